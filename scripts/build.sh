@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds the station and its tests into ./build (or $BUILD_DIR).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$top/build}
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@"
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, prepares the working directory and starts the station.
+#   scripts/run.sh            work directory ./run (database, sounds, settings stay there)
+#   WORK_DIR=/path scripts/run.sh
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh" -DDOZ_TESTS=OFF -DDOZ_BENCH=OFF
+bin="$top/build/dozidez"
+# UDP port 162 is privileged: let the binary bind it when a normal user runs it.
+if command -v setcap >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then
+    setcap cap_net_bind_service=+ep "$bin" || echo "setcap failed: run as root or allow port 162 another way"
+fi
+work=${WORK_DIR:-$top/run}
+mkdir -p "$work"
+for f in alarm.wav tel_out.wav; do
+    [ -f "$work/$f" ] || cp "$top/resources/sounds/$f" "$work/$f"
+done
+cd "$work"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: start the station from a desktop session (it needs a system tray)." >&2
+    exit 1
+fi
+exec "$bin" "$@"

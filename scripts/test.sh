@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test:
+#   1. all unit, GUI (offscreen) and peer tests, in parallel;
+#   2. the end-to-end cases (real program under Xvfb), one at a time;
+#   3. the core library's tests once more under AddressSanitizer and UBSan;
+#   4. each libFuzzer target for a bounded time ($FUZZ_SECONDS, default 60).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+"$top/scripts/install-deps.sh"
+jobs=$(nproc)
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+
+echo "== build"
+"$top/scripts/build.sh"
+
+echo "== tests"
+# A private D-Bus session with an unlocked Secret Service, for the keyring tests.
+dbus-run-session -- sh -c '
+    printf "ci-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+    cd build && ctest --output-on-failure -j'"$jobs"' -LE e2e
+'
+(cd build && ctest --output-on-failure -j1 -L e2e --no-tests=ignore)
+
+echo "== sanitizers (core library)"
+cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOZ_CORE_ONLY=ON \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+cmake --build "$top/build-asan" --parallel "$jobs"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j"$jobs")
+
+echo "== fuzzing"
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON
+cmake --build "$top/build-fuzz" --parallel "$jobs"
+secs=${FUZZ_SECONDS:-60}
+shopt -s nullglob
+for fz in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$fz" ] || continue
+    name=$(basename "$fz")
+    corpus=$(mktemp -d)
+    seeds="$top/fuzz/seeds/${name#fuzz_}"
+    echo "-- $name for ${secs}s"
+    "$fz" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+        "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -3
+    rm -rf "$corpus"
+done
+echo "All test stages passed."

@@ -1,0 +1,259 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QModelIndex>
+#include <QPoint>
+#include <QSqlDatabase>
+#include <QSystemTrayIcon>
+#include <QTcpServer>
+
+#include "app/stationports.h"
+#include "notify/notificationsettings.h"
+#include "snmp/snmpclient.h"
+#include "snmp/trapdesc.h"
+#include "store/loglistmodel.h"
+#include "store/statementqueue.h"
+
+class AcceptConfig;
+class About;
+class AddObjWizard;
+struct CandidateItem;
+class DeviceTab;
+struct GatewayDesc;
+class LanguageChange;
+class Notification;
+class QAction;
+class QMenu;
+class QSerialPort;
+class QSoundEffect;
+class QTimer;
+class QTreeWidgetItem;
+class SettingDialog;
+class XelForm;
+class cl_addNode;
+class editGat;
+class insertDatabaseThread;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The station's main window and the owner of its run-time state. Its slots are
+// implemented by the subsystem whose work they do: the frame in src/app, the tree
+// in src/tree/mainwindow_tree.cpp, the store in src/store/mainwindow_store.cpp,
+// events and notifications in src/notify/mainwindow_notify.cpp and the XEL-08 link
+// in src/xel/mainwindow_xel.cpp.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr, const StationPorts &ports = StationPorts());
+    ~MainWindow() override;
+
+    void createXelForm(GatewayDesc *desc);
+    void connectXelForm(XelForm *form);
+
+    // Node lookups and names (tree).
+    GatewayDesc *findNodeById(int id) const;
+    static GatewayDesc *findNodeInList(const QList<GatewayDesc *> &list, int id);
+    GatewayDesc *findNodeByItem(QTreeWidgetItem *item) const;
+    bool isAddressUsed(const GatewayDesc *node) const;
+    void listWizardCandidates(QList<CandidateItem *> &list) const;
+    QString devicePath(GatewayDesc *node) const;
+    QString uniquePointName(const QString &prefix) const;
+    bool isNameInTree(const QString &name) const;
+
+    // Start-up load, commit and backups (store).
+    void xelConfigLoad();
+    void commitDatabase();
+    void backupDatabase();
+
+    // The all-devices-lost watchdog and tab blinking (notify).
+    void checkConnections(int *flags);
+
+    // Settings (frame).
+    void loadSettings();
+
+    const StationPorts &ports() const { return m_ports; }
+
+public slots:
+    void sltEnableMail(bool on);
+
+    // Frame.
+    void full_quit();
+    void sltGlbSttChng();
+    void viewSetting();
+    void respItemEnter(QTreeWidgetItem *item);
+    void collapseTree();
+    void expandThBranch();
+    void on_treeWidget_collapsed(const QModelIndex &index);
+    void on_treeWidget_expanded(const QModelIndex &index);
+    void iconActivated(QSystemTrayIcon::ActivationReason reason);
+    void SlotMINMAX();
+    void slotSwitchTree(GatewayDesc *desc);
+    void slotHistPrint();
+    void viewHistory();
+    void dialogAbout();
+    void changeLanguage();
+
+    // Tree.
+    void addFuncSlotNode(GatewayDesc *desc);
+    void addNode_menu();
+    void addDevice();
+    void addDevSlot(GatewayDesc *desc);
+    void addObjectSlot(GatewayDesc *desc);
+    void iconToTree(GatewayDesc *desc);
+    void editNode(GatewayDesc *desc);
+    void removeDevice();
+    void configureDevice();
+    void slotSaveXEL(GatewayDesc *desc);
+    void sltMainOpenWEB();
+    void respConextMenuRequest(const QPoint &pos);
+    void respItemClick(QTreeWidgetItem *item);
+
+    // Store.
+    void histRequest(const QString &query);
+    void sltDesrDatabase(const QString &description);
+    void sltReReadXelForm(GatewayDesc *desc);
+    void clearHistory(const QString &statement);
+
+    // Events, alarms and notifications.
+    void trap(TrapDesc desc);
+    void xelEvent(GatewayDesc *desc);
+    void playAlarm(GatewayDesc *desc);
+    void stopAlarm(GatewayDesc *desc);
+    void notAlarm(GatewayDesc *desc);
+    void modemWork();
+    void confirmAlarm();
+    void muteSound(bool mute);
+    void onReadyRead();
+    void onAudioReadyRead();
+    void onPCUIReadyRead();
+    void timeoutReadyRead();
+    void changeSettMod();
+    void mailSent(const QString &result);
+    void sltStopCommun();
+
+    // XEL-08 link.
+    void newConnection();
+    void newFormReceive(XelForm *form);
+    void sltDNMatchXEL(GatewayDesc *desc);
+    void sltConfrmDlg();
+
+signals:
+    void closeFlg_connect();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+public:
+    // Members, in the order they are built. Other subsystems read and write them
+    // directly, always on the GUI thread.
+    StationPorts m_ports;
+    SettingDialog *settingDialog = nullptr;
+    QMap<int, QString> eventText;
+    QMap<int, int> eventLevel;
+    QTcpServer tcpServer;
+    Ui::MainWindow *ui = nullptr;
+    QTreeWidgetItem *currentItem = nullptr;
+    QTreeWidgetItem *rootItem = nullptr;
+    QSoundEffect *alarmSound = nullptr;
+    DeviceTab *deviceTab = nullptr;
+    QSqlDatabase database;
+    QSystemTrayIcon *trayIcon = nullptr;
+    QMenu *trayIconMenu = nullptr;
+    QAction *hideAction = nullptr;
+    QAction *expandAction = nullptr;
+    QAction *quitAction = nullptr;
+    AcceptConfig *acceptConfigDialog = nullptr;
+    cl_addNode *nodeDialog = nullptr;
+    editGat *deviceDialog = nullptr;
+    About *aboutBox = nullptr;
+    QDateTime lastBackupTime;
+    int cleanCountdown = 0;
+    int backupCountdown = 0;
+    int lostCheckCountdown = 20;
+    int commitCountdown = 600;
+    bool backupDayDue = false;
+    int tickFlags = 0;
+    int lostStreak = 0;
+    SnmpClient snmpClient;
+    StatementQueue insertQueue;
+    insertDatabaseThread *writerThread = nullptr;
+    QAction *addDeviceAction = nullptr;
+    QAction *addObjectAction = nullptr;
+    QAction *editAction = nullptr;
+    QAction *deleteAction = nullptr;
+    QAction *expandBranchAction = nullptr;
+    QAction *webAction = nullptr;
+    QMenu *treeContextMenu = nullptr;
+    int nodeIdCounter = 1;
+    bool modemReady = false;
+    bool mailIconOn = false;
+    bool mailEnabled = false;
+
+    // Modem working state (SMS and voice-call machines).
+    bool modemBusy = false;
+    bool waitingReply = false;
+    QString modemReply;
+    int smsStep = 0;
+    int timeoutStep = 0;
+    int callState = 0;
+    int callId = 0;
+    QString *phoneRef1 = nullptr;
+    QString *phoneRef2 = nullptr;
+    QString *phoneRef3 = nullptr;
+    int callCount1 = 0;
+    int callCount2 = 0;
+    int callCount3 = 0;
+    bool callFlag = false;
+    int callIndex = 0;
+
+    bool blinkOn = true;
+    QSerialPort *atPort = nullptr;
+    QSerialPort *pcuiPort = nullptr;
+    QSerialPort *audioPort = nullptr;
+    QFile voiceFile;
+
+    // The icon set.
+    QIcon objectIcon;
+    QIcon objectAlarmIcon;
+    QIcon deviceNormalIcon;
+    QIcon deviceAlarmIcon;
+    QIcon deviceLostIcon;
+    QIcon deviceStoppedIcon;
+    QIcon bypassIcon;
+    QIcon securityLoopIcon;
+    QIcon fireLoopIcon;
+    QIcon floodLoopIcon;
+    QIcon customLoopIcon;
+    QIcon humidityIcon;
+    QIcon temperatureIcon;
+    QIcon batteryIcon;
+    QIcon powerInputIcon;
+    QIcon editIcon;
+    QIcon webIcon;
+    QIcon notificationActiveIcon;
+    QIcon notificationIdleIcon;
+
+    int expandedWidth = 0;
+    QTimer *modemTimer = nullptr;
+    Notification *notificationDialog = nullptr;
+    LanguageChange *languageDialog = nullptr;
+    NotificationSettings notificationSettings;
+    QList<QString> smsQueue;
+    QList<QString> mailQueue;
+    QList<GatewayDesc *> acceptConfigQueue;
+    QList<GatewayDesc *> nodeList;
+    LogListModel historyModel;
+    LogListModel logModel;
+    AddObjWizard *addWizard = nullptr;
+};

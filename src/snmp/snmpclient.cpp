@@ -1,0 +1,4 @@
+#include "snmp/snmpclient.h"
+
+SnmpClient::SnmpClient(QObject *parent) : QObject(parent) {}
+SnmpClient::~SnmpClient() = default;

@@ -1,0 +1,3 @@
+#include "snmp/snmpoid.h"
+
+SnmpOid::SnmpOid(const QString &) {}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+
+// One line of an event log.
+struct LogEntry
+{
+    QString time;
+    QString source;
+    QString text;
+    int level = 0;
+};
+
+// The live event log and the history list.
+class LogListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Roles { TimeRole = 33, SourceRole = 34, TextRole = 35, LevelRole = 36 };
+
+    explicit LogListModel(QObject *parent = nullptr);
+    ~LogListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<LogEntry *> m_lines;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A helper process that a test starts (snmpd, an SMTP server, socat, Xvfb ...).
+// It is ended by its own PID when the object goes, never by name.
+class PeerProcess
+{
+public:
+    PeerProcess() = default;
+    ~PeerProcess();
+    PeerProcess(const PeerProcess &) = delete;
+    PeerProcess &operator=(const PeerProcess &) = delete;
+
+    // Starts the program; returns false (with errorString()) when it does not start.
+    bool start(const QString &program, const QStringList &args,
+               const QStringList &extraEnv = QStringList(), const QString &workDir = QString());
+    // Waits until the process has printed `marker` on stdout or stderr.
+    bool waitForOutput(const QByteArray &marker, int timeoutMs = 10000);
+    // SIGTERM, then SIGKILL after `graceMs`; waits for the PID to vanish.
+    void stop(int graceMs = 5000);
+    void pause();   // SIGSTOP
+    void resume();  // SIGCONT
+
+    qint64 pid() const;
+    bool isRunning() const;
+    QByteArray output() const;
+    QString errorString() const { return m_error; }
+
+    // Finds a program on PATH or in /usr/sbin, /usr/bin; empty when missing.
+    static QString findProgram(const QString &name);
+    // A UDP or TCP port on 127.0.0.1 that was free a moment ago.
+    static quint16 freeUdpPort();
+    static quint16 freeTcpPort();
+
+private:
+    QProcess *m_proc = nullptr;
+    mutable QByteArray m_output;
+    QString m_error;
+};
