@@ -69,6 +69,20 @@ public:
     QString uniquePointName(const QString &prefix) const;
     bool isNameInTree(const QString &name) const;
 
+    // Placing nodes in the tree, their alarm marks and state icons (tree).
+    void insertNodeItem(GatewayDesc *desc);
+    void addFuncNode(GatewayDesc *desc);
+    void alarmToParents(GatewayDesc *desc);
+    void notAlarmToParents(GatewayDesc *desc);
+    void addAlarmsToParents(GatewayDesc *desc, int count);
+    void removeAlarmsFromParents(GatewayDesc *desc, int count);
+    void setTreeItemStopState(GatewayDesc *desc);
+    void setTreeItemBpssState(GatewayDesc *desc);
+    void deleteItem(GatewayDesc *desc);
+    void removeNodeTree(GatewayDesc *desc);
+    bool confirmMove(GatewayDesc *desc, GatewayDesc *target);
+    bool moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
+
     // Start-up load, commit and backups (store).
     void xelConfigLoad();
     void commitDatabase();

@@ -36,3 +36,16 @@ void MainWindow::slotSaveXEL(GatewayDesc *) {}
 void MainWindow::sltMainOpenWEB() {}
 void MainWindow::respConextMenuRequest(const QPoint &) {}
 void MainWindow::respItemClick(QTreeWidgetItem *) {}
+
+void MainWindow::insertNodeItem(GatewayDesc *) {}
+void MainWindow::addFuncNode(GatewayDesc *) {}
+void MainWindow::alarmToParents(GatewayDesc *) {}
+void MainWindow::notAlarmToParents(GatewayDesc *) {}
+void MainWindow::addAlarmsToParents(GatewayDesc *, int) {}
+void MainWindow::removeAlarmsFromParents(GatewayDesc *, int) {}
+void MainWindow::setTreeItemStopState(GatewayDesc *) {}
+void MainWindow::setTreeItemBpssState(GatewayDesc *) {}
+void MainWindow::deleteItem(GatewayDesc *) {}
+void MainWindow::removeNodeTree(GatewayDesc *) {}
+bool MainWindow::confirmMove(GatewayDesc *, GatewayDesc *) { return false; }
+bool MainWindow::moveNode(QTreeWidgetItem *, QTreeWidgetItem *) { return false; }
