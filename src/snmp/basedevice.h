@@ -4,16 +4,18 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include "snmp/snmpclient.h"
 #include "snmp/snmpoid.h"
+#include "snmp/snmpresponder.h"
 #include "snmp/trapdesc.h"
 
 struct GatewayDesc;
 class QTimer;
 class SettingDialog;
-class SnmpClient;
 
 // One queued GetRequest of a device form.
 struct RequestItem
@@ -34,8 +36,9 @@ struct DeviceEvent
 
 // Common base of every device form: request queue with one request outstanding,
 // answer time-out, lost and restored tracking, the device-type check, the alarm
-// bit words and the standard traps.
-class BaseDevice : public QWidget
+// bit words and the standard traps. SnmpClient reaches its answer handlers and
+// its address through the SnmpResponder side.
+class BaseDevice : public QWidget, public SnmpResponder
 {
     Q_OBJECT
 public:
@@ -49,8 +52,8 @@ public:
     virtual void setCurrentTab(int index) = 0;
     virtual int currentTab() = 0;
     virtual void processSnmpTrap(TrapDesc trap);
-    virtual int processSnmpRequest(int reqId, int value, int index);
-    virtual void processSnmpRequestString(int reqId, const QString &value, int index) = 0;
+    int processSnmpRequest(int reqId, int value, int index) override;
+    void processSnmpRequestString(int reqId, const QString &value, int index) override = 0;
     virtual void applySettings(SettingDialog *settings) = 0;
     virtual void switchTransmit() = 0;
     virtual void requestTimedOut() = 0;
@@ -66,7 +69,8 @@ public:
     void setTypeMismatch(uint mismatch);
     bool sendEventToMain();
     void toggleOwnWindow();
-    QHostAddress deviceAddress() const;
+    QHostAddress deviceAddress() const override;
+    bool deviceLost() const override { return lost; }
     bool checkAddress();
 
     bool isConnectionLost() const { return alarmBits & LostBit; }
@@ -74,7 +78,7 @@ public:
     int notifyFlags() const { return notifyBits; }
     void clearNotifyFlags() { notifyBits = 0; }
     void resetTypeCheck() { typeState = 2; }
-    void setSnmpClient(SnmpClient *client) { snmpClient = client; }
+    void setSnmpClient(SnmpClient *client) { snmpClient = client; m_client = client; }
     void acknowledgeAlarm();
 
 signals:
@@ -113,4 +117,9 @@ public:
     int answerTimeout = 3;
     bool typeConfirmed = false;
     DeviceEvent event;
+    int pollCountdown = 0;         // seconds to the form's next poll; the forms' ticks count it
+    int answerTimeoutUnitMs = 1000; // length of one unit of answerTimeout (tests shorten it)
+
+private:
+    QPointer<SnmpClient> m_client; // to forget this form's requests when it goes
 };

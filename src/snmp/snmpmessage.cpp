@@ -1,0 +1,413 @@
+#include "snmp/snmpmessage.h"
+
+// Tag checks of the GetResponse walk:
+//   1 not a SEQUENCE, 2 version not an INTEGER, 3 PDU not a GetResponse (A2),
+//   4 binding list not a SEQUENCE, 5 no first binding or not a SEQUENCE,
+//   6 binding's identifier not an OBJECT IDENTIFIER.
+// Tag checks of the trap walk:
+//   1 not a SEQUENCE, 2 version not an INTEGER, 3 PDU not a Trap-PDU (A4),
+//   4 agent-addr not an IpAddress (40), 5 generic-trap not an INTEGER,
+//   6 specific-trap not an INTEGER, 7 time-stamp not TimeTicks (43),
+//   8 binding list not a SEQUENCE, 9 a binding not a SEQUENCE,
+//   10 a binding's identifier not an OBJECT IDENTIFIER.
+
+namespace SnmpMessage {
+namespace {
+
+enum Tag : quint8 {
+    TagInteger = 0x02,
+    TagOctetString = 0x04,
+    TagNull = 0x05,
+    TagOid = 0x06,
+    TagSequence = 0x30,
+    TagIpAddress = 0x40,
+    TagCounter32 = 0x41,
+    TagGauge32 = 0x42,
+    TagTimeTicks = 0x43,
+    TagGetRequest = 0xA0,
+    TagGetResponse = 0xA2,
+    TagSetRequest = 0xA3,
+    TagTrapV1 = 0xA4
+};
+
+struct Tlv
+{
+    quint8 tag = 0;
+    int start = 0;   // offset of the tag
+    int content = 0; // offset of the first content byte
+    int length = 0;
+    int end() const { return content + length; }
+};
+
+// Walks the TLVs between two offsets of a datagram; never reads outside them.
+class Reader
+{
+public:
+    Reader(const QByteArray &data, int begin, int end)
+        : m_data(reinterpret_cast<const quint8 *>(data.constData())), m_pos(begin), m_end(end)
+    {
+    }
+    Reader(const QByteArray &data, const Tlv &inside) : Reader(data, inside.content, inside.end()) {}
+
+    bool atEnd() const { return m_pos >= m_end; }
+
+    int next(Tlv *tlv)
+    {
+        if (m_pos >= m_end)
+            return Truncated;
+        const quint8 tag = m_data[m_pos];
+        if ((tag & 0x1F) == 0x1F)
+            return UnknownTag;
+        int p = m_pos + 1;
+        if (p >= m_end)
+            return Truncated;
+        const quint8 first = m_data[p++];
+        qint64 length = first;
+        if (first & 0x80) {
+            const int count = first & 0x7F;
+            if (count == 0 || count > 4)
+                return BadLength;
+            if (count > m_end - p)
+                return Truncated;
+            length = 0;
+            for (int i = 0; i < count; ++i)
+                length = (length << 8) | m_data[p++];
+        }
+        if (length > qint64(m_end - p))
+            return Truncated;
+        tlv->tag = tag;
+        tlv->start = m_pos;
+        tlv->content = p;
+        tlv->length = int(length);
+        m_pos = p + int(length);
+        return Ok;
+    }
+
+    // Reads the next TLV and checks its tag; `wrongTag` is returned on a mismatch.
+    int expect(quint8 tag, int wrongTag, Tlv *tlv)
+    {
+        const int rc = next(tlv);
+        if (rc != Ok)
+            return rc;
+        return tlv->tag == tag ? int(Ok) : wrongTag;
+    }
+
+private:
+    const quint8 *m_data;
+    int m_pos;
+    int m_end;
+};
+
+const quint8 *bytesOf(const QByteArray &data)
+{
+    return reinterpret_cast<const quint8 *>(data.constData());
+}
+
+// A signed INTEGER of up to 32 bits; longer encodings only when they hold a
+// 32-bit value (redundant sign bytes).
+int readInt32(const QByteArray &data, const Tlv &tlv, qint32 *out)
+{
+    if (tlv.length < 1 || tlv.length > 8)
+        return BadInteger;
+    const quint8 *b = bytesOf(data) + tlv.content;
+    quint64 bits = (b[0] & 0x80) ? ~quint64(0) : 0;
+    for (int i = 0; i < tlv.length; ++i)
+        bits = (bits << 8) | b[i];
+    const qint64 value = qint64(bits);
+    if (value < qint64(INT32_MIN) || value > qint64(INT32_MAX))
+        return BadInteger;
+    *out = qint32(value);
+    return Ok;
+}
+
+// Counter32, Gauge32, TimeTicks. Agents that send a full four bytes without the
+// leading 00 byte are read the same as those that add it.
+int readUnsigned32(const QByteArray &data, const Tlv &tlv, quint32 *out)
+{
+    if (tlv.length < 1 || tlv.length > 5)
+        return BadInteger;
+    const quint8 *b = bytesOf(data) + tlv.content;
+    if (tlv.length == 5 && b[0] != 0)
+        return BadInteger;
+    quint32 value = 0;
+    for (int i = 0; i < tlv.length; ++i)
+        value = (value << 8) | b[i];
+    *out = value;
+    return Ok;
+}
+
+// An identifier of 1 to 52 bytes that does not end inside a sub-identifier.
+int readOid(const QByteArray &data, const Tlv &tlv, SnmpOid *out)
+{
+    if (tlv.length > SnmpOid::MaxLength)
+        return OidTooLong;
+    if (tlv.length == 0 || (bytesOf(data)[tlv.end() - 1] & 0x80))
+        return BadOid;
+    out->setBytes(data.constData() + tlv.content, tlv.length);
+    return Ok;
+}
+
+// The value of the identifier's last sub-identifier (wrapping above 32 bits).
+int lastArc(const SnmpOid &oid)
+{
+    const int n = oid.length();
+    if (n == 0)
+        return 0;
+    const unsigned char *b = oid.data();
+    int start = n - 1;
+    while (start > 0 && (b[start - 1] & 0x80))
+        --start;
+    quint32 value = 0;
+    for (int i = start; i < n; ++i)
+        value = (value << 7) | (b[i] & 0x7F);
+    return int(value);
+}
+
+void appendLength(QByteArray *out, int length)
+{
+    if (length < 0x80) {
+        out->append(char(length));
+    } else if (length <= 0xFF) {
+        out->append(char(0x81));
+        out->append(char(length));
+    } else if (length <= 0xFFFF) {
+        out->append(char(0x82));
+        out->append(char(length >> 8));
+        out->append(char(length & 0xFF));
+    } else {
+        out->append(char(0x83));
+        out->append(char(length >> 16));
+        out->append(char((length >> 8) & 0xFF));
+        out->append(char(length & 0xFF));
+    }
+}
+
+QByteArray tlv(quint8 tag, const QByteArray &content)
+{
+    QByteArray out;
+    out.reserve(content.size() + 6);
+    out.append(char(tag));
+    appendLength(&out, int(content.size()));
+    out.append(content);
+    return out;
+}
+
+// One request: version 2c, the community, the PDU with the id's four-byte image,
+// error-status and error-index 0 and one binding of `oid` and the value TLV.
+QByteArray buildRequest(quint8 pduTag, const QByteArray &community, int requestId,
+                        const SnmpOid &oid, const QByteArray &valueTlv)
+{
+    const quint32 id = quint32(requestId);
+    QByteArray idImage(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        idImage[i] = char((id >> (8 * i)) & 0xFF);
+    static const QByteArray zero = QByteArray::fromRawData("\x02\x01\x00", 3);
+    const QByteArray binding = tlv(TagSequence, tlv(TagOid, oid.toByteArray()) + valueTlv);
+    const QByteArray pdu = tlv(TagInteger, idImage) + zero + zero + tlv(TagSequence, binding);
+    static const QByteArray version = QByteArray::fromRawData("\x02\x01\x01", 3);
+    QByteArray message = tlv(TagSequence, version + tlv(TagOctetString, community) + tlv(pduTag, pdu));
+    if (message.size() > MaxMessageSize)
+        return QByteArray();
+    return message;
+}
+
+} // namespace
+
+QByteArray encodeInteger(qint32 value)
+{
+    QByteArray out;
+    int count = 4;
+    // Drop leading bytes that only repeat the sign of the next one.
+    while (count > 1) {
+        const quint8 top = quint8(quint32(value) >> (8 * (count - 1)));
+        const quint8 nextTopBit = quint8(quint32(value) >> (8 * (count - 2) + 7)) & 1;
+        if ((top == 0x00 && nextTopBit == 0) || (top == 0xFF && nextTopBit == 1))
+            --count;
+        else
+            break;
+    }
+    for (int i = count - 1; i >= 0; --i)
+        out.append(char(quint8(quint32(value) >> (8 * i))));
+    return out;
+}
+
+QByteArray buildGetRequest(const QByteArray &community, int requestId, const SnmpOid &oid)
+{
+    static const QByteArray null = QByteArray::fromRawData("\x05\x00", 2);
+    return buildRequest(TagGetRequest, community, requestId, oid, null);
+}
+
+QByteArray buildSetInt(const QByteArray &community, int requestId, const SnmpOid &oid, int value)
+{
+    return buildRequest(TagSetRequest, community, requestId, oid, tlv(TagInteger, encodeInteger(value)));
+}
+
+QByteArray buildSetString(const QByteArray &community, int requestId, const SnmpOid &oid,
+                          const QByteArray &value)
+{
+    if (value.size() > MaxMessageSize)
+        return QByteArray();
+    return buildRequest(TagSetRequest, community, requestId, oid, tlv(TagOctetString, value));
+}
+
+int parseResponse(const QByteArray &datagram, Response *out)
+{
+    if (datagram.isEmpty() || bytesOf(datagram)[0] != TagSequence)
+        return 1;
+    if (datagram.size() > MaxMessageSize)
+        return BadLength;
+    Tlv message, field, pdu;
+    Reader top(datagram, 0, int(datagram.size()));
+    if (int rc = top.expect(TagSequence, 1, &message))
+        return rc;
+    Reader body(datagram, message);
+    if (int rc = body.expect(TagInteger, 2, &field))
+        return rc;
+    if (int rc = body.expect(TagOctetString, BadHeader, &field))
+        return rc;
+    out->communityOffset = field.content;
+    out->communityLength = field.length;
+    if (int rc = body.expect(TagGetResponse, 3, &pdu))
+        return rc;
+    out->pduOffset = pdu.start;
+
+    Reader inPdu(datagram, pdu);
+    if (int rc = inPdu.next(&field))
+        return rc;
+    if (field.tag != TagInteger || field.length < 1 || field.length > 4)
+        return BadRequestId;
+    // Put the echoed bytes back into the four-byte image the request carried; a
+    // device that shortened the integer dropped leading 00 or FF bytes.
+    {
+        const quint8 *b = bytesOf(datagram) + field.content;
+        quint8 image[4] = {0, 0, 0, 0};
+        const int m = field.length;
+        if (m != 4 && (b[0] & 0x80))
+            for (int i = 0; i < 4 - m; ++i)
+                image[i] = 0xFF;
+        for (int i = 0; i < m; ++i)
+            image[4 - m + i] = b[i];
+        const quint32 id = quint32(image[0]) | (quint32(image[1]) << 8) | (quint32(image[2]) << 16)
+            | (quint32(image[3]) << 24);
+        out->requestId = int(id);
+    }
+    qint32 status = 0;
+    if (int rc = inPdu.expect(TagInteger, BadHeader, &field))
+        return rc;
+    if (readInt32(datagram, field, &status) != Ok)
+        return BadHeader;
+    out->errorStatus = status;
+    if (int rc = inPdu.expect(TagInteger, BadHeader, &field))
+        return rc;
+
+    Tlv list, binding, oidField, value;
+    if (int rc = inPdu.expect(TagSequence, 4, &list))
+        return rc;
+    Reader inList(datagram, list);
+    if (inList.atEnd())
+        return 5;
+    if (int rc = inList.expect(TagSequence, 5, &binding))
+        return rc;
+    Reader inBinding(datagram, binding);
+    if (int rc = inBinding.expect(TagOid, 6, &oidField))
+        return rc;
+    if (int rc = readOid(datagram, oidField, &out->oid))
+        return rc;
+    out->index = lastArc(out->oid);
+    if (int rc = inBinding.next(&value))
+        return rc;
+    out->valueTag = value.tag;
+    out->valueTagOffset = value.start;
+    switch (value.tag) {
+    case TagInteger:
+        if (int rc = readInt32(datagram, value, &out->number))
+            return rc;
+        out->kind = Response::Number;
+        break;
+    case TagCounter32:
+    case TagGauge32:
+    case TagTimeTicks:
+        if (int rc = readUnsigned32(datagram, value, &out->unsignedNumber))
+            return rc;
+        out->kind = Response::Unsigned;
+        break;
+    case TagOctetString:
+        out->text = QString::fromLatin1(datagram.constData() + value.content, value.length);
+        out->kind = Response::Text;
+        break;
+    default:
+        out->kind = Response::NoValue;
+        break;
+    }
+    return Ok;
+}
+
+int parseTrap(const QByteArray &datagram, TrapDesc *out)
+{
+    if (datagram.isEmpty() || bytesOf(datagram)[0] != TagSequence)
+        return 1;
+    if (datagram.size() > MaxMessageSize)
+        return BadLength;
+    Tlv message, field, pdu;
+    Reader top(datagram, 0, int(datagram.size()));
+    if (int rc = top.expect(TagSequence, 1, &message))
+        return rc;
+    Reader body(datagram, message);
+    if (int rc = body.expect(TagInteger, 2, &field))
+        return rc;
+    if (int rc = body.expect(TagOctetString, BadHeader, &field))
+        return rc;
+    if (int rc = body.expect(TagTrapV1, 3, &pdu))
+        return rc;
+
+    Reader inPdu(datagram, pdu);
+    if (int rc = inPdu.next(&field)) // enterprise; not kept
+        return rc;
+    if (int rc = inPdu.expect(TagIpAddress, 4, &field)) // agent-addr; the sender counts
+        return rc;
+    qint32 generic = 0, specific = 0;
+    if (int rc = inPdu.expect(TagInteger, 5, &field))
+        return rc;
+    if (int rc = readInt32(datagram, field, &generic))
+        return rc;
+    if (int rc = inPdu.expect(TagInteger, 6, &field))
+        return rc;
+    if (int rc = readInt32(datagram, field, &specific))
+        return rc;
+    if (int rc = inPdu.expect(TagTimeTicks, 7, &field))
+        return rc;
+    Tlv list;
+    if (int rc = inPdu.expect(TagSequence, 8, &list))
+        return rc;
+
+    TrapDesc result;
+    result.source = out->source;
+    result.genericTrap = generic;
+    result.specificTrap = specific;
+    Reader inList(datagram, list);
+    while (!inList.atEnd()) {
+        Tlv binding, oidField, value;
+        if (int rc = inList.expect(TagSequence, 9, &binding))
+            return rc;
+        Reader inBinding(datagram, binding);
+        if (int rc = inBinding.expect(TagOid, 10, &oidField))
+            return rc;
+        if (int rc = readOid(datagram, oidField, &result.oid))
+            return rc;
+        if (int rc = inBinding.next(&value))
+            return rc;
+        if (value.tag == TagInteger) {
+            qint32 number = 0;
+            if (int rc = readInt32(datagram, value, &number))
+                return rc;
+            if (result.valueCount == 0)
+                result.firstValue = number;
+            result.lastValue = number;
+            ++result.valueCount;
+        }
+    }
+    *out = result;
+    return Ok;
+}
+
+} // namespace SnmpMessage
