@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The event-type table: 89 codes, 0 to 88, each with a fixed text and a level
+// (0 alarm, 1 trap or information, 2 normal). The texts are translated in the
+// context "QObject" when the table is built.
+class EventTable
+{
+public:
+    enum Level { Alarm = 0, Information = 1, Normal = 2 };
+    static constexpr int CodeCount = 89;
+    static constexpr int NoChannel = 0xFFFF;
+
+    // The untranslated text of a code; empty for a code outside the table.
+    static QString sourceText(int code);
+    // The level of a code; 0 for a code outside the table.
+    static int level(int code);
+    // Fills both maps with every code, the texts translated for the installed
+    // translators.
+    static void build(QMap<int, QString> &texts, QMap<int, int> &levels);
+
+    // Names a device gives to the placeholders: the four loop names (stubName1 to
+    // stubName4), the two 220 V input names and the CTS probe names in list order.
+    struct Names
+    {
+        QStringList loops;
+        QStringList inputs;
+        QStringList probes;
+    };
+
+    // Fills the placeholders of a table text for an event's channel:
+    //  - channel 0xFFFF: the text unchanged;
+    //  - codes 42 to 48 and 74, 75: loop channel 0 to 3 and its name, else empty;
+    //  - codes 57 to 59: input channel 0 or 1 and its name, else empty;
+    //  - codes 77 to 79 and 88: the channel plus one and the probe's name; a
+    //    channel past the probe list gives an empty text, or, when
+    //    `missingProbe` is given, the channel itself and that word;
+    //  - any other code: %1 the channel in decimal.
+    static QString fillText(const QString &text, int code, int channel, const Names &names,
+                            const QString *missingProbe = nullptr);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// The optional hourly file log. It is off unless a switch is given on the command
+// line: "-D"/"-d" debug, "-W"/"-w" warning, "-C"/"-c" critical, "-F"/"-f" fatal.
+// Every message opens the file of its hour beside the executable, appends one
+// line and closes it again.
+namespace FileLog {
+
+struct Switches
+{
+    bool debug = false;
+    bool warning = false;
+    bool critical = false;
+    bool fatal = false;
+
+    bool any() const { return debug || warning || critical || fatal; }
+};
+
+// Reads the switches from the argument list (the program name first, as
+// QCoreApplication::arguments() gives it). Each argument is matched whole and
+// case-sensitively; anything else is ignored.
+Switches parseArguments(const QStringList &arguments);
+
+// "<dir>/log" + "yyyyMMddhh" of the local time + ".txt".
+QString fileName(const QString &directory, const QDateTime &localTime);
+
+// One line of the file, "[dd.MM.yyyy hh:mm:ss.zzz] <Type> - <text>\n"; empty for
+// a message type that is never written (info).
+QString formatLine(QtMsgType type, const QDateTime &localTime, const QString &text);
+
+// Whether a message of this type passes the switches.
+bool passes(const Switches &switches, QtMsgType type);
+
+// Sets the process-wide switches and the directory of the files and, when at
+// least one switch is on, installs the handler. Returns whether it did.
+bool install(const Switches &switches, const QString &directory);
+
+// The handler itself (also callable directly, for example from tests).
+void fileMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text);
+
+// The switches in force (all false until install()).
+Switches current();
+
+} // namespace FileLog

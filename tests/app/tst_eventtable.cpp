@@ -1,0 +1,158 @@
+#include <QCoreApplication>
+#include <QTest>
+#include <QTranslator>
+
+#include "app/eventtable.h"
+
+// Translates every text of one context by putting "T:" in front.
+class MarkingTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QObject") != 0)
+            return QString();
+        return QStringLiteral("T:") + QString::fromLatin1(source);
+    }
+    bool isEmpty() const override { return false; }
+};
+
+class tst_EventTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tableShape();
+    void entries_data();
+    void entries();
+    void outsideTheTable_data();
+    void outsideTheTable();
+    void buildTranslatesInQObjectContext();
+    void placeholders_data();
+    void placeholders();
+};
+
+void tst_EventTable::tableShape()
+{
+    QMap<int, QString> texts;
+    QMap<int, int> levels;
+    EventTable::build(texts, levels);
+    QCOMPARE(texts.size(), 89);
+    QCOMPARE(levels.size(), 89);
+    QCOMPARE(texts.firstKey(), 0);
+    QCOMPARE(texts.lastKey(), 88);
+    QCOMPARE(levels.firstKey(), 0);
+    QCOMPARE(levels.lastKey(), 88);
+    const QList<int> alarm{0, 2, 4, 6, 44, 45, 46, 47, 48, 50, 53, 56, 58, 78};
+    const QList<int> normal{1, 3, 5, 7, 42, 43, 49, 51, 52, 54, 55, 57, 59, 79};
+    for (int code = 0; code < 89; ++code) {
+        const QString t = texts.value(code);
+        QVERIFY2(t.startsWith(QLatin1String(" - ")), qPrintable(QString::number(code)));
+        for (const QChar c : t)
+            QVERIFY2(c.unicode() < 128, qPrintable(QString::number(code)));
+        const int expected = alarm.contains(code) ? 0 : normal.contains(code) ? 2 : 1;
+        QCOMPARE(levels.value(code), expected);
+    }
+}
+
+void tst_EventTable::entries_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << QStringLiteral(" - E1 Port %1 failed");
+    QTest::newRow("3 ends with restore") << 3 << QStringLiteral(" - Status of the D channel #%1 restore");
+    QTest::newRow("46 with quotes") << 46 << QStringLiteral(" - Loop %1 (%2) is in a state of \"flooding\"");
+    QTest::newRow("77 trailing blank") << 77 << QStringLiteral(" - CTS #%1(%2) inactive ");
+    QTest::newRow("79 trailing blank") << 79 << QStringLiteral(" - CTS #%1(%2) is in the normal state ");
+    QTest::newRow("83 trailing blank") << 83 << QStringLiteral(" - Trap: coldStart ");
+    QTest::newRow("84 trailing blank") << 84 << QStringLiteral(" - Trap: warmStart ");
+    QTest::newRow("80 spelling kept") << 80 << QStringLiteral(" - Trap: Ammount of free memory is < threshold.");
+    QTest::newRow("88") << 88 << QStringLiteral(" - Trap: CTS #%1(%2) crossing the temperature threshold");
+}
+
+void tst_EventTable::entries()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QCOMPARE(EventTable::sourceText(code), text);
+}
+
+void tst_EventTable::outsideTheTable_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("89") << 89;
+    QTest::newRow("-1") << -1;
+    QTest::newRow("huge") << 100000;
+}
+
+void tst_EventTable::outsideTheTable()
+{
+    QFETCH(int, code);
+    QMap<int, QString> texts;
+    QMap<int, int> levels;
+    EventTable::build(texts, levels);
+    QCOMPARE(texts.value(code), QString());
+    QCOMPARE(levels.value(code), 0);
+    QCOMPARE(EventTable::sourceText(code), QString());
+    QCOMPARE(EventTable::level(code), 0);
+}
+
+void tst_EventTable::buildTranslatesInQObjectContext()
+{
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    QMap<int, QString> texts;
+    QMap<int, int> levels;
+    EventTable::build(texts, levels);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(texts.value(6), QStringLiteral("T: - Connection to device lost"));
+    QCOMPARE(levels.value(6), 0);
+}
+
+void tst_EventTable::placeholders_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<bool>("missingWord");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("E1 port 2") << 0 << 2 << false << QStringLiteral(" - E1 Port 2 failed");
+    QTest::newRow("no channel keeps text") << 0 << 0xFFFF << false << QStringLiteral(" - E1 Port %1 failed");
+    QTest::newRow("lost, no channel") << 6 << 0xFFFF << false << QStringLiteral(" - Connection to device lost");
+    QTest::newRow("text without placeholder") << 6 << 3 << false << QStringLiteral(" - Connection to device lost");
+    QTest::newRow("loop 0") << 44 << 0 << false << QStringLiteral(" - Loop 0 (Door %1) is went into alarm state");
+    QTest::newRow("loop 3") << 42 << 3 << false << QStringLiteral(" - Loop 3 (Roof) is in an inactive state");
+    QTest::newRow("loop 4 empty") << 45 << 4 << false << QString();
+    QTest::newRow("loop -1 empty") << 45 << -1 << false << QString();
+    QTest::newRow("bypass names loop") << 74 << 1 << false << QStringLiteral(" - Loop 1 (Hall) bypass mode enabled");
+    QTest::newRow("input 1") << 58 << 1 << false
+                             << QStringLiteral(" - Voltage present 220 V input #1 (Backup) - Alarm state");
+    QTest::newRow("input 2 empty") << 57 << 2 << false << QString();
+    QTest::newRow("cts first probe") << 78 << 0 << false << QStringLiteral(" - CTS #1(KDT_1) the temperature went beyond");
+    QTest::newRow("cts trap second") << 88 << 1 << false
+                                     << QStringLiteral(" - Trap: CTS #2(KDT_2) crossing the temperature threshold");
+    QTest::newRow("cts past list empty") << 77 << 2 << false << QString();
+    QTest::newRow("cts past list, history") << 79 << 5 << true
+                                            << QStringLiteral(" - CTS #5(delete) is in the normal state ");
+    QTest::newRow("trap interface") << 12 << 7 << false
+                                    << QStringLiteral(" - Trap: Change the status of the E1 interface #7 Loss");
+}
+
+void tst_EventTable::placeholders()
+{
+    QFETCH(int, code);
+    QFETCH(int, channel);
+    QFETCH(bool, missingWord);
+    QFETCH(QString, line);
+    EventTable::Names names;
+    // A name with a placeholder of its own must stay as it is.
+    names.loops = QStringList{QStringLiteral("Door %1"), QStringLiteral("Hall"), QStringLiteral("Yard"),
+                              QStringLiteral("Roof")};
+    names.inputs = QStringList{QStringLiteral("Main"), QStringLiteral("Backup")};
+    names.probes = QStringList{QStringLiteral("KDT_1"), QStringLiteral("KDT_2")};
+    const QString word = QStringLiteral("delete");
+    QCOMPARE(EventTable::fillText(EventTable::sourceText(code), code, channel, names,
+                                  missingWord ? &word : nullptr),
+             line);
+}
+
+QTEST_GUILESS_MAIN(tst_EventTable)
+#include "tst_eventtable.moc"
