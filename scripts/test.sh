@@ -10,6 +10,8 @@ cd "$top"
 "$top/scripts/install-deps.sh"
 jobs=$(nproc)
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
 
 echo "== build"
 "$top/scripts/build.sh"
@@ -19,15 +21,15 @@ echo "== tests"
 dbus-run-session -- sh -c '
     printf "ci-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
     cd build && ctest --output-on-failure -j'"$jobs"' -LE e2e
-'
-(cd build && ctest --output-on-failure -j1 -L e2e --no-tests=ignore)
+' 2>&1 | tee -a "$summary"
+(cd build && ctest --output-on-failure -j1 -L e2e --no-tests=ignore) 2>&1 | tee -a "$summary"
 
 echo "== sanitizers (core library)"
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOZ_CORE_ONLY=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake --build "$top/build-asan" --parallel "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs")
+    ctest --output-on-failure -j"$jobs") 2>&1 | tee -a "$summary"
 
 echo "== fuzzing"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -46,4 +48,6 @@ for fz in build-fuzz/fuzz/fuzz_*; do
         "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -3
     rm -rf "$corpus"
 done
-echo "All test stages passed."
+# One closing line over every ctest run above (a failed stage has ended the script already).
+awk '/tests passed, [0-9]+ tests failed out of/ { for (i = 1; i <= NF; i++) if ($i == "of") total += $(i+1); for (i = 1; i <= NF; i++) if ($i == "failed") failed += $(i-2) }
+     END { printf "%d passed, %d failed\n", total - failed, failed }' "$summary"
