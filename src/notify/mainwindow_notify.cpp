@@ -1,19 +1,333 @@
-// MainWindow: the event sink, alarm state, trap routing and notifications.
+// MainWindow: the event sink, alarm state, trap routing, the connection watchdog
+// and the notifications.
 #include "app/mainwindow.h"
 
-void MainWindow::checkConnections(int *) {}
-void MainWindow::trap(TrapDesc) {}
-void MainWindow::xelEvent(GatewayDesc *) {}
-void MainWindow::playAlarm(GatewayDesc *) {}
-void MainWindow::stopAlarm(GatewayDesc *) {}
-void MainWindow::notAlarm(GatewayDesc *) {}
+#include <QAction>
+#include <functional>
+#include <QApplication>
+#include <QDebug>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSoundEffect>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include "app/eventtable.h"
+#include "notify/alarmstate.h"
+#include "snmp/basedevice.h"
+#include "store/devicetab.h"
+#include "tree/gatewaydesc.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
+
+namespace {
+
+constexpr int kTreeColumns = 11;
+const QColor kAlarmRow(0xFF, 0xFF, 0x80);
+const QColor kStoppedRow(0xDF, 0xDF, 0xDF);
+
+// True while one of the alarm questions of this file is open; an alarm then does
+// not bring the hidden main window back.
+bool g_alarmQuestionOpen = false;
+
+bool isDevice(const GatewayDesc *node) { return node && node->type != GatewayDesc::Object && node->form; }
+
+void paintRow(GatewayDesc *node, const QColor &colour)
+{
+    if (!node->treeItem)
+        return;
+    for (int c = 0; c < kTreeColumns; ++c)
+        node->treeItem->setBackground(c, colour);
+}
+
+void setRowIcon(GatewayDesc *node, const QIcon &icon)
+{
+    if (node->treeItem)
+        node->treeItem->setIcon(0, icon);
+}
+
+bool soundUsable(const QSoundEffect *sound) { return sound && sound->status() != QSoundEffect::Error; }
+
+bool muteChecked(const MainWindow *w)
+{
+    const QAction *mute = w->findChild<QAction *>(QStringLiteral("actionMute"));
+    return mute && mute->isChecked();
+}
+
+QString eventStamp()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + now.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
+}
+
+// The alarm's notifications. The SMS, voice-call and e-mail composers come with
+// the modem and mail clients; what every alarm needs already is that the latched
+// bits are consumed here, so the next alarm reports only what began since.
+void dispatchAlarmNotification(MainWindow *, GatewayDesc *node)
+{
+    node->form->clearNotifyFlags();
+}
+
+// Asks a question without a nested event loop: the answer arrives in `onOk`
+// once the operator closes the box. The box goes with the main window.
+void askWithoutBlocking(MainWindow *w, QMessageBox::Icon icon, const QString &title, const QString &text,
+                        const QString &objectName, std::function<void(bool)> onAnswer)
+{
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok | QMessageBox::Cancel, w);
+    box->setObjectName(objectName);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    g_alarmQuestionOpen = true;
+    QObject::connect(box, &QMessageBox::finished, w, [box, onAnswer](int) {
+        g_alarmQuestionOpen = false;
+        const bool ok = box->clickedButton() == box->button(QMessageBox::Ok);
+        onAnswer(ok);
+    });
+    box->open();
+}
+
+} // namespace
+
+void MainWindow::xelEvent(GatewayDesc *node)
+{
+    if (!isDevice(node))
+        return;
+    const DeviceEvent &ev = node->form->event;
+    auto *entry = new LogEntry;
+    entry->time = QStringLiteral("<") + ev.time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral("> ");
+    entry->source = devicePath(node);
+    EventTable::Names names;
+    if (node->xelDesc) {
+        const XelDesc *x = node->xelDesc;
+        names.loops = QStringList{x->stubName1, x->stubName2, x->stubName3, x->stubName4};
+        names.inputs = QStringList{x->ac220aName, x->ac220bName};
+    }
+    if (const auto *xel = qobject_cast<const XelForm *>(node->form)) {
+        for (const CtsSensor *probe : xel->ctsSensors)
+            names.probes.append(probe ? probe->name : QString());
+    }
+    entry->text = EventTable::fillText(eventText.value(ev.code), ev.code, ev.channel, names);
+    entry->level = eventLevel.value(ev.code, 0);
+    logModel.addEntry(entry);
+    if (ev.code != 76) {
+        insertQueue.put(eventInsertStatement(node->id, ev.time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+                                             ev.code, ev.channel));
+    }
+    logModel.refresh();
+}
+
+void MainWindow::playAlarm(GatewayDesc *node)
+{
+    if (!isDevice(node))
+        return;
+    node->alarmOn = true;
+    ++node->alarmCount;
+    alarmToParents(node->parent);
+    dispatchAlarmNotification(this, node);
+    setRowIcon(node, (node->form->alarmFlags() & BaseDevice::LostBit) ? deviceLostIcon : deviceAlarmIcon);
+    iconToTree(node);
+    paintRow(node, kAlarmRow);
+    if (node->treeItem && node->treeItem->treeWidget())
+        node->treeItem->treeWidget()->setCurrentItem(node->treeItem);
+    if (soundUsable(alarmSound)) {
+        if (!alarmSound->isPlaying() && !muteChecked(this)) {
+            alarmSound->play();
+            QApplication::alert(this, 0);
+        }
+    } else if (!muteChecked(this)) {
+        QApplication::beep();
+    }
+    AlarmState::setTabStateIcon(this, node);
+    const bool questionOpen = g_alarmQuestionOpen || QApplication::activeModalWidget() != nullptr;
+    if (!questionOpen && isHidden()) {
+        if (isMaximized())
+            showMaximized();
+        else
+            showNormal();
+        raise();
+        activateWindow();
+        setFocus();
+    }
+}
+
+void MainWindow::stopAlarm(GatewayDesc *node)
+{
+    if (!isDevice(node))
+        return;
+    if (node->stopComm)
+        paintRow(node, Qt::white);
+    node->alarmOn = false;
+    bool anyAlarmed = false;
+    for (const GatewayDesc *other : std::as_const(nodeList))
+        anyAlarmed = anyAlarmed || (isDevice(other) && other->alarmOn);
+    iconToTree(node);
+    if (!anyAlarmed && alarmSound)
+        alarmSound->stop();
+}
+
+void MainWindow::notAlarm(GatewayDesc *node)
+{
+    if (!isDevice(node))
+        return;
+    BaseDevice *form = node->form;
+    if (form->restoredMark == 3) {
+        form->restoredMark = 0;
+        lostStreak = 0;
+    }
+    if (form->alarmFlags() == 0) {
+        setRowIcon(node, deviceNormalIcon);
+        if (node->treeItem) {
+            for (int c = 2; c < kTreeColumns; ++c)
+                node->treeItem->setIcon(c, QIcon());
+        }
+        node->alarmCount = 0;
+    } else {
+        if (!(form->alarmFlags() & BaseDevice::LostBit))
+            setRowIcon(node, deviceAlarmIcon);
+        if (node->alarmCount > 0)
+            --node->alarmCount;
+    }
+    iconToTree(node);
+    notAlarmToParents(node->parent);
+    form->clearNotifyFlags();
+    AlarmState::setTabStateIcon(this, node);
+}
+
+void MainWindow::confirmAlarm()
+{
+    askWithoutBlocking(this, QMessageBox::Question, tr("XEL Dozidez"), tr("Confirm all alarms?"),
+                       QStringLiteral("confirmAlarmBox"), [this](bool ok) {
+                           if (!ok)
+                               return;
+                           const QList<GatewayDesc *> nodes = nodeList;
+                           for (GatewayDesc *node : nodes) {
+                               if (isDevice(node) && nodeList.contains(node))
+                                   node->form->acknowledgeAlarm();
+                           }
+                       });
+}
+
+void MainWindow::muteSound(bool on)
+{
+    if (on) {
+        if (alarmSound)
+            alarmSound->stop();
+        return;
+    }
+    const QList<GatewayDesc *> nodes = nodeList;
+    for (const GatewayDesc *node : nodes) {
+        if (!isDevice(node) || !node->alarmOn)
+            continue;
+        if (soundUsable(alarmSound)) {
+            if (!alarmSound->isPlaying())
+                alarmSound->play();
+        } else {
+            QApplication::beep();
+        }
+    }
+}
+
+void MainWindow::sltStopCommun()
+{
+    const QString stamp = eventStamp();
+    QTreeWidget *tree = findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QTreeWidgetItem *item = tree ? tree->currentItem() : nullptr;
+    currentItem = item;
+    if (!item)
+        return;
+    GatewayDesc *node = findNodeByItem(item);
+    if (!isDevice(node))
+        return;
+    BaseDevice *form = node->form;
+    form->event.time = QDateTime::currentDateTime();
+    form->event.pending = false;
+    form->event.channel = 0xffff;
+    auto finish = [this](GatewayDesc *n) {
+        AlarmState::setTabStateIcon(this, n);
+        updateDatabaseRename(n);
+    };
+    if (!node->stopComm) {
+        setRowIcon(node, form->alarmFlags() == 0 ? deviceNormalIcon : deviceAlarmIcon);
+        node->alarmCount = 0;
+        node->stopComm = true;
+        paintRow(node, Qt::white);
+        form->event.text = stamp + eventText.value(73);
+        form->event.code = 73;
+        form->showEventText();
+        xelEvent(node);
+        finish(node);
+        return;
+    }
+    const QString path = nodePath(node);
+    qDebug() << "sltStopCommun" << path << "- Stop communication";
+    askWithoutBlocking(this, QMessageBox::Warning, tr("Warning"), path + tr(" - Stop communication"),
+                       QStringLiteral("stopCommunicationBox"), [this, node, stamp, finish](bool ok) {
+                           if (!nodeList.contains(node) || !isDevice(node))
+                               return; // removed while the question was open
+                           if (ok && node->stopComm) {
+                               stopAlarm(node);
+                               setRowIcon(node, deviceStoppedIcon);
+                               paintRow(node, kStoppedRow);
+                               node->stopComm = false;
+                               BaseDevice *f = node->form;
+                               f->event.time = QDateTime::currentDateTime();
+                               f->event.pending = false;
+                               f->event.channel = 0xffff;
+                               f->event.text = stamp + eventText.value(72);
+                               f->event.code = 72;
+                               f->showEventText();
+                               xelEvent(node);
+                           }
+                           finish(node);
+                       });
+}
+
+void MainWindow::trap(TrapDesc t)
+{
+    for (GatewayDesc *node : std::as_const(nodeList)) {
+        if (node->form && node->type != GatewayDesc::Object && node->ipaddr == t.source) {
+            node->form->processSnmpTrap(t);
+            return;
+        }
+    }
+}
+
+void MainWindow::checkConnections(int *flags)
+{
+    if (!flags || *flags == 0)
+        return;
+    int devices = 0;
+    int lostDevices = 0;
+    bool anyAlarmed = false;
+    for (const GatewayDesc *node : std::as_const(nodeList)) {
+        if (!isDevice(node))
+            continue;
+        ++devices;
+        if (node->form->lost)
+            ++lostDevices;
+        anyAlarmed = anyAlarmed || node->alarmOn;
+    }
+    if (*flags & 1) {
+        if (devices > 0 && lostDevices == devices) {
+            if (++lostStreak > 2) {
+                snmpClient.reinitialSocets();
+                lostStreak = 0;
+            }
+        } else {
+            lostStreak = 0;
+        }
+    }
+    if (!anyAlarmed)
+        *flags &= ~2;
+}
+
 void MainWindow::modemWork() {}
-void MainWindow::confirmAlarm() {}
-void MainWindow::muteSound(bool) {}
 void MainWindow::onReadyRead() {}
 void MainWindow::onAudioReadyRead() {}
 void MainWindow::onPCUIReadyRead() {}
 void MainWindow::timeoutReadyRead() {}
 void MainWindow::changeSettMod() {}
 void MainWindow::mailSent(const QString &) {}
-void MainWindow::sltStopCommun() {}

@@ -1,0 +1,131 @@
+#include "gateway/gatewaydecode.h"
+
+#include <QCoreApplication>
+
+#include "gateway/gatewayrequests.h"
+
+namespace GatewayDecode {
+
+namespace {
+QString tr(const char *text) { return QCoreApplication::translate("gatewayForm", text); }
+
+bool pick(const quint32 *palette, int size, int state, quint32 *color)
+{
+    if (state < 0 || state >= size)
+        return false;
+    *color = palette[state];
+    return true;
+}
+
+QString bold(int value) { return tr("<b>%1</b>").arg(value); }
+QString celsius(int value) { return tr("<b>%1</b>°C").arg(value); }
+QString memory(qint64 value, const QString &unit) { return tr("<b>%1</b> %2").arg(value).arg(unit); }
+} // namespace
+
+bool e1StateColor(int state, quint32 *color)
+{
+    switch (state) {
+    case 0: *color = White; return true;
+    case 1: *color = LightGrey; return true;
+    case 2: *color = E1Reset; return true;
+    case 10: *color = Green; return true;
+    case 11: *color = Red; return true;
+    case 12:
+    case 13:
+    case 14: *color = E1Alarm; return true;
+    default: return false;
+    }
+}
+
+bool timeslotColor(int state, quint32 *color) { return pick(portStateColors, 7, state, color); }
+bool dChannelColor(int state, quint32 *color) { return pick(dChannelColors, 5, state, color); }
+bool sipChannelColor(int state, quint32 *color) { return pick(channelStateColors, 8, state, color); }
+
+QString uptimeText(int hundredths)
+{
+    // TimeTicks arrive as a signed 32-bit value; a device up for more than about
+    // 248 days wraps negative. Read it back as the unsigned counter it is.
+    const quint32 t = static_cast<quint32>(hundredths);
+    const quint32 days = t / 8640000u;
+    quint32 rest = t - days * 8640000u;
+    const quint32 hours = rest / 360000u;
+    rest -= hours * 360000u;
+    const quint32 minutes = rest / 6000u;
+    const quint32 seconds = (rest - minutes * 6000u) / 100u;
+    const QString mm = QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'));
+    const QString ss = QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0'));
+    if (days != 0)
+        return QStringLiteral(" %1 day %2:%3:%4").arg(days).arg(hours).arg(mm, ss);
+    return QStringLiteral("  %1:%2:%3").arg(hours).arg(mm, ss);
+}
+
+QString macText(const QString &latin1)
+{
+    QString text;
+    for (const QChar c : latin1)
+        text += QStringLiteral("%1").arg(c.unicode() & 0xff, 2, 16, QLatin1Char('0'));
+    for (int pos : {2, 5, 8, 11, 14}) {
+        while (text.size() < pos)
+            text += QLatin1Char(' ');
+        text.insert(pos, QLatin1Char(':'));
+    }
+    return text;
+}
+
+LabelUpdate labelAnswer(int code, int value, QString *memoryUnit)
+{
+    using namespace GatewayRequests;
+    LabelUpdate u;
+    const bool absent = value == -1;
+    auto set = [&u](const char *label, const QString &text) {
+        u.action = LabelUpdate::SetText;
+        u.label = label;
+        u.text = text;
+    };
+    auto clear = [&u](const char *label) {
+        u.action = LabelUpdate::Clear;
+        u.label = label;
+    };
+    switch (code) {
+    case TempCore0: absent ? clear("label514_d") : set("label514_d", celsius(value)); break;
+    case TempCore1: absent ? clear("label515_d") : set("label515_d", celsius(value)); break;
+    case TempAir: if (!absent) set("label516_d", celsius(value)); break;
+    case TempCpu: if (!absent) set("label517_d", celsius(value)); break;
+    case MemoryUnits:
+        *memoryUnit = (!absent && value > 1023) ? QStringLiteral("MByte") : QStringLiteral("KByte");
+        break;
+    case MemoryTotal: set("label58_d", memory(value / 1024, *memoryUnit)); break;
+    case MemoryUsed: set("label59_d", memory(value / 1024, *memoryUnit)); break;
+    case SdTotal:
+    case SdUsed: {
+        const char *label = code == SdTotal ? "label510_d" : "label511_d";
+        if (absent) {
+            clear(label);
+        } else {
+            // value × 4 / 1024 to the nearest whole number, halves upward; 64-bit so
+            // that large card sizes do not overflow.
+            const qint64 quarterKb = qint64(value) * 4;
+            const qint64 rounded = quarterKb >= 0 ? (quarterKb + 512) / 1024 : -((-quarterKb + 511) / 1024);
+            set(label, memory(rounded, *memoryUnit));
+        }
+        break;
+    }
+    case Lan0: absent ? clear("label518_d") : set("label518_d", value == 1 ? tr("Up") : tr("Down")); break;
+    case Lan1: absent ? clear("label519_d") : set("label519_d", value == 1 ? tr("Up") : tr("Down")); break;
+    case CallsSuccess: if (!absent) set("label50_d", bold(value)); break;
+    case CallsNormal: if (!absent) set("label51_d", bold(value)); break;
+    case CallsFail: if (!absent) set("label52_d", bold(value)); break;
+    case MediaCore0State:
+    case MediaCore1State:
+        u.label = code == MediaCore0State ? "label512_d" : "label513_d";
+        u.title = code == MediaCore0State ? "label512_t" : "label513_t";
+        u.action = absent ? LabelUpdate::Disable : LabelUpdate::Enable;
+        u.text = (!absent && value == 1) ? tr("On") : tr("Off");
+        break;
+    case UpTime: set("labelUpTime_d", uptimeText(value)); break;
+    default: break;
+    }
+    return u;
+}
+
+} // namespace GatewayDecode

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// How a gateway's answers read: lamp colours (as 0xAARRGGBB), the failed
+// decisions, and the value texts of the "Device Parameters" page. Window-less, so
+// the form only applies what this decides.
+namespace GatewayDecode {
+
+// Named colours of the station's colour table.
+constexpr quint32 White = 0xffffffff;
+constexpr quint32 Grey = 0xffa0a0a4;       // the toolkit's standard grey
+constexpr quint32 Black = 0xff000000;
+constexpr quint32 Green = 0xff00ff00;
+constexpr quint32 Red = 0xffff0000;
+constexpr quint32 Cyan = 0xff00ffff;
+constexpr quint32 LightGreen = 0xffc6ffc6;  // 198, 255, 198
+constexpr quint32 DarkGreen = 0xff009000;   // 0, 144, 0
+constexpr quint32 LightGrey = 0xffcecece;   // 206, 206, 206
+constexpr quint32 LightYellow = 0xfffff373; // 255, 243, 115
+constexpr quint32 Violet = 0xff9c00ff;      // 156, 0, 255
+constexpr quint32 E1Reset = 0xff940000;     // 148, 0, 0
+constexpr quint32 E1Alarm = 0xffff6163;     // 255, 97, 99 (AIS, AIS16, RAI)
+
+// Palettes indexed by the device's state value.
+constexpr quint32 portStateColors[7] = {LightGreen, Green, Red, LightYellow, Violet, Cyan, LightGrey};
+constexpr quint32 dChannelColors[5] = {White, Grey, LightGreen, LightYellow, Black};
+constexpr quint32 channelStateColors[8] = {LightGreen, Green, DarkGreen, Red, LightYellow, Cyan, LightGrey, LightGrey};
+
+// Colour of an E1 stream lamp; false (colour unchanged) for an undefined state.
+bool e1StateColor(int state, quint32 *color);
+// A stream counts as working only when not used (1) or normal (10).
+inline bool e1Failed(int state) { return state != 1 && state != 10; }
+// A D channel counts as working only when not used (1) or up (2).
+inline bool dChannelFailed(int state) { return state != 1 && state != 2; }
+
+// Palette lookups; false when the state lies outside the palette.
+bool timeslotColor(int state, quint32 *color);
+bool dChannelColor(int state, quint32 *color);
+bool sipChannelColor(int state, quint32 *color);
+
+// Up time in hundredths of a second as " 2 day 13:05:09" or "  0:59:59".
+QString uptimeText(int hundredths);
+// The bytes of an OCTET STRING as "00:00:5e:00:53:0a".
+QString macText(const QString &latin1);
+
+// What an integer answer does to one value label of the "Device Parameters" page.
+struct LabelUpdate
+{
+    enum Action { None, SetText, Clear, Enable, Disable };
+    Action action = None;
+    const char *label = nullptr; // object name of the value label
+    const char *title = nullptr; // object name of its title (Enable/Disable only)
+    QString text;
+};
+
+// Decodes the answer `value` (-1 = absent) to request `code`. `memoryUnit` is the
+// unit written after memory values; code 25 updates it.
+LabelUpdate labelAnswer(int code, int value, QString *memoryUnit);
+
+} // namespace GatewayDecode

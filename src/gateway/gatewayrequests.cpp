@@ -1,0 +1,139 @@
+#include "gateway/gatewayrequests.h"
+
+namespace GatewayRequests {
+
+namespace {
+const QLatin1String kTimeslotTable(".1.3.6.1.4.1.32473.1.2.2.1.3.");
+const QLatin1String kE1Table(".1.3.6.1.4.1.32473.1.2.3.1.2.");
+const QLatin1String kDChannelTable(".1.3.6.1.4.1.32473.1.2.4.1.2.");
+const QLatin1String kSipTable(".1.3.6.1.4.1.32473.1.2.5.1.2.");
+
+GatewayRequest make(const QString &oid, int code) { return GatewayRequest{oid, code}; }
+GatewayRequest indexed(QLatin1String table, int index, int code)
+{
+    return make(table + QString::number(index), code);
+}
+} // namespace
+
+GatewayRequest deviceType() { return make(QStringLiteral(".1.3.6.1.4.1.32473.100.4.0"), DeviceType); }
+
+GatewayRequest e1State(int stream) { return indexed(kE1Table, stream + 1, E1StateFirst + stream); }
+
+GatewayRequest macAddress(bool converter)
+{
+    return make(converter ? QStringLiteral(".1.3.6.1.2.1.2.2.1.6.1") : QStringLiteral(".1.3.6.1.2.1.2.2.1.6.5"),
+                MacAddress);
+}
+
+GatewayRequest lan0State(bool converter)
+{
+    return make(converter ? QStringLiteral(".1.3.6.1.2.1.2.2.1.7.1") : QStringLiteral(".1.3.6.1.2.1.2.2.1.7.4"),
+                Lan0);
+}
+
+GatewayRequest sipProbe(int core)
+{
+    return core == 0 ? indexed(kSipTable, 1, MediaCore0Probe) : indexed(kSipTable, 235, MediaCore1Probe);
+}
+
+QList<GatewayRequest> e1States(bool converter)
+{
+    QList<GatewayRequest> list;
+    const int count = converter ? 1 : StreamCount;
+    for (int k = 0; k < count; ++k)
+        list.append(e1State(k));
+    return list;
+}
+
+QList<GatewayRequest> dChannelStates(bool converter, const bool streamPresent[StreamCount])
+{
+    QList<GatewayRequest> list;
+    if (converter) {
+        list.append(indexed(kDChannelTable, 1, DChannel));
+        return list;
+    }
+    for (int k = 0; k < StreamCount; ++k) {
+        if (streamPresent[k])
+            list.append(indexed(kDChannelTable, k + 1, DChannel));
+    }
+    return list;
+}
+
+QList<GatewayRequest> deviceParameters(bool converter)
+{
+    const GatewayRequest cpu = make(QStringLiteral(".1.3.6.1.4.1.32473.1.2.6.4.0"), TempCpu);
+    const GatewayRequest units = make(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.4.1"), MemoryUnits);
+    const GatewayRequest total = make(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.5.1"), MemoryTotal);
+    const GatewayRequest used = make(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.6.1"), MemoryUsed);
+    const GatewayRequest calls[] = {make(QStringLiteral(".1.3.6.1.4.1.32473.1.2.7.1.0"), CallsSuccess),
+                                    make(QStringLiteral(".1.3.6.1.4.1.32473.1.2.7.2.0"), CallsNormal),
+                                    make(QStringLiteral(".1.3.6.1.4.1.32473.1.2.7.3.0"), CallsFail)};
+    const GatewayRequest upTime = make(QStringLiteral(".1.3.6.1.2.1.1.3.0"), UpTime);
+    QList<GatewayRequest> list;
+    if (converter) {
+        list << cpu << units << total << used << lan0State(true) << calls[0] << calls[1] << calls[2] << upTime;
+        return list;
+    }
+    list << make(QStringLiteral(".1.3.6.1.4.1.32473.1.2.6.1.0"), TempCore0)
+         << make(QStringLiteral(".1.3.6.1.4.1.32473.1.2.6.2.0"), TempCore1)
+         << make(QStringLiteral(".1.3.6.1.4.1.32473.1.2.6.3.0"), TempAir) << cpu << units << total << used
+         << make(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.5.39"), SdTotal)
+         << make(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.6.39"), SdUsed) << lan0State(false)
+         << make(QStringLiteral(".1.3.6.1.2.1.2.2.1.7.5"), Lan1) << calls[0] << calls[1] << calls[2]
+         << make(QStringLiteral(".1.3.6.1.4.1.32473.1.2.8.1.0"), MediaCore0State)
+         << make(QStringLiteral(".1.3.6.1.4.1.32473.1.2.8.2.0"), MediaCore1State) << upTime;
+    return list;
+}
+
+QList<GatewayRequest> timeslotStates(int first)
+{
+    QList<GatewayRequest> list;
+    for (int n = first; n < first + TimeslotsPerStream; ++n)
+        list.append(indexed(kTimeslotTable, n, Timeslot));
+    return list;
+}
+
+QList<GatewayRequest> tdmStates(bool converter, const bool streamPresent[StreamCount])
+{
+    if (converter)
+        return timeslotStates(1);
+    QList<GatewayRequest> list;
+    for (int k = 0; k < StreamCount; ++k) {
+        if (streamPresent[k])
+            list += timeslotStates(TimeslotsPerStream * k + 1);
+    }
+    return list;
+}
+
+QList<GatewayRequest> sipChannelRun(int first)
+{
+    QList<GatewayRequest> list;
+    for (int n = first; n < first + ChannelsPerCore - 1; ++n)
+        list.append(indexed(kSipTable, n, SipChannel));
+    return list;
+}
+
+QList<GatewayRequest> sipStates(bool converter, const bool mediaCorePresent[2])
+{
+    QList<GatewayRequest> list;
+    list.append(sipProbe(0));
+    if (converter)
+        return list + sipChannelRun(2);
+    // Each media core is six DSP cores of 39 channels; the probe asks channel 1
+    // (core 0) or 235 (core 1), the runs fill in the rest in ascending order.
+    auto core = [&list](int base) {
+        list += sipChannelRun(base + 1);
+        for (int c = 1; c < 6; ++c) {
+            list.append(indexed(kSipTable, base + ChannelsPerCore * c, SipChannel));
+            list += sipChannelRun(base + ChannelsPerCore * c + 1);
+        }
+    };
+    if (mediaCorePresent[0])
+        core(1);
+    list.append(sipProbe(1));
+    if (mediaCorePresent[1])
+        core(235);
+    return list;
+}
+
+} // namespace GatewayRequests

@@ -1,0 +1,132 @@
+#include "gateway/gatewaytraps.h"
+
+#include <QCoreApplication>
+
+namespace GatewayTraps {
+
+namespace {
+QString trGeneral(const char *text) { return QCoreApplication::translate("QObject", text); }
+QString trGw(const char *text) { return QCoreApplication::translate("GatewayBaseFunc", text); }
+
+struct E1State { int value; const char *name; int code; bool general; };
+const E1State kE1States[] = {
+    {0, "undefined", 8, false}, {1, "unused", 9, false}, {2, "reset", 10, false}, {10, "normal", 11, false},
+    {11, "LOSS", 12, true},     {12, "aiss", 13, false}, {13, "ais16s", 14, false}, {14, "rais", 15, false}};
+
+struct ExitCause { int value; const char *name; int code; };
+const ExitCause kExitCauses[] = {{2, "(sigint)", 26},       {7, "(sigbus)", 27},       {11, "(sigsegv)", 28},
+                                 {13, "(sigpipe)", 29},     {15, "(sigterm)", 30},     {700, "(esCmdReboot)", 31},
+                                 {701, "(esCmdExit)", 32},  {702, "(esCsProg)", 33},   {703, "(esCsKern)", 34},
+                                 {800, "(esSocketErr)", 35}};
+
+const char *const kDChannelStates[] = {"Undefined", "Unused", "Up", "Down", "Reset"};
+const char *const kSensors[] = {"ac0", "ac1", "extTemp", "intTemp"};
+} // namespace
+
+TrapEvent decode(int specificTrap, int firstValue, int lastValue)
+{
+    TrapEvent ev;
+    const int portNumber = firstValue - 1;
+    switch (static_cast<unsigned>(specificTrap)) {
+    case 1: {
+        ev.code = 36;
+        QString cause = trGw("(unknow)");
+        for (const ExitCause &c : kExitCauses) {
+            if (c.value == lastValue) {
+                ev.code = c.code;
+                cause = trGw(c.name);
+            }
+        }
+        ev.text = QStringLiteral("Trap: ") + trGw("exit of the program ") + cause;
+        break;
+    }
+    case 4:
+        if (lastValue >= 0 && lastValue <= 3) {
+            ev.code = 37 + lastValue;
+            ev.text = QStringLiteral("Trap: ") + trGw("Media processor #%1 status: ").arg(lastValue / 2)
+                      + ((lastValue % 2) ? trGeneral("Enable") : trGeneral("Disable"));
+        } else {
+            ev.code = 41;
+            ev.text = QStringLiteral("Trap: ") + trGw("Media processor status: Unknow");
+        }
+        break;
+    case 5: {
+        ev.code = 16;
+        QString name = trGw("unknow");
+        for (const E1State &s : kE1States) {
+            if (s.value == lastValue) {
+                ev.code = s.code;
+                name = s.general ? trGeneral(s.name) : trGw(s.name);
+            }
+        }
+        ev.channel = portNumber;
+        ev.text = trGeneral(" - Trap: Change the status of the E1 interface # ") + QString::number(portNumber)
+                  + QStringLiteral(": ") + name;
+        ev.edge = TrapEvent::E1Port;
+        ev.port = static_cast<quint8>(portNumber);
+        ev.failed = lastValue != 1 && lastValue != 10;
+        break;
+    }
+    case 6: {
+        // A state outside the table has no event of its own; it is reported as an
+        // unrecognised trap, but still decides the channel's failure edge.
+        const bool known = lastValue >= 0 && lastValue <= 4;
+        ev.code = known ? 17 + lastValue : 87;
+        ev.channel = portNumber;
+        ev.text = trGeneral(" - Trap: Change the status of the D channel #") + QString::number(portNumber)
+                  + QStringLiteral(": ") + (known ? trGw(kDChannelStates[lastValue]) : trGw("unknow"));
+        ev.edge = TrapEvent::DChannel;
+        ev.port = static_cast<quint8>(portNumber);
+        ev.failed = lastValue != 1 && lastValue != 2;
+        break;
+    }
+    case 7:
+        ev.code = 80;
+        ev.text = trGeneral(" - Trap: Ammount of free memory is < threshold.");
+        break;
+    case 9: {
+        // An unknown sensor index would otherwise borrow the code of another event.
+        const bool known = lastValue >= 0 && lastValue <= 3;
+        ev.code = known ? 22 + lastValue : 87;
+        ev.text = trGw(" - Trap: Crossing the temperature threshold: ")
+                  + (known ? trGw(kSensors[lastValue]) : trGw("unknow"));
+        break;
+    }
+    case 11:
+        ev.code = 81;
+        ev.channel = lastValue;
+        ev.text = QStringLiteral("Trap: ") + trGw("Load on the #%1 E1 channel exceeded the threshold.").arg(lastValue);
+        break;
+    case 12:
+        ev.code = 82;
+        ev.text = QStringLiteral("Trap: ") + trGw(" The load on the SIP channels has exceeded the threshold.");
+        break;
+    default:
+        ev.code = 87;
+        ev.text = QStringLiteral("Trap: ") + trGw(" unknow. ");
+        break;
+    }
+    return ev;
+}
+
+EdgeResult applyEdge(quint16 *mask, int alarmBit, quint8 port, bool failed, int *alarmFlags, int *notifyFlags)
+{
+    if (port > 15)
+        return NoChange;
+    const quint16 bit = quint16(1u << port);
+    if (failed && !(*mask & bit)) {
+        *mask |= bit;
+        *alarmFlags |= alarmBit;
+        *notifyFlags |= alarmBit;
+        return FailureEdge;
+    }
+    if (!failed && (*mask & bit)) {
+        *mask &= quint16(~bit);
+        if (*mask == 0)
+            *alarmFlags &= ~alarmBit;
+        return RecoveryEdge;
+    }
+    return NoChange;
+}
+
+} // namespace GatewayTraps
