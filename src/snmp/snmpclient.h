@@ -68,6 +68,8 @@ public:
     // Forgets every request of a device form that is going away.
     void forgetResponder(SnmpResponder *device);
 
+    // The id the next request takes (0 is taken as 1); tests use it to reach the wrap.
+    void setNextRequestId(int id) { nextRequestId = id == 0 ? 1 : id; }
     bool isPending(int requestId) const { return m_pending.contains(requestId); }
     int pendingCount() const { return int(m_pending.size()); }
     Counters counters() const { return m_counters; }
