@@ -26,6 +26,7 @@ struct CandidateItem;
 class DeviceTab;
 struct GatewayDesc;
 class LanguageChange;
+class MTreeWidget;
 class Notification;
 class QAction;
 class QMenu;
@@ -82,6 +83,15 @@ public:
     void removeNodeTree(GatewayDesc *desc);
     bool confirmMove(GatewayDesc *desc, GatewayDesc *target);
     bool moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
+    // Places a gateway or converter with a new form / a XEL-08 (start-up load, wizard).
+    void addDev(GatewayDesc *desc);
+    void addXelNode(GatewayDesc *desc);
+    bool confirmRemoval(const QString &text);
+    // The object tree widget ("treeWidget" of the designer form).
+    MTreeWidget *objectTree() const;
+    // Tells every holder of the node (open dialogs, the wizard, the synchronisation
+    // queue) that it is about to be freed; emits nodeRemoving.
+    void forgetNode(GatewayDesc *desc);
 
     // Start-up load, commit and backups (store).
     void xelConfigLoad();
@@ -162,6 +172,8 @@ public slots:
 
 signals:
     void closeFlg_connect();
+    // A node is about to be freed: whoever keeps its pointer drops it now.
+    void nodeRemoving(GatewayDesc *desc);
 
 protected:
     void timerEvent(QTimerEvent *event) override;

@@ -1,8 +1,64 @@
-// MainWindow: the object tree's slots and lookups.
+// MainWindow: the object tree's slots, placement, alarm marks, removal and moves.
 #include "app/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QCursor>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSet>
+#include <QTreeWidgetItem>
+#include <QUrl>
+
+#include "app/settingdialog.h"
+#include "snmp/basedevice.h"
+#include "store/devicetab.h"
+#include "tree/addeditgat.h"
+#include "tree/addobjwizard.h"
+#include "tree/cl_addnode.h"
+#include "tree/editgat.h"
 #include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "tree/nodechain.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
+
+#if __has_include("gateway/gatewayform.h")
+#include "gateway/gatewayform.h"
+#define DOZ_HAVE_GATEWAY_FORM 1
+#endif
+
+namespace {
+
+// Selectable, drag-enabled, drop-enabled and enabled (0x2d); never editable.
+const Qt::ItemFlags nodeItemFlags = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
+                                    | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
+const QColor stoppedRowColor(0xDF, 0xDF, 0xDF);
+const int lastColumn = 10;
+
+int alarmWordOf(const GatewayDesc *node)
+{
+    return node && node->form ? node->form->alarmFlags() : 0;
+}
+
+// A new child item of `parentItem` right after `previousItem` (first when null).
+QTreeWidgetItem *newItemAfter(QTreeWidgetItem *parentItem, QTreeWidgetItem *previousItem)
+{
+    auto *item = new QTreeWidgetItem;
+    const int index = previousItem ? parentItem->indexOfChild(previousItem) + 1 : 0;
+    parentItem->insertChild(index, item);
+    item->setFlags(nodeItemFlags);
+    return item;
+}
+
+} // namespace
+
+// ---- Lookups and names
 
 GatewayDesc *MainWindow::findNodeById(int id) const { return findNodeInList(nodeList, id); }
+
 GatewayDesc *MainWindow::findNodeInList(const QList<GatewayDesc *> &list, int id)
 {
     for (GatewayDesc *node : list)
@@ -10,42 +66,840 @@ GatewayDesc *MainWindow::findNodeInList(const QList<GatewayDesc *> &list, int id
             return node;
     return nullptr;
 }
+
 GatewayDesc *MainWindow::findNodeByItem(QTreeWidgetItem *item) const
 {
+    if (!item)
+        return nullptr;
     for (GatewayDesc *node : nodeList)
         if (node->treeItem == item)
             return node;
     return nullptr;
 }
-bool MainWindow::isAddressUsed(const GatewayDesc *) const { return false; }
-void MainWindow::listWizardCandidates(QList<CandidateItem *> &) const {}
-QString MainWindow::devicePath(GatewayDesc *node) const { return nodePath(node); }
-QString MainWindow::uniquePointName(const QString &) const { return QString(); }
-bool MainWindow::isNameInTree(const QString &) const { return false; }
 
-void MainWindow::addFuncSlotNode(GatewayDesc *) {}
-void MainWindow::addNode_menu() {}
-void MainWindow::addDevice() {}
-void MainWindow::addDevSlot(GatewayDesc *) {}
-void MainWindow::addObjectSlot(GatewayDesc *) {}
-void MainWindow::iconToTree(GatewayDesc *) {}
-void MainWindow::editNode(GatewayDesc *) {}
-void MainWindow::removeDevice() {}
-void MainWindow::configureDevice() {}
-void MainWindow::slotSaveXEL(GatewayDesc *) {}
-void MainWindow::sltMainOpenWEB() {}
-void MainWindow::respConextMenuRequest(const QPoint &) {}
-void MainWindow::respItemClick(QTreeWidgetItem *) {}
+bool MainWindow::isAddressUsed(const GatewayDesc *node) const
+{
+    if (!node)
+        return false;
+    for (const GatewayDesc *other : nodeList)
+        if (other->ipaddr == node->ipaddr)
+            return true;
+    return false;
+}
 
-void MainWindow::insertNodeItem(GatewayDesc *) {}
-void MainWindow::addFuncNode(GatewayDesc *) {}
-void MainWindow::alarmToParents(GatewayDesc *) {}
-void MainWindow::notAlarmToParents(GatewayDesc *) {}
-void MainWindow::addAlarmsToParents(GatewayDesc *, int) {}
-void MainWindow::removeAlarmsFromParents(GatewayDesc *, int) {}
-void MainWindow::setTreeItemStopState(GatewayDesc *) {}
-void MainWindow::setTreeItemBpssState(GatewayDesc *) {}
-void MainWindow::deleteItem(GatewayDesc *) {}
-void MainWindow::removeNodeTree(GatewayDesc *) {}
-bool MainWindow::confirmMove(GatewayDesc *, GatewayDesc *) { return false; }
-bool MainWindow::moveNode(QTreeWidgetItem *, QTreeWidgetItem *) { return false; }
+void MainWindow::listWizardCandidates(QList<CandidateItem *> &list) const
+{
+    for (GatewayDesc *node : nodeList)
+        if (node->type == GatewayDesc::Object || node->type == GatewayDesc::Xel)
+            list.append(new CandidateItem{nullptr, node});
+}
+
+QString MainWindow::devicePath(GatewayDesc *node) const
+{
+    const QString path = nodePath(node);
+    if (node && node->form)
+        node->form->titleName = path;
+    return path;
+}
+
+static void collectNames(QTreeWidgetItem *item, QSet<QString> &names)
+{
+    names.insert(item->text(0));
+    for (int i = 0; i < item->childCount(); ++i)
+        collectNames(item->child(i), names);
+}
+
+// Every text shown in column 0 of the tree, at any depth.
+static QSet<QString> namesInTree(const QTreeWidget *tree)
+{
+    QSet<QString> names;
+    if (tree)
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            collectNames(tree->topLevelItem(i), names);
+    return names;
+}
+
+QString MainWindow::uniquePointName(const QString &prefix) const
+{
+    return NodeChain::uniqueName(prefix, namesInTree(objectTree()));
+}
+
+bool MainWindow::isNameInTree(const QString &name) const
+{
+    return namesInTree(objectTree()).contains(name);
+}
+
+MTreeWidget *MainWindow::objectTree() const
+{
+    return findChild<MTreeWidget *>(QStringLiteral("treeWidget"));
+}
+
+// ---- Placing nodes
+
+void MainWindow::insertNodeItem(GatewayDesc *desc)
+{
+    if (!desc) {
+        qDebug() << "insertNodeItem" << ": desc = 0";
+        return;
+    }
+    GatewayDesc *previous = nullptr;
+    GatewayDesc *parent = NodeChain::devicePlace(findNodeByItem(currentItem), &previous);
+    if (!parent || !parent->treeItem) {
+        qCritical() << "insertNodeItem" << ": no selected node";
+        return;
+    }
+    NodeChain::linkAfter(desc, parent, previous);
+    QTreeWidgetItem *item = newItemAfter(parent->treeItem, previous ? previous->treeItem : nullptr);
+    desc->treeItem = item;
+    if (!desc->name.isEmpty())
+        item->setText(0, desc->name);
+
+    // The ancestors carry exactly the device's own count, so that taking it off
+    // again (removal, move) and the later ends of its alarms leave them right. A
+    // device that arrives in alarm without a counted alarm counts as one.
+    const int word = alarmWordOf(desc);
+    if (word != 0 && desc->alarmCount <= 0)
+        desc->alarmCount = 1;
+    if (desc->alarmCount > 0) {
+        const auto marks = NodeChain::addAlarmsUp(parent, desc->alarmCount);
+        for (const NodeChain::Mark &mark : marks) {
+            if (!mark.node->treeItem || mark.node->treeItem == rootItem)
+                break;
+            mark.node->treeItem->setIcon(0, objectAlarmIcon);
+            mark.node->treeItem->setExpanded(true);
+        }
+    }
+    if (word & BaseDevice::LostBit)
+        item->setIcon(0, deviceLostIcon);
+    else if (word != 0)
+        item->setIcon(0, deviceAlarmIcon);
+    else
+        item->setIcon(0, deviceNormalIcon);
+    item->setToolTip(0, desc->descrpt);
+    currentItem = item;
+}
+
+void MainWindow::addFuncNode(GatewayDesc *desc)
+{
+    if (!desc) {
+        qCritical() << "addFuncNode" << ": desc = 0";
+        return;
+    }
+    desc->type = GatewayDesc::Object;
+    GatewayDesc *previous = nullptr;
+    GatewayDesc *parent = NodeChain::objectPlace(findNodeByItem(currentItem), &previous);
+    if (!parent || !parent->treeItem) {
+        qCritical() << "addFuncNode" << ": no selected node";
+        return;
+    }
+    NodeChain::linkAfter(desc, parent, previous);
+    QTreeWidgetItem *item = newItemAfter(parent->treeItem, previous ? previous->treeItem : nullptr);
+    item->setText(0, desc->name);
+    item->setIcon(0, objectIcon);
+    currentItem = item;
+    if (MTreeWidget *tree = objectTree()) {
+        tree->setCurrentItem(item);
+        tree->resizeColumnToContents(0);
+    }
+    if (editAction)
+        editAction->setEnabled(true);
+    if (deleteAction)
+        deleteAction->setEnabled(true);
+    desc->treeItem = item;
+}
+
+// ---- Alarm marks
+
+// Draws what a walk left on the ancestors; the root is never touched.
+static void drawMarks(MainWindow *w, const QList<NodeChain::Mark> &marks, bool expand)
+{
+    for (const NodeChain::Mark &mark : marks) {
+        QTreeWidgetItem *item = mark.node->treeItem;
+        if (!item || item == w->rootItem)
+            break;
+        if (mark.icon == NodeChain::FolderIcon::Alarm)
+            item->setIcon(0, w->objectAlarmIcon);
+        else if (mark.icon == NodeChain::FolderIcon::Normal)
+            item->setIcon(0, w->objectIcon);
+        if (expand)
+            item->setExpanded(true);
+    }
+}
+
+void MainWindow::alarmToParents(GatewayDesc *desc)
+{
+    drawMarks(this, NodeChain::alarmUp(desc), true);
+}
+
+void MainWindow::notAlarmToParents(GatewayDesc *desc)
+{
+    drawMarks(this, NodeChain::notAlarmUp(desc), true);
+}
+
+void MainWindow::addAlarmsToParents(GatewayDesc *desc, int count)
+{
+    drawMarks(this, NodeChain::addAlarmsUp(desc, count), false);
+}
+
+void MainWindow::removeAlarmsFromParents(GatewayDesc *desc, int count)
+{
+    drawMarks(this, NodeChain::removeAlarmsUp(desc, count), false);
+}
+
+// ---- State icons
+
+void MainWindow::setTreeItemStopState(GatewayDesc *desc)
+{
+    if (!desc || !desc->treeItem || desc->stopComm)
+        return;
+    desc->treeItem->setIcon(0, deviceStoppedIcon);
+    for (int column = 0; column <= lastColumn; ++column)
+        desc->treeItem->setBackground(column, QBrush(stoppedRowColor));
+}
+
+void MainWindow::setTreeItemBpssState(GatewayDesc *desc)
+{
+    if (!desc || !desc->treeItem) {
+        qCritical() << "setTreeItemBpssState" << ": QTreeWidgetItem = 0";
+        return;
+    }
+    if (desc->xelDesc && desc->xelDesc->bypassMask != 0) {
+        desc->treeItem->setIcon(1, bypassIcon);
+        desc->treeItem->setToolTip(1, tr("ON-full control, OFF-only monitoring"));
+    } else {
+        desc->treeItem->setIcon(1, QIcon());
+    }
+}
+
+void MainWindow::iconToTree(GatewayDesc *desc)
+{
+    if (!desc || !desc->treeItem)
+        return;
+    QTreeWidgetItem *item = desc->treeItem;
+    for (int column = 2; column <= lastColumn; ++column)
+        item->setIcon(column, QIcon());
+    const auto *xel = qobject_cast<const XelForm *>(desc->form);
+    if (!xel)
+        return;
+    const int word = xel->alarmFlags();
+    int column = 2;
+    if (word & 0x10) {
+        for (int loop = 0; loop < 4; ++loop) {
+            if (!(xel->loopAlarmBits & (1 << loop)))
+                continue;
+            switch (xel->stubType[loop]) {
+            case 1:
+                item->setIcon(column, securityLoopIcon);
+                item->setToolTip(column, tr("Security"));
+                break;
+            case 2:
+                item->setIcon(column, fireLoopIcon);
+                item->setToolTip(column, tr("Firefighter"));
+                break;
+            case 3:
+                item->setIcon(column, floodLoopIcon);
+                item->setToolTip(column, tr("Flooding"));
+                break;
+            case 4:
+                item->setIcon(column, customLoopIcon);
+                item->setToolTip(column, tr("Custom"));
+                break;
+            default:
+                break;
+            }
+            ++column;
+        }
+    }
+    const struct {
+        int bit;
+        const QIcon *icon;
+        const char *tip;
+    } conditions[] = {
+        {0x20, &humidityIcon, QT_TR_NOOP("Humidity")},
+        {0x40, &temperatureIcon, QT_TR_NOOP("Temperature")},
+        {0x80, &batteryIcon, QT_TR_NOOP("Battery")},
+        {0x100, &powerInputIcon, QT_TR_NOOP("Input 220_1")},
+        {0x200, &powerInputIcon, QT_TR_NOOP("Input 220_2")},
+    };
+    for (const auto &condition : conditions) {
+        if (!(word & condition.bit))
+            continue;
+        item->setIcon(column, *condition.icon);
+        item->setToolTip(column, tr(condition.tip));
+        ++column;
+    }
+}
+
+// ---- Removal
+
+void MainWindow::forgetNode(GatewayDesc *desc)
+{
+    if (!desc)
+        return;
+    acceptConfigQueue.removeAll(desc);
+    if (nodeDialog && nodeDialog->desc == desc) {
+        delete nodeDialog;
+        nodeDialog = nullptr;
+    }
+    if (deviceDialog && deviceDialog->widget && deviceDialog->widget->desc == desc) {
+        delete deviceDialog;
+        deviceDialog = nullptr;
+    }
+    if (addWizard)
+        addWizard->forgetNode(desc);
+    emit nodeRemoving(desc);
+}
+
+// Closes a device's form: its outstanding request is dropped, its tab or window goes.
+static void dropForm(GatewayDesc *desc)
+{
+    if (!desc->form)
+        return;
+    desc->form->cancelRequest();
+    delete desc->form;
+    desc->form = nullptr;
+}
+
+static void freeRecord(GatewayDesc *desc)
+{
+    delete desc->xelDesc;
+    delete desc;
+}
+
+void MainWindow::deleteItem(GatewayDesc *desc)
+{
+    if (!desc)
+        return;
+    if (desc->type == GatewayDesc::Object) {
+        removeNodeTree(desc->firstChild);
+        desc->firstChild = nullptr;
+    } else if (desc->alarmCount > 0) {
+        removeAlarmsFromParents(desc->parent, desc->alarmCount);
+    }
+    QTreeWidgetItem *item = desc->treeItem;
+    if (item && item->parent())
+        currentItem = item->parent();
+    NodeChain::unlink(desc);
+    if (item) {
+        qDebug() << "delete item" << item->text(0);
+        if (MTreeWidget *tree = objectTree())
+            tree->removeItemWidget(item, 0);
+        delete item;
+    }
+    desc->treeItem = nullptr;
+}
+
+void MainWindow::removeNodeTree(GatewayDesc *desc)
+{
+    // All later siblings go too: everything below each of them first, then the
+    // siblings themselves from the last to the first.
+    const QList<GatewayDesc *> chain = [desc] {
+        QList<GatewayDesc *> list;
+        for (GatewayDesc *node = desc; node; node = node->nextSibling)
+            list.append(node);
+        return list;
+    }();
+    for (GatewayDesc *node : chain) {
+        removeNodeTree(node->firstChild);
+        node->firstChild = nullptr;
+    }
+    MTreeWidget *tree = objectTree();
+    for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+        GatewayDesc *node = *it;
+        QTreeWidgetItem *item = node->treeItem; // read before the record goes
+        nodeList.removeAll(node);
+        if (node->type != GatewayDesc::Object) {
+            if (node->alarmCount > 0)
+                removeAlarmsFromParents(node->parent, node->alarmCount);
+            forgetNode(node);
+            dropForm(node);
+        } else {
+            forgetNode(node);
+        }
+        removeGatewayInDatabase(node);
+        freeRecord(node);
+        if (item) {
+            if (tree)
+                tree->removeItemWidget(item, 0);
+            delete item;
+        }
+    }
+}
+
+bool MainWindow::confirmRemoval(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, tr("XEL Dozidez"), text, QMessageBox::Ok | QMessageBox::Cancel);
+    box.setWindowIcon(QIcon(QStringLiteral(":/resource/icons8-удалить-свойство-40.png")));
+    box.setWindowFlags((box.windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setFocus();
+    return box.exec() == QMessageBox::Ok;
+}
+
+void MainWindow::removeDevice()
+{
+    GatewayDesc *node = findNodeByItem(currentItem);
+    if (!node || node->treeItem == rootItem || !node->parent)
+        return;
+    const bool isObject = node->type == GatewayDesc::Object;
+    const QString text = isObject
+        ? tr("Delete this object and all associated devices: %1?").arg(nodePath(node))
+        : tr("Delete the device and all related data in the database %1?").arg(devicePath(node));
+    if (!confirmRemoval(text))
+        return;
+    // The question ran its own event loop: act only on a node that is still there.
+    if (!nodeList.contains(node))
+        return;
+    deleteItem(node);
+    forgetNode(node);
+    if (!isObject)
+        dropForm(node);
+    nodeList.removeAll(node);
+    MTreeWidget *tree = objectTree();
+    if (tree) {
+        tree->resizeColumnToContents(0);
+        tree->setCurrentItem(currentItem);
+    }
+    if (deleteAction)
+        deleteAction->setEnabled(currentItem != rootItem);
+    removeGatewayInDatabase(node);
+    freeRecord(node);
+}
+
+// ---- Moving by drag and drop
+
+bool MainWindow::confirmMove(GatewayDesc *desc, GatewayDesc *target)
+{
+    const QString text = desc->type == GatewayDesc::Object
+        ? tr("Move object <b>%1</b><br> to object <b>%2</b>?")
+        : tr("Move device <b>%1</b><br> to object <b>%2</b>?");
+    QMessageBox box(QMessageBox::Question, tr("Move the device"),
+                    text.arg(nodePath(desc), nodePath(target)), QMessageBox::Ok | QMessageBox::Cancel);
+    box.setWindowIcon(QIcon(QStringLiteral(":/resource/select_all_32_32.png")));
+    box.setWindowFlags((box.windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setFocus();
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool MainWindow::moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
+{
+    GatewayDesc *dest = findNodeByItem(target);
+    if (!dest || dest->type != GatewayDesc::Object)
+        return false;
+    GatewayDesc *node = findNodeByItem(dragged);
+    if (!node)
+        return false;
+    // The root never moves, and nothing goes into itself or below itself.
+    if (!node->parent || NodeChain::isWithin(dest, node))
+        return false;
+    if (!confirmMove(node, dest))
+        return false;
+    // The question ran its own event loop: both nodes must still be there.
+    if (!nodeList.contains(node) || !nodeList.contains(dest) || NodeChain::isWithin(dest, node))
+        return false;
+
+    if (node->type != GatewayDesc::Object) {
+        // deleteItem takes the device's count off the old ancestors and
+        // insertNodeItem puts the same count on the new ones.
+        deleteItem(node);
+        currentItem = dest->treeItem;
+        insertNodeItem(node);
+    } else {
+        GatewayDesc *oldParent = node->parent;
+        NodeChain::unlink(node);
+        removeAlarmsFromParents(oldParent, node->alarmCount);
+        QTreeWidgetItem *oldItem = node->treeItem;
+        const QList<QTreeWidgetItem *> kids = oldItem->takeChildren();
+        delete oldItem;
+        node->treeItem = nullptr;
+        currentItem = dest->treeItem;
+        addFuncNode(node);
+        node->treeItem->addChildren(kids);
+        if (node->alarmCount > 0)
+            node->treeItem->setIcon(0, objectAlarmIcon);
+        addAlarmsToParents(dest, node->alarmCount);
+    }
+    updateDatabaseConfig(node);
+    return true;
+}
+
+// ---- Commands
+
+void MainWindow::respConextMenuRequest(const QPoint &pos)
+{
+    MTreeWidget *tree = objectTree();
+    if (!tree)
+        return;
+    QTreeWidgetItem *item = tree->itemAt(pos);
+    currentItem = item;
+    delete treeContextMenu;
+    treeContextMenu = new QMenu(this);
+    auto add = [this](QAction *action) {
+        if (action)
+            treeContextMenu->addAction(action);
+    };
+    QAction *stopAction = findChild<QAction *>(QStringLiteral("actionstop_communicating"));
+    if (!item) {
+        if (deleteAction)
+            deleteAction->setEnabled(false);
+        currentItem = rootItem;
+        tree->setCurrentItem(rootItem);
+        add(addObjectAction);
+        add(addDeviceAction);
+    } else if (item == rootItem) {
+        if (deleteAction)
+            deleteAction->setEnabled(false);
+        add(expandBranchAction);
+        treeContextMenu->addSeparator();
+        add(addObjectAction);
+        add(addDeviceAction);
+        add(editAction);
+    } else {
+        if (deleteAction)
+            deleteAction->setEnabled(true);
+        const GatewayDesc *node = findNodeByItem(item);
+        if (node && node->type == GatewayDesc::Object) {
+            add(expandBranchAction);
+            treeContextMenu->addSeparator();
+            add(addObjectAction);
+            add(addDeviceAction);
+            add(editAction);
+            add(deleteAction);
+        } else {
+            add(addObjectAction);
+            add(addDeviceAction);
+            add(stopAction);
+            add(editAction);
+            add(deleteAction);
+            add(webAction);
+        }
+    }
+    treeContextMenu->exec(QCursor::pos());
+}
+
+static void dressDialog(QWidget *dialog, const SettingDialog *settings)
+{
+    if (settings) {
+        QFont font = dialog->font();
+        font.setPointSize(settings->fontSize);
+        dialog->setFont(font);
+    }
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+void MainWindow::addNode_menu()
+{
+    delete nodeDialog;
+    nodeDialog = new cl_addNode(uniquePointName(QStringLiteral("Point_")), this);
+    dressDialog(nodeDialog, settingDialog);
+    nodeDialog->setWindowTitle(tr("Add objects"));
+    nodeDialog->lineEdit->setFocus();
+    connect(nodeDialog, &cl_addNode::returnValue, this, &MainWindow::addFuncSlotNode);
+    nodeDialog->show();
+}
+
+void MainWindow::addFuncSlotNode(GatewayDesc *desc)
+{
+    if (!desc || !currentItem)
+        return;
+    addFuncNode(desc);
+    desc->id = nodeIdCounter++;
+    nodeList.append(desc);
+    insertGatewayInDatabase(desc);
+}
+
+void MainWindow::addDevice()
+{
+    delete addWizard;
+    addWizard = new AddObjWizard(this);
+    dressDialog(addWizard, settingDialog);
+    addWizard->setMainWindow(this);
+    addWizard->connectMainWindow();
+    addWizard->show();
+}
+
+// The finishing steps shared by every device placed with its form.
+static void showPlaced(MainWindow *w)
+{
+    if (MTreeWidget *tree = w->objectTree()) {
+        tree->setCurrentItem(w->currentItem);
+        tree->resizeColumnToContents(0);
+    }
+    if (w->editAction)
+        w->editAction->setEnabled(true);
+    if (w->deleteAction)
+        w->deleteAction->setEnabled(true);
+}
+
+static void showOwnWindow(BaseDevice *form)
+{
+    form->setWindowFlags(Qt::Window);
+    form->ownWindow = true;
+    form->showNormal();
+}
+
+void MainWindow::addObjectSlot(GatewayDesc *desc)
+{
+    qDebug() << Q_FUNC_INFO << "addObjectSlot";
+    if (!desc) {
+        qCritical() << "addObjectSlot" << ": desc = 0";
+        return;
+    }
+    if (!addWizard) {
+        qCritical() << "addObjectSlot" << ": addObjectForm = 0";
+        return;
+    }
+    if (!currentItem) {
+        qCritical() << "addObjectSlot" << ": mnItem = 0";
+        return;
+    }
+    switch (addWizard->addMode) {
+    case 1:
+        desc->id = nodeIdCounter++;
+        addDev(desc);
+        insertGatewayInDatabase(desc);
+        break;
+    case 2:
+        desc->id = nodeIdCounter++;
+        createXelForm(desc);
+        if (auto *form = qobject_cast<XelForm *>(desc->form)) {
+            form->setSnmpClient(&snmpClient);
+            form->lineEditSettingsObjectName->setText(uniquePointName(QStringLiteral("Device_")));
+            showOwnWindow(form);
+        }
+        break;
+    case 3: {
+        GatewayDesc *source = addWizard->selectedNode;
+        if (!source)
+            break;
+        desc->id = nodeIdCounter++;
+        if (!desc->xelDesc)
+            desc->xelDesc = new XelDesc;
+        auto *form = new XelForm(desc);
+        desc->form = form;
+        if (settingDialog)
+            form->applySettings(settingDialog);
+        readXELDatabase(desc, uint(source->id));
+        form->setSnmpClient(&snmpClient);
+        connectXelForm(form);
+        form->lineEditSettingsObjectName->setText(uniquePointName(QStringLiteral("Device_")));
+        showOwnWindow(form);
+        break;
+    }
+    case 4: {
+        desc->id = nodeIdCounter++;
+        createXelForm(desc);
+        auto *form = qobject_cast<XelForm *>(desc->form);
+        if (form)
+            form->setSnmpClient(&snmpClient);
+        insertNodeItem(desc);
+        showPlaced(this);
+        nodeList.append(desc);
+        insertGatewayInDatabase(desc);
+        if (form) {
+            form->showIpAddress();
+            form->downloadXelSettings();
+            form->busy = true;
+            form->checkAddress();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (deviceTab)
+        deviceTab->addDeviceToCombo(desc);
+}
+
+void MainWindow::addDevSlot(GatewayDesc *desc)
+{
+    addDev(desc);
+}
+
+void MainWindow::addDev(GatewayDesc *desc)
+{
+    if (!desc) {
+        qCritical() << "addDev" << ": desc = 0";
+        return;
+    }
+    if (desc->type == GatewayDesc::Object || desc->type == GatewayDesc::Xel)
+        return;
+#ifdef DOZ_HAVE_GATEWAY_FORM
+    auto *form = new gatewayForm(desc);
+    if (settingDialog)
+        form->applySettings(settingDialog);
+    desc->form = form;
+    if (desc->type == GatewayDesc::Converter)
+        form->setSfpMode();
+#endif
+    insertNodeItem(desc);
+    if (BaseDevice *form = desc->form) {
+        form->descriptionWork(desc->descrpt);
+        form->ownWindowPos = pos();
+        form->setSnmpClient(&snmpClient);
+        connect(form, &BaseDevice::msgToMain, this, &MainWindow::xelEvent);
+        connect(form, &BaseDevice::enableAlarm, this, &MainWindow::playAlarm);
+        connect(form, &BaseDevice::stpAlarm, this, &MainWindow::stopAlarm);
+        connect(form, &BaseDevice::ntAlarm, this, &MainWindow::notAlarm);
+    }
+    showPlaced(this);
+    if (desc->form)
+        desc->form->checkAddress();
+    nodeList.append(desc);
+}
+
+void MainWindow::addXelNode(GatewayDesc *desc)
+{
+    if (!desc)
+        return;
+    if (auto *form = qobject_cast<XelForm *>(desc->form)) {
+        form->ownWindowPos = pos();
+        form->setSnmpClient(&snmpClient);
+        connectXelForm(form);
+    } else {
+        createXelForm(desc);
+        if (desc->form)
+            desc->form->setSnmpClient(&snmpClient);
+    }
+    insertNodeItem(desc);
+    showPlaced(this);
+    if (desc->form)
+        desc->form->checkAddress();
+    nodeList.append(desc);
+}
+
+void MainWindow::slotSaveXEL(GatewayDesc *desc)
+{
+    if (!desc)
+        return;
+    const bool known = nodeList.contains(desc);
+    auto *form = qobject_cast<XelForm *>(desc->form);
+    if (desc->xelDesc) {
+        const QHostAddress pending = desc->xelDesc->newIpAddress;
+        if (!pending.isNull() && pending != desc->ipaddr) {
+            bool taken = false;
+            for (const GatewayDesc *other : std::as_const(nodeList))
+                if (other != desc && other->ipaddr == pending)
+                    taken = true;
+            bool apply = true;
+            if (taken) {
+                QMessageBox box(QMessageBox::Question, tr("XEL Dozidez"),
+                                tr("A device with such an IP address already exists, continue?"),
+                                QMessageBox::Ok | QMessageBox::Cancel);
+                apply = box.exec() == QMessageBox::Ok;
+            }
+            if (apply) {
+                if (form)
+                    form->writeNewIpAddress();
+                desc->ipaddr = pending;
+            } else {
+                desc->xelDesc->newIpAddress = QHostAddress();
+                desc->ipaddr = QHostAddress();
+                if (form) {
+                    form->lineEditSettingsNetIP->clear();
+                    form->lineEditSettingsNetIP->setFocus();
+                }
+            }
+        }
+    }
+    if (known) {
+        updateDatabaseRename(desc);
+    } else {
+        insertNodeItem(desc);
+        showPlaced(this);
+        nodeList.append(desc);
+        insertGatewayInDatabase(desc);
+    }
+    if (desc->treeItem)
+        setTreeItemBpssState(desc);
+    if (desc->form)
+        desc->form->checkAddress();
+}
+
+void MainWindow::configureDevice()
+{
+    GatewayDesc *node = findNodeByItem(currentItem);
+    if (!node)
+        return;
+    switch (node->type) {
+    case GatewayDesc::Gateway:
+    case GatewayDesc::Converter:
+        delete deviceDialog;
+        deviceDialog = new editGat(node, this);
+        deviceDialog->setWindowFlags(deviceDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+        deviceDialog->setWindowIcon(editIcon);
+        deviceDialog->setWindowTitle(tr("Edit device"));
+        connect(deviceDialog, &editGat::returnDev, this, &MainWindow::editNode);
+        deviceDialog->show();
+        break;
+    case GatewayDesc::Xel:
+        respItemClick(currentItem);
+        break;
+    case GatewayDesc::Object:
+        delete nodeDialog;
+        nodeDialog = new cl_addNode(node, nullptr);
+        nodeDialog->setWindowFlags(nodeDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+        nodeDialog->setWindowTitle(tr("Edit objects"));
+        nodeDialog->lineEdit->setFocus();
+        connect(nodeDialog, &cl_addNode::returnValue, this, &MainWindow::editNode);
+        nodeDialog->show();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::editNode(GatewayDesc *desc)
+{
+    qDebug() << "editNode";
+    if (!desc || !nodeList.contains(desc))
+        return;
+    if (desc->treeItem)
+        desc->treeItem->setText(0, desc->name);
+    if (desc->type != GatewayDesc::Object) {
+        if (desc->treeItem)
+            desc->treeItem->setToolTip(0, desc->descrpt);
+        if (desc->form) {
+            desc->form->descriptionWork(desc->descrpt);
+            desc->form->updateDevice(desc);
+        }
+    }
+    if (MTreeWidget *tree = objectTree())
+        tree->resizeColumnToContents(0);
+    updateDatabaseRename(desc);
+}
+
+void MainWindow::respItemClick(QTreeWidgetItem *item)
+{
+    if (auto *panel = findChild<QAbstractButton *>(QStringLiteral("MINMAX"));
+        panel && panel->text() == QLatin1String(">"))
+        SlotMINMAX();
+    GatewayDesc *node = findNodeByItem(item);
+    if (!node || node->type == GatewayDesc::Object || !node->form)
+        return;
+    BaseDevice *form = node->form;
+    if (form->ownWindow) {
+        form->showNormal();
+        form->activateWindow();
+    } else if (form->tabIndex != -1) {
+        if (deviceTab)
+            deviceTab->setCurrentIndex(form->tabIndex);
+    } else if (deviceTab) {
+        form->updateDevice(node);
+        form->setWindowFlags(Qt::Widget);
+        deviceTab->addTab(form, node->name);
+        form->tabIndex = deviceTab->count() - 1;
+        deviceTab->setCurrentIndex(form->tabIndex);
+        form->setCurrentTab(0);
+    }
+}
+
+void MainWindow::sltMainOpenWEB()
+{
+    const GatewayDesc *node = findNodeByItem(currentItem);
+    if (!node || node->type == GatewayDesc::Object)
+        return;
+    const QString address = node->ipaddr.isNull() ? QString() : node->ipaddr.toString();
+    QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + address));
+}

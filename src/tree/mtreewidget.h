@@ -4,7 +4,8 @@
 
 class MainWindow;
 
-// The main window's object tree; moves nodes by drag and drop.
+// The main window's object tree; moves nodes by drag and drop. The view never
+// moves items by itself: a drop is handed to the main window's moveNode.
 class MTreeWidget : public QTreeWidget
 {
     Q_OBJECT
@@ -12,6 +13,10 @@ public:
     explicit MTreeWidget(QWidget *parent = nullptr);
 
     void setMainWindow(MainWindow *window);
+    MainWindow *mainWindow() const { return m_mainWindow; }
+
+protected:
+    void dropEvent(QDropEvent *event) override;
 
 private:
     MainWindow *m_mainWindow = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 
@@ -18,6 +19,7 @@ struct CtsSensor
 // database keeps them. Filled in field by field as the XEL-08 work lands.
 struct XelDesc
 {
+    QHostAddress newIpAddress; // typed on the settings page, not yet applied
     QString stubName1;
     QString stubName2;
     QString stubName3;
@@ -25,4 +27,5 @@ struct XelDesc
     QString ac220aName;
     QString ac220bName;
     quint32 configHash = 0;
+    quint8 bypassMask = 0; // bit n-1 set while loop n is in bypass
 };

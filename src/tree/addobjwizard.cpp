@@ -1,0 +1,54 @@
+#include "tree/addobjwizard.h"
+
+#include "app/mainwindow.h"
+#include "tree/gatewaydesc.h"
+#include "tree/wizardpages.h"
+#include "ui_addobjwizard.h"
+
+AddObjWizard::AddObjWizard(QWidget *parent) : QWizard(parent), ui(new Ui::AddObjWizard)
+{
+    ui->setupUi(this);
+    ui->radioButton->setChecked(true);
+    ui->radioButton_3->setChecked(true);
+
+    ui->wizardPage1->radioButton = ui->radioButton;
+    ui->wizardPage1->radioButton_SFP = ui->radioButton_SFP;
+    ui->wizardPage1->radioButton_2 = ui->radioButton_2;
+    ui->wizardPage1->deviceKind = &ui->wizardPage2->deviceKind;
+    ui->wizardPage1->addMode = &addMode;
+
+    ui->wizardPage->radioButton_3 = ui->radioButton_3;
+    ui->wizardPage->radioButton_4 = ui->radioButton_4;
+    ui->wizardPage->radioButton_5 = ui->radioButton_5;
+    ui->wizardPage->addMode = &addMode;
+    ui->wizardPage->xelMethod = &ui->wizardPage2->xelMethod;
+
+    ui->wizardPage2->selectedNode = &selectedNode;
+}
+
+AddObjWizard::~AddObjWizard()
+{
+    delete ui;
+}
+
+void AddObjWizard::setMainWindow(MainWindow *window)
+{
+    m_mainWindow = window;
+    ui->wizardPage2->mainWindow = window;
+}
+
+void AddObjWizard::connectMainWindow()
+{
+    if (m_mainWindow)
+        connect(ui->wizardPage2, &pageWizard1::returnDev, m_mainWindow, &MainWindow::addObjectSlot);
+}
+
+void AddObjWizard::forgetNode(GatewayDesc *node)
+{
+    ui->wizardPage2->dropNode(node);
+}
+
+pageWizard1 *AddObjWizard::finalPage() const
+{
+    return ui->wizardPage2;
+}

@@ -1,0 +1,38 @@
+#include "tree/cl_addnode.h"
+
+#include "tree/gatewaydesc.h"
+#include "tree/nodeboxes.h"
+
+cl_addNode::cl_addNode(const QString &name, QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    if (!name.isNull())
+        lineEdit->setText(name);
+}
+
+cl_addNode::cl_addNode(GatewayDesc *node, QWidget *parent) : QDialog(parent), desc(node)
+{
+    setupUi(this);
+    if (desc)
+        lineEdit->setText(desc->name);
+}
+
+void cl_addNode::doOk()
+{
+    const QString text = lineEdit->text();
+    if (text.isEmpty()) {
+        showNodeInfoBox(tr("XEL Dozidez"), tr("The field can not be empty!"));
+        return;
+    }
+    if (!desc)
+        desc = new GatewayDesc;
+    desc->name = text;
+    emit returnValue(desc);
+    close();
+}
+
+void cl_addNode::doCancel()
+{
+    emit returnValue(desc);
+    close();
+}

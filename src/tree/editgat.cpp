@@ -1,0 +1,24 @@
+#include "tree/editgat.h"
+
+#include "tree/addeditgat.h"
+#include "ui_editgat.h"
+
+editGat::editGat(GatewayDesc *desc, QWidget *parent) : QDialog(parent), ui(new Ui::editGat)
+{
+    ui->setupUi(this);
+    widget = new addEditGat(desc, this);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setGeometry(10, 10, 457, 176);
+}
+
+editGat::~editGat()
+{
+    delete ui;
+}
+
+void editGat::doOkk()
+{
+    if (GatewayDesc *record = widget->validateDesc())
+        emit returnDev(record);
+    close();
+}

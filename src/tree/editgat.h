@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+struct GatewayDesc;
+class addEditGat;
+namespace Ui {
+class editGat;
+}
+
+// The device edit dialog: the device editor with OK and Cancel.
+class editGat : public QDialog
+{
+    Q_OBJECT
+public:
+    editGat(GatewayDesc *desc, QWidget *parent = nullptr);
+    ~editGat() override;
+
+    Ui::editGat *ui = nullptr;
+    addEditGat *widget = nullptr;
+
+signals:
+    void returnDev(GatewayDesc *desc);
+
+public slots:
+    void doOkk();
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QWizardPage>
+
+struct CandidateItem;
+struct GatewayDesc;
+class MainWindow;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class addEditGat;
+
+// First page of the add-device wizard: the kind of device.
+class pageWizard : public QWizardPage
+{
+public:
+    explicit pageWizard(QWidget *parent = nullptr);
+
+    void initializePage() override;
+    bool validatePage() override;
+    int nextId() const override;
+
+    QRadioButton *radioButton = nullptr;
+    QRadioButton *radioButton_SFP = nullptr;
+    QRadioButton *radioButton_2 = nullptr;
+    int *deviceKind = nullptr;
+    int *addMode = nullptr;
+    int nextPage = 0;
+};
+
+// Second page (XEL-08 only): how the parameters are entered.
+class pageWizard01 : public QWizardPage
+{
+public:
+    explicit pageWizard01(QWidget *parent = nullptr);
+
+    bool validatePage() override;
+
+    QRadioButton *radioButton_3 = nullptr;
+    QRadioButton *radioButton_4 = nullptr;
+    QRadioButton *radioButton_5 = nullptr;
+    int *addMode = nullptr;
+    int *xelMethod = nullptr;
+};
+
+// The final page: builds its widgets for the choices made, checks the entries and
+// hands the new device record to the main window.
+class pageWizard1 : public QWizardPage
+{
+    Q_OBJECT
+public:
+    explicit pageWizard1(QWidget *parent = nullptr);
+    ~pageWizard1() override;
+
+    void initializePage() override;
+    void cleanupPage() override;
+    bool validatePage() override;
+    int nextId() const override;
+
+    // A node is going away: its candidate entry and item go, and so does the pick.
+    void dropNode(GatewayDesc *node);
+
+    addEditGat *widget = nullptr;
+    MainWindow *mainWindow = nullptr;
+    int xelMethod = 0;
+    int deviceKind = 0;
+    QList<CandidateItem *> candidates;
+    GatewayDesc **selectedNode = nullptr;
+    QTreeWidget *treeWidget = nullptr;
+    QLabel *label_3 = nullptr;
+    QLabel *pictureLabel = nullptr;
+    QLabel *groupBox_3 = nullptr;
+    QLineEdit *lineEdit = nullptr;
+    QIcon folderIcon;
+    QIcon deviceIcon;
+
+signals:
+    void returnDev(GatewayDesc *desc);
+
+public slots:
+    void clickTree(QTreeWidgetItem *p_item);
+
+private:
+    void fillCandidateTree();
+    CandidateItem *candidateOf(const GatewayDesc *node) const;
+    void addAncestorItem(CandidateItem *entry);
+    void sortObjectsFirst(QTreeWidgetItem *item);
+    GatewayDesc *nodeOfItem(QTreeWidgetItem *item) const;
+    int fontPointSize() const;
+};
