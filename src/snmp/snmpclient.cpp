@@ -73,6 +73,7 @@ SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trap
         return RequestPortFailed;
     }
     connect(requestSocket, &QUdpSocket::readyRead, this, &SnmpClient::readPendingDatagrams);
+    m_requestPort = requestSocket->localPort(); // the port taken, also when 0 asked for any
 
     trapSocket = new QUdpSocket(this);
     if (!trapSocket->bind(address, trapPort, QAbstractSocket::DontShareAddress)) {
@@ -81,6 +82,7 @@ SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trap
         trapSocket = nullptr;
         return TrapPortFailed;
     }
+    m_trapPort = trapSocket->localPort();
     enlargeReceiveBuffer(trapSocket, TrapReceiveBuffer);
     connect(trapSocket, &QUdpSocket::readyRead, this, &SnmpClient::readPendingDatagramsServer);
     stopTrapsFlag = false;

@@ -1,0 +1,433 @@
+#include <QNetworkDatagram>
+#include <QTextCodec>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <climits>
+
+#include "snmp/snmpclient.h"
+#include "snmp/snmpmessage.h"
+#include "snmptestsupport.h"
+
+// SnmpClient against a real net-snmp agent and snmptrap on loopback, and against
+// a socket of the test where answers have to be wrong on purpose.
+class tst_SnmpClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void getAnswers_data();
+    void getAnswers();
+    void setIntegerReadBack_data();
+    void setIntegerReadBack();
+    void setStringReadBack_data();
+    void setStringReadBack();
+    void ownCommunities();
+    void answerMatching();
+    void malformedAnswerIsDropped();
+    void requestIds();
+    void refusedSets();
+    void bindFailures();
+    void reinitInsideAnswerHandler();
+    void traps_data();
+    void traps();
+    void malformedTrapIsDropped();
+
+private:
+    static void bindClient(SnmpClient &client, quint16 agentPort);
+    static QTextCodec *cp1251() { return QTextCodec::codecForName("Windows-1251"); }
+    SnmpAgent m_agent;
+};
+
+static const QString E = QStringLiteral(".1.3.6.1.4.1.32473");
+
+void tst_SnmpClient::initTestCase()
+{
+    if (!SnmpAgent::available())
+        QSKIP("snmpd is not installed");
+    QVERIFY2(m_agent.start(), qPrintable(m_agent.errorString()));
+}
+
+void tst_SnmpClient::bindClient(SnmpClient &client, quint16 agentPort)
+{
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    QVERIFY(client.requestPort() != 0);
+    QVERIFY(client.trapPort() != 0);
+    client.setAgentPort(agentPort);
+}
+
+void tst_SnmpClient::getAnswers_data()
+{
+    QTest::addColumn<QString>("oid");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::newRow("INTEGER") << E + QStringLiteral(".2.1.0") << int(Delivery::Number) << qint64(42) << QString() << 0;
+    QTest::newRow("negative INTEGER") << E + QStringLiteral(".2.4.0") << int(Delivery::Number) << qint64(-10) << QString() << 0;
+    QTest::newRow("text") << E + QStringLiteral(".2.2.0") << int(Delivery::Text) << qint64(0) << QStringLiteral("XEL-08 test") << 0;
+    QTest::newRow("200-byte text") << E + QStringLiteral(".3.1.0") << int(Delivery::Text) << qint64(0)
+                                   << QString(200, QLatin1Char('L')) << 0;
+    QTest::newRow("Windows-1251 text") << E + QStringLiteral(".3.4.0") << int(Delivery::Text) << qint64(0)
+                                       << QString::fromUtf8("Датчик") << 0;
+    QTest::newRow("Counter32 max") << E + QStringLiteral(".2.3.0") << int(Delivery::Unsigned) << qint64(4294967295LL)
+                                   << QString() << 0;
+    QTest::newRow("Gauge32 max") << E + QStringLiteral(".3.3.0") << int(Delivery::Unsigned) << qint64(4294967295LL)
+                                 << QString() << 0;
+    QTest::newRow("TimeTicks above 2^31") << E + QStringLiteral(".3.2.0") << int(Delivery::Unsigned) << qint64(4000000000LL)
+                                          << QString() << 0;
+    QTest::newRow("device type, index 0") << E + QStringLiteral(".100.4.0") << int(Delivery::Number) << qint64(3) << QString()
+                                          << 0;
+    QTest::newRow("noSuchObject: no value") << E + QStringLiteral(".9.157") << int(Delivery::Number) << qint64(-1) << QString()
+                                            << 157;
+}
+
+void tst_SnmpClient::getAnswers()
+{
+    QFETCH(QString, oid);
+    QFETCH(int, kind);
+    QFETCH(qint64, number);
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    SnmpClient client;
+    bindClient(client, m_agent.port());
+    RecordingResponder device;
+    SnmpOid encoded(oid);
+    const int id = client.sendSnmpRequest(&device, &encoded);
+    QCOMPARE(id, 1);
+    QVERIFY(client.isPending(id));
+    QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 1, 10000);
+    const Delivery d = device.deliveries.first();
+    QCOMPARE(d.reqId, id);
+    QCOMPARE(int(d.kind), kind);
+    QCOMPARE(d.index, index);
+    if (kind == Delivery::Text) {
+        const QString decoded = oid.endsWith(QLatin1String(".3.4.0")) ? cp1251()->toUnicode(d.text.toLatin1())
+                                                                      : d.text;
+        QCOMPARE(decoded, text);
+    } else {
+        QCOMPARE(d.value, number);
+    }
+    QVERIFY(!client.isPending(id));
+    QCOMPARE(client.counters().answers, quint64(1));
+}
+
+void tst_SnmpClient::setIntegerReadBack_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::newRow("-10") << -10;
+    QTest::newRow("200") << 200;
+    QTest::newRow("65535") << 65535;
+    QTest::newRow("INT_MAX") << INT_MAX;
+    QTest::newRow("INT_MIN") << INT_MIN;
+}
+
+void tst_SnmpClient::setIntegerReadBack()
+{
+    QFETCH(int, value);
+    SnmpClient client;
+    bindClient(client, m_agent.port());
+    RecordingResponder device;
+    SnmpOid oid(E + QStringLiteral(".2.1.0"));
+    const int setId = client.sendSnmpSetInt(&device, &oid, value);
+    QVERIFY(setId != 0);
+    QVERIFY(!client.isPending(setId));
+    // The SET's own answer is dropped: its id was never registered.
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, quint64(1), 10000);
+    client.sendSnmpRequest(&device, &oid);
+    QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 1, 10000);
+    QCOMPARE(device.deliveries.first().value, qint64(value));
+}
+
+void tst_SnmpClient::setStringReadBack_data()
+{
+    QTest::addColumn<QString>("oid");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("short") << E + QStringLiteral(".2.2.0") << QByteArray("gw-renamed");
+    QTest::newRow("200 bytes, long-form lengths") << E + QStringLiteral(".2.2.0") << QByteArray(200, 'Z');
+    QTest::newRow("Windows-1251") << E + QStringLiteral(".3.4.0")
+                                  << QTextCodec::codecForName("Windows-1251")->fromUnicode(
+                                         QString::fromUtf8("Лампа №3 ЇєЁё"));
+}
+
+void tst_SnmpClient::setStringReadBack()
+{
+    QFETCH(QString, oid);
+    QFETCH(QByteArray, bytes);
+    SnmpClient client;
+    bindClient(client, m_agent.port());
+    RecordingResponder device;
+    SnmpOid encoded(oid);
+    // Only the first `length` bytes go out.
+    QVERIFY(client.sendSnmpSetString(&device, &encoded, bytes + "tail", int(bytes.size())) != 0);
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, quint64(1), 10000);
+    client.sendSnmpRequest(&device, &encoded);
+    QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 1, 10000);
+    QCOMPARE(device.deliveries.first().text.toLatin1(), bytes);
+}
+
+void tst_SnmpClient::ownCommunities()
+{
+    SnmpAgent agent;
+    QVERIFY2(agent.start(3, QStringLiteral("ro-s3cret"), QStringLiteral("rw-s3cret")),
+             qPrintable(agent.errorString()));
+    SnmpClient client;
+    bindClient(client, agent.port());
+    QVERIFY(!client.setCommunities(QString(), QStringLiteral("x")));
+    QVERIFY(!client.setCommunities(QStringLiteral("x"), QString(256, QLatin1Char('w'))));
+    QVERIFY(client.setCommunities(QStringLiteral("ro-s3cret"), QStringLiteral("rw-s3cret")));
+    RecordingResponder device;
+    SnmpOid oid(E + QStringLiteral(".2.1.0"));
+    QVERIFY(client.sendSnmpSetInt(&device, &oid, 77) != 0);
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, quint64(1), 10000);
+    client.sendSnmpRequest(&device, &oid);
+    QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 1, 10000);
+    QCOMPARE(device.deliveries.first().value, qint64(77));
+}
+
+// Answers count only from the address and port the request went to, with an id
+// that is still pending.
+void tst_SnmpClient::answerMatching()
+{
+    QUdpSocket agent;
+    QVERIFY(agent.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    QUdpSocket otherPort;
+    QVERIFY(otherPort.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    QUdpSocket otherAddress;
+    QVERIFY(otherAddress.bind(QHostAddress(QStringLiteral("127.0.0.2")), agent.localPort()));
+
+    SnmpClient client;
+    bindClient(client, agent.localPort());
+    QVERIFY(client.setCommunities(QStringLiteral("my-read"), QStringLiteral("my-write")));
+    RecordingResponder device;
+    SnmpOid oid(QStringLiteral(".1.3.6.1.4.1.32473.100.4.0"));
+    const int id = client.sendSnmpRequest(&device, &oid);
+    QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
+    const QNetworkDatagram request = agent.receiveDatagram();
+    QCOMPARE(request.data().toHex(' '), SnmpMessage::buildGetRequest("my-read", id, oid).toHex(' '));
+    const QHostAddress station = request.senderAddress();
+    const quint16 stationPort = quint16(request.senderPort());
+    QCOMPARE(stationPort, client.requestPort());
+
+    // An answer in net-snmp's form with our id put in.
+    QByteArray answer = loadHexFixture(QStringLiteral("get-v2c-response-negative.hex"));
+    QVERIFY(!answer.isEmpty());
+    answer.replace(15, 5, QByteArray::fromHex("0204") + QByteArray(1, char(id)) + QByteArray(3, '\0'));
+    answer[14] = char(answer[14] + 1);
+    answer[1] = char(answer[1] + 1);
+    QByteArray wrongId = answer;
+    wrongId[17] = char(id + 1);
+
+    const quint64 before = client.counters().unexpectedAnswers;
+    otherPort.writeDatagram(answer, station, stationPort);
+    otherAddress.writeDatagram(answer, station, stationPort);
+    agent.writeDatagram(wrongId, station, stationPort);
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, before + 3, 5000);
+    QVERIFY(device.deliveries.isEmpty());
+    QVERIFY(client.isPending(id));
+
+    agent.writeDatagram(answer, station, stationPort);
+    agent.writeDatagram(answer, station, stationPort); // a repeated answer
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, before + 4, 5000);
+    QCOMPARE(device.deliveries.size(), 1);
+    QCOMPARE(device.deliveries.first().value, qint64(-10));
+    QVERIFY(!client.isPending(id));
+}
+
+void tst_SnmpClient::malformedAnswerIsDropped()
+{
+    QUdpSocket agent;
+    QVERIFY(agent.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    SnmpClient client;
+    bindClient(client, agent.localPort());
+    RecordingResponder device;
+    SnmpOid oid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0"));
+    const int id = client.sendSnmpRequest(&device, &oid);
+    QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
+    const QNetworkDatagram request = agent.receiveDatagram();
+    const QList<QByteArray> junk = {QByteArray::fromHex("31"), QByteArray::fromHex("3084ffffffff"),
+                                    QByteArray::fromHex("30 05 02 01 01 04"), QByteArray(1500, '\xff')};
+    for (const QByteArray &j : junk)
+        agent.writeDatagram(j, request.senderAddress(), quint16(request.senderPort()));
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().malformedAnswers, quint64(junk.size()), 5000);
+    QVERIFY(client.isPending(id));
+    QVERIFY(device.deliveries.isEmpty());
+}
+
+void tst_SnmpClient::requestIds()
+{
+    SnmpClient client;
+    bindClient(client, PeerProcess::freeUdpPort());
+    RecordingResponder device;
+    SnmpOid oid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0"));
+    QCOMPARE(client.sendSnmpRequest(&device, &oid), 1);
+    QCOMPARE(client.sendSnmpSetInt(&device, &oid, 5), 2); // one counter for GET and SET
+    QCOMPARE(client.sendSnmpRequest(&device, &oid), 3);
+    client.setNextRequestId(INT_MAX);
+    QCOMPARE(client.sendSnmpRequest(&device, &oid), INT_MAX);
+    QCOMPARE(client.sendSnmpRequest(&device, &oid), INT_MIN);
+    client.setNextRequestId(-1);
+    QCOMPARE(client.sendSnmpRequest(&device, &oid), -1);
+    // 0 is never handed out, and 1 and 3 are still awaited.
+    QCOMPARE(client.sendSnmpRequest(&device, &oid), 2);
+    QCOMPARE(client.sendSnmpRequest(&device, &oid), 4);
+    QCOMPARE(client.pendingCount(), 7);
+    client.notRespond(1);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("notRespond.*not packet with req_id =.*1")));
+    client.notRespond(1);
+    client.forgetResponder(&device);
+    QCOMPARE(client.pendingCount(), 0);
+}
+
+void tst_SnmpClient::refusedSets()
+{
+    QUdpSocket agent;
+    QVERIFY(agent.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    SnmpClient client;
+    bindClient(client, agent.localPort());
+    RecordingResponder device;
+    SnmpOid oid(QStringLiteral(".1.3.6.1.4.1.32473.2.2.0"));
+    const QByteArray big(SnmpMessage::MaxMessageSize, 'x');
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("does not fit")));
+    QCOMPARE(client.sendSnmpSetString(&device, &oid, big, int(big.size())), 0);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("outside the value")));
+    QCOMPARE(client.sendSnmpSetString(&device, &oid, QByteArray("abc"), 4), 0);
+    RecordingResponder noAddress;
+    noAddress.address = QHostAddress();
+    QCOMPARE(client.sendSnmpSetInt(&noAddress, &oid, 1), 0);
+    // Nothing of that reached the wire; a sound SET does.
+    const int id = client.sendSnmpSetString(&device, &oid, QByteArray(1000, 'y'), 1000);
+    QVERIFY(id != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
+    QCOMPARE(agent.receiveDatagram().data(),
+             SnmpMessage::buildSetString("private", id, oid, QByteArray(1000, 'y')));
+    QTest::qWait(50);
+    QVERIFY(!agent.hasPendingDatagrams());
+}
+
+void tst_SnmpClient::bindFailures()
+{
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    SnmpClient first;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("bind request port")));
+    QCOMPARE(first.bindSockets(holder.localPort(), 0, QHostAddress(QHostAddress::LocalHost)),
+             SnmpClient::RequestPortFailed);
+    QCOMPARE(first.trapPort(), quint16(0));
+    SnmpClient second;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("bind trap port")));
+    QCOMPARE(second.bindSockets(0, holder.localPort(), QHostAddress(QHostAddress::LocalHost)),
+             SnmpClient::TrapPortFailed);
+    // A second station on the same request port fails as well.
+    SnmpClient bound;
+    QCOMPARE(bound.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    SnmpClient copy;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("bind request port")));
+    QCOMPARE(copy.bindSockets(bound.requestPort(), 0, QHostAddress(QHostAddress::LocalHost)),
+             SnmpClient::RequestPortFailed);
+}
+
+// The watchdog may re-create the sockets while an answer is being handled; the
+// reader must not touch a freed socket, and traffic goes on over the new ones.
+void tst_SnmpClient::reinitInsideAnswerHandler()
+{
+    SnmpClient client;
+    bindClient(client, m_agent.port());
+    const quint16 requestPort = client.requestPort();
+    RecordingResponder device;
+    int reinits = 0;
+    device.hook = [&] {
+        if (reinits++ == 0)
+            QCOMPARE(client.reinitialSocets(), SnmpClient::Bound);
+    };
+    SnmpOid oid(E + QStringLiteral(".2.4.0"));
+    const int waiting = client.sendSnmpRequest(&device, &oid);
+    Q_UNUSED(waiting);
+    client.sendSnmpRequest(&device, &oid);
+    QTRY_VERIFY_WITH_TIMEOUT(device.deliveries.size() >= 1, 10000);
+    QCOMPARE(client.requestPort(), requestPort);
+    client.sendSnmpRequest(&device, &oid);
+    QTRY_VERIFY_WITH_TIMEOUT(device.deliveries.size() >= 2, 10000);
+    QCOMPARE(device.deliveries.last().value, qint64(-10));
+}
+
+void tst_SnmpClient::traps_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("generic");
+    QTest::addColumn<int>("specific");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("oid");
+    QTest::newRow("coldStart") << QStringList{E, QStringLiteral("127.0.0.1"), QStringLiteral("0"),
+                                              QStringLiteral("0"), QStringLiteral("1234")}
+                               << QStringLiteral("127.0.0.1") << 0 << 0 << -1 << -1 << QString();
+    QTest::newRow("specific 200, -10, from 127.0.0.2")
+        << QStringList{QStringLiteral("--clientaddr=127.0.0.2"), E, QStringLiteral("10.0.0.9"), QStringLiteral("6"),
+                       QStringLiteral("200"), QStringLiteral("1234"), E + QStringLiteral(".1.6.1.0"),
+                       QStringLiteral("i"), QStringLiteral("-10")}
+        << QStringLiteral("127.0.0.2") << 6 << 200 << -10 << -10 << E + QStringLiteral(".1.6.1.0");
+    QTest::newRow("three bindings")
+        << QStringList{E, QStringLiteral("127.0.0.1"), QStringLiteral("6"), QStringLiteral("3"), QStringLiteral("1234"),
+                       E + QStringLiteral(".1.2.1"), QStringLiteral("i"), QStringLiteral("5"),
+                       E + QStringLiteral(".1.2.2"), QStringLiteral("s"), QStringLiteral("loop"),
+                       E + QStringLiteral(".1.2.3"), QStringLiteral("i"), QStringLiteral("7")}
+        << QStringLiteral("127.0.0.1") << 6 << 3 << 5 << 7 << E + QStringLiteral(".1.2.3");
+}
+
+void tst_SnmpClient::traps()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, from);
+    QFETCH(int, generic);
+    QFETCH(int, specific);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QString, oid);
+    const QString snmptrap = PeerProcess::findProgram(QStringLiteral("snmptrap"));
+    if (snmptrap.isEmpty())
+        QSKIP("snmptrap is not installed");
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::Any)), SnmpClient::Bound);
+    QList<TrapDesc> received;
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc t) { received.append(t); });
+    QStringList full = {QStringLiteral("-v"), QStringLiteral("1"), QStringLiteral("-c"), QStringLiteral("public")};
+    QStringList rest = args;
+    while (!rest.isEmpty() && rest.first().startsWith(QLatin1String("--")))
+        full << rest.takeFirst();
+    full << QStringLiteral("127.0.0.1:%1").arg(client.trapPort()) << rest;
+    PeerProcess sender;
+    QVERIFY(sender.start(snmptrap, full, {QStringLiteral("MIBS=")}));
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
+    const TrapDesc t = received.first();
+    QCOMPARE(t.source, QHostAddress(from));
+    QCOMPARE(t.genericTrap, generic);
+    QCOMPARE(t.specificTrap, specific);
+    QCOMPARE(t.firstValue, first);
+    QCOMPARE(t.lastValue, last);
+    QCOMPARE(t.oid.toDotted(), oid);
+    QCOMPARE(client.counters().traps, quint64(1));
+}
+
+void tst_SnmpClient::malformedTrapIsDropped()
+{
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    QList<TrapDesc> received;
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc t) { received.append(t); });
+    QUdpSocket device;
+    QVERIFY(device.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    const QHostAddress station(QHostAddress::LocalHost);
+    device.writeDatagram(good.left(40), station, client.trapPort());
+    device.writeDatagram(QByteArray::fromHex("3084ffffffff"), station, client.trapPort());
+    device.writeDatagram(good, station, client.trapPort());
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 5000);
+    QCOMPARE(client.counters().malformedTraps, quint64(2));
+    QCOMPARE(received.first().lastValue, 7);
+    QCOMPARE(received.first().source, station);
+}
+
+QTEST_GUILESS_MAIN(tst_SnmpClient)
+#include "tst_snmpclient.moc"
