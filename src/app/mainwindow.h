@@ -12,10 +12,14 @@
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 
+#include <functional>
+
+#include "app/messageboxes.h"
 #include "app/stationports.h"
 #include "notify/notificationsettings.h"
 #include "snmp/snmpclient.h"
 #include "snmp/trapdesc.h"
+#include "store/eventstore.h"
 #include "store/loglistmodel.h"
 #include "store/statementqueue.h"
 
@@ -34,6 +38,8 @@ class QSerialPort;
 class QSoundEffect;
 class QTimer;
 class QTreeWidgetItem;
+class QSettings;
+class SecretStore;
 class SettingDialog;
 class XelForm;
 class cl_addNode;
@@ -97,12 +103,36 @@ public:
     void xelConfigLoad();
     void commitDatabase();
     void backupDatabase();
+    // Stops the database thread after it has executed everything queued and
+    // commits ("COMMIT;"); called from full_quit before the event loop ends.
+    void stopDatabaseWriter();
+
+    // Node rows and XEL-08 settings rows (store).
+    void insertGatewayInDatabase(GatewayDesc *desc);
+    void updateDatabaseRename(GatewayDesc *desc);
+    void updateDatabaseConfig(GatewayDesc *desc);
+    void removeGatewayInDatabase(GatewayDesc *desc);
+    void readXELDatabase(GatewayDesc *desc, uint id);
+    quint32 saveKDTtoDB(GatewayDesc *desc, quint32 hash);
+    // The midnight clean-up: deletes the events up to the cut-off on the
+    // database thread without waiting.
+    void clearHistoryBefore(const QDateTime &cutoff);
 
     // The all-devices-lost watchdog and tab blinking (notify).
     void checkConnections(int *flags);
 
-    // Settings (frame).
+    // Settings (frame): the start-up read and the writes of the quit.
     void loadSettings();
+    void saveSettings();
+
+    // Frame helpers.
+    void updateRemoveAction();
+    static void setBranchExpanded(QTreeWidgetItem *item, bool expanded);
+    // Writes the history list to `fileName` (time, TAB, source, TAB, text, LF per
+    // line, UTF-8); shows a box when the file cannot be opened or written.
+    bool exportHistory(const QString &fileName);
+    // The local date and time the tick and the schedules work with.
+    QDateTime currentTime() const { return clock ? clock() : QDateTime::currentDateTime(); }
 
     const StationPorts &ports() const { return m_ports; }
 
@@ -142,7 +172,7 @@ public slots:
     void respItemClick(QTreeWidgetItem *item);
 
     // Store.
-    void histRequest(const QString &query);
+    void histRequest(const SqlStatement &query);
     void sltDesrDatabase(const QString &description);
     void sltReReadXelForm(GatewayDesc *desc);
     void clearHistory(const QString &statement);
@@ -193,7 +223,7 @@ public:
     QTreeWidgetItem *rootItem = nullptr;
     QSoundEffect *alarmSound = nullptr;
     DeviceTab *deviceTab = nullptr;
-    QSqlDatabase database;
+    EventStore database; // the database thread and its connection
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayIconMenu = nullptr;
     QAction *hideAction = nullptr;
@@ -212,8 +242,8 @@ public:
     int tickFlags = 0;
     int lostStreak = 0;
     SnmpClient snmpClient;
-    StatementQueue insertQueue;
-    insertDatabaseThread *writerThread = nullptr;
+    StatementQueue &insertQueue = database.queue();
+    insertDatabaseThread *writerThread = nullptr; // owned by database
     QAction *addDeviceAction = nullptr;
     QAction *addObjectAction = nullptr;
     QAction *editAction = nullptr;
@@ -282,4 +312,24 @@ public:
     LogListModel historyModel;
     LogListModel logModel;
     AddObjWizard *addWizard = nullptr;
+
+    // Frame: the clock of the tick (tests hand in their own), the keyring of the
+    // secrets and the SNMP communities as read at start (never logged, never
+    // written to the settings file).
+    std::function<QDateTime()> clock;
+    SecretStore *secretStore = nullptr;
+    QString readCommunity;
+    QString writeCommunity;
+
+private:
+    void bindSnmpPorts();
+    void buildIconSet();
+    void connectActions();
+    void createTrayIcon();
+    void loadSecrets(QSettings &settings);
+    void saveSecrets();
+    void applyIconSize(int index);
+    void applyFontSize(int points);
+
+    QDateTime m_startTime; // the construction time the countdowns are armed from
 };

@@ -1,7 +1,380 @@
 #include "store/devicetab.h"
 
-DeviceTab::DeviceTab(QWidget *parent) : QTabWidget(parent) {}
-void DeviceTab::showHistoryTabs() {}
-void DeviceTab::setTabColor(int, const QColor &) {}
-void DeviceTab::addDeviceToCombo(GatewayDesc *) {}
-void DeviceTab::setLogModels(LogListModel *, LogListModel *) {}
+#include <QAction>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QTabBar>
+#include <QUrl>
+#include <QtDebug>
+
+#include "snmp/basedevice.h"
+#include "store/loglistmodel.h"
+#include "store/logviewdelegate.h"
+#include "store/multilistwidget.h"
+#include "store/storerows.h"
+#include "tree/gatewaydesc.h"
+#include "ui_devicetab.h"
+
+namespace {
+
+BaseDevice *deviceAt(QTabWidget *tabs, int index)
+{
+    return qobject_cast<BaseDevice *>(tabs->widget(index));
+}
+
+bool isClass(const QObject *o, const char *name)
+{
+    return o && qstrcmp(o->metaObject()->className(), name) == 0;
+}
+
+// The forms' own operations are reached by name, so the tab area needs no
+// header of either form.
+void call(QObject *form, const char *method)
+{
+    QMetaObject::invokeMethod(form, method, Qt::DirectConnection);
+}
+
+void callInt(QObject *form, const char *method, int value)
+{
+    QMetaObject::invokeMethod(form, method, Qt::DirectConnection, Q_ARG(int, value));
+}
+
+bool confirmClose(QObject *form)
+{
+    bool ok = true;
+    if (!QMetaObject::invokeMethod(form, "confirmClose", Qt::DirectConnection, Q_RETURN_ARG(bool, ok)))
+        return true;
+    return ok;
+}
+
+QWidget *innerTabs(QWidget *form)
+{
+    return form->findChild<QTabWidget *>();
+}
+
+} // namespace
+
+DeviceTab::DeviceTab(QWidget *parent) : QTabWidget(parent), ui(new Ui_devTab)
+{
+    iconStopped = QIcon(QStringLiteral(":/resource/icons8-circle-grey-40.png"));
+    iconAlarm = QIcon(QStringLiteral(":/resource/icons8-circle-red-40.png"));
+    iconNormal = QIcon(QStringLiteral(":/resource/icons8-circle-green-40.png"));
+
+    ui->setupUi(this);
+    connect(this, &QTabWidget::tabCloseRequested, this, &DeviceTab::removeRootTab);
+    connect(this, &QTabWidget::currentChanged, this, &DeviceTab::tabSelect);
+
+    const auto makeBox = [this](int kind) {
+        auto *box = new MultiListWidget;
+        box->addItems(HistoryQuery::filterItems(kind));
+        if (kind != HistoryQuery::GatewayKind) // "CTS" is the one translated item text
+            box->setItemText(box->count() - 1, tr("CTS"));
+        ui->gridLayout_2->addWidget(box, 1, 1);
+        return box;
+    };
+    gatewayFilterBox = makeBox(HistoryQuery::GatewayKind);
+    xelFilterBox = makeBox(HistoryQuery::XelKind);
+    allFilterBox = makeBox(HistoryQuery::AllKind);
+    gatewayFilterBox->hide();
+    xelFilterBox->hide();
+    allFilterBox->show();
+    currentFilterBox = allFilterBox;
+    filterKind = HistoryQuery::AllKind;
+
+    const QDate today = QDate::currentDate();
+    ui->dateTimeEdit->setDateTime(QDateTime(today, QTime(0, 0, 0)));
+    ui->dateTimeEdit_2->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    historyShown = true;
+    logShown = true;
+    ui->comboBox_dev->insertItem(0, QStringLiteral("All"), 0);
+    ui->comboBox_dev->setCurrentIndex(0);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &DeviceTab::respConextMenu);
+    actOpenWindow = new QAction(tr("Open on the new window"), this);
+    actConfirmAlarm = new QAction(tr("Confirm alarm"), this);
+    actWebInterface = new QAction(tr("WEB interface"), this);
+    connect(actOpenWindow, &QAction::triggered, this, &DeviceTab::createForm);
+    connect(actConfirmAlarm, &QAction::triggered, this, &DeviceTab::confirmAlarm);
+    connect(actWebInterface, &QAction::triggered, this, &DeviceTab::sltOpenWEB);
+    connect(ui->pushButton_Print, &QPushButton::clicked, this, &DeviceTab::SLOT_pushButton_Print);
+    menuFormKind = 0;
+}
+
+DeviceTab::~DeviceTab()
+{
+    delete ui;
+}
+
+void DeviceTab::printMsg(const QString &) {}
+
+void DeviceTab::setTabColor(int index, const QColor &color)
+{
+    if (index >= 0 && index < count())
+        tabBar()->setTabTextColor(index, color);
+}
+
+void DeviceTab::setTabStateIcon(GatewayDesc *desc)
+{
+    if (!desc || !desc->form)
+        return;
+    const int index = indexOf(desc->form);
+    if (index < 0)
+        return;
+    if (!desc->stopComm)
+        setTabIcon(index, iconStopped);
+    else if (desc->form->alarmFlags() != 0)
+        setTabIcon(index, iconAlarm);
+    else
+        setTabIcon(index, iconNormal);
+}
+
+void DeviceTab::addDeviceToCombo(GatewayDesc *desc)
+{
+    if (!desc || desc->type == GatewayDesc::Object)
+        return;
+    ui->comboBox_dev->addItem(desc->name, QVariant::fromValue(desc));
+}
+
+static int comboIndexOf(QComboBox *combo, GatewayDesc *desc)
+{
+    for (int i = 1; i < combo->count(); ++i)
+        if (combo->itemData(i).value<GatewayDesc *>() == desc)
+            return i;
+    return -1;
+}
+
+void DeviceTab::renameDeviceInCombo(GatewayDesc *desc)
+{
+    if (!desc)
+        return;
+    const int i = comboIndexOf(ui->comboBox_dev, desc);
+    if (i > 0)
+        ui->comboBox_dev->setItemText(i, desc->name);
+    if (desc->form && desc->form->tabIndex != -1) {
+        const int tab = indexOf(desc->form);
+        if (tab >= 0)
+            setTabText(tab, desc->name);
+    }
+}
+
+void DeviceTab::removeDeviceFromCombo(GatewayDesc *desc)
+{
+    const int i = comboIndexOf(ui->comboBox_dev, desc);
+    if (i > 0)
+        ui->comboBox_dev->removeItem(i);
+}
+
+void DeviceTab::setLogModels(LogListModel *historyModel, LogListModel *logModel)
+{
+    ui->textEdit->setModel(historyModel);
+    ui->textEdit_2->setModel(logModel);
+    connect(this, &DeviceTab::signClrHist, historyModel, &LogListModel::slotClrHist);
+    connect(this, &DeviceTab::signClrLog, logModel, &LogListModel::slotClrHist);
+    ui->textEdit->setItemDelegate(new LogViewDelegate(this));
+    ui->textEdit_2->setItemDelegate(new LogViewDelegate(this));
+}
+
+void DeviceTab::showHistoryTabs()
+{
+    if (!historyShown) {
+        insertTab(0, ui->tab, tr("History"));
+        historyShown = true;
+    }
+    if (!logShown) {
+        insertTab(1, ui->tab_2, tr("Log"));
+        logShown = true;
+    }
+    setCurrentIndex(0);
+}
+
+void DeviceTab::tabSelect(int index)
+{
+    qDebug() << "DeviceTab" << "tabSelect";
+    for (int i = 0; i < count(); ++i) {
+        BaseDevice *form = deviceAt(this, i);
+        if (!form)
+            continue;
+        if (i != index) {
+            form->switchTransmit();
+            continue;
+        }
+        if (isClass(form, "gatewayForm")) {
+            if (form->isConnectionLost())
+                call(form, "showLostConnectionTab");
+            else
+                callInt(form, "tabSelected", form->currentTab());
+            call(form, "scrollLogToEnd");
+        } else if (isClass(form, "XelForm")) {
+            if (form->isConnectionLost()) {
+                call(form, "showLostConnectionTab");
+            } else {
+                for (const char *m : {"markShownTab", "enableTempWidgets", "requestPowerSettings",
+                                      "recordToWidgets", "sltCancelData", "scrollLogToEnd"})
+                    call(form, m);
+            }
+        } else {
+            form->switchTransmit();
+            continue;
+        }
+        if (form->desc)
+            emit sgnlSwitchTree(form->desc);
+    }
+}
+
+void DeviceTab::removeRootTab(int index)
+{
+    QWidget *page = widget(index);
+    if (!page)
+        return;
+    if (BaseDevice *form = qobject_cast<BaseDevice *>(page)) {
+        if (isClass(form, "XelForm") && !confirmClose(form))
+            return;
+        form->tabIndex = -1;
+        form->switchTransmit();
+        removeTab(index);
+        return;
+    }
+    if (page == ui->tab) {
+        removeTab(index);
+        historyShown = false;
+    } else if (page == ui->tab_2) {
+        removeTab(index);
+        logShown = false;
+    }
+}
+
+void DeviceTab::on_comboBox_dev_currentIndexChanged(int index)
+{
+    if (!gatewayFilterBox)
+        return; // the designer form is still being built
+    MultiListWidget *show = nullptr;
+    int kind = filterKind;
+    if (index == 0) {
+        show = allFilterBox;
+        kind = HistoryQuery::AllKind;
+    } else {
+        const QVariant data = ui->comboBox_dev->itemData(index);
+        if (!data.canConvert<GatewayDesc *>())
+            return;
+        GatewayDesc *desc = data.value<GatewayDesc *>();
+        if (!desc)
+            return;
+        if (desc->type == GatewayDesc::Gateway || desc->type == GatewayDesc::Converter) {
+            show = gatewayFilterBox;
+            kind = HistoryQuery::GatewayKind;
+        } else if (desc->type == GatewayDesc::Xel) {
+            show = xelFilterBox;
+            kind = HistoryQuery::XelKind;
+        } else {
+            return;
+        }
+    }
+    for (MultiListWidget *box : {gatewayFilterBox, xelFilterBox, allFilterBox})
+        box->setVisible(box == show);
+    currentFilterBox = show;
+    filterKind = kind;
+}
+
+void DeviceTab::on_pushButton_2_clicked()
+{
+    const QDateTime from = ui->dateTimeEdit->dateTime();
+    const QDateTime to = ui->dateTimeEdit_2->dateTime();
+    const int index = ui->comboBox_dev->currentIndex();
+    GatewayDesc *desc = index > 0 ? ui->comboBox_dev->itemData(index).value<GatewayDesc *>() : nullptr;
+    const QList<int> rows = currentFilterBox ? currentFilterBox->checkedRows() : QList<int>();
+    for (int r : rows)
+        qDebug() << __FILE__ << __LINE__ << "ComboBox:" << currentFilterBox->itemText(r);
+    const SqlStatement query = HistoryQuery::build(from, to, filterKind, rows, desc ? desc->id : 0, desc == nullptr);
+    qDebug() << __FILE__ << __LINE__ << "Request:" << query.text;
+    emit hist_request(query);
+}
+
+void DeviceTab::SLOT_pushButton_Print()
+{
+    emit signHistPrint();
+}
+
+void DeviceTab::on_pushButton_clicked()
+{
+    emit signClrHist();
+}
+
+void DeviceTab::on_pushButton_3_clicked()
+{
+    emit signClrLog();
+}
+
+QMenu *DeviceTab::buildContextMenu(int tabIndex)
+{
+    BaseDevice *form = deviceAt(this, tabIndex);
+    if (isClass(form, "gatewayForm"))
+        menuFormKind = 1;
+    else if (isClass(form, "XelForm"))
+        menuFormKind = 2;
+    else
+        return nullptr;
+    menuTabIndex = tabIndex;
+    delete contextMenu;
+    contextMenu = new QMenu(this);
+    contextMenu->addAction(actOpenWindow);
+    contextMenu->addAction(actConfirmAlarm);
+    contextMenu->addAction(actWebInterface);
+    return contextMenu;
+}
+
+void DeviceTab::respConextMenu(const QPoint &pos)
+{
+    if (childAt(pos) != tabBar())
+        return;
+    const int tab = tabBar()->tabAt(tabBar()->mapFrom(this, pos));
+    if (tab < 0)
+        return;
+    if (QMenu *menu = buildContextMenu(tab))
+        menu->exec(QCursor::pos());
+}
+
+void DeviceTab::createForm()
+{
+    qDebug() << "createForm";
+    BaseDevice *form = deviceAt(this, menuTabIndex);
+    if (!form || (menuFormKind != 1 && menuFormKind != 2)) {
+        menuFormKind = 0;
+        return;
+    }
+    auto *inner = qobject_cast<QTabWidget *>(innerTabs(form));
+    const int innerIndex = inner ? inner->currentIndex() : 0;
+    if (menuFormKind == 2 && !confirmClose(form)) {
+        menuFormKind = 0;
+        return;
+    }
+    form->tabIndex = -1;
+    form->switchTransmit();
+    removeTab(indexOf(form));
+    if (inner)
+        inner->setCurrentIndex(innerIndex);
+    callInt(form, "tabSelected", innerIndex);
+    const QPoint where = pos();
+    form->setParent(nullptr);
+    form->toggleOwnWindow();
+    form->move(where);
+    form->ownWindow = true;
+    menuFormKind = 0;
+}
+
+void DeviceTab::confirmAlarm()
+{
+    qDebug() << "confirmAlarm";
+    if (BaseDevice *form = deviceAt(this, menuTabIndex))
+        form->on_acknowledge_clicked();
+}
+
+void DeviceTab::sltOpenWEB()
+{
+    BaseDevice *form = deviceAt(this, menuTabIndex);
+    if (!form || !form->desc)
+        return;
+    const QString address = form->desc->ipaddr.isNull() ? QString() : form->desc->ipaddr.toString();
+    QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + address));
+}

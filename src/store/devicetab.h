@@ -1,10 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QTabWidget>
+
+#include "store/statementqueue.h"
 
 struct GatewayDesc;
 class LogListModel;
+class MultiListWidget;
+class QAction;
+class QMenu;
+class Ui_devTab;
 
 // The tab area: device forms as tabs, the History page and the Log page.
 class DeviceTab : public QTabWidget
@@ -12,16 +19,61 @@ class DeviceTab : public QTabWidget
     Q_OBJECT
 public:
     explicit DeviceTab(QWidget *parent = nullptr);
+    ~DeviceTab() override;
 
     void showHistoryTabs();
     void setTabColor(int index, const QColor &color);
+    void setTabStateIcon(GatewayDesc *desc);
     void addDeviceToCombo(GatewayDesc *desc);
+    void renameDeviceInCombo(GatewayDesc *desc);
+    // Removes the device list entry of this node (two devices may share a name).
+    void removeDeviceFromCombo(GatewayDesc *desc);
     void setLogModels(LogListModel *historyModel, LogListModel *logModel);
 
 signals:
-    void hist_request(const QString &query);
+    // The history SELECT of the "Find" button, its dates and device bound.
+    void hist_request(const SqlStatement &query);
     void sgnlSwitchTree(GatewayDesc *desc);
-    void signHistPrint();
     void signClrHist();
     void signClrLog();
+    void signHistPrint();
+
+public slots:
+    void printMsg(const QString &message);
+    void removeRootTab(int index);
+    void tabSelect(int index);
+    void on_pushButton_2_clicked();
+    void SLOT_pushButton_Print();
+    void on_pushButton_clicked();
+    void respConextMenu(const QPoint &pos);
+    void createForm();
+    void confirmAlarm();
+    void sltOpenWEB();
+    void on_pushButton_3_clicked();
+    void on_comboBox_dev_currentIndexChanged(int index);
+
+public:
+    bool historyShown = false;
+    bool logShown = false;
+    Ui_devTab *ui = nullptr;
+    QMenu *contextMenu = nullptr;
+    QAction *actOpenWindow = nullptr;
+    QAction *actConfirmAlarm = nullptr;
+    QAction *actWebInterface = nullptr;
+    int menuTabIndex = -1;
+    int menuFormKind = 0;
+    MultiListWidget *currentFilterBox = nullptr;
+    int filterKind = 2;
+    MultiListWidget *gatewayFilterBox = nullptr;
+    MultiListWidget *xelFilterBox = nullptr;
+    MultiListWidget *allFilterBox = nullptr;
+    QIcon iconStopped;
+    QIcon iconAlarm;
+    QIcon iconNormal;
+
+private:
+    // Builds the menu of the tab at `tabIndex` without running it; null for a
+    // tab that has none (History, Log, no tab).
+    QMenu *buildContextMenu(int tabIndex);
+    friend class DeviceTabTest;
 };

@@ -1,6 +1,57 @@
 #include "store/loglistmodel.h"
 
 LogListModel::LogListModel(QObject *parent) : QAbstractListModel(parent) {}
-LogListModel::~LogListModel() { qDeleteAll(m_lines); }
-int LogListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_lines.size()); }
-QVariant LogListModel::data(const QModelIndex &, int) const { return QVariant(); }
+
+LogListModel::~LogListModel()
+{
+    qDeleteAll(entries);
+}
+
+int LogListModel::rowCount(const QModelIndex &) const
+{
+    // Views see the rows they have been told of; the added ones come with refresh().
+    return m_shownRows;
+}
+
+QVariant LogListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.model() != this || index.row() < 0 || index.row() >= m_shownRows
+        || index.column() != 0)
+        return QVariant();
+    const LogEntry *e = entries.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return QString();
+    case TimeRole: return e->time;
+    case SourceRole: return e->source;
+    case TextRole: return e->text;
+    case LevelRole: return e->level;
+    default: return QVariant();
+    }
+}
+
+void LogListModel::addEntry(LogEntry *entry)
+{
+    if (entry)
+        entries.append(entry);
+}
+
+void LogListModel::refresh()
+{
+    const int total = int(entries.size());
+    if (total > m_shownRows) {
+        beginInsertRows(QModelIndex(), m_shownRows, total - 1);
+        m_shownRows = total;
+        endInsertRows();
+    }
+    if (m_shownRows > 0)
+        emit dataChanged(index(0), index(m_shownRows - 1));
+}
+
+void LogListModel::slotClrHist()
+{
+    beginResetModel();
+    qDeleteAll(entries);
+    entries.clear();
+    m_shownRows = 0;
+    endResetModel();
+}

@@ -12,7 +12,7 @@ struct LogEntry
     int level = 0;
 };
 
-// The live event log and the history list.
+// The live event log and the history list. Owns the entries added to it.
 class LogListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -25,6 +25,15 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
+    // Appends the entry (the model owns it from now on); views learn of it at refresh().
+    void addEntry(LogEntry *entry);
+    // Tells the views that the rows changed.
+    void refresh();
+
+public slots:
+    void slotClrHist();
+
 private:
-    QList<LogEntry *> m_lines;
+    QList<LogEntry *> entries;
+    int m_shownRows = 0; // rows the views have been told of
 };

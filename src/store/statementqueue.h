@@ -1,19 +1,58 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QMutex>
 #include <QString>
+#include <QVariant>
 #include <QWaitCondition>
 
-// Blocking queue of SQL statements between the GUI thread and the database thread.
+#include <functional>
+
+class QSqlDatabase;
+
+// One SQL statement with its bound values ("?" placeholders, in order). Every
+// value that comes from outside (names, addresses, device texts, dates) travels
+// in `values`, never inside `text`.
+struct SqlStatement
+{
+    QString text;
+    QVariantList values;
+};
+Q_DECLARE_METATYPE(SqlStatement)
+
+// The "logdata" insert of one event, as the event sink queues it.
+SqlStatement eventInsertStatement(qint64 id, const QString &date, int type, int channel);
+
+// One piece of work for the database thread: a statement whose failure is fatal
+// (the event inserts), or a job that runs on the thread's connection, or the
+// request to stop after everything queued before it.
+struct DbTask
+{
+    enum Kind { Statement, Job, Stop };
+    Kind kind = Statement;
+    SqlStatement statement;
+    std::function<void(QSqlDatabase &)> job;
+};
+
+// Blocking queue between the GUI thread and the database thread. Tasks are taken
+// in the order they were put.
 class StatementQueue
 {
 public:
-    void put(const QString &statement);
-    QString take();
+    StatementQueue() = default;
+    StatementQueue(const StatementQueue &) = delete;
+    StatementQueue &operator=(const StatementQueue &) = delete;
+
+    void put(const SqlStatement &statement);
+    void putTask(DbTask task);
+    DbTask take();
+    // Waits at most `timeoutMs` for a task; false when none came.
+    bool take(DbTask *task, int timeoutMs);
+    bool isEmpty() const;
 
 private:
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QWaitCondition m_ready;
-    QList<QString> m_list;
+    QList<DbTask> m_list;
 };

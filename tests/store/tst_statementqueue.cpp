@@ -15,11 +15,11 @@ void TestStatementQueue::keepsOrderAcrossThreads()
     QStringList seen;
     QThread *reader = QThread::create([&] {
         for (int i = 0; i < 100; ++i)
-            seen << queue.take();
+            seen << queue.take().statement.values.value(0).toString();
     });
     reader->start();
     for (int i = 0; i < 100; ++i)
-        queue.put(QString::number(i));
+        queue.put(SqlStatement{QStringLiteral("?"), {QString::number(i)}});
     QVERIFY(reader->wait(5000));
     delete reader;
     QCOMPARE(seen.size(), 100);

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSqlRecord>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+#include "store/statementqueue.h"
+
+class QSqlDatabase;
+
+// The outcome of one statement run on the database thread.
+struct SqlResult
+{
+    bool ok = true;
+    QString error;           // the driver's error text when !ok
+    QList<QSqlRecord> rows;  // every row of a query, read on the database thread
+    int rowsAffected = 0;
+};
+
+// Runs `statement` on `db` with its values bound; reads all rows of a query.
+SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
+
+// The database thread: the only thread that touches the station's connection.
+// It executes the queued tasks in the order they were put, keeps a transaction
+// open and commits it (and begins a new one) whenever the queue has run empty,
+// at most a second after the first change, so that every event is on disk
+// within about a second.
+class insertDatabaseThread : public QThread
+{
+    Q_OBJECT
+public:
+    using FatalHandler = std::function<void(const QString &operation, const QString &message)>;
+
+    insertDatabaseThread(StatementQueue *queue, const QString &connectionName);
+
+    void setFatalHandler(FatalHandler handler) { m_fatal = std::move(handler); }
+    QString connectionName() const { return m_connection; }
+
+protected:
+    void run() override;
+
+private:
+    void commitIfDirty(QSqlDatabase &db);
+
+    StatementQueue *m_queue;
+    QString m_connection;
+    FatalHandler m_fatal;
+    bool m_dirty = false;
+};
+
+// The station database: its file, the database thread and the queue that feeds it.
+class EventStore : public QObject
+{
+    Q_OBJECT
+public:
+    enum OpenStatus {
+        Opened,        // an existing file, checked and brought to version 2
+        Created,       // a new file with every table
+        OpenFailed,    // the file could not be opened
+        CreateFailed,  // a new file could not be given its tables
+        VersionFailed, // the version table could not be created (not a database?)
+        UpgradeFailed  // the schema check or upgrade failed
+    };
+    struct OpenResult
+    {
+        OpenStatus status = OpenFailed;
+        QString error;
+    };
+
+    explicit EventStore(QObject *parent = nullptr);
+    ~EventStore() override;
+
+    StatementQueue &queue() { return m_queue; }
+    insertDatabaseThread *thread() const { return m_thread; }
+    QString fileName() const { return m_fileName; }
+    bool isRunning() const;
+
+    // Starts the database thread and opens `fileName` on it: a missing or empty
+    // file is created with every table, an existing one is checked and upgraded.
+    // The file and its journal are readable and writable by the owner only.
+    OpenResult open(const QString &fileName);
+
+    // Queues a statement without waiting (the event inserts). A failure is fatal.
+    void post(const SqlStatement &statement) { m_queue.put(statement); }
+    // Runs a statement and waits for its result.
+    SqlResult exec(const SqlStatement &statement);
+    // Runs `job` on the database thread and waits until it is done.
+    void run(const std::function<void(QSqlDatabase &)> &job);
+    // Runs `job` on the database thread without waiting.
+    void runLater(std::function<void(QSqlDatabase &)> job);
+
+    // "COMMIT;" and "BEGIN;"; returns false with the driver's error on failure.
+    bool commit(QString *error = nullptr);
+
+    // Executes what is queued, commits ("COMMIT;") and ends the thread. Safe to
+    // call more than once; after it the store runs nothing more.
+    void stop();
+
+    void setFatalHandler(insertDatabaseThread::FatalHandler handler);
+
+signals:
+    // A failure of work that nobody waits for (clean-up, backups), delivered on
+    // the thread that owns the store.
+    void failed(const QString &operation, const QString &message);
+
+private:
+    StatementQueue m_queue;
+    insertDatabaseThread *m_thread = nullptr;
+    insertDatabaseThread::FatalHandler m_fatal;
+    QString m_fileName;
+    QString m_connection;
+};

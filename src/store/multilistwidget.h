@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QComboBox>
+#include <QList>
+#include <QMargins>
+#include <QStringList>
+
+class QStandardItem;
+
+// A combo box whose items are check boxes; the closed box shows the checked
+// items' texts joined by ", " and cut to its width, or "All" when none is checked.
+class MultiListWidget : public QComboBox
+{
+    Q_OBJECT
+public:
+    MultiListWidget();
+    ~MultiListWidget() override;
+
+    QList<int> checkedRows() const { return checkedRowList; }
+    QStringList checkedTexts() const { return checkedTextList; }
+    QString shownText() const { return displayText; }
+    void setCheckedTexts(const QStringList &texts);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void slotModelRowsInserted(const QModelIndex &parent, int first, int last);
+    void slotModelRowsRemoved(const QModelIndex &parent, int first, int last);
+    void slotModelItemChanged(QStandardItem *item);
+
+private:
+    void collectCheckedItems();
+    void updateDisplayText();
+
+    QStringList checkedTextList;
+    QList<int> checkedRowList;
+    QString displayText;
+    QMargins textMargins{3, 1, -23, 0};
+};

@@ -1,0 +1,453 @@
+#include "store/storerows.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextCodec>
+
+#include <cmath>
+
+#include "store/storeschema.h"
+
+namespace {
+
+QVariant field(const QSqlRecord &record, const char *name)
+{
+    const int i = record.indexOf(QLatin1String(name));
+    return i < 0 ? QVariant() : record.value(i);
+}
+
+bool isAddressColumn(const QString &c)
+{
+    return c.startsWith(QLatin1String("snmp_traps")) || c == QLatin1String("dev_mask")
+           || c == QLatin1String("dev_gateway") || c == QLatin1String("dev_dns");
+}
+
+bool isVoltColumn(const QString &c)
+{
+    return c == QLatin1String("voltHighVal") || c == QLatin1String("voltLowVal");
+}
+
+QVariantList xelValues(const XelRow &row)
+{
+    QVariantList values;
+    const QStringList &columns = StoreSchema::xelColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const QVariant &v = row.values.at(i);
+        if (StoreSchema::xelColumnIsText(i))
+            values << v.toString();
+        else if (isVoltColumn(columns.at(i)))
+            values << StoreRows::voltText(v.toDouble());
+        else
+            values << v.toLongLong();
+    }
+    return values;
+}
+
+// Fills the lowest-numbered placeholder with the first value, the next with the
+// second, and so on; the rest of the text (other per cent signs too) is kept.
+QString fillPlaceholders(const QString &text, const QStringList &args)
+{
+    static const QRegularExpression marker(QStringLiteral("%(\\d{1,2})"));
+    QList<int> numbers;
+    for (auto it = marker.globalMatch(text); it.hasNext();) {
+        const int n = it.next().captured(1).toInt();
+        if (!numbers.contains(n))
+            numbers << n;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    QString out;
+    int last = 0;
+    for (auto it = marker.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int rank = int(numbers.indexOf(m.captured(1).toInt()));
+        out += text.mid(last, m.capturedStart() - last);
+        out += rank < args.size() ? args.at(rank) : m.captured(0);
+        last = m.capturedEnd();
+    }
+    out += text.mid(last);
+    return out;
+}
+
+} // namespace
+
+XelRow::XelRow()
+{
+    const QStringList &columns = StoreSchema::xelColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        values << (StoreSchema::xelColumnIsText(i) ? QVariant(QString()) : QVariant(0));
+}
+
+QVariant XelRow::value(const QString &column) const
+{
+    const int i = int(StoreSchema::xelColumns().indexOf(column));
+    return i < 0 ? QVariant() : values.at(i);
+}
+
+void XelRow::set(const QString &column, const QVariant &value)
+{
+    const int i = int(StoreSchema::xelColumns().indexOf(column));
+    if (i >= 0)
+        values[i] = value;
+}
+
+namespace StoreRows {
+
+NodeRow nodeFromRecord(const QSqlRecord &record)
+{
+    NodeRow row;
+    row.id = field(record, "id").toInt();
+    row.name = field(record, "name").toString();
+    row.type = quint8(field(record, "type").toInt());
+    row.ipaddr = field(record, "ipaddr").toString();
+    row.parent = field(record, "parent").toInt();
+    row.descrpt = field(record, "descrpt").toString();
+    row.macID = field(record, "macID").toLongLong();
+    const QVariant stop = field(record, "stopComm");
+    row.stopComm = stop.isNull() ? false : stop.toLongLong() != 0;
+    return row;
+}
+
+XelRow xelFromRecord(const QSqlRecord &record)
+{
+    XelRow row;
+    const QStringList &columns = StoreSchema::xelColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        int at = -1;
+        for (int k = 0; k < record.count(); ++k)
+            if (record.fieldName(k).compare(columns.at(i), Qt::CaseInsensitive) == 0) {
+                at = k;
+                break;
+            }
+        const QVariant v = at < 0 ? QVariant() : record.value(at);
+        if (StoreSchema::xelColumnIsText(i))
+            row.values[i] = v.isNull() ? QString() : v.toString();
+        else if (isVoltColumn(columns.at(i)))
+            row.values[i] = v.toDouble();
+        else
+            row.values[i] = v.toLongLong();
+    }
+    return row;
+}
+
+ProbeRow probeFromRecord(const QSqlRecord &record)
+{
+    ProbeRow p;
+    p.name = field(record, "kdtName").toString();
+    p.lowThreshold = field(record, "kdtLowThreshold").toInt();
+    p.highThreshold = field(record, "kdtHighThreshold").toInt();
+    return p;
+}
+
+SqlStatement selectNodes()
+{
+    return {QStringLiteral("SELECT * FROM initdata"), {}};
+}
+
+SqlStatement insertNode(const NodeRow &r)
+{
+    return {QStringLiteral("INSERT INTO initdata(id, name, type, ipaddr, parent, descrpt, macID, stopComm)"
+                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?);"),
+            {r.id, r.name, r.type, r.ipaddr, r.parent, r.descrpt, r.macID, r.stopComm ? 1 : 0}};
+}
+
+SqlStatement updateNode(const NodeRow &r)
+{
+    return {QStringLiteral("UPDATE initdata SET name = ?, ipaddr = ?, descrpt = ?, macID = ?, stopComm = ?  WHERE id = ?;"),
+            {r.name, r.ipaddr, r.descrpt, r.macID, r.stopComm ? 1 : 0, r.id}};
+}
+
+SqlStatement updateParent(int id, int parent)
+{
+    return {QStringLiteral("UPDATE initdata SET parent = ? WHERE id = ?;"), {parent, id}};
+}
+
+SqlStatement deleteRows(const QString &table, int id)
+{
+    static const QStringList tables{QStringLiteral("initdata"), QStringLiteral("logdata"),
+                                    QStringLiteral("xeldata"), QStringLiteral("ctsdata")};
+    Q_ASSERT(tables.contains(table));
+    const QString name = tables.contains(table) ? table : QStringLiteral("initdata");
+    return {QStringLiteral("DELETE FROM %1 WHERE id = ?;").arg(name), {id}};
+}
+
+SqlStatement selectXel(int id)
+{
+    return {QStringLiteral("SELECT * FROM xeldata where id == ?"), {id}};
+}
+
+SqlStatement selectProbes(int id)
+{
+    return {QStringLiteral("SELECT * FROM ctsdata where id == ?"), {id}};
+}
+
+SqlStatement insertXel(int id, const XelRow &row)
+{
+    const QStringList &columns = StoreSchema::xelColumns();
+    QStringList marks;
+    for (int i = 0; i <= columns.size(); ++i)
+        marks << QStringLiteral("?");
+    SqlStatement s;
+    s.text = QStringLiteral("INSERT INTO xeldata(id, ") + columns.join(QStringLiteral(", ")) + QStringLiteral(")VALUES(")
+             + marks.join(QStringLiteral(", ")) + QStringLiteral(");");
+    s.values << id << xelValues(row);
+    return s;
+}
+
+SqlStatement updateXel(int id, const XelRow &row)
+{
+    QStringList sets;
+    for (const QString &c : StoreSchema::xelColumns())
+        sets << c + QStringLiteral(" = ?");
+    SqlStatement s;
+    s.text = QStringLiteral("UPDATE xeldata SET  ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = ?;");
+    s.values << xelValues(row) << id;
+    return s;
+}
+
+SqlStatement resetKdt(int id)
+{
+    return {QStringLiteral("UPDATE xeldata SET kdt = 0, tKdtNumber = 0 WHERE id = ?;"), {id}};
+}
+
+SqlStatement setKdt(int id, int count)
+{
+    return {QStringLiteral("UPDATE xeldata SET kdt = 1, tKdtNumber = ? WHERE id = ?;"), {count, id}};
+}
+
+SqlStatement insertProbe(int id, const ProbeRow &p)
+{
+    return {QStringLiteral("INSERT INTO ctsdata (id, kdtLowThreshold, kdtHighThreshold, kdtName) VALUES(?, ?, ?, ?);"),
+            {id, p.lowThreshold, p.highThreshold, p.name}};
+}
+
+QString voltText(double volts)
+{
+    return QString::number(volts, 'g', 6);
+}
+
+} // namespace StoreRows
+
+void ConfigHash::addNumber(qint64 value)
+{
+    step(quint32(value));
+}
+
+void ConfigHash::addText(const QString &text)
+{
+    static QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
+    addBytes(codec ? codec->fromUnicode(text) : text.toLatin1());
+}
+
+void ConfigHash::addBytes(const QByteArray &bytes)
+{
+    if (bytes.isEmpty()) {
+        step(0);
+        return;
+    }
+    for (char b : bytes)
+        step(quint32(qint32(qint8(b))));
+}
+
+void ConfigHash::addAddress(const QString &text)
+{
+    QHostAddress address;
+    if (!text.isEmpty() && address.setAddress(text) && address.protocol() == QAbstractSocket::IPv4Protocol)
+        step(address.toIPv4Address());
+    else
+        step(0);
+}
+
+void ConfigHash::addTenths(double value)
+{
+    step(quint32(qint64(std::floor(value * 10.0 + 0.5))));
+}
+
+quint32 ConfigHash::ofRow(const QString &nodeName, const XelRow &row, quint32 start)
+{
+    ConfigHash h(start);
+    h.addText(nodeName);
+    const QStringList &columns = StoreSchema::xelColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString &c = columns.at(i);
+        if (c.startsWith(QLatin1String("enbl_protect_st")) || c == QLatin1String("kdt")
+            || c == QLatin1String("tKdtNumber"))
+            continue;
+        const QVariant &v = row.values.at(i);
+        if (isAddressColumn(c))
+            h.addAddress(v.toString());
+        else if (StoreSchema::xelColumnIsText(i))
+            h.addText(v.toString());
+        else if (isVoltColumn(c))
+            h.addTenths(v.toDouble());
+        else
+            h.addNumber(v.toLongLong());
+    }
+    return h.value();
+}
+
+quint32 ConfigHash::withProbes(quint32 hash, const QList<ProbeRow> &probes)
+{
+    ConfigHash h(hash);
+    h.addNumber(probes.size());
+    for (const ProbeRow &p : probes) {
+        h.addText(p.name);
+        h.addNumber(p.lowThreshold);
+        h.addNumber(p.highThreshold);
+    }
+    return h.value();
+}
+
+namespace HistoryQuery {
+
+const QStringList &filterItems(int kind)
+{
+    static const QStringList gateway{QStringLiteral("E1"), QStringLiteral("D-Channel"), QStringLiteral("Ethernet"),
+                                     QStringLiteral("Connect"), QStringLiteral("Trap"), QStringLiteral("Communication")};
+    static const QStringList xel{QStringLiteral("Loop"), QStringLiteral("Humidity"), QStringLiteral("Temperature"),
+                                 QStringLiteral("Connect"), QStringLiteral("Battery"), QStringLiteral("AC220"),
+                                 QStringLiteral("Trap"), QStringLiteral("Communication"), QStringLiteral("CTS")};
+    static const QStringList all{QStringLiteral("E1"), QStringLiteral("D-Channel"), QStringLiteral("Ethernet"),
+                                 QStringLiteral("Connect"), QStringLiteral("Trap"), QStringLiteral("Communication"),
+                                 QStringLiteral("Loop"), QStringLiteral("Humidity"), QStringLiteral("Temperature"),
+                                 QStringLiteral("Battery"), QStringLiteral("AC220"), QStringLiteral("CTS")};
+    return kind == GatewayKind ? gateway : kind == XelKind ? xel : all;
+}
+
+const QStringList &filterClauses(int kind)
+{
+    static const QStringList gateway{
+        QStringLiteral("type == 0 or type == 1"), QStringLiteral("type == 2 or type == 3"),
+        QStringLiteral("type == 4 or type == 5"), QStringLiteral("type == 6 or type == 7"),
+        QStringLiteral("(type >= 8 and type <= 41) or (type >= 80  and type <= 87)"),
+        QStringLiteral("type == 72 or type == 73")};
+    static const QStringList xel{
+        QStringLiteral("(type >= 42 and type <= 48)"), QStringLiteral("(type >= 49 and type <= 51)"),
+        QStringLiteral("(type >= 52 and type <= 54)"), QStringLiteral("type == 6 or type == 7"),
+        QStringLiteral("type == 55 or type == 56"), QStringLiteral("(type >= 57 and type <= 59)"),
+        QStringLiteral("type == 31 or (type >= 60 and type <= 71) or (type >= 83 and type <= 88)"),
+        QStringLiteral("type == 72 or type == 73"), QStringLiteral("(type >= 77 and type <= 79)")};
+    static const QStringList all{
+        QStringLiteral("type == 0 or type == 1"), QStringLiteral("type == 2 or type == 3"),
+        QStringLiteral("type == 4 or type == 5"), QStringLiteral("type == 6 or type == 7"),
+        QStringLiteral("(type >= 8 and type <= 41) or (type >= 60 and type <= 71) or (type >= 80 and type <= 82) "
+                       "or (type >= 83 and type <= 88)"),
+        QStringLiteral("type == 72 or type == 73"), QStringLiteral("(type >= 42 and type <= 48)"),
+        QStringLiteral("(type >= 49 and type <= 51)"), QStringLiteral("(type >= 52 and type <= 54)"),
+        QStringLiteral("type == 55 or type == 56"), QStringLiteral("(type >= 57 and type <= 59)"),
+        QStringLiteral("(type >= 77 and type <= 79)")};
+    return kind == GatewayKind ? gateway : kind == XelKind ? xel : all;
+}
+
+SqlStatement build(const QDateTime &from, const QDateTime &to, int kind, const QList<int> &checkedRows,
+                   int deviceId, bool allDevices)
+{
+    const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+    SqlStatement s;
+    s.text = QStringLiteral("SELECT * FROM logdata where date >= ?  and date <= ?");
+    s.values << from.toString(format) << to.toString(format);
+    const QStringList &clauses = filterClauses(kind);
+    bool first = true;
+    for (int r : checkedRows) {
+        if (r < 0 || r >= clauses.size())
+            continue;
+        s.text += first ? QStringLiteral(" and (") : QStringLiteral(" or ");
+        s.text += clauses.at(r);
+        first = false;
+    }
+    if (!first)
+        s.text += QLatin1Char(')');
+    if (!allDevices) {
+        s.text += QStringLiteral(" and id == ?");
+        s.values << deviceId;
+    }
+    return s;
+}
+
+QString lineText(const QString &typeText, int type, int channel, const QStringList &loopNames,
+                 const QStringList &acNames, const QStringList &probeNames, const QString &deleteWord)
+{
+    const QString ch = QString::number(channel);
+    if (channel == 65535)
+        return typeText;
+    if (type >= 42 && type <= 48)
+        return fillPlaceholders(typeText, {ch, channel >= 0 && channel < 4 ? loopNames.value(channel) : QString()});
+    if (type >= 57 && type <= 59)
+        return fillPlaceholders(typeText, {ch, channel >= 0 && channel < 2 ? acNames.value(channel) : QString()});
+    if ((type >= 77 && type <= 79) || type == 88) {
+        const QString number = QString::number(qint64(channel) + 1);
+        if (channel >= 0 && channel < probeNames.size())
+            return fillPlaceholders(typeText, {number, probeNames.at(channel)});
+        return fillPlaceholders(typeText, {number, deleteWord});
+    }
+    return fillPlaceholders(typeText, {ch});
+}
+
+} // namespace HistoryQuery
+
+namespace StoreMaintenance {
+
+SqlStatement cleanupStatement(const QDateTime &cutoff)
+{
+    return {QStringLiteral("DELETE FROM logdata where date <= ? "), {cutoff.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))}};
+}
+
+bool parseCleanupStatement(const QString &statement, QDateTime *cutoff)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^DELETE FROM logdata where date <= '(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)' ?$"));
+    const QRegularExpressionMatch m = form.match(statement);
+    if (!m.hasMatch())
+        return false;
+    const QDateTime t = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!t.isValid())
+        return false;
+    if (cutoff)
+        *cutoff = t;
+    return true;
+}
+
+QString backupStamp(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("_dd_MM_yy__h_mm_ss"));
+}
+
+QString backupFileName(const QString &folder, const QDateTime &time)
+{
+    return QStringLiteral("%1/database%2.db3").arg(folder, backupStamp(time));
+}
+
+QString descriptionFileName(const QString &folder, const QDateTime &time)
+{
+    return QStringLiteral("%1/database_descr%2.txt").arg(folder, backupStamp(time));
+}
+
+bool backupTo(QSqlDatabase &db, const QString &target, QString *error)
+{
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.close();
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("COMMIT;"));
+    q.prepare(QStringLiteral("VACUUM INTO ?;"));
+    q.addBindValue(target);
+    const bool ok = q.exec();
+    if (!ok) {
+        if (error)
+            *error = q.lastError().text();
+        QFile::remove(target);
+    }
+    QSqlQuery(db).exec(QStringLiteral("BEGIN;"));
+    return ok;
+}
+
+} // namespace StoreMaintenance

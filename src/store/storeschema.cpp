@@ -1,0 +1,286 @@
+#include "store/storeschema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace StoreSchema {
+
+namespace {
+
+struct ColumnDef
+{
+    const char *name;
+    const char *type; // as written in the creation text (two blanks where the file has them)
+};
+
+const ColumnDef xelColumnDefs[] = {
+    {"stubName1", "TEXT"}, {"stubSO1", "INTEGER"}, {"stubType1", "INTEGER"},
+    {"stubName2", "TEXT"}, {"stubSO2", "INTEGER"}, {"stubType2", "INTEGER"},
+    {"stubName3", "TEXT"}, {"stubSO3", "INTEGER"}, {"stubType3", "INTEGER"},
+    {"stubName4", "TEXT"}, {"stubSO4", "INTEGER"}, {"stubType4", "INTEGER"},
+    {"ac220aName", "TEXT"}, {"ac220aConf", " INTEGER"}, {"ac220bName", "TEXT"}, {"ac220bConf", " INTEGER"},
+    {"humidHighVal", "INTEGER"}, {"humidLowVal", "INTEGER"}, {"extHighValue", "INTEGER"},
+    {"extLowValue", "INTEGER"}, {"voltHighVal", "INTEGER"}, {"voltLowVal", "INTEGER"},
+    {"flUseMonitor", "INTEGER"}, {"monitorServer", "TEXT"}, {"monitorPort", "INTEGER"},
+    {"flUseSNMP", "INTEGER"}, {"snmp_traps1", "TEXT"}, {"snmp_traps2", "TEXT"},
+    {"snmp_traps3", "TEXT"}, {"snmp_traps4", "TEXT"},
+    {"flUseSMTP", "INTEGER"}, {"smtpHost", "TEXT"}, {"smtpServ", "TEXT"}, {"smtpPort", "INTEGER"},
+    {"devEmail", "TEXT"}, {"smtpLogin", "TEXT"}, {"smtpPass", "TEXT"}, {"smtpEmail0", "TEXT"},
+    {"smtpEmail1", " TEXT"},
+    {"flUseGPRS", "INTEGER"}, {"flModeGPRS", "INTEGER"}, {"gprsAPN", "TEXT"}, {"gprsUser", "TEXT"},
+    {"gprsPass", "TEXT"}, {"gprsServ", "TEXT"}, {"gprsPort", "INTEGER"},
+    {"flUseSMS", "INTEGER"}, {"telNumSMS1", "TEXT"}, {"telNumSMS2", "TEXT"},
+    {"UseS0SMS", "INTEGER"}, {"UseS1SMS", "INTEGER"}, {"UseS2SMS", "INTEGER"}, {"UseS3SMS", "INTEGER"},
+    {"UseHSMS", "INTEGER"}, {"UseTSMS", "INTEGER"}, {"UseBSMS", "INTEGER"}, {"UseAC0SMS", "INTEGER"},
+    {"UseAC1SMS", "INTEGER"},
+    {"flNet2RS", "INTEGER"}, {"nrBaud", "INTEGER"}, {"nrData", "INTEGER"}, {"nrParity", "INTEGER"},
+    {"nrStop", "INTEGER"}, {"nrFlow", "INTEGER"},
+    {"dev_dhcp", "INTEGER"}, {"dev_mask", "TEXT"}, {"dev_gateway", "TEXT"}, {"dev_dns", "TEXT"},
+    {"adminLogin", "TEXT"}, {"adminPass", "TEXT"}, {"userLogin", "TEXT"}, {"userPass", "TEXT"},
+    {"enbl_protect_st1", "INTEGER"}, {"enbl_protect_st2", "INTEGER"}, {"enbl_protect_st3", "INTEGER"},
+    {"enbl_protect_st4", "INTEGER"},
+    {"kdt", "INTEGER"}, {"tKdtNumber", "INTEGER"},
+};
+static_assert(sizeof(xelColumnDefs) / sizeof(xelColumnDefs[0]) == 78, "xeldata has 78 setting columns");
+
+const QString initdata = QStringLiteral("initdata");
+
+bool run(QSqlDatabase &db, const QString &text, QString *error)
+{
+    QSqlQuery q(db);
+    if (q.exec(text))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+bool addColumnIfMissing(QSqlDatabase &db, const QString &table, const QString &column,
+                        const QString &type, QString *error)
+{
+    if (columnsOf(db, table).contains(column, Qt::CaseInsensitive))
+        return true;
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(table, column, type), error);
+}
+
+} // namespace
+
+const QStringList &xelColumns()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const ColumnDef &c : xelColumnDefs)
+            list << QLatin1String(c.name);
+        return list;
+    }();
+    return names;
+}
+
+bool xelColumnIsText(int index)
+{
+    return index >= 0 && index < 78 && QLatin1String(xelColumnDefs[index].type).trimmed() == QLatin1String("TEXT");
+}
+
+QString initdataCreate()
+{
+    return QStringLiteral("CREATE TABLE %1(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, type INTEGER, "
+                          "ipaddr TEXT, parent INTEGER, descrpt TEXT, macID INTEGER, stopComm INTEGER);")
+        .arg(initdata);
+}
+
+QString logdataCreate()
+{
+    return QStringLiteral("CREATE TABLE %1(number INTEGER PRIMARY KEY AUTOINCREMENT,id INTEGER,date DATETIME,"
+                          "type INTEGER,channel INTEGER,FOREIGN KEY (id) REFERENCES %2 (id));")
+        .arg(QStringLiteral("logdata"), initdata);
+}
+
+QString xeldataCreate(bool ifNotExists)
+{
+    QStringList defs;
+    for (const ColumnDef &c : xelColumnDefs)
+        defs << QLatin1String(c.name) + QLatin1Char(' ') + QLatin1String(c.type);
+    QString text = ifNotExists ? QStringLiteral("CREATE TABLE IF NOT EXISTS %1(") : QStringLiteral("CREATE TABLE %1(");
+    text += QStringLiteral("number INTEGER PRIMARY KEY AUTOINCREMENT,id INTEGER,") + defs.join(QLatin1Char(','))
+            + QStringLiteral(",FOREIGN KEY (id) REFERENCES %2 (id));");
+    return text.arg(QStringLiteral("xeldata"), initdata);
+}
+
+QString ctsdataCreate(bool ifNotExists)
+{
+    QString text = ifNotExists ? QStringLiteral("CREATE TABLE IF NOT EXISTS %1(") : QStringLiteral("CREATE TABLE %1(");
+    text += QStringLiteral("number INTEGER PRIMARY KEY AUTOINCREMENT,id INTEGER,kdtLowThreshold INTEGER,"
+                           "kdtHighThreshold INTEGER,kdtName TEXT,FOREIGN KEY (id) REFERENCES %2 (id));");
+    return text.arg(QStringLiteral("ctsdata"), initdata);
+}
+
+QString versionCreate()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version INTEGER);").arg(QStringLiteral("version"));
+}
+
+QStringList xel2Tables(bool withSense)
+{
+    QStringList list{QStringLiteral("xel2data"), QStringLiteral("xel2_stubdata"), QStringLiteral("xel2_acdata"),
+                     QStringLiteral("xel2_mon_eth_data"), QStringLiteral("xel2_snmp_data"),
+                     QStringLiteral("xel2_smtp_data"), QStringLiteral("xel2_gprs_data"),
+                     QStringLiteral("xel2_net2rs_data")};
+    if (withSense)
+        list << QStringLiteral("xel2_sense_data");
+    return list;
+}
+
+QString xel2Create(const QString &table)
+{
+    const QString head = QStringLiteral("CREATE TABLE IF NOT EXISTS %1(number INTEGER PRIMARY KEY AUTOINCREMENT,id INTEGER");
+    const QString tail = QStringLiteral("FOREIGN KEY (id) REFERENCES %2 (id));");
+    QString text;
+    if (table == QLatin1String("xel2data"))
+        text = head + QStringLiteral(", numbStub INTEGER, numbAC220 INTEGER, numbHumid INTEGER, numbExtTemp INTEGER, "
+                                     "numbVoltVal INTEGER, flgUseMonitor INTEGER, flgUseSNMP INTEGER, flgUseSMTP INTEGER, "
+                                     "flgUseGPRS INTEGER, flgUseSMS INTEGER, flgNet2RS INTEGER, adminLogin TEXT, "
+                                     "adminPass TEXT, userLogin TEXT, userPass TEXT, kdt INTEGER, tKdtNumber INTEGER,")
+               + tail;
+    else if (table == QLatin1String("xel2_stubdata"))
+        text = head + QStringLiteral(",stubAddr INTEGER, stubName TEXT, stubSO INTEGER, stubType INTEGER, stubNotifyField INTEGER, ") + tail;
+    else if (table == QLatin1String("xel2_acdata"))
+        text = head + QStringLiteral(",ac220Addr INTEGER, ac220Name TEXT, ac220Conf INTEGER, ac220NotifyField INTEGER, ") + tail;
+    else if (table == QLatin1String("xel2_mon_eth_data"))
+        text = head + QStringLiteral(",monitorServer TEXT, monitorPort INTEGER, ") + tail;
+    else if (table == QLatin1String("xel2_snmp_data"))
+        text = head + QStringLiteral(",snmp_traps TEXT, ") + tail;
+    else if (table == QLatin1String("xel2_smtp_data"))
+        text = head + QStringLiteral(",smtpHost TEXT, smtpServer TEXT, smtpPORT INTEGER, devEmail TEXT, smtpLogin TEXT, "
+                                     "smtpPass TEXT, smtpEmail0 TEXT, smtpEmail1 TEXT, ") + tail;
+    else if (table == QLatin1String("xel2_gprs_data"))
+        text = head + QStringLiteral(",flModeGPRS INTEGER, gprsAPN TEXT, gprsUser TEXT, gprsPass TEXT, gprsServ TEXT, "
+                                     "gprsPort INTEGER, ") + tail;
+    else if (table == QLatin1String("xel2_net2rs_data"))
+        text = head + QStringLiteral(",nrBaud INTEGER, nrData INTEGER, nrParity INTEGER, nrStop INTEGER, nrFlow INTEGER, ") + tail;
+    else if (table == QLatin1String("xel2_sense_data"))
+        text = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (number INTEGER PRIMARY KEY AUTOINCREMENT,addr INTEGER, "
+                              "id INTEGER, type INTEGER, LowThreshold INTEGER, HighThreshold INTEGER, Name TEXT, "
+                              "notifyField INTEGER, ") + tail;
+    return text.arg(table, initdata);
+}
+
+QStringList columnsOf(QSqlDatabase &db, const QString &table)
+{
+    QStringList list;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?);"));
+    q.addBindValue(table);
+    if (q.exec())
+        while (q.next())
+            list << q.value(0).toString();
+    return list;
+}
+
+bool hasTable(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?;"));
+    q.addBindValue(table);
+    return q.exec() && q.next();
+}
+
+bool applyPragmas(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL;"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return run(db, QStringLiteral("PRAGMA synchronous=NORMAL;"), error);
+}
+
+bool ensureIndexes(QSqlDatabase &db, QString *error)
+{
+    return run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS logdata_id_date ON logdata(id, date);"), error)
+           && run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS logdata_date ON logdata(date);"), error);
+}
+
+bool createNew(QSqlDatabase &db, QString *error)
+{
+    if (!run(db, QStringLiteral("BEGIN;"), error))
+        return false;
+    QStringList steps{initdataCreate(), logdataCreate(), xeldataCreate(false), ctsdataCreate(false)};
+    for (const QString &table : xel2Tables(false))
+        steps << xel2Create(table);
+    steps << versionCreate() << QStringLiteral("INSERT INTO %1 (version) VALUES(%2);").arg(QStringLiteral("version")).arg(currentVersion);
+    for (const QString &step : steps) {
+        if (!run(db, step, error)) {
+            run(db, QStringLiteral("ROLLBACK;"), nullptr);
+            return false;
+        }
+    }
+    if (!ensureIndexes(db, error)) {
+        run(db, QStringLiteral("ROLLBACK;"), nullptr);
+        return false;
+    }
+    return run(db, QStringLiteral("COMMIT;"), error);
+}
+
+static bool repairXelColumnsIn(QSqlDatabase &db, QString *error)
+{
+    for (int n = 1; n <= 4; ++n)
+        if (!addColumnIfMissing(db, QStringLiteral("xeldata"), QStringLiteral("enbl_protect_st%1").arg(n),
+                                QStringLiteral("INTEGER"), error))
+            return false;
+    return addColumnIfMissing(db, QStringLiteral("xeldata"), QStringLiteral("kdt"), QStringLiteral("INTEGER"), error)
+           && addColumnIfMissing(db, QStringLiteral("xeldata"), QStringLiteral("tKdtNumber"), QStringLiteral("INTEGER"), error);
+}
+
+CheckResult checkAndUpgrade(QSqlDatabase &db, QString *error)
+{
+    if (!run(db, versionCreate(), error))
+        return CheckVersionFailed;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT \"version\" FROM %1;").arg(QStringLiteral("version")))) {
+        if (error)
+            *error = q.lastError().text();
+        return CheckUpgradeFailed;
+    }
+    const bool hasRow = q.next();
+    const int version = hasRow ? q.record().value(QStringLiteral("version")).toInt() : 0;
+    q.finish();
+    if (hasRow && version != 1)
+        return ensureIndexes(db, error) || !hasTable(db, QStringLiteral("logdata")) ? CheckOk : CheckUpgradeFailed;
+
+    if (!run(db, QStringLiteral("BEGIN;"), error))
+        return CheckUpgradeFailed;
+    bool ok = true;
+    if (!hasRow) {
+        // An older file: every table and column of version 2 that it lacks.
+        ok = run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + initdataCreate().mid(13), error)
+             && run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + logdataCreate().mid(13), error);
+        for (const QString &table : xel2Tables(true))
+            ok = ok && run(db, xel2Create(table), error);
+        ok = ok && run(db, xeldataCreate(true), error) && run(db, ctsdataCreate(true), error);
+        ok = ok && addColumnIfMissing(db, initdata, QStringLiteral("macID"), QStringLiteral("INTEGER"), error);
+    }
+    ok = ok && addColumnIfMissing(db, initdata, QStringLiteral("stopComm"),
+                                  QStringLiteral("INTEGER  NOT NULL DEFAULT (1)"), error);
+    if (!hasRow)
+        ok = ok && repairXelColumnsIn(db, error)
+             && run(db, QStringLiteral("INSERT INTO %1 (version) VALUES(%2);").arg(QStringLiteral("version")).arg(currentVersion), error);
+    else
+        ok = ok && run(db, QStringLiteral("UPDATE %1 SET version = %2;").arg(QStringLiteral("version")).arg(currentVersion), error);
+    ok = ok && ensureIndexes(db, error);
+    if (!ok) {
+        run(db, QStringLiteral("ROLLBACK;"), nullptr);
+        return CheckUpgradeFailed;
+    }
+    return run(db, QStringLiteral("COMMIT;"), error) ? CheckOk : CheckUpgradeFailed;
+}
+
+bool repairXelColumns(QSqlDatabase &db, QString *error)
+{
+    return repairXelColumnsIn(db, error) && run(db, ctsdataCreate(true).replace(QStringLiteral("ctsdata("), QStringLiteral("ctsdata (")), error);
+}
+
+} // namespace StoreSchema

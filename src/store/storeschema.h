@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+// The tables of the station database and the creation and upgrade of the file.
+namespace StoreSchema {
+
+constexpr int currentVersion = 2;
+
+// The 78 setting columns of "xeldata", in table order, and their declared types.
+const QStringList &xelColumns();
+bool xelColumnIsText(int index);
+
+QString initdataCreate();
+QString logdataCreate();
+QString xeldataCreate(bool ifNotExists);
+QString ctsdataCreate(bool ifNotExists);
+QString versionCreate();
+// The "xel2" tables in creation order; `withSense` adds "xel2_sense_data".
+QStringList xel2Tables(bool withSense);
+QString xel2Create(const QString &table);
+
+// Sets the journal (WAL, synchronous NORMAL); false when the file is no database.
+bool applyPragmas(QSqlDatabase &db, QString *error);
+
+// A new file: every table, version 2. One transaction; nothing is left half made.
+bool createNew(QSqlDatabase &db, QString *error);
+
+enum CheckResult { CheckOk, CheckVersionFailed, CheckUpgradeFailed };
+// An existing file: creates "version" when missing and brings a file without a
+// version row or at version 1 to version 2. Every step looks at what the file
+// holds, so a file that an earlier start left half upgraded is finished; the
+// upgrade runs in one transaction. Any other version leaves the tables as they are.
+CheckResult checkAndUpgrade(QSqlDatabase &db, QString *error);
+
+// Adds the enbl_protect, kdt and tKdtNumber columns that an older "xeldata"
+// lacks, one by one, and "ctsdata" when missing.
+bool repairXelColumns(QSqlDatabase &db, QString *error);
+
+// The indexes of the history query and the clean-up (older readers ignore them).
+bool ensureIndexes(QSqlDatabase &db, QString *error);
+
+QStringList columnsOf(QSqlDatabase &db, const QString &table);
+bool hasTable(QSqlDatabase &db, const QString &table);
+
+} // namespace StoreSchema
