@@ -9,14 +9,6 @@ namespace GatewayDecode {
 namespace {
 QString tr(const char *text) { return QCoreApplication::translate("gatewayForm", text); }
 
-bool pick(const quint32 *palette, int size, int state, quint32 *color)
-{
-    if (state < 0 || state >= size)
-        return false;
-    *color = palette[state];
-    return true;
-}
-
 QString bold(int value) { return tr("<b>%1</b>").arg(value); }
 QString celsius(int value) { return tr("<b>%1</b>°C").arg(value); }
 QString memory(qint64 value, const QString &unit) { return tr("<b>%1</b> %2").arg(value).arg(unit); }
@@ -25,11 +17,11 @@ QString memory(qint64 value, const QString &unit) { return tr("<b>%1</b> %2").ar
 bool e1StateColor(int state, quint32 *color)
 {
     switch (state) {
-    case 0: *color = White; return true;
-    case 1: *color = LightGrey; return true;
+    case 0: *color = ColorTable::white; return true;
+    case 1: *color = ColorTable::lightGrey; return true;
     case 2: *color = E1Reset; return true;
-    case 10: *color = Green; return true;
-    case 11: *color = Red; return true;
+    case 10: *color = ColorTable::green; return true;
+    case 11: *color = ColorTable::red; return true;
     case 12:
     case 13:
     case 14: *color = E1Alarm; return true;
@@ -37,9 +29,18 @@ bool e1StateColor(int state, quint32 *color)
     }
 }
 
-bool timeslotColor(int state, quint32 *color) { return pick(portStateColors, 7, state, color); }
-bool dChannelColor(int state, quint32 *color) { return pick(dChannelColors, 5, state, color); }
-bool sipChannelColor(int state, quint32 *color) { return pick(channelStateColors, 8, state, color); }
+bool timeslotColor(int state, quint32 *color)
+{
+    return ColorTable::paletteColor(ColorTable::portStateColors, 7, state, color);
+}
+bool dChannelColor(int state, quint32 *color)
+{
+    return ColorTable::paletteColor(ColorTable::dChannelColors, 5, state, color);
+}
+bool sipChannelColor(int state, quint32 *color)
+{
+    return ColorTable::paletteColor(ColorTable::channelStateColors, 8, state, color);
+}
 
 QString uptimeText(int hundredths)
 {

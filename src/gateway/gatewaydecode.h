@@ -3,30 +3,17 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "app/colortable.h"
+
 // How a gateway's answers read: lamp colours (as 0xAARRGGBB), the failed
 // decisions, and the value texts of the "Device Parameters" page. Window-less, so
 // the form only applies what this decides.
 namespace GatewayDecode {
 
-// Named colours of the station's colour table.
-constexpr quint32 White = 0xffffffff;
-constexpr quint32 Grey = 0xffa0a0a4;       // the toolkit's standard grey
-constexpr quint32 Black = 0xff000000;
-constexpr quint32 Green = 0xff00ff00;
-constexpr quint32 Red = 0xffff0000;
-constexpr quint32 Cyan = 0xff00ffff;
-constexpr quint32 LightGreen = 0xffc6ffc6;  // 198, 255, 198
-constexpr quint32 DarkGreen = 0xff009000;   // 0, 144, 0
-constexpr quint32 LightGrey = 0xffcecece;   // 206, 206, 206
-constexpr quint32 LightYellow = 0xfffff373; // 255, 243, 115
-constexpr quint32 Violet = 0xff9c00ff;      // 156, 0, 255
-constexpr quint32 E1Reset = 0xff940000;     // 148, 0, 0
-constexpr quint32 E1Alarm = 0xffff6163;     // 255, 97, 99 (AIS, AIS16, RAI)
-
-// Palettes indexed by the device's state value.
-constexpr quint32 portStateColors[7] = {LightGreen, Green, Red, LightYellow, Violet, Cyan, LightGrey};
-constexpr quint32 dChannelColors[5] = {White, Grey, LightGreen, LightYellow, Black};
-constexpr quint32 channelStateColors[8] = {LightGreen, Green, DarkGreen, Red, LightYellow, Cyan, LightGrey, LightGrey};
+// The two E1 lamp colours that are not in the station's colour table; the
+// palettes themselves are ColorTable's.
+constexpr quint32 E1Reset = 0xff940000; // 148, 0, 0
+constexpr quint32 E1Alarm = 0xffff6163; // 255, 97, 99 (AIS, AIS16, RAI)
 
 // Colour of an E1 stream lamp; false (colour unchanged) for an undefined state.
 bool e1StateColor(int state, quint32 *color);

@@ -10,8 +10,6 @@
 #include "tree/gatewaydesc.h"
 
 namespace {
-const int kIconSizes[7] = {16, 18, 20, 22, 24, 28, 32};
-
 QColor rgb(quint32 value) { return QColor::fromRgba(value); }
 
 template <typename T>
@@ -42,15 +40,15 @@ gatewayForm::~gatewayForm() = default;
 
 void gatewayForm::colourLegends()
 {
-    using namespace GatewayDecode;
-    chn1_407->setColor(rgb(Green));
-    chn1_197->setColor(rgb(Red));
-    chn1_198->setColor(rgb(LightGreen));
-    chn1_405->setColor(rgb(LightGrey));
-    chn1_408->setColor(rgb(E1Reset));
-    chn1_196->setColor(rgb(E1Alarm));
-    chn1_195->setColor(rgb(LightYellow));
-    chn1_406->setColor(rgb(White));
+    using namespace ColorTable;
+    chn1_407->setColor(rgb(green));
+    chn1_197->setColor(rgb(red));
+    chn1_198->setColor(rgb(lightGreen));
+    chn1_405->setColor(rgb(lightGrey));
+    chn1_408->setColor(rgb(GatewayDecode::E1Reset));
+    chn1_196->setColor(rgb(GatewayDecode::E1Alarm));
+    chn1_195->setColor(rgb(lightYellow));
+    chn1_406->setColor(rgb(white));
     Indicator *tdm[7] = {chn1_21, chn1_22, chn1_23, chn1_24, chn1_25, chn1_26, chn1_27};
     Indicator *sip[7] = {chn1_188, chn1_189, chn1_190, chn1_191, chn1_192, chn1_193, chn1_194};
     for (int i = 0; i < 7; ++i) {
@@ -168,9 +166,11 @@ void gatewayForm::applySettings(SettingDialog *settings)
     QFont f = font();
     f.setPointSize(settings->fontSize);
     setFont(f);
-    const int side = kIconSizes[qBound(0, settings->treeIconSize, 6)];
-    toolButton_confirm->setIconSize(QSize(side, side));
-    toolButton_WEB->setIconSize(QSize(side, side));
+    QSize side;
+    if (ColorTable::iconSizeFor(settings->treeIconSize, &side)) {
+        toolButton_confirm->setIconSize(side);
+        toolButton_WEB->setIconSize(side);
+    }
     pollInterval = settings->flagInterval ? settings->commonInterval : settings->gatInterval;
     sfpPollInterval = settings->sfpInterval;
 }

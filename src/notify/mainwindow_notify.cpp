@@ -14,6 +14,7 @@
 #include <QTreeWidgetItem>
 
 #include "app/eventtable.h"
+#include "app/messageboxes.h"
 #include "notify/alarmstate.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
@@ -26,10 +27,6 @@ namespace {
 constexpr int kTreeColumns = 11;
 const QColor kAlarmRow(0xFF, 0xFF, 0x80);
 const QColor kStoppedRow(0xDF, 0xDF, 0xDF);
-
-// True while one of the alarm questions of this file is open; an alarm then does
-// not bring the hidden main window back.
-bool g_alarmQuestionOpen = false;
 
 bool isDevice(const GatewayDesc *node) { return node && node->type != GatewayDesc::Object && node->form; }
 
@@ -70,8 +67,9 @@ void dispatchAlarmNotification(MainWindow *, GatewayDesc *node)
     node->form->clearNotifyFlags();
 }
 
-// Asks a question without a nested event loop: the answer arrives in `onOk`
-// once the operator closes the box. The box goes with the main window.
+// Asks a question without a nested event loop (alarms, answers and traps keep
+// flowing through the ordinary loop): `onAnswer` gets true for OK once the
+// operator closes the box. questionOpen is set while it is open, as for confirmBox.
 void askWithoutBlocking(MainWindow *w, QMessageBox::Icon icon, const QString &title, const QString &text,
                         const QString &objectName, std::function<void(bool)> onAnswer)
 {
@@ -80,9 +78,9 @@ void askWithoutBlocking(MainWindow *w, QMessageBox::Icon icon, const QString &ti
     box->setDefaultButton(QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
-    g_alarmQuestionOpen = true;
+    questionOpen = true;
     QObject::connect(box, &QMessageBox::finished, w, [box, onAnswer](int) {
-        g_alarmQuestionOpen = false;
+        questionOpen = false;
         const bool ok = box->clickedButton() == box->button(QMessageBox::Ok);
         onAnswer(ok);
     });
@@ -141,7 +139,6 @@ void MainWindow::playAlarm(GatewayDesc *node)
         QApplication::beep();
     }
     AlarmState::setTabStateIcon(this, node);
-    const bool questionOpen = g_alarmQuestionOpen || QApplication::activeModalWidget() != nullptr;
     if (!questionOpen && isHidden()) {
         if (isMaximized())
             showMaximized();
