@@ -1,4 +1,285 @@
 #include "app/settingdialog.h"
 
-SettingDialog::SettingDialog(QWidget *parent) : QDialog(parent) {}
-SettingDialog::~SettingDialog() = default;
+#include <QCheckBox>
+#include <QDebug>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+#include "app/calendarclean.h"
+#include "ui_settingdialog.h"
+
+namespace {
+
+// Entries of the icon-size table (16, 18, 20, 22, 24, 28, 32 px) offered by the
+// icon-size list, in item order: each item selects the size written on it.
+constexpr int iconSizeItems[] = {0, 1, 2, 4, 5, 6};
+
+QSettings *openStore()
+{
+    return new QSettings(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+}
+
+// The information box of the language notice: the information image beside the text.
+void showNotice(const QString &title, const QString &text)
+{
+    QMessageBox box;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        auto *image = new QLabel(&box);
+        image->setPixmap(QPixmap(QStringLiteral(":/resource/info.ico")));
+        image->setAlignment(Qt::AlignCenter);
+        auto *label = new QLabel(text, &box);
+        grid->addWidget(image, 0, 0, Qt::AlignLeft);
+        grid->addWidget(label, 0, 1, Qt::AlignLeft);
+    } else {
+        box.setText(text);
+    }
+    box.setWindowTitle(title);
+    box.setWindowIcon(QIcon(QStringLiteral(":/resource/info.png")));
+    QPushButton *ok = box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(ok);
+    ok->setFocus();
+    box.exec();
+}
+
+} // namespace
+
+SettingDialog::SettingDialog(QWidget *parent) : QDialog(parent)
+{
+    timeMakeCopy = QTime();
+    copyModeDate = QDate();
+    ui = new Ui::SettingDialog;
+    ui->setupUi(this);
+    for (int i = 0; i < ui->comboBox->count() && i < int(std::size(iconSizeItems)); ++i)
+        ui->comboBox->setItemData(i, iconSizeItems[i]);
+
+    QScopedPointer<QSettings> store(openStore());
+    store->beginGroup(QStringLiteral("MainWindow"));
+    ui->comboBox_2->setCurrentIndex(store->value(QStringLiteral("language"), 0).toInt());
+    startLanguage = ui->comboBox_2->currentIndex();
+    store->endGroup();
+
+    connect(ui->checkBox_cmmnInterval, &QCheckBox::clicked, this,
+            &SettingDialog::on_checkBox_cmmnInterval);
+}
+
+SettingDialog::~SettingDialog()
+{
+    delete calendarClean;
+    delete ui;
+}
+
+QList<QCheckBox *> SettingDialog::weekdayBoxes() const
+{
+    return {ui->radioButton,   ui->radioButton_2, ui->radioButton_3, ui->radioButton_4,
+            ui->radioButton_5, ui->radioButton_6, ui->radioButton_7};
+}
+
+void SettingDialog::showSettings()
+{
+    fillWidgets();
+    show();
+}
+
+void SettingDialog::fillWidgets()
+{
+    ui->comboBox->setCurrentIndex(ui->comboBox->findData(treeIconSize));
+    ui->spinBox->setValue(fontSize);
+    const QList<QCheckBox *> days = weekdayBoxes();
+    for (int k = 0; k < days.size(); ++k)
+        days[k]->setChecked(storeWeek & (1u << k));
+    ui->checkBox_makeCopy->setChecked(makeCopy);
+    showCopyMode(modeCopy);
+    ui->checkBox_cleanHistory->setChecked(makeClean);
+    ui->comboBox_cleanHistory->setEnabled(makeClean);
+    ui->checkBox_rmvCopy->setChecked(removeCopy);
+    ui->comboBox_makeCopy->setCurrentIndex(modeCopy);
+    ui->comboBox_cleanHistory->setCurrentIndex(modeClean);
+    ui->timeEdit_makeCopy->setTime(timeMakeCopy);
+    ui->checkBox_cmmnInterval->setChecked(flagInterval);
+    ui->spinBox_common->setValue(commonInterval);
+    ui->spinBox_gat->setValue(gatInterval);
+    ui->spinBox_xel->setValue(xelInterval);
+    ui->spinBox_sfp->setValue(sfpInterval);
+    ui->spinBox_NumberOfRepetitions->setValue(NumberOfRepetitions);
+    ui->spinBox_TimeOut->setValue(TimeOut);
+    on_checkBox_cmmnInterval(flagInterval);
+}
+
+void SettingDialog::showCopyMode(int mode)
+{
+    copyModeDate = QDate::currentDate();
+    ui->SpinBox_DateCopy->setValue(copyModeDate.day());
+    const QList<QCheckBox *> days = weekdayBoxes();
+    bool showDay;
+    bool showWeek;
+    switch (mode) {
+    case 0: showDay = false; showWeek = false; break;
+    case 1: showDay = false; showWeek = true; break;
+    case 2: showDay = true; showWeek = false; break;
+    default: return;
+    }
+    ui->SpinBox_DateCopy->setVisible(showDay);
+    ui->label_17->setVisible(showDay);
+    for (QCheckBox *w : days)
+        w->setVisible(showWeek);
+}
+
+void SettingDialog::addBackupDir(const QString &dir)
+{
+    if (ui->listWidget->count() < maxBackupDirs)
+        ui->listWidget->addItem(dir);
+}
+
+QString SettingDialog::backupDir(int index) const
+{
+    if (index < 0 || index >= maxBackupDirs || index >= ui->listWidget->count())
+        return QString();
+    return ui->listWidget->item(index)->text();
+}
+
+int SettingDialog::monthlyCopyOffset(const QDate &base, int day)
+{
+    if (!base.isValid())
+        return 0;
+    const int today = base.day();
+    return day >= today ? day - today : base.daysInMonth() + day - today;
+}
+
+QString SettingDialog::cleanStatement(const QDateTime &until)
+{
+    return QStringLiteral("DELETE FROM %1 where date <= '%2' ")
+        .arg(QStringLiteral("logdata"), until.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+}
+
+QString SettingDialog::cleanQuestion(const QDateTime &until)
+{
+    return QObject::tr("Are you sure you want to delete ") + QStringLiteral("\r\n")
+        + QObject::tr("the event history before") + QLatin1Char(' ')
+        + until.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QLatin1Char(' ');
+}
+
+bool confirmClean(QDateTime until)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(QObject::tr("Clean database"));
+    box.setWindowIcon(QIcon(QStringLiteral(":/resource/del_32_32.png")));
+    box.setText(SettingDialog::cleanQuestion(until));
+    box.setWindowFlags((box.windowFlags() | Qt::WindowStaysOnTopHint)
+                       & ~Qt::WindowContextHelpButtonHint);
+    QPushButton *ok = box.addButton(QMessageBox::Ok);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(ok);
+    ok->setFocus();
+    box.exec();
+    return box.clickedButton() == ok;
+}
+
+void SettingDialog::on_buttonBox_accepted()
+{
+    {
+        QScopedPointer<QSettings> store(openStore());
+        store->beginGroup(QStringLiteral("MainWindow"));
+        store->setValue(QStringLiteral("language"), ui->comboBox_2->currentIndex());
+        store->endGroup();
+    }
+
+    // A list that shows no item (a stored index with no size item) keeps the held index.
+    if (ui->comboBox->currentIndex() >= 0)
+        treeIconSize = ui->comboBox->currentData().toInt();
+    fontSize = ui->spinBox->value();
+    const QList<QCheckBox *> days = weekdayBoxes();
+    for (int k = 0; k < days.size(); ++k) {
+        if (days[k]->isChecked())
+            storeWeek = quint8(storeWeek | (1u << k));
+        else
+            storeWeek = quint8(storeWeek & ~(1u << k));
+    }
+    makeCopy = ui->checkBox_makeCopy->isChecked();
+    makeClean = ui->checkBox_cleanHistory->isChecked();
+    removeCopy = ui->checkBox_rmvCopy->isChecked();
+    modeCopy = ui->comboBox_makeCopy->currentIndex();
+    modeClean = ui->comboBox_cleanHistory->currentIndex();
+    timeMakeCopy = ui->timeEdit_makeCopy->time();
+    flagInterval = ui->checkBox_cmmnInterval->isChecked();
+    commonInterval = ui->spinBox_common->value();
+    gatInterval = ui->spinBox_gat->value();
+    xelInterval = ui->spinBox_xel->value();
+    sfpInterval = ui->spinBox_sfp->value();
+    NumberOfRepetitions = ui->spinBox_NumberOfRepetitions->value();
+    TimeOut = ui->spinBox_TimeOut->value();
+    daysToMonthlyCopy =
+        modeCopy == 2 ? monthlyCopyOffset(copyModeDate, ui->SpinBox_DateCopy->value()) : 0;
+
+    emit sgnGlbSttChng();
+
+    if (ui->comboBox_2->currentIndex() != startLanguage)
+        showNotice(tr("Changing the language"),
+                   tr("Changing the language will take effect \n after the program is restarted!"));
+    accept();
+}
+
+void SettingDialog::on_addDir_toolButton_clicked()
+{
+    const QString dir = QFileDialog::getExistingDirectory(this, tr("Open Directory"), QString(),
+                                                          QFileDialog::ShowDirsOnly);
+    if (!dir.isEmpty())
+        addBackupDir(dir);
+}
+
+void SettingDialog::on_delDir_toolButton_clicked()
+{
+    qDebug() << __FILE__ << 278 << ui->listWidget->count();
+    if (ui->listWidget->count() >= 2) {
+        if (QListWidgetItem *item = ui->listWidget->currentItem())
+            delete ui->listWidget->takeItem(ui->listWidget->row(item));
+        return;
+    }
+    QMessageBox::warning(this, QStringLiteral("XEL Dozidez"),
+                         tr("There must be at least one path"), QMessageBox::Ok);
+}
+
+void SettingDialog::on_creatDescr_toolButton_clicked()
+{
+    emit sgnDesrDatabase(ui->textEdit->toPlainText());
+}
+
+void SettingDialog::on_toolButton_CleanDatabase_clicked()
+{
+    delete calendarClean;
+    calendarClean = new CalendarClean(nullptr);
+    calendarClean->setWindowFlags(calendarClean->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    for (;;) {
+        if (calendarClean->exec() != QDialog::Accepted)
+            return;
+        if (confirmClean(calendarClean->dateTime))
+            break;
+    }
+    qDebug() << "on_toolButton_CleanDatabase_clicked";
+    emit signalTest(cleanStatement(calendarClean->dateTime));
+}
+
+void SettingDialog::on_checkBox_cleanHistory_toggle(bool checked)
+{
+    qDebug() << __FILE__ << 319;
+    makeClean = checked;
+    ui->comboBox_cleanHistory->setEnabled(checked);
+}
+
+void SettingDialog::on_comboBox_makeCopy_change(int index)
+{
+    showCopyMode(index);
+}
+
+void SettingDialog::on_checkBox_cmmnInterval(bool checked)
+{
+    const QList<QWidget *> rows = {ui->label_8,  ui->label_5, ui->spinBox_gat,
+                                   ui->label_10, ui->label_7, ui->spinBox_sfp,
+                                   ui->label_9,  ui->label_6, ui->spinBox_xel};
+    for (QWidget *w : rows)
+        w->setEnabled(!checked);
+}

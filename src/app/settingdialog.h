@@ -1,21 +1,28 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QTime>
 
 class CalendarClean;
+class QCheckBox;
 namespace Ui {
 class SettingDialog;
 }
 
 // Holder of the station's global settings and the dialog that edits them.
+// The main window and the device forms read the public values directly; the
+// backup folders live only in the dialog's folder list (addBackupDir/backupDir).
 class SettingDialog : public QDialog
 {
     Q_OBJECT
 public:
     explicit SettingDialog(QWidget *parent = nullptr);
     ~SettingDialog() override;
+
+    // At most this many backup folders are kept.
+    static constexpr int maxBackupDirs = 100;
 
     int treeIconSize = 2;
     int fontSize = 10;
@@ -38,11 +45,45 @@ public:
     int daysToMonthlyCopy = 0;
     QDate copyModeDate;
 
+    // Loads the held values into the widgets and shows the dialog without modality.
+    void showSettings();
+    // Loads the held values into the widgets (not the language, folders or description).
+    void fillWidgets();
+    // Resets the day of the month to today and shows the widgets of copy period `mode`.
+    void showCopyMode(int mode);
+    // Appends a backup folder unless the list already holds maxBackupDirs entries.
+    void addBackupDir(const QString &dir);
+    // The folder at `index`; empty past the end of the list or outside 0..99.
+    QString backupDir(int index) const;
+
+    // Days from `base` to day `day` of the month (this month or, when already past, the next).
+    static int monthlyCopyOffset(const QDate &base, int day);
+    // The statement that deletes the stored events up to and including `until`.
+    static QString cleanStatement(const QDateTime &until);
+    // The text of the clean-up question for `until`.
+    static QString cleanQuestion(const QDateTime &until);
+
 signals:
     void sgnGlbSttChng();
     void sgnDesrDatabase(const QString &description);
     void signalTest(const QString &statement);
 
+private slots:
+    void on_buttonBox_accepted();
+    void on_addDir_toolButton_clicked();
+    void on_delDir_toolButton_clicked();
+    void on_creatDescr_toolButton_clicked();
+    void on_toolButton_CleanDatabase_clicked();
+    void on_checkBox_cleanHistory_toggle(bool checked);
+    void on_comboBox_makeCopy_change(int index);
+    void on_checkBox_cmmnInterval(bool checked);
+
 private:
+    // The weekday boxes, Monday first.
+    QList<QCheckBox *> weekdayBoxes() const;
+
     Ui::SettingDialog *ui = nullptr;
 };
+
+// Asks whether the event history up to `until` is to be deleted; true on OK.
+bool confirmClean(QDateTime until);

@@ -1,0 +1,1361 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>About</name>
+    <message>
+        <source>About XEL Dozidez</source>
+        <translation>О программе XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>Copyright (C) Orvantis. All rights reserved.</source>
+        <translation>Copyright (C) Orvantis. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>Support:</source>
+        <translation>Поддержка:</translation>
+    </message>
+    <message>
+        <source>E-mail: support@orvantis.example</source>
+        <translation>E-mail: support@orvantis.example</translation>
+    </message>
+    <message>
+        <source>Phone: +1 555 0100</source>
+        <translation>Phone: +1 555 0100</translation>
+    </message>
+</context>
+<context>
+    <name>AddObjWizard</name>
+    <message>
+        <source>Add new device</source>
+        <translation>Добавить новое устройство</translation>
+    </message>
+    <message>
+        <source>Type of device to be added:</source>
+        <translation>Тип добавляемого устройства:</translation>
+    </message>
+    <message>
+        <source>Digital VoIP Gateway</source>
+        <translation>Цифровой VoIP-шлюз</translation>
+    </message>
+    <message>
+        <source>SFP VoIP Converter</source>
+        <translation>SFP VoIP-конвертер</translation>
+    </message>
+    <message>
+        <source>XEL-08</source>
+        <translation>XEL-08</translation>
+    </message>
+    <message>
+        <source>Choosing a method for entering parameters for a XEL-08 device:</source>
+        <translation>Выбор способа ввода параметров устройства XEL-08:</translation>
+    </message>
+    <message>
+        <source>Set parameters manually</source>
+        <translation>Задать параметры вручную</translation>
+    </message>
+    <message>
+        <source>Copy basic settings from a connected device</source>
+        <translation>Скопировать основные настройки с подключённого устройства</translation>
+    </message>
+    <message>
+        <source>Connect to configured device</source>
+        <translation>Подключиться к настроенному устройству</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarClean</name>
+    <message>
+        <source>Clean database</source>
+        <translation>Очистка базы данных</translation>
+    </message>
+    <message>
+        <source>Delete to</source>
+        <translation>Удалить до</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceTab</name>
+    <message>
+        <source>CTS</source>
+        <translation>КДТ</translation>
+    </message>
+    <message>
+        <source>Open on the new window</source>
+        <translation>Открыть в новом окне</translation>
+    </message>
+    <message>
+        <source>Confirm alarm</source>
+        <translation>Подтвердить тревогу</translation>
+    </message>
+    <message>
+        <source>WEB interface</source>
+        <translation>WEB-интерфейс</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Журнал</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog</name>
+    <message>
+        <source>Object</source>
+        <translation>Объект</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Object name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Название объекта&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>GatewayDecode</name>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;°C</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;°C</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt; %2</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt; %2</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Включен</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Выключен</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Вкл.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageChange</name>
+    <message>
+        <source>Changing the language</source>
+        <translation>Смена языка</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>Add Object</source>
+        <translation>Добавить объект</translation>
+    </message>
+    <message>
+        <source>Add new object</source>
+        <translation>Добавить новый объект</translation>
+    </message>
+    <message>
+        <source>Ctrl+O</source>
+        <translation>Ctrl+O</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>Добавить устройство</translation>
+    </message>
+    <message>
+        <source>Add new device</source>
+        <translation>Добавить новое устройство</translation>
+    </message>
+    <message>
+        <source>Ctrl+D</source>
+        <translation>Ctrl+D</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Изменить</translation>
+    </message>
+    <message>
+        <source>Edit device or object</source>
+        <translation>Изменить устройство или объект</translation>
+    </message>
+    <message>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Remove device or object</source>
+        <translation>Удалить устройство или объект</translation>
+    </message>
+    <message>
+        <source>Ctrl+R</source>
+        <translation>Ctrl+R</translation>
+    </message>
+    <message>
+        <source>Collapse</source>
+        <translation>Свернуть</translation>
+    </message>
+    <message>
+        <source>Collapse or expand all branches</source>
+        <translation>Свернуть или развернуть все ветви</translation>
+    </message>
+    <message>
+        <source>Confirm Alarm</source>
+        <translation>Подтвердить тревогу</translation>
+    </message>
+    <message>
+        <source>Confirm all notification events</source>
+        <translation>Подтвердить все события оповещения</translation>
+    </message>
+    <message>
+        <source>Notification</source>
+        <translation>Оповещение</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Выключить звук</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Информация</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>History and Log</source>
+        <translation>История и журнал</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Stop/Start communicating</source>
+        <translation>Остановить/возобновить связь</translation>
+    </message>
+    <message>
+        <source>Ctrl+C</source>
+        <translation>Ctrl+C</translation>
+    </message>
+    <message>
+        <source>Can&apos;t use port 7754!</source>
+        <translation>Невозможно использовать порт 7754!</translation>
+    </message>
+    <message>
+        <source>Maybe the application is already running.</source>
+        <translation>Возможно, программа уже запущена.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t use port 162</source>
+        <translation>Невозможно использовать порт 162</translation>
+    </message>
+    <message>
+        <source>Expand this branch</source>
+        <translation>Развернуть эту ветвь</translation>
+    </message>
+    <message>
+        <source>WEB interface</source>
+        <translation>WEB-интерфейс</translation>
+    </message>
+    <message>
+        <source>&amp;Hide</source>
+        <translation>&amp;Скрыть</translation>
+    </message>
+    <message>
+        <source>&amp;Expand</source>
+        <translation>&amp;Развернуть</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Выход</translation>
+    </message>
+    <message>
+        <source>Export to file</source>
+        <translation>Экспорт в файл</translation>
+    </message>
+    <message>
+        <source>Unable to open file</source>
+        <translation>Не удалось открыть файл</translation>
+    </message>
+    <message>
+        <source>Unable to write file</source>
+        <translation>Не удалось записать файл</translation>
+    </message>
+    <message>
+        <source>Confirm all alarms?</source>
+        <translation>Подтвердить все тревоги?</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source> - Stop communication</source>
+        <translation> - Остановить связь</translation>
+    </message>
+    <message>
+        <source>ON-full control, OFF-only monitoring</source>
+        <translation>ВКЛ. - полное управление, ВЫКЛ. - только мониторинг</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Охранный</translation>
+    </message>
+    <message>
+        <source>Firefighter</source>
+        <translation>Пожарный</translation>
+    </message>
+    <message>
+        <source>Flooding</source>
+        <translation>Затопление</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Пользовательский</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Влажность</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>Battery</source>
+        <translation>Аккумулятор</translation>
+    </message>
+    <message>
+        <source>Input 220_1</source>
+        <translation>Вход 220_1</translation>
+    </message>
+    <message>
+        <source>Input 220_2</source>
+        <translation>Вход 220_2</translation>
+    </message>
+    <message>
+        <source>Delete this object and all associated devices: %1?</source>
+        <translation>Удалить этот объект и все связанные устройства: %1?</translation>
+    </message>
+    <message>
+        <source>Delete the device and all related data in the database %1?</source>
+        <translation>Удалить устройство и все связанные с ним данные в базе данных %1?</translation>
+    </message>
+    <message>
+        <source>Move object &lt;b&gt;%1&lt;/b&gt;&lt;br&gt; to object &lt;b&gt;%2&lt;/b&gt;?</source>
+        <translation>Переместить объект &lt;b&gt;%1&lt;/b&gt;&lt;br&gt; в объект &lt;b&gt;%2&lt;/b&gt;?</translation>
+    </message>
+    <message>
+        <source>Move device &lt;b&gt;%1&lt;/b&gt;&lt;br&gt; to object &lt;b&gt;%2&lt;/b&gt;?</source>
+        <translation>Переместить устройство &lt;b&gt;%1&lt;/b&gt;&lt;br&gt; в объект &lt;b&gt;%2&lt;/b&gt;?</translation>
+    </message>
+    <message>
+        <source>Move the device</source>
+        <translation>Перемещение устройства</translation>
+    </message>
+    <message>
+        <source>Add objects</source>
+        <translation>Добавление объектов</translation>
+    </message>
+    <message>
+        <source>A device with such an IP address already exists, continue?</source>
+        <translation>Устройство с таким IP-адресом уже существует, продолжить?</translation>
+    </message>
+    <message>
+        <source>Edit device</source>
+        <translation>Изменение устройства</translation>
+    </message>
+    <message>
+        <source>Edit objects</source>
+        <translation>Изменение объектов</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source> - E1 Port %1 failed</source>
+        <translation> - Сбой порта E1 %1</translation>
+    </message>
+    <message>
+        <source> - E1 Port %1 restored</source>
+        <translation> - Порт E1 %1 восстановлен</translation>
+    </message>
+    <message>
+        <source> - Status of the D channel #%1 failed</source>
+        <translation> - Сбой состояния D-канала №%1</translation>
+    </message>
+    <message>
+        <source> - Status of the D channel #%1 restore</source>
+        <translation> - Состояние D-канала №%1 восстановлено</translation>
+    </message>
+    <message>
+        <source> - Ethernet Port %1 failed</source>
+        <translation> - Сбой порта Ethernet %1</translation>
+    </message>
+    <message>
+        <source> - Ethernet Port %1 restored</source>
+        <translation> - Порт Ethernet %1 восстановлен</translation>
+    </message>
+    <message>
+        <source> - Connection to device lost</source>
+        <translation> - Связь с устройством потеряна</translation>
+    </message>
+    <message>
+        <source> - Connection to device restored</source>
+        <translation> - Связь с устройством восстановлена</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Undefined</source>
+        <translation> - Trap: изменение состояния интерфейса E1 №%1: не определено</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Unused</source>
+        <translation> - Trap: изменение состояния интерфейса E1 №%1: не используется</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Reset</source>
+        <translation> - Trap: изменение состояния интерфейса E1 №%1: сброс</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Normal</source>
+        <translation> - Trap: изменение состояния интерфейса E1 №%1: норма</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Loss</source>
+        <translation> - Trap: изменение состояния интерфейса E1 №%1: потеря сигнала</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Aiss</source>
+        <translation> - Trap: изменение состояния интерфейса E1 №%1: AIS</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Ais16s</source>
+        <translation> - Trap: изменение состояния интерфейса E1 №%1: AIS16</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Rais</source>
+        <translation> - Trap: изменение состояния интерфейса E1 №%1: RAI</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Unknow</source>
+        <translation> - Trap: изменение состояния интерфейса E1 №%1: неизвестно</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #%1 Undefined</source>
+        <translation> - Trap: изменение состояния D-канала №%1: не определено</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #%1 Unused</source>
+        <translation> - Trap: изменение состояния D-канала №%1: не используется</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #%1 Up</source>
+        <translation> - Trap: изменение состояния D-канала №%1: включен</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #%1 Down</source>
+        <translation> - Trap: изменение состояния D-канала №%1: выключен</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #%1 Reset</source>
+        <translation> - Trap: изменение состояния D-канала №%1: сброс</translation>
+    </message>
+    <message>
+        <source> - Trap: ac0 temperature is higher than the threshold.</source>
+        <translation> - Trap: температура ac0 выше порога.</translation>
+    </message>
+    <message>
+        <source> - Trap: ac1 temperature is higher than the threshold.</source>
+        <translation> - Trap: температура ac1 выше порога.</translation>
+    </message>
+    <message>
+        <source> - Trap: extTemp temperature is higher than the threshold.</source>
+        <translation> - Trap: внешняя температура (extTemp) выше порога.</translation>
+    </message>
+    <message>
+        <source> - Trap: intTemp temperature is higher than the threshold.</source>
+        <translation> - Trap: внутренняя температура (intTemp) выше порога.</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (sigint)</source>
+        <translation> - Trap: завершение программы (sigint)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (sigbus)</source>
+        <translation> - Trap: завершение программы (sigbus)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (sigsegv)</source>
+        <translation> - Trap: завершение программы (sigsegv)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (sigpipe)</source>
+        <translation> - Trap: завершение программы (sigpipe)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (sigterm)</source>
+        <translation> - Trap: завершение программы (sigterm)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esCmdReboot)</source>
+        <translation> - Trap: завершение программы (esCmdReboot)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esCmdExit)</source>
+        <translation> - Trap: завершение программы (esCmdExit)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esCsProg)</source>
+        <translation> - Trap: завершение программы (esCsProg)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esCsKern)</source>
+        <translation> - Trap: завершение программы (esCsKern)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esSocketErr)</source>
+        <translation> - Trap: завершение программы (esSocketErr)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (unknow)</source>
+        <translation> - Trap: завершение программы (неизвестная причина)</translation>
+    </message>
+    <message>
+        <source> - Trap: Media processor #0 status: Disable</source>
+        <translation> - Trap: состояние медиапроцессора №0: выключен</translation>
+    </message>
+    <message>
+        <source> - Trap: Media processor #0 status: Enable</source>
+        <translation> - Trap: состояние медиапроцессора №0: включен</translation>
+    </message>
+    <message>
+        <source> - Trap: Media processor #1 status: Disable</source>
+        <translation> - Trap: состояние медиапроцессора №1: выключен</translation>
+    </message>
+    <message>
+        <source> - Trap: Media processor #1 status: Enable</source>
+        <translation> - Trap: состояние медиапроцессора №1: включен</translation>
+    </message>
+    <message>
+        <source> - Trap: Media processor status: Unknow</source>
+        <translation> - Trap: состояние медиапроцессора: неизвестно</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is in an inactive state</source>
+        <translation> - Шлейф %1 (%2) в неактивном состоянии</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is in the normal state</source>
+        <translation> - Шлейф %1 (%2) в нормальном состоянии</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is went into alarm state</source>
+        <translation> - Шлейф %1 (%2) перешёл в состояние тревоги</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is in a state of fire alarm</source>
+        <translation> - Шлейф %1 (%2) в состоянии пожарной тревоги</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is in a state of &quot;flooding&quot;</source>
+        <translation> - Шлейф %1 (%2) в состоянии «затопление»</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is damaged</source>
+        <translation> - Шлейф %1 (%2) повреждён</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is in an undefined state</source>
+        <translation> - Шлейф %1 (%2) в неопределённом состоянии</translation>
+    </message>
+    <message>
+        <source> - Humidity sensor inactive</source>
+        <translation> - Датчик влажности неактивен</translation>
+    </message>
+    <message>
+        <source> - Alarm! Humidity went beyond</source>
+        <translation> - Тревога! Влажность вышла за пределы</translation>
+    </message>
+    <message>
+        <source> - Humidity within the specified thresholds</source>
+        <translation> - Влажность в заданных пределах</translation>
+    </message>
+    <message>
+        <source> - Temperature sensor inactive</source>
+        <translation> - Датчик температуры неактивен</translation>
+    </message>
+    <message>
+        <source> - Alarm! The temperature went beyond</source>
+        <translation> - Тревога! Температура вышла за пределы</translation>
+    </message>
+    <message>
+        <source> - Temperature within the specified thresholds</source>
+        <translation> - Температура в заданных пределах</translation>
+    </message>
+    <message>
+        <source> - Battery voltage within the specified threshold</source>
+        <translation> - Напряжение аккумулятора в заданных пределах</translation>
+    </message>
+    <message>
+        <source> - Alarm! The battery voltage is out of range</source>
+        <translation> - Тревога! Напряжение аккумулятора вне пределов</translation>
+    </message>
+    <message>
+        <source> - Voltage present 220 V input #%1 (%2) - Norm state</source>
+        <translation> - Наличие напряжения 220 В, вход №%1 (%2) - норма</translation>
+    </message>
+    <message>
+        <source> - Voltage present 220 V input #%1 (%2) - Alarm state</source>
+        <translation> - Наличие напряжения 220 В, вход №%1 (%2) - тревога</translation>
+    </message>
+    <message>
+        <source> - Voltage present 220 V input #%1 (%2) - Inactive state</source>
+        <translation> - Наличие напряжения 220 В, вход №%1 (%2) - неактивен</translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing the humidity threshold</source>
+        <translation> - Trap: пересечение порога влажности</translation>
+    </message>
+    <message>
+        <source> - Trap: Alarm! Crossing the temperature threshold</source>
+        <translation> - Trap: тревога! Пересечение порога температуры</translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing battery voltage threshold</source>
+        <translation> - Trap: пересечение порога напряжения аккумулятора</translation>
+    </message>
+    <message>
+        <source> - Trap: Voltage present 220 V input #%1: Disconnected state</source>
+        <translation> - Trap: наличие напряжения 220 В, вход №%1: отключено</translation>
+    </message>
+    <message>
+        <source> - Trap: Changing the status of the sensor 220V input #%1: On</source>
+        <translation> - Trap: изменение состояния датчика входа 220 В №%1: вкл.</translation>
+    </message>
+    <message>
+        <source> - Trap: Changing the status of the sensor 220V input #%1: Off</source>
+        <translation> - Trap: изменение состояния датчика входа 220 В №%1: выкл.</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Disconnected</source>
+        <translation> - Trap: изменение состояния шлейфа №%1: отключён</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Norm</source>
+        <translation> - Trap: изменение состояния шлейфа №%1: норма</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Alarm</source>
+        <translation> - Trap: изменение состояния шлейфа №%1: тревога</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Fire</source>
+        <translation> - Trap: изменение состояния шлейфа №%1: пожар</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Flooding</source>
+        <translation> - Trap: изменение состояния шлейфа №%1: затопление</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Damage</source>
+        <translation> - Trap: изменение состояния шлейфа №%1: повреждение</translation>
+    </message>
+    <message>
+        <source> - (User command) Stop communication</source>
+        <translation> - (Команда оператора) Остановить связь</translation>
+    </message>
+    <message>
+        <source> - (User command) Restore communication</source>
+        <translation> - (Команда оператора) Восстановить связь</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) bypass mode enabled</source>
+        <translation> - Шлейф %1 (%2): режим обхода включён</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) bypass mode disabled</source>
+        <translation> - Шлейф %1 (%2): режим обхода выключен</translation>
+    </message>
+    <message>
+        <source> - Device type did not match</source>
+        <translation> - Тип устройства не совпал</translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) inactive </source>
+        <translation> - КДТ №%1(%2) неактивен </translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) the temperature went beyond</source>
+        <translation> - КДТ №%1(%2): температура вышла за пределы</translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) is in the normal state </source>
+        <translation> - КДТ №%1(%2) в нормальном состоянии </translation>
+    </message>
+    <message>
+        <source> - Trap: Ammount of free memory is &lt; threshold.</source>
+        <translation> - Trap: объём свободной памяти меньше порога.</translation>
+    </message>
+    <message>
+        <source> - Trap: Load on the #%1 E1 channel exceeded the threshold.</source>
+        <translation> - Trap: нагрузка на канал E1 №%1 превысила порог.</translation>
+    </message>
+    <message>
+        <source> - Trap: The load on the SIP channels has exceeded the threshold.</source>
+        <translation> - Trap: нагрузка на SIP-каналы превысила порог.</translation>
+    </message>
+    <message>
+        <source> - Trap: coldStart </source>
+        <translation> - Trap: холодный старт </translation>
+    </message>
+    <message>
+        <source> - Trap: warmStart </source>
+        <translation> - Trap: горячий старт </translation>
+    </message>
+    <message>
+        <source> - Trap: linkdown</source>
+        <translation> - Trap: канал выключен (linkDown)</translation>
+    </message>
+    <message>
+        <source> - Trap: linkup</source>
+        <translation> - Trap: канал включён (linkUp)</translation>
+    </message>
+    <message>
+        <source> - Trap: Unknow</source>
+        <translation> - Trap: неизвестный</translation>
+    </message>
+    <message>
+        <source> - Trap: CTS #%1(%2) crossing the temperature threshold</source>
+        <translation> - Trap: КДТ №%1(%2): пересечение порога температуры</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete </source>
+        <translation>Вы действительно хотите удалить </translation>
+    </message>
+    <message>
+        <source>the event history before</source>
+        <translation>историю событий до</translation>
+    </message>
+    <message>
+        <source>Clean database</source>
+        <translation>Очистка базы данных</translation>
+    </message>
+    <message>
+        <source>Systray</source>
+        <translation>Системный трей</translation>
+    </message>
+    <message>
+        <source>I couldn&apos;t detect any system tray on this system.</source>
+        <translation>Не удалось обнаружить системный трей в этой системе.</translation>
+    </message>
+    <message>
+        <source>Confirm all alarms?</source>
+        <translation>Подтвердить все тревоги?</translation>
+    </message>
+    <message>
+        <source>A device with such an IP address already exists, continue?</source>
+        <translation>Устройство с таким IP-адресом уже существует, продолжить?</translation>
+    </message>
+    <message>
+        <source>Quit the application?</source>
+        <translation>Выйти из программы?</translation>
+    </message>
+    <message>
+        <source>Reboot device?</source>
+        <translation>Перезагрузить устройство?</translation>
+    </message>
+    <message>
+        <source>The changes you made will be lost, continue?</source>
+        <translation>Внесённые изменения будут потеряны, продолжить?</translation>
+    </message>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>IP address already exists</source>
+        <translation>Такой IP-адрес уже существует</translation>
+    </message>
+    <message>
+        <source>Bad IP address</source>
+        <translation>Неверный IP-адрес</translation>
+    </message>
+</context>
+<context>
+    <name>SettingDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Общие</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Вид</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>Размер шрифта</translation>
+    </message>
+    <message>
+        <source>Icon size</source>
+        <translation>Размер значков</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>Current language:</source>
+        <translation>Текущий язык:</translation>
+    </message>
+    <message>
+        <source>Polling interval</source>
+        <translation>Интервал опроса</translation>
+    </message>
+    <message>
+        <source>  For all types of devices</source>
+        <translation>  Для всех типов устройств</translation>
+    </message>
+    <message>
+        <source>Seconds:</source>
+        <translation>Секунд:</translation>
+    </message>
+    <message>
+        <source>Digital VoIP Gateway</source>
+        <translation>Цифровой VoIP-шлюз</translation>
+    </message>
+    <message>
+        <source>SFP VoIP Converter</source>
+        <translation>SFP VoIP-конвертер</translation>
+    </message>
+    <message>
+        <source>Number of repetitions</source>
+        <translation>Количество повторов</translation>
+    </message>
+    <message>
+        <source>Time-out</source>
+        <translation>Время ожидания</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>База данных</translation>
+    </message>
+    <message>
+        <source>Database file:</source>
+        <translation>Файл базы данных:</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>Очистить</translation>
+    </message>
+    <message>
+        <source>Back up to:</source>
+        <translation>Резервные копии в:</translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation>Добавить...</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Manual copy database_descr_dd_MM_yy__hh_mm_ss</source>
+        <translation>Ручная копия database_descr_dd_MM_yy__hh_mm_ss</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Описание:</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Создать</translation>
+    </message>
+    <message>
+        <source>Scheduler</source>
+        <translation>Планировщик</translation>
+    </message>
+    <message>
+        <source>Automatic copy creation</source>
+        <translation>Автоматическое создание копий</translation>
+    </message>
+    <message>
+        <source>Period:</source>
+        <translation>Период:</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Время:</translation>
+    </message>
+    <message>
+        <source>Mo</source>
+        <translation>Пн</translation>
+    </message>
+    <message>
+        <source>Tu</source>
+        <translation>Вт</translation>
+    </message>
+    <message>
+        <source>We</source>
+        <translation>Ср</translation>
+    </message>
+    <message>
+        <source>Th</source>
+        <translation>Чт</translation>
+    </message>
+    <message>
+        <source>Fr</source>
+        <translation>Пт</translation>
+    </message>
+    <message>
+        <source>Sa</source>
+        <translation>Сб</translation>
+    </message>
+    <message>
+        <source>Su</source>
+        <translation>Вс</translation>
+    </message>
+    <message>
+        <source>Automatically delete the previous copy</source>
+        <translation>Автоматически удалять предыдущую копию</translation>
+    </message>
+    <message>
+        <source>Older than 1 week</source>
+        <translation>Старше 1 недели</translation>
+    </message>
+    <message>
+        <source>Older than 1 month</source>
+        <translation>Старше 1 месяца</translation>
+    </message>
+    <message>
+        <source>Older than 3 month</source>
+        <translation>Старше 3 месяцев</translation>
+    </message>
+    <message>
+        <source>Older than 6 month</source>
+        <translation>Старше 6 месяцев</translation>
+    </message>
+    <message>
+        <source>Older than 1 year</source>
+        <translation>Старше 1 года</translation>
+    </message>
+    <message>
+        <source>Automatically cleaning history</source>
+        <translation>Автоматическая очистка истории</translation>
+    </message>
+    <message>
+        <source>Everyday</source>
+        <translation>Ежедневно</translation>
+    </message>
+    <message>
+        <source>By days</source>
+        <translation>По дням</translation>
+    </message>
+    <message>
+        <source>Once a month</source>
+        <translation>Раз в месяц</translation>
+    </message>
+    <message>
+        <source>Day:</source>
+        <translation>День:</translation>
+    </message>
+    <message>
+        <source>Changing the language</source>
+        <translation>Смена языка</translation>
+    </message>
+    <message>
+        <source>Changing the language will take effect 
+ after the program is restarted!</source>
+        <translation>Смена языка вступит в силу 
+ после перезапуска программы!</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Открыть папку</translation>
+    </message>
+    <message>
+        <source>There must be at least one path</source>
+        <translation>Должен быть хотя бы один путь</translation>
+    </message>
+</context>
+<context>
+    <name>addEditGat</name>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>IP address</source>
+        <translation>IP-адрес</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Описание</translation>
+    </message>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>Enter the correct IP address</source>
+        <translation>Введите правильный IP-адрес</translation>
+    </message>
+    <message>
+        <source>The field can not be empty!</source>
+        <translation>Поле не может быть пустым!</translation>
+    </message>
+</context>
+<context>
+    <name>cl_addNode</name>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>The field can not be empty!</source>
+        <translation>Поле не может быть пустым!</translation>
+    </message>
+</context>
+<context>
+    <name>devTab</name>
+    <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>Устройство:</translation>
+    </message>
+    <message>
+        <source>Date from:</source>
+        <translation>Дата с:</translation>
+    </message>
+    <message>
+        <source> to:</source>
+        <translation> по:</translation>
+    </message>
+    <message>
+        <source>Event:</source>
+        <translation>Событие:</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Очистить</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Найти</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Журнал</translation>
+    </message>
+</context>
+<context>
+    <name>editGat</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Диалог</translation>
+    </message>
+</context>
+<context>
+    <name>gatewayForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Устройство</translation>
+    </message>
+    <message>
+        <source>Confirm all notification events</source>
+        <translation>Подтвердить все события оповещения</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>WEB interface</source>
+        <translation>WEB-интерфейс</translation>
+    </message>
+    <message>
+        <source>Device Parameters</source>
+        <translation>Параметры устройства</translation>
+    </message>
+    <message>
+        <source>Device type:</source>
+        <translation>Тип устройства:</translation>
+    </message>
+    <message>
+        <source>Digital VoIP gateway</source>
+        <translation>Цифровой VoIP-шлюз</translation>
+    </message>
+    <message>
+        <source>IP address:</source>
+        <translation>IP-адрес:</translation>
+    </message>
+    <message>
+        <source>192:168:0:5</source>
+        <translation>192:168:0:5</translation>
+    </message>
+    <message>
+        <source>S/N:</source>
+        <translation>С/Н:</translation>
+    </message>
+    <message>
+        <source>00:00:5E:00:53:00</source>
+        <translation>00:00:5E:00:53:00</translation>
+    </message>
+    <message>
+        <source>Software version:</source>
+        <translation>Версия ПО:</translation>
+    </message>
+    <message>
+        <source>1.1</source>
+        <translation>1.1</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Статистика</translation>
+    </message>
+    <message>
+        <source>Fail calls:</source>
+        <translation>Неудачные вызовы:</translation>
+    </message>
+    <message>
+        <source>- </source>
+        <translation>- </translation>
+    </message>
+    <message>
+        <source>Success calls:</source>
+        <translation>Успешные вызовы:</translation>
+    </message>
+    <message>
+        <source>Normal calls:</source>
+        <translation>Обычные вызовы:</translation>
+    </message>
+    <message>
+        <source>--:--:--</source>
+        <translation>--:--:--</translation>
+    </message>
+    <message>
+        <source>Up Time:</source>
+        <translation>Время работы:</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Память</translation>
+    </message>
+    <message>
+        <source>Total Memory:</source>
+        <translation>Всего памяти:</translation>
+    </message>
+    <message>
+        <source>Used Memory:</source>
+        <translation>Использовано памяти:</translation>
+    </message>
+    <message>
+        <source>Total Memory on SD:</source>
+        <translation>Всего памяти на SD:</translation>
+    </message>
+    <message>
+        <source>Used Memory on SD:</source>
+        <translation>Использовано памяти на SD:</translation>
+    </message>
+    <message>
+        <source>Mediacore</source>
+        <translation>Медиаядра</translation>
+    </message>
+    <message>
+        <source>Media Core 1:</source>
+        <translation>Медиаядро 1:</translation>
+    </message>
+    <message>
+        <source>Media Core 0:</source>
+        <translation>Медиаядро 0:</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>Input Air:</source>
+        <translation>Воздух на входе:</translation>
+    </message>
+    <message>
+        <source>CPU temperature:</source>
+        <translation>Температура процессора:</translation>
+    </message>
+    <message>
+        <source>Ethernet</source>
+        <translation>Ethernet</translation>
+    </message>
+    <message>
+        <source>LAN 0:</source>
+        <translation>LAN 0:</translation>
+    </message>
+    <message>
+        <source>LAN 1:</source>
+        <translation>LAN 1:</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Описание</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>Текст</translation>
+    </message>
+    <message>
+        <source>E1 Interface</source>
+        <translation>Интерфейс E1</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Условные обозначения</translation>
+    </message>
+    <message>
+        <source>Not Used</source>
+        <translation>Не используется</translation>
+    </message>
+    <message>
+        <source>Not Installed</source>
+        <translation>Не установлен</translation>
+    </message>
+    <message>
+        <source>E1 status:</source>
+        <translation>Состояние E1:</translation>
+    </message>
+    <message>
+        <source>D-channel status:</source>
+        <translation>Состояние D-канала:</translation>
+    </message>
+    <message>
+        <source>TDM Interface</source>
+        <translation>Интерфейс TDM</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Свободен</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Активен</translation>
+    </message>
+    <message>
+        <source>Block</source>
+        <translation>Заблокирован</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Занят</translation>
+    </message>
+    <message>
+        <source>Sync</source>
+        <translation>Синхронизация</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <translation>Сигнализация</translation>
+    </message>
+    <message>
+        <source>SIP Interface</source>
+        <translation>Интерфейс SIP</translation>
+    </message>
+    <message>
+        <source>Active G.711</source>
+        <translation>Активен G.711</translation>
+    </message>
+    <message>
+        <source>Active G.729</source>
+        <translation>Активен G.729</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>Тест</translation>
+    </message>
+    <message>
+        <source>Connection to device lost!</source>
+        <translation>Связь с устройством потеряна!</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Выключен</translation>
+    </message>
+    <message>
+        <source>SFP VoIP Converter</source>
+        <translation>SFP VoIP-конвертер</translation>
+    </message>
+</context>
+<context>
+    <name>insertDatabaseThread</name>
+    <message>
+        <source>Error insert to the database</source>
+        <translation>Ошибка записи в базу данных</translation>
+    </message>
+</context>
+<context>
+    <name>pageWizard1</name>
+    <message>
+        <source>Enter the parameters into the following form:</source>
+        <translation>Введите параметры в следующую форму:</translation>
+    </message>
+    <message>
+        <source>Select device</source>
+        <translation>Выберите устройство</translation>
+    </message>
+    <message>
+        <source>Connect to an existing device:</source>
+        <translation>Подключиться к существующему устройству:</translation>
+    </message>
+    <message>
+        <source>IP address</source>
+        <translation>IP-адрес</translation>
+    </message>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,1361 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="uk_UA">
+<context>
+    <name>About</name>
+    <message>
+        <source>About XEL Dozidez</source>
+        <translation>Про XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>Copyright (C) Orvantis. All rights reserved.</source>
+        <translation>Copyright (C) Orvantis. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>Support:</source>
+        <translation>Підтримка:</translation>
+    </message>
+    <message>
+        <source>E-mail: support@orvantis.example</source>
+        <translation>E-mail: support@orvantis.example</translation>
+    </message>
+    <message>
+        <source>Phone: +1 555 0100</source>
+        <translation>Phone: +1 555 0100</translation>
+    </message>
+</context>
+<context>
+    <name>AddObjWizard</name>
+    <message>
+        <source>Add new device</source>
+        <translation>Додати новий пристрій</translation>
+    </message>
+    <message>
+        <source>Type of device to be added:</source>
+        <translation>Тип пристрою, що додається:</translation>
+    </message>
+    <message>
+        <source>Digital VoIP Gateway</source>
+        <translation>Цифровий VoIP-шлюз</translation>
+    </message>
+    <message>
+        <source>SFP VoIP Converter</source>
+        <translation>SFP VoIP-конвертер</translation>
+    </message>
+    <message>
+        <source>XEL-08</source>
+        <translation>XEL-08</translation>
+    </message>
+    <message>
+        <source>Choosing a method for entering parameters for a XEL-08 device:</source>
+        <translation>Вибір способу введення параметрів пристрою XEL-08:</translation>
+    </message>
+    <message>
+        <source>Set parameters manually</source>
+        <translation>Задати параметри вручну</translation>
+    </message>
+    <message>
+        <source>Copy basic settings from a connected device</source>
+        <translation>Скопіювати основні налаштування з підключеного пристрою</translation>
+    </message>
+    <message>
+        <source>Connect to configured device</source>
+        <translation>Підключитися до налаштованого пристрою</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarClean</name>
+    <message>
+        <source>Clean database</source>
+        <translation>Очищення бази даних</translation>
+    </message>
+    <message>
+        <source>Delete to</source>
+        <translation>Видалити до</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceTab</name>
+    <message>
+        <source>CTS</source>
+        <translation>КДТ</translation>
+    </message>
+    <message>
+        <source>Open on the new window</source>
+        <translation>Відкрити в новому вікні</translation>
+    </message>
+    <message>
+        <source>Confirm alarm</source>
+        <translation>Підтвердити тривогу</translation>
+    </message>
+    <message>
+        <source>WEB interface</source>
+        <translation>WEB-інтерфейс</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Історія</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Журнал</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog</name>
+    <message>
+        <source>Object</source>
+        <translation>Об&apos;єкт</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Object name&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Назва об&apos;єкта&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>GatewayDecode</name>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;°C</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;°C</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt; %2</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt; %2</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Увімкнено</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Вимкнено</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Увімк.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Вимк.</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageChange</name>
+    <message>
+        <source>Changing the language</source>
+        <translation>Зміна мови</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>Add Object</source>
+        <translation>Додати об&apos;єкт</translation>
+    </message>
+    <message>
+        <source>Add new object</source>
+        <translation>Додати новий об&apos;єкт</translation>
+    </message>
+    <message>
+        <source>Ctrl+O</source>
+        <translation>Ctrl+O</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>Додати пристрій</translation>
+    </message>
+    <message>
+        <source>Add new device</source>
+        <translation>Додати новий пристрій</translation>
+    </message>
+    <message>
+        <source>Ctrl+D</source>
+        <translation>Ctrl+D</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Змінити</translation>
+    </message>
+    <message>
+        <source>Edit device or object</source>
+        <translation>Змінити пристрій або об&apos;єкт</translation>
+    </message>
+    <message>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Видалити</translation>
+    </message>
+    <message>
+        <source>Remove device or object</source>
+        <translation>Видалити пристрій або об&apos;єкт</translation>
+    </message>
+    <message>
+        <source>Ctrl+R</source>
+        <translation>Ctrl+R</translation>
+    </message>
+    <message>
+        <source>Collapse</source>
+        <translation>Згорнути</translation>
+    </message>
+    <message>
+        <source>Collapse or expand all branches</source>
+        <translation>Згорнути або розгорнути всі гілки</translation>
+    </message>
+    <message>
+        <source>Confirm Alarm</source>
+        <translation>Підтвердити тривогу</translation>
+    </message>
+    <message>
+        <source>Confirm all notification events</source>
+        <translation>Підтвердити всі події сповіщення</translation>
+    </message>
+    <message>
+        <source>Notification</source>
+        <translation>Сповіщення</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Вимкнути звук</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Інформація</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Про програму</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Історія</translation>
+    </message>
+    <message>
+        <source>History and Log</source>
+        <translation>Історія та журнал</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Налаштування</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Вийти</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Вихід</translation>
+    </message>
+    <message>
+        <source>Stop/Start communicating</source>
+        <translation>Зупинити/відновити зв&apos;язок</translation>
+    </message>
+    <message>
+        <source>Ctrl+C</source>
+        <translation>Ctrl+C</translation>
+    </message>
+    <message>
+        <source>Can&apos;t use port 7754!</source>
+        <translation>Неможливо використати порт 7754!</translation>
+    </message>
+    <message>
+        <source>Maybe the application is already running.</source>
+        <translation>Можливо, програму вже запущено.</translation>
+    </message>
+    <message>
+        <source>Can&apos;t use port 162</source>
+        <translation>Неможливо використати порт 162</translation>
+    </message>
+    <message>
+        <source>Expand this branch</source>
+        <translation>Розгорнути цю гілку</translation>
+    </message>
+    <message>
+        <source>WEB interface</source>
+        <translation>WEB-інтерфейс</translation>
+    </message>
+    <message>
+        <source>&amp;Hide</source>
+        <translation>&amp;Сховати</translation>
+    </message>
+    <message>
+        <source>&amp;Expand</source>
+        <translation>&amp;Розгорнути</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Вийти</translation>
+    </message>
+    <message>
+        <source>Export to file</source>
+        <translation>Експорт у файл</translation>
+    </message>
+    <message>
+        <source>Unable to open file</source>
+        <translation>Не вдалося відкрити файл</translation>
+    </message>
+    <message>
+        <source>Unable to write file</source>
+        <translation>Не вдалося записати файл</translation>
+    </message>
+    <message>
+        <source>Confirm all alarms?</source>
+        <translation>Підтвердити всі тривоги?</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Попередження</translation>
+    </message>
+    <message>
+        <source> - Stop communication</source>
+        <translation> - Зупинити зв&apos;язок</translation>
+    </message>
+    <message>
+        <source>ON-full control, OFF-only monitoring</source>
+        <translation>УВІМК. - повне керування, ВИМК. - лише моніторинг</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Охоронний</translation>
+    </message>
+    <message>
+        <source>Firefighter</source>
+        <translation>Пожежний</translation>
+    </message>
+    <message>
+        <source>Flooding</source>
+        <translation>Затоплення</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Користувацький</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Вологість</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>Battery</source>
+        <translation>Акумулятор</translation>
+    </message>
+    <message>
+        <source>Input 220_1</source>
+        <translation>Вхід 220_1</translation>
+    </message>
+    <message>
+        <source>Input 220_2</source>
+        <translation>Вхід 220_2</translation>
+    </message>
+    <message>
+        <source>Delete this object and all associated devices: %1?</source>
+        <translation>Видалити цей об&apos;єкт і всі пов&apos;язані пристрої: %1?</translation>
+    </message>
+    <message>
+        <source>Delete the device and all related data in the database %1?</source>
+        <translation>Видалити пристрій і всі пов&apos;язані з ним дані в базі даних %1?</translation>
+    </message>
+    <message>
+        <source>Move object &lt;b&gt;%1&lt;/b&gt;&lt;br&gt; to object &lt;b&gt;%2&lt;/b&gt;?</source>
+        <translation>Перемістити об&apos;єкт &lt;b&gt;%1&lt;/b&gt;&lt;br&gt; до об&apos;єкта &lt;b&gt;%2&lt;/b&gt;?</translation>
+    </message>
+    <message>
+        <source>Move device &lt;b&gt;%1&lt;/b&gt;&lt;br&gt; to object &lt;b&gt;%2&lt;/b&gt;?</source>
+        <translation>Перемістити пристрій &lt;b&gt;%1&lt;/b&gt;&lt;br&gt; до об&apos;єкта &lt;b&gt;%2&lt;/b&gt;?</translation>
+    </message>
+    <message>
+        <source>Move the device</source>
+        <translation>Переміщення пристрою</translation>
+    </message>
+    <message>
+        <source>Add objects</source>
+        <translation>Додавання об&apos;єктів</translation>
+    </message>
+    <message>
+        <source>A device with such an IP address already exists, continue?</source>
+        <translation>Пристрій з такою IP-адресою вже існує, продовжити?</translation>
+    </message>
+    <message>
+        <source>Edit device</source>
+        <translation>Зміна пристрою</translation>
+    </message>
+    <message>
+        <source>Edit objects</source>
+        <translation>Зміна об&apos;єктів</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source> - E1 Port %1 failed</source>
+        <translation> - Збій порту E1 %1</translation>
+    </message>
+    <message>
+        <source> - E1 Port %1 restored</source>
+        <translation> - Порт E1 %1 відновлено</translation>
+    </message>
+    <message>
+        <source> - Status of the D channel #%1 failed</source>
+        <translation> - Збій стану D-каналу №%1</translation>
+    </message>
+    <message>
+        <source> - Status of the D channel #%1 restore</source>
+        <translation> - Стан D-каналу №%1 відновлено</translation>
+    </message>
+    <message>
+        <source> - Ethernet Port %1 failed</source>
+        <translation> - Збій порту Ethernet %1</translation>
+    </message>
+    <message>
+        <source> - Ethernet Port %1 restored</source>
+        <translation> - Порт Ethernet %1 відновлено</translation>
+    </message>
+    <message>
+        <source> - Connection to device lost</source>
+        <translation> - Зв&apos;язок із пристроєм втрачено</translation>
+    </message>
+    <message>
+        <source> - Connection to device restored</source>
+        <translation> - Зв&apos;язок із пристроєм відновлено</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Undefined</source>
+        <translation> - Trap: зміна стану інтерфейсу E1 №%1: не визначено</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Unused</source>
+        <translation> - Trap: зміна стану інтерфейсу E1 №%1: не використовується</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Reset</source>
+        <translation> - Trap: зміна стану інтерфейсу E1 №%1: скидання</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Normal</source>
+        <translation> - Trap: зміна стану інтерфейсу E1 №%1: норма</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Loss</source>
+        <translation> - Trap: зміна стану інтерфейсу E1 №%1: втрата сигналу</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Aiss</source>
+        <translation> - Trap: зміна стану інтерфейсу E1 №%1: AIS</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Ais16s</source>
+        <translation> - Trap: зміна стану інтерфейсу E1 №%1: AIS16</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Rais</source>
+        <translation> - Trap: зміна стану інтерфейсу E1 №%1: RAI</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface #%1 Unknow</source>
+        <translation> - Trap: зміна стану інтерфейсу E1 №%1: невідомо</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #%1 Undefined</source>
+        <translation> - Trap: зміна стану D-каналу №%1: не визначено</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #%1 Unused</source>
+        <translation> - Trap: зміна стану D-каналу №%1: не використовується</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #%1 Up</source>
+        <translation> - Trap: зміна стану D-каналу №%1: увімкнено</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #%1 Down</source>
+        <translation> - Trap: зміна стану D-каналу №%1: вимкнено</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #%1 Reset</source>
+        <translation> - Trap: зміна стану D-каналу №%1: скидання</translation>
+    </message>
+    <message>
+        <source> - Trap: ac0 temperature is higher than the threshold.</source>
+        <translation> - Trap: температура ac0 вища за поріг.</translation>
+    </message>
+    <message>
+        <source> - Trap: ac1 temperature is higher than the threshold.</source>
+        <translation> - Trap: температура ac1 вища за поріг.</translation>
+    </message>
+    <message>
+        <source> - Trap: extTemp temperature is higher than the threshold.</source>
+        <translation> - Trap: зовнішня температура (extTemp) вища за поріг.</translation>
+    </message>
+    <message>
+        <source> - Trap: intTemp temperature is higher than the threshold.</source>
+        <translation> - Trap: внутрішня температура (intTemp) вища за поріг.</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (sigint)</source>
+        <translation> - Trap: завершення програми (sigint)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (sigbus)</source>
+        <translation> - Trap: завершення програми (sigbus)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (sigsegv)</source>
+        <translation> - Trap: завершення програми (sigsegv)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (sigpipe)</source>
+        <translation> - Trap: завершення програми (sigpipe)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (sigterm)</source>
+        <translation> - Trap: завершення програми (sigterm)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esCmdReboot)</source>
+        <translation> - Trap: завершення програми (esCmdReboot)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esCmdExit)</source>
+        <translation> - Trap: завершення програми (esCmdExit)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esCsProg)</source>
+        <translation> - Trap: завершення програми (esCsProg)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esCsKern)</source>
+        <translation> - Trap: завершення програми (esCsKern)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esSocketErr)</source>
+        <translation> - Trap: завершення програми (esSocketErr)</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (unknow)</source>
+        <translation> - Trap: завершення програми (невідома причина)</translation>
+    </message>
+    <message>
+        <source> - Trap: Media processor #0 status: Disable</source>
+        <translation> - Trap: стан медіапроцесора №0: вимкнено</translation>
+    </message>
+    <message>
+        <source> - Trap: Media processor #0 status: Enable</source>
+        <translation> - Trap: стан медіапроцесора №0: увімкнено</translation>
+    </message>
+    <message>
+        <source> - Trap: Media processor #1 status: Disable</source>
+        <translation> - Trap: стан медіапроцесора №1: вимкнено</translation>
+    </message>
+    <message>
+        <source> - Trap: Media processor #1 status: Enable</source>
+        <translation> - Trap: стан медіапроцесора №1: увімкнено</translation>
+    </message>
+    <message>
+        <source> - Trap: Media processor status: Unknow</source>
+        <translation> - Trap: стан медіапроцесора: невідомо</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is in an inactive state</source>
+        <translation> - Шлейф %1 (%2) у неактивному стані</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is in the normal state</source>
+        <translation> - Шлейф %1 (%2) у нормальному стані</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is went into alarm state</source>
+        <translation> - Шлейф %1 (%2) перейшов у стан тривоги</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is in a state of fire alarm</source>
+        <translation> - Шлейф %1 (%2) у стані пожежної тривоги</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is in a state of &quot;flooding&quot;</source>
+        <translation> - Шлейф %1 (%2) у стані «затоплення»</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is damaged</source>
+        <translation> - Шлейф %1 (%2) пошкоджено</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) is in an undefined state</source>
+        <translation> - Шлейф %1 (%2) у невизначеному стані</translation>
+    </message>
+    <message>
+        <source> - Humidity sensor inactive</source>
+        <translation> - Датчик вологості неактивний</translation>
+    </message>
+    <message>
+        <source> - Alarm! Humidity went beyond</source>
+        <translation> - Тривога! Вологість вийшла за межі</translation>
+    </message>
+    <message>
+        <source> - Humidity within the specified thresholds</source>
+        <translation> - Вологість у заданих межах</translation>
+    </message>
+    <message>
+        <source> - Temperature sensor inactive</source>
+        <translation> - Датчик температури неактивний</translation>
+    </message>
+    <message>
+        <source> - Alarm! The temperature went beyond</source>
+        <translation> - Тривога! Температура вийшла за межі</translation>
+    </message>
+    <message>
+        <source> - Temperature within the specified thresholds</source>
+        <translation> - Температура у заданих межах</translation>
+    </message>
+    <message>
+        <source> - Battery voltage within the specified threshold</source>
+        <translation> - Напруга акумулятора у заданих межах</translation>
+    </message>
+    <message>
+        <source> - Alarm! The battery voltage is out of range</source>
+        <translation> - Тривога! Напруга акумулятора поза межами</translation>
+    </message>
+    <message>
+        <source> - Voltage present 220 V input #%1 (%2) - Norm state</source>
+        <translation> - Наявність напруги 220 В, вхід №%1 (%2) - норма</translation>
+    </message>
+    <message>
+        <source> - Voltage present 220 V input #%1 (%2) - Alarm state</source>
+        <translation> - Наявність напруги 220 В, вхід №%1 (%2) - тривога</translation>
+    </message>
+    <message>
+        <source> - Voltage present 220 V input #%1 (%2) - Inactive state</source>
+        <translation> - Наявність напруги 220 В, вхід №%1 (%2) - неактивний</translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing the humidity threshold</source>
+        <translation> - Trap: перетин порогу вологості</translation>
+    </message>
+    <message>
+        <source> - Trap: Alarm! Crossing the temperature threshold</source>
+        <translation> - Trap: тривога! Перетин порогу температури</translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing battery voltage threshold</source>
+        <translation> - Trap: перетин порогу напруги акумулятора</translation>
+    </message>
+    <message>
+        <source> - Trap: Voltage present 220 V input #%1: Disconnected state</source>
+        <translation> - Trap: наявність напруги 220 В, вхід №%1: відключено</translation>
+    </message>
+    <message>
+        <source> - Trap: Changing the status of the sensor 220V input #%1: On</source>
+        <translation> - Trap: зміна стану датчика входу 220 В №%1: увімк.</translation>
+    </message>
+    <message>
+        <source> - Trap: Changing the status of the sensor 220V input #%1: Off</source>
+        <translation> - Trap: зміна стану датчика входу 220 В №%1: вимк.</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Disconnected</source>
+        <translation> - Trap: зміна стану шлейфу №%1: відключено</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Norm</source>
+        <translation> - Trap: зміна стану шлейфу №%1: норма</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Alarm</source>
+        <translation> - Trap: зміна стану шлейфу №%1: тривога</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Fire</source>
+        <translation> - Trap: зміна стану шлейфу №%1: пожежа</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Flooding</source>
+        <translation> - Trap: зміна стану шлейфу №%1: затоплення</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #%1: Damage</source>
+        <translation> - Trap: зміна стану шлейфу №%1: пошкодження</translation>
+    </message>
+    <message>
+        <source> - (User command) Stop communication</source>
+        <translation> - (Команда оператора) Зупинити зв&apos;язок</translation>
+    </message>
+    <message>
+        <source> - (User command) Restore communication</source>
+        <translation> - (Команда оператора) Відновити зв&apos;язок</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) bypass mode enabled</source>
+        <translation> - Шлейф %1 (%2): режим обходу увімкнено</translation>
+    </message>
+    <message>
+        <source> - Loop %1 (%2) bypass mode disabled</source>
+        <translation> - Шлейф %1 (%2): режим обходу вимкнено</translation>
+    </message>
+    <message>
+        <source> - Device type did not match</source>
+        <translation> - Тип пристрою не збігся</translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) inactive </source>
+        <translation> - КДТ №%1(%2) неактивний </translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) the temperature went beyond</source>
+        <translation> - КДТ №%1(%2): температура вийшла за межі</translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) is in the normal state </source>
+        <translation> - КДТ №%1(%2) у нормальному стані </translation>
+    </message>
+    <message>
+        <source> - Trap: Ammount of free memory is &lt; threshold.</source>
+        <translation> - Trap: обсяг вільної пам&apos;яті менший за поріг.</translation>
+    </message>
+    <message>
+        <source> - Trap: Load on the #%1 E1 channel exceeded the threshold.</source>
+        <translation> - Trap: навантаження на канал E1 №%1 перевищило поріг.</translation>
+    </message>
+    <message>
+        <source> - Trap: The load on the SIP channels has exceeded the threshold.</source>
+        <translation> - Trap: навантаження на SIP-канали перевищило поріг.</translation>
+    </message>
+    <message>
+        <source> - Trap: coldStart </source>
+        <translation> - Trap: холодний старт </translation>
+    </message>
+    <message>
+        <source> - Trap: warmStart </source>
+        <translation> - Trap: гарячий старт </translation>
+    </message>
+    <message>
+        <source> - Trap: linkdown</source>
+        <translation> - Trap: канал вимкнено (linkDown)</translation>
+    </message>
+    <message>
+        <source> - Trap: linkup</source>
+        <translation> - Trap: канал увімкнено (linkUp)</translation>
+    </message>
+    <message>
+        <source> - Trap: Unknow</source>
+        <translation> - Trap: невідомий</translation>
+    </message>
+    <message>
+        <source> - Trap: CTS #%1(%2) crossing the temperature threshold</source>
+        <translation> - Trap: КДТ №%1(%2): перетин порогу температури</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete </source>
+        <translation>Ви дійсно бажаєте видалити </translation>
+    </message>
+    <message>
+        <source>the event history before</source>
+        <translation>історію подій до</translation>
+    </message>
+    <message>
+        <source>Clean database</source>
+        <translation>Очищення бази даних</translation>
+    </message>
+    <message>
+        <source>Systray</source>
+        <translation>Системний лоток</translation>
+    </message>
+    <message>
+        <source>I couldn&apos;t detect any system tray on this system.</source>
+        <translation>Не вдалося виявити системний лоток у цій системі.</translation>
+    </message>
+    <message>
+        <source>Confirm all alarms?</source>
+        <translation>Підтвердити всі тривоги?</translation>
+    </message>
+    <message>
+        <source>A device with such an IP address already exists, continue?</source>
+        <translation>Пристрій з такою IP-адресою вже існує, продовжити?</translation>
+    </message>
+    <message>
+        <source>Quit the application?</source>
+        <translation>Вийти з програми?</translation>
+    </message>
+    <message>
+        <source>Reboot device?</source>
+        <translation>Перезавантажити пристрій?</translation>
+    </message>
+    <message>
+        <source>The changes you made will be lost, continue?</source>
+        <translation>Внесені зміни буде втрачено, продовжити?</translation>
+    </message>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>IP address already exists</source>
+        <translation>Така IP-адреса вже існує</translation>
+    </message>
+    <message>
+        <source>Bad IP address</source>
+        <translation>Неправильна IP-адреса</translation>
+    </message>
+</context>
+<context>
+    <name>SettingDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Налаштування</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Загальні</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Вигляд</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>Розмір шрифту</translation>
+    </message>
+    <message>
+        <source>Icon size</source>
+        <translation>Розмір значків</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Мова</translation>
+    </message>
+    <message>
+        <source>Current language:</source>
+        <translation>Поточна мова:</translation>
+    </message>
+    <message>
+        <source>Polling interval</source>
+        <translation>Інтервал опитування</translation>
+    </message>
+    <message>
+        <source>  For all types of devices</source>
+        <translation>  Для всіх типів пристроїв</translation>
+    </message>
+    <message>
+        <source>Seconds:</source>
+        <translation>Секунд:</translation>
+    </message>
+    <message>
+        <source>Digital VoIP Gateway</source>
+        <translation>Цифровий VoIP-шлюз</translation>
+    </message>
+    <message>
+        <source>SFP VoIP Converter</source>
+        <translation>SFP VoIP-конвертер</translation>
+    </message>
+    <message>
+        <source>Number of repetitions</source>
+        <translation>Кількість повторів</translation>
+    </message>
+    <message>
+        <source>Time-out</source>
+        <translation>Час очікування</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>База даних</translation>
+    </message>
+    <message>
+        <source>Database file:</source>
+        <translation>Файл бази даних:</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>Очистити</translation>
+    </message>
+    <message>
+        <source>Back up to:</source>
+        <translation>Резервні копії в:</translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation>Додати...</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Видалити</translation>
+    </message>
+    <message>
+        <source>Manual copy database_descr_dd_MM_yy__hh_mm_ss</source>
+        <translation>Ручна копія database_descr_dd_MM_yy__hh_mm_ss</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Опис:</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Створити</translation>
+    </message>
+    <message>
+        <source>Scheduler</source>
+        <translation>Планувальник</translation>
+    </message>
+    <message>
+        <source>Automatic copy creation</source>
+        <translation>Автоматичне створення копій</translation>
+    </message>
+    <message>
+        <source>Period:</source>
+        <translation>Період:</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Час:</translation>
+    </message>
+    <message>
+        <source>Mo</source>
+        <translation>Пн</translation>
+    </message>
+    <message>
+        <source>Tu</source>
+        <translation>Вт</translation>
+    </message>
+    <message>
+        <source>We</source>
+        <translation>Ср</translation>
+    </message>
+    <message>
+        <source>Th</source>
+        <translation>Чт</translation>
+    </message>
+    <message>
+        <source>Fr</source>
+        <translation>Пт</translation>
+    </message>
+    <message>
+        <source>Sa</source>
+        <translation>Сб</translation>
+    </message>
+    <message>
+        <source>Su</source>
+        <translation>Нд</translation>
+    </message>
+    <message>
+        <source>Automatically delete the previous copy</source>
+        <translation>Автоматично видаляти попередню копію</translation>
+    </message>
+    <message>
+        <source>Older than 1 week</source>
+        <translation>Старіші за 1 тиждень</translation>
+    </message>
+    <message>
+        <source>Older than 1 month</source>
+        <translation>Старіші за 1 місяць</translation>
+    </message>
+    <message>
+        <source>Older than 3 month</source>
+        <translation>Старіші за 3 місяці</translation>
+    </message>
+    <message>
+        <source>Older than 6 month</source>
+        <translation>Старіші за 6 місяців</translation>
+    </message>
+    <message>
+        <source>Older than 1 year</source>
+        <translation>Старіші за 1 рік</translation>
+    </message>
+    <message>
+        <source>Automatically cleaning history</source>
+        <translation>Автоматичне очищення історії</translation>
+    </message>
+    <message>
+        <source>Everyday</source>
+        <translation>Щодня</translation>
+    </message>
+    <message>
+        <source>By days</source>
+        <translation>За днями</translation>
+    </message>
+    <message>
+        <source>Once a month</source>
+        <translation>Раз на місяць</translation>
+    </message>
+    <message>
+        <source>Day:</source>
+        <translation>День:</translation>
+    </message>
+    <message>
+        <source>Changing the language</source>
+        <translation>Зміна мови</translation>
+    </message>
+    <message>
+        <source>Changing the language will take effect 
+ after the program is restarted!</source>
+        <translation>Зміна мови набуде чинності 
+ після перезапуску програми!</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Відкрити теку</translation>
+    </message>
+    <message>
+        <source>There must be at least one path</source>
+        <translation>Має бути хоча б один шлях</translation>
+    </message>
+</context>
+<context>
+    <name>addEditGat</name>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Назва</translation>
+    </message>
+    <message>
+        <source>IP address</source>
+        <translation>IP-адреса</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Опис</translation>
+    </message>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>Enter the correct IP address</source>
+        <translation>Введіть правильну IP-адресу</translation>
+    </message>
+    <message>
+        <source>The field can not be empty!</source>
+        <translation>Поле не може бути порожнім!</translation>
+    </message>
+</context>
+<context>
+    <name>cl_addNode</name>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>The field can not be empty!</source>
+        <translation>Поле не може бути порожнім!</translation>
+    </message>
+</context>
+<context>
+    <name>devTab</name>
+    <message>
+        <source>History</source>
+        <translation>Історія</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>Пристрій:</translation>
+    </message>
+    <message>
+        <source>Date from:</source>
+        <translation>Дата з:</translation>
+    </message>
+    <message>
+        <source> to:</source>
+        <translation> до:</translation>
+    </message>
+    <message>
+        <source>Event:</source>
+        <translation>Подія:</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Очистити</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Знайти</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Журнал</translation>
+    </message>
+</context>
+<context>
+    <name>editGat</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Діалог</translation>
+    </message>
+</context>
+<context>
+    <name>gatewayForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Форма</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Пристрій</translation>
+    </message>
+    <message>
+        <source>Confirm all notification events</source>
+        <translation>Підтвердити всі події сповіщення</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>WEB interface</source>
+        <translation>WEB-інтерфейс</translation>
+    </message>
+    <message>
+        <source>Device Parameters</source>
+        <translation>Параметри пристрою</translation>
+    </message>
+    <message>
+        <source>Device type:</source>
+        <translation>Тип пристрою:</translation>
+    </message>
+    <message>
+        <source>Digital VoIP gateway</source>
+        <translation>Цифровий VoIP-шлюз</translation>
+    </message>
+    <message>
+        <source>IP address:</source>
+        <translation>IP-адреса:</translation>
+    </message>
+    <message>
+        <source>192:168:0:5</source>
+        <translation>192:168:0:5</translation>
+    </message>
+    <message>
+        <source>S/N:</source>
+        <translation>С/Н:</translation>
+    </message>
+    <message>
+        <source>00:00:5E:00:53:00</source>
+        <translation>00:00:5E:00:53:00</translation>
+    </message>
+    <message>
+        <source>Software version:</source>
+        <translation>Версія ПЗ:</translation>
+    </message>
+    <message>
+        <source>1.1</source>
+        <translation>1.1</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Статистика</translation>
+    </message>
+    <message>
+        <source>Fail calls:</source>
+        <translation>Невдалі виклики:</translation>
+    </message>
+    <message>
+        <source>- </source>
+        <translation>- </translation>
+    </message>
+    <message>
+        <source>Success calls:</source>
+        <translation>Успішні виклики:</translation>
+    </message>
+    <message>
+        <source>Normal calls:</source>
+        <translation>Звичайні виклики:</translation>
+    </message>
+    <message>
+        <source>--:--:--</source>
+        <translation>--:--:--</translation>
+    </message>
+    <message>
+        <source>Up Time:</source>
+        <translation>Час роботи:</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Пам&apos;ять</translation>
+    </message>
+    <message>
+        <source>Total Memory:</source>
+        <translation>Усього пам&apos;яті:</translation>
+    </message>
+    <message>
+        <source>Used Memory:</source>
+        <translation>Використано пам&apos;яті:</translation>
+    </message>
+    <message>
+        <source>Total Memory on SD:</source>
+        <translation>Усього пам&apos;яті на SD:</translation>
+    </message>
+    <message>
+        <source>Used Memory on SD:</source>
+        <translation>Використано пам&apos;яті на SD:</translation>
+    </message>
+    <message>
+        <source>Mediacore</source>
+        <translation>Медіаядра</translation>
+    </message>
+    <message>
+        <source>Media Core 1:</source>
+        <translation>Медіаядро 1:</translation>
+    </message>
+    <message>
+        <source>Media Core 0:</source>
+        <translation>Медіаядро 0:</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>Input Air:</source>
+        <translation>Повітря на вході:</translation>
+    </message>
+    <message>
+        <source>CPU temperature:</source>
+        <translation>Температура процесора:</translation>
+    </message>
+    <message>
+        <source>Ethernet</source>
+        <translation>Ethernet</translation>
+    </message>
+    <message>
+        <source>LAN 0:</source>
+        <translation>LAN 0:</translation>
+    </message>
+    <message>
+        <source>LAN 1:</source>
+        <translation>LAN 1:</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Опис</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>Текст</translation>
+    </message>
+    <message>
+        <source>E1 Interface</source>
+        <translation>Інтерфейс E1</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Умовні позначення</translation>
+    </message>
+    <message>
+        <source>Not Used</source>
+        <translation>Не використовується</translation>
+    </message>
+    <message>
+        <source>Not Installed</source>
+        <translation>Не встановлено</translation>
+    </message>
+    <message>
+        <source>E1 status:</source>
+        <translation>Стан E1:</translation>
+    </message>
+    <message>
+        <source>D-channel status:</source>
+        <translation>Стан D-каналу:</translation>
+    </message>
+    <message>
+        <source>TDM Interface</source>
+        <translation>Інтерфейс TDM</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Вільний</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Активний</translation>
+    </message>
+    <message>
+        <source>Block</source>
+        <translation>Заблоковано</translation>
+    </message>
+    <message>
+        <source>Busy</source>
+        <translation>Зайнятий</translation>
+    </message>
+    <message>
+        <source>Sync</source>
+        <translation>Синхронізація</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <translation>Сигналізація</translation>
+    </message>
+    <message>
+        <source>SIP Interface</source>
+        <translation>Інтерфейс SIP</translation>
+    </message>
+    <message>
+        <source>Active G.711</source>
+        <translation>Активний G.711</translation>
+    </message>
+    <message>
+        <source>Active G.729</source>
+        <translation>Активний G.729</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>Тест</translation>
+    </message>
+    <message>
+        <source>Connection to device lost!</source>
+        <translation>Зв&apos;язок із пристроєм втрачено!</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Гаразд</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Вимкнено</translation>
+    </message>
+    <message>
+        <source>SFP VoIP Converter</source>
+        <translation>SFP VoIP-конвертер</translation>
+    </message>
+</context>
+<context>
+    <name>insertDatabaseThread</name>
+    <message>
+        <source>Error insert to the database</source>
+        <translation>Помилка запису до бази даних</translation>
+    </message>
+</context>
+<context>
+    <name>pageWizard1</name>
+    <message>
+        <source>Enter the parameters into the following form:</source>
+        <translation>Введіть параметри в наведену форму:</translation>
+    </message>
+    <message>
+        <source>Select device</source>
+        <translation>Виберіть пристрій</translation>
+    </message>
+    <message>
+        <source>Connect to an existing device:</source>
+        <translation>Підключитися до наявного пристрою:</translation>
+    </message>
+    <message>
+        <source>IP address</source>
+        <translation>IP-адреса</translation>
+    </message>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,178 @@
+#include "app/secretstore.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QHash>
+#include <QTimer>
+
+#ifdef DOZ_HAVE_KEYCHAIN
+#include <qt6keychain/keychain.h>
+#endif
+
+namespace {
+
+enum class Keyring { Unknown, Available, Missing };
+
+// Process-wide: the keyring service is the same for every store of the session.
+Keyring &keyringState()
+{
+    static Keyring state = Keyring::Unknown;
+    return state;
+}
+
+QHash<QString, QString> &sessionSecrets()
+{
+    static QHash<QString, QString> secrets;
+    return secrets;
+}
+
+QString memoryKey(const QString &service, const QString &key)
+{
+    return service + QLatin1Char('\n') + key;
+}
+
+// Switches the session to the in-memory store, with one warning per session.
+void fallBackToMemory(const QString &reason)
+{
+    if (keyringState() == Keyring::Missing)
+        return;
+    keyringState() = Keyring::Missing;
+    qWarning().noquote() << QStringLiteral(
+                                "SecretStore: the system keyring is not available (%1); passwords "
+                                "and communities are kept in memory for this session only")
+                                .arg(reason);
+}
+
+#ifdef DOZ_HAVE_KEYCHAIN
+struct JobResult
+{
+    bool finished = false;
+    QKeychain::Error error = QKeychain::OtherError;
+    QString errorString;
+    QString text;
+};
+
+// Runs one keyring job and waits for it, at most `timeoutMs`. A job that outlives
+// the wait deletes itself when it ends.
+JobResult runJob(QKeychain::Job *job, int timeoutMs)
+{
+    JobResult result;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&result, &loop](QKeychain::Job *j) {
+        result.finished = true;
+        result.error = j->error();
+        result.errorString = j->errorString();
+        if (auto *readJob = qobject_cast<QKeychain::ReadPasswordJob *>(j))
+            result.text = readJob->textData();
+        loop.quit();
+    });
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->start();
+    timer.start(timeoutMs);
+    if (!result.finished)
+        loop.exec();
+    if (!result.finished)
+        result.errorString = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
+    return result;
+}
+
+bool keyringMissing(const JobResult &r)
+{
+    return !r.finished
+        || (r.error != QKeychain::NoError && r.error != QKeychain::EntryNotFound);
+}
+#endif
+
+} // namespace
+
+SecretStore::SecretStore(const QString &service, QObject *parent)
+    : QObject(parent), m_service(service)
+{
+}
+
+bool SecretStore::keyringAvailable() const
+{
+#ifdef DOZ_HAVE_KEYCHAIN
+    if (keyringState() == Keyring::Unknown) {
+        auto *job = new QKeychain::ReadPasswordJob(m_service);
+        job->setKey(QStringLiteral("keyring-probe"));
+        const JobResult r = runJob(job, m_timeoutMs);
+        if (keyringMissing(r))
+            fallBackToMemory(r.errorString);
+        else
+            keyringState() = Keyring::Available;
+    }
+    return keyringState() == Keyring::Available;
+#else
+    fallBackToMemory(QStringLiteral("built without keyring support"));
+    return false;
+#endif
+}
+
+bool SecretStore::write(const QString &key, const QString &value)
+{
+#ifdef DOZ_HAVE_KEYCHAIN
+    if (keyringAvailable()) {
+        auto *job = new QKeychain::WritePasswordJob(m_service);
+        job->setKey(key);
+        job->setTextData(value);
+        const JobResult r = runJob(job, m_timeoutMs);
+        if (r.finished && r.error == QKeychain::NoError)
+            return true;
+        fallBackToMemory(r.errorString);
+    }
+#else
+    keyringAvailable();
+#endif
+    sessionSecrets().insert(memoryKey(m_service, key), value);
+    return true;
+}
+
+QString SecretStore::read(const QString &key, bool *found)
+{
+    if (found)
+        *found = false;
+#ifdef DOZ_HAVE_KEYCHAIN
+    if (keyringAvailable()) {
+        auto *job = new QKeychain::ReadPasswordJob(m_service);
+        job->setKey(key);
+        const JobResult r = runJob(job, m_timeoutMs);
+        if (!keyringMissing(r)) {
+            if (r.error == QKeychain::NoError && found)
+                *found = true;
+            return r.error == QKeychain::NoError ? r.text : QString();
+        }
+        fallBackToMemory(r.errorString);
+    }
+#else
+    keyringAvailable();
+#endif
+    const auto it = sessionSecrets().constFind(memoryKey(m_service, key));
+    if (it == sessionSecrets().constEnd())
+        return QString();
+    if (found)
+        *found = true;
+    return it.value();
+}
+
+bool SecretStore::remove(const QString &key)
+{
+#ifdef DOZ_HAVE_KEYCHAIN
+    if (keyringAvailable()) {
+        auto *job = new QKeychain::DeletePasswordJob(m_service);
+        job->setKey(key);
+        const JobResult r = runJob(job, m_timeoutMs);
+        if (!keyringMissing(r))
+            return true;
+        fallBackToMemory(r.errorString);
+    }
+#else
+    keyringAvailable();
+#endif
+    sessionSecrets().remove(memoryKey(m_service, key));
+    return true;
+}

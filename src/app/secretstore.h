@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Keeps the station's secrets (the e-mail password "smtp_password", the SNMP
+// communities "readCommunity" and "writeCommunity") in the system keyring under
+// one service name. Where no keyring service runs, the values are kept in memory
+// for the running session only, and one warning says so. Secrets are never logged.
+//
+// The keyring works asynchronously; every call here waits for its answer in a
+// local event loop, at most timeoutMs(), so timers and sockets are served meanwhile.
+class SecretStore : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SecretStore(const QString &service = defaultService(), QObject *parent = nullptr);
+
+    static QString defaultService() { return QStringLiteral("XEL Dozidez"); }
+
+    // Stores `value` under `key`; false when it could be kept nowhere.
+    bool write(const QString &key, const QString &value);
+    // The value stored under `key`; empty with *found = false when there is none.
+    QString read(const QString &key, bool *found = nullptr);
+    // Removes `key`; true also when there was nothing to remove.
+    bool remove(const QString &key);
+    // True while the system keyring answers; false once the session fell back to memory.
+    bool keyringAvailable() const;
+
+    QString service() const { return m_service; }
+    int timeoutMs() const { return m_timeoutMs; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+
+private:
+    QString m_service;
+    int m_timeoutMs = 5000;
+};
