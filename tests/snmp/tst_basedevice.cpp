@@ -1,0 +1,405 @@
+#include <QApplication>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include "snmp/basedevice.h"
+#include "snmp/snmpclient.h"
+#include "snmptestsupport.h"
+#include "tree/gatewaydesc.h"
+
+static const QString typeOid = QStringLiteral(".1.3.6.1.4.1.32473.100.4.0");
+
+// A device form as the forms are written: every answer handler stops the timer,
+// reports the answer to the base, acts on its own request only, then sends on.
+class TestDevice : public BaseDevice
+{
+    Q_OBJECT
+public:
+    explicit TestDevice(GatewayDesc *node) : BaseDevice(node)
+    {
+        connect(this, &BaseDevice::msgToMain, this, [this] { events.append(event.code); texts.append(event.text); });
+        connect(this, &BaseDevice::enableAlarm, this, [this] { ++alarmsRaised; });
+        connect(this, &BaseDevice::ntAlarm, this, [this] { ++alarmsEnded; });
+        connect(this, &BaseDevice::stpAlarm, this, [this] { ++alarmsConfirmed; });
+    }
+    void descriptionWork(const QString &) override {}
+    void updateDevice(GatewayDesc *) override {}
+    void setCurrentTab(int) override {}
+    int currentTab() override { return 0; }
+    int processSnmpRequest(int reqId, int value, int index) override
+    {
+        requestTimer->stop();
+        setLostConnection(false);
+        if (reqId == requestId) {
+            answered.append(requestCode);
+            if (requestCode == 150)
+                BaseDevice::processSnmpRequest(reqId, value, index);
+        }
+        requestId = 0;
+        requestPending = false;
+        sendNextRequest();
+        return 0;
+    }
+    void processSnmpRequestString(int reqId, const QString &, int) override
+    {
+        processSnmpRequest(reqId, 0, 0);
+    }
+    void applySettings(SettingDialog *) override {}
+    void switchTransmit() override {}
+    void requestTimedOut() override { ++timedOut; }
+    void startPolling() override { ++pollingStarted; }
+    void showLostConnection() override { ++lostShown; }
+    void restoreConnection() override
+    {
+        ++restored;
+        resetTypeCheck();
+        addRequest(new SnmpOid(typeOid), 150);
+    }
+    void showEventText() override { ++textsShown; }
+
+    QList<int> events;
+    QStringList texts;
+    QList<int> answered;
+    int alarmsRaised = 0, alarmsEnded = 0, alarmsConfirmed = 0;
+    int timedOut = 0, pollingStarted = 0, lostShown = 0, restored = 0, textsShown = 0;
+};
+
+// The device base: queue, time-out, lost and restored, device-type check,
+// standard traps.
+class tst_BaseDevice : public QObject
+{
+    Q_OBJECT
+private slots:
+    void construction();
+    void typeCheck_data();
+    void typeCheck();
+    void typeTransitions();
+    void standardTraps_data();
+    void standardTraps();
+    void countsTimeouts();
+    void noAddressSendsNothing();
+    void oneRequestOutstanding();
+    void lostAndRestored();
+    void formGoingAway();
+    void ownWindow();
+};
+
+void tst_BaseDevice::construction()
+{
+    GatewayDesc node;
+    TestDevice form(&node);
+    QCOMPARE(form.requestQueue.size(), 1);
+    QCOMPARE(form.requestQueue.first()->code, 150);
+    QCOMPARE(*form.requestQueue.first()->oid, SnmpOid(typeOid));
+    QVERIFY(form.requestPending);
+    QCOMPARE(form.typeState, 2);
+    QCOMPARE(form.lostThreshold, 3u);
+    QCOMPARE(form.answerTimeout, 3);
+    QCOMPARE(form.pollInterval, 1);
+    QCOMPARE(form.tabIndex, -1);
+    QCOMPARE(form.deviceAddress(), QHostAddress());
+}
+
+void tst_BaseDevice::typeCheck_data()
+{
+    QTest::addColumn<int>("nodeType");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("typeState");
+    QTest::addColumn<bool>("notSupported");
+    QTest::addColumn<int>("polling");
+    QTest::addColumn<QList<int>>("events");
+    QTest::newRow("gateway answers 2") << 1 << 150 << 2 << 0 << 0 << false << 1 << QList<int>();
+    QTest::newRow("XEL-08 answers 3") << 2 << 150 << 3 << 0 << 0 << false << 1 << QList<int>();
+    QTest::newRow("converter answers 4") << 3 << 150 << 4 << 0 << 0 << false << 1 << QList<int>();
+    QTest::newRow("XEL-08 node, gateway answers") << 2 << 150 << 2 << 0 << 1 << false << 0 << QList<int>{76};
+    QTest::newRow("unknown value") << 1 << 150 << 5 << 1 << 1 << false << 0 << QList<int>{76};
+    QTest::newRow("no value") << 1 << 150 << -1 << 1 << 2 << true << 0 << QList<int>();
+    QTest::newRow("answer to another code") << 1 << 7 << 2 << 1 << 1 << false << 0 << QList<int>{76};
+}
+
+void tst_BaseDevice::typeCheck()
+{
+    QFETCH(int, nodeType);
+    QFETCH(int, code);
+    QFETCH(int, value);
+    QFETCH(int, result);
+    QFETCH(int, typeState);
+    QFETCH(bool, notSupported);
+    QFETCH(int, polling);
+    QFETCH(QList<int>, events);
+    GatewayDesc node;
+    node.type = quint8(nodeType);
+    TestDevice form(&node);
+    form.requestCode = code;
+    QCOMPARE(form.BaseDevice::processSnmpRequest(1, value, 0), result);
+    QCOMPARE(form.typeState, typeState);
+    QCOMPARE(form.typeConfirmed, typeState == 0);
+    QCOMPARE(form.typeNotSupported, notSupported);
+    QCOMPARE(form.pollingStarted, polling);
+    QCOMPARE(form.events, events);
+    QCOMPARE(form.alarmsRaised, int(events.size()));
+    QCOMPARE(bool(form.alarmFlags() & BaseDevice::TypeMismatchBit), typeState == 1);
+    QCOMPARE(form.notifyFlags() & BaseDevice::TypeMismatchBit, 0);
+}
+
+void tst_BaseDevice::typeTransitions()
+{
+    GatewayDesc node;
+    TestDevice form(&node);
+    // A pending trap event goes out before the mismatch event.
+    form.event.pending = true;
+    form.event.code = 83;
+    form.setTypeMismatch(1);
+    form.setTypeMismatch(1);
+    form.setTypeMismatch(7);
+    QCOMPARE(form.events, (QList<int>{83, 76}));
+    QVERIFY(form.texts.last().endsWith(QStringLiteral("  - Device type did not match")));
+    QCOMPARE(form.alarmsRaised, 1);
+    form.alarmBits |= 0x1 | 0x2;
+    form.setTypeMismatch(0);
+    QCOMPARE(form.alarmsEnded, 1);
+    QCOMPARE(form.alarmFlags(), 0x3);
+    QVERIFY(form.typeConfirmed);
+    QCOMPARE(form.events.size(), 2);
+    // From unknown to a match: no signal.
+    form.resetTypeCheck();
+    form.setTypeMismatch(0);
+    QCOMPARE(form.alarmsEnded, 1);
+}
+
+void tst_BaseDevice::standardTraps_data()
+{
+    QTest::addColumn<int>("generic");
+    QTest::addColumn<int>("specific");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("coldStart") << 0 << 0 << 83 << " - Trap: coldStart ";
+    QTest::newRow("warmStart") << 1 << 0 << 84 << " - Trap: warmStart ";
+    QTest::newRow("coldStart with specific 5") << 0 << 5 << 87 << " - Trap: Unknow";
+    QTest::newRow("linkUp") << 3 << 0 << 87 << " - Trap: Unknow";
+    QTest::newRow("enterprise 200") << 6 << 200 << 87 << " - Trap: Unknow";
+}
+
+void tst_BaseDevice::standardTraps()
+{
+    QFETCH(int, generic);
+    QFETCH(int, specific);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    GatewayDesc node;
+    TestDevice form(&node);
+    TrapDesc trap;
+    trap.genericTrap = generic;
+    trap.specificTrap = specific;
+    form.processSnmpTrap(trap);
+    QCOMPARE(form.events, QList<int>{code});
+    QCOMPARE(form.event.channel, 0xffff);
+    QVERIFY(!form.event.pending);
+    QVERIFY(form.event.time.isValid());
+    QCOMPARE(form.textsShown, 1);
+    // "<short date> HH:mm:ss " and the message, which starts with " - ".
+    QVERIFY2(QRegularExpression(QLatin1Char('^')
+                                + QRegularExpression::escape(
+                                    QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat))
+                                + QStringLiteral(" \\d\\d:\\d\\d:\\d\\d ") + QRegularExpression::escape(message)
+                                + QLatin1Char('$'))
+                 .match(form.event.text)
+                 .hasMatch(),
+             qPrintable(form.event.text));
+    QCOMPARE(form.alarmsRaised + form.alarmsEnded, 0);
+    QCOMPARE(form.alarmFlags(), 0);
+}
+
+// Time-outs in a row are counted; the threshold marks the device lost once; an
+// answer before it only resets the count.
+void tst_BaseDevice::countsTimeouts()
+{
+    GatewayDesc node;
+    node.ipaddr = QHostAddress(QHostAddress::LocalHost);
+    TestDevice form(&node);
+    SnmpClient client;
+    form.setSnmpClient(&client);
+    for (RequestItem *item : std::as_const(form.requestQueue)) {
+        delete item->oid;
+        delete item;
+    }
+    form.requestQueue.clear();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("notRespond")));
+    form.timerRequestTimeout();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("notRespond")));
+    form.timerRequestTimeout();
+    QCOMPARE(form.lostCount, 2u);
+    QVERIFY(form.events.isEmpty());
+    form.setLostConnection(false);
+    QCOMPARE(form.lostCount, 0u);
+    QVERIFY(form.events.isEmpty());
+    for (int i = 0; i < 5; ++i)
+        form.setLostConnection(true);
+    QCOMPARE(form.events, QList<int>{6});
+    QCOMPARE(form.lostCount, 3u);
+    QCOMPARE(form.alarmsRaised, 1);
+    QCOMPARE(form.timedOut, 2);
+    // A time-out with nothing queued leaves the form idle.
+    QVERIFY(!form.requestPending);
+    QVERIFY(!form.requestTimer->isActive());
+}
+
+void tst_BaseDevice::noAddressSendsNothing()
+{
+    GatewayDesc node;
+    TestDevice form(&node);
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    form.setSnmpClient(&client);
+    form.addRequest(new SnmpOid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0")), 1);
+    QVERIFY(form.checkAddress());
+    QVERIFY(form.requestPending);
+    form.sendNextRequest();
+    form.requestPending = false;
+    form.sendNextRequest();
+    QCOMPARE(client.pendingCount(), 0);
+    QCOMPARE(form.requestQueue.size(), 2);
+    form.on_formOpenWeb(); // nothing to open
+}
+
+void tst_BaseDevice::oneRequestOutstanding()
+{
+    if (!SnmpAgent::available())
+        QSKIP("snmpd is not installed");
+    SnmpAgent agent;
+    QVERIFY2(agent.start(3), qPrintable(agent.errorString()));
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setAgentPort(agent.port());
+    GatewayDesc node;
+    node.type = GatewayDesc::Xel;
+    node.ipaddr = QHostAddress(QHostAddress::LocalHost);
+    TestDevice form(&node);
+    form.setSnmpClient(&client);
+    for (int code = 1; code <= 3; ++code)
+        form.addRequest(new SnmpOid(QStringLiteral(".1.3.6.1.4.1.32473.2.%1.0").arg(code)), code);
+    QVERIFY(!form.checkAddress());
+    form.sendNextRequest();
+    form.sendNextRequest();
+    form.sendNextRequest();
+    QCOMPARE(client.pendingCount(), 1);
+    QCOMPARE(form.requestQueue.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(form.answered, (QList<int>{150, 1, 2, 3}), 10000);
+    QVERIFY(form.typeConfirmed);
+    QCOMPARE(form.pollingStarted, 1);
+    QVERIFY(form.events.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.requestPending, 5000);
+    QVERIFY(!form.requestTimer->isActive());
+    QCOMPARE(client.pendingCount(), 0);
+}
+
+// A stopped agent: the requests time out one by one and are not repeated; the
+// threshold marks the device lost; the first answer restores it.
+void tst_BaseDevice::lostAndRestored()
+{
+    if (!SnmpAgent::available())
+        QSKIP("snmpd is not installed");
+    SnmpAgent agent;
+    QVERIFY2(agent.start(3), qPrintable(agent.errorString()));
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setAgentPort(agent.port());
+    GatewayDesc node;
+    node.type = GatewayDesc::Xel;
+    node.name = QStringLiteral("site A");
+    node.ipaddr = QHostAddress(QHostAddress::LocalHost);
+    TestDevice form(&node);
+    form.setSnmpClient(&client);
+    form.answerTimeoutUnitMs = 100; // answerTimeout 3 -> 300 ms
+    form.checkAddress();
+    form.sendNextRequest();
+    QTRY_VERIFY_WITH_TIMEOUT(form.typeConfirmed, 10000);
+
+    agent.process().pause();
+    for (int code = 1; code <= 5; ++code)
+        form.addRequest(new SnmpOid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0")), code);
+    form.sendNextRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(form.timedOut, 5, 20000);
+    QVERIFY(form.isConnectionLost());
+    QCOMPARE(form.events, QList<int>{6});
+    QVERIFY(form.texts.first().endsWith(QStringLiteral("  - Connection to device lost")));
+    QCOMPARE(form.alarmsRaised, 1);
+    QCOMPARE(form.lostShown, 1);
+    QCOMPARE(form.lostCount, 3u);
+    QVERIFY(form.notifyFlags() & BaseDevice::LostBit);
+    QVERIFY(form.requestQueue.isEmpty());
+    QVERIFY(!form.requestPending);
+    QVERIFY(!form.requestTimer->isActive());
+    QCOMPARE(client.pendingCount(), 0);
+
+    // The agent wakes and answers the five stale requests, each sent once: all
+    // are dropped, since none is awaited any more.
+    agent.process().resume();
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, quint64(5), 10000);
+    QCOMPARE(form.answered, QList<int>{150});
+    QVERIFY(form.isConnectionLost());
+
+    form.addRequest(new SnmpOid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0")), 9);
+    form.sendNextRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(form.answered, (QList<int>{150, 9, 150}), 10000);
+    QCOMPARE(form.events, (QList<int>{6, 7}));
+    QVERIFY(form.texts.last().endsWith(QStringLiteral("  - Connection to device restored")));
+    QCOMPARE(form.alarmsEnded, 1);
+    QCOMPARE(form.restoredMark, quint8(3));
+    QCOMPARE(form.restored, 1);
+    QVERIFY(!form.isConnectionLost());
+    QVERIFY(form.notifyFlags() & BaseDevice::LostBit);
+    QCOMPARE(form.lostCount, 0u);
+    QCOMPARE(form.pollingStarted, 2);
+    QCOMPARE(client.counters().unexpectedAnswers, quint64(5));
+    form.clearNotifyFlags();
+    QCOMPARE(form.notifyFlags(), 0);
+}
+
+void tst_BaseDevice::formGoingAway()
+{
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setAgentPort(silent.localPort());
+    GatewayDesc node;
+    node.ipaddr = QHostAddress(QHostAddress::LocalHost);
+    auto *form = new TestDevice(&node);
+    form->setSnmpClient(&client);
+    form->checkAddress();
+    form->sendNextRequest();
+    QCOMPARE(client.pendingCount(), 1);
+    delete form; // without cancelRequest: the client still forgets it
+    QCOMPARE(client.pendingCount(), 0);
+
+    auto *second = new TestDevice(&node);
+    second->setSnmpClient(&client);
+    second->checkAddress();
+    second->sendNextRequest();
+    second->cancelRequest();
+    QCOMPARE(client.pendingCount(), 0);
+    delete second;
+}
+
+void tst_BaseDevice::ownWindow()
+{
+    GatewayDesc node;
+    node.ipaddr = QHostAddress(QStringLiteral("127.0.0.5"));
+    TestDevice form(&node);
+    form.titleName = QStringLiteral("Site\\Gateway 1");
+    form.toggleOwnWindow();
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Site\\Gateway 1 : 127.0.0.5"));
+    form.toggleOwnWindow();
+    QVERIFY(!form.isVisible());
+    form.acknowledgeAlarm();
+    form.on_acknowledge_clicked();
+    QCOMPARE(form.alarmsConfirmed, 2);
+}
+
+QTEST_MAIN(tst_BaseDevice)
+#include "tst_basedevice.moc"
