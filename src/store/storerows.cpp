@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -143,6 +144,46 @@ ProbeRow probeFromRecord(const QSqlRecord &record)
     return p;
 }
 
+PlacementPlan planPlacement(const QList<NodeRow> &rows)
+{
+    PlacementPlan plan;
+    int highest = 0;
+    for (const NodeRow &r : rows)
+        highest = qMax(highest, r.id);
+    plan.nextId = qMax(1, highest) + 1;
+    QList<NodeRow> pending = rows;
+    for (int i = 0; i < pending.size(); ++i) {
+        if (pending.at(i).id == 0) {
+            plan.hasRoot = true;
+            plan.root = pending.takeAt(i);
+            break;
+        }
+    }
+    if (!plan.hasRoot) {
+        plan.unplaced = pending;
+        return plan;
+    }
+    QSet<int> shown{0}; // nodes that have a tree item
+    int moved = 0;      // records moved to the end since the last one was taken
+    while (!pending.isEmpty() && moved < pending.size()) {
+        const NodeRow r = pending.takeFirst();
+        if (!shown.contains(r.parent)) {
+            pending.append(r);
+            ++moved;
+            continue;
+        }
+        moved = 0;
+        if (r.type >= 0 && r.type <= 3) {
+            plan.placed << r;
+            shown.insert(r.id);
+        } else {
+            plan.consumed << r;
+        }
+    }
+    plan.unplaced = pending;
+    return plan;
+}
+
 SqlStatement selectNodes()
 {
     return {QStringLiteral("SELECT * FROM initdata"), {}};
@@ -255,11 +296,21 @@ void ConfigHash::addBytes(const QByteArray &bytes)
 
 void ConfigHash::addAddress(const QString &text)
 {
-    QHostAddress address;
-    if (!text.isEmpty() && address.setAddress(text) && address.protocol() == QAbstractSocket::IPv4Protocol)
-        step(address.toIPv4Address());
-    else
-        step(0);
+    // Dotted decimal with four parts only ("192.168.1" is no address here).
+    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch m = dotted.match(text.trimmed());
+    quint32 value = 0;
+    if (m.hasMatch()) {
+        for (int i = 1; i <= 4; ++i) {
+            const uint part = m.captured(i).toUInt();
+            if (part > 255) {
+                value = 0;
+                break;
+            }
+            value = (value << 8) | part;
+        }
+    }
+    step(value);
 }
 
 void ConfigHash::addTenths(double value)

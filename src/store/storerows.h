@@ -25,6 +25,17 @@ struct NodeRow
     bool stopComm = true;
 };
 
+// The order in which the start-up load places the stored nodes.
+struct PlacementPlan
+{
+    bool hasRoot = false;
+    NodeRow root;
+    QList<NodeRow> placed;   // in placement order: every parent before its children
+    QList<NodeRow> consumed; // kinds the tree does not know (read, never shown)
+    QList<NodeRow> unplaced; // orphans and cycles: their parent never gets a place
+    int nextId = 1;          // one above the highest id of every row read
+};
+
 // One "ctsdata" row.
 struct ProbeRow
 {
@@ -50,6 +61,7 @@ XelRow xelFromRecord(const QSqlRecord &record);
 ProbeRow probeFromRecord(const QSqlRecord &record);
 
 SqlStatement selectNodes();
+PlacementPlan planPlacement(const QList<NodeRow> &rows);
 SqlStatement insertNode(const NodeRow &row);
 SqlStatement updateNode(const NodeRow &row);
 SqlStatement updateParent(int id, int parent);

@@ -200,6 +200,8 @@ bool applyPragmas(QSqlDatabase &db, QString *error)
 
 bool ensureIndexes(QSqlDatabase &db, QString *error)
 {
+    if (!hasTable(db, QStringLiteral("logdata")))
+        return true;
     return run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS logdata_id_date ON logdata(id, date);"), error)
            && run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS logdata_date ON logdata(date);"), error);
 }
@@ -227,12 +229,17 @@ bool createNew(QSqlDatabase &db, QString *error)
 
 static bool repairXelColumnsIn(QSqlDatabase &db, QString *error)
 {
-    for (int n = 1; n <= 4; ++n)
-        if (!addColumnIfMissing(db, QStringLiteral("xeldata"), QStringLiteral("enbl_protect_st%1").arg(n),
-                                QStringLiteral("INTEGER"), error))
+    // Every setting column the table lacks, in table order (older files lack the
+    // protection and probe columns, hand-repaired ones may lack others).
+    const QStringList present = columnsOf(db, QStringLiteral("xeldata"));
+    for (const ColumnDef &c : xelColumnDefs) {
+        const QString name = QLatin1String(c.name);
+        if (present.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (!run(db, QStringLiteral("ALTER TABLE xeldata ADD COLUMN %1 %2;").arg(name, QLatin1String(c.type).trimmed()), error))
             return false;
-    return addColumnIfMissing(db, QStringLiteral("xeldata"), QStringLiteral("kdt"), QStringLiteral("INTEGER"), error)
-           && addColumnIfMissing(db, QStringLiteral("xeldata"), QStringLiteral("tKdtNumber"), QStringLiteral("INTEGER"), error);
+    }
+    return true;
 }
 
 CheckResult checkAndUpgrade(QSqlDatabase &db, QString *error)
@@ -249,7 +256,7 @@ CheckResult checkAndUpgrade(QSqlDatabase &db, QString *error)
     const int version = hasRow ? q.record().value(QStringLiteral("version")).toInt() : 0;
     q.finish();
     if (hasRow && version != 1)
-        return ensureIndexes(db, error) || !hasTable(db, QStringLiteral("logdata")) ? CheckOk : CheckUpgradeFailed;
+        return ensureIndexes(db, error) ? CheckOk : CheckUpgradeFailed;
 
     if (!run(db, QStringLiteral("BEGIN;"), error))
         return CheckUpgradeFailed;

@@ -1,0 +1,522 @@
+// The station database against real files: schema, upgrades, rows, history,
+// clean-up and backups.
+#include <QtTest>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "store/eventstore.h"
+#include "store/storerows.h"
+#include "store/storeschema.h"
+#include "storetestutil.h"
+
+class TestEventStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void freshFileHasEverySchemaPiece();
+    void zeroByteFileIsANewDatabase();
+    void upgradesOlderFiles_data();
+    void upgradesOlderFiles();
+    void notADatabaseIsReported();
+    void nodeRowsKeepTheirTexts_data();
+    void nodeRowsKeepTheirTexts();
+    void nodeRowUpdateMoveAndDelete();
+    void placementOfStoredNodes_data();
+    void placementOfStoredNodes();
+    void xelRowAndProbesRoundTrip();
+    void historyQueryByFilterGroups_data();
+    void historyQueryByFilterGroups();
+    void cleanupCutoffIsInclusive();
+    void cleanupStatementParsing_data();
+    void cleanupStatementParsing();
+    void backupFileNames_data();
+    void backupFileNames();
+    void backupWhileWritingIsConsistent();
+    void eventsReachTheFileWithoutCommitCall();
+    void stopExecutesWhatIsQueued();
+
+private:
+    QString path(const QTemporaryDir &dir) const { return dir.filePath(QStringLiteral("database.db3")); }
+};
+
+void TestEventStore::freshFileHasEverySchemaPiece()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    {
+        EventStore store;
+        QCOMPARE(store.open(file).status, EventStore::Created);
+        const SqlResult root = store.exec(StoreRows::insertNode(NodeRow{0, QStringLiteral("Objects"), 0, {}, 0, {}, 0, true}));
+        QVERIFY2(root.ok, qPrintable(root.error));
+        store.stop();
+    }
+    const QStringList tables = sqliteShell(file, QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name;")).split(QLatin1Char('\n'));
+    QCOMPARE(tables, (QStringList{QStringLiteral("ctsdata"), QStringLiteral("initdata"), QStringLiteral("logdata"),
+                                  QStringLiteral("version"), QStringLiteral("xel2_acdata"), QStringLiteral("xel2_gprs_data"),
+                                  QStringLiteral("xel2_mon_eth_data"), QStringLiteral("xel2_net2rs_data"),
+                                  QStringLiteral("xel2_smtp_data"), QStringLiteral("xel2_snmp_data"),
+                                  QStringLiteral("xel2_stubdata"), QStringLiteral("xel2data"), QStringLiteral("xeldata")}));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('initdata');")),
+             QStringLiteral("id,name,type,ipaddr,parent,descrpt,macID,stopComm"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('logdata');")),
+             QStringLiteral("number,id,date,type,channel"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('ctsdata');")),
+             QStringLiteral("number,id,kdtLowThreshold,kdtHighThreshold,kdtName"));
+    const QStringList xel = sqliteShell(file, QStringLiteral("SELECT name FROM pragma_table_info('xeldata');")).split(QLatin1Char('\n'));
+    QCOMPARE(xel.size(), 80);
+    QCOMPARE(xel.mid(2), StoreSchema::xelColumns());
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT type FROM pragma_table_info('xeldata') WHERE name='smtpEmail1';")),
+             QStringLiteral("TEXT"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT group_concat(version) FROM version;")), QStringLiteral("2"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT id, name, type, ipaddr, parent, stopComm FROM initdata;")),
+             QStringLiteral("0|Objects|0||0|1"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("wal"));
+    QCOMPARE(unixMode(file), 0600);
+    QCOMPARE(unixMode(file + QStringLiteral("-wal")), -1); // gone after a clean stop
+}
+
+void TestEventStore::zeroByteFileIsANewDatabase()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    store.stop();
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT version FROM version;")), QStringLiteral("2"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM pragma_table_info('initdata');")), QStringLiteral("8"));
+}
+
+void TestEventStore::upgradesOlderFiles_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expectedVersion");
+    QTest::addColumn<QString>("expectedNodes");
+    QTest::addColumn<bool>("senseTable");
+    QTest::addColumn<int>("xelColumnCount");
+
+    const QString oldInit = QStringLiteral("CREATE TABLE initdata(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+                                           "type INTEGER, ipaddr TEXT, parent INTEGER, descrpt TEXT");
+    const QString oldXel = QStringLiteral("CREATE TABLE xeldata(number INTEGER PRIMARY KEY AUTOINCREMENT,id INTEGER,"
+                                          "stubName1 TEXT, stubSO1 INTEGER%1);");
+    QTest::newRow("version 1 gains stopComm")
+        << oldInit + QStringLiteral(", macID INTEGER);CREATE TABLE version (version INTEGER);INSERT INTO version VALUES(1);"
+                                    "INSERT INTO initdata VALUES(0,'Objects',0,'',0,'',0);INSERT INTO initdata VALUES(4,'Site',0,'',0,'',0);")
+        << QStringLiteral("2") << QStringLiteral("0|Objects|1\n4|Site|1") << false << 0;
+    QTest::newRow("no version table")
+        << oldInit + QStringLiteral(");INSERT INTO initdata VALUES(0,'Objects',0,'',0,'');") + oldXel.arg(QString())
+        << QStringLiteral("2") << QStringLiteral("0|Objects|1") << true << 80;
+    QTest::newRow("empty version table, stopComm already there")
+        << oldInit + QStringLiteral(", macID INTEGER, stopComm INTEGER);CREATE TABLE version (version INTEGER);"
+                                    "INSERT INTO initdata VALUES(0,'Objects',0,'',0,'',0,0);")
+        << QStringLiteral("2") << QStringLiteral("0|Objects|0") << true << 80;
+    QTest::newRow("half upgraded by an earlier start")
+        << oldInit + QStringLiteral(", macID INTEGER);CREATE TABLE version (version INTEGER);"
+                                    "INSERT INTO initdata VALUES(0,'Objects',0,'',0,'',0);CREATE TABLE xel2data(number INTEGER);")
+               + oldXel.arg(QStringLiteral(", enbl_protect_st1 INTEGER, kdt INTEGER"))
+        << QStringLiteral("2") << QStringLiteral("0|Objects|1") << true << 80;
+    QTest::newRow("another version is left alone")
+        << oldInit + QStringLiteral(");CREATE TABLE version (version INTEGER);INSERT INTO version VALUES(3);"
+                                    "INSERT INTO initdata VALUES(0,'Objects',0,'',0,'');")
+        << QStringLiteral("3") << QString() << false << 0;
+}
+
+void TestEventStore::upgradesOlderFiles()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, expectedVersion);
+    QFETCH(QString, expectedNodes);
+    QFETCH(bool, senseTable);
+    QFETCH(int, xelColumnCount);
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    QVERIFY(sqliteScript(file, script));
+    for (int start = 0; start < 2; ++start) { // a second start finds nothing left to do
+        EventStore store;
+        const EventStore::OpenResult r = store.open(file);
+        QVERIFY2(r.status == EventStore::Opened, qPrintable(r.error));
+        store.stop();
+        QCOMPARE(sqliteShell(file, QStringLiteral("SELECT group_concat(version) FROM version;")), expectedVersion);
+    }
+    if (!expectedNodes.isEmpty())
+        QCOMPARE(sqliteShell(file, QStringLiteral("SELECT id, name, stopComm FROM initdata ORDER BY id;")), expectedNodes);
+    else
+        QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM pragma_table_info('initdata') WHERE name='stopComm';")),
+                 QStringLiteral("0"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='xel2_sense_data';")),
+             senseTable ? QStringLiteral("1") : QStringLiteral("0"));
+    if (xelColumnCount)
+        QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM pragma_table_info('xeldata');")),
+                 QString::number(xelColumnCount));
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+void TestEventStore::notADatabaseIsReported()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EventStore store;
+    const EventStore::OpenResult r = store.open(file);
+    QCOMPARE(r.status, EventStore::VersionFailed);
+    QVERIFY(!r.error.isEmpty());
+    store.stop();
+    QCOMPARE(QFileInfo(file).size(), qint64(4096)); // the file is not touched
+}
+
+void TestEventStore::nodeRowsKeepTheirTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("quotes") << QStringLiteral("O'Brien's \"site\"") << QStringLiteral("it's');DROP TABLE initdata;--");
+    QTest::newRow("placeholders") << QStringLiteral("Rack %1 %2") << QStringLiteral("50%3 load");
+    QTest::newRow("cyrillic") << QString::fromUtf8("Підстанція №5 «Ї»") << QString::fromUtf8("Щит ввода");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestEventStore::nodeRowsKeepTheirTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QTemporaryDir dir;
+    EventStore store;
+    QCOMPARE(store.open(path(dir)).status, EventStore::Created);
+    const NodeRow row{7, name, 2, QStringLiteral("10.0.0.7"), 0, description, 0x0102030405LL, false};
+    QVERIFY(store.exec(StoreRows::insertNode(row)).ok);
+    const SqlResult r = store.exec(StoreRows::selectNodes());
+    QVERIFY(r.ok);
+    QCOMPARE(r.rows.size(), 1);
+    const NodeRow back = StoreRows::nodeFromRecord(r.rows.first());
+    QCOMPARE(back.id, 7);
+    QCOMPARE(back.name, name);
+    QCOMPARE(back.descrpt, description);
+    QCOMPARE(back.type, 2);
+    QCOMPARE(back.ipaddr, QStringLiteral("10.0.0.7"));
+    QCOMPARE(back.macID, 0x0102030405LL);
+    QCOMPARE(back.stopComm, false);
+}
+
+void TestEventStore::nodeRowUpdateMoveAndDelete()
+{
+    QTemporaryDir dir;
+    EventStore store;
+    QCOMPARE(store.open(path(dir)).status, EventStore::Created);
+    QVERIFY(store.exec(StoreRows::insertNode(NodeRow{3, QStringLiteral("a"), 2, {}, 0, {}, 0, true})).ok);
+    QVERIFY(store.exec(StoreRows::insertNode(NodeRow{4, QStringLiteral("b"), 1, {}, 0, {}, 0, true})).ok);
+    for (int i = 0; i < 3; ++i)
+        store.post(eventInsertStatement(3, QStringLiteral("2024-01-01T00:00:0%1").arg(i), 6, 65535));
+    store.post(eventInsertStatement(4, QStringLiteral("2024-01-01T00:00:00"), 6, 65535));
+    QVERIFY(store.exec(StoreRows::insertXel(3, XelRow())).ok);
+    QVERIFY(store.exec(StoreRows::insertProbe(3, ProbeRow{QStringLiteral("KDT_1"), -15, 55})).ok);
+
+    QVERIFY(store.exec(StoreRows::updateNode(NodeRow{3, QStringLiteral("it's new"), 2, QStringLiteral("1.2.3.4"), 9,
+                                                     QStringLiteral("d"), 77, false})).ok);
+    QVERIFY(store.exec(StoreRows::updateParent(3, 4)).ok);
+    SqlResult r = store.exec(SqlStatement{QStringLiteral("SELECT * FROM initdata WHERE id = 3"), {}});
+    NodeRow back = StoreRows::nodeFromRecord(r.rows.value(0));
+    QCOMPARE(back.name, QStringLiteral("it's new"));
+    QCOMPARE(back.parent, 4); // kind and parent are not rewritten by the update, only by the move
+    QCOMPARE(back.type, 2);
+    QCOMPARE(back.macID, 77LL);
+
+    for (const QString &table : {QStringLiteral("xeldata"), QStringLiteral("ctsdata"), QStringLiteral("logdata"),
+                                 QStringLiteral("initdata")})
+        QVERIFY(store.exec(StoreRows::deleteRows(table, 3)).ok);
+    r = store.exec(SqlStatement{QStringLiteral("SELECT (SELECT count(*) FROM logdata WHERE id=3) + (SELECT count(*) FROM xeldata)"
+                                               " + (SELECT count(*) FROM ctsdata) + (SELECT count(*) FROM initdata WHERE id=3),"
+                                               " (SELECT count(*) FROM logdata WHERE id=4)"), {}});
+    QCOMPARE(r.rows.value(0).value(0).toInt(), 0);
+    QCOMPARE(r.rows.value(0).value(1).toInt(), 1);
+}
+
+void TestEventStore::placementOfStoredNodes_data()
+{
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QList<int>>("parents");
+    QTest::addColumn<QList<int>>("types");
+    QTest::addColumn<QList<int>>("placedOrder");
+    QTest::addColumn<QList<int>>("unplaced");
+    QTest::addColumn<int>("nextId");
+
+    QTest::newRow("root only") << QList<int>{0} << QList<int>{0} << QList<int>{0} << QList<int>{} << QList<int>{} << 2;
+    QTest::newRow("children before parents")
+        << QList<int>{5, 3, 0, 8} << QList<int>{3, 8, 0, 0} << QList<int>{1, 0, 0, 0}
+        << QList<int>{8, 3, 5} << QList<int>{} << 9;
+    QTest::newRow("orphan and cycle, highest id unplaced")
+        << QList<int>{0, 2, 40, 41, 90} << QList<int>{0, 0, 41, 40, 77} << QList<int>{0, 1, 0, 0, 1}
+        << QList<int>{2} << QList<int>{40, 41, 90} << 91;
+    QTest::newRow("unknown kind hides its children")
+        << QList<int>{0, 6, 7} << QList<int>{0, 0, 6} << QList<int>{0, 5, 1}
+        << QList<int>{} << QList<int>{7} << 8;
+    QTest::newRow("self parent") << QList<int>{0, 3} << QList<int>{0, 3} << QList<int>{0, 0}
+                                 << QList<int>{} << QList<int>{3} << 4;
+}
+
+void TestEventStore::placementOfStoredNodes()
+{
+    QFETCH(QList<int>, ids);
+    QFETCH(QList<int>, parents);
+    QFETCH(QList<int>, types);
+    QFETCH(QList<int>, placedOrder);
+    QFETCH(QList<int>, unplaced);
+    QFETCH(int, nextId);
+    QList<NodeRow> rows;
+    for (int i = 0; i < ids.size(); ++i)
+        rows << NodeRow{ids[i], QString::number(ids[i]), types[i], {}, parents[i], {}, 0, true};
+    const PlacementPlan plan = StoreRows::planPlacement(rows);
+    QVERIFY(plan.hasRoot);
+    QList<int> placed, left;
+    for (const NodeRow &r : plan.placed)
+        placed << r.id;
+    for (const NodeRow &r : plan.unplaced)
+        left << r.id;
+    std::sort(left.begin(), left.end());
+    QCOMPARE(placed, placedOrder);
+    QCOMPARE(left, unplaced);
+    QCOMPARE(plan.nextId, nextId);
+}
+
+void TestEventStore::xelRowAndProbesRoundTrip()
+{
+    QTemporaryDir dir;
+    EventStore store;
+    QCOMPARE(store.open(path(dir)).status, EventStore::Created);
+    XelRow row;
+    row.set(QStringLiteral("stubName1"), QString::fromUtf8("Вхід 'А' %1"));
+    row.set(QStringLiteral("stubSO1"), 2);
+    row.set(QStringLiteral("ac220aConf"), 3);
+    row.set(QStringLiteral("voltHighVal"), 12.25);
+    row.set(QStringLiteral("voltLowVal"), 11.0);
+    row.set(QStringLiteral("extLowValue"), -15);
+    row.set(QStringLiteral("snmp_traps1"), QStringLiteral("192.168.1.10"));
+    row.set(QStringLiteral("smtpPass"), QStringLiteral("p'w%2"));
+    row.set(QStringLiteral("telNumSMS1"), QStringLiteral("+380441234567"));
+    row.set(QStringLiteral("kdt"), 1);
+    row.set(QStringLiteral("tKdtNumber"), 2);
+    QVERIFY(store.exec(StoreRows::insertXel(11, row)).ok);
+    const QList<ProbeRow> probes{{QStringLiteral("KDT_1"), -20, 40}, {QString::fromUtf8("Зал '2'"), 0, 30}};
+    for (const ProbeRow &p : probes)
+        QVERIFY(store.exec(StoreRows::insertProbe(11, p)).ok);
+
+    SqlResult r = store.exec(StoreRows::selectXel(11));
+    QVERIFY(r.ok);
+    QCOMPARE(r.rows.size(), 1);
+    const XelRow back = StoreRows::xelFromRecord(r.rows.first());
+    QCOMPARE(back.values.size(), 78);
+    for (int i = 0; i < 78; ++i)
+        QCOMPARE(back.values.at(i).toString(), row.values.at(i).toString());
+    QCOMPARE(ConfigHash::ofRow(QStringLiteral("X"), back), ConfigHash::ofRow(QStringLiteral("X"), row));
+
+    r = store.exec(StoreRows::selectProbes(11));
+    QCOMPARE(r.rows.size(), 2);
+    QCOMPARE(StoreRows::probeFromRecord(r.rows.at(1)).name, probes.at(1).name);
+    QCOMPARE(StoreRows::probeFromRecord(r.rows.at(0)).lowThreshold, -20);
+
+    // The update rewrites every column; the kdt reset leaves 0 and 0.
+    row.set(QStringLiteral("stubName1"), QStringLiteral("renamed"));
+    QVERIFY(store.exec(StoreRows::updateXel(11, row)).ok);
+    QVERIFY(store.exec(StoreRows::resetKdt(11)).ok);
+    r = store.exec(StoreRows::selectXel(11));
+    const XelRow updated = StoreRows::xelFromRecord(r.rows.first());
+    QCOMPARE(updated.value(QStringLiteral("stubName1")).toString(), QStringLiteral("renamed"));
+    QCOMPARE(updated.value(QStringLiteral("kdt")).toInt(), 0);
+    QCOMPARE(updated.value(QStringLiteral("tKdtNumber")).toInt(), 0);
+    QCOMPARE(updated.value(QStringLiteral("voltHighVal")).toDouble(), 12.25);
+    QVERIFY(store.exec(StoreRows::setKdt(11, 5)).ok);
+    r = store.exec(StoreRows::selectXel(11));
+    QCOMPARE(StoreRows::xelFromRecord(r.rows.first()).value(QStringLiteral("tKdtNumber")).toInt(), 5);
+}
+
+void TestEventStore::historyQueryByFilterGroups_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<bool>("allDevices");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QList<int>>("expectedTypes");
+
+    const QString day = QStringLiteral("2024-03-05T23:59:59");
+    QTest::newRow("all, nothing checked") << 2 << QList<int>{} << true << day << QList<int>{0, 6, 42, 43, 77, 85, 86};
+    QTest::newRow("gateway, E1 and Trap") << 0 << QList<int>{4, 0} << false << day << QList<int>{0, 85};
+    QTest::newRow("xel, Loop and CTS") << 1 << QList<int>{0, 8} << false << day << QList<int>{42, 43, 77};
+    QTest::newRow("xel, Trap") << 1 << QList<int>{6} << false << day << QList<int>{86};
+    QTest::newRow("all, Connect") << 2 << QList<int>{3} << true << day << QList<int>{6};
+    QTest::newRow("end second is inclusive") << 2 << QList<int>{} << true << QStringLiteral("2024-03-05T12:00:00")
+                                             << QList<int>{0, 6};
+    QTest::newRow("start after end") << 2 << QList<int>{} << true << QStringLiteral("2024-03-04T00:00:00") << QList<int>{};
+}
+
+void TestEventStore::historyQueryByFilterGroups()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<int>, rows);
+    QFETCH(bool, allDevices);
+    QFETCH(QString, to);
+    QFETCH(QList<int>, expectedTypes);
+    QTemporaryDir dir;
+    EventStore store;
+    QCOMPARE(store.open(path(dir)).status, EventStore::Created);
+    // Device 1 a gateway, device 2 a XEL-08; one event outside the day.
+    struct E { int id; const char *date; int type; };
+    const E events[] = {{1, "2024-03-05T00:00:00", 0},  {1, "2024-03-05T12:00:00", 6},  {1, "2024-03-05T13:00:00", 85},
+                        {2, "2024-03-05T13:00:00", 42}, {2, "2024-03-05T14:00:00", 43}, {2, "2024-03-05T15:00:00", 77},
+                        {2, "2024-03-05T16:00:00", 86}, {1, "2024-03-06T00:00:00", 0},  {1, "2024-03-04T23:59:59", 6}};
+    for (const E &e : events)
+        store.post(eventInsertStatement(e.id, QLatin1String(e.date), e.type, 65535));
+    const int device = kind == 0 ? 1 : 2;
+    const QDateTime from = QDateTime::fromString(QStringLiteral("2024-03-05T00:00:00"), Qt::ISODate);
+    const SqlStatement q = HistoryQuery::build(from, QDateTime::fromString(to, Qt::ISODate), kind, rows, device, allDevices);
+    QVERIFY(!q.text.contains(QStringLiteral("2024")));
+    const SqlResult r = store.exec(q);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QList<int> types;
+    for (const QSqlRecord &rec : r.rows)
+        types << rec.value(QStringLiteral("type")).toInt();
+    std::sort(types.begin(), types.end());
+    QCOMPARE(types, expectedTypes);
+}
+
+void TestEventStore::cleanupCutoffIsInclusive()
+{
+    QTemporaryDir dir;
+    EventStore store;
+    QCOMPARE(store.open(path(dir)).status, EventStore::Created);
+    for (const char *d : {"2024-01-31T23:59:58", "2024-01-31T23:59:59", "2024-02-01T00:00:00"})
+        store.post(eventInsertStatement(1, QLatin1String(d), 6, 65535));
+    const SqlResult del = store.exec(StoreMaintenance::cleanupStatement(
+        QDateTime::fromString(QStringLiteral("2024-01-31T23:59:59"), Qt::ISODate)));
+    QVERIFY(del.ok);
+    QCOMPARE(del.rowsAffected, 2);
+    const SqlResult left = store.exec(SqlStatement{QStringLiteral("SELECT date FROM logdata"), {}});
+    QCOMPARE(left.rows.size(), 1);
+    QCOMPARE(left.rows.first().value(0).toString(), QStringLiteral("2024-02-01T00:00:00"));
+}
+
+void TestEventStore::cleanupStatementParsing_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("cutoff");
+    QTest::newRow("dialog form") << QStringLiteral("DELETE FROM logdata where date <= '2024-05-01T00:00:00' ")
+                                 << true << QStringLiteral("2024-05-01T00:00:00");
+    QTest::newRow("without trailing blank") << QStringLiteral("DELETE FROM logdata where date <= '2023-12-31T23:59:59'")
+                                            << true << QStringLiteral("2023-12-31T23:59:59");
+    QTest::newRow("other table") << QStringLiteral("DELETE FROM initdata where date <= '2024-05-01T00:00:00' ")
+                                 << false << QString();
+    QTest::newRow("injected") << QStringLiteral("DELETE FROM logdata where date <= '2024-05-01T00:00:00' OR 1=1 ")
+                              << false << QString();
+    QTest::newRow("impossible date") << QStringLiteral("DELETE FROM logdata where date <= '2024-13-45T00:00:00' ")
+                                     << false << QString();
+}
+
+void TestEventStore::cleanupStatementParsing()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, accepted);
+    QFETCH(QString, cutoff);
+    QDateTime t;
+    QCOMPARE(StoreMaintenance::parseCleanupStatement(statement, &t), accepted);
+    if (accepted)
+        QCOMPARE(t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), cutoff);
+}
+
+void TestEventStore::backupFileNames_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("morning") << QDateTime(QDate(2021, 3, 5), QTime(9, 7, 5))
+                             << QStringLiteral("C:/bk/database_05_03_21__9_07_05.db3")
+                             << QStringLiteral("C:/bk/database_descr_05_03_21__9_07_05.txt");
+    QTest::newRow("two-digit hour") << QDateTime(QDate(2021, 3, 5), QTime(10, 7, 5))
+                                    << QStringLiteral("C:/bk/database_05_03_21__10_07_05.db3")
+                                    << QStringLiteral("C:/bk/database_descr_05_03_21__10_07_05.txt");
+    QTest::newRow("midnight") << QDateTime(QDate(1999, 12, 31), QTime(0, 0, 0))
+                              << QStringLiteral("C:/bk/database_31_12_99__0_00_00.db3")
+                              << QStringLiteral("C:/bk/database_descr_31_12_99__0_00_00.txt");
+}
+
+void TestEventStore::backupFileNames()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QString, copy);
+    QFETCH(QString, description);
+    QCOMPARE(StoreMaintenance::backupFileName(QStringLiteral("C:/bk"), time), copy);
+    QCOMPARE(StoreMaintenance::descriptionFileName(QStringLiteral("C:/bk"), time), description);
+}
+
+void TestEventStore::backupWhileWritingIsConsistent()
+{
+    QTemporaryDir dir;
+    EventStore store;
+    QCOMPARE(store.open(path(dir)).status, EventStore::Created);
+    QAtomicInt stopFlag;
+    QThread *producer = QThread::create([&] {
+        for (int i = 0; i < 200000 && !stopFlag.loadRelaxed(); ++i)
+            store.post(eventInsertStatement(i % 50, QStringLiteral("2024-01-01T00:00:00"), i % 89, 65535));
+    });
+    producer->start();
+    QTest::qWait(100);
+    const QString target = dir.filePath(QStringLiteral("copy.db3"));
+    bool ok = false;
+    QString error;
+    store.run([&](QSqlDatabase &db) { ok = StoreMaintenance::backupTo(db, target, &error); });
+    stopFlag.storeRelaxed(1);
+    QVERIFY(producer->wait(30000));
+    delete producer;
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(sqliteShell(target, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    QVERIFY(sqliteShell(target, QStringLiteral("SELECT count(*) FROM logdata;")).toInt() > 0);
+    QCOMPARE(unixMode(target), 0600);
+    // A copy never overwrites: the same name again fails and the first copy stays.
+    const qint64 size = QFileInfo(target).size();
+    store.run([&](QSqlDatabase &db) { ok = StoreMaintenance::backupTo(db, target, &error); });
+    QVERIFY(!ok);
+    QCOMPARE(QFileInfo(target).size(), size);
+    // The store goes on writing after a copy.
+    QVERIFY(store.exec(StoreRows::insertNode(NodeRow{1, QStringLiteral("n"), 0, {}, 0, {}, 0, true})).ok);
+}
+
+void TestEventStore::eventsReachTheFileWithoutCommitCall()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    for (int i = 0; i < 100; ++i)
+        store.post(eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:00"), 6, i));
+    // Another process sees them once the queue has run empty (bounded wait).
+    QString seen;
+    for (int attempt = 0; attempt < 50 && seen != QLatin1String("100"); ++attempt) {
+        QTest::qWait(100);
+        seen = sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;"));
+    }
+    QCOMPARE(seen, QStringLiteral("100"));
+}
+
+void TestEventStore::stopExecutesWhatIsQueued()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    {
+        EventStore store;
+        QCOMPARE(store.open(file).status, EventStore::Created);
+        for (int i = 0; i < 5000; ++i)
+            store.post(eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:00"), 6, i));
+        store.stop();
+        QVERIFY(!store.isRunning());
+        store.stop(); // twice is harmless
+    }
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), max(channel) FROM logdata;")), QStringLiteral("5000|4999"));
+}
+
+QTEST_GUILESS_MAIN(TestEventStore)
+#include "tst_eventstore.moc"
