@@ -1,0 +1,25 @@
+// Helper of the crash test: opens the database given as argument, queues events
+// and reports how many it has queued; the test kills it hard.
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdio>
+
+#include "store/eventstore.h"
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    EventStore store;
+    if (store.open(QString::fromLocal8Bit(argv[1])).status != EventStore::Created)
+        return 3;
+    for (int batch = 0; batch < 100000; ++batch) {
+        for (int i = 0; i < 100; ++i)
+            store.post(eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:00"), 6, batch * 100 + i));
+        std::printf("queued %d\n", (batch + 1) * 100);
+        std::fflush(stdout);
+        QThread::msleep(20);
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+// Events survive a hard kill of the station: everything queued more than a
+// second before the kill is in the file when it is opened again.
+#include <QtTest>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/types.h>
+
+#include "peerprocess.h"
+#include "store/eventstore.h"
+#include "storetestutil.h"
+
+class TestStoreCrash : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eventsSurviveSigkill();
+};
+
+static int lastQueued(const QByteArray &output)
+{
+    static const QRegularExpression line(QStringLiteral("queued (\\d+)"));
+    int n = 0;
+    for (auto it = line.globalMatch(QString::fromLatin1(output)); it.hasNext();)
+        n = it.next().captured(1).toInt();
+    return n;
+}
+
+void TestStoreCrash::eventsSurviveSigkill()
+{
+    const QString writer = qEnvironmentVariable("DOZ_CRASH_WRITER");
+    QVERIFY(QFileInfo::exists(writer));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    PeerProcess child;
+    QVERIFY2(child.start(writer, {file}), qPrintable(child.errorString()));
+    QVERIFY(child.waitForOutput("queued 2000", 20000));
+    const int queuedBefore = lastQueued(child.output());
+    QTest::qWait(1500); // more than a second after those were queued
+    QVERIFY(::kill(pid_t(child.pid()), SIGKILL) == 0);
+    for (int i = 0; i < 100 && child.isRunning(); ++i)
+        QTest::qWait(50);
+    QVERIFY(!child.isRunning());
+
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    const SqlResult r = store.exec(SqlStatement{QStringLiteral("SELECT count(*), min(channel) FROM logdata"), {}});
+    QVERIFY(r.ok);
+    QVERIFY2(r.rows.first().value(0).toInt() >= queuedBefore,
+             qPrintable(QStringLiteral("%1 stored, %2 queued").arg(r.rows.first().value(0).toInt()).arg(queuedBefore)));
+    QCOMPARE(r.rows.first().value(1).toInt(), 0);
+    store.stop();
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+QTEST_GUILESS_MAIN(TestStoreCrash)
+#include "tst_storecrash.moc"
