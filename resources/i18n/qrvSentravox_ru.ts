@@ -385,10 +385,6 @@
         <translation>Добавление объектов</translation>
     </message>
     <message>
-        <source>A device with such an IP address already exists, continue?</source>
-        <translation>Устройство с таким IP-адресом уже существует, продолжить?</translation>
-    </message>
-    <message>
         <source>Edit device</source>
         <translation>Изменение устройства</translation>
     </message>

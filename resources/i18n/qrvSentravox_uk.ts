@@ -385,10 +385,6 @@
         <translation>Додавання об&apos;єктів</translation>
     </message>
     <message>
-        <source>A device with such an IP address already exists, continue?</source>
-        <translation>Пристрій з такою IP-адресою вже існує, продовжити?</translation>
-    </message>
-    <message>
         <source>Edit device</source>
         <translation>Зміна пристрою</translation>
     </message>

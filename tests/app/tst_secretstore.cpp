@@ -100,11 +100,17 @@ private slots:
                      QStringLiteral("XDG_DATA_HOME=") + path(QStringLiteral("data")),
                      QStringLiteral("XDG_CONFIG_HOME=") + path(QStringLiteral("config")),
                      QStringLiteral("XDG_RUNTIME_DIR=") + path(QStringLiteral("run"))};
+        // The unlock password comes on stdin; a redirection (not a pipe) keeps the
+        // daemon in the shell's own process, so stopping the PID stops the daemon.
+        QFile password(path(QStringLiteral("password")));
+        QVERIFY(password.open(QIODevice::WriteOnly));
+        password.write("test-keyring-password");
+        password.close();
         QVERIFY2(m_keyring.start(QStringLiteral("/bin/sh"),
                                  {QStringLiteral("-c"),
-                                  QStringLiteral("printf %s \"$1\" | exec gnome-keyring-daemon --foreground "
-                                                 "--unlock --components=secrets"),
-                                  QStringLiteral("sh"), QStringLiteral("test-keyring-password")},
+                                  QStringLiteral("exec gnome-keyring-daemon --foreground --unlock "
+                                                 "--components=secrets < \"$1\""),
+                                  QStringLiteral("sh"), password.fileName()},
                                  m_peerEnv),
                  qPrintable(m_keyring.errorString()));
         bool owned = false;
