@@ -1,10 +1,50 @@
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QTranslator>
 
+#include "app/filelog.h"
 #include "app/mainwindow.h"
+#include "app/settingsstore.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+
+    // The toolkit has taken its own options out of the list by now.
+    FileLog::install(FileLog::parseArguments(QCoreApplication::arguments()),
+                     QCoreApplication::applicationDirPath());
+
+    QSettings settings(SettingsStore::organisation(), SettingsStore::application());
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    const int language = settings.value(QStringLiteral("language"), 0).toInt();
+    settings.endGroup();
+
+    QTranslator qtTranslator;
+    QTranslator appTranslator;
+    if (language == 1 || language == 2) {
+        const QString suffix = language == 1 ? QStringLiteral("uk") : QStringLiteral("ru");
+        // A file that does not load leaves its translator empty: English texts.
+        (void)qtTranslator.load(QStringLiteral("://resource/qt_") + suffix, QStringLiteral("."));
+        (void)appTranslator.load(QStringLiteral("://resource/qrvSentravox_") + suffix + QStringLiteral(".qm"),
+                                 QStringLiteral("."));
+        QCoreApplication::installTranslator(&qtTranslator);
+        QCoreApplication::installTranslator(&appTranslator);
+    }
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        QMessageBox::critical(nullptr, QObject::tr("Systray"),
+                              QObject::tr("I couldn't detect any system tray on this system."));
+        return 1;
+    }
+
+    QFont font = QApplication::font();
+    font.setPointSize(10);
+    QApplication::setFont(font);
+    QApplication::setQuitOnLastWindowClosed(false);
+
     MainWindow window;
     window.show();
     return app.exec();

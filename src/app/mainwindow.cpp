@@ -1,35 +1,489 @@
+// MainWindow: construction, teardown, the window's face, the tray icon, the
+// history pane and the XEL-08 form wiring.
 #include "app/mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSoundEffect>
+#include <QSplitter>
+#include <QUrl>
 
-MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
-    : QMainWindow(parent), m_ports(ports)
+#include "app/about.h"
+#include "app/colortable.h"
+#include "app/eventtable.h"
+#include "app/languagechange.h"
+#include "app/schedule.h"
+#include "app/settingdialog.h"
+#include "store/devicetab.h"
+#include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "ui_mainwindow.h"
+#include "xel/xelform.h"
+
+namespace {
+
+const char kWindowIcon[] = ":/resource/esd.png";
+
+QIcon iconFrom(const char *resource)
 {
-    setWindowTitle(tr("XEL Dozidez"));
+    QIcon icon;
+    icon.addPixmap(QPixmap(QString::fromUtf8(resource)), QIcon::Normal, QIcon::Off);
+    return icon;
 }
 
-MainWindow::~MainWindow() = default;
+} // namespace
 
-void MainWindow::createXelForm(GatewayDesc *) {}
-void MainWindow::connectXelForm(XelForm *) {}
-void MainWindow::loadSettings() {}
-void MainWindow::sltEnableMail(bool on) { mailEnabled = on; }
-void MainWindow::full_quit() {}
-void MainWindow::sltGlbSttChng() {}
-void MainWindow::viewSetting() {}
-void MainWindow::respItemEnter(QTreeWidgetItem *) {}
-void MainWindow::collapseTree() {}
-void MainWindow::expandThBranch() {}
-void MainWindow::on_treeWidget_collapsed(const QModelIndex &) {}
-void MainWindow::on_treeWidget_expanded(const QModelIndex &) {}
-void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason) {}
-void MainWindow::SlotMINMAX() {}
-void MainWindow::slotSwitchTree(GatewayDesc *) {}
-void MainWindow::slotHistPrint() {}
-void MainWindow::viewHistory() {}
-void MainWindow::dialogAbout() {}
-void MainWindow::changeLanguage() {}
-void MainWindow::timerEvent(QTimerEvent *) {}
-void MainWindow::keyPressEvent(QKeyEvent *event) { QMainWindow::keyPressEvent(event); }
-void MainWindow::closeEvent(QCloseEvent *event) { event->ignore(); hide(); }
+MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
+    : QMainWindow(parent), m_ports(ports), ui(new Ui::MainWindow)
+{
+    // The SNMP ports first: a second running station stops here, before it shows
+    // a window or touches the database.
+    bindSnmpPorts();
+
+    ui->setupUi(this);
+    ui->treeWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->treeWidget->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    ui->treeWidget->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+
+    const QDateTime now = currentTime();
+    setWindowTitle(tr("XEL Dozidez"));
+    currentItem = nullptr;
+
+    // The looped alarm sound; without an audio device it stays silent.
+    alarmSound = new QSoundEffect;
+    alarmSound->setSource(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("alarm.wav"))));
+    alarmSound->setLoopCount(QSoundEffect::Infinite);
+
+    buildIconSet();
+    nodeDialog = nullptr;
+    deviceDialog = nullptr;
+    aboutBox = nullptr;
+    notificationDialog = nullptr;
+    languageDialog = nullptr;
+    addWizard = nullptr;
+    connectActions();
+    connect(&snmpClient, &SnmpClient::trap, this, &MainWindow::trap);
+    ui->treeWidget->setMainWindow(this);
+    deviceTab = nullptr;
+    createTrayIcon();
+    acceptConfigDialog = nullptr;
+
+    EventTable::build(eventText, eventLevel);
+
+    settingDialog = new SettingDialog(this);
+    connect(settingDialog, &SettingDialog::sgnGlbSttChng, this, &MainWindow::sltGlbSttChng);
+    connect(settingDialog, &SettingDialog::sgnDesrDatabase, this, &MainWindow::sltDesrDatabase);
+    settingDialog->setWindowFlags(settingDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    m_startTime = now;
+    loadSettings();
+
+    cleanCountdown = Schedule::secondsToMidnight(now);
+    lostCheckCountdown = 20;
+    tickFlags = 0;
+    lostStreak = 0;
+    questionOpen = false;
+    phoneRef1 = &notificationSettings.phone1;
+    phoneRef2 = &notificationSettings.phone2;
+    phoneRef3 = &notificationSettings.phone3;
+
+    QSize treeIcons;
+    if (ColorTable::iconSizeFor(settingDialog->treeIconSize, &treeIcons))
+        ui->treeWidget->setIconSize(treeIcons);
+    applyFontSize(settingDialog->fontSize);
+
+    // Opens the database (its thread starts with it), builds the tree and the
+    // device forms and begins the long transaction.
+    xelConfigLoad();
+    commitCountdown = 600;
+
+    deviceTab = ui->widget;
+    connect(deviceTab, &DeviceTab::hist_request, this, &MainWindow::histRequest);
+    connect(deviceTab, &DeviceTab::sgnlSwitchTree, this, &MainWindow::slotSwitchTree);
+    connect(deviceTab, &DeviceTab::signHistPrint, this, &MainWindow::slotHistPrint);
+    connect(settingDialog, &SettingDialog::signalTest, this, &MainWindow::clearHistory);
+    for (GatewayDesc *node : std::as_const(nodeList))
+        if (node->type != GatewayDesc::Object)
+            deviceTab->addDeviceToCombo(node);
+    deviceTab->setLogModels(&historyModel, &logModel);
+    QFont tabFont = deviceTab->font();
+    if (settingDialog->fontSize > 0)
+        tabFont.setPointSize(settingDialog->fontSize);
+    deviceTab->setFont(tabFont);
+
+    QList<int> sizes = ui->splitter->sizes();
+    if (sizes.size() == 2) {
+        sizes[0] += 2;
+        sizes[1] -= 2;
+        ui->splitter->setSizes(sizes);
+    }
+
+    startTimer(1000);
+    blinkOn = true;
+
+    QHeaderView *header = ui->treeWidget->header();
+    for (int column = 2; column <= 10; ++column) {
+        header->resizeSection(column, 24);
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+    }
+    header->setIconSize(QSize(24, 24));
+
+    if (!tcpServer.listen(QHostAddress::AnyIPv4, m_ports.xelLink))
+        qWarning() << "MainWindow" << "cannot listen on TCP port" << m_ports.xelLink << "for XEL-08 devices:"
+                   << tcpServer.errorString();
+    connect(&tcpServer, &QTcpServer::newConnection, this, &MainWindow::newConnection);
+    connect(ui->MINMAX, &QPushButton::clicked, this, &MainWindow::SlotMINMAX);
+
+    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+    ui = nullptr;
+    // The database thread is stopped and joined by `database` before its queue
+    // goes; the base window then destroys its children.
+}
+
+void MainWindow::bindSnmpPorts()
+{
+    snmpClient.setAgentPort(m_ports.snmpAgent);
+    switch (snmpClient.bindSockets(m_ports.snmpRequest, m_ports.snmpTrap)) {
+    case SnmpClient::Bound:
+        return;
+    case SnmpClient::RequestPortFailed:
+        QMessageBox::information(nullptr, QStringLiteral("XEL Dozidez"),
+                                 tr("Can't use port 7754!") + QStringLiteral("\r\n")
+                                     + tr("Maybe the application is already running."));
+        break;
+    case SnmpClient::TrapPortFailed:
+        QMessageBox::information(nullptr, QString(), tr("Can't use port 162"));
+        break;
+    }
+    qCritical() << "MainWindow" << "SNMP ports" << m_ports.snmpRequest << m_ports.snmpTrap << "cannot be bound";
+    std::exit(1);
+}
+
+void MainWindow::buildIconSet()
+{
+    objectIcon = iconFrom(":/resource/icons8-папка-40.png");
+    objectAlarmIcon = iconFrom(":resource/icons8-папка-аларм-40.png");
+    editIcon = iconFrom(":/resource/icons8-редактировать-свойство-40.png");
+    deviceNormalIcon = iconFrom(":/resource/icons8-монитор_green-40.png");
+    deviceAlarmIcon = iconFrom(":/resource/icons8-монитор_red-40.png");
+    deviceStoppedIcon = iconFrom(":/resource/icons8-monitor_grey-40.png");
+    deviceLostIcon = iconFrom(":/resource/icons8-monitor_red_x-40.png");
+    notificationActiveIcon = iconFrom(":/resource/icons8-офисный-телефон-зеленый-40.png");
+    notificationIdleIcon = iconFrom(":/resource/icons8-офисный-телефон-синий-40.png");
+    webIcon = iconFrom(":/resource/icons8-www-40.png");
+    bypassIcon = iconFrom(":/resource/icon01.png");
+    securityLoopIcon = iconFrom(":/resource/shield16.png");
+    fireLoopIcon = iconFrom(":/resource/extinguisher16.png");
+    floodLoopIcon = iconFrom(":/resource/flood16.png");
+    customLoopIcon = iconFrom(":/resource/user16.png");
+    temperatureIcon = iconFrom(":/resource/icons8-температура-внутри-16.png");
+    humidityIcon = iconFrom(":/resource/icons8-влажность-16.png");
+    batteryIcon = iconFrom(":/resource/icons8-автомобильный-аккумулятор-16.png");
+    powerInputIcon = iconFrom(":/resource/icons8-электрический-16.png");
+}
+
+void MainWindow::connectActions()
+{
+    ui->treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->treeWidget, &QWidget::customContextMenuRequested, this, &MainWindow::respConextMenuRequest);
+
+    addDeviceAction = ui->actionAddDevice;
+    addObjectAction = ui->actionAddObject;
+    editAction = ui->actionEdit;
+    deleteAction = ui->actionDelete;
+
+    connect(ui->actionAddDevice, &QAction::triggered, this, &MainWindow::addDevice);
+    connect(ui->actionAddObject, &QAction::triggered, this, &MainWindow::addNode_menu);
+    connect(ui->actionEdit, &QAction::triggered, this, &MainWindow::configureDevice);
+    connect(ui->actionDelete, &QAction::triggered, this, &MainWindow::removeDevice);
+
+    expandBranchAction = new QAction(tr("Expand this branch"), this);
+    connect(expandBranchAction, &QAction::triggered, this, &MainWindow::expandThBranch);
+    webAction = new QAction(webIcon, tr("WEB interface"), this);
+    connect(webAction, &QAction::triggered, this, &MainWindow::sltMainOpenWEB);
+
+    connect(ui->actionConfirmAlarm, &QAction::triggered, this, &MainWindow::confirmAlarm);
+    connect(ui->actionCollapse, &QAction::triggered, this, &MainWindow::collapseTree);
+    connect(ui->actionMute, &QAction::triggered, this, &MainWindow::muteSound);
+    connect(ui->actionNotification, &QAction::triggered, this, &MainWindow::modemWork);
+    connect(ui->actionInfo, &QAction::triggered, this, &MainWindow::dialogAbout);
+    connect(ui->actionHistory, &QAction::triggered, this, &MainWindow::viewHistory);
+    connect(ui->actionSettings, &QAction::triggered, this, &MainWindow::viewSetting);
+    connect(ui->actionQuit, &QAction::triggered, this, &MainWindow::full_quit);
+    connect(ui->actionstop_communicating, &QAction::triggered, this, &MainWindow::sltStopCommun);
+    ui->actionNotification->setIcon(notificationIdleIcon);
+}
+
+void MainWindow::createTrayIcon()
+{
+    const QIcon icon = iconFrom(kWindowIcon);
+
+    hideAction = new QAction(tr("&Hide"), this);
+    connect(hideAction, &QAction::triggered, this, &QWidget::hide);
+    expandAction = new QAction(tr("&Expand"), this);
+    connect(expandAction, &QAction::triggered, this, &QWidget::showNormal);
+    quitAction = new QAction(tr("&Quit"), this);
+    connect(quitAction, &QAction::triggered, this, &QWidget::close);
+    connect(quitAction, &QAction::triggered, this, &MainWindow::full_quit);
+
+    trayIconMenu = new QMenu(this);
+    trayIconMenu->addAction(hideAction);
+    trayIconMenu->addAction(expandAction);
+    trayIconMenu->addSeparator();
+    trayIconMenu->addAction(quitAction);
+
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setIcon(icon);
+    setWindowIcon(icon);
+    trayIcon->setVisible(true);
+    trayIcon->setContextMenu(trayIconMenu);
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
+}
+
+void MainWindow::createXelForm(GatewayDesc *desc)
+{
+    if (!desc)
+        return;
+    auto *form = new XelForm(desc);
+    form->applySettings(settingDialog);
+    desc->form = form;
+    form->ownWindowPos = pos();
+    connectXelForm(form);
+    form->pollInterval = settingDialog->flagInterval ? settingDialog->commonInterval : settingDialog->xelInterval;
+}
+
+void MainWindow::connectXelForm(XelForm *form)
+{
+    if (!form)
+        return;
+    // Each form is wired once: a second call for the same form adds nothing.
+    connect(form, &BaseDevice::msgToMain, this, &MainWindow::xelEvent, Qt::UniqueConnection);
+    connect(form, &BaseDevice::enableAlarm, this, &MainWindow::playAlarm, Qt::UniqueConnection);
+    connect(form, &BaseDevice::stpAlarm, this, &MainWindow::stopAlarm, Qt::UniqueConnection);
+    connect(form, &BaseDevice::ntAlarm, this, &MainWindow::notAlarm, Qt::UniqueConnection);
+    connect(form, &XelForm::signSaveXEL, this, &MainWindow::slotSaveXEL, Qt::UniqueConnection);
+    connect(form, &XelForm::sgnReReadXelForm, this, &MainWindow::sltReReadXelForm, Qt::UniqueConnection);
+    connect(form, &XelForm::signDNMatchXEL, this, &MainWindow::sltDNMatchXEL, Qt::UniqueConnection);
+}
+
+void MainWindow::sltEnableMail(bool on)
+{
+    mailEnabled = on;
+    if (on) {
+        ui->actionNotification->setIcon(notificationActiveIcon);
+        mailIconOn = true;
+    } else {
+        if (!modemReady)
+            ui->actionNotification->setIcon(notificationIdleIcon);
+        mailIconOn = false;
+    }
+}
+
+// ---- the window's face -------------------------------------------------------
+
+void MainWindow::applyFontSize(int points)
+{
+    QFont font = QApplication::font();
+    if (points > 0)
+        font.setPointSize(points);
+    QApplication::setFont(font);
+}
+
+void MainWindow::applyIconSize(int index)
+{
+    QSize size;
+    if (!ColorTable::iconSizeFor(index, &size))
+        return;
+    ui->treeWidget->setIconSize(size);
+    ui->mainToolBar->setIconSize(size);
+}
+
+void MainWindow::viewSetting()
+{
+    settingDialog->showSettings();
+}
+
+void MainWindow::respItemEnter(QTreeWidgetItem *item)
+{
+    ui->actionDelete->setEnabled(item != rootItem);
+    currentItem = item;
+    if (item && item->treeWidget())
+        item->setSelected(true);
+}
+
+void MainWindow::updateRemoveAction()
+{
+    ui->actionDelete->setEnabled(currentItem != rootItem);
+}
+
+void MainWindow::setBranchExpanded(QTreeWidgetItem *item, bool expanded)
+{
+    if (!item)
+        return;
+    for (int i = 0; i < item->childCount(); ++i)
+        setBranchExpanded(item->child(i), expanded);
+    if (item->treeWidget())
+        item->setExpanded(expanded);
+}
+
+void MainWindow::expandThBranch()
+{
+    setBranchExpanded(currentItem, true);
+}
+
+void MainWindow::collapseTree()
+{
+    if (!rootItem)
+        return;
+    if (ui->actionCollapse->isChecked()) {
+        setBranchExpanded(rootItem, true);
+        return;
+    }
+    for (int i = 0; i < rootItem->childCount(); ++i)
+        setBranchExpanded(rootItem->child(i), false);
+}
+
+void MainWindow::on_treeWidget_collapsed(const QModelIndex &index)
+{
+    ui->treeWidget->resizeColumnToContents(index.column());
+}
+
+void MainWindow::on_treeWidget_expanded(const QModelIndex &index)
+{
+    ui->treeWidget->resizeColumnToContents(index.column());
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QTreeWidgetItem *item = ui->treeWidget->currentItem();
+        if (GatewayDesc *node = findNodeByItem(item)) {
+            if (node->type != GatewayDesc::Object)
+                respItemClick(item);
+            else
+                item->setExpanded(!item->isExpanded());
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::dialogAbout()
+{
+    delete aboutBox;
+    aboutBox = new About;
+    aboutBox->setWindowFlags((aboutBox->windowFlags() | Qt::WindowStaysOnTopHint)
+                             & ~Qt::WindowContextHelpButtonHint);
+    aboutBox->show();
+}
+
+void MainWindow::changeLanguage()
+{
+    delete languageDialog;
+    languageDialog = new LanguageChange(this);
+    languageDialog->setWindowFlags(languageDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    languageDialog->show();
+}
+
+// ---- tray icon and window visibility -----------------------------------------
+
+void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick)
+        return;
+    if (isVisible())
+        hide();
+    else
+        showNormal();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (isHidden()) {
+        event->accept();
+        return;
+    }
+    hide();
+    event->ignore();
+}
+
+void MainWindow::SlotMINMAX()
+{
+    if (ui->MINMAX->text() == QLatin1String("<")) {
+        ui->MINMAX->setText(QStringLiteral(">"));
+        ui->widget->hide();
+        expandedWidth = width();
+        setFixedWidth(ui->treeWidget->width() + 48);
+        return;
+    }
+    ui->MINMAX->setText(QStringLiteral("<"));
+    ui->widget->show();
+    setFixedWidth(expandedWidth);
+    setMaximumWidth(QWIDGETSIZE_MAX);
+    setMinimumWidth(1300);
+}
+
+// ---- history pane and export -------------------------------------------------
+
+void MainWindow::viewHistory()
+{
+    deviceTab->showHistoryTabs();
+}
+
+void MainWindow::slotSwitchTree(GatewayDesc *desc)
+{
+    if (!desc || !desc->treeItem)
+        return;
+    ui->treeWidget->setCurrentItem(desc->treeItem);
+    currentItem = desc->treeItem;
+}
+
+void MainWindow::slotHistPrint()
+{
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Export to file"), QStringLiteral("History"),
+                                                          QStringLiteral("*.txt"));
+    if (fileName.isEmpty())
+        return;
+    exportHistory(fileName);
+}
+
+bool MainWindow::exportHistory(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QMessageBox::information(this, tr("Unable to open file"), file.errorString(), QMessageBox::Ok,
+                                 QMessageBox::NoButton);
+        return false;
+    }
+    bool written = true;
+    for (int row = 0; written && row < historyModel.rowCount(); ++row) {
+        const QModelIndex index = historyModel.index(row, 0);
+        const QString line = historyModel.data(index, LogListModel::TimeRole).toString() + QLatin1Char('\t')
+            + historyModel.data(index, LogListModel::SourceRole).toString() + QLatin1Char('\t')
+            + historyModel.data(index, LogListModel::TextRole).toString() + QLatin1Char('\n');
+        const QByteArray bytes = line.toUtf8();
+        written = file.write(bytes) == bytes.size();
+    }
+    written = file.flush() && written;
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        // A full disk or a broken medium: the operator must know the file is incomplete.
+        qWarning() << "slotHistPrint" << "writing" << fileName << "failed:" << file.errorString();
+        QMessageBox::information(this, tr("Unable to write file"), file.errorString(), QMessageBox::Ok,
+                                 QMessageBox::NoButton);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,119 @@
+// MainWindow: the start-up read of the settings store, the quit with its writes,
+// and the secrets kept in the system keyring.
+#include "app/mainwindow.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QSettings>
+
+#include "app/schedule.h"
+#include "app/secretstore.h"
+#include "app/settingdialog.h"
+#include "app/settingsstore.h"
+
+void MainWindow::loadSettings()
+{
+    QSettings settings(SettingsStore::organisation(), SettingsStore::application());
+    notificationSettings.savedModem = new ModemInfo;
+
+    SettingsStore::readGlobals(settings, *settingDialog);
+
+    QString imei;
+    bool mail = false;
+    SettingsStore::readNotification(settings, notificationSettings, imei, mail);
+    notificationSettings.savedModem->imei = imei;
+    mailEnabled = mail;
+    sltEnableMail(mailEnabled);
+    notificationSettings.enableEmail = mailEnabled;
+    loadSecrets(settings);
+
+    lastBackupTime = SettingsStore::readLastBackup(settings);
+    if (lastBackupTime.isNull())
+        lastBackupTime = m_startTime.addDays(-1);
+    backupCountdown = Schedule::initialBackupCountdown(m_startTime, lastBackupTime, settingDialog->modeCopy,
+                                                       settingDialog->timeMakeCopy);
+
+    const QStringList dirs =
+        SettingsStore::readBackupDirs(settings, QDir::toNativeSeparators(QDir::currentPath()));
+    for (const QString &dir : dirs)
+        settingDialog->addBackupDir(dir);
+    settingDialog->fillWidgets();
+}
+
+void MainWindow::saveSettings()
+{
+    QSettings settings(SettingsStore::organisation(), SettingsStore::application());
+    SettingsStore::writeGlobals(settings, *settingDialog);
+    SettingsStore::writeNotification(settings, notificationSettings,
+                                     notificationSettings.savedModem ? notificationSettings.savedModem->imei
+                                                                     : QString());
+    QStringList dirs;
+    for (int i = 0; i < SettingsStore::MaxBackupDirs; ++i)
+        dirs.append(settingDialog->backupDir(i));
+    SettingsStore::writeBackupDirs(settings, dirs);
+    saveSecrets();
+    settings.sync();
+}
+
+void MainWindow::full_quit()
+{
+    if (!confirmBox(&questionOpen, ConfirmQuit))
+        return;
+    saveSettings();
+    snmpClient.stopTraps();
+    // Executes every statement still queued, then "COMMIT;"; a failure is
+    // reported by the store as a critical diagnostic and the quit goes on.
+    stopDatabaseWriter();
+    QCoreApplication::quit();
+}
+
+// ---- secrets -------------------------------------------------------------------
+
+namespace {
+
+QString secretName(const SettingsStore::SecretKey &key)
+{
+    return QLatin1String(key.key);
+}
+
+} // namespace
+
+void MainWindow::loadSecrets(QSettings &settings)
+{
+    if (!secretStore)
+        secretStore = new SecretStore(SecretStore::defaultService(), this);
+    QString values[3];
+    for (int i = 0; i < 3; ++i) {
+        const SettingsStore::SecretKey &key = SettingsStore::SecretKeys[i];
+        bool inFile = false;
+        const QString clear = SettingsStore::takeClearSecret(settings, key, &inFile);
+        bool inKeyring = false;
+        QString value = secretStore->read(secretName(key), &inKeyring);
+        if (inFile) {
+            // An older station kept it in the clear: it moves to the keyring and
+            // leaves the settings file.
+            if (!inKeyring)
+                value = clear;
+            secretStore->write(secretName(key), value);
+            qWarning() << "loadSettings" << secretName(key) << "was moved out of the settings file";
+            inKeyring = true;
+        }
+        values[i] = inKeyring ? value : QString::fromLatin1(key.defaultValue);
+    }
+    notificationSettings.smtpPassword = values[0];
+    readCommunity = values[1];
+    writeCommunity = values[2];
+    if (!snmpClient.setCommunities(readCommunity, writeCommunity))
+        qWarning() << "loadSettings" << "the stored SNMP communities are not usable; the previous ones stay";
+}
+
+void MainWindow::saveSecrets()
+{
+    if (!secretStore)
+        return;
+    const QString values[3] = {notificationSettings.smtpPassword, readCommunity, writeCommunity};
+    for (int i = 0; i < 3; ++i)
+        if (!secretStore->write(secretName(SettingsStore::SecretKeys[i]), values[i]))
+            qWarning() << "full_quit" << secretName(SettingsStore::SecretKeys[i]) << "could not be kept";
+}

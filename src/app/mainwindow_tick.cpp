@@ -1,0 +1,89 @@
+// MainWindow: the one-second tick and the settings-change slot.
+#include "app/mainwindow.h"
+
+#include <QApplication>
+#include <QColor>
+
+#include "app/colortable.h"
+#include "app/schedule.h"
+#include "app/settingdialog.h"
+#include "snmp/basedevice.h"
+#include "store/devicetab.h"
+#include "tree/gatewaydesc.h"
+
+namespace {
+const QRgb kBlinkColor = 0xFA8072;
+}
+
+void MainWindow::timerEvent(QTimerEvent *)
+{
+    // The tick walks its own copy: a box opened by a service below may let the
+    // node list change meanwhile.
+    const QList<GatewayDesc *> nodes = nodeList;
+
+    QColor phase;
+    if (blinkOn) {
+        blinkOn = false;
+        phase = QColor(kBlinkColor);
+        tickFlags |= 2;
+    } else {
+        blinkOn = true;
+        phase = QColor(Qt::black);
+    }
+
+    for (GatewayDesc *node : nodes) {
+        if (node->type == GatewayDesc::Object || !node->form || node->form->tabIndex == -1 || !deviceTab)
+            continue;
+        deviceTab->setTabColor(deviceTab->indexOf(node->form), node->alarmOn ? phase : QColor(Qt::black));
+    }
+
+    const QDateTime now = currentTime();
+
+    if (Schedule::countDown(cleanCountdown)) {
+        cleanCountdown = Schedule::secondsToMidnight(now);
+        if (settingDialog->makeClean)
+            clearHistoryBefore(Schedule::cleanCutoff(now, settingDialog->modeClean));
+    }
+
+    if (settingDialog->makeCopy && Schedule::countDown(backupCountdown)) {
+        const Schedule::BackupStep step =
+            Schedule::backupDue(now, settingDialog->modeCopy, settingDialog->storeWeek, lastBackupTime);
+        backupDayDue = step.dayDue;
+        backupCountdown = step.nextCountdown;
+        if (step.makeCopy)
+            backupDatabase();
+    }
+
+    if (Schedule::countDown(commitCountdown)) {
+        commitCountdown = 600;
+        commitDatabase();
+    }
+
+    if (Schedule::countDown(lostCheckCountdown)) {
+        lostCheckCountdown = 20;
+        tickFlags |= 1;
+    }
+
+    checkConnections(&tickFlags);
+
+    setWindowIcon(QIcon(QString::fromLatin1((tickFlags & 2) ? ":/resource/esd1.png" : ":/resource/esd.png")));
+    tickFlags = 0;
+}
+
+void MainWindow::sltGlbSttChng()
+{
+    applyIconSize(settingDialog->treeIconSize);
+    applyFontSize(settingDialog->fontSize);
+    for (GatewayDesc *node : std::as_const(nodeList))
+        if (node->type != GatewayDesc::Object && node->form)
+            node->form->applySettings(settingDialog);
+    if (deviceTab) {
+        QFont font = deviceTab->font();
+        if (settingDialog->fontSize > 0)
+            font.setPointSize(settingDialog->fontSize);
+        deviceTab->setFont(font);
+    }
+    if (settingDialog->makeCopy)
+        backupCountdown = Schedule::acceptedBackupCountdown(currentTime(), settingDialog->timeMakeCopy,
+                                                            settingDialog->daysToMonthlyCopy);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// The station's standard modal boxes. Both run a nested event loop: timers,
+// sockets, traps and alarms are served while they are open.
+
+// True while a confirmBox question is open; an alarm that begins meanwhile does
+// not bring a hidden main window back.
+extern bool questionOpen;
+
+// The fixed questions, by kind.
+enum ConfirmKind {
+    ConfirmAllAlarms = 2,  // "Confirm all alarms?"
+    ConfirmDuplicateIp = 3, // "A device with such an IP address already exists, continue?"
+    ConfirmQuit = 4,        // "Quit the application?"
+    ConfirmReboot = 5,      // "Reboot device?"
+    ConfirmDiscard = 6      // "The changes you made will be lost, continue?"
+};
+
+// Asks the question of `kind` (2 to 6) with OK and Cancel in a box titled
+// "XEL Dozidez"; `flag` (every caller passes &questionOpen) is true while the box
+// is open. True only on OK; another kind shows nothing and returns false.
+bool confirmBox(bool *flag, int kind);
+
+// The question text and window icon of a kind; empty for a kind outside 2 to 6.
+QString confirmText(int kind);
+QString confirmIconPath(int kind);
+
+// A message with a title, the information image and one OK button.
+void showInfoBox(const QString &title, const QString &text);

@@ -1,0 +1,521 @@
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidgetItem>
+
+#include "app/mainwindow.h"
+#include "app/settingdialog.h"
+#include "modaldriver.h"
+#include "peerprocess.h"
+#include "store/devicetab.h"
+#include "store/loglistmodel.h"
+#include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "ui_mainwindow.h"
+#include "xel/xelform.h"
+
+namespace {
+
+QImage picture(const QIcon &icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage();
+}
+
+StationPorts freePorts()
+{
+    StationPorts p;
+    p.snmpRequest = PeerProcess::freeUdpPort();
+    do
+        p.snmpTrap = PeerProcess::freeUdpPort();
+    while (p.snmpTrap == p.snmpRequest);
+    p.snmpAgent = PeerProcess::freeUdpPort();
+    p.xelLink = PeerProcess::freeTcpPort();
+    return p;
+}
+
+} // namespace
+
+// The main window on the offscreen platform, with free ports, its own settings
+// folder and its own working directory.
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void constructionDefaults();
+    void toolBarAndTray();
+    void enableMail_data();
+    void enableMail();
+    void storedMailOnShowsActiveIcon();
+    void quitDeclinedWritesNothing();
+    void quitWritesSettingsWithoutSecrets();
+    void closeHidesAndTrayToggles();
+    void sidePanel();
+    void treeExpansionAndDelete();
+    void historyExport();
+    void historyExportFailuresAreReported_data();
+    void historyExportFailuresAreReported();
+    void tickBlinksAndSchedulesCopies();
+    void settingsChangeAppliesIconSize();
+    void xelFormUsesCommonInterval();
+
+private:
+    QString configFile() const
+    {
+        return m_config->filePath(QStringLiteral("Orvantis/rirozaravo.conf"));
+    }
+    QScopedPointer<QTemporaryDir> m_config;
+    QScopedPointer<QTemporaryDir> m_work;
+    QString m_oldDir;
+};
+
+void tst_MainWindow::init()
+{
+    m_config.reset(new QTemporaryDir);
+    m_work.reset(new QTemporaryDir);
+    QVERIFY(m_config->isValid() && m_work->isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config->path());
+    m_oldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_work->path()));
+}
+
+void tst_MainWindow::cleanup()
+{
+    QDir::setCurrent(m_oldDir);
+}
+
+void tst_MainWindow::constructionDefaults()
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    const StationPorts ports = freePorts();
+    MainWindow w(nullptr, ports);
+    QCOMPARE(w.windowTitle(), QStringLiteral("XEL Dozidez"));
+    QCOMPARE(w.eventText.size(), 89);
+    QCOMPARE(w.eventLevel.size(), 89);
+    QCOMPARE(w.lostCheckCountdown, 20);
+    QCOMPARE(w.commitCountdown, 600);
+    QCOMPARE(w.tickFlags, 0);
+    QVERIFY(w.blinkOn);
+    QVERIFY(!questionOpen);
+    QVERIFY(w.cleanCountdown > 0 && w.cleanCountdown <= 86400);
+    QVERIFY(qAbs(w.lastBackupTime.secsTo(before.addDays(-1))) < 60);
+    QCOMPARE(w.backupCountdown, 1); // a copy at 00:00 is overdue once the day has begun
+    QCOMPARE(w.settingDialog->treeIconSize, 4);
+    QCOMPARE(w.settingDialog->fontSize, 10);
+    QCOMPARE(int(w.settingDialog->storeWeek), 127);
+    QCOMPARE(w.settingDialog->backupDir(0), QDir::toNativeSeparators(QDir::currentPath()));
+    QCOMPARE(w.settingDialog->backupDir(1), QString());
+    QCOMPARE(w.ui->treeWidget->iconSize(), QSize(24, 24));
+    QCOMPARE(w.readCommunity, QStringLiteral("public"));
+    QCOMPARE(w.writeCommunity, QStringLiteral("private"));
+    QVERIFY(w.notificationSettings.savedModem);
+    QVERIFY(!w.mailIconOn);
+    QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.notificationIdleIcon));
+    QVERIFY(w.tcpServer.isListening());
+    QCOMPARE(w.tcpServer.serverPort(), ports.xelLink);
+    QCOMPARE(w.deviceTab, w.ui->widget);
+    QVERIFY(!w.objectIcon.isNull() && !w.objectAlarmIcon.isNull() && !w.powerInputIcon.isNull());
+    QVERIFY(!w.windowIcon().isNull());
+}
+
+void tst_MainWindow::toolBarAndTray()
+{
+    MainWindow w(nullptr, freePorts());
+    QToolBar *bar = w.ui->mainToolBar;
+    QVERIFY(!bar->isMovable());
+    QVERIFY(!bar->isFloatable());
+    QCOMPARE(bar->contextMenuPolicy(), Qt::PreventContextMenu);
+    QStringList names;
+    int separators = 0;
+    for (QAction *a : bar->actions()) {
+        if (a->isSeparator())
+            ++separators;
+        else
+            names << a->objectName();
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("actionAddObject"), QStringLiteral("actionAddDevice"),
+                                 QStringLiteral("actionstop_communicating"), QStringLiteral("actionEdit"),
+                                 QStringLiteral("actionDelete"), QStringLiteral("actionCollapse"),
+                                 QStringLiteral("actionConfirmAlarm"), QStringLiteral("actionHistory"),
+                                 QStringLiteral("actionNotification"), QStringLiteral("actionSettings"),
+                                 QStringLiteral("actionMute"), QStringLiteral("actionInfo"),
+                                 QStringLiteral("actionQuit")}));
+    QCOMPARE(separators, 4);
+    QCOMPARE(w.ui->actionstop_communicating->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    QVERIFY(w.ui->actionMute->isCheckable() && !w.ui->actionMute->isChecked());
+    QVERIFY(w.ui->actionCollapse->isCheckable() && !w.ui->actionCollapse->isChecked());
+    QCOMPARE(w.ui->MINMAX->text(), QStringLiteral("<"));
+
+    QVERIFY(w.trayIcon->toolTip().isEmpty());
+    const QList<QAction *> menu = w.trayIconMenu->actions();
+    QCOMPARE(menu.size(), 4);
+    QCOMPARE(menu.at(0)->text(), QStringLiteral("&Hide"));
+    QCOMPARE(menu.at(1)->text(), QStringLiteral("&Expand"));
+    QVERIFY(menu.at(2)->isSeparator());
+    QCOMPARE(menu.at(3)->text(), QStringLiteral("&Quit"));
+    QCOMPARE(w.expandBranchAction->text(), QStringLiteral("Expand this branch"));
+    QCOMPARE(w.webAction->text(), QStringLiteral("WEB interface"));
+}
+
+void tst_MainWindow::enableMail_data()
+{
+    QTest::addColumn<bool>("modem");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("active");
+    QTest::newRow("mail on, no modem") << false << true << true;
+    QTest::newRow("mail on, modem") << true << true << true;
+    QTest::newRow("mail off, no modem") << false << false << false;
+    QTest::newRow("mail off, modem keeps active") << true << false << true;
+}
+
+void tst_MainWindow::enableMail()
+{
+    QFETCH(bool, modem);
+    QFETCH(bool, on);
+    QFETCH(bool, active);
+    MainWindow w(nullptr, freePorts());
+    // The modem's connection shows the active icon by itself.
+    w.modemReady = modem;
+    if (modem)
+        w.ui->actionNotification->setIcon(w.notificationActiveIcon);
+    w.sltEnableMail(on);
+    QCOMPARE(w.mailEnabled, on);
+    QCOMPARE(w.mailIconOn, on);
+    QCOMPARE(picture(w.ui->actionNotification->icon()),
+             picture(active ? w.notificationActiveIcon : w.notificationIdleIcon));
+}
+
+void tst_MainWindow::storedMailOnShowsActiveIcon()
+{
+    {
+        QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+        s.setValue(QStringLiteral("MainWindow/ModemWork/enbl_email"), true);
+        s.setValue(QStringLiteral("MainWindow/treeIconSize"), 9);
+    }
+    MainWindow w(nullptr, freePorts());
+    QVERIFY(w.mailEnabled);
+    QVERIFY(w.mailIconOn);
+    QVERIFY(w.notificationSettings.enableEmail);
+    QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.notificationActiveIcon));
+    QCOMPARE(w.ui->treeWidget->iconSize(), QSize(20, 20)); // index 9: the form's size stays
+}
+
+void tst_MainWindow::quitDeclinedWritesNothing()
+{
+    MainWindow w(nullptr, freePorts());
+    w.show();
+    bool openDuring = false;
+    ModalDriver driver({[&](QWidget *box) {
+        openDuring = questionOpen;
+        QCOMPARE(qobject_cast<QMessageBox *>(box)->text(), QStringLiteral("Quit the application?"));
+        QTest::keyClick(box, Qt::Key_Escape);
+    }});
+    w.full_quit();
+    QVERIFY(driver.finished());
+    QVERIFY(openDuring);
+    QVERIFY(!questionOpen);
+    QVERIFY(w.isVisible());
+    QVERIFY(!QFile::exists(configFile()));
+}
+
+void tst_MainWindow::quitWritesSettingsWithoutSecrets()
+{
+    {
+        // An older station kept the password in the clear, and a folder entry
+        // without a path sits before two good ones.
+        QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+        s.setValue(QStringLiteral("MainWindow/ModemWork/smtp_password"), QStringLiteral("clear-old-pw"));
+        s.setValue(QStringLiteral("MainWindow/fontSize"), 11);
+        s.beginWriteArray(QStringLiteral("path_database"), 3);
+        s.setArrayIndex(1);
+        s.setValue(QStringLiteral("path_dir"), QStringLiteral("/backup/one"));
+        s.setArrayIndex(2);
+        s.setValue(QStringLiteral("path_dir"), QStringLiteral("/backup/two"));
+        s.endArray();
+    }
+    MainWindow w(nullptr, freePorts());
+    QCOMPARE(w.notificationSettings.smtpPassword, QStringLiteral("clear-old-pw"));
+    QCOMPARE(w.settingDialog->fontSize, 11);
+    w.settingDialog->NumberOfRepetitions = 7;
+    w.notificationSettings.phone2 = QStringLiteral("+380002");
+    w.notificationSettings.dChannelMask = 5;
+    ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
+    w.full_quit();
+    QVERIFY(driver.finished());
+
+    QFile raw(configFile());
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray content = raw.readAll();
+    QVERIFY(!content.contains("clear-old-pw"));
+    QVERIFY(!content.contains("smtp_password"));
+    QVERIFY(!content.contains("Community"));
+    QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+    QCOMPARE(s.value(QStringLiteral("MainWindow/NumberOfRepetitions")).toInt(), 7);
+    QCOMPARE(s.value(QStringLiteral("MainWindow/fontSize")).toInt(), 11);
+    QCOMPARE(s.value(QStringLiteral("MainWindow/treeIconSize")).toInt(), 4);
+    QCOMPARE(s.value(QStringLiteral("MainWindow/ModemWork/phone_2")).toString(), QStringLiteral("+380002"));
+    QCOMPARE(s.value(QStringLiteral("MainWindow/ModemWork/D_chn_not")).toInt(), 5);
+    QCOMPARE(s.beginReadArray(QStringLiteral("path_database")), 2);
+    s.setArrayIndex(1);
+    QCOMPARE(s.value(QStringLiteral("path_dir")).toString(), QStringLiteral("/backup/two"));
+    s.endArray();
+    QVERIFY(!s.contains(QStringLiteral("MainWindow/language")));
+    QVERIFY(!s.contains(QStringLiteral("MainWindow/DatabaseWork/store_datebase")));
+}
+
+void tst_MainWindow::closeHidesAndTrayToggles()
+{
+    MainWindow w(nullptr, freePorts());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.close();
+    QVERIFY(w.isHidden());
+    w.iconActivated(QSystemTrayIcon::Context);
+    QVERIFY(w.isHidden());
+    w.iconActivated(QSystemTrayIcon::Trigger);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.isMaximized() && !w.isMinimized());
+    w.iconActivated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(w.isHidden());
+    w.expandAction->trigger();
+    QVERIFY(w.isVisible());
+    w.hideAction->trigger();
+    QVERIFY(w.isHidden());
+}
+
+void tst_MainWindow::sidePanel()
+{
+    MainWindow w(nullptr, freePorts());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const int before = w.width();
+    w.ui->MINMAX->click();
+    QCOMPARE(w.ui->MINMAX->text(), QStringLiteral(">"));
+    QVERIFY(w.ui->widget->isHidden());
+    QCOMPARE(w.minimumWidth(), w.ui->treeWidget->width() + 48);
+    QCOMPARE(w.maximumWidth(), w.ui->treeWidget->width() + 48);
+    w.ui->MINMAX->click();
+    QCOMPARE(w.ui->MINMAX->text(), QStringLiteral("<"));
+    QVERIFY(!w.ui->widget->isHidden());
+    QCOMPARE(w.minimumWidth(), 1300);
+    QCOMPARE(w.maximumWidth(), QWIDGETSIZE_MAX);
+    QCOMPARE(w.width(), before);
+}
+
+void tst_MainWindow::treeExpansionAndDelete()
+{
+    MainWindow w(nullptr, freePorts());
+    QTreeWidget *tree = w.ui->treeWidget;
+    auto *root = new QTreeWidgetItem(tree, QStringList{QStringLiteral("Objects")});
+    auto *a = new QTreeWidgetItem(root, QStringList{QStringLiteral("a")});
+    auto *b = new QTreeWidgetItem(a, QStringList{QStringLiteral("b")});
+    auto *c = new QTreeWidgetItem(b, QStringList{QStringLiteral("c")});
+    new QTreeWidgetItem(c, QStringList{QStringLiteral("leaf")});
+    auto *d = new QTreeWidgetItem(root, QStringList{QStringLiteral("d")});
+    new QTreeWidgetItem(d, QStringList{QStringLiteral("leaf")});
+    w.rootItem = root;
+
+    w.respItemEnter(a);
+    QCOMPARE(w.currentItem, a);
+    QVERIFY(w.ui->actionDelete->isEnabled());
+    w.expandBranchAction->trigger();
+    QVERIFY(a->isExpanded() && b->isExpanded() && c->isExpanded());
+    QVERIFY(!d->isExpanded());
+
+    w.ui->actionCollapse->trigger(); // first use: everything open
+    QVERIFY(root->isExpanded() && d->isExpanded() && c->isExpanded());
+    w.ui->actionCollapse->trigger(); // second: branches below the root closed
+    QVERIFY(root->isExpanded());
+    QVERIFY(!a->isExpanded() && !b->isExpanded() && !c->isExpanded() && !d->isExpanded());
+
+    w.respItemEnter(root);
+    QVERIFY(!w.ui->actionDelete->isEnabled());
+    w.currentItem = a;
+    w.updateRemoveAction();
+    QVERIFY(w.ui->actionDelete->isEnabled());
+    w.currentItem = root;
+    w.updateRemoveAction();
+    QVERIFY(!w.ui->actionDelete->isEnabled());
+
+    // A device's tab becoming current selects its item; Delete keeps its state.
+    GatewayDesc node;
+    node.type = GatewayDesc::Xel;
+    node.treeItem = c;
+    w.slotSwitchTree(&node);
+    QCOMPARE(tree->currentItem(), c);
+    QCOMPARE(w.currentItem, c);
+    QVERIFY(c->isSelected());
+    QVERIFY(!w.ui->actionDelete->isEnabled());
+}
+
+void tst_MainWindow::historyExport()
+{
+    MainWindow w(nullptr, freePorts());
+    const QString path = QDir::current().filePath(QStringLiteral("History"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old content that must go\n");
+    }
+    QVERIFY(w.exportHistory(path));
+    QCOMPARE(QFileInfo(path).size(), 0); // empty list, emptied file
+
+    const auto add = [&](const char *time, const QString &source, const QString &text) {
+        auto *e = new LogEntry;
+        e->time = QString::fromLatin1(time);
+        e->source = source;
+        e->text = text;
+        e->level = 0;
+        w.historyModel.addEntry(e);
+    };
+    add("<05.03.2021 14:07:33> ", QStringLiteral("Site\\Gate"), QStringLiteral(" - E1 Port 2 failed"));
+    add("<05.03.2021 14:07:34> ", QStringLiteral("\u041e\u0431'\u0454\u043a\u0442\\XEL"),
+        QStringLiteral(" - Loop 1 (\u0414\u0432\u0435\u0440\u0456) is damaged"));
+    add("<05.03.2021 14:07:35> ", QStringLiteral("Site\\Gate"), QStringLiteral(" - Connection to device lost"));
+    w.historyModel.refresh();
+    QVERIFY(w.exportHistory(path));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(!bytes.startsWith("\xef\xbb\xbf"));
+    QVERIFY(!bytes.contains('\r'));
+    QCOMPARE(bytes.count('\n'), 3);
+    QCOMPARE(bytes.count('\t'), 6);
+    const QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.at(0), QByteArray("<05.03.2021 14:07:33> \tSite\\Gate\t - E1 Port 2 failed"));
+    QCOMPARE(QString::fromUtf8(lines.at(1)),
+             QStringLiteral("<05.03.2021 14:07:34> \t\u041e\u0431'\u0454\u043a\u0442\\XEL\t - Loop 1 "
+                            "(\u0414\u0432\u0435\u0440\u0456) is damaged"));
+    QVERIFY(lines.at(3).isEmpty());
+}
+
+void tst_MainWindow::historyExportFailuresAreReported_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("a folder cannot be opened") << QStringLiteral("folder") << QStringLiteral("Unable to open file");
+    if (QFile::exists(QStringLiteral("/dev/full")))
+        QTest::newRow("a full disk is not ignored") << QStringLiteral("/dev/full")
+                                                    << QStringLiteral("Unable to write file");
+}
+
+void tst_MainWindow::historyExportFailuresAreReported()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, title);
+    MainWindow w(nullptr, freePorts());
+    if (target == QLatin1String("folder")) {
+        QVERIFY(QDir::current().mkdir(target));
+        target = QDir::current().filePath(target);
+    }
+    for (int i = 0; i < 200; ++i) {
+        auto *e = new LogEntry;
+        e->time = QStringLiteral("<05.03.2021 14:07:33> ");
+        e->source = QStringLiteral("Site\\Gate");
+        e->text = QString(100, QLatin1Char('x'));
+        w.historyModel.addEntry(e);
+    }
+    w.historyModel.refresh();
+    QString shown;
+    ModalDriver driver({[&](QWidget *box) {
+        shown = box->windowTitle();
+        QTest::keyClick(box, Qt::Key_Return);
+    }});
+    QVERIFY(!w.exportHistory(target));
+    QVERIFY(driver.finished());
+    QCOMPARE(shown, title);
+}
+
+void tst_MainWindow::tickBlinksAndSchedulesCopies()
+{
+    MainWindow w(nullptr, freePorts());
+    const QDateTime monday(QDate(2024, 3, 11), QTime(8, 0));
+    w.clock = [monday] { return monday; };
+    QTimerEvent tick(4242); // any id: the window has only the one timer
+
+    // No device in alarm: the window icon stays the normal one in both phases.
+    const QImage normal = QIcon(QStringLiteral(":/resource/esd.png")).pixmap(16).toImage();
+    const QImage alarm = QIcon(QStringLiteral(":/resource/esd1.png")).pixmap(16).toImage();
+    QVERIFY(normal != alarm);
+    QVERIFY(w.blinkOn);
+    QCoreApplication::sendEvent(&w, &tick);
+    QVERIFY(!w.blinkOn);
+    QCOMPARE(w.tickFlags, 0);
+    QCOMPARE(picture(w.windowIcon()), normal);
+    QCoreApplication::sendEvent(&w, &tick);
+    QVERIFY(w.blinkOn);
+
+    // Copies off: the copy countdown stands still.
+    w.settingDialog->makeCopy = false;
+    w.backupCountdown = 1;
+    QCoreApplication::sendEvent(&w, &tick);
+    QCOMPARE(w.backupCountdown, 1);
+
+    // "By days" on a Monday whose bit is clear: no copy, the next test a day later.
+    w.settingDialog->makeCopy = true;
+    w.settingDialog->modeCopy = 1;
+    w.settingDialog->storeWeek = 0x40;
+    const QDateTime last = w.lastBackupTime;
+    QCoreApplication::sendEvent(&w, &tick);
+    QVERIFY(!w.backupDayDue);
+    QCOMPARE(w.backupCountdown, 86400);
+    QCOMPARE(w.lastBackupTime, last);
+
+    // The commit and watchdog countdowns re-arm when they fire.
+    w.commitCountdown = 1;
+    w.lostCheckCountdown = 1;
+    w.cleanCountdown = 0;
+    QCoreApplication::sendEvent(&w, &tick);
+    QCOMPARE(w.commitCountdown, 600);
+    QCOMPARE(w.lostCheckCountdown, 20);
+    QCOMPARE(w.cleanCountdown, 16 * 3600);
+    QCOMPARE(w.tickFlags, 0);
+}
+
+void tst_MainWindow::settingsChangeAppliesIconSize()
+{
+    MainWindow w(nullptr, freePorts());
+    w.clock = [] { return QDateTime(QDate(2024, 4, 10), QTime(10, 0)); };
+    w.settingDialog->treeIconSize = 4;
+    w.settingDialog->makeCopy = true;
+    w.settingDialog->timeMakeCopy = QTime(9, 0);
+    w.settingDialog->daysToMonthlyCopy = 0;
+    w.sltGlbSttChng();
+    QCOMPARE(w.ui->treeWidget->iconSize(), QSize(24, 24));
+    QCOMPARE(w.ui->mainToolBar->iconSize(), QSize(24, 24));
+    QCOMPARE(w.backupCountdown, 23 * 3600);
+
+    w.settingDialog->treeIconSize = 7;
+    w.settingDialog->makeCopy = false;
+    w.backupCountdown = 42;
+    w.sltGlbSttChng();
+    QCOMPARE(w.ui->treeWidget->iconSize(), QSize(24, 24));
+    QCOMPARE(w.backupCountdown, 42);
+}
+
+void tst_MainWindow::xelFormUsesCommonInterval()
+{
+    MainWindow w(nullptr, freePorts());
+    w.settingDialog->flagInterval = true;
+    w.settingDialog->commonInterval = 5;
+    w.settingDialog->xelInterval = 9;
+    GatewayDesc node;
+    node.type = GatewayDesc::Xel;
+    node.name = QStringLiteral("XEL");
+    w.createXelForm(&node);
+    QVERIFY(node.form);
+    QCOMPARE(node.form->pollInterval, 5);
+    QCOMPARE(node.form->ownWindowPos, w.pos());
+    delete node.form;
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

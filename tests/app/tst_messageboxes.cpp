@@ -1,0 +1,120 @@
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/messageboxes.h"
+#include "modaldriver.h"
+
+class tst_MessageBoxes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void confirmAnswers_data();
+    void confirmAnswers();
+    void confirmUnknownKind_data();
+    void confirmUnknownKind();
+    void infoBox();
+};
+
+void tst_MessageBoxes::confirmAnswers_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("result");
+    const QStringList answers{QStringLiteral("ok"), QStringLiteral("enter"), QStringLiteral("cancel"),
+                              QStringLiteral("escape"), QStringLiteral("close")};
+    for (int kind = 2; kind <= 6; ++kind)
+        for (const QString &a : answers)
+            QTest::addRow("kind %d %s", kind, qPrintable(a))
+                << kind << a << (a == QLatin1String("ok") || a == QLatin1String("enter"));
+}
+
+void tst_MessageBoxes::confirmAnswers()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, answer);
+    QFETCH(bool, result);
+    const QStringList texts{QString(), QString(), QStringLiteral("Confirm all alarms?"),
+                            QStringLiteral("A device with such an IP address already exists, continue?"),
+                            QStringLiteral("Quit the application?"), QStringLiteral("Reboot device?"),
+                            QStringLiteral("The changes you made will be lost, continue?")};
+    bool flag = false;
+    bool flagWhileOpen = false;
+    QString title, text;
+    bool hasIcon = false;
+    bool onTop = false;
+    ModalDriver driver({[&](QWidget *w) {
+        flagWhileOpen = flag;
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        hasIcon = !box->windowIcon().isNull();
+        onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+        QCOMPARE(box->icon(), QMessageBox::Question);
+        if (answer == QLatin1String("ok"))
+            box->button(QMessageBox::Ok)->click();
+        else if (answer == QLatin1String("cancel"))
+            box->button(QMessageBox::Cancel)->click();
+        else if (answer == QLatin1String("enter"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (answer == QLatin1String("escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    }});
+    QCOMPARE(confirmBox(&flag, kind), result);
+    QVERIFY(driver.finished());
+    QVERIFY(!driver.missed());
+    QVERIFY(flagWhileOpen);
+    QVERIFY(!flag);
+    QCOMPARE(title, QStringLiteral("XEL Dozidez"));
+    QCOMPARE(text, texts.at(kind));
+    QVERIFY(hasIcon);
+    QVERIFY(onTop);
+}
+
+void tst_MessageBoxes::confirmUnknownKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("7") << 7;
+    QTest::newRow("1") << 1;
+    QTest::newRow("-1") << -1;
+}
+
+void tst_MessageBoxes::confirmUnknownKind()
+{
+    QFETCH(int, kind);
+    bool flag = true; // left as it was
+    QVERIFY(!confirmBox(&flag, kind));
+    QVERIFY(flag);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(confirmText(kind).isEmpty());
+}
+
+void tst_MessageBoxes::infoBox()
+{
+    QString title = QStringLiteral("unset");
+    QString text;
+    bool imageShown = false;
+    ModalDriver driver({[&](QWidget *w) {
+        title = w->windowTitle();
+        auto *label = w->findChild<QLabel *>(QStringLiteral("infoText"));
+        auto *image = w->findChild<QLabel *>(QStringLiteral("infoImage"));
+        QVERIFY(label && image);
+        text = label->text();
+        imageShown = !image->pixmap().isNull();
+        QVERIFY(!w->windowIcon().isNull());
+        QTest::keyClick(w, Qt::Key_Return);
+    }});
+    showInfoBox(QString(), QStringLiteral("Bad IP address"));
+    QVERIFY(driver.finished());
+    QCOMPARE(title, QString());
+    QCOMPARE(text, QStringLiteral("Bad IP address"));
+    QVERIFY(imageShown);
+}
+
+QTEST_MAIN(tst_MessageBoxes)
+#include "tst_messageboxes.moc"
