@@ -1,18 +1,559 @@
-// MainWindow: start-up load, node and XEL-08 rows, commits, backups and the history query.
+// MainWindow: start-up load, node and XEL-08 rows, commits, backups, clean-up and
+// the history query. The database work itself runs on the store's thread.
 #include "app/mainwindow.h"
 
-void MainWindow::xelConfigLoad() {}
-void MainWindow::commitDatabase() {}
-void MainWindow::backupDatabase() {}
-void MainWindow::stopDatabaseWriter() { database.stop(); }
-void MainWindow::insertGatewayInDatabase(GatewayDesc *) {}
-void MainWindow::updateDatabaseRename(GatewayDesc *) {}
-void MainWindow::updateDatabaseConfig(GatewayDesc *) {}
-void MainWindow::removeGatewayInDatabase(GatewayDesc *) {}
-void MainWindow::readXELDatabase(GatewayDesc *, uint) {}
-quint32 MainWindow::saveKDTtoDB(GatewayDesc *, quint32 hash) { return hash; }
-void MainWindow::clearHistoryBefore(const QDateTime &) {}
-void MainWindow::histRequest(const SqlStatement &) {}
-void MainWindow::sltDesrDatabase(const QString &) {}
-void MainWindow::sltReReadXelForm(GatewayDesc *) {}
-void MainWindow::clearHistory(const QString &) {}
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlError>
+#include <QTextStream>
+#include <QTreeWidgetItem>
+#include <QtDebug>
+
+#include "app/settingdialog.h"
+#include "store/storerows.h"
+#include "store/storeschema.h"
+#include "store/xelrowbinding.h"
+#include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
+
+namespace {
+
+const QString databaseFile = QStringLiteral("database.db3");
+
+// A failed statement: the critical diagnostic and the box titled "Error".
+void reportFailure(const char *operation, const QString &message, const QString &driverError)
+{
+    const QString text = message + QStringLiteral("\r\n") + driverError;
+    qCritical() << operation << QStringLiteral("\"%1\"").arg(text);
+    QMessageBox::critical(nullptr, MainWindow::tr("Error"), text, QMessageBox::Ok);
+}
+
+[[noreturn]] void fatalFailure(const char *operation, const QString &message, const QString &driverError)
+{
+    QMessageBox::critical(nullptr, MainWindow::tr("Error"), message + QStringLiteral("\r\n") + driverError,
+                          QMessageBox::Ok);
+    qFatal("%s", operation);
+    std::abort();
+}
+
+NodeRow rowOf(const GatewayDesc *desc)
+{
+    NodeRow r;
+    r.id = desc->id;
+    r.name = desc->name;
+    r.type = desc->type;
+    r.ipaddr = desc->ipaddr.isNull() ? QString() : desc->ipaddr.toString();
+    r.parent = desc->parent ? desc->parent->id : 0;
+    r.descrpt = desc->descrpt;
+    r.macID = desc->macID;
+    r.stopComm = desc->stopComm;
+    return r;
+}
+
+GatewayDesc *nodeFromRow(const NodeRow &r)
+{
+    auto *desc = new GatewayDesc;
+    desc->name = r.name;
+    desc->type = quint8(r.type);
+    if (!r.ipaddr.isEmpty())
+        desc->ipaddr.setAddress(r.ipaddr);
+    desc->id = r.id;
+    desc->parentId = r.parent;
+    desc->descrpt = r.descrpt;
+    desc->macID = r.macID;
+    desc->stopComm = r.stopComm;
+    return desc;
+}
+
+QTreeWidgetItem *rootTreeItem(MTreeWidget *tree, const QString &name)
+{
+    auto *item = tree ? new QTreeWidgetItem(tree) : new QTreeWidgetItem;
+    QFont font = item->font(0);
+    font.setWeight(QFont::Bold);
+    item->setFont(0, font);
+    item->setText(0, name);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+// ---- start-up load -------------------------------------------------------------
+
+void MainWindow::xelConfigLoad()
+{
+    connect(&database, &EventStore::failed, this, [this](const QString &operation, const QString &message) {
+        qCritical() << operation << QStringLiteral("\"%1\"").arg(message);
+        auto *line = new LogEntry;
+        line->time = QStringLiteral("<%1> ").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+        line->source = tr("GENERAL MESSAGE - ");
+        line->text = message;
+        line->level = 1;
+        logModel.addEntry(line);
+        logModel.refresh();
+        if (operation == QLatin1String("clearHistory"))
+            QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
+    });
+
+    const EventStore::OpenResult opened = database.open(QDir::current().filePath(databaseFile));
+    writerThread = database.thread();
+    switch (opened.status) {
+    case EventStore::OpenFailed:
+        qCritical() << "openDataBase" << "Error open the database";
+        QMessageBox::critical(nullptr, tr("Error"), tr("Error open the database") + QStringLiteral("\r\n"), QMessageBox::Ok);
+        reportFailure("restoreDataBase", tr("Error create the database"), opened.error);
+        break;
+    case EventStore::CreateFailed:
+        reportFailure("restoreDataBase", tr("Error create the database"), opened.error);
+        break;
+    case EventStore::VersionFailed:
+        reportFailure("xelConfigLoad", tr("Error work the database"), opened.error);
+        return;
+    case EventStore::UpgradeFailed:
+        fatalFailure("xelConfigLoad", tr("Error work the database"), opened.error);
+    case EventStore::Created:
+    case EventStore::Opened:
+        break;
+    }
+
+    if (opened.status != EventStore::Opened) {
+        // A new file: the root object alone.
+        auto *root = new GatewayDesc;
+        root->name = QStringLiteral("Objects");
+        QTreeWidgetItem *item = rootTreeItem(objectTree(), root->name);
+        root->type = GatewayDesc::Object;
+        root->id = 0;
+        nodeIdCounter = 1;
+        currentItem = rootItem = item;
+        nodeList.append(root);
+        root->treeItem = item;
+        insertGatewayInDatabase(root);
+        return;
+    }
+
+    const SqlResult result = database.exec(StoreRows::selectNodes());
+    if (!result.ok) {
+        reportFailure("xelConfigLoad", tr("Error work the database"), result.error);
+        return;
+    }
+    QList<NodeRow> rows;
+    rows.reserve(result.rows.size());
+    for (const QSqlRecord &record : result.rows)
+        rows << StoreRows::nodeFromRecord(record);
+    const PlacementPlan plan = StoreRows::planPlacement(rows);
+    nodeIdCounter = plan.nextId;
+    if (!plan.hasRoot) {
+        // No root row: the tree starts with a new root, stored in the file.
+        qWarning() << "xelConfigLoad" << "no root row, a new root object is made";
+        auto *root = new GatewayDesc;
+        root->name = QStringLiteral("Objects");
+        root->treeItem = currentItem = rootItem = rootTreeItem(objectTree(), root->name);
+        nodeList.append(root);
+        insertGatewayInDatabase(root);
+        return;
+    }
+
+    GatewayDesc *root = nodeFromRow(plan.root);
+    root->treeItem = currentItem = rootItem = rootTreeItem(objectTree(), root->name);
+    nodeList.append(root);
+
+    for (const NodeRow &row : plan.placed) {
+        GatewayDesc *desc = nodeFromRow(row);
+        GatewayDesc *parent = findNodeById(row.parent);
+        if (!parent || !parent->treeItem) { // cannot happen with the plan; kept safe
+            delete desc;
+            continue;
+        }
+        currentItem = parent->treeItem;
+        switch (desc->type) {
+        case GatewayDesc::Object:
+            addFuncNode(desc);
+            nodeList.append(desc);
+            break;
+        case GatewayDesc::Gateway:
+        case GatewayDesc::Converter:
+            addDev(desc);
+            setTreeItemStopState(desc);
+            break;
+        case GatewayDesc::Xel:
+            desc->xelDesc = new XelDesc;
+            createXelForm(desc);
+            if (desc->form)
+                QMetaObject::invokeMethod(desc->form, "markLostWithoutAddress", Qt::DirectConnection);
+            readXELDatabase(desc, uint(desc->id));
+            addXelNode(desc);
+            setTreeItemBpssState(desc);
+            setTreeItemStopState(desc);
+            break;
+        }
+    }
+    for (const NodeRow &row : plan.unplaced)
+        qWarning() << "xelConfigLoad" << "node" << row.id << "is not shown: its parent" << row.parent
+                   << "is not in the tree";
+}
+
+// ---- node rows -----------------------------------------------------------------
+
+void MainWindow::insertGatewayInDatabase(GatewayDesc *desc)
+{
+    if (!desc)
+        return;
+    const SqlResult r = database.exec(StoreRows::insertNode(rowOf(desc)));
+    if (!r.ok)
+        reportFailure("insertGatewayInDatabase", tr("Error write to database"), r.error);
+    if (desc->type != GatewayDesc::Xel) {
+        commitDatabase();
+        return;
+    }
+    if (!desc->xelDesc)
+        return;
+    const XelRow row = XelRowBinding::rowFromNode(desc, true);
+    quint32 hash = ConfigHash::ofRow(desc->name, row);
+    const SqlResult x = database.exec(StoreRows::insertXel(desc->id, row));
+    if (!x.ok)
+        reportFailure("insertGatewayInDatabase", tr("Error write to database"), x.error);
+    auto *form = qobject_cast<XelForm *>(desc->form);
+    if (form && form->kdtPresent)
+        hash = saveKDTtoDB(desc, hash);
+    desc->xelDesc->configHash = hash;
+    commitDatabase();
+}
+
+void MainWindow::updateDatabaseRename(GatewayDesc *desc)
+{
+    if (!desc)
+        return;
+    const SqlResult r = database.exec(StoreRows::updateNode(rowOf(desc)));
+    if (!r.ok)
+        reportFailure("updateDatabaseRename", tr("Error write to database"), r.error);
+    if (desc->type != GatewayDesc::Xel) {
+        commitDatabase();
+        return;
+    }
+    if (!desc->xelDesc) {
+        qCritical() << "updateDatabaseRename" << "XelDesc* = 0";
+        return;
+    }
+    const XelRow row = XelRowBinding::rowFromNode(desc, false);
+    quint32 hash = ConfigHash::ofRow(desc->name, row);
+    const SqlResult x = database.exec(StoreRows::updateXel(desc->id, row));
+    if (!x.ok)
+        reportFailure("updateDatabaseRename", tr("Error update database"), x.error);
+    auto *form = qobject_cast<XelForm *>(desc->form);
+    if (form && form->kdtPresent) {
+        hash = saveKDTtoDB(desc, hash);
+    } else {
+        const SqlResult k = database.exec(StoreRows::resetKdt(desc->id));
+        if (!k.ok)
+            fatalFailure("updateDatabaseRename", tr("Error update xeldevice database"), k.error);
+    }
+    desc->xelDesc->configHash = hash;
+    commitDatabase();
+}
+
+void MainWindow::updateDatabaseConfig(GatewayDesc *desc)
+{
+    if (!desc)
+        return;
+    const SqlResult r = database.exec(StoreRows::updateParent(desc->id, desc->parent ? desc->parent->id : 0));
+    if (!r.ok)
+        reportFailure("updateDatabaseConfig", tr("Error write to database"), r.error);
+}
+
+void MainWindow::removeGatewayInDatabase(GatewayDesc *desc)
+{
+    if (!desc)
+        return;
+    struct Step { const char *table; const char *message; };
+    const bool xel = desc->type == GatewayDesc::Xel;
+    const Step steps[] = {{"xeldata", "Error delete to database XEL"}, {"ctsdata", "Error delete to database CTS"},
+                          {"logdata", "Error delete to database LOG"}, {"initdata", "Error delete to database INIT"}};
+    for (const Step &s : steps) {
+        if (!xel && (qstrcmp(s.table, "xeldata") == 0 || qstrcmp(s.table, "ctsdata") == 0))
+            continue;
+        const SqlResult r = database.exec(StoreRows::deleteRows(QLatin1String(s.table), desc->id));
+        if (!r.ok)
+            reportFailure("removeGatewayInDatabase", tr(s.message), r.error);
+    }
+}
+
+// ---- XEL-08 settings rows --------------------------------------------------------
+
+void MainWindow::readXELDatabase(GatewayDesc *desc, uint id)
+{
+    if (!desc || desc->type != GatewayDesc::Xel || !desc->form || !desc->xelDesc)
+        return;
+    auto *form = qobject_cast<XelForm *>(desc->form);
+    if (form && form->lineEditSettingsNetIP)
+        form->lineEditSettingsNetIP->setText(desc->ipaddr.isNull() ? QString() : desc->ipaddr.toString());
+
+    // The row, with the columns an older file lacks added first, and the probes.
+    QString selectError, repairError;
+    QList<QSqlRecord> rows;
+    QList<QSqlRecord> probes;
+    bool probesFailed = false;
+    database.run([&](QSqlDatabase &db) {
+        SqlResult r = execStatement(db, StoreRows::selectXel(int(id)));
+        if (r.ok && !r.rows.isEmpty()
+            && (r.rows.first().indexOf(QStringLiteral("enbl_protect_st1")) < 0 || r.rows.first().indexOf(QStringLiteral("kdt")) < 0)) {
+            if (!StoreSchema::repairXelColumns(db, &repairError))
+                return;
+            r = execStatement(db, StoreRows::selectXel(int(id)));
+        }
+        if (!r.ok) {
+            selectError = r.error;
+            return;
+        }
+        rows = r.rows;
+        const SqlResult p = execStatement(db, StoreRows::selectProbes(int(id)));
+        probesFailed = !p.ok;
+        if (probesFailed)
+            selectError = p.error;
+        probes = p.rows;
+    });
+    if (!repairError.isEmpty()) {
+        reportFailure("readXELDatabase", tr("Error add column to the database"), repairError);
+        return;
+    }
+    if (rows.isEmpty() && !selectError.isEmpty()) {
+        reportFailure("readXELDatabase", tr("Error work the database"), selectError);
+        return;
+    }
+
+    quint32 hash = ConfigHash::seed;
+    for (const QSqlRecord &record : std::as_const(rows)) {
+        const XelRow row = StoreRows::xelFromRecord(record);
+        hash = ConfigHash::ofRow(desc->name, row, hash);
+        XelRowBinding::rowToNode(desc, row);
+        if (row.value(QStringLiteral("kdt")).toLongLong() == 0) {
+            XelRowBinding::setKdtPresent(desc, false);
+            desc->xelDesc->configHash = hash;
+            continue;
+        }
+        XelRowBinding::setKdtPresent(desc, true);
+        const int count = row.value(QStringLiteral("tKdtNumber")).toInt();
+        ConfigHash withCount(hash);
+        withCount.addNumber(count);
+        hash = withCount.value();
+        if (count <= 0) {
+            desc->xelDesc->configHash = hash;
+            continue;
+        }
+        if (probesFailed) {
+            reportFailure("readXELDatabase", tr("Error work the database"), selectError);
+            return;
+        }
+        QList<ProbeRow> read;
+        for (int i = 0; i < probes.size() && i < count; ++i)
+            read << StoreRows::probeFromRecord(probes.at(i));
+        XelRowBinding::probesToForm(desc, count, read);
+        ConfigHash h(hash);
+        for (const ProbeRow &p : std::as_const(read)) {
+            h.addText(p.name);
+            h.addNumber(p.lowThreshold);
+            h.addNumber(p.highThreshold);
+        }
+        hash = h.value();
+        desc->xelDesc->configHash = hash;
+        break;
+    }
+    QMetaObject::invokeMethod(desc->form, "setNodeDesc", Qt::DirectConnection, Q_ARG(GatewayDesc *, desc));
+}
+
+void MainWindow::sltReReadXelForm(GatewayDesc *desc)
+{
+    if (desc)
+        readXELDatabase(desc, uint(desc->id));
+}
+
+quint32 MainWindow::saveKDTtoDB(GatewayDesc *desc, quint32 hash)
+{
+    if (!desc)
+        return hash;
+    const QList<ProbeRow> probes = XelRowBinding::probesOfForm(desc);
+    ConfigHash h(hash);
+    h.addNumber(probes.size());
+    const SqlResult k = database.exec(StoreRows::setKdt(desc->id, int(probes.size())));
+    if (!k.ok)
+        fatalFailure("saveKDTtoDB", tr("Error update xeldata database"), k.error);
+    if (!database.exec(StoreRows::deleteRows(QStringLiteral("ctsdata"), desc->id)).ok)
+        qDebug() << "the CTS table does not have for the id records";
+    for (const ProbeRow &p : probes) {
+        h.addText(p.name);
+        const SqlResult r = database.exec(StoreRows::insertProbe(desc->id, p));
+        if (!r.ok)
+            reportFailure("saveKDTtoDB", tr("Error write to database"), r.error);
+        h.addNumber(p.lowThreshold);
+        h.addNumber(p.highThreshold);
+    }
+    return h.value();
+}
+
+// ---- transaction, stop ------------------------------------------------------------
+
+void MainWindow::commitDatabase()
+{
+    qDebug() << "commitDatabase" << "COMMIT";
+    QString error;
+    if (database.commit(&error)) {
+        qDebug() << "commitDatabase" << "BEGIN";
+        return;
+    }
+    const QString message = tr("Error work with the database") + QStringLiteral("\r\n") + error;
+    qCritical() << "commitDatabase" << message;
+    QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
+}
+
+void MainWindow::stopDatabaseWriter()
+{
+    database.stop();
+    writerThread = nullptr;
+}
+
+// ---- backups and clean-up ------------------------------------------------------------
+
+static QStringList backupFolders(SettingDialog *settings)
+{
+    QStringList folders;
+    if (!settings)
+        return folders;
+    for (int i = 0; i < 100; ++i) {
+        const QString folder = settings->backupDir(i);
+        if (folder.isEmpty())
+            break;
+        folders << folder;
+    }
+    return folders;
+}
+
+void MainWindow::backupDatabase()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime previous = lastBackupTime;
+    const QStringList folders = backupFolders(settingDialog);
+    const bool removeOld = settingDialog && settingDialog->removeCopy;
+    EventStore *store = &database;
+    // The copies are made by the database thread; the window goes on meanwhile.
+    database.runLater([store, folders, now, previous, removeOld](QSqlDatabase &db) {
+        for (const QString &folder : folders) {
+            const QString target = StoreMaintenance::backupFileName(folder, now);
+            QString error;
+            if (!StoreMaintenance::backupTo(db, target, &error)) {
+                emit store->failed(QStringLiteral("backupDatabase"),
+                                   QStringLiteral("unable to copy file \"%1\" (%2)").arg(target, error));
+                continue; // the previous copy stays when the new one failed
+            }
+            const QString old = StoreMaintenance::backupFileName(folder, previous);
+            if (removeOld && previous.isValid() && old != target && QFile::exists(old) && !QFile::remove(old))
+                emit store->failed(QStringLiteral("backupDatabase"), QStringLiteral("unable to remove file \"%1\"").arg(old));
+        }
+    });
+    lastBackupTime = now;
+    QSettings settings(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    settings.beginGroup(QStringLiteral("DatabaseWork"));
+    settings.setValue(QStringLiteral("store_datebase"), now);
+}
+
+void MainWindow::sltDesrDatabase(const QString &description)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList folders = backupFolders(settingDialog);
+    if (folders.isEmpty())
+        return;
+    const QString firstText = StoreMaintenance::descriptionFileName(folders.first(), now);
+    QFile file(firstText);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        QTextStream out(&file);
+        out << description;
+    } else {
+        qCritical() << "sltDesrDatabase" << QStringLiteral("unable to open file \"%1\"").arg(firstText);
+    }
+    file.close();
+    EventStore *store = &database;
+    database.runLater([store, folders, now, firstText](QSqlDatabase &db) {
+        for (int i = 0; i < folders.size(); ++i) {
+            const QString target = StoreMaintenance::backupFileName(folders.at(i), now);
+            QString error;
+            if (!StoreMaintenance::backupTo(db, target, &error))
+                emit store->failed(QStringLiteral("sltDesrDatabase"),
+                                   QStringLiteral("unable to copy file \"%1\" (%2)").arg(target, error));
+            if (i == 0)
+                continue;
+            const QString text = StoreMaintenance::descriptionFileName(folders.at(i), now);
+            if (!QFile::copy(firstText, text))
+                emit store->failed(QStringLiteral("sltDesrDatabase"), QStringLiteral("unable to copy file \"%1\"").arg(text));
+        }
+    });
+}
+
+void MainWindow::clearHistory(const QString &statement)
+{
+    QDateTime cutoff;
+    if (!StoreMaintenance::parseCleanupStatement(statement, &cutoff)) {
+        reportFailure("clearHistory", tr("Error delete from the database"), QStringLiteral("unsupported statement"));
+        return;
+    }
+    clearHistoryBefore(cutoff);
+}
+
+void MainWindow::clearHistoryBefore(const QDateTime &cutoff)
+{
+    EventStore *store = &database;
+    const SqlStatement statement = StoreMaintenance::cleanupStatement(cutoff);
+    const QString message = tr("Error delete from the database");
+    database.runLater([store, statement, message](QSqlDatabase &db) {
+        const SqlResult r = execStatement(db, statement);
+        if (!r.ok)
+            emit store->failed(QStringLiteral("clearHistory"), message + QStringLiteral("\r\n") + r.error);
+    });
+}
+
+// ---- history query -------------------------------------------------------------------
+
+void MainWindow::histRequest(const SqlStatement &query)
+{
+    commitDatabase();
+    const SqlResult r = database.exec(query);
+    if (!r.ok) {
+        const QString message = tr("Error select from the database") + QStringLiteral("\r\n") + r.error;
+        qCritical() << "histRequest" << message;
+        QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
+    }
+    historyModel.slotClrHist();
+    for (const QSqlRecord &record : r.rows) {
+        GatewayDesc *node = findNodeById(record.value(QStringLiteral("id")).toInt());
+        if (!node)
+            continue;
+        const int type = record.value(QStringLiteral("type")).toInt();
+        const int channel = record.value(QStringLiteral("channel")).toInt();
+        QStringList loops, acs, probes;
+        if (const XelDesc *x = node->xelDesc) {
+            loops = {x->stubName1, x->stubName2, x->stubName3, x->stubName4};
+            acs = {x->ac220aName, x->ac220bName};
+        }
+        if (auto *form = qobject_cast<XelForm *>(node->form))
+            for (const CtsSensor *s : std::as_const(form->ctsSensors))
+                probes << (s ? s->name : QString());
+        auto *line = new LogEntry;
+        line->time = QStringLiteral("<%1> ").arg(
+            QDateTime::fromString(record.value(QStringLiteral("date")).toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+        line->source = devicePath(node);
+        if (eventText.contains(type)) {
+            line->text = HistoryQuery::lineText(eventText.value(type), type, channel, loops, acs, probes, tr("delete"));
+            line->level = eventLevel.value(type);
+        }
+        historyModel.addEntry(line);
+    }
+    historyModel.refresh();
+    qDebug() << " Number record : " << r.rows.size();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+
+#include "store/storerows.h"
+
+struct GatewayDesc;
+
+// Moves a XEL-08's settings row between the database and its node: the texts and
+// numbers of the node's XelDesc and the state of the widgets and members of its
+// XelForm, found by their object names. A widget the form does not have (yet)
+// keeps its value in a property of the same name on the form, so nothing is lost.
+namespace XelRowBinding {
+
+// The row the writers store; `insert` takes the SNMP flag from the XelDesc, an
+// update from the form's check box.
+XelRow rowFromNode(GatewayDesc *desc, bool insert);
+// Puts the stored settings (all but kdt and the probes) into the XelDesc and form.
+void rowToNode(GatewayDesc *desc, const XelRow &row);
+
+QList<ProbeRow> probesOfForm(GatewayDesc *desc);
+// Probe rows read for a device with `count` probes (Part of the settings read):
+// reuses the form's records when their number equals `count`, else replaces them.
+void probesToForm(GatewayDesc *desc, int count, const QList<ProbeRow> &rows);
+void setKdtPresent(GatewayDesc *desc, bool present);
+
+} // namespace XelRowBinding
