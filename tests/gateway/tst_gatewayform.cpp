@@ -1,0 +1,620 @@
+// The gateway window's behaviour: answers into lamps and labels, the
+// identification fallback, converter mode, traps and failure edges, the polling
+// plan of the tick and the tabs, and the lost-connection page.
+#undef QT_NO_CAST_FROM_ASCII // the tables below are written with plain literals
+#include <QtTest>
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include "app/colortable.h"
+#include "app/settingdialog.h"
+#include "gateway/gatewayform.h"
+#include "gateway/indicator.h"
+#include "tree/gatewaydesc.h"
+
+namespace {
+
+constexpr int kReqId = 4711;
+
+// A gateway form with a recorder of what it tells the main window.
+struct Fixture
+{
+    explicit Fixture(quint8 kind = GatewayDesc::Gateway)
+    {
+        node.type = kind;
+        node.name = QStringLiteral("gw");
+        node.id = 12;
+        form = new gatewayForm(&node);
+        node.form = form;
+        if (kind == GatewayDesc::Converter)
+            form->setSfpMode();
+        QObject::connect(form, &BaseDevice::msgToMain, form, [this](GatewayDesc *) {
+            log << QStringLiteral("msg %1 %2").arg(form->event.code).arg(form->event.channel);
+            texts << form->event.text;
+        });
+        QObject::connect(form, &BaseDevice::enableAlarm, form, [this](GatewayDesc *) { log << "enableAlarm"; });
+        QObject::connect(form, &BaseDevice::ntAlarm, form, [this](GatewayDesc *) { log << "ntAlarm"; });
+        form->requestQueue.clear(); // the constructor's type query is not what these tests look at
+    }
+    ~Fixture() { delete form; }
+
+    int answer(int code, int value, int index = 0)
+    {
+        form->requestId = kReqId;
+        form->requestCode = code;
+        form->requestPending = true;
+        return form->processSnmpRequest(kReqId, value, index);
+    }
+    void answerText(int code, const QByteArray &bytes)
+    {
+        form->requestId = kReqId;
+        form->requestCode = code;
+        form->requestPending = true;
+        form->processSnmpRequestString(kReqId, QString::fromLatin1(bytes), 5);
+    }
+    void trap(int generic, int specific, int first, int last)
+    {
+        TrapDesc t;
+        t.genericTrap = generic;
+        t.specificTrap = specific;
+        t.firstValue = first;
+        t.lastValue = last;
+        form->processSnmpTrap(t);
+    }
+    QList<int> queuedCodes() const
+    {
+        QList<int> codes;
+        for (const RequestItem *item : form->requestQueue)
+            codes << item->code;
+        return codes;
+    }
+
+    GatewayDesc node;
+    gatewayForm *form = nullptr;
+    QStringList log;
+    QStringList texts;
+};
+
+QColor rgb(quint32 v) { return QColor::fromRgba(v); }
+
+using Answers = QList<QPair<int, int>>;
+
+} // namespace
+
+class TestGatewayForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newForm();
+    void lampAnswers_data();
+    void lampAnswers();
+    void streamPresence();
+    void mediaCorePresence();
+    void labelAnswers_data();
+    void labelAnswers();
+    void answersThatChangeNothing();
+    void identification_data();
+    void identification();
+    void converterMode();
+    void trapsAndEdges_data();
+    void trapsAndEdges();
+    void polledStatesRaiseEdgesOnce();
+    void trapsWhileStoppedAreDropped();
+    void tickAndTabs();
+    void startPollingSweeps();
+    void lostAndRestored();
+    void settings();
+};
+
+void TestGatewayForm::newForm()
+{
+    Fixture f;
+    QCOMPARE(f.form->tabDeviceWidget->count(), 4);
+    QCOMPARE(f.form->currentTab(), 0);
+    QCOMPARE(f.form->label->text(), QStringLiteral("Device"));
+    QCOMPARE(f.form->memoryUnit, QStringLiteral("KByte"));
+    for (bool polled : f.form->pagePolled)
+        QVERIFY(!polled);
+    f.form->descriptionWork(QString());
+    QVERIFY(f.form->groupBox_Descrpt->isHidden());
+    f.form->descriptionWork(QStringLiteral("rack 3"));
+    QVERIFY(!f.form->groupBox_Descrpt->isHidden());
+    QCOMPARE(f.form->label_Descrpt->text(), QStringLiteral("rack 3"));
+}
+
+void TestGatewayForm::lampAnswers_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("lamp");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("visible");
+    using namespace ColorTable;
+    QTest::newRow("timeslot idle") << 0 << 0 << 1 << "chn1_28" << rgb(lightGreen) << true;
+    QTest::newRow("timeslot sync") << 0 << 4 << 512 << "chn19_31" << rgb(violet) << true;
+    QTest::newRow("timeslot state 7 ignored") << 0 << 7 << 1 << "chn1_28" << QColor(Qt::white) << true;
+    QTest::newRow("timeslot index 513 ignored") << 0 << 1 << 513 << "chn19_31" << QColor(Qt::white) << true;
+    QTest::newRow("SIP G.729") << 1 << 2 << 40 << "chn41_0" << rgb(darkGreen) << true;
+    QTest::newRow("SIP absent hides") << 1 << -1 << 40 << "chn41_0" << QColor(Qt::white) << false;
+    QTest::newRow("SIP state 8 shows, no colour") << 1 << 8 << 468 << "chn411_38" << QColor(Qt::white) << true;
+    QTest::newRow("SIP state 7 light grey") << 1 << 7 << 2 << "chn40_1" << rgb(lightGrey) << true;
+    QTest::newRow("core 0 probe colours lamp 0") << 2 << 3 << 1 << "chn40_0" << rgb(red) << true;
+    QTest::newRow("E1 normal") << 4 << 10 << 1 << "chnE1_0" << rgb(green) << true;
+    QTest::newRow("E1 AIS16") << 6 << 13 << 3 << "chnE1_2" << QColor(255, 97, 99) << true;
+    QTest::newRow("E1 reset") << 19 << 2 << 16 << "chnE1_15" << QColor(148, 0, 0) << true;
+    QTest::newRow("E1 unused") << 7 << 1 << 4 << "chnE1_3" << QColor(206, 206, 206) << true;
+    QTest::newRow("E1 state 7 keeps colour") << 7 << 7 << 4 << "chnE1_3" << QColor(Qt::white) << true;
+    QTest::newRow("D down") << 20 << 3 << 4 << "chnD_3" << rgb(lightYellow) << true;
+    QTest::newRow("D reset") << 20 << 4 << 1 << "chnD_0" << rgb(black) << true;
+    QTest::newRow("D unused grey") << 20 << 1 << 1 << "chnD_0" << rgb(gray) << true;
+    QTest::newRow("D state 5 ignored") << 20 << 5 << 1 << "chnD_0" << QColor(Qt::white) << true;
+}
+
+void TestGatewayForm::lampAnswers()
+{
+    QFETCH(int, code);
+    QFETCH(int, value);
+    QFETCH(int, index);
+    QFETCH(QString, lamp);
+    QFETCH(QColor, colour);
+    QFETCH(bool, visible);
+    Fixture f;
+    QCOMPARE(f.answer(code, value, index), 0);
+    auto *l = f.form->findChild<Indicator *>(lamp);
+    QVERIFY(l);
+    QCOMPARE(l->color(), colour);
+    QCOMPARE(!l->isHidden(), visible);
+}
+
+void TestGatewayForm::streamPresence()
+{
+    Fixture f;
+    // Stream 1 absent (fallback not running): its column and TDM row go.
+    f.answer(5, -1, 2);
+    QVERIFY(f.form->chnE1_1->isHidden());
+    QVERIFY(f.form->chnD_1->isHidden());
+    QVERIFY(f.form->label_77->isHidden());
+    QVERIFY(f.form->label_46->isHidden());
+    QVERIFY(f.form->timeslotLamps[32]->isHidden());
+    QVERIFY(f.form->timeslotLamps[63]->isHidden());
+    QVERIFY(!f.form->timeslotLamps[64]->isHidden());
+    QVERIFY(!f.form->streamPresent[1]);
+    // The next poll cycles leave it out of the D-channel and timeslot requests.
+    f.form->requestDChannelStates(false);
+    QCOMPARE(f.queuedCodes().size(), 15);
+    f.form->requestQueue.clear();
+    // It answers again: shown, green, no failure.
+    f.answer(5, 10, 2);
+    QVERIFY(!f.form->chnE1_1->isHidden());
+    QVERIFY(!f.form->label_46->isHidden());
+    QCOMPARE(f.form->chnE1_1->color(), QColor(Qt::green));
+    QVERIFY(f.log.isEmpty());
+    // Stream 15 hidden hides label_61 and chn19_*, nothing else.
+    f.answer(19, -1, 16);
+    QVERIFY(f.form->label_61->isHidden());
+    QVERIFY(f.form->chn19_0->isHidden() && f.form->chn19_31->isHidden());
+    QVERIFY(!f.form->label_60->isHidden());
+    // Stream 0 absent is a type mismatch, not a hidden row.
+    f.answer(4, -1, 1);
+    QVERIFY(!f.form->label_28->isHidden());
+    QCOMPARE(f.log, QStringList{"msg 76 65535"} << "enableAlarm");
+}
+
+void TestGatewayForm::mediaCorePresence()
+{
+    Fixture f;
+    f.answer(2, -1, 1);
+    QVERIFY(f.form->label40_0->isHidden() && f.form->label45_0->isHidden());
+    QVERIFY(f.form->sipChannelLamps[0]->isHidden() && f.form->sipChannelLamps[233]->isHidden());
+    QVERIFY(!f.form->sipChannelLamps[234]->isHidden());
+    QVERIFY(!f.form->label4_0->isHidden()); // core 1 still shown: headers stay
+    QVERIFY(!f.form->mediaCorePresent[0]);
+    f.answer(2, -1, 1); // a second absence changes nothing
+    QVERIFY(!f.form->label4_0->isHidden());
+    f.answer(3, -1, 235);
+    QVERIFY(f.form->label4_0->isHidden() && f.form->label4_38->isHidden());
+    QVERIFY(f.form->label411_0->isHidden());
+    // The SIP poll of a gateway with core 1 absent stops at the probe of core 1.
+    f.form->mediaCorePresent[0] = true;
+    f.form->requestSipStates();
+    QCOMPARE(f.queuedCodes().size(), 235);
+    QCOMPARE(f.queuedCodes().last(), 3);
+    f.form->requestQueue.clear();
+    f.form->mediaCorePresent[0] = false;
+    f.answer(2, 0, 1);
+    QVERIFY(!f.form->label40_0->isHidden() && !f.form->sipChannelLamps[200]->isHidden());
+    QVERIFY(!f.form->label4_38->isHidden());
+    QCOMPARE(f.form->sipChannelLamps[0]->color(), QColor(198, 255, 198));
+}
+
+void TestGatewayForm::labelAnswers_data()
+{
+    QTest::addColumn<Answers>("answers");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("temperature") << Answers{{21, 41}} << "label514_d" << "<b>41</b>°C";
+    QTest::newRow("temperature absent empties") << Answers{{21, 41}, {21, -1}} << "label514_d" << "";
+    QTest::newRow("air absent keeps") << Answers{{23, 30}, {23, -1}} << "label516_d" << "<b>30</b>°C";
+    QTest::newRow("MByte memory") << Answers{{25, 4096}, {26, 1024 * 1024}} << "label58_d" << "<b>1024</b> MByte";
+    QTest::newRow("SD rounding") << Answers{{25, 4096}, {28, 1000}} << "label510_d" << "<b>4</b> MByte";
+    QTest::newRow("memory absent shows 0") << Answers{{26, -1}} << "label58_d" << "<b>0</b> KByte";
+    QTest::newRow("LAN 0 down") << Answers{{31, 2}} << "label518_d" << "Down";
+    QTest::newRow("LAN 0 absent") << Answers{{31, 1}, {31, -1}} << "label518_d" << "";
+    QTest::newRow("fail calls") << Answers{{35, 3}} << "label52_d" << "<b>3</b>";
+    QTest::newRow("media core 1 on") << Answers{{42, 1}} << "label513_d" << "On";
+    QTest::newRow("up time") << Answers{{146, 2 * 8640000 + 13 * 360000 + 5 * 6000 + 900}} << "labelUpTime_d"
+                             << " 2 day 13:05:09";
+}
+
+void TestGatewayForm::labelAnswers()
+{
+    QFETCH(Answers, answers);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    Fixture f;
+    for (const auto &a : answers)
+        f.answer(a.first, a.second);
+    QCOMPARE(f.form->findChild<QLabel *>(label)->text(), text);
+}
+
+void TestGatewayForm::answersThatChangeNothing()
+{
+    Fixture f;
+    // Media core 0 absent disables its row and reads "Off".
+    f.answer(41, -1);
+    QVERIFY(!f.form->label512_t->isEnabled() && !f.form->label512_d->isEnabled());
+    QCOMPARE(f.form->label512_d->text(), QStringLiteral("Off"));
+    f.answer(41, 1);
+    QVERIFY(f.form->label512_d->isEnabled());
+    // An answer to another request id changes nothing but lets the next one go.
+    f.form->requestId = kReqId;
+    f.form->requestCode = 21;
+    f.form->requestPending = true;
+    QCOMPARE(f.form->processSnmpRequest(kReqId + 1, 55, 0), 0);
+    QCOMPARE(f.form->label514_d->text(), QStringLiteral("- "));
+    QVERIFY(!f.form->requestPending);
+    QCOMPARE(f.form->requestId, 0);
+    // With communication stopped nothing is shown.
+    f.node.stopComm = false;
+    f.answer(21, 60);
+    QCOMPARE(f.form->label514_d->text(), QStringLiteral("- "));
+    f.answerText(43, QByteArray::fromHex("00005e00530a"));
+    QCOMPARE(f.form->label_5->text(), QStringLiteral("00:00:5E:00:53:00"));
+    f.node.stopComm = true;
+    f.answerText(43, QByteArray::fromHex("00005e00530a"));
+    QCOMPARE(f.form->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
+    f.answerText(21, QByteArray("text"));
+    QCOMPARE(f.form->label514_d->text(), QStringLiteral("- "));
+}
+
+void TestGatewayForm::identification_data()
+{
+    // The device did not answer its type object; each step is one answer (code,
+    // value; a value of 1000 stands for a MAC text). `queued` is the start of what
+    // the answers queued (the form sends one at a time), `events` what went to the
+    // main window.
+    QTest::addColumn<bool>("converter");
+    QTest::addColumn<Answers>("answers");
+    QTest::addColumn<QList<int>>("queued");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QStringList>("events");
+    const QStringList mismatch{"msg 76 65535", "enableAlarm"};
+    QTest::newRow("gateway: type absent asks stream 0") << false << Answers{{150, -1}} << QList<int>{4} << false << QStringList();
+    QTest::newRow("gateway: stream 0 then MAC text") << false << Answers{{150, -1}, {4, 10}, {43, 1000}} << (QList<int>{4, 43, 43, 4}) << true
+                                                     << QStringList();
+    QTest::newRow("gateway: stream 0 then MAC absent") << false << Answers{{150, -1}, {4, 10}, {43, -1}} << (QList<int>{4, 43}) << false
+                                                       << mismatch;
+    QTest::newRow("gateway: stream 0 absent") << false << Answers{{150, -1}, {4, -1}} << QList<int>{4} << false << mismatch;
+    QTest::newRow("converter: stream 1 absent confirms") << true << Answers{{150, -1}, {4, 10}, {5, -1}} << (QList<int>{4, 5, 43, 31}) << true
+                                                         << QStringList();
+    QTest::newRow("converter: stream 1 answers") << true << Answers{{150, -1}, {4, 10}, {5, 10}} << (QList<int>{4, 5}) << false << mismatch;
+    QTest::newRow("converter: MAC absent confirms") << true << Answers{{150, -1}, {4, 10}, {43, -1}} << (QList<int>{4, 5, 43, 31}) << true
+                                                    << QStringList();
+    QTest::newRow("converter: MAC text mismatch") << true << Answers{{150, -1}, {4, 10}, {43, 1000}} << (QList<int>{4, 5}) << false
+                                                  << mismatch;
+}
+
+void TestGatewayForm::identification()
+{
+    QFETCH(bool, converter);
+    QFETCH(Answers, answers);
+    QFETCH(QList<int>, queued);
+    QFETCH(bool, confirmed);
+    QFETCH(QStringList, events);
+    Fixture f(converter ? GatewayDesc::Converter : GatewayDesc::Gateway);
+    for (const auto &a : answers) {
+        if (a.second == 1000)
+            f.answerText(a.first, QByteArray::fromHex("00005e00530a"));
+        else
+            f.answer(a.first, a.second, a.first == 150 ? 0 : 1);
+    }
+    QCOMPARE(f.queuedCodes().mid(0, queued.size()), queued);
+    QCOMPARE(f.form->typeConfirmed, confirmed);
+    QCOMPARE(f.form->typeNotSupported, answers.size() == 1);
+    QCOMPARE(f.log, events);
+    if (confirmed && !converter)
+        QCOMPARE(f.form->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
+    if (confirmed && converter)
+        QVERIFY(f.form->chnE1_1->isHidden() || answers.last().first == 43);
+}
+
+void TestGatewayForm::converterMode()
+{
+    Fixture f(GatewayDesc::Converter);
+    QVERIFY(f.form->sfpMode);
+    QVERIFY(f.form->groupBox_7->isHidden());
+    QVERIFY(f.form->label514_t->isHidden() && f.form->label516_d->isHidden());
+    QVERIFY(!f.form->label517_t->isHidden());
+    QCOMPARE(f.form->label519_t->text(), QString());
+    QCOMPARE(f.form->label510_d->text(), QString());
+    f.form->startPolling();
+    QCOMPARE(f.form->label_9->text(), QStringLiteral("SFP VoIP Converter"));
+    QVERIFY(f.form->label41_0->isHidden() && f.form->label411_0->isHidden());
+    QVERIFY(!f.form->label40_0->isHidden());
+    QVERIFY(f.form->sipChannelLamps[32]->isHidden() && !f.form->sipChannelLamps[31]->isHidden());
+    QVERIFY(f.form->label4_32->isHidden() && !f.form->label4_31->isHidden());
+    const QList<int> codes = f.queuedCodes();
+    QCOMPARE(codes.mid(0, 2), (QList<int>{43, 31}));
+    QCOMPARE(codes.count(31), 2);
+    f.form->requestQueue.clear();
+    // Poll cycles of a converter: one E1 state, one D channel, 32 timeslots, 39 SIP.
+    f.form->typeConfirmed = true;
+    f.form->tabSelected(0);
+    QCOMPARE(f.queuedCodes().size(), 9);
+    f.form->requestQueue.clear();
+    f.form->requestE1States(true);
+    f.form->requestDChannelStates(true);
+    f.form->requestTdmStates(true);
+    f.form->requestSipStates();
+    QCOMPARE(f.queuedCodes().size(), 1 + 1 + 32 + 39);
+    // A lost converter shows its LAN 0 down.
+    f.form->showLostConnection();
+    QCOMPARE(f.form->label518_d->text(), QStringLiteral("Down"));
+}
+
+void TestGatewayForm::trapsAndEdges_data()
+{
+    QTest::addColumn<QList<QList<int>>>("traps"); // generic, specific, F, L
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<int>("alarmFlags");
+    QTest::addColumn<int>("notifyFlags");
+    QTest::addColumn<QString>("lastText"); // the wording after the stamp of the last event
+    using T = QList<QList<int>>;
+    QTest::newRow("E1 loss") << T{{6, 5, 3, 11}} << QStringList{"msg 12 2", "msg 0 2", "enableAlarm"} << 0x2 << 0x2
+                             << " - E1 Port 2 failed";
+    QTest::newRow("E1 loss twice") << T{{6, 5, 3, 11}, {6, 5, 3, 11}}
+                                   << QStringList{"msg 12 2", "msg 0 2", "enableAlarm", "msg 12 2"} << 0x2 << 0x2
+                                   << " - Trap: Change the status of the E1 interface # 2: LOSS";
+    QTest::newRow("E1 loss and normal") << T{{6, 5, 3, 11}, {6, 5, 3, 10}}
+                                        << QStringList{"msg 12 2", "msg 0 2", "enableAlarm", "msg 11 2", "msg 1 2",
+                                                       "ntAlarm"}
+                                        << 0 << 0x2 << " - E1 Port 2 restored";
+    QTest::newRow("two ports, one recovers") << T{{6, 5, 1, 11}, {6, 5, 3, 11}, {6, 5, 3, 10}}
+                                             << QStringList{"msg 12 0", "msg 0 0", "enableAlarm", "msg 12 2", "msg 0 2",
+                                                            "enableAlarm", "msg 11 2", "msg 1 2", "ntAlarm"}
+                                             << 0x2 << 0x2 << " - E1 Port 2 restored";
+    QTest::newRow("D down") << T{{6, 6, 1, 3}} << QStringList{"msg 20 0", "msg 2 0", "enableAlarm"} << 0x8 << 0x8
+                            << " - Status of the D channel #0 failed";
+    QTest::newRow("D down then up") << T{{6, 6, 1, 3}, {6, 6, 1, 2}}
+                                    << QStringList{"msg 20 0", "msg 2 0", "enableAlarm", "msg 19 0", "msg 3 0",
+                                                   "ntAlarm"}
+                                    << 0 << 0x8 << " - Status of the D channel #0 restore";
+    QTest::newRow("D unused recovers") << T{{6, 6, 1, 0}, {6, 6, 1, 1}}
+                                       << QStringList{"msg 17 0", "msg 2 0", "enableAlarm", "msg 18 0", "msg 3 0",
+                                                      "ntAlarm"}
+                                       << 0 << 0x8 << " - Status of the D channel #0 restore";
+    QTest::newRow("E1 port from F 0: no edge") << T{{6, 5, 0, 11}} << QStringList{"msg 12 -1"} << 0 << 0
+                                               << " - Trap: Change the status of the E1 interface # -1: LOSS";
+    QTest::newRow("E1 port 16: no edge") << T{{6, 5, 17, 11}} << QStringList{"msg 12 16"} << 0 << 0
+                                         << " - Trap: Change the status of the E1 interface # 16: LOSS";
+    QTest::newRow("E1 recovery of a working port") << T{{6, 5, 4, 10}} << QStringList{"msg 11 3"} << 0 << 0
+                                                   << " - Trap: Change the status of the E1 interface # 3: normal";
+    QTest::newRow("media processor") << T{{6, 4, 2, 2}} << QStringList{"msg 39 65535"} << 0 << 0
+                                     << "Trap: Media processor #1 status: Disable";
+    QTest::newRow("E1 load") << T{{6, 11, 4, 4}} << QStringList{"msg 81 4"} << 0 << 0
+                             << "Trap: Load on the #4 E1 channel exceeded the threshold.";
+    QTest::newRow("cold start") << T{{0, 0, -1, -1}} << QStringList{"msg 83 65535"} << 0 << 0 << " - Trap: coldStart ";
+    QTest::newRow("warm start") << T{{1, 0, -1, -1}} << QStringList{"msg 84 65535"} << 0 << 0 << " - Trap: warmStart ";
+}
+
+void TestGatewayForm::trapsAndEdges()
+{
+    QFETCH(QList<QList<int>>, traps);
+    QFETCH(QStringList, log);
+    QFETCH(int, alarmFlags);
+    QFETCH(int, notifyFlags);
+    QFETCH(QString, lastText);
+    Fixture f;
+    for (const QList<int> &t : traps)
+        f.trap(t[0], t[1], t[2], t[3]);
+    QCOMPARE(f.log, log);
+    QCOMPARE(f.form->alarmFlags(), alarmFlags);
+    QCOMPARE(f.form->notifyFlags(), notifyFlags);
+    QVERIFY2(f.texts.last().endsWith(lastText), qPrintable(f.texts.last()));
+    // Every text starts with the stamp: date, blank, time as HH:mm:ss, blank.
+    const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    QVERIFY(QRegularExpression(QStringLiteral("^%1 \\d\\d:\\d\\d:\\d\\d ").arg(QRegularExpression::escape(date)))
+                .match(f.texts.last())
+                .hasMatch());
+    // The form's own log shows every event.
+    QCOMPARE(f.form->textEdit->document()->blockCount(), f.texts.size());
+    QVERIFY(!f.form->event.pending);
+}
+
+void TestGatewayForm::polledStatesRaiseEdgesOnce()
+{
+    Fixture f;
+    f.answer(6, 11, 3);  // stream 2 loss
+    f.answer(6, 12, 3);  // still failed: no second edge
+    f.answer(20, 3, 3);  // D channel 2 down
+    f.answer(20, 3, 3);
+    f.answer(6, 10, 3);  // stream 2 normal again
+    QCOMPARE(f.log, (QStringList{"msg 0 2", "enableAlarm", "msg 2 2", "enableAlarm", "msg 1 2", "ntAlarm"}));
+    QCOMPARE(f.form->e1FailMask, quint16(0));
+    QCOMPARE(f.form->dChannelFailMask, quint16(0x4));
+    QCOMPARE(f.form->alarmFlags(), 0x8);
+    QCOMPARE(f.form->notifyFlags(), 0xA);
+    // A direct report out of range changes nothing.
+    QVERIFY(!f.form->e1PortEvent(16, true));
+    QVERIFY(!f.form->e1PortEvent(3, false));
+}
+
+void TestGatewayForm::trapsWhileStoppedAreDropped()
+{
+    Fixture f;
+    f.node.stopComm = false;
+    f.trap(6, 5, 3, 11);
+    f.trap(0, 0, -1, -1);
+    QVERIFY(f.log.isEmpty());
+    QCOMPARE(f.form->e1FailMask, quint16(0));
+}
+
+void TestGatewayForm::tickAndTabs()
+{
+    Fixture f;
+    // Before the type is confirmed a due tick asks the type, and nothing else.
+    f.form->requestPending = false;
+    f.form->pollCountdown = 1;
+    f.form->pollTick();
+    QCOMPARE(f.queuedCodes(), QList<int>{150});
+    f.form->requestQueue.clear();
+    f.form->tabSelected(2);
+    QVERIFY(f.queuedCodes().isEmpty());
+    QVERIFY(!f.form->pagePolled[2]);
+
+    // Confirmed, interval 5: a cycle on every fifth tick only.
+    f.form->typeConfirmed = true;
+    f.form->pollInterval = 5;
+    f.form->pollCountdown = 1;
+    int cycles = 0;
+    for (int tick = 0; tick < 10; ++tick) {
+        f.form->requestPending = false;
+        f.form->pollTick();
+        if (!f.form->requestQueue.isEmpty())
+            ++cycles;
+        f.form->requestQueue.clear();
+    }
+    QCOMPARE(cycles, 2);
+    // A due tick with a GET outstanding queues nothing; with communication off neither.
+    f.form->pollCountdown = 1;
+    f.form->requestPending = true;
+    f.form->pollTick();
+    QVERIFY(f.queuedCodes().isEmpty());
+    QCOMPARE(f.form->pollCountdown, 5);
+    f.node.stopComm = false;
+    f.form->pollCountdown = 1;
+    f.form->requestPending = false;
+    f.form->pollTick();
+    QVERIFY(f.queuedCodes().isEmpty());
+    f.node.stopComm = true;
+
+    // The tabs: streams 3 and 7 absent.
+    f.form->streamPresent[3] = f.form->streamPresent[7] = false;
+    f.form->tabSelected(1);
+    QVERIFY(f.form->pagePolled[1]);
+    QCOMPARE(f.queuedCodes().size(), 16 + 14);
+    f.form->requestQueue.clear();
+    f.form->tabSelected(2);
+    QVERIFY(!f.form->pagePolled[1] && f.form->pagePolled[2]);
+    QCOMPARE(f.queuedCodes().size(), 448);
+    f.form->requestQueue.clear();
+    // A due cycle then asks the E1 states and the open tab's table.
+    f.form->pollCountdown = 1;
+    f.form->requestPending = false;
+    f.form->pollTick();
+    QCOMPARE(f.queuedCodes().size(), 16 + 448);
+    f.form->requestQueue.clear();
+    f.form->tabSelected(4);
+    for (bool polled : f.form->pagePolled)
+        QVERIFY(!polled);
+    QVERIFY(f.queuedCodes().isEmpty());
+    // Page 0 shows the description and asks the parameters.
+    f.node.descrpt = QStringLiteral("cabinet");
+    f.form->tabSelected(0);
+    QCOMPARE(f.form->label_Descrpt->text(), QStringLiteral("cabinet"));
+    QCOMPARE(f.queuedCodes().size(), 17);
+    // Closing the own window stops the detail polling.
+    f.form->ownWindow = true;
+    f.form->close();
+    QVERIFY(!f.form->pagePolled[0]);
+    QVERIFY(!f.form->ownWindow);
+}
+
+void TestGatewayForm::startPollingSweeps()
+{
+    Fixture f;
+    f.form->startPolling();
+    const QList<int> codes = f.queuedCodes();
+    QCOMPARE(codes.size(), 1030);
+    QCOMPARE(codes.first(), 43);
+    QCOMPARE(codes.count(0), 512);
+    QCOMPARE(codes.count(20), 16);
+}
+
+void TestGatewayForm::lostAndRestored()
+{
+    Fixture f;
+    // Three time-outs in a row mark the device lost.
+    for (int i = 0; i < 3; ++i)
+        f.form->setLostConnection(true);
+    QCOMPARE(f.log, (QStringList{"msg 6 65535", "enableAlarm"}));
+    QCOMPARE(f.form->label519_d->text(), QStringLiteral("Down"));
+    QCOMPARE(f.form->tabDeviceWidget->currentWidget(), f.form->tab_lost_conn);
+    // Acknowledged while lost: page gone, pages disabled; selecting the form's
+    // page again brings it back.
+    f.form->sltAcknowlageLostConnGateway();
+    QCOMPARE(f.form->tabDeviceWidget->count(), 4);
+    QVERIFY(!f.form->tabDeviceWidget->isEnabled());
+    f.form->showLostConnectionTab();
+    QCOMPARE(f.form->tabDeviceWidget->count(), 5);
+    QVERIFY(f.form->tabDeviceWidget->isEnabled());
+    // While lost, picking another tab keeps the lost page in front.
+    f.form->typeConfirmed = true;
+    f.form->tabDeviceWidget->setCurrentIndex(2);
+    QCOMPARE(f.form->tabDeviceWidget->currentWidget(), f.form->tab_lost_conn);
+    f.form->requestQueue.clear();
+    // An answer restores it: event 7, ntAlarm, page gone, the type asked once.
+    f.log.clear();
+    f.answer(21, 40);
+    QCOMPARE(f.log, (QStringList{"msg 7 65535", "ntAlarm"}));
+    QCOMPARE(f.form->tabDeviceWidget->count(), 4);
+    QCOMPARE(f.form->currentTab(), 0);
+    QVERIFY(f.form->tabDeviceWidget->isEnabled());
+    QCOMPARE(f.queuedCodes().count(150), 1);
+    QCOMPARE(f.form->restoredMark, quint8(3));
+}
+
+void TestGatewayForm::settings()
+{
+    Fixture f;
+    SettingDialog dialog;
+    dialog.fontSize = 12;
+    dialog.treeIconSize = 6;
+    dialog.flagInterval = true;
+    dialog.commonInterval = 7;
+    dialog.gatInterval = 3;
+    dialog.sfpInterval = 9;
+    f.form->applySettings(&dialog);
+    QCOMPARE(f.form->pollInterval, 7);
+    QCOMPARE(f.form->sfpPollInterval, 9);
+    QCOMPARE(f.form->font().pointSize(), 12);
+    QCOMPARE(f.form->toolButton_WEB->iconSize(), QSize(32, 32));
+    dialog.flagInterval = false;
+    f.form->applySettings(&dialog);
+    QCOMPARE(f.form->pollInterval, 3);
+    f.node.ipaddr = QHostAddress(QStringLiteral("127.0.0.2"));
+    f.node.name = QStringLiteral("east");
+    f.form->updateDevice(&f.node);
+    QCOMPARE(f.form->label->text(), QStringLiteral("east"));
+    QCOMPARE(f.form->label_3->text(), QStringLiteral("127.0.0.2"));
+    QVERIFY(f.form->windowTitle() != QStringLiteral("east : 127.0.0.2"));
+    f.form->ownWindow = true;
+    f.form->updateDevice(&f.node);
+    QCOMPARE(f.form->windowTitle(), QStringLiteral("east : 127.0.0.2"));
+}
+
+QTEST_MAIN(TestGatewayForm)
+#include "tst_gatewayform.moc"
