@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QMetaObject>
-#include <QNetworkDatagram>
 #include <QThread>
 #include <QUdpSocket>
 #include <QVariant>
@@ -47,6 +46,7 @@ void enlargeReceiveBuffer(QUdpSocket *socket, int bytes)
 
 SnmpClient::SnmpClient(QObject *parent)
     : QObject(parent),
+      m_readBuffer(SnmpMessage::MaxMessageSize + 1, Qt::Uninitialized),
       m_readCommunity(QByteArrayLiteral("public")),
       m_writeCommunity(QByteArrayLiteral("private"))
 {
@@ -251,30 +251,33 @@ void SnmpClient::forgetResponder(SnmpResponder *device)
 void SnmpClient::readPendingDatagrams()
 {
     QUdpSocket *socket = requestSocket;
+    QHostAddress sender;
+    quint16 senderPort = 0;
     for (int n = 0; socket && socket == requestSocket && socket->hasPendingDatagrams(); ++n) {
         if (n == MaxDatagramsPerRead) {
             QMetaObject::invokeMethod(this, &SnmpClient::readPendingDatagrams, Qt::QueuedConnection);
             return;
         }
-        const QNetworkDatagram datagram = socket->receiveDatagram();
-        if (!datagram.isValid())
+        const qint64 size = socket->readDatagram(m_readBuffer.data(), m_readBuffer.size(), &sender, &senderPort);
+        if (size < 0)
             return;
-        parseSnmpData(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
+        parseSnmpData(QByteArray::fromRawData(m_readBuffer.constData(), qsizetype(size)), sender, senderPort);
     }
 }
 
 void SnmpClient::readPendingDatagramsServer()
 {
     QUdpSocket *socket = trapSocket;
+    QHostAddress sender;
     for (int n = 0; socket && socket == trapSocket && socket->hasPendingDatagrams(); ++n) {
         if (n == MaxDatagramsPerRead) {
             QMetaObject::invokeMethod(this, &SnmpClient::readPendingDatagramsServer, Qt::QueuedConnection);
             return;
         }
-        const QNetworkDatagram datagram = socket->receiveDatagram();
-        if (!datagram.isValid())
+        const qint64 size = socket->readDatagram(m_readBuffer.data(), m_readBuffer.size(), &sender);
+        if (size < 0)
             return;
-        parseSnmpTrap(datagram.data(), datagram.senderAddress());
+        parseSnmpTrap(QByteArray::fromRawData(m_readBuffer.constData(), qsizetype(size)), sender);
         if (stopTrapsFlag)
             return;
     }

@@ -106,6 +106,8 @@ private:
     QUdpSocket *requestSocket = nullptr;
     QUdpSocket *trapSocket = nullptr;
     QHash<int, Pending> m_pending;
+    QByteArray m_readBuffer; // one received datagram; parsed in place
+
     int nextRequestId = 1;
     bool stopTrapsFlag = false;
     QByteArray m_readCommunity;

@@ -1,5 +1,7 @@
 #include "snmp/snmpmessage.h"
 
+#include <cstring>
+
 // Tag checks of the GetResponse walk:
 //   1 not a SEQUENCE, 2 version not an INTEGER, 3 PDU not a GetResponse (A2),
 //   4 binding list not a SEQUENCE, 5 no first binding or not a SEQUENCE,
@@ -163,51 +165,87 @@ int lastArc(const SnmpOid &oid)
     return int(value);
 }
 
-void appendLength(QByteArray *out, int length)
+int lengthSize(int length)
 {
-    if (length < 0x80) {
-        out->append(char(length));
-    } else if (length <= 0xFF) {
-        out->append(char(0x81));
-        out->append(char(length));
-    } else if (length <= 0xFFFF) {
-        out->append(char(0x82));
-        out->append(char(length >> 8));
-        out->append(char(length & 0xFF));
-    } else {
-        out->append(char(0x83));
-        out->append(char(length >> 16));
-        out->append(char((length >> 8) & 0xFF));
-        out->append(char(length & 0xFF));
-    }
+    return length < 0x80 ? 1 : length <= 0xFF ? 2 : length <= 0xFFFF ? 3 : 4;
 }
 
-QByteArray tlv(quint8 tag, const QByteArray &content)
+int tlvSize(int contentLength)
 {
-    QByteArray out;
-    out.reserve(content.size() + 6);
-    out.append(char(tag));
-    appendLength(&out, int(content.size()));
-    out.append(content);
-    return out;
+    return 1 + lengthSize(contentLength) + contentLength;
+}
+
+// Writes a tag and a definite length (short form below 128, else long form).
+char *putHeader(char *p, quint8 tag, int length)
+{
+    *p++ = char(tag);
+    switch (lengthSize(length)) {
+    case 1:
+        *p++ = char(length);
+        break;
+    case 2:
+        *p++ = char(0x81);
+        *p++ = char(length);
+        break;
+    case 3:
+        *p++ = char(0x82);
+        *p++ = char(length >> 8);
+        *p++ = char(length & 0xFF);
+        break;
+    default:
+        *p++ = char(0x83);
+        *p++ = char(length >> 16);
+        *p++ = char((length >> 8) & 0xFF);
+        *p++ = char(length & 0xFF);
+        break;
+    }
+    return p;
+}
+
+char *putBytes(char *p, const char *bytes, int length)
+{
+    if (length > 0)
+        std::memcpy(p, bytes, size_t(length));
+    return p + length;
 }
 
 // One request: version 2c, the community, the PDU with the id's four-byte image,
-// error-status and error-index 0 and one binding of `oid` and the value TLV.
-QByteArray buildRequest(quint8 pduTag, const QByteArray &community, int requestId,
-                        const SnmpOid &oid, const QByteArray &valueTlv)
+// error-status and error-index 0 and one binding of `oid` and the value (its tag
+// and content). Lengths are worked out first, so the message is written once.
+QByteArray buildRequest(quint8 pduTag, const QByteArray &community, int requestId, const SnmpOid &oid,
+                        quint8 valueTag, const char *value, int valueLength)
 {
-    const quint32 id = quint32(requestId);
-    QByteArray idImage(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        idImage[i] = char((id >> (8 * i)) & 0xFF);
-    static const QByteArray zero = QByteArray::fromRawData("\x02\x01\x00", 3);
-    const QByteArray binding = tlv(TagSequence, tlv(TagOid, oid.toByteArray()) + valueTlv);
-    const QByteArray pdu = tlv(TagInteger, idImage) + zero + zero + tlv(TagSequence, binding);
-    static const QByteArray version = QByteArray::fromRawData("\x02\x01\x01", 3);
-    QByteArray message = tlv(TagSequence, version + tlv(TagOctetString, community) + tlv(pduTag, pdu));
-    if (message.size() > MaxMessageSize)
+    const qint64 valueSize = 1 + lengthSize(valueLength) + qint64(valueLength);
+    const qint64 bindingContent = tlvSize(oid.length()) + valueSize;
+    if (bindingContent > MaxMessageSize)
         return QByteArray();
+    const int binding = tlvSize(int(bindingContent));
+    const int list = tlvSize(binding);
+    const int pduContent = 6 + 3 + 3 + list;
+    const int messageContent = 3 + tlvSize(int(community.size())) + tlvSize(pduContent);
+    const int total = tlvSize(messageContent);
+    if (total > MaxMessageSize)
+        return QByteArray();
+
+    QByteArray message(total, Qt::Uninitialized);
+    char *p = message.data();
+    p = putHeader(p, TagSequence, messageContent);
+    p = putBytes(p, "\x02\x01\x01", 3); // version 2c
+    p = putHeader(p, TagOctetString, int(community.size()));
+    p = putBytes(p, community.constData(), int(community.size()));
+    p = putHeader(p, pduTag, pduContent);
+    const quint32 id = quint32(requestId);
+    const char image[6] = {char(TagInteger), 4, char(id & 0xFF), char((id >> 8) & 0xFF),
+                           char((id >> 16) & 0xFF), char(id >> 24)};
+    p = putBytes(p, image, 6);
+    p = putBytes(p, "\x02\x01\x00\x02\x01\x00", 6); // error-status, error-index
+    p = putHeader(p, TagSequence, binding);
+    p = putHeader(p, TagSequence, int(bindingContent));
+    p = putHeader(p, TagOid, oid.length());
+    p = putBytes(p, reinterpret_cast<const char *>(oid.data()), oid.length());
+    p = putHeader(p, valueTag, valueLength);
+    p = putBytes(p, value, valueLength);
+    Q_ASSERT(p == message.constData() + total);
     return message;
 }
 
@@ -233,13 +271,14 @@ QByteArray encodeInteger(qint32 value)
 
 QByteArray buildGetRequest(const QByteArray &community, int requestId, const SnmpOid &oid)
 {
-    static const QByteArray null = QByteArray::fromRawData("\x05\x00", 2);
-    return buildRequest(TagGetRequest, community, requestId, oid, null);
+    return buildRequest(TagGetRequest, community, requestId, oid, TagNull, nullptr, 0);
 }
 
 QByteArray buildSetInt(const QByteArray &community, int requestId, const SnmpOid &oid, int value)
 {
-    return buildRequest(TagSetRequest, community, requestId, oid, tlv(TagInteger, encodeInteger(value)));
+    const QByteArray content = encodeInteger(value);
+    return buildRequest(TagSetRequest, community, requestId, oid, TagInteger, content.constData(),
+                        int(content.size()));
 }
 
 QByteArray buildSetString(const QByteArray &community, int requestId, const SnmpOid &oid,
@@ -247,7 +286,8 @@ QByteArray buildSetString(const QByteArray &community, int requestId, const Snmp
 {
     if (value.size() > MaxMessageSize)
         return QByteArray();
-    return buildRequest(TagSetRequest, community, requestId, oid, tlv(TagOctetString, value));
+    return buildRequest(TagSetRequest, community, requestId, oid, TagOctetString, value.constData(),
+                        int(value.size()));
 }
 
 int parseResponse(const QByteArray &datagram, Response *out)
