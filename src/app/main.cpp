@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QMessageBox>
 #include <QSettings>
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     // The toolkit has taken its own options out of the list by now.
     FileLog::install(FileLog::parseArguments(QCoreApplication::arguments()),
                      QCoreApplication::applicationDirPath());
+
+    qDebug() << "main" << "XEL Dozidez starting in" << QDir::currentPath();
 
     QSettings settings(SettingsStore::organisation(), SettingsStore::application());
     settings.beginGroup(QStringLiteral("MainWindow"));
@@ -39,6 +42,8 @@ int main(int argc, char *argv[])
                               QObject::tr("I couldn't detect any system tray on this system."));
         return 1;
     }
+
+    qDebug() << "main" << "language" << language;
 
     QFont font = QApplication::font();
     font.setPointSize(10);

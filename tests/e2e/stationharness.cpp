@@ -1,0 +1,295 @@
+#include "stationharness.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+void pause(int ms)
+{
+    QThread::msleep(ms);
+}
+
+} // namespace
+
+StationHarness::StationHarness()
+{
+    QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+StationHarness::~StationHarness()
+{
+    if (m_station && m_station->state() != QProcess::NotRunning) {
+        const qint64 pid = m_station->processId();
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGTERM);
+        if (!m_station->waitForFinished(5000)) {
+            m_station->kill();
+            m_station->waitForFinished(5000);
+        }
+    }
+    m_tray.stop(3000);
+    m_wm.stop(3000);
+    m_xvfb.stop(3000);
+}
+
+QString StationHarness::missingTools()
+{
+    QStringList missing;
+    for (const char *tool : {"Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo"})
+        if (PeerProcess::findProgram(QString::fromLatin1(tool)).isEmpty())
+            missing << QString::fromLatin1(tool);
+    return missing.join(QLatin1Char(' '));
+}
+
+QStringList StationHarness::environment() const
+{
+    return {QStringLiteral("DISPLAY=") + m_display,
+            QStringLiteral("HOME=") + m_home.path(),
+            QStringLiteral("XDG_CONFIG_HOME=") + m_home.path() + QStringLiteral("/.config"),
+            QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime.path(),
+            // No session bus: no keyring, accessibility bus or tray watcher is launched.
+            QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + m_runtime.path() + QStringLiteral("/no-bus"),
+            QStringLiteral("NO_AT_BRIDGE=1"),
+            QStringLiteral("QT_QPA_PLATFORM=xcb"),
+            QStringLiteral("LANG=C.UTF-8")};
+}
+
+bool StationHarness::startDisplay(bool withTray)
+{
+    if (!m_xvfb.start(PeerProcess::findProgram(QStringLiteral("Xvfb")),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("-fbdir"), m_frameBuffer.path()}))
+        return false;
+    if (!m_xvfb.waitForOutput("\n", 10000))
+        return false;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^(\\d+)\\s*$"), QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(m_xvfb.output()));
+    if (!m.hasMatch())
+        return false;
+    m_display = QLatin1Char(':') + m.captured(1);
+    if (!m_wm.start(PeerProcess::findProgram(QStringLiteral("openbox")), {}, environment()))
+        return false;
+    if (!withTray)
+        return true;
+    if (!m_tray.start(PeerProcess::findProgram(QStringLiteral("trayer")),
+                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                       QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                       QStringLiteral("32"), QStringLiteral("--SetDockType"), QStringLiteral("true")},
+                      environment()))
+        return false;
+    // The program looks for the tray once, at start: wait for trayer's window.
+    for (int i = 0; i < 100; ++i) {
+        if (x(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")})
+                .contains("(\"trayer\" \"Trayer\")"))
+            return true;
+        pause(100);
+    }
+    return false;
+}
+
+bool StationHarness::startStation(const QStringList &args)
+{
+    const QString source = qEnvironmentVariable("DOZ_BINARY_DIR") + QStringLiteral("/dozidez");
+    const QString target = m_bin.filePath(QStringLiteral("dozidez"));
+    if (!QFile::exists(target) && !QFile::copy(source, target))
+        return false;
+    for (const char *sound : {"alarm.wav", "tel_out.wav"}) {
+        const QString from = qEnvironmentVariable("DOZ_SOURCE_DIR") + QStringLiteral("/resources/sounds/")
+            + QString::fromLatin1(sound);
+        QFile::copy(from, m_work.filePath(QString::fromLatin1(sound)));
+    }
+    m_station = std::make_unique<QProcess>();
+    m_station->setProcessChannelMode(QProcess::MergedChannels);
+    m_station->setWorkingDirectory(m_work.path());
+    QStringList env = QProcess::systemEnvironment();
+    for (const QString &e : environment()) {
+        const QString key = e.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
+        env.erase(std::remove_if(env.begin(), env.end(), [&](const QString &v) { return v.startsWith(key); }),
+                  env.end());
+        env << e;
+    }
+    m_station->setEnvironment(env);
+    m_station->start(target, args);
+    return m_station->waitForStarted(10000);
+}
+
+bool StationHarness::waitForExit(int timeoutMs, int *exitCode)
+{
+    if (!m_station)
+        return false;
+    if (!m_station->waitForFinished(timeoutMs))
+        return false;
+    if (exitCode)
+        *exitCode = m_station->exitStatus() == QProcess::NormalExit ? m_station->exitCode() : -1;
+    return true;
+}
+
+bool StationHarness::stationRunning() const
+{
+    return m_station && m_station->state() == QProcess::Running;
+}
+
+QByteArray StationHarness::stationOutput()
+{
+    return m_station ? m_station->readAll() : QByteArray();
+}
+
+QByteArray StationHarness::x(const QString &tool, const QStringList &args, bool *ok)
+{
+    QProcess p;
+    QStringList env = QProcess::systemEnvironment();
+    env << QStringLiteral("DISPLAY=") + m_display;
+    p.setEnvironment(env);
+    p.start(PeerProcess::findProgram(tool), args);
+    const bool finished = p.waitForFinished(10000);
+    if (!finished)
+        p.kill();
+    p.waitForFinished(1000);
+    if (ok)
+        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.readAllStandardOutput();
+}
+
+QString StationHarness::windowName(const QString &id)
+{
+    const QByteArray out = x(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")});
+    const int first = out.indexOf('"');
+    const int last = out.lastIndexOf('"');
+    if (first < 0 || last <= first)
+        return QString();
+    return QString::fromUtf8(out.mid(first + 1, last - first - 1));
+}
+
+QSize StationHarness::windowSize(const QString &id)
+{
+    const QString info = QString::fromLatin1(x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
+    const QRegularExpressionMatch w = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(info);
+    const QRegularExpressionMatch h = QRegularExpression(QStringLiteral("Height: (\\d+)")).match(info);
+    if (!w.hasMatch() || !h.hasMatch())
+        return QSize();
+    return QSize(w.captured(1).toInt(), h.captured(1).toInt());
+}
+
+QStringList StationHarness::waitForWindows(const QString &name, int timeoutMs, int atLeast)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QStringList found;
+    while (true) {
+        found.clear();
+        if (m_station) {
+            const QByteArray ids = x(QStringLiteral("xdotool"),
+                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                      QString::number(m_station->processId()), QStringLiteral("--name"),
+                                      QStringLiteral(".")});
+            for (const QByteArray &id : ids.split('\n'))
+                if (!id.trimmed().isEmpty() && windowName(QString::fromLatin1(id.trimmed())) == name)
+                    found << QString::fromLatin1(id.trimmed());
+        }
+        if (found.size() >= atLeast || deadline.hasExpired())
+            return found;
+        pause(200);
+    }
+}
+
+QString StationHarness::trayIconWindow(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        const QString tree = QString::fromUtf8(x(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+        // The icon window is embedded under trayer, named after the program.
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("(0x[0-9a-f]+) \"dozidez\": \\(\"dozidez\" \"dozidez\"\\)\\s+(\\d+)x(\\d+)\\+\\d+\\+\\d+\\s+\\+(\\d+)\\+(\\d+)"))
+                .match(tree);
+        if (m.hasMatch() && m.captured(2).toInt() < 64)
+            return m.captured(1);
+        pause(200);
+    }
+    return QString();
+}
+
+void StationHarness::keyIn(const QString &id, const QString &keys)
+{
+    x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+QString StationHarness::settingsFile() const
+{
+    return m_home.path() + QStringLiteral("/.config/Orvantis/rirozaravo.conf");
+}
+
+QStringList StationHarness::logFiles() const
+{
+    QStringList files;
+    const QDir dir(m_bin.path());
+    for (const QString &f : dir.entryList({QStringLiteral("log*.txt")}, QDir::Files, QDir::Name))
+        files << dir.filePath(f);
+    return files;
+}
+
+QByteArray StationHarness::logText() const
+{
+    QByteArray all;
+    for (const QString &f : logFiles()) {
+        QFile file(f);
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
+}
+
+QImage StationHarness::screenshot() const
+{
+    // The frame buffer file is an XWD dump: a header of big-endian 32-bit fields,
+    // the window name, the colour map, then the pixels.
+    QFile file(m_frameBuffer.filePath(QStringLiteral("Xvfb_screen0")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray data = file.readAll();
+    if (data.size() < 100)
+        return QImage();
+    const auto field = [&data](int index) {
+        const auto *p = reinterpret_cast<const uchar *>(data.constData()) + index * 4;
+        return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+    };
+    const quint32 headerSize = field(0);
+    const int width = int(field(4));
+    const int height = int(field(5));
+    const bool lsbFirst = field(7) == 0;
+    const quint32 bitsPerPixel = field(11);
+    const quint32 bytesPerLine = field(12);
+    const quint32 colours = field(19);
+    const qint64 offset = qint64(headerSize) + qint64(colours) * 12;
+    if (bitsPerPixel != 32 || width <= 0 || height <= 0 || offset + qint64(bytesPerLine) * height > data.size())
+        return QImage();
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const uchar *>(data.constData() + offset + qint64(bytesPerLine) * y);
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int xx = 0; xx < width; ++xx) {
+            const uchar *px = line + xx * 4;
+            out[xx] = lsbFirst ? qRgb(px[2], px[1], px[0]) : qRgb(px[1], px[2], px[3]);
+        }
+    }
+    return image;
+}
+
+bool StationHarness::clickTrayIcon(int button, int timeoutMs)
+{
+    const QString id = trayIconWindow(timeoutMs);
+    if (id.isEmpty())
+        return false;
+    bool ok = false;
+    x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("8"),
+                                  QStringLiteral("8"), QStringLiteral("click"), QString::number(button)},
+      &ok);
+    return ok;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QScopedPointer>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "peerprocess.h"
+
+// Runs the real station program on a private X display for end-to-end tests:
+// Xvfb on a free display, openbox and (optionally) trayer as the tray host, a
+// temporary HOME, working directory and XDG_RUNTIME_DIR, and a copy of the
+// program in its own folder (its hourly log files land beside it). No session
+// bus is offered, so nothing is launched behind the test's back. Every process
+// is ended by its PID when the harness goes.
+class StationHarness
+{
+public:
+    StationHarness();
+    ~StationHarness();
+    StationHarness(const StationHarness &) = delete;
+    StationHarness &operator=(const StationHarness &) = delete;
+
+    // Whether Xvfb, openbox, trayer, xdotool and xprop are installed.
+    static QString missingTools();
+
+    // Starts the display and the window manager, and the tray host when asked;
+    // returns only once the tray window exists.
+    bool startDisplay(bool withTray);
+    // Copies the program and starts it in the working directory.
+    bool startStation(const QStringList &args = QStringList());
+    // Waits for the program to end; false on time-out.
+    bool waitForExit(int timeoutMs, int *exitCode);
+    bool stationRunning() const;
+    QByteArray stationOutput();
+
+    // Visible top-level windows of the program whose name is exactly `name`
+    // (UTF-8 names included), polled up to `timeoutMs`.
+    QStringList waitForWindows(const QString &name, int timeoutMs, int atLeast = 1);
+    QString windowName(const QString &id);
+    QSize windowSize(const QString &id);
+    // The tray icon of the program embedded in the tray host, or empty.
+    QString trayIconWindow(int timeoutMs);
+
+    // The screen as it is now (Xvfb keeps its frame buffer in a file).
+    QImage screenshot() const;
+    // Clicks the tray icon with mouse button `button` (1 left, 3 right).
+    bool clickTrayIcon(int button, int timeoutMs);
+
+    // Runs an X tool (xdotool, xprop, xwininfo) on the display; its output.
+    QByteArray x(const QString &tool, const QStringList &args, bool *ok = nullptr);
+    // Presses keys in the window that has the focus, after activating `id`.
+    void keyIn(const QString &id, const QString &keys);
+
+    QString display() const { return m_display; }
+    QString homeDir() const { return m_home.path(); }
+    QString workDir() const { return m_work.path(); }
+    QString binDir() const { return m_bin.path(); }
+    QString settingsFile() const;
+    QStringList logFiles() const;
+    QByteArray logText() const;
+
+private:
+    QStringList environment() const;
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+    QTemporaryDir m_bin;
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_frameBuffer;
+    QString m_display;
+    PeerProcess m_xvfb;
+    PeerProcess m_wm;
+    PeerProcess m_tray;
+    std::unique_ptr<QProcess> m_station;
+};

@@ -1,0 +1,220 @@
+#include <QFile>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTest>
+#include <QUdpSocket>
+
+#include "stationharness.h"
+
+namespace {
+
+// Whether the picture holds a pixel close to `colour` inside `area`.
+bool hasColour(const QImage &image, const QRect &area, QRgb colour)
+{
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(colour)) < 12 && qAbs(qGreen(p) - qGreen(colour)) < 12
+                && qAbs(qBlue(p) - qBlue(colour)) < 12)
+                return true;
+        }
+    return false;
+}
+
+void writeLanguage(StationHarness &h, int language)
+{
+    QSettings s(h.settingsFile(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("MainWindow/language"), language);
+}
+
+} // namespace
+
+// The station program itself, on a private display with a tray host.
+class tst_StationE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startsAndQuitsFromTheTray();
+    void refusesToStartWithoutTray_data();
+    void refusesToStartWithoutTray();
+    void takenSnmpPortStopsTheStart_data();
+    void takenSnmpPortStopsTheStart();
+    void logSwitches_data();
+    void logSwitches();
+};
+
+void tst_StationE2E::initTestCase()
+{
+    const QString missing = StationHarness::missingTools();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
+    QVERIFY(QFile::exists(qEnvironmentVariable("DOZ_BINARY_DIR") + QStringLiteral("/dozidez")));
+    // The station binds its fixed ports; they must be free and 162 bindable.
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress::Any, 162))
+        QSKIP("UDP port 162 cannot be bound here (needs root or a free port)");
+    probe.close();
+    QUdpSocket request;
+    QVERIFY2(request.bind(QHostAddress::Any, 7754), "UDP port 7754 is in use");
+}
+
+void tst_StationE2E::startsAndQuitsFromTheTray()
+{
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation());
+    const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(windows.size(), 1);
+    const QSize size = h.windowSize(windows.first());
+    QVERIFY2(size.width() >= 1300 && size.height() >= 710, qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    QVERIFY(h.x(QStringLiteral("xprop"), {QStringLiteral("-id"), windows.first(), QStringLiteral("_NET_WM_ICON")})
+                .contains("_NET_WM_ICON(CARDINAL)"));
+    QVERIFY(!h.trayIconWindow(10000).isEmpty());
+
+    // The tool bar lies below the title bar: its quit door (red arrow) and the
+    // green confirm mark are on the screen.
+    QTest::qWait(500);
+    const QImage screen = h.screenshot();
+    QVERIFY(!screen.isNull());
+    const QString geometry = QString::fromLatin1(h.x(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), windows.first()}));
+    const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(geometry);
+    QVERIFY(at.hasMatch());
+    const QRect toolBar(at.captured(1).toInt(), at.captured(2).toInt(), size.width(), 60);
+    QVERIFY(hasColour(screen, toolBar, qRgb(214, 48, 49)));
+    QVERIFY(hasColour(screen, toolBar, qRgb(46, 160, 67)));
+
+    // The tray menu's last entry, "&Quit", hides the window and asks first.
+    QVERIFY(h.clickTrayIcon(3, 10000));
+    QTest::qWait(700);
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    const QStringList boxes = h.waitForWindows(QStringLiteral("XEL Dozidez"), 10000);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first() != windows.first()); // the main window is hidden, the question shows
+    QVERIFY(h.windowSize(boxes.first()).width() < 800);
+    h.keyIn(boxes.first(), QStringLiteral("Return"));
+    int exitCode = -1;
+    QVERIFY(h.waitForExit(15000, &exitCode));
+    QCOMPARE(exitCode, 0);
+
+    // The first start's defaults are in the store, and no secret is.
+    QFile raw(h.settingsFile());
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray content = raw.readAll();
+    QVERIFY(!content.contains("smtp_password"));
+    QVERIFY(!content.contains("public") && !content.contains("private"));
+    QSettings s(h.settingsFile(), QSettings::IniFormat);
+    QCOMPARE(s.value(QStringLiteral("MainWindow/treeIconSize")).toInt(), 4);
+    QCOMPARE(s.value(QStringLiteral("MainWindow/fontSize")).toInt(), 10);
+    QCOMPARE(s.value(QStringLiteral("MainWindow/storeWeek")).toInt(), 127);
+    QCOMPARE(s.value(QStringLiteral("MainWindow/NumberOfRepetitions")).toInt(), 3);
+    QCOMPARE(s.value(QStringLiteral("MainWindow/ModemWork/enbl_email")).toBool(), false);
+    QCOMPARE(s.value(QStringLiteral("MainWindow/ModemWork/kdt_not")).toInt(), 0);
+    QCOMPARE(s.beginReadArray(QStringLiteral("path_database")), 1);
+    s.setArrayIndex(0);
+    QCOMPARE(s.value(QStringLiteral("path_dir")).toString(), QDir::toNativeSeparators(h.workDir()));
+    s.endArray();
+}
+
+void tst_StationE2E::refusesToStartWithoutTray_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English") << 0 << QStringLiteral("Systray");
+    QTest::newRow("Ukrainian") << 1 << QStringLiteral("\u0421\u0438\u0441\u0442\u0435\u043c\u043d\u0438\u0439 "
+                                                      "\u043b\u043e\u0442\u043e\u043a");
+    QTest::newRow("language 3 is English") << 3 << QStringLiteral("Systray");
+}
+
+void tst_StationE2E::refusesToStartWithoutTray()
+{
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    StationHarness h;
+    writeLanguage(h, language);
+    QVERIFY(h.startDisplay(false));
+    QVERIFY(h.startStation());
+    const QStringList boxes = h.waitForWindows(title, 20000);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(h.waitForWindows(QStringLiteral("XEL Dozidez"), 0, 1).isEmpty());
+    h.keyIn(boxes.first(), QStringLiteral("Return"));
+    int exitCode = -1;
+    QVERIFY(h.waitForExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+}
+
+void tst_StationE2E::takenSnmpPortStopsTheStart_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("7754: already running") << 7754 << QStringLiteral("XEL Dozidez");
+    // An empty title: the toolkit names the window after the program then.
+    QTest::newRow("162") << 162 << QStringLiteral("dozidez");
+}
+
+void tst_StationE2E::takenSnmpPortStopsTheStart()
+{
+    QFETCH(int, port);
+    QFETCH(QString, title);
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress::Any, quint16(port)));
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation());
+    const QStringList boxes = h.waitForWindows(title, 20000);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(h.windowSize(boxes.first()).width() < 800); // the box, not the main window
+    h.keyIn(boxes.first(), QStringLiteral("Return"));
+    int exitCode = -1;
+    QVERIFY(h.waitForExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    QVERIFY(!QFile::exists(h.settingsFile()));
+    QVERIFY(!QFile::exists(h.workDir() + QStringLiteral("/database.db3")));
+}
+
+void tst_StationE2E::logSwitches_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("debugLines");
+    QTest::addColumn<bool>("warningLines");
+    QTest::newRow("none") << QStringList() << false << false;
+    QTest::newRow("-d") << QStringList{QStringLiteral("-d")} << true << false;
+    QTest::newRow("-w") << QStringList{QStringLiteral("-w")} << false << true;
+    QTest::newRow("-D -W") << QStringList{QStringLiteral("-D"), QStringLiteral("-W")} << true << true;
+    QTest::newRow("-debug is no switch") << QStringList{QStringLiteral("-debug")} << false << false;
+}
+
+void tst_StationE2E::logSwitches()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, debugLines);
+    QFETCH(bool, warningLines);
+    // The XEL-08 port is taken: the station says so in a warning and runs on.
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::AnyIPv4, 7500));
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation(args));
+    QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
+    QVERIFY(h.stationRunning());
+    const QByteArray log = h.logText();
+    QCOMPARE(!h.logFiles().isEmpty(), debugLines || warningLines);
+    for (const QString &f : h.logFiles())
+        QVERIFY2(QRegularExpression(QStringLiteral("/log\\d{10}\\.txt$")).match(f).hasMatch(), qPrintable(f));
+    QCOMPARE(log.contains("] Debug - main XEL Dozidez starting"), debugLines);
+    QCOMPARE(log.contains(" Warning - "), warningLines);
+    if (warningLines)
+        QVERIFY(log.contains("] Warning - MainWindow cannot listen on TCP port 7500"));
+    for (const QByteArray &line : log.split('\n'))
+        if (!line.isEmpty())
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] "
+                                                       "(Debug|Warning|Critical|Fatal) - "))
+                         .match(QString::fromUtf8(line))
+                         .hasMatch(),
+                     line.constData());
+}
+
+QTEST_GUILESS_MAIN(tst_StationE2E)
+#include "tst_station_e2e.moc"
