@@ -29,8 +29,9 @@ public:
     void showEventText() override;
 
     void setSfpMode();
-    void scrollLogToEnd();
-    void showLostConnectionTab();
+    // The tab area calls these two by name when it shows the form's page.
+    Q_INVOKABLE void scrollLogToEnd();
+    Q_INVOKABLE void showLostConnectionTab();
 
     // The SIP grid's visibility.
     void setSipHeadersVisible(bool visible);

@@ -1,0 +1,247 @@
+// The station with a simulated gateway: the main window on free ports polls a
+// gateway served by snmpd at 127.0.0.2, loses and regains it, raises and confirms
+// the alarm, routes its traps, drops strangers' traps, and re-creates its sockets
+// when every device stays silent.
+#include <QtTest>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include "app/mainwindow.h"
+#include "gateway/gatewayform.h"
+#include "gatewaysimulator.h"
+#include "peerprocess.h"
+#include "tree/gatewaydesc.h"
+
+namespace {
+
+const QString kDevice = QStringLiteral("127.0.0.2");
+const QString kStranger = QStringLiteral("127.0.0.9");
+
+QStringList logTexts(const LogListModel &model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.index(row).data(LogListModel::TextRole).toString();
+    return texts;
+}
+
+int logdataRows(const QString &dbPath, int type)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(dbPath);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM logdata WHERE type = ?"));
+            q.addBindValue(type);
+            if (q.exec() && q.next())
+                rows = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+// Answers the first question box that opens with its OK button.
+void answerOkSoon(QObject *context)
+{
+    QTimer::singleShot(0, context, [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                box->button(QMessageBox::Ok)->click();
+        }
+    });
+}
+
+} // namespace
+
+class TestGatewayStation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void pollLoseRestoreConfirm();
+    void trapsAreRoutedByAddress();
+    void silentDevicesRecreateSockets();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    GatewaySimulator m_sim;
+    MainWindow *m_window = nullptr;
+    GatewayDesc *m_node = nullptr;
+    StationPorts m_ports;
+};
+
+void TestGatewayStation::initTestCase()
+{
+    if (PeerProcess::findProgram(QStringLiteral("snmpd")).isEmpty())
+        QSKIP("snmpd is not installed");
+    QVERIFY(m_dir.isValid());
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QFile::copy(QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/resources/sounds/alarm.wav"),
+                m_dir.filePath(QStringLiteral("alarm.wav")));
+
+    m_ports.snmpRequest = PeerProcess::freeUdpPort();
+    m_ports.snmpTrap = PeerProcess::freeUdpPort();
+    m_ports.snmpAgent = PeerProcess::freeUdpPort();
+    m_ports.xelLink = PeerProcess::freeTcpPort();
+    QVERIFY2(m_sim.start({kDevice}, m_ports.snmpAgent, m_dir.filePath(QStringLiteral("sim"))),
+             qPrintable(m_sim.errorString()));
+
+    m_window = new MainWindow(nullptr, m_ports);
+    QVERIFY(!m_window->nodeList.isEmpty());
+    GatewayDesc *root = m_window->nodeList.first();
+    m_node = new GatewayDesc;
+    m_node->type = GatewayDesc::Gateway;
+    m_node->name = QStringLiteral("east");
+    m_node->ipaddr = QHostAddress(kDevice);
+    m_node->parent = root;
+    m_node->id = m_window->nodeIdCounter++;
+    m_window->addDev(m_node);
+    QVERIFY(qobject_cast<gatewayForm *>(m_node->form));
+    m_node->form->answerTimeoutUnitMs = 200; // time-outs of 0.6 s keep the test short
+}
+
+void TestGatewayStation::cleanupTestCase()
+{
+    delete m_window;
+    m_sim.stop();
+    QDir::setCurrent(m_oldCwd);
+}
+
+void TestGatewayStation::pollLoseRestoreConfirm()
+{
+    auto *form = qobject_cast<gatewayForm *>(m_node->form);
+    SnmpClient &client = m_window->snmpClient;
+    // The type check passes and the sweep after it colours the E1 lamps, one
+    // request at a time.
+    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->chnE1_15->color(), QColor(Qt::green), 30000);
+    QVERIFY(client.pendingCount() <= 1);
+    QCOMPARE(form->label518_d->text().isEmpty(), false);
+
+    // A failed stream, polled: event 0 once, the alarm raised.
+    QVERIFY(m_sim.setInteger(kDevice, QStringLiteral(".1.3.6.1.4.1.32473.1.2.3.1.2.3"), 11));
+    QTRY_VERIFY_WITH_TIMEOUT(form->e1FailMask == 0x4, 15000);
+    QTRY_VERIFY(logTexts(m_window->logModel).contains(QStringLiteral(" - E1 Port 2 failed")));
+    QVERIFY(m_node->alarmOn);
+    QVERIFY(m_sim.setInteger(kDevice, QStringLiteral(".1.3.6.1.4.1.32473.1.2.3.1.2.3"), 10));
+    QTRY_VERIFY_WITH_TIMEOUT(form->e1FailMask == 0, 15000);
+
+    // The device stops answering: three time-outs later it is lost.
+    m_sim.pause();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+    QVERIFY(logTexts(m_window->logModel).contains(QStringLiteral(" - Connection to device lost")));
+    QVERIFY(m_node->alarmOn);
+    QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
+    QCOMPARE(m_node->treeItem->background(10).color(), QColor(0xFF, 0xFF, 0x80));
+    QVERIFY(m_node->alarmCount >= 1);
+    QVERIFY(m_node->parent->alarmCount >= 1 || m_node->parent->treeItem == m_window->rootItem);
+    QCOMPARE(form->tabDeviceWidget->currentWidget(), form->tab_lost_conn);
+    // The tick sees an alarmed device and keeps the blink bit for the window icon.
+    int flags = 2;
+    m_window->checkConnections(&flags);
+    QCOMPARE(flags, 2);
+    if (m_window->alarmSound && m_window->alarmSound->status() != QSoundEffect::Error)
+        QVERIFY(m_window->alarmSound->isPlaying());
+    // Stored by the database thread (it commits within about a second).
+    QTRY_COMPARE_WITH_TIMEOUT(logdataRows(m_dir.filePath(QStringLiteral("database.db3")), 6), 1, 10000);
+
+    // It answers again: event 7, the watchdog count and marker reset.
+    m_window->lostStreak = 2;
+    m_sim.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+    QVERIFY(logTexts(m_window->logModel).contains(QStringLiteral(" - Connection to device restored")));
+    QCOMPARE(m_window->lostStreak, 0);
+    QCOMPARE(form->restoredMark, quint8(0));
+    // The row stays yellow until the operator confirms.
+    QVERIFY(m_node->alarmOn);
+    QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
+
+    // "Confirm Alarm", OK: acknowledged, the sound stops, the row turns white.
+    answerOkSoon(this);
+    m_window->confirmAlarm();
+    QTRY_VERIFY(!m_node->alarmOn);
+    QVERIFY(!questionOpen);
+    QCOMPARE(m_node->treeItem->background(0).color(), QColor(Qt::white));
+    if (m_window->alarmSound)
+        QVERIFY(!m_window->alarmSound->isPlaying());
+    flags = 2;
+    m_window->checkConnections(&flags);
+    QCOMPARE(flags, 0);
+}
+
+void TestGatewayStation::trapsAreRoutedByAddress()
+{
+    const int before = m_window->logModel.rowCount();
+    QVERIFY(GatewaySimulator::sendTrap(kStranger, m_ports.snmpTrap, 0, 0));
+    QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 0, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->logModel).contains(QStringLiteral(" - Trap: coldStart ")), 10000);
+    // Only the device's trap made a line.
+    QCOMPARE(m_window->logModel.rowCount(), before + 1);
+    // An enterprise trap: E1 stream 4 (F 5) down, then its edge.
+    QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 6, 5, {5, 11}));
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->logModel).contains(QStringLiteral(" - E1 Port 4 failed")), 10000);
+    const QStringList texts = logTexts(m_window->logModel);
+    QCOMPARE(texts.at(texts.size() - 2), m_window->eventText.value(12).arg(4));
+    QVERIFY(m_node->alarmOn);
+    QTRY_COMPARE_WITH_TIMEOUT(logdataRows(m_dir.filePath(QStringLiteral("database.db3")), 83), 1, 10000);
+}
+
+void TestGatewayStation::silentDevicesRecreateSockets()
+{
+    auto *form = m_node->form;
+    m_sim.pause();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+    const quint16 trapPort = m_window->snmpClient.trapPort();
+    m_window->lostStreak = 0;
+    for (int check = 1; check <= 2; ++check) {
+        int flags = 1;
+        m_window->checkConnections(&flags);
+        QCOMPARE(m_window->lostStreak, check);
+    }
+    int flags = 1;
+    m_window->checkConnections(&flags); // the third: sockets re-created, count back to 0
+    QCOMPARE(m_window->lostStreak, 0);
+    flags = 1;
+    m_window->checkConnections(&flags);
+    QCOMPARE(m_window->lostStreak, 1);
+    QCOMPARE(m_window->snmpClient.trapPort(), trapPort);
+    // The new trap socket still hears the device.
+    const int before = m_window->logModel.rowCount();
+    QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 1, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->logModel.rowCount() > before, 10000);
+    QVERIFY(logTexts(m_window->logModel).contains(QStringLiteral(" - Trap: warmStart ")));
+    m_sim.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+    // A device that answers keeps the count at 0.
+    flags = 1;
+    m_window->checkConnections(&flags);
+    QCOMPARE(m_window->lostStreak, 0);
+}
+
+int main(int argc, char **argv)
+{
+    // Settings of this run stay in a directory of their own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    TestGatewayStation test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_gatewaystation.moc"
