@@ -4,6 +4,7 @@
 #include <QRegularExpressionValidator>
 
 #include "tree/gatewaydesc.h"
+#include "app/messageboxes.h"
 #include "tree/nodeboxes.h"
 
 addEditGat::addEditGat(GatewayDesc *node, QWidget *parent) : QWidget(parent), desc(node)
@@ -33,11 +34,11 @@ GatewayDesc *addEditGat::validateDesc()
 {
     const QHostAddress address(lineEditIpAddr->text());
     if (address.isNull()) {
-        showNodeInfoBox(tr("XEL Dozidez"), tr("Enter the correct IP address"));
+        showInfoBox(tr("XEL Dozidez"), tr("Enter the correct IP address"));
         return nullptr;
     }
     if (lineEditName->text().isEmpty()) {
-        showNodeInfoBox(tr("XEL Dozidez"), tr("The field can not be empty!"));
+        showInfoBox(tr("XEL Dozidez"), tr("The field can not be empty!"));
         return nullptr;
     }
     if (!desc)

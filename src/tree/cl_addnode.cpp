@@ -1,6 +1,7 @@
 #include "tree/cl_addnode.h"
 
 #include "tree/gatewaydesc.h"
+#include "app/messageboxes.h"
 #include "tree/nodeboxes.h"
 
 cl_addNode::cl_addNode(const QString &name, QWidget *parent) : QDialog(parent)
@@ -21,7 +22,7 @@ void cl_addNode::doOk()
 {
     const QString text = lineEdit->text();
     if (text.isEmpty()) {
-        showNodeInfoBox(tr("XEL Dozidez"), tr("The field can not be empty!"));
+        showInfoBox(tr("XEL Dozidez"), tr("The field can not be empty!"));
         return;
     }
     if (!desc)

@@ -12,6 +12,7 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 
+#include "app/messageboxes.h"
 #include "app/settingdialog.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
@@ -782,13 +783,7 @@ void MainWindow::slotSaveXEL(GatewayDesc *desc)
             for (const GatewayDesc *other : std::as_const(nodeList))
                 if (other != desc && other->ipaddr == pending)
                     taken = true;
-            bool apply = true;
-            if (taken) {
-                QMessageBox box(QMessageBox::Question, tr("XEL Dozidez"),
-                                tr("A device with such an IP address already exists, continue?"),
-                                QMessageBox::Ok | QMessageBox::Cancel);
-                apply = box.exec() == QMessageBox::Ok;
-            }
+            const bool apply = !taken || confirmBox(&questionOpen, ConfirmDuplicateIp);
             if (apply) {
                 if (form)
                     form->writeNewIpAddress();

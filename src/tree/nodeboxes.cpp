@@ -1,21 +1,7 @@
 #include "tree/nodeboxes.h"
 
-#include <QIcon>
-#include <QMessageBox>
-#include <QPixmap>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-
-void showNodeInfoBox(const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
-    box.setWindowIcon(QIcon(QStringLiteral(":/resource/info.png")));
-    const QPixmap picture(QStringLiteral(":/resource/info.ico"));
-    if (!picture.isNull())
-        box.setIconPixmap(picture);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
-}
 
 QRegularExpressionValidator *newAddressValidator(QObject *parent)
 {

@@ -14,6 +14,7 @@
 #include "app/settingdialog.h"
 #include "tree/addeditgat.h"
 #include "tree/gatewaydesc.h"
+#include "app/messageboxes.h"
 #include "tree/nodeboxes.h"
 #include "xel/xeldesc.h"
 
@@ -191,7 +192,7 @@ bool pageWizard1::validatePage()
         if (!record)
             return false;
         if (mainWindow && mainWindow->isAddressUsed(record)) {
-            showNodeInfoBox(tr("XEL Dozidez"), QObject::tr("IP address already exists"));
+            showInfoBox(tr("XEL Dozidez"), QObject::tr("IP address already exists"));
             return false;
         }
         record->type = deviceKind == 1 ? GatewayDesc::Converter : GatewayDesc::Gateway;
@@ -202,13 +203,13 @@ bool pageWizard1::validatePage()
         if (xelMethod == 2) {
             address = QHostAddress(lineEdit ? lineEdit->text() : QString());
             if (address.isNull()) {
-                showNodeInfoBox(tr("XEL Dozidez"), QObject::tr("Bad IP address"));
+                showInfoBox(tr("XEL Dozidez"), QObject::tr("Bad IP address"));
                 return false;
             }
             GatewayDesc probe;
             probe.ipaddr = address;
             if (mainWindow && mainWindow->isAddressUsed(&probe)) {
-                showNodeInfoBox(tr("XEL Dozidez"), QObject::tr("IP address already exists"));
+                showInfoBox(tr("XEL Dozidez"), QObject::tr("IP address already exists"));
                 return false;
             }
         }

@@ -1,0 +1,214 @@
+#include "treewindow.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTreeWidgetItem>
+
+#include "../support/peerprocess.h"
+#include "app/mainwindow.h"
+#include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "treetext.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
+
+namespace {
+
+QIcon colourIcon(int n)
+{
+    QPixmap pixmap(8, 8);
+    pixmap.fill(QColor::fromHsv((n * 23) % 360, 200, 100 + n));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TreeWindow::TreeWindow() : m_oldDir(QDir::currentPath())
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QDir::setCurrent(m_dir.path());
+    StationPorts ports;
+    ports.snmpRequest = PeerProcess::freeUdpPort();
+    ports.snmpTrap = PeerProcess::freeUdpPort();
+    ports.snmpAgent = PeerProcess::freeUdpPort();
+    ports.xelLink = PeerProcess::freeTcpPort();
+    m_window = std::make_unique<MainWindow>(nullptr, ports);
+    MainWindow *mw = m_window.get();
+    if (!mw->objectTree()) {
+        auto *tree = new MTreeWidget(mw);
+        tree->setObjectName(QStringLiteral("treeWidget"));
+        tree->setColumnCount(11);
+        tree->setMainWindow(mw);
+    }
+    // Icons that tell apart, whatever the resources hold.
+    const struct {
+        QIcon *icon;
+        const char *name;
+    } icons[] = {
+        {&mw->objectIcon, "folder"},       {&mw->objectAlarmIcon, "folderAlarm"},
+        {&mw->deviceNormalIcon, "device"}, {&mw->deviceAlarmIcon, "alarm"},
+        {&mw->deviceLostIcon, "lost"},     {&mw->deviceStoppedIcon, "stopped"},
+        {&mw->bypassIcon, "bypass"},       {&mw->securityLoopIcon, "security"},
+        {&mw->fireLoopIcon, "fire"},       {&mw->floodLoopIcon, "flood"},
+        {&mw->customLoopIcon, "custom"},   {&mw->humidityIcon, "humidity"},
+        {&mw->temperatureIcon, "temperature"}, {&mw->batteryIcon, "battery"},
+        {&mw->powerInputIcon, "power"},
+    };
+    int n = 1;
+    for (const auto &entry : icons) {
+        *entry.icon = colourIcon(n++);
+        m_iconNames.insert(entry.icon->cacheKey(), QString::fromUtf8(entry.name));
+    }
+}
+
+TreeWindow::~TreeWindow()
+{
+    m_window.reset();
+    QDir::setCurrent(m_oldDir);
+}
+
+MTreeWidget *TreeWindow::tree() const
+{
+    return m_window->objectTree();
+}
+
+void TreeWindow::build(const QString &text)
+{
+    MainWindow *mw = m_window.get();
+    QList<GatewayDesc *> records;
+    GatewayDesc *root = TreeText::parse(text, &records);
+    if (!root)
+        qFatal("bad tree text");
+    tree()->clear();
+    mw->nodeList.clear();
+
+    auto *rootItem = new QTreeWidgetItem(tree());
+    QFont bold = rootItem->font(0);
+    bold.setWeight(QFont::Bold);
+    rootItem->setFont(0, bold);
+    rootItem->setText(0, root->name);
+    root->treeItem = rootItem;
+    root->id = 0;
+    mw->rootItem = rootItem;
+    mw->currentItem = rootItem;
+    mw->nodeList.append(root);
+
+    // Place every record below the root in pre-order through the window, after
+    // taking it out of the chain the parser built.
+    int id = 1;
+    for (GatewayDesc *record : std::as_const(records)) {
+        record->nextSibling = nullptr;
+        record->firstChild = nullptr;
+    }
+    for (GatewayDesc *record : std::as_const(records)) {
+        if (record == root)
+            continue;
+        GatewayDesc *parent = record->parent;
+        record->parent = nullptr;
+        record->id = id++;
+        mw->currentItem = parent->treeItem;
+        if (record->type == GatewayDesc::Object) {
+            // An object's count is what the devices below it bring.
+            record->alarmCount = 0;
+            mw->addFuncNode(record);
+        } else {
+            if (record->type == GatewayDesc::Xel) {
+                record->xelDesc = new XelDesc;
+                record->form = new XelForm(record);
+            } else {
+                record->form = new TestDevice(record);
+            }
+            // A device written with a count is in alarm (connection lost).
+            if (record->alarmCount > 0)
+                record->form->alarmBits = BaseDevice::LostBit;
+            mw->insertNodeItem(record);
+        }
+        mw->nodeList.append(record);
+    }
+    mw->nodeIdCounter = id;
+    mw->currentItem = rootItem;
+}
+
+GatewayDesc *TreeWindow::node(const QString &name) const
+{
+    return TreeText::find(m_window->nodeList, name);
+}
+
+QTreeWidgetItem *TreeWindow::item(const QString &name) const
+{
+    GatewayDesc *found = node(name);
+    return found ? found->treeItem : nullptr;
+}
+
+void TreeWindow::select(const QString &name)
+{
+    m_window->currentItem = item(name);
+}
+
+QString TreeWindow::iconName(const QIcon &icon) const
+{
+    if (icon.isNull())
+        return QStringLiteral("none");
+    return m_iconNames.value(icon.cacheKey(), QStringLiteral("unknown"));
+}
+
+void TreeWindow::writeItem(QTreeWidgetItem *item, QString &out) const
+{
+    const GatewayDesc *desc = m_window->findNodeByItem(item);
+    if (!desc) {
+        out += QStringLiteral("?") + item->text(0);
+        return;
+    }
+    out += item->text(0) + TreeText::kindSuffix(desc->type);
+    if (desc->alarmCount > 0)
+        out += QLatin1Char('!') + QString::number(desc->alarmCount);
+    const bool isRoot = item == m_window->rootItem;
+    const QString usual = isRoot ? QStringLiteral("none")
+        : desc->type == GatewayDesc::Object ? QStringLiteral("folder") : QStringLiteral("device");
+    const QString first = iconName(item->icon(0));
+    if (first != usual)
+        out += QLatin1Char('=') + first;
+    QStringList others;
+    for (int column = 1; column < item->columnCount(); ++column)
+        if (!item->icon(column).isNull())
+            others << QStringLiteral("%1:%2").arg(column).arg(iconName(item->icon(column)));
+    if (!others.isEmpty())
+        out += QLatin1Char('{') + others.join(QLatin1Char(',')) + QLatin1Char('}');
+    if (item->childCount() > 0) {
+        out += QLatin1Char('[');
+        for (int i = 0; i < item->childCount(); ++i) {
+            if (i)
+                out += QLatin1Char(' ');
+            writeItem(item->child(i), out);
+        }
+        out += QLatin1Char(']');
+    }
+}
+
+QString TreeWindow::items() const
+{
+    QString out = QStringLiteral("[");
+    for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
+        if (i)
+            out += QLatin1Char(' ');
+        writeItem(tree()->topLevelItem(i), out);
+    }
+    return out + QLatin1Char(']');
+}
+
+QString TreeWindow::chain() const
+{
+    const GatewayDesc *root = m_window->findNodeById(0);
+    return TreeText::chain(root);
+}
+
+QString withoutIcons(const QString &text)
+{
+    QString out = text;
+    out.remove(QRegularExpression(QStringLiteral("=[A-Za-z]+")));
+    out.remove(QRegularExpression(QStringLiteral("\\{[^}]*\\}")));
+    return out;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDir>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "snmp/basedevice.h"
+
+struct GatewayDesc;
+class MainWindow;
+class MTreeWidget;
+class QTreeWidgetItem;
+
+// A device form for tree tests: only its alarm word matters.
+class TestDevice : public BaseDevice
+{
+    Q_OBJECT
+public:
+    explicit TestDevice(GatewayDesc *desc) : BaseDevice(desc) {}
+    void descriptionWork(const QString &text) override { description = text; }
+    void updateDevice(GatewayDesc *) override { ++updates; }
+    void setCurrentTab(int) override {}
+    int currentTab() override { return 0; }
+    void processSnmpRequestString(int, const QString &, int) override {}
+    void applySettings(SettingDialog *) override {}
+    void switchTransmit() override {}
+    void requestTimedOut() override {}
+    void startPolling() override {}
+    void showLostConnection() override {}
+    void restoreConnection() override {}
+    void showEventText() override {}
+
+    QString description;
+    int updates = 0;
+};
+
+// A main window in a temporary working directory with free ports, whose tree is
+// built from text (see treetext.h) through the window's own placement operations,
+// and written back as text with the icons of every column:
+//   name[:kind][!count][=icon of column 0 when not the usual one][{col:icon,...}]
+// The usual icon is the folder for objects, the green monitor for devices and
+// none for the root.
+class TreeWindow
+{
+public:
+    TreeWindow();
+    ~TreeWindow();
+
+    MainWindow *w() const { return m_window.get(); }
+    MTreeWidget *tree() const;
+    // Empties the tree and the node list and builds `text` in their place.
+    void build(const QString &text);
+    GatewayDesc *node(const QString &name) const;
+    QTreeWidgetItem *item(const QString &name) const;
+    // The tree items with their icons, as text.
+    QString items() const;
+    // The node chain from the root record, as text (no icons).
+    QString chain() const;
+    // Selects a node as the place of the next operation (the main window's current item).
+    void select(const QString &name);
+    QString databasePath() const { return m_dir.filePath(QStringLiteral("database.db3")); }
+
+private:
+    void writeItem(QTreeWidgetItem *item, QString &out) const;
+    QString iconName(const QIcon &icon) const;
+
+    QTemporaryDir m_dir;
+    QString m_oldDir;
+    std::unique_ptr<MainWindow> m_window;
+    QHash<qint64, QString> m_iconNames;
+};
+
+// Drops the icon annotations ("=..." and "{...}") from a tree text.
+QString withoutIcons(const QString &text);

@@ -1,0 +1,513 @@
+// The object tree in the main window: placement, alarm marks, state icons,
+// lookups, removal and moves, compared as text with the icons of every column.
+#include <QtTest>
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTreeWidgetItem>
+
+#include "../app/modaldriver.h"
+#include "app/mainwindow.h"
+#include "tree/addeditgat.h"
+#include "tree/addobjwizard.h"
+#include "tree/cl_addnode.h"
+#include "tree/editgat.h"
+#include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "tree/wizardpages.h"
+#include "treewindow.h"
+#include <QRadioButton>
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
+
+namespace {
+
+// One step of a ModalDriver: remembers the box's title and text, then presses a button.
+ModalDriver::Step answer(QMessageBox::StandardButton button, QString *title = nullptr, QString *text = nullptr)
+{
+    return [=](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (!box) {
+            widget->close();
+            return;
+        }
+        if (title)
+            *title = box->windowTitle();
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+    };
+}
+
+QStringList words(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *w : list)
+        out << QString::fromUtf8(w);
+    return out;
+}
+
+QStringList names(const QList<GatewayDesc *> &nodes)
+{
+    QStringList list;
+    for (const GatewayDesc *node : nodes)
+        list << node->name;
+    return list;
+}
+
+} // namespace
+
+class TestTreeWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void placement_data()
+    {
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("device after the selected device")
+            << "[R[A[D1:gw D2:gw]]]" << "D1" << "gw" << "[R[A[D1:gw N:gw D2:gw]]]";
+        QTest::newRow("device last under the selected object")
+            << "[R[A[B D1:gw]]]" << "A" << "sfp" << "[R[A[B D1:gw N:sfp]]]";
+        QTest::newRow("object before the devices")
+            << "[R[A[B C D1:gw]]]" << "A" << "object" << "[R[A[B C N D1:gw]]]";
+        QTest::newRow("object with a device selected")
+            << "[R[A[D1:gw]]]" << "D1" << "object" << "[R[A[N D1:gw]]]";
+        QTest::newRow("object into an empty object")
+            << "[R[A]]" << "A" << "object" << "[R[A[N]]]";
+        QTest::newRow("device joins an alarmed object")
+            << "[R[A[D1:gw!1]]]" << "A" << "gw" << "[R[A!1=folderAlarm[D1:gw!1=lost N:gw]]]";
+    }
+    void placement()
+    {
+        QFETCH(QString, tree);
+        QFETCH(QString, selected);
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        TreeWindow t;
+        t.build(tree);
+        t.select(selected);
+        auto *added = new GatewayDesc;
+        added->name = QStringLiteral("N");
+        added->descrpt = QStringLiteral("new one");
+        if (kind == QLatin1String("object")) {
+            t.w()->addFuncNode(added);
+            QCOMPARE(t.tree()->currentItem(), added->treeItem);
+        } else {
+            added->type = quint8(kind == QLatin1String("gw") ? GatewayDesc::Gateway : GatewayDesc::Converter);
+            added->form = new TestDevice(added);
+            t.w()->insertNodeItem(added);
+            QCOMPARE(added->treeItem->toolTip(0), QStringLiteral("new one"));
+        }
+        t.w()->nodeList.append(added);
+        QCOMPARE(t.w()->currentItem, added->treeItem);
+        QCOMPARE(added->treeItem->flags(), Qt::ItemFlags(0x2d));
+        QCOMPARE(t.items(), expected);
+        QCOMPARE(t.chain(), withoutIcons(expected));
+    }
+
+    void nullNodesAreRefused()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A]]"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("addFuncNode.*desc = 0")));
+        t.w()->addFuncNode(nullptr);
+        t.w()->insertNodeItem(nullptr);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("setTreeItemBpssState")));
+        GatewayDesc loose;
+        t.w()->setTreeItemBpssState(&loose);
+        QCOMPARE(t.items(), QStringLiteral("[R[A]]"));
+    }
+
+    void alarmMarks()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[B[D:gw] E:gw]]]"));
+        MainWindow *w = t.w();
+        w->alarmToParents(t.node(QStringLiteral("B")));
+        QCOMPARE(t.items(), QStringLiteral("[R[A!1=folderAlarm[B!1=folderAlarm[D:gw] E:gw]]]"));
+        QVERIFY(t.item(QStringLiteral("A"))->isExpanded());
+        QVERIFY(t.item(QStringLiteral("B"))->isExpanded());
+        w->alarmToParents(t.node(QStringLiteral("A")));
+        w->notAlarmToParents(t.node(QStringLiteral("B")));
+        QCOMPARE(t.items(), QStringLiteral("[R[A!1=folderAlarm[B[D:gw] E:gw]]]"));
+        w->notAlarmToParents(t.node(QStringLiteral("A")));
+        t.item(QStringLiteral("A"))->setExpanded(false);
+        // An end at count 0 leaves count and icon alone but still opens the branch.
+        w->notAlarmToParents(t.node(QStringLiteral("A")));
+        QCOMPARE(t.items(), QStringLiteral("[R[A[B[D:gw] E:gw]]]"));
+        QVERIFY(t.item(QStringLiteral("A"))->isExpanded());
+        w->addAlarmsToParents(t.node(QStringLiteral("B")), 3);
+        w->removeAlarmsFromParents(t.node(QStringLiteral("B")), 2);
+        QCOMPARE(t.items(), QStringLiteral("[R[A!1=folderAlarm[B!1=folderAlarm[D:gw] E:gw]]]"));
+        QVERIFY(t.w()->rootItem->icon(0).isNull());
+    }
+
+    void deviceArrivingInAlarm_data()
+    {
+        QTest::addColumn<int>("word");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lost") << 0x1 << "[R[A!1=folderAlarm[N:gw!1=lost]]]";
+        QTest::newRow("other alarm") << 0x2 << "[R[A!1=folderAlarm[N:gw!1=alarm]]]";
+        QTest::newRow("quiet") << 0 << "[R[A[N:gw]]]";
+    }
+    void deviceArrivingInAlarm()
+    {
+        QFETCH(int, word);
+        QFETCH(QString, expected);
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A]]"));
+        t.select(QStringLiteral("A"));
+        auto *added = new GatewayDesc;
+        added->name = QStringLiteral("N");
+        added->type = GatewayDesc::Gateway;
+        added->form = new TestDevice(added);
+        added->form->alarmBits = word;
+        t.w()->insertNodeItem(added);
+        t.w()->nodeList.append(added);
+        QCOMPARE(t.items(), expected);
+        // The end of that alarm takes exactly what the arrival brought.
+        if (word) {
+            added->form->alarmBits = 0;
+            added->alarmCount = 0;
+            t.w()->notAlarmToParents(t.node(QStringLiteral("A")));
+            QCOMPARE(t.node(QStringLiteral("A"))->alarmCount, 0);
+        }
+    }
+
+    void sensorIcons_data()
+    {
+        QTest::addColumn<int>("word");
+        QTest::addColumn<int>("loops");
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("loops 1 and 3 with humidity")
+            << 0x30 << 0x5 << QList<int>{1, 0, 3, 0} << "{2:security,3:flood,4:humidity}";
+        QTest::newRow("a loop without kind leaves its column empty")
+            << 0x50 << 0x3 << QList<int>{0, 2, 0, 0} << "{3:fire,4:temperature}";
+        QTest::newRow("loop bits without the loop alarm bit")
+            << 0x80 << 0xf << QList<int>{1, 2, 3, 4} << "{2:battery}";
+        QTest::newRow("everything fills columns 2 to 10")
+            << 0x3f0 << 0xf << QList<int>{1, 2, 3, 4}
+            << "{2:security,3:fire,4:flood,5:custom,6:humidity,7:temperature,8:battery,9:power,10:power}";
+        QTest::newRow("nothing in alarm") << 0 << 0xf << QList<int>{1, 2, 3, 4} << "";
+    }
+    void sensorIcons()
+    {
+        QFETCH(int, word);
+        QFETCH(int, loops);
+        QFETCH(QList<int>, kinds);
+        QFETCH(QString, expected);
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[X:xel]]]"));
+        GatewayDesc *x = t.node(QStringLiteral("X"));
+        auto *form = qobject_cast<XelForm *>(x->form);
+        QVERIFY(form);
+        // Icons of an earlier state go first.
+        x->treeItem->setIcon(9, t.w()->batteryIcon);
+        form->alarmBits = word;
+        form->loopAlarmBits = quint8(loops);
+        for (int i = 0; i < 4; ++i)
+            form->stubType[i] = kinds.at(i);
+        t.w()->iconToTree(x);
+        QCOMPARE(t.items(), QStringLiteral("[R[A[X:xel%1]]]").arg(expected));
+        if (loops == 0x5 && (word & 0x20)) {
+            QCOMPARE(x->treeItem->toolTip(2), QStringLiteral("Security"));
+            QCOMPARE(x->treeItem->toolTip(4), QStringLiteral("Humidity"));
+        }
+    }
+
+    void gatewayShowsNoSensorIcons()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[G:gw]]"));
+        GatewayDesc *g = t.node(QStringLiteral("G"));
+        g->form->alarmBits = 0x3f2;
+        g->treeItem->setIcon(5, t.w()->humidityIcon);
+        t.w()->iconToTree(g);
+        QCOMPARE(t.items(), QStringLiteral("[R[G:gw]]"));
+    }
+
+    void stopAndBypass()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G:gw X:xel]]]"));
+        GatewayDesc *g = t.node(QStringLiteral("G"));
+        GatewayDesc *x = t.node(QStringLiteral("X"));
+        t.w()->setTreeItemStopState(g); // communication on: nothing changes
+        QCOMPARE(t.items(), QStringLiteral("[R[A[G:gw X:xel]]]"));
+        g->stopComm = false;
+        t.w()->setTreeItemStopState(g);
+        for (int column = 0; column <= 10; ++column)
+            QCOMPARE(g->treeItem->background(column).color(), QColor(0xDF, 0xDF, 0xDF));
+        x->xelDesc->bypassMask = 0x4;
+        t.w()->setTreeItemBpssState(x);
+        QCOMPARE(t.items(), QStringLiteral("[R[A[G:gw=stopped X:xel{1:bypass}]]]"));
+        QCOMPARE(x->treeItem->toolTip(1), QStringLiteral("ON-full control, OFF-only monitoring"));
+        x->xelDesc->bypassMask = 0;
+        t.w()->setTreeItemBpssState(x);
+        QCOMPARE(t.items(), QStringLiteral("[R[A[G:gw=stopped X:xel]]]"));
+    }
+
+    void lookups()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[X:xel G:gw] B[Y:xel] S:sfp]]"));
+        MainWindow *w = t.w();
+        QCOMPARE(w->findNodeById(0)->name, QStringLiteral("R"));
+        QVERIFY(!w->findNodeById(999));
+        QCOMPARE(w->findNodeByItem(t.item(QStringLiteral("G"))), t.node(QStringLiteral("G")));
+        QVERIFY(!w->findNodeByItem(nullptr));
+        t.node(QStringLiteral("G"))->ipaddr = QHostAddress(QStringLiteral("127.0.0.5"));
+        GatewayDesc probe;
+        probe.ipaddr = QHostAddress(QStringLiteral("127.0.0.5"));
+        QVERIFY(w->isAddressUsed(&probe));
+        probe.ipaddr = QHostAddress(QStringLiteral("127.0.0.6"));
+        QVERIFY(!w->isAddressUsed(&probe));
+        QList<CandidateItem *> candidates;
+        w->listWizardCandidates(candidates);
+        QStringList listed;
+        for (CandidateItem *c : std::as_const(candidates)) {
+            QVERIFY(!c->item);
+            listed << c->node->name;
+        }
+        qDeleteAll(candidates);
+        QCOMPARE(listed, (QStringList{QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("X"),
+                                      QStringLiteral("B"), QStringLiteral("Y")}));
+        QCOMPARE(w->devicePath(t.node(QStringLiteral("Y"))), QStringLiteral("B\\Y"));
+        QCOMPARE(t.node(QStringLiteral("Y"))->form->titleName, QStringLiteral("B\\Y"));
+    }
+
+    void defaultNames()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[Point_1 Point_2[Point_3:gw] point_4 Point_5]]"));
+        QCOMPARE(t.w()->uniquePointName(QStringLiteral("Point_")), QStringLiteral("Point_4"));
+        QVERIFY(t.w()->isNameInTree(QStringLiteral("R")));
+        QVERIFY(!t.w()->isNameInTree(QStringLiteral("Point_4")));
+        QString hundred = QStringLiteral("[R[");
+        for (int n = 1; n <= 100; ++n)
+            hundred += QStringLiteral("Point_%1 ").arg(n);
+        t.build(hundred + QStringLiteral("]]"));
+        QVERIFY(t.w()->uniquePointName(QStringLiteral("Point_")).isNull());
+        QCOMPARE(t.w()->uniquePointName(QStringLiteral("Device_")), QStringLiteral("Device_1"));
+    }
+
+    void removal_data()
+    {
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("device with two alarms")
+            << "[R[A[B[D:gw!2] E:gw!1]]]" << "D" << true
+            << "Delete the device and all related data in the database A\\B\\D?"
+            << "[R[A!1=folderAlarm[B E:gw!1=lost]]]" << words({"R", "A", "B", "E"});
+        QTest::newRow("object with three levels below it")
+            << "[R[K[A[B[C[X:xel!1] Y:gw] Z:sfp!1] W:gw] L:gw]]" << "A" << true
+            << "Delete this object and all associated devices: K\\A?"
+            << "[R[K[W:gw] L:gw]]" << words({"R", "K", "W", "L"});
+        QTest::newRow("cancel keeps everything")
+            << "[R[A[D:gw]]]" << "D" << false
+            << "Delete the device and all related data in the database A\\D?"
+            << "[R[A[D:gw]]]" << words({"R", "A", "D"});
+    }
+    void removal()
+    {
+        QFETCH(QString, tree);
+        QFETCH(QString, selected);
+        QFETCH(bool, ok);
+        QFETCH(QString, question);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, left);
+        TreeWindow t;
+        t.build(tree);
+        QList<QPointer<BaseDevice>> forms;
+        for (GatewayDesc *node : std::as_const(t.w()->nodeList))
+            if (node->form)
+                forms << QPointer<BaseDevice>(node->form);
+        QSignalSpy removing(t.w(), &MainWindow::nodeRemoving);
+        const int nodesBefore = t.w()->nodeList.size();
+        t.select(selected);
+        QString title;
+        QString text;
+        ModalDriver driver({answer(ok ? QMessageBox::Ok : QMessageBox::Cancel, &title, &text)});
+        t.w()->removeDevice();
+        QVERIFY(driver.finished());
+        QCOMPARE(title, QStringLiteral("XEL Dozidez"));
+        QCOMPARE(text, question);
+        QCOMPARE(t.items(), expected);
+        QCOMPARE(t.chain(), withoutIcons(expected));
+        QCOMPARE(names(t.w()->nodeList), left);
+        int alive = 0;
+        for (const auto &form : std::as_const(forms))
+            alive += form ? 1 : 0;
+        int devicesLeft = 0;
+        for (const GatewayDesc *node : std::as_const(t.w()->nodeList))
+            devicesLeft += node->type != GatewayDesc::Object ? 1 : 0;
+        QCOMPARE(alive, devicesLeft);
+        QCOMPARE(removing.count(), nodesBefore - t.w()->nodeList.size());
+        if (ok)
+            QCOMPARE(t.w()->currentItem, t.tree()->currentItem());
+    }
+
+    void rootIsNeverRemoved()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A]]"));
+        t.select(QStringLiteral("R"));
+        ModalDriver driver({answer(QMessageBox::Ok)}, 300);
+        t.w()->removeDevice();
+        QCOMPARE(driver.done(), 0);
+        QCOMPARE(t.items(), QStringLiteral("[R[A]]"));
+    }
+
+    void move_data()
+    {
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("answerButton");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("expected");
+        const int ok = QMessageBox::Ok;
+        const int cancel = QMessageBox::Cancel;
+        const int none = 0;
+        QTest::newRow("device with two alarms carries both")
+            << "[R[A[D:gw!2 E:gw] B[F:gw]]]" << "D" << "B" << ok << true
+            << "Move device <b>A\\D</b><br> to object <b>B</b>?"
+            << "[R[A[E:gw] B!2=folderAlarm[F:gw D:gw!2=lost]]]";
+        QTest::newRow("object with an alarmed device below")
+            << "[R[A[C[D:gw!1]] B[X:gw]]]" << "C" << "B" << ok << true
+            << "Move object <b>A\\C</b><br> to object <b>B</b>?"
+            << "[R[A B!1=folderAlarm[C!1=folderAlarm[D:gw!1=lost] X:gw]]]";
+        QTest::newRow("only object child into an empty object")
+            << "[R[A[C] B]]" << "C" << "B" << ok << true
+            << "Move object <b>A\\C</b><br> to object <b>B</b>?" << "[R[A B[C]]]";
+        QTest::newRow("device to the root")
+            << "[R[A[D:gw]]]" << "D" << "R" << ok << true
+            << "Move device <b>A\\D</b><br> to object <b>R</b>?" << "[R[A D:gw]]";
+        QTest::newRow("cancel")
+            << "[R[A[D:gw!1] B]]" << "D" << "B" << cancel << false
+            << "Move device <b>A\\D</b><br> to object <b>B</b>?" << "[R[A!1=folderAlarm[D:gw!1=lost] B]]";
+        QTest::newRow("onto a device: no question")
+            << "[R[A[D:gw E:gw]]]" << "D" << "E" << none << false << "" << "[R[A[D:gw E:gw]]]";
+        QTest::newRow("into its own subtree: no question")
+            << "[R[A[C[E]]]]" << "A" << "E" << none << false << "" << "[R[A[C[E]]]]";
+        QTest::newRow("the root: no question")
+            << "[R[A]]" << "R" << "A" << none << false << "" << "[R[A]]";
+    }
+    void move()
+    {
+        QFETCH(QString, tree);
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        QFETCH(int, answerButton);
+        QFETCH(bool, moved);
+        QFETCH(QString, question);
+        QFETCH(QString, expected);
+        TreeWindow t;
+        t.build(tree);
+        QString title;
+        QString text;
+        QList<ModalDriver::Step> steps;
+        if (answerButton)
+            steps << answer(QMessageBox::StandardButton(answerButton), &title, &text);
+        ModalDriver driver(steps);
+        QCOMPARE(t.w()->moveNode(t.item(dragged), t.item(target)), moved);
+        QCOMPARE(driver.done(), steps.size());
+        if (answerButton) {
+            QCOMPARE(title, QStringLiteral("Move the device"));
+            QCOMPARE(text, question);
+        }
+        QCOMPARE(t.items(), expected);
+        QCOMPARE(t.chain(), withoutIcons(expected));
+        if (moved && t.node(dragged)->type == GatewayDesc::Object)
+            QCOMPARE(t.tree()->currentItem(), t.item(dragged));
+    }
+
+    // After a move, each end of an alarm the device raised before the move
+    // lowers its new ancestors by one, down to nothing.
+    void alarmsEndAfterMove()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[K[D:gw!2]] B[C]]]"));
+        ModalDriver driver({answer(QMessageBox::Ok)});
+        QVERIFY(t.w()->moveNode(t.item(QStringLiteral("D")), t.item(QStringLiteral("C"))));
+        QCOMPARE(t.items(), QStringLiteral("[R[A[K] B!2=folderAlarm[C!2=folderAlarm[D:gw!2=lost]]]]"));
+        GatewayDesc *d = t.node(QStringLiteral("D"));
+        for (int end = 0; end < 2; ++end) {
+            --d->alarmCount;
+            t.w()->notAlarmToParents(d->parent);
+        }
+        QCOMPARE(t.items(), QStringLiteral("[R[A[K] B[C[D:gw=lost]]]]"));
+    }
+
+    // Dialogs, the wizard and the synchronisation queue let go of a removed node.
+    void removedNodesAreForgotten()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[B[X:xel] G:gw] C[Y:xel]]]"));
+        MainWindow *w = t.w();
+
+        t.select(QStringLiteral("B"));
+        w->configureDevice();
+        QPointer<cl_addNode> renameDialog = w->nodeDialog;
+        QVERIFY(renameDialog);
+        QCOMPARE(renameDialog->desc, t.node(QStringLiteral("B")));
+
+        t.select(QStringLiteral("G"));
+        w->configureDevice();
+        QPointer<editGat> editDialog = w->deviceDialog;
+        QVERIFY(editDialog);
+
+        w->acceptConfigQueue << t.node(QStringLiteral("Y")) << t.node(QStringLiteral("X"));
+
+        w->addDevice();
+        QPointer<AddObjWizard> wizard = w->addWizard;
+        wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->setChecked(true);
+        wizard->next();
+        wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_4"))->setChecked(true);
+        wizard->next();
+        pageWizard1 *page = wizard->finalPage();
+        QVERIFY(page->treeWidget);
+        const QList<QTreeWidgetItem *> xItems =
+            page->treeWidget->findItems(QStringLiteral("X"), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(xItems.size(), 1);
+        page->clickTree(xItems.first());
+        QCOMPARE(wizard->selectedNode, t.node(QStringLiteral("X")));
+        QCOMPARE(page->label_3->text(), QStringLiteral("A\\B\\X"));
+
+        // Removing A takes B, X and G with it.
+        t.select(QStringLiteral("A"));
+        ModalDriver driver({answer(QMessageBox::Ok)});
+        w->removeDevice();
+        QVERIFY(driver.finished());
+        QVERIFY(!renameDialog);
+        QVERIFY(!w->nodeDialog);
+        QVERIFY(!editDialog);
+        QVERIFY(!w->deviceDialog);
+        QCOMPARE(names(w->acceptConfigQueue), QStringList{QStringLiteral("Y")});
+        QVERIFY(wizard);
+        QVERIFY(!wizard->selectedNode);
+        QVERIFY(page->label_3->text().isEmpty());
+        QStringList shown;
+        for (QTreeWidgetItemIterator it(page->treeWidget); *it; ++it)
+            shown << (*it)->text(0);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("C"), QStringLiteral("R"), QStringLiteral("Y")}));
+        // Clicks and Finish on what is left still work.
+        page->clickTree(page->treeWidget->findItems(QStringLiteral("Y"), Qt::MatchExactly | Qt::MatchRecursive).first());
+        QCOMPARE(wizard->selectedNode, t.node(QStringLiteral("Y")));
+        QCOMPARE(t.items(), QStringLiteral("[R[C[Y:xel]]]"));
+    }
+};
+
+QTEST_MAIN(TestTreeWindow)
+#include "tst_treewindow.moc"
