@@ -1,7 +1,6 @@
 #include "snmp/snmpclient.h"
 
 #include <QDebug>
-#include <QMetaObject>
 #include <QThread>
 #include <QUdpSocket>
 #include <QVariant>
@@ -15,8 +14,8 @@
 
 namespace {
 
-// Datagrams read per readyRead() before the rest is left to a later turn of the
-// event loop, so that a flood cannot starve the window.
+// Datagrams read per readyRead() before control goes back to the event loop, so
+// that a flood cannot starve the window; the socket reports the rest again.
 constexpr int MaxDatagramsPerRead = 1024;
 // Kernel receive buffer of the trap socket: a burst of traps waits there while the
 // window is busy.
@@ -255,7 +254,6 @@ void SnmpClient::readPendingDatagrams()
     quint16 senderPort = 0;
     for (int n = 0; socket && socket == requestSocket && socket->hasPendingDatagrams(); ++n) {
         if (n == MaxDatagramsPerRead) {
-            QMetaObject::invokeMethod(this, &SnmpClient::readPendingDatagrams, Qt::QueuedConnection);
             return;
         }
         const qint64 size = socket->readDatagram(m_readBuffer.data(), m_readBuffer.size(), &sender, &senderPort);
@@ -271,7 +269,6 @@ void SnmpClient::readPendingDatagramsServer()
     QHostAddress sender;
     for (int n = 0; socket && socket == trapSocket && socket->hasPendingDatagrams(); ++n) {
         if (n == MaxDatagramsPerRead) {
-            QMetaObject::invokeMethod(this, &SnmpClient::readPendingDatagramsServer, Qt::QueuedConnection);
             return;
         }
         const qint64 size = socket->readDatagram(m_readBuffer.data(), m_readBuffer.size(), &sender);

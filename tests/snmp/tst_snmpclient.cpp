@@ -32,6 +32,8 @@ private slots:
     void traps_data();
     void traps();
     void malformedTrapIsDropped();
+    void trapsAfterStopTraps();
+    void trapBurst();
 
 private:
     static void bindClient(SnmpClient &client, quint16 agentPort);
@@ -427,6 +429,44 @@ void tst_SnmpClient::malformedTrapIsDropped()
     QCOMPARE(client.counters().malformedTraps, quint64(2));
     QCOMPARE(received.first().lastValue, 7);
     QCOMPARE(received.first().source, station);
+}
+
+// After stopTraps each readyRead() reads one datagram; the rest is still read in
+// later turns of the event loop, never left behind.
+void tst_SnmpClient::trapsAfterStopTraps()
+{
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    int received = 0;
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc) { ++received; });
+    client.stopTraps();
+    QUdpSocket device;
+    const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    for (int i = 0; i < 5; ++i)
+        device.writeDatagram(good, QHostAddress(QHostAddress::LocalHost), client.trapPort());
+    QTRY_COMPARE_WITH_TIMEOUT(received, 5, 5000);
+    // Re-created sockets read freely again.
+    QCOMPARE(client.reinitialSocets(), SnmpClient::Bound);
+    for (int i = 0; i < 5; ++i)
+        device.writeDatagram(good, QHostAddress(QHostAddress::LocalHost), client.trapPort());
+    QTRY_COMPARE_WITH_TIMEOUT(received, 10, 5000);
+}
+
+// More datagrams than one readyRead() takes: every one is still delivered.
+void tst_SnmpClient::trapBurst()
+{
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    int received = 0;
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc) { ++received; });
+    QUdpSocket device;
+    const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    const int burst = 3000;
+    for (int i = 0; i < burst; ++i)
+        QCOMPARE(device.writeDatagram(good, QHostAddress(QHostAddress::LocalHost), client.trapPort()),
+                 qint64(good.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(received, burst, 20000);
+    QCOMPARE(client.counters().traps, quint64(burst));
 }
 
 QTEST_GUILESS_MAIN(tst_SnmpClient)
