@@ -3,13 +3,12 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 
 #include "app/calendarclean.h"
+#include "app/messageboxes.h"
 #include "ui_settingdialog.h"
 
 namespace {
@@ -21,28 +20,6 @@ constexpr int iconSizeItems[] = {0, 1, 2, 4, 5, 6};
 QSettings *openStore()
 {
     return new QSettings(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
-}
-
-// The information box of the language notice: the information image beside the text.
-void showNotice(const QString &title, const QString &text)
-{
-    QMessageBox box;
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
-        auto *image = new QLabel(&box);
-        image->setPixmap(QPixmap(QStringLiteral(":/resource/info.ico")));
-        image->setAlignment(Qt::AlignCenter);
-        auto *label = new QLabel(text, &box);
-        grid->addWidget(image, 0, 0, Qt::AlignLeft);
-        grid->addWidget(label, 0, 1, Qt::AlignLeft);
-    } else {
-        box.setText(text);
-    }
-    box.setWindowTitle(title);
-    box.setWindowIcon(QIcon(QStringLiteral(":/resource/info.png")));
-    QPushButton *ok = box.addButton(QMessageBox::Ok);
-    box.setDefaultButton(ok);
-    ok->setFocus();
-    box.exec();
 }
 
 } // namespace
@@ -218,7 +195,7 @@ void SettingDialog::on_buttonBox_accepted()
     emit sgnGlbSttChng();
 
     if (ui->comboBox_2->currentIndex() != startLanguage)
-        showNotice(tr("Changing the language"),
+        showInfoBox(tr("Changing the language"),
                    tr("Changing the language will take effect \n after the program is restarted!"));
     accept();
 }

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "app/calendarclean.h"
+#include "app/colortable.h"
 #include "app/settingdialog.h"
 #include "modaldriver.h"
 
@@ -32,8 +33,6 @@ static QStringList texts(std::initializer_list<const char *> list)
     return out;
 }
 
-// Sizes of the icon-size table, indexed by the stored icon-size setting.
-static const int kIconSizes[] = {16, 18, 20, 22, 24, 28, 32};
 
 class TestSettingDialog : public QObject
 {
@@ -187,7 +186,7 @@ private slots:
             pressOk(d);
             QVERIFY(d.treeIconSize >= 0 && d.treeIconSize <= 6);
             const int named = combo->itemText(i).section(QLatin1Char(' '), 0, 0).toInt();
-            QCOMPARE(kIconSizes[d.treeIconSize], named);
+            QCOMPARE(ColorTable::iconSizeTable[d.treeIconSize], QSize(named, named));
             d.fillWidgets();
             QCOMPARE(combo->currentIndex(), i);
         }
@@ -211,6 +210,37 @@ private slots:
         QCOMPARE(child<QComboBox>(&d, "comboBox")->currentIndex(), -1);
         pressOk(d);
         QCOMPARE(d.treeIconSize, stored);
+    }
+
+    // Values edited into the store by hand: a spin box shows and then stores the
+    // nearest bound, a list shows no item and an accept takes -1.
+    void storedOutOfRange_data()
+    {
+        QTest::addColumn<int>("fontSize");
+        QTest::addColumn<int>("timeOut");
+        QTest::addColumn<int>("modeClean");
+        QTest::addColumn<int>("acceptedFont");
+        QTest::addColumn<int>("acceptedTimeOut");
+        QTest::addColumn<int>("acceptedClean");
+        QTest::newRow("too large") << 20 << 99 << 7 << 11 << 10 << -1;
+        QTest::newRow("too small") << 0 << 1 << -3 << 8 << 3 << -1;
+    }
+
+    void storedOutOfRange()
+    {
+        QFETCH(int, fontSize);
+        QFETCH(int, timeOut);
+        QFETCH(int, modeClean);
+        SettingDialog d;
+        loadDefaults(d);
+        d.fontSize = fontSize;
+        d.TimeOut = timeOut;
+        d.modeClean = modeClean;
+        d.fillWidgets();
+        pressOk(d);
+        QTEST(d.fontSize, "acceptedFont");
+        QTEST(d.TimeOut, "acceptedTimeOut");
+        QTEST(d.modeClean, "acceptedClean");
     }
 
     void fillWidgets_firstStart()
