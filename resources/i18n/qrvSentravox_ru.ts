@@ -392,6 +392,62 @@
         <source>Edit objects</source>
         <translation>Изменение объектов</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>GENERAL MESSAGE - </source>
+        <translation>ОБЩЕЕ СООБЩЕНИЕ - </translation>
+    </message>
+    <message>
+        <source>Error open the database</source>
+        <translation>Ошибка открытия базы данных</translation>
+    </message>
+    <message>
+        <source>Error create the database</source>
+        <translation>Ошибка создания базы данных</translation>
+    </message>
+    <message>
+        <source>Error work the database</source>
+        <translation>Ошибка работы с базой данных</translation>
+    </message>
+    <message>
+        <source>Error write to database</source>
+        <translation>Ошибка записи в базу данных</translation>
+    </message>
+    <message>
+        <source>Error update database</source>
+        <translation>Ошибка обновления базы данных</translation>
+    </message>
+    <message>
+        <source>Error update xeldevice database</source>
+        <translation>Ошибка обновления таблицы устройств XEL базы данных</translation>
+    </message>
+    <message>
+        <source>Error add column to the database</source>
+        <translation>Ошибка добавления столбца в базу данных</translation>
+    </message>
+    <message>
+        <source>Error update xeldata database</source>
+        <translation>Ошибка обновления таблицы xeldata базы данных</translation>
+    </message>
+    <message>
+        <source>Error work with the database</source>
+        <translation>Ошибка работы с базой данных</translation>
+    </message>
+    <message>
+        <source>Error delete from the database</source>
+        <translation>Ошибка удаления из базы данных</translation>
+    </message>
+    <message>
+        <source>Error select from the database</source>
+        <translation>Ошибка выборки из базы данных</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>удалено</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -802,6 +858,14 @@
     <message>
         <source>Bad IP address</source>
         <translation>Неверный IP-адрес</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>ВЫКЛ.</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>ВКЛ.</translation>
     </message>
 </context>
 <context>

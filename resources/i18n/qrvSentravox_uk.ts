@@ -392,6 +392,62 @@
         <source>Edit objects</source>
         <translation>Зміна об&apos;єктів</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>Помилка</translation>
+    </message>
+    <message>
+        <source>GENERAL MESSAGE - </source>
+        <translation>ЗАГАЛЬНЕ ПОВІДОМЛЕННЯ - </translation>
+    </message>
+    <message>
+        <source>Error open the database</source>
+        <translation>Помилка відкриття бази даних</translation>
+    </message>
+    <message>
+        <source>Error create the database</source>
+        <translation>Помилка створення бази даних</translation>
+    </message>
+    <message>
+        <source>Error work the database</source>
+        <translation>Помилка роботи з базою даних</translation>
+    </message>
+    <message>
+        <source>Error write to database</source>
+        <translation>Помилка запису до бази даних</translation>
+    </message>
+    <message>
+        <source>Error update database</source>
+        <translation>Помилка оновлення бази даних</translation>
+    </message>
+    <message>
+        <source>Error update xeldevice database</source>
+        <translation>Помилка оновлення таблиці пристроїв XEL бази даних</translation>
+    </message>
+    <message>
+        <source>Error add column to the database</source>
+        <translation>Помилка додавання стовпця до бази даних</translation>
+    </message>
+    <message>
+        <source>Error update xeldata database</source>
+        <translation>Помилка оновлення таблиці xeldata бази даних</translation>
+    </message>
+    <message>
+        <source>Error work with the database</source>
+        <translation>Помилка роботи з базою даних</translation>
+    </message>
+    <message>
+        <source>Error delete from the database</source>
+        <translation>Помилка видалення з бази даних</translation>
+    </message>
+    <message>
+        <source>Error select from the database</source>
+        <translation>Помилка вибірки з бази даних</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>видалено</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -802,6 +858,14 @@
     <message>
         <source>Bad IP address</source>
         <translation>Неправильна IP-адреса</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>ВИМК.</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>УВІМК.</translation>
     </message>
 </context>
 <context>
