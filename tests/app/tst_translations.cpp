@@ -1,9 +1,18 @@
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QTest>
 #include <QTranslator>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include "app/about.h"
+#include "app/languagechange.h"
+#include "app/settingdialog.h"
 
 // The embedded catalogs: the program's own Ukrainian and Russian translations and
 // the toolkit's catalogs that main loads beside them.
@@ -62,6 +71,50 @@ private slots:
         QVERIFY2(tr.load(path), qPrintable(path));
         QVERIFY(QCoreApplication::installTranslator(&tr));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), expected);
+        QCoreApplication::removeTranslator(&tr);
+    }
+
+    // With a catalog installed the dialogs speak its language, while names shown
+    // as written in every language stay as they are.
+    void dialogs_translatedAndNamesKept_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("settingsTitle");
+        QTest::addColumn<QString>("aboutTitle");
+        QTest::addColumn<QString>("languageTitle");
+        QTest::newRow("uk") << ":/resource/qrvSentravox_uk.qm" << QString::fromUtf8("Налаштування")
+                            << QString::fromUtf8("Про XEL Dozidez") << QString::fromUtf8("Зміна мови");
+        QTest::newRow("ru") << ":/resource/qrvSentravox_ru.qm" << QString::fromUtf8("Настройки")
+                            << QString::fromUtf8("О программе XEL Dozidez") << QString::fromUtf8("Смена языка");
+    }
+
+    void dialogs_translatedAndNamesKept()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir store;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+        QTranslator tr;
+        QVERIFY(tr.load(file));
+        QVERIFY(QCoreApplication::installTranslator(&tr));
+
+        SettingDialog settings;
+        QTEST(settings.windowTitle(), "settingsTitle");
+        auto *languages = settings.findChild<QComboBox *>(QStringLiteral("comboBox_2"));
+        QCOMPARE(languages->itemText(1), QString::fromUtf8("Українська"));
+        QCOMPARE(languages->itemText(2), QString::fromUtf8("Русский"));
+        QCOMPARE(settings.findChild<QComboBox *>(QStringLiteral("comboBox"))->itemText(3), QStringLiteral("24 x 24"));
+        QCOMPARE(settings.findChild<QLabel *>(QStringLiteral("label_9"))->text(), QStringLiteral("XEL-08"));
+
+        About about;
+        QTEST(about.windowTitle(), "aboutTitle");
+        QCOMPARE(about.findChild<QLabel *>(QStringLiteral("label"))->text(),
+                 QStringLiteral("XEL Dozidez Program ver. 2.2.4.6"));
+
+        LanguageChange language;
+        QTEST(language.windowTitle(), "languageTitle");
+        QCOMPARE(language.findChild<QRadioButton *>(QStringLiteral("radioButton"))->text(), QStringLiteral("English"));
+        QCOMPARE(language.findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->text(),
+                 QString::fromUtf8("Русский"));
         QCoreApplication::removeTranslator(&tr);
     }
 
