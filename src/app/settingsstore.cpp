@@ -24,14 +24,61 @@ QString application()
 
 namespace {
 
-QString text(QSettings &s, const char *key)
+// The keys of subgroup "ModemWork", in the order they are read and written.
+struct TextKey
 {
-    return s.value(QLatin1String(key), QString()).toString();
+    const char *key;
+    QString NotificationSettings::*field;
+};
+const TextKey kPhoneKeys[] = {
+    {"phone_1", &NotificationSettings::phone1},
+    {"phone_2", &NotificationSettings::phone2},
+    {"phone_3", &NotificationSettings::phone3},
+};
+const TextKey kMailKeys[] = {
+    {"smtp_server", &NotificationSettings::smtpServer},
+    {"smtp_port", &NotificationSettings::smtpPort},
+    {"smtp_username", &NotificationSettings::smtpUser},
+    {"smtp_recipient", &NotificationSettings::smtpRecipient},
+};
+struct MaskKey
+{
+    const char *key;
+    quint32 NotificationSettings::*field;
+    const char *defaultValue; // as text; the phone masks default to an empty text
+};
+const MaskKey kMaskKeys[] = {
+    {"tp_phone_not1", &NotificationSettings::phoneMask1, ""},
+    {"tp_phone_not2", &NotificationSettings::phoneMask2, ""},
+    {"tp_phone_not3", &NotificationSettings::phoneMask3, ""},
+    {"e1_port_not", &NotificationSettings::e1Mask, "0"},
+    {"D_chn_not", &NotificationSettings::dChannelMask, "0"},
+    {"Eth_not", &NotificationSettings::ethMask, "0"},
+    {"lost_conn_not", &NotificationSettings::lostMask, "0"},
+    {"stub1_not", &NotificationSettings::stubMask1, "0"},
+    {"stub2_not", &NotificationSettings::stubMask2, "0"},
+    {"stub3_not", &NotificationSettings::stubMask3, "0"},
+    {"stub4_not", &NotificationSettings::stubMask4, "0"},
+    {"humid_not", &NotificationSettings::humidMask, "0"},
+    {"extern_temp_not", &NotificationSettings::extTempMask, "0"},
+    {"batter_not", &NotificationSettings::batteryMask, "0"},
+    {"ac220_1", &NotificationSettings::ac220Mask1, "0"},
+    {"ac220_2", &NotificationSettings::ac220Mask2, "0"},
+    {"kdt_not", &NotificationSettings::ctsMask, "0"},
+};
+
+template<size_t N>
+void readTexts(QSettings &s, NotificationSettings &n, const TextKey (&keys)[N])
+{
+    for (const TextKey &k : keys)
+        n.*k.field = s.value(QLatin1String(k.key), QString()).toString();
 }
 
-quint32 mask(QSettings &s, const char *key, const char *def)
+template<size_t N>
+void writeTexts(QSettings &s, const NotificationSettings &n, const TextKey (&keys)[N])
 {
-    return quint32(s.value(QLatin1String(key), QString::fromLatin1(def)).toInt());
+    for (const TextKey &k : keys)
+        s.setValue(QLatin1String(k.key), n.*k.field);
 }
 
 } // namespace
@@ -40,32 +87,12 @@ void readNotification(QSettings &s, NotificationSettings &n, QString &imei, bool
 {
     s.beginGroup(QStringLiteral("MainWindow"));
     s.beginGroup(QStringLiteral("ModemWork"));
-    imei = text(s, "IMEI");
-    n.phone1 = text(s, "phone_1");
-    n.phone2 = text(s, "phone_2");
-    n.phone3 = text(s, "phone_3");
+    imei = s.value(QStringLiteral("IMEI"), QString()).toString();
+    readTexts(s, n, kPhoneKeys);
     mailEnabled = s.value(QStringLiteral("enbl_email"), QStringLiteral("false")).toBool();
-    n.smtpServer = text(s, "smtp_server");
-    n.smtpPort = text(s, "smtp_port");
-    n.smtpUser = text(s, "smtp_username");
-    n.smtpRecipient = text(s, "smtp_recipient");
-    n.phoneMask1 = mask(s, "tp_phone_not1", "");
-    n.phoneMask2 = mask(s, "tp_phone_not2", "");
-    n.phoneMask3 = mask(s, "tp_phone_not3", "");
-    n.e1Mask = mask(s, "e1_port_not", "0");
-    n.dChannelMask = mask(s, "D_chn_not", "0");
-    n.ethMask = mask(s, "Eth_not", "0");
-    n.lostMask = mask(s, "lost_conn_not", "0");
-    n.stubMask1 = mask(s, "stub1_not", "0");
-    n.stubMask2 = mask(s, "stub2_not", "0");
-    n.stubMask3 = mask(s, "stub3_not", "0");
-    n.stubMask4 = mask(s, "stub4_not", "0");
-    n.humidMask = mask(s, "humid_not", "0");
-    n.extTempMask = mask(s, "extern_temp_not", "0");
-    n.batteryMask = mask(s, "batter_not", "0");
-    n.ac220Mask1 = mask(s, "ac220_1", "0");
-    n.ac220Mask2 = mask(s, "ac220_2", "0");
-    n.ctsMask = mask(s, "kdt_not", "0");
+    readTexts(s, n, kMailKeys);
+    for (const MaskKey &k : kMaskKeys)
+        n.*k.field = quint32(s.value(QLatin1String(k.key), QString::fromLatin1(k.defaultValue)).toInt());
     s.endGroup();
     s.endGroup();
 }
@@ -75,31 +102,11 @@ void writeNotification(QSettings &s, const NotificationSettings &n, const QStrin
     s.beginGroup(QStringLiteral("MainWindow"));
     s.beginGroup(QStringLiteral("ModemWork"));
     s.setValue(QStringLiteral("IMEI"), imei);
-    s.setValue(QStringLiteral("phone_1"), n.phone1);
-    s.setValue(QStringLiteral("phone_2"), n.phone2);
-    s.setValue(QStringLiteral("phone_3"), n.phone3);
+    writeTexts(s, n, kPhoneKeys);
     s.setValue(QStringLiteral("enbl_email"), n.enableEmail);
-    s.setValue(QStringLiteral("smtp_server"), n.smtpServer);
-    s.setValue(QStringLiteral("smtp_port"), n.smtpPort);
-    s.setValue(QStringLiteral("smtp_username"), n.smtpUser);
-    s.setValue(QStringLiteral("smtp_recipient"), n.smtpRecipient);
-    s.setValue(QStringLiteral("tp_phone_not1"), n.phoneMask1);
-    s.setValue(QStringLiteral("tp_phone_not2"), n.phoneMask2);
-    s.setValue(QStringLiteral("tp_phone_not3"), n.phoneMask3);
-    s.setValue(QStringLiteral("e1_port_not"), n.e1Mask);
-    s.setValue(QStringLiteral("D_chn_not"), n.dChannelMask);
-    s.setValue(QStringLiteral("Eth_not"), n.ethMask);
-    s.setValue(QStringLiteral("lost_conn_not"), n.lostMask);
-    s.setValue(QStringLiteral("stub1_not"), n.stubMask1);
-    s.setValue(QStringLiteral("stub2_not"), n.stubMask2);
-    s.setValue(QStringLiteral("stub3_not"), n.stubMask3);
-    s.setValue(QStringLiteral("stub4_not"), n.stubMask4);
-    s.setValue(QStringLiteral("humid_not"), n.humidMask);
-    s.setValue(QStringLiteral("extern_temp_not"), n.extTempMask);
-    s.setValue(QStringLiteral("batter_not"), n.batteryMask);
-    s.setValue(QStringLiteral("ac220_1"), n.ac220Mask1);
-    s.setValue(QStringLiteral("ac220_2"), n.ac220Mask2);
-    s.setValue(QStringLiteral("kdt_not"), n.ctsMask);
+    writeTexts(s, n, kMailKeys);
+    for (const MaskKey &k : kMaskKeys)
+        s.setValue(QLatin1String(k.key), n.*k.field);
     s.endGroup();
     s.endGroup();
 }
