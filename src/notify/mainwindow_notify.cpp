@@ -15,7 +15,6 @@
 
 #include "app/eventtable.h"
 #include "app/messageboxes.h"
-#include "notify/alarmstate.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
 #include "tree/gatewaydesc.h"
@@ -42,6 +41,12 @@ void setRowIcon(GatewayDesc *node, const QIcon &icon)
 {
     if (node->treeItem)
         node->treeItem->setIcon(0, icon);
+}
+
+void setTabStateIcon(MainWindow *w, GatewayDesc *node)
+{
+    if (w->deviceTab)
+        w->deviceTab->setTabStateIcon(node);
 }
 
 bool soundUsable(const QSoundEffect *sound) { return sound && sound->status() != QSoundEffect::Error; }
@@ -138,7 +143,7 @@ void MainWindow::playAlarm(GatewayDesc *node)
     } else if (!muteChecked(this)) {
         QApplication::beep();
     }
-    AlarmState::setTabStateIcon(this, node);
+    setTabStateIcon(this, node);
     if (!questionOpen && isHidden()) {
         if (isMaximized())
             showMaximized();
@@ -190,7 +195,7 @@ void MainWindow::notAlarm(GatewayDesc *node)
     iconToTree(node);
     notAlarmToParents(node->parent);
     form->clearNotifyFlags();
-    AlarmState::setTabStateIcon(this, node);
+    setTabStateIcon(this, node);
 }
 
 void MainWindow::confirmAlarm()
@@ -243,7 +248,7 @@ void MainWindow::sltStopCommun()
     form->event.pending = false;
     form->event.channel = 0xffff;
     auto finish = [this](GatewayDesc *n) {
-        AlarmState::setTabStateIcon(this, n);
+        setTabStateIcon(this, n);
         updateDatabaseRename(n);
     };
     if (!node->stopComm) {

@@ -1,0 +1,324 @@
+// The main window's event sink and alarm state with two gateway forms: log lines
+// and stored rows, alarm marks and sound, acknowledge, mute, ended conditions,
+// stopping and restoring communication, and bringing the hidden window back.
+#include <QtTest>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "app/mainwindow.h"
+#include "app/messageboxes.h"
+#include "peerprocess.h"
+#include "snmp/basedevice.h"
+#include "tree/gatewaydesc.h"
+
+namespace {
+
+const QColor kYellow(0xFF, 0xFF, 0x80);
+const QColor kGrey(0xDF, 0xDF, 0xDF);
+
+QStringList storedRows(const QString &path)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT id, date, type, channel FROM logdata ORDER BY rowid"))) {
+                while (q.next())
+                    rows << QStringLiteral("%1 %2 %3 %4")
+                                .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                     q.value(3).toString());
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+void clickOkSoon(QObject *context)
+{
+    QTimer::singleShot(0, context, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                box->button(QMessageBox::Ok)->click();
+    });
+}
+
+void loseConnection(BaseDevice *form)
+{
+    for (uint i = 0; i < form->lostThreshold; ++i)
+        form->setLostConnection(true);
+}
+
+} // namespace
+
+class TestAlarmState : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void eventSink();
+    void alarmMarksAndSound();
+    void endedBeforeAcknowledged();
+    void mute();
+    void hiddenWindowComesBack();
+    void stopAndRestoreCommunication();
+
+private:
+    GatewayDesc *addGateway(const QString &name);
+    bool soundWorks() const
+    {
+        return m_window->alarmSound && m_window->alarmSound->status() != QSoundEffect::Error;
+    }
+    QString logLine(int fromEnd = 1) const
+    {
+        const QModelIndex index = m_window->logModel.index(m_window->logModel.rowCount() - fromEnd);
+        return index.data(LogListModel::TextRole).toString();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    MainWindow *m_window = nullptr;
+    GatewayDesc *m_a = nullptr;
+    GatewayDesc *m_b = nullptr;
+};
+
+GatewayDesc *TestAlarmState::addGateway(const QString &name)
+{
+    auto *node = new GatewayDesc;
+    node->type = GatewayDesc::Gateway;
+    node->name = name;
+    node->parent = m_window->nodeList.first();
+    node->id = m_window->nodeIdCounter++;
+    m_window->addDev(node); // no address: the form sends nothing
+    return node;
+}
+
+void TestAlarmState::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QFile::copy(QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/resources/sounds/alarm.wav"),
+                m_dir.filePath(QStringLiteral("alarm.wav")));
+    StationPorts ports;
+    ports.snmpRequest = PeerProcess::freeUdpPort();
+    ports.snmpTrap = PeerProcess::freeUdpPort();
+    ports.snmpAgent = PeerProcess::freeUdpPort();
+    ports.xelLink = PeerProcess::freeTcpPort();
+    m_window = new MainWindow(nullptr, ports);
+    m_a = addGateway(QStringLiteral("east"));
+    m_b = addGateway(QStringLiteral("west"));
+    QVERIFY(m_a->form && m_b->form);
+}
+
+void TestAlarmState::cleanupTestCase()
+{
+    delete m_window;
+    QDir::setCurrent(m_oldCwd);
+}
+
+void TestAlarmState::init()
+{
+    // Every case starts quiet and acknowledged.
+    for (GatewayDesc *n : {m_a, m_b}) {
+        if (n->form->isConnectionLost())
+            n->form->setLostConnection(false);
+        n->form->alarmBits = 0;
+        n->stopComm = true;
+        m_window->stopAlarm(n);
+        m_window->notAlarm(n);
+    }
+    QVERIFY(!questionOpen);
+}
+
+void TestAlarmState::eventSink()
+{
+    BaseDevice *form = m_a->form;
+    const int rows = m_window->logModel.rowCount();
+    // A fixed time: the live log and the stored row show it in their formats.
+    form->event.time = QDateTime(QDate(2026, 2, 3), QTime(7, 5, 9));
+    form->event.code = 0;
+    form->event.channel = 0xffff;
+    m_window->xelEvent(m_a);
+    QCOMPARE(m_window->logModel.rowCount(), rows + 1);
+    const QModelIndex line = m_window->logModel.index(rows);
+    QCOMPARE(line.data(LogListModel::TimeRole).toString(), QStringLiteral("<03.02.2026 07:05:09> "));
+    QCOMPARE(line.data(LogListModel::SourceRole).toString(), QStringLiteral("east"));
+    QCOMPARE(line.data(LogListModel::TextRole).toString(), QStringLiteral(" - E1 Port %1 failed")); // no channel
+    QCOMPARE(line.data(LogListModel::LevelRole).toInt(), 0);
+    form->event.code = 3;
+    form->event.channel = 5;
+    m_window->xelEvent(m_a);
+    QCOMPARE(logLine(), QStringLiteral(" - Status of the D channel #5 restore"));
+    // A type mismatch is shown but not stored.
+    form->setTypeMismatch(1);
+    QCOMPARE(logLine(), QStringLiteral(" - Device type did not match"));
+    QCOMPARE(m_window->logModel.index(m_window->logModel.rowCount() - 1).data(LogListModel::LevelRole).toInt(), 1);
+    form->event.code = 72;
+    form->event.channel = 0xffff;
+    m_window->xelEvent(m_a);
+    const QString id = QString::number(m_a->id);
+    const QString path = m_dir.filePath(QStringLiteral("database.db3"));
+    QTRY_VERIFY_WITH_TIMEOUT(storedRows(path).size() >= 3, 10000);
+    const QStringList stored = storedRows(path);
+    QCOMPARE(stored.mid(stored.size() - 3),
+             (QStringList{id + QStringLiteral(" 2026-02-03T07:05:09 0 65535"),
+                          id + QStringLiteral(" 2026-02-03T07:05:09 3 5"),
+                          id + QStringLiteral(" ") + form->event.time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                              + QStringLiteral(" 72 65535")}));
+    form->setTypeMismatch(0);
+}
+
+void TestAlarmState::alarmMarksAndSound()
+{
+    loseConnection(m_a->form);
+    QVERIFY(m_a->alarmOn);
+    QCOMPARE(m_a->alarmCount, 1);
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->deviceLostIcon.cacheKey());
+    for (int c : {0, 5, 10})
+        QCOMPARE(m_a->treeItem->background(c).color(), kYellow);
+    QCOMPARE(m_a->form->notifyFlags(), 0); // consumed by the alarm's notifications
+    const bool playing = soundWorks();
+    if (playing)
+        QTRY_VERIFY(m_window->alarmSound->isPlaying());
+    // A second condition while the sound plays: counts rise, the sound goes on.
+    m_a->form->alarmBits |= 0x2;
+    emit m_a->form->enableAlarm(m_a);
+    QCOMPARE(m_a->alarmCount, 2);
+    loseConnection(m_b->form);
+    QVERIFY(m_b->alarmOn);
+    // Acknowledging one of two keeps the sound; the second stops it.
+    m_a->form->acknowledgeAlarm();
+    QVERIFY(!m_a->alarmOn);
+    QCOMPARE(m_a->treeItem->background(0).color(), QColor(Qt::white));
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->deviceLostIcon.cacheKey()); // follows the condition
+    if (playing)
+        QVERIFY(m_window->alarmSound->isPlaying());
+    m_b->form->acknowledgeAlarm();
+    if (m_window->alarmSound)
+        QVERIFY(!m_window->alarmSound->isPlaying());
+    // A condition ends while the device is still lost: lost icon, count one lower.
+    m_a->form->alarmBits &= ~0x2;
+    emit m_a->form->ntAlarm(m_a);
+    QCOMPARE(m_a->alarmCount, 1);
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->deviceLostIcon.cacheKey());
+    emit m_a->form->ntAlarm(m_a);
+    emit m_a->form->ntAlarm(m_a);
+    QCOMPARE(m_a->alarmCount, 0); // never below 0
+}
+
+void TestAlarmState::endedBeforeAcknowledged()
+{
+    loseConnection(m_a->form);
+    m_window->lostStreak = 2;
+    m_a->form->setLostConnection(false); // event 7, ntAlarm
+    QCOMPARE(logLine(), QStringLiteral(" - Connection to device restored"));
+    QCOMPARE(m_window->lostStreak, 0);
+    QCOMPARE(m_a->form->restoredMark, quint8(0));
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->deviceNormalIcon.cacheKey());
+    QCOMPARE(m_a->alarmCount, 0);
+    // Still yellow and audible until acknowledged.
+    QVERIFY(m_a->alarmOn);
+    QCOMPARE(m_a->treeItem->background(0).color(), kYellow);
+    if (soundWorks())
+        QVERIFY(m_window->alarmSound->isPlaying());
+    // "Confirm Alarm" with OK acknowledges every device.
+    clickOkSoon(this);
+    m_window->confirmAlarm();
+    QTRY_VERIFY(!m_a->alarmOn);
+    QVERIFY(!questionOpen);
+    if (m_window->alarmSound)
+        QVERIFY(!m_window->alarmSound->isPlaying());
+}
+
+void TestAlarmState::mute()
+{
+    auto *muteAction = m_window->findChild<QAction *>(QStringLiteral("actionMute"));
+    if (!muteAction)
+        QSKIP("the main window has no Mute action");
+    muteAction->setChecked(true);
+    loseConnection(m_b->form);
+    QVERIFY(m_b->alarmOn);
+    if (m_window->alarmSound)
+        QVERIFY(!m_window->alarmSound->isPlaying());
+    muteAction->setChecked(false);
+    m_window->muteSound(false);
+    if (soundWorks())
+        QTRY_VERIFY(m_window->alarmSound->isPlaying());
+    m_window->muteSound(true);
+    if (m_window->alarmSound)
+        QVERIFY(!m_window->alarmSound->isPlaying());
+}
+
+void TestAlarmState::hiddenWindowComesBack()
+{
+    m_window->hide();
+    questionOpen = true; // a question is open: the window stays in the tray
+    loseConnection(m_a->form);
+    QVERIFY(m_window->isHidden());
+    questionOpen = false;
+    m_a->form->setLostConnection(false);
+    loseConnection(m_a->form);
+    QVERIFY(!m_window->isHidden());
+}
+
+void TestAlarmState::stopAndRestoreCommunication()
+{
+    auto *tree = m_window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QVERIFY(tree);
+    loseConnection(m_b->form);
+    QVERIFY(m_b->alarmOn);
+    tree->setCurrentItem(m_b->treeItem);
+    // Cancel changes nothing.
+    QTimer::singleShot(0, this, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                box->button(QMessageBox::Cancel)->click();
+    });
+    m_window->sltStopCommun();
+    QTRY_VERIFY(!questionOpen);
+    QVERIFY(m_b->stopComm);
+    // OK: acknowledged first, then grey with the stopped icon and event 72.
+    clickOkSoon(this);
+    m_window->sltStopCommun();
+    QTRY_VERIFY(!m_b->stopComm);
+    QVERIFY(!m_b->alarmOn);
+    QCOMPARE(m_b->treeItem->background(0).color(), kGrey);
+    QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->deviceStoppedIcon.cacheKey());
+    QCOMPARE(logLine(), QStringLiteral(" - (User command) Stop communication"));
+    QVERIFY(m_b->form->event.text.endsWith(QStringLiteral(" - (User command) Stop communication")));
+    // Restoring asks nothing: white, alarm icon (still lost), count 0, event 73.
+    const int parentCount = m_b->parent->alarmCount;
+    m_window->sltStopCommun();
+    QVERIFY(m_b->stopComm);
+    QCOMPARE(m_b->alarmCount, 0);
+    QCOMPARE(m_b->parent->alarmCount, parentCount);
+    QCOMPARE(m_b->treeItem->background(0).color(), QColor(Qt::white));
+    QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->deviceAlarmIcon.cacheKey());
+    QCOMPARE(logLine(), QStringLiteral(" - (User command) Restore communication"));
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    TestAlarmState test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_alarmstate.moc"
