@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -66,6 +68,11 @@ private slots:
     void tickBlinksAndSchedulesCopies();
     void settingsChangeAppliesIconSize();
     void xelFormUsesCommonInterval();
+    void alarmBlinksWindowIcon();
+    void takenXelPortIsReported();
+    void trayQuitDeclinedStaysHidden();
+    void returnKeyTogglesObject();
+    void historyActionBringsPagesBack();
 
 private:
     QString configFile() const
@@ -515,6 +522,98 @@ void tst_MainWindow::xelFormUsesCommonInterval()
     QCOMPARE(node.form->pollInterval, 5);
     QCOMPARE(node.form->ownWindowPos, w.pos());
     delete node.form;
+}
+
+void tst_MainWindow::alarmBlinksWindowIcon()
+{
+    MainWindow w(nullptr, freePorts());
+    GatewayDesc node;
+    node.type = GatewayDesc::Xel;
+    node.name = QStringLiteral("XEL");
+    w.createXelForm(&node);
+    QCOMPARE(node.form->tabIndex, -1); // a form in its own window still counts
+    node.alarmOn = true;
+    w.nodeList.append(&node);
+    const QImage normal = QIcon(QStringLiteral(":/resource/esd.png")).pixmap(16).toImage();
+    const QImage alarm = QIcon(QStringLiteral(":/resource/esd1.png")).pixmap(16).toImage();
+    QTimerEvent tick(4242);
+    QCoreApplication::sendEvent(&w, &tick); // blink-on
+    QCOMPARE(picture(w.windowIcon()), alarm);
+    QCoreApplication::sendEvent(&w, &tick); // blink-off
+    QCOMPARE(picture(w.windowIcon()), normal);
+    QCoreApplication::sendEvent(&w, &tick);
+    QCOMPARE(picture(w.windowIcon()), alarm);
+    node.alarmOn = false; // confirmed: the blinking ends
+    QCoreApplication::sendEvent(&w, &tick);
+    QCoreApplication::sendEvent(&w, &tick);
+    QCOMPARE(picture(w.windowIcon()), normal);
+    w.nodeList.clear();
+    delete node.form;
+}
+
+void tst_MainWindow::takenXelPortIsReported()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::AnyIPv4, 0));
+    StationPorts ports = freePorts();
+    ports.xelLink = holder.serverPort();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot listen on TCP port %1")
+                                                               .arg(ports.xelLink)));
+    MainWindow w(nullptr, ports);
+    QVERIFY(!w.tcpServer.isListening());
+    QCOMPARE(w.windowTitle(), QStringLiteral("XEL Dozidez")); // the station runs on
+}
+
+void tst_MainWindow::trayQuitDeclinedStaysHidden()
+{
+    MainWindow w(nullptr, freePorts());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    bool hiddenWhileAsked = false;
+    ModalDriver driver({[&](QWidget *box) {
+        hiddenWhileAsked = w.isHidden();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Cancel)->click();
+    }});
+    w.quitAction->trigger();
+    QVERIFY(driver.finished());
+    QVERIFY(hiddenWhileAsked);
+    QVERIFY(w.isHidden());
+    QVERIFY(!QFile::exists(configFile()));
+}
+
+void tst_MainWindow::returnKeyTogglesObject()
+{
+    MainWindow w(nullptr, freePorts());
+    QTreeWidget *tree = w.ui->treeWidget;
+    auto *item = new QTreeWidgetItem(tree, QStringList{QStringLiteral("Objects")});
+    new QTreeWidgetItem(item, QStringList{QStringLiteral("child")});
+    GatewayDesc object;
+    object.type = GatewayDesc::Object;
+    object.treeItem = item;
+    w.nodeList.append(&object);
+    tree->setCurrentItem(item);
+    QVERIFY(!item->isExpanded());
+    QTest::keyClick(&w, Qt::Key_Return);
+    QVERIFY(item->isExpanded());
+    QTest::keyClick(&w, Qt::Key_Enter);
+    QVERIFY(!item->isExpanded());
+    w.nodeList.clear();
+}
+
+void tst_MainWindow::historyActionBringsPagesBack()
+{
+    MainWindow w(nullptr, freePorts());
+    DeviceTab *tabs = w.deviceTab;
+    QCOMPARE(tabs->count(), 2);
+    // The operator closes the Log page and then the History page with their buttons.
+    emit tabs->tabCloseRequested(1);
+    emit tabs->tabCloseRequested(0);
+    QCOMPARE(tabs->count(), 0);
+    w.ui->actionHistory->trigger();
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("History"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Log"));
+    QCOMPARE(tabs->currentIndex(), 0);
 }
 
 QTEST_MAIN(tst_MainWindow)
