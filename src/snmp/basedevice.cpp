@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <limits>
+
 #include "tree/gatewaydesc.h"
 
 namespace {
@@ -72,7 +74,8 @@ void BaseDevice::sendNextRequest()
         requestId = 0;
     }
     requestPending = true;
-    requestTimer->start(answerTimeout * answerTimeoutUnitMs);
+    const qint64 waitMs = qint64(answerTimeout) * answerTimeoutUnitMs;
+    requestTimer->start(int(qBound<qint64>(0, waitMs, std::numeric_limits<int>::max())));
     delete item->oid;
     delete item;
 }

@@ -195,13 +195,21 @@ int SnmpClient::sendSnmpRequest(SnmpResponder *device, SnmpOid *oid)
     return id;
 }
 
-int SnmpClient::sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value)
+QHostAddress SnmpClient::setTarget(SnmpResponder *device, const SnmpOid *oid, const char *caller)
 {
     const QHostAddress to = device ? plainAddress(device->deviceAddress()) : QHostAddress();
     if (to.isNull() || !oid || !oid->isValid()) {
-        qDebug() << "sendSnmpSetInt" << "no address or identifier, not sent";
-        return 0;
+        qDebug() << caller << "no address or identifier, not sent";
+        return QHostAddress();
     }
+    return to;
+}
+
+int SnmpClient::sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value)
+{
+    const QHostAddress to = setTarget(device, oid, "sendSnmpSetInt");
+    if (to.isNull())
+        return 0;
     const int id = takeRequestId();
     if (writeMessage(SnmpMessage::buildSetInt(m_writeCommunity, id, *oid, value), to))
         noteSetSent(to, SetIntGapMs);
@@ -210,11 +218,9 @@ int SnmpClient::sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value)
 
 int SnmpClient::sendSnmpSetString(SnmpResponder *device, SnmpOid *oid, const QByteArray &value, int length)
 {
-    const QHostAddress to = device ? plainAddress(device->deviceAddress()) : QHostAddress();
-    if (to.isNull() || !oid || !oid->isValid()) {
-        qDebug() << "sendSnmpSetString" << "no address or identifier, not sent";
+    const QHostAddress to = setTarget(device, oid, "sendSnmpSetString");
+    if (to.isNull())
         return 0;
-    }
     if (length < 0 || length > value.size()) {
         qCritical() << "sendSnmpSetString" << "length" << length << "outside the value of" << value.size()
                     << "bytes, not sent";

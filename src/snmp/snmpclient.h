@@ -99,6 +99,8 @@ private:
     void parseSnmpData(const QByteArray &datagram, const QHostAddress &sender, quint16 senderPort);
     void parseSnmpTrap(const QByteArray &datagram, const QHostAddress &sender);
     bool writeMessage(const QByteArray &message, const QHostAddress &to);
+    // The SET's destination; null (with a diagnostic) when it cannot be sent.
+    QHostAddress setTarget(SnmpResponder *device, const SnmpOid *oid, const char *caller);
     void waitForGap(const QHostAddress &to);
     void noteSetSent(const QHostAddress &to, int gapMs);
     void releaseSockets();

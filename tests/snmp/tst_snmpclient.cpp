@@ -18,6 +18,9 @@ private slots:
     void initTestCase();
     void getAnswers_data();
     void getAnswers();
+    void unexpectedAnswerDump();
+    void unsignedDefault_data();
+    void unsignedDefault();
     void setIntegerReadBack_data();
     void setIntegerReadBack();
     void setStringReadBack_data();
@@ -112,6 +115,52 @@ void tst_SnmpClient::getAnswers()
     }
     QVERIFY(!client.isPending(id));
     QCOMPARE(client.counters().answers, quint64(1));
+}
+
+// An answer without a value that the form calls unexpected is dumped from the
+// PDU on: the community never reaches the log.
+void tst_SnmpClient::unexpectedAnswerDump()
+{
+    SnmpClient client;
+    bindClient(client, m_agent.port());
+    RecordingResponder device;
+    device.result = 1;
+    SnmpOid oid(E + QStringLiteral(".9.9.0"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^parseSnmpData IP sender:  \"?127\\.0\\.0\\.1")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^parseSnmpData request:  a2 [0-9a-f ]+ 80 $")));
+    client.sendSnmpRequest(&device, &oid);
+    QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 1, 10000);
+    QCOMPARE(device.deliveries.first().value, qint64(-1));
+}
+
+// A form that takes no unsigned values gets them as numbers that never read as
+// the -1 of "no value" nor as negative.
+class PlainResponder : public SnmpResponder
+{
+public:
+    int processSnmpRequest(int, int value, int) override { return last = value, 0; }
+    void processSnmpRequestString(int, const QString &, int) override {}
+    QHostAddress deviceAddress() const override { return QHostAddress(); }
+    int last = 0;
+};
+
+void tst_SnmpClient::unsignedDefault_data()
+{
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<int>("delivered");
+    QTest::newRow("small") << quint32(5) << 5;
+    QTest::newRow("INT_MAX") << quint32(INT_MAX) << INT_MAX;
+    QTest::newRow("2^31") << quint32(2147483648u) << INT_MAX;
+    QTest::newRow("4294967295") << quint32(4294967295u) << INT_MAX;
+}
+
+void tst_SnmpClient::unsignedDefault()
+{
+    QFETCH(quint32, value);
+    QFETCH(int, delivered);
+    PlainResponder device;
+    device.processSnmpRequestUnsigned(1, value, 0);
+    QCOMPARE(device.last, delivered);
 }
 
 void tst_SnmpClient::setIntegerReadBack_data()
