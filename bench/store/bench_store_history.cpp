@@ -1,0 +1,144 @@
+// The history query, the start-up load and the midnight clean-up against a large
+// generated database.
+//   bench_store_history [events=5000000] [devices=500] [nodes=2000] [file=/tmp/doz-bench-store.db3]
+// The database is generated once and kept; delete the file to generate it anew.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QVariant>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "store/eventstore.h"
+#include "store/storerows.h"
+
+static const QDateTime yearStart(QDate(2023, 1, 1), QTime(0, 0));
+
+static bool generate(const QString &file, qint64 events, int devices, int nodes)
+{
+    EventStore store;
+    if (store.open(file).status != EventStore::Created)
+        return false;
+    QElapsedTimer t;
+    t.start();
+    bool ok = true;
+    store.run([&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("COMMIT;"));
+        q.exec(QStringLiteral("BEGIN;"));
+        // Root, objects, then devices spread over the objects.
+        const int objects = std::max(1, nodes - devices - 1);
+        QSqlQuery n(db);
+        n.prepare(StoreRows::insertNode(NodeRow{}).text);
+        for (int id = 0; id < nodes; ++id) {
+            const bool device = id > objects;
+            const int parent = id == 0 ? 0 : device ? 1 + (id % objects) : (id - 1) / 4;
+            const NodeRow r{id, QStringLiteral("node %1").arg(id), device ? 1 + (id % 3) : 0,
+                            device ? QStringLiteral("10.%1.%2.%3").arg(id / 65536).arg((id / 256) % 256).arg(id % 256)
+                                   : QString(), parent, QString(), 0, true};
+            const SqlStatement s = StoreRows::insertNode(r);
+            for (int i = 0; i < s.values.size(); ++i)
+                n.bindValue(i, s.values.at(i));
+            ok = ok && n.exec();
+        }
+        QSqlQuery e(db);
+        e.prepare(eventInsertStatement(0, QString(), 0, 0).text);
+        const qint64 span = 365LL * 24 * 3600;
+        QRandomGenerator rnd(1);
+        for (qint64 i = 0; i < events; ++i) {
+            const qint64 second = i * span / events; // in time order, as the station writes them
+            e.bindValue(0, objects + 1 + int(rnd.bounded(devices)));
+            e.bindValue(1, yearStart.addSecs(second).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+            e.bindValue(2, int(rnd.bounded(89)));
+            e.bindValue(3, 65535);
+            ok = ok && e.exec();
+            if (i % 1000000 == 999999) {
+                q.exec(QStringLiteral("COMMIT;"));
+                q.exec(QStringLiteral("BEGIN;"));
+                std::printf("  %lld events\n", i + 1);
+                std::fflush(stdout);
+            }
+        }
+        q.exec(QStringLiteral("COMMIT;"));
+        q.exec(QStringLiteral("BEGIN;"));
+    });
+    store.stop();
+    std::printf("generated %lld events for %d devices, %d nodes in %.1f s\n", events, devices, nodes, t.elapsed() / 1000.0);
+    return ok;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qint64 events = args.value(1, QStringLiteral("5000000")).toLongLong();
+    const int devices = args.value(2, QStringLiteral("500")).toInt();
+    const int nodes = args.value(3, QStringLiteral("2000")).toInt();
+    const QString file = args.value(4, QStringLiteral("/tmp/doz-bench-store.db3"));
+    if (!QFile::exists(file) && !generate(file, events, devices, nodes)) {
+        std::fprintf(stderr, "cannot generate %s\n", qPrintable(file));
+        return 1;
+    }
+
+    // Start-up load: open (schema check) and read and order every node row.
+    QElapsedTimer t;
+    t.start();
+    EventStore store;
+    if (store.open(file).status != EventStore::Opened)
+        return 1;
+    const SqlResult rows = store.exec(StoreRows::selectNodes());
+    QList<NodeRow> list;
+    for (const QSqlRecord &r : rows.rows)
+        list << StoreRows::nodeFromRecord(r);
+    const PlacementPlan plan = StoreRows::planPlacement(list);
+    std::printf("start-up load: %lld nodes read and ordered (%lld placed) in %lld ms\n", qint64(list.size()),
+                qint64(plan.placed.size()), t.elapsed());
+
+    // History of one device over one day, ten different devices and days.
+    const int firstDevice = std::max(1, nodes - devices - 1) + 1;
+    QList<qint64> times;
+    qint64 found = 0;
+    for (int i = 0; i < 10; ++i) {
+        const QDateTime from = yearStart.addDays(17 + i * 31);
+        const QDateTime to = from.addSecs(24 * 3600 - 1);
+        const int device = firstDevice + (i * 37) % devices;
+        t.restart();
+        const SqlResult r = store.exec(HistoryQuery::build(from, to, HistoryQuery::AllKind, {}, device, false));
+        times << t.nsecsElapsed() / 1000;
+        found += r.rows.size();
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("history of one device over one day: median %.1f ms, worst %.1f ms (%lld rows in 10 queries)\n",
+                times.at(times.size() / 2) / 1000.0, times.last() / 1000.0, found);
+
+    // Midnight clean-up of the oldest month while the window goes on queuing
+    // events: the longest the window's thread is held up.
+    std::atomic<bool> cleaned{false};
+    qint64 deleted = 0;
+    t.restart();
+    store.runLater([&](QSqlDatabase &db) {
+        const SqlResult r = execStatement(db, StoreMaintenance::cleanupStatement(yearStart.addMonths(1)));
+        deleted = r.rowsAffected;
+        cleaned = true;
+    });
+    qint64 worstStall = 0;
+    QElapsedTimer step;
+    int posted = 0;
+    while (!cleaned.load() && t.elapsed() < 600000) {
+        step.restart();
+        store.post(eventInsertStatement(firstDevice, QStringLiteral("2024-01-01T00:00:00"), 6, 65535));
+        ++posted;
+        worstStall = std::max(worstStall, step.nsecsElapsed() / 1000);
+        QThread::msleep(1);
+    }
+    std::printf("clean-up of one month: %lld events deleted in %lld ms; the window queued %d events meanwhile, "
+                "longest hold-up %.2f ms\n",
+                deleted, t.elapsed(), posted, worstStall / 1000.0);
+    store.stop();
+    return 0;
+}

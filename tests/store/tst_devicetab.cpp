@@ -1,0 +1,265 @@
+// The tab area and its filter boxes, offscreen.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+#include "snmp/basedevice.h"
+#include "store/devicetab.h"
+#include "store/loglistmodel.h"
+#include "store/multilistwidget.h"
+#include "store/storerows.h"
+#include "tree/gatewaydesc.h"
+#include "ui_devicetab.h"
+
+// A device form with nothing behind it; counts what the tab area asks of it.
+class FakeForm : public BaseDevice
+{
+    Q_OBJECT
+public:
+    explicit FakeForm(GatewayDesc *d) : BaseDevice(d) {}
+    void descriptionWork(const QString &) override {}
+    void updateDevice(GatewayDesc *) override {}
+    void setCurrentTab(int) override {}
+    int currentTab() override { return 0; }
+    void processSnmpRequestString(int, const QString &, int) override {}
+    void applySettings(SettingDialog *) override {}
+    void switchTransmit() override { ++switched; }
+    void requestTimedOut() override {}
+    void startPolling() override {}
+    void showLostConnection() override {}
+    void restoreConnection() override {}
+    void showEventText() override {}
+    int switched = 0;
+};
+
+class TestDeviceTab : public QObject
+{
+    Q_OBJECT
+private slots:
+    void filterBoxTexts_data();
+    void filterBoxTexts();
+    void filterBoxCutsToItsWidth();
+    void startState();
+    void deviceListFollowsTheNodes();
+    void findBuildsABoundQuery();
+    void fixedPagesComeBack();
+    void deviceTabsIconsAndClosing();
+};
+
+static void check(MultiListWidget *box, int row, bool on = true)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(box->model());
+    model->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+void TestDeviceTab::filterBoxTexts_data()
+{
+    QTest::addColumn<QList<int>>("checkOrder");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("none") << QList<int>{} << QStringLiteral("All") << QList<int>{};
+    QTest::newRow("Trap then E1") << QList<int>{4, 0} << QStringLiteral("E1, Trap") << QList<int>{0, 4};
+    QTest::newRow("three") << QList<int>{5, 1, 3} << QStringLiteral("D-Channel, Connect, Communication")
+                           << QList<int>{1, 3, 5};
+}
+
+void TestDeviceTab::filterBoxTexts()
+{
+    QFETCH(QList<int>, checkOrder);
+    QFETCH(QString, shown);
+    QFETCH(QList<int>, rows);
+    MultiListWidget box;
+    box.addItems(HistoryQuery::filterItems(HistoryQuery::GatewayKind));
+    box.resize(1000, 24);
+    auto *model = qobject_cast<QStandardItemModel *>(box.model());
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QCOMPARE(model->item(r)->flags(), Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        QCOMPARE(model->item(r)->checkState(), Qt::Unchecked);
+    }
+    box.setCheckedTexts({}); // computes the text of an unchecked box
+    for (int r : checkOrder)
+        check(&box, r);
+    QCOMPARE(box.shownText(), shown);
+    QCOMPARE(box.checkedRows(), rows);
+    box.addItem(QStringLiteral("Late")); // a new item comes unchecked and changes nothing
+    QCOMPARE(box.checkedRows(), rows);
+}
+
+void TestDeviceTab::filterBoxCutsToItsWidth()
+{
+    MultiListWidget box;
+    box.addItems(HistoryQuery::filterItems(HistoryQuery::AllKind));
+    box.resize(1000, 24);
+    box.setCheckedTexts(HistoryQuery::filterItems(HistoryQuery::AllKind));
+    const QString full = box.shownText();
+    QVERIFY(!full.endsWith(QStringLiteral("...")));
+    const QFontMetrics fm(box.font());
+    box.resize(120, 24);
+    QVERIFY(box.shownText().endsWith(QStringLiteral("...")));
+    QVERIFY(full.startsWith(box.shownText().chopped(3)));
+    QVERIFY(fm.horizontalAdvance(box.shownText()) <= 120 - 26);
+    box.resize(20, 24); // not even "..." fits
+    QCOMPARE(box.shownText(), QStringLiteral("..."));
+    box.resize(1000, 24);
+    QCOMPARE(box.shownText(), full);
+}
+
+void TestDeviceTab::startState()
+{
+    DeviceTab tab;
+    QCOMPARE(tab.count(), 2);
+    QCOMPARE(tab.widget(0), tab.ui->tab);
+    QCOMPARE(tab.widget(1), tab.ui->tab_2);
+    QVERIFY(tab.historyShown && tab.logShown);
+    QCOMPARE(tab.filterKind, 2);
+    QCOMPARE(tab.currentFilterBox, tab.allFilterBox);
+    QVERIFY(!tab.allFilterBox->isHidden());
+    QVERIFY(tab.gatewayFilterBox->isHidden() && tab.xelFilterBox->isHidden());
+    QCOMPARE(tab.allFilterBox->count(), 12);
+    QCOMPARE(tab.xelFilterBox->count(), 9);
+    QCOMPARE(tab.gatewayFilterBox->count(), 6);
+    QCOMPARE(tab.ui->comboBox_dev->count(), 1);
+    QCOMPARE(tab.ui->comboBox_dev->itemText(0), QStringLiteral("All"));
+    QCOMPARE(tab.ui->dateTimeEdit->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0, 0)));
+    QCOMPARE(tab.ui->dateTimeEdit_2->dateTime(), QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    QCOMPARE(tab.ui->pushButton_Print->text(), QStringLiteral("Export"));
+}
+
+void TestDeviceTab::deviceListFollowsTheNodes()
+{
+    DeviceTab tab;
+    GatewayDesc gw, xel, twin, object;
+    gw.name = QStringLiteral("Same");
+    gw.type = GatewayDesc::Gateway;
+    twin.name = QStringLiteral("Same");
+    twin.type = GatewayDesc::Converter;
+    xel.name = QStringLiteral("Xel");
+    xel.type = GatewayDesc::Xel;
+    object.type = GatewayDesc::Object;
+    for (GatewayDesc *d : {&gw, &xel, &twin, &object})
+        tab.addDeviceToCombo(d);
+    QComboBox *combo = tab.ui->comboBox_dev;
+    QCOMPARE(combo->count(), 4); // objects are never listed
+
+    // Switching keeps each box's check marks.
+    combo->setCurrentIndex(1);
+    QCOMPARE(tab.filterKind, 0);
+    QCOMPARE(tab.currentFilterBox, tab.gatewayFilterBox);
+    check(tab.gatewayFilterBox, 2);
+    combo->setCurrentIndex(2);
+    QCOMPARE(tab.filterKind, 1);
+    QVERIFY(!tab.xelFilterBox->isHidden() && tab.gatewayFilterBox->isHidden());
+    combo->setCurrentIndex(0);
+    QCOMPARE(tab.filterKind, 2);
+    combo->setCurrentIndex(3);
+    QCOMPARE(tab.currentFilterBox, tab.gatewayFilterBox);
+    QCOMPARE(tab.gatewayFilterBox->checkedRows(), QList<int>{2});
+
+    // Removing the second of two devices with one name removes its own entry.
+    tab.removeDeviceFromCombo(&twin);
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemData(1).value<GatewayDesc *>(), &gw);
+    xel.name = QStringLiteral("Renamed");
+    tab.renameDeviceInCombo(&xel);
+    QCOMPARE(combo->itemText(2), QStringLiteral("Renamed"));
+}
+
+void TestDeviceTab::findBuildsABoundQuery()
+{
+    DeviceTab tab;
+    GatewayDesc xel;
+    xel.name = QStringLiteral("X'; DROP TABLE logdata; --");
+    xel.type = GatewayDesc::Xel;
+    xel.id = 42;
+    tab.addDeviceToCombo(&xel);
+    tab.ui->comboBox_dev->setCurrentIndex(1);
+    check(tab.xelFilterBox, 8); // CTS checked first
+    check(tab.xelFilterBox, 0); // then Loop
+    tab.ui->dateTimeEdit->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(1, 2, 3)));
+    tab.ui->dateTimeEdit_2->setDateTime(QDateTime(QDate(2024, 3, 6), QTime(23, 59, 59)));
+    QSignalSpy spy(&tab, &DeviceTab::hist_request);
+    QTest::mouseClick(tab.ui->pushButton_2, Qt::LeftButton);
+    QCOMPARE(spy.size(), 1);
+    const SqlStatement q = spy.first().first().value<SqlStatement>();
+    QCOMPARE(q.text, QStringLiteral("SELECT * FROM logdata where date >= ?  and date <= ? and ((type >= 42 and type <= 48)"
+                                    " or (type >= 77 and type <= 79)) and id == ?"));
+    QCOMPARE(q.values, (QVariantList{QStringLiteral("2024-03-05T01:02:03"), QStringLiteral("2024-03-06T23:59:59"), 42}));
+}
+
+void TestDeviceTab::fixedPagesComeBack()
+{
+    DeviceTab tab;
+    LogListModel history, log;
+    tab.setLogModels(&history, &log);
+    QCOMPARE(tab.ui->textEdit->model(), &history);
+    QSignalSpy cleared(&log, &QAbstractItemModel::modelReset);
+    QTest::mouseClick(tab.ui->pushButton_3, Qt::LeftButton);
+    QCOMPARE(cleared.size(), 1);
+
+    tab.removeRootTab(0); // History
+    QVERIFY(!tab.historyShown);
+    QCOMPARE(tab.widget(0), tab.ui->tab_2);
+    tab.showHistoryTabs();
+    QCOMPARE(tab.widget(0), tab.ui->tab);
+    QCOMPARE(tab.currentIndex(), 0);
+    QCOMPARE(tab.count(), 2);
+    tab.removeRootTab(0);
+    tab.removeRootTab(0);
+    QCOMPARE(tab.count(), 0);
+    tab.showHistoryTabs();
+    QCOMPARE(tab.widget(1), tab.ui->tab_2);
+    QCOMPARE(tab.tabText(0), QStringLiteral("History"));
+}
+
+void TestDeviceTab::deviceTabsIconsAndClosing()
+{
+    DeviceTab tab;
+    GatewayDesc a, b;
+    a.name = QStringLiteral("A");
+    a.type = GatewayDesc::Gateway;
+    b.name = QStringLiteral("B");
+    b.type = GatewayDesc::Gateway;
+    auto *formA = new FakeForm(&a);
+    auto *formB = new FakeForm(&b);
+    a.form = formA;
+    b.form = formB;
+    formA->tabIndex = tab.addTab(formA, a.name);
+    formB->tabIndex = tab.addTab(formB, b.name);
+    tab.setCurrentIndex(3);
+    QVERIFY(formA->switched > 0); // the form that is not current stops its detail polling
+
+    const auto iconKey = [&tab](QWidget *w) { return tab.tabIcon(tab.indexOf(w)).cacheKey(); };
+    tab.setTabStateIcon(&a);
+    QCOMPARE(iconKey(formA), tab.iconNormal.cacheKey());
+    formA->alarmBits = 0x10;
+    tab.setTabStateIcon(&a);
+    QCOMPARE(iconKey(formA), tab.iconAlarm.cacheKey());
+    a.stopComm = false; // stopped wins over an alarm
+    tab.setTabStateIcon(&a);
+    QCOMPARE(iconKey(formA), tab.iconStopped.cacheKey());
+
+    a.name = QStringLiteral("A2");
+    tab.renameDeviceInCombo(&a);
+    QCOMPARE(tab.tabText(tab.indexOf(formA)), QStringLiteral("A2"));
+
+    tab.setTabColor(2, Qt::red);
+    QCOMPARE(tab.tabBar()->tabTextColor(2), QColor(Qt::red));
+    tab.setTabColor(99, Qt::red); // no such tab: nothing happens
+
+    const int before = formA->switched;
+    tab.removeRootTab(tab.indexOf(formA));
+    QCOMPARE(formA->tabIndex, -1);
+    QVERIFY(formA->switched > before);
+    QCOMPARE(tab.indexOf(formA), -1);
+    tab.setTabStateIcon(&a); // not a tab any more: left alone
+    delete formA;
+    delete formB;
+}
+
+QTEST_MAIN(TestDeviceTab)
+#include "tst_devicetab.moc"
