@@ -94,7 +94,10 @@ void TestDeviceTab::filterBoxCutsToItsWidth()
 {
     MultiListWidget box;
     box.addItems(HistoryQuery::filterItems(HistoryQuery::AllKind));
+    box.setMinimumWidth(0);
     box.resize(1000, 24);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
     box.setCheckedTexts(HistoryQuery::filterItems(HistoryQuery::AllKind));
     const QString full = box.shownText();
     QVERIFY(!full.endsWith(QStringLiteral("...")));
