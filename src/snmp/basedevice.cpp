@@ -75,7 +75,7 @@ void BaseDevice::sendNextRequest()
     }
     requestPending = true;
     const qint64 waitMs = qint64(answerTimeout) * answerTimeoutUnitMs;
-    requestTimer->start(int(qBound<qint64>(0, waitMs, std::numeric_limits<int>::max())));
+    requestTimer->start(int(qBound(qint64(0), waitMs, qint64(std::numeric_limits<int>::max()))));
     delete item->oid;
     delete item;
 }

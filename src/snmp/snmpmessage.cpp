@@ -290,25 +290,37 @@ QByteArray buildSetString(const QByteArray &community, int requestId, const Snmp
                         int(value.size()));
 }
 
-int parseResponse(const QByteArray &datagram, Response *out)
+namespace {
+
+// The frame both received messages share: SEQUENCE (code 1), version INTEGER
+// (code 2), community OCTET STRING, then the PDU with the given tag (code 3).
+int openMessage(const QByteArray &datagram, quint8 pduTag, Tlv *community, Tlv *pdu)
 {
     if (datagram.isEmpty() || bytesOf(datagram)[0] != TagSequence)
         return 1;
     if (datagram.size() > MaxMessageSize)
         return BadLength;
-    Tlv message, field, pdu;
+    Tlv message, version;
     Reader top(datagram, 0, int(datagram.size()));
     if (int rc = top.expect(TagSequence, 1, &message))
         return rc;
     Reader body(datagram, message);
-    if (int rc = body.expect(TagInteger, 2, &field))
+    if (int rc = body.expect(TagInteger, 2, &version))
         return rc;
-    if (int rc = body.expect(TagOctetString, BadHeader, &field))
+    if (int rc = body.expect(TagOctetString, BadHeader, community))
         return rc;
-    out->communityOffset = field.content;
-    out->communityLength = field.length;
-    if (int rc = body.expect(TagGetResponse, 3, &pdu))
+    return body.expect(pduTag, 3, pdu);
+}
+
+} // namespace
+
+int parseResponse(const QByteArray &datagram, Response *out)
+{
+    Tlv community, field, pdu;
+    if (int rc = openMessage(datagram, TagGetResponse, &community, &pdu))
         return rc;
+    out->communityOffset = community.content;
+    out->communityLength = community.length;
     out->pduOffset = pdu.start;
 
     Reader inPdu(datagram, pdu);
@@ -384,20 +396,8 @@ int parseResponse(const QByteArray &datagram, Response *out)
 
 int parseTrap(const QByteArray &datagram, TrapDesc *out)
 {
-    if (datagram.isEmpty() || bytesOf(datagram)[0] != TagSequence)
-        return 1;
-    if (datagram.size() > MaxMessageSize)
-        return BadLength;
-    Tlv message, field, pdu;
-    Reader top(datagram, 0, int(datagram.size()));
-    if (int rc = top.expect(TagSequence, 1, &message))
-        return rc;
-    Reader body(datagram, message);
-    if (int rc = body.expect(TagInteger, 2, &field))
-        return rc;
-    if (int rc = body.expect(TagOctetString, BadHeader, &field))
-        return rc;
-    if (int rc = body.expect(TagTrapV1, 3, &pdu))
+    Tlv field, pdu;
+    if (int rc = openMessage(datagram, TagTrapV1, &field, &pdu))
         return rc;
 
     Reader inPdu(datagram, pdu);

@@ -265,18 +265,37 @@ void tst_BaseDevice::noAddressSendsNothing()
     form.on_formOpenWeb(); // nothing to open
 }
 
+// An snmpd that reports a XEL-08, a client bound to it and a XEL-08 node with
+// the agent's address.
+struct XelPeer
+{
+    SnmpAgent agent;
+    SnmpClient client;
+    GatewayDesc node;
+
+    // Empty when all is set up, else what failed.
+    QString start()
+    {
+        if (!agent.start(3))
+            return agent.errorString();
+        if (client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)) != SnmpClient::Bound)
+            return QStringLiteral("bind failed");
+        client.setAgentPort(agent.port());
+        node.type = GatewayDesc::Xel;
+        node.ipaddr = QHostAddress(QHostAddress::LocalHost);
+        return QString();
+    }
+};
+
 void tst_BaseDevice::oneRequestOutstanding()
 {
     if (!SnmpAgent::available())
         QSKIP("snmpd is not installed");
-    SnmpAgent agent;
-    QVERIFY2(agent.start(3), qPrintable(agent.errorString()));
-    SnmpClient client;
-    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
-    client.setAgentPort(agent.port());
-    GatewayDesc node;
-    node.type = GatewayDesc::Xel;
-    node.ipaddr = QHostAddress(QHostAddress::LocalHost);
+    XelPeer peer;
+    const QString failure = peer.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    SnmpClient &client = peer.client;
+    GatewayDesc &node = peer.node;
     TestDevice form(&node);
     form.setSnmpClient(&client);
     for (int code = 1; code <= 3; ++code)
@@ -302,15 +321,12 @@ void tst_BaseDevice::lostAndRestored()
 {
     if (!SnmpAgent::available())
         QSKIP("snmpd is not installed");
-    SnmpAgent agent;
-    QVERIFY2(agent.start(3), qPrintable(agent.errorString()));
-    SnmpClient client;
-    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
-    client.setAgentPort(agent.port());
-    GatewayDesc node;
-    node.type = GatewayDesc::Xel;
+    XelPeer peer;
+    const QString failure = peer.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    SnmpClient &client = peer.client;
+    GatewayDesc &node = peer.node;
     node.name = QStringLiteral("site A");
-    node.ipaddr = QHostAddress(QHostAddress::LocalHost);
     TestDevice form(&node);
     form.setSnmpClient(&client);
     form.answerTimeoutUnitMs = 100; // answerTimeout 3 -> 300 ms
@@ -318,7 +334,7 @@ void tst_BaseDevice::lostAndRestored()
     form.sendNextRequest();
     QTRY_VERIFY_WITH_TIMEOUT(form.typeConfirmed, 10000);
 
-    agent.process().pause();
+    peer.agent.process().pause();
     for (int code = 1; code <= 5; ++code)
         form.addRequest(new SnmpOid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0")), code);
     form.sendNextRequest();
@@ -337,7 +353,7 @@ void tst_BaseDevice::lostAndRestored()
 
     // The agent wakes and answers the five stale requests, each sent once: all
     // are dropped, since none is awaited any more.
-    agent.process().resume();
+    peer.agent.process().resume();
     QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, quint64(5), 10000);
     QCOMPARE(form.answered, QList<int>{150});
     QVERIFY(form.isConnectionLost());

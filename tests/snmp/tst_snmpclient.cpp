@@ -40,6 +40,8 @@ private slots:
 
 private:
     static void bindClient(SnmpClient &client, quint16 agentPort);
+    // A socket of the test in the place of the agent.
+    static void bindToSocket(QUdpSocket &agent, SnmpClient &client);
     static QTextCodec *cp1251() { return QTextCodec::codecForName("Windows-1251"); }
     SnmpAgent m_agent;
 };
@@ -59,6 +61,12 @@ void tst_SnmpClient::bindClient(SnmpClient &client, quint16 agentPort)
     QVERIFY(client.requestPort() != 0);
     QVERIFY(client.trapPort() != 0);
     client.setAgentPort(agentPort);
+}
+
+void tst_SnmpClient::bindToSocket(QUdpSocket &agent, SnmpClient &client)
+{
+    QVERIFY(agent.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    bindClient(client, agent.localPort());
 }
 
 void tst_SnmpClient::getAnswers_data()
@@ -288,9 +296,8 @@ void tst_SnmpClient::answerMatching()
 void tst_SnmpClient::malformedAnswerIsDropped()
 {
     QUdpSocket agent;
-    QVERIFY(agent.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
     SnmpClient client;
-    bindClient(client, agent.localPort());
+    bindToSocket(agent, client);
     RecordingResponder device;
     SnmpOid oid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0"));
     const int id = client.sendSnmpRequest(&device, &oid);
@@ -333,9 +340,8 @@ void tst_SnmpClient::requestIds()
 void tst_SnmpClient::refusedSets()
 {
     QUdpSocket agent;
-    QVERIFY(agent.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
     SnmpClient client;
-    bindClient(client, agent.localPort());
+    bindToSocket(agent, client);
     RecordingResponder device;
     SnmpOid oid(QStringLiteral(".1.3.6.1.4.1.32473.2.2.0"));
     const QByteArray big(SnmpMessage::MaxMessageSize, 'x');
