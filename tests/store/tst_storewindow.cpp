@@ -1,0 +1,261 @@
+// The main window's store operations on a real file in a temporary working
+// directory: the start-up load, the node and XEL-08 rows and the history list.
+#include <QtTest>
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include "app/mainwindow.h"
+#include "peerprocess.h"
+#include "store/eventstore.h"
+#include "store/storerows.h"
+#include "storetestutil.h"
+#include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
+
+class TestStoreWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void newFileGetsTheRoot();
+    void loadsTheStoredTree();
+    void xelRowWrittenAndReadBackGivesTheSameChecksum();
+    void historyLinesFollowTheTextRules();
+    void removingANodeTakesItsRows();
+
+private:
+    std::unique_ptr<MainWindow> makeWindow();
+    QString file() const { return m_dir->filePath(QStringLiteral("database.db3")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldDir;
+};
+
+void TestStoreWindow::init()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_oldDir = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+}
+
+void TestStoreWindow::cleanup()
+{
+    QDir::setCurrent(m_oldDir);
+    m_dir.reset();
+}
+
+std::unique_ptr<MainWindow> TestStoreWindow::makeWindow()
+{
+    StationPorts ports;
+    ports.snmpRequest = PeerProcess::freeUdpPort();
+    ports.snmpTrap = PeerProcess::freeUdpPort();
+    ports.snmpAgent = PeerProcess::freeUdpPort();
+    ports.xelLink = PeerProcess::freeTcpPort();
+    return std::make_unique<MainWindow>(nullptr, ports);
+}
+
+static XelRow sampleRow()
+{
+    XelRow row;
+    row.set(QStringLiteral("stubName1"), QString::fromUtf8("Двері 'Б'"));
+    row.set(QStringLiteral("stubName2"), QStringLiteral("Loop %1"));
+    row.set(QStringLiteral("stubSO2"), 1);
+    row.set(QStringLiteral("ac220bName"), QStringLiteral("Mains B"));
+    row.set(QStringLiteral("voltHighVal"), 12.5);
+    row.set(QStringLiteral("snmp_traps1"), QStringLiteral("192.168.1.10"));
+    row.set(QStringLiteral("smtpPort"), 465);
+    row.set(QStringLiteral("enbl_protect_st3"), 1);
+    row.set(QStringLiteral("kdt"), 1);
+    row.set(QStringLiteral("tKdtNumber"), 2);
+    return row;
+}
+
+void TestStoreWindow::newFileGetsTheRoot()
+{
+    {
+        auto w = makeWindow();
+        QCOMPARE(w->nodeList.size(), 1);
+        QCOMPARE(w->nodeList.first()->name, QStringLiteral("Objects"));
+        QCOMPARE(w->nodeIdCounter, 1);
+        QVERIFY(w->rootItem);
+        QCOMPARE(w->rootItem->text(0), QStringLiteral("Objects"));
+        QVERIFY(w->rootItem->font(0).bold());
+        QCOMPARE(w->rootItem->flags(), Qt::ItemFlags(0x2d));
+        w->stopDatabaseWriter();
+    }
+    QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT id, name, parent FROM initdata;")), QStringLiteral("0|Objects|0"));
+    QCOMPARE(unixMode(file()), 0600);
+}
+
+void TestStoreWindow::loadsTheStoredTree()
+{
+    {
+        EventStore store;
+        QCOMPARE(store.open(file()).status, EventStore::Created);
+        // A child read before its parent, an orphan, a cycle, an unknown kind with a child.
+        const NodeRow rows[] = {{9, QStringLiteral("Gate %1"), 1, QStringLiteral("10.0.0.9"), 20, {}, 0, false},
+                                {0, QString::fromUtf8("Станція"), 0, {}, 0, {}, 0, true},
+                                {20, QStringLiteral("O'Site"), 0, {}, 0, {}, 0, true},
+                                {12, QStringLiteral("Xel"), 2, QString(), 0, {}, 0x0a0b0c0d0e0fLL, true},
+                                {30, QStringLiteral("orphan"), 1, {}, 99, {}, 0, true},
+                                {40, QStringLiteral("c1"), 0, {}, 41, {}, 0, true},
+                                {41, QStringLiteral("c2"), 0, {}, 40, {}, 0, true},
+                                {50, QStringLiteral("odd"), 5, {}, 0, {}, 0, true},
+                                {57, QStringLiteral("below odd"), 1, {}, 50, {}, 0, true}};
+        for (const NodeRow &r : rows)
+            QVERIFY(store.exec(StoreRows::insertNode(r)).ok);
+        QVERIFY(store.exec(StoreRows::insertXel(12, sampleRow())).ok);
+        QVERIFY(store.exec(StoreRows::insertProbe(12, ProbeRow{QStringLiteral("KDT_1"), -10, 40})).ok);
+        QVERIFY(store.exec(StoreRows::insertProbe(12, ProbeRow{QStringLiteral("KDT_2"), 0, 30})).ok);
+        QVERIFY(store.exec(StoreRows::insertProbe(12, ProbeRow{QStringLiteral("beyond the count"), 0, 30})).ok);
+        store.stop();
+    }
+    auto w = makeWindow();
+    QStringList placed;
+    for (const GatewayDesc *n : w->nodeList)
+        placed << QString::number(n->id);
+    QCOMPARE(placed, (QStringList{QStringLiteral("0"), QStringLiteral("12"), QStringLiteral("20"), QStringLiteral("9")}));
+    QCOMPARE(w->nodeIdCounter, 58); // above every row read, placed or not
+    QCOMPARE(w->rootItem->text(0), QString::fromUtf8("Станція"));
+    GatewayDesc *gate = w->findNodeById(9);
+    QVERIFY(gate && gate->treeItem);
+    QCOMPARE(gate->name, QStringLiteral("Gate %1"));
+    QCOMPARE(gate->parent, w->findNodeById(20));
+    QCOMPARE(gate->stopComm, false);
+    QCOMPARE(gate->ipaddr.toString(), QStringLiteral("10.0.0.9"));
+
+    GatewayDesc *xel = w->findNodeById(12);
+    QVERIFY(xel && xel->xelDesc);
+    QCOMPARE(xel->macID, 0x0a0b0c0d0e0fLL);
+    QCOMPARE(xel->xelDesc->stubName1, QString::fromUtf8("Двері 'Б'"));
+    QCOMPARE(xel->xelDesc->ac220bName, QStringLiteral("Mains B"));
+    QCOMPARE(xel->xelDesc->smtpPort, quint16(465));
+    QCOMPARE(xel->xelDesc->snmp_traps1, QStringLiteral("192.168.1.10"));
+    QVERIFY(xel->xelDesc->enbl_protect_st3);
+    QCOMPARE(xel->xelDesc->bypassMask, quint8(0x04));
+    auto *form = qobject_cast<XelForm *>(xel->form);
+    QVERIFY(form);
+    QVERIFY(form->kdtPresent);
+    QCOMPARE(form->ctsSensors.size(), 2);
+    QCOMPARE(form->ctsSensors.at(1)->name, QStringLiteral("KDT_2"));
+    QCOMPARE(form->ctsSensors.at(0)->lowThreshold, -10);
+    const quint32 expected = ConfigHash::withProbes(ConfigHash::ofRow(QStringLiteral("Xel"), sampleRow()),
+                                                    {{QStringLiteral("KDT_1"), -10, 40}, {QStringLiteral("KDT_2"), 0, 30}});
+    QCOMPARE(xel->xelDesc->configHash, expected);
+    w->stopDatabaseWriter();
+}
+
+void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
+{
+    auto w = makeWindow();
+    auto *node = new GatewayDesc;
+    node->name = QStringLiteral("New 'X' %2");
+    node->type = GatewayDesc::Xel;
+    node->id = w->nodeIdCounter++;
+    node->parent = w->nodeList.first();
+    node->xelDesc = new XelDesc;
+    node->xelDesc->stubName4 = QStringLiteral("fourth");
+    node->xelDesc->smtpPass = QStringLiteral("pa'ss");
+    node->xelDesc->flUseSNMP = true;
+    node->xelDesc->telNumSMS1 = QByteArrayLiteral("+380001112233");
+    node->xelDesc->nrBaud = 7;
+    w->createXelForm(node);
+    auto *form = qobject_cast<XelForm *>(node->form);
+    QVERIFY(form);
+    form->kdtPresent = true;
+    form->ctsSensors << new CtsSensor{QStringLiteral("KDT_1"), 0, -15, 55, 0, false};
+    w->insertGatewayInDatabase(node);
+    const quint32 written = node->xelDesc->configHash;
+    QVERIFY(written != 0);
+
+    // A second node read from the stored row comes out with the writer's checksum.
+    auto *copy = new GatewayDesc;
+    copy->name = node->name;
+    copy->type = GatewayDesc::Xel;
+    copy->id = node->id;
+    copy->xelDesc = new XelDesc;
+    w->createXelForm(copy);
+    w->readXELDatabase(copy, uint(node->id));
+    QCOMPARE(copy->xelDesc->configHash, written);
+    QCOMPARE(copy->xelDesc->stubName4, QStringLiteral("fourth"));
+    QCOMPARE(copy->xelDesc->smtpPass, QStringLiteral("pa'ss"));
+    QCOMPARE(copy->xelDesc->telNumSMS1, QByteArrayLiteral("+380001112233"));
+    QCOMPARE(copy->xelDesc->nrBaud, quint8(7));
+
+    // An update without probes leaves kdt and tKdtNumber at 0.
+    form->kdtPresent = false;
+    node->name = QStringLiteral("Renamed");
+    w->updateDatabaseRename(node);
+    w->stopDatabaseWriter();
+    QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT name FROM initdata WHERE id = %1;").arg(node->id)),
+             QStringLiteral("Renamed"));
+    QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT kdt, tKdtNumber, flUseSNMP FROM xeldata WHERE id = %1;").arg(node->id)),
+             QStringLiteral("0|0|0")); // the update takes the SNMP flag from the form's check box
+    delete copy->form;
+    delete copy->xelDesc;
+    delete copy;
+}
+
+void TestStoreWindow::historyLinesFollowTheTextRules()
+{
+    auto w = makeWindow();
+    auto *node = new GatewayDesc;
+    node->name = QStringLiteral("Xel");
+    node->type = GatewayDesc::Xel;
+    node->id = 3;
+    node->parent = w->nodeList.first();
+    node->xelDesc = new XelDesc;
+    node->xelDesc->stubName2 = QStringLiteral("Back door");
+    node->xelDesc->ac220aName = QStringLiteral("Mains A");
+    w->createXelForm(node);
+    qobject_cast<XelForm *>(node->form)->ctsSensors << new CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false};
+    w->nodeList.append(node);
+    w->eventText[42] = QStringLiteral("Loop %1 (%2) alarm");
+    w->eventText[57] = QStringLiteral("Input %1 %2 off");
+    w->eventText[77] = QStringLiteral("Probe %1 %2 high");
+    w->eventText[6] = QStringLiteral(" - Connection lost %1");
+    w->eventLevel[42] = 0;
+    w->eventLevel[6] = 0;
+    struct E { int type; int channel; const char *text; int level; };
+    const E events[] = {{42, 1, "Loop 1 (Back door) alarm", 0}, {57, 0, "Input 0 Mains A off", 0},
+                        {77, 0, "Probe 1 Hall high", 0},         {77, 4, "Probe 5 delete high", 0},
+                        {6, 65535, " - Connection lost %1", 0},  {88 + 5, 1, "", 0}};
+    for (const E &e : events)
+        w->insertQueue.put(eventInsertStatement(3, QStringLiteral("2024-03-05T10:00:00"), e.type, e.channel));
+    w->insertQueue.put(eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), 6, 65535)); // no such node
+    w->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                                       QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), 1, {}, 3, false));
+    QCOMPARE(w->historyModel.rowCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const QModelIndex index = w->historyModel.index(i);
+        QCOMPARE(index.data(LogListModel::TextRole).toString(), QString::fromUtf8(events[i].text));
+        QCOMPARE(index.data(LogListModel::TimeRole).toString(), QStringLiteral("<05.03.2024 10:00:00> "));
+        QCOMPARE(index.data(LogListModel::SourceRole).toString(), w->devicePath(node));
+    }
+    w->stopDatabaseWriter();
+}
+
+void TestStoreWindow::removingANodeTakesItsRows()
+{
+    auto w = makeWindow();
+    GatewayDesc gw;
+    gw.name = QStringLiteral("gw");
+    gw.type = GatewayDesc::Gateway;
+    gw.id = 4;
+    w->insertGatewayInDatabase(&gw);
+    w->insertQueue.put(eventInsertStatement(4, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
+    w->insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
+    w->removeGatewayInDatabase(&gw);
+    w->stopDatabaseWriter();
+    QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT count(*) FROM initdata WHERE id = 4;")), QStringLiteral("0"));
+    QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT group_concat(id) FROM logdata;")), QStringLiteral("0"));
+}
+
+QTEST_MAIN(TestStoreWindow)
+#include "tst_storewindow.moc"
