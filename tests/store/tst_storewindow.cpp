@@ -7,6 +7,7 @@
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
+#include "app/settingdialog.h"
 #include "peerprocess.h"
 #include "store/eventstore.h"
 #include "store/storerows.h"
@@ -27,6 +28,7 @@ private slots:
     void xelRowWrittenAndReadBackGivesTheSameChecksum();
     void historyLinesFollowTheTextRules();
     void removingANodeTakesItsRows();
+    void backupKeepsThePreviousCopyWhenTheNewOneFails();
 
 private:
     std::unique_ptr<MainWindow> makeWindow();
@@ -255,6 +257,45 @@ void TestStoreWindow::removingANodeTakesItsRows()
     w->stopDatabaseWriter();
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT count(*) FROM initdata WHERE id = 4;")), QStringLiteral("0"));
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT group_concat(id) FROM logdata;")), QStringLiteral("0"));
+}
+
+void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
+{
+    auto w = makeWindow();
+    QDir base(m_dir->path());
+    QVERIFY(base.mkpath(QStringLiteral("a")) && base.mkpath(QStringLiteral("b")));
+    const QString a = base.filePath(QStringLiteral("a")), b = base.filePath(QStringLiteral("b"));
+    w->settingDialog->addBackupDir(a);
+    w->settingDialog->addBackupDir(b);
+    w->settingDialog->removeCopy = true;
+    w->lastBackupTime = QDateTime::currentDateTime().addDays(-1);
+    const QDateTime soon = QDateTime::currentDateTime();
+    for (const QString &folder : {a, b}) {
+        QFile old(StoreMaintenance::backupFileName(folder, w->lastBackupTime));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("previous copy");
+    }
+    // Folder b already holds files under the names the new copy will take, so
+    // the copy there fails (a copy never overwrites).
+    for (int s = 0; s < 5; ++s) {
+        QFile taken(StoreMaintenance::backupFileName(b, soon.addSecs(s)));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+    }
+    const int logLines = w->logModel.rowCount();
+    const QDateTime previous = w->lastBackupTime;
+    w->backupDatabase();
+    w->database.run([](QSqlDatabase &) {}); // the copies are done after this
+    QCoreApplication::processEvents();
+    QVERIFY(w->lastBackupTime > previous);
+    const QString newCopy = StoreMaintenance::backupFileName(a, w->lastBackupTime);
+    QCOMPARE(sqliteShell(newCopy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    QCOMPARE(sqliteShell(newCopy, QStringLiteral("SELECT name FROM initdata;")), QStringLiteral("Objects"));
+    QCOMPARE(unixMode(newCopy), 0600);
+    QVERIFY(!QFile::exists(StoreMaintenance::backupFileName(a, previous)));
+    QVERIFY(QFile::exists(StoreMaintenance::backupFileName(b, previous)));
+    QCOMPARE(w->logModel.rowCount(), logLines + 1);
+    QVERIFY(w->logModel.index(logLines).data(LogListModel::TextRole).toString().contains(QStringLiteral("unable to copy file")));
+    w->stopDatabaseWriter();
 }
 
 QTEST_MAIN(TestStoreWindow)
