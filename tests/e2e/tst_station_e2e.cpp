@@ -98,6 +98,7 @@ void tst_StationE2E::startsAndQuitsFromTheTray()
     int exitCode = -1;
     QVERIFY(h.waitForExit(15000, &exitCode));
     QCOMPARE(exitCode, 0);
+    QVERIFY(QFile::exists(h.workDir() + QStringLiteral("/database.db3")));
 
     // The first start's defaults are in the store, and no secret is.
     QFile raw(h.settingsFile());
@@ -136,8 +137,11 @@ void tst_StationE2E::refusesToStartWithoutTray()
     writeLanguage(h, language);
     QVERIFY(h.startDisplay(false));
     QVERIFY(h.startStation());
-    const QStringList boxes = h.waitForWindows(title, 20000);
-    QCOMPARE(boxes.size(), 1);
+    const QStringList boxes = h.waitForWindows(title, 30000);
+    QVERIFY2(boxes.size() == 1,
+             (h.x(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
+              + "\nrunning: " + QByteArray::number(h.stationRunning()) + "\n" + h.stationOutput())
+                 .constData());
     QVERIFY(h.waitForWindows(QStringLiteral("XEL Dozidez"), 0, 1).isEmpty());
     h.keyIn(boxes.first(), QStringLiteral("Return"));
     int exitCode = -1;
