@@ -50,6 +50,8 @@ void TestEventStore::freshFileHasEverySchemaPiece()
         QCOMPARE(store.open(file).status, EventStore::Created);
         const SqlResult root = store.exec(StoreRows::insertNode(NodeRow{0, QStringLiteral("Objects"), 0, {}, 0, {}, 0, true}));
         QVERIFY2(root.ok, qPrintable(root.error));
+        QVERIFY(store.commit());
+        QCOMPARE(unixMode(file + QStringLiteral("-wal")), 0600); // the journal holds the same secrets
         store.stop();
     }
     const QStringList tables = sqliteShell(file, QStringLiteral(
