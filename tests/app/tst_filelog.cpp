@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,8 @@ private slots:
     void lineFormat_data();
     void lineFormat();
     void handlerWritesOnlySwitchedTypes();
+    void fatalLineIsOnDiskWhenTheProcessEnds_data();
+    void fatalLineIsOnDiskWhenTheProcessEnds();
 };
 
 void tst_FileLog::switches_data()
@@ -130,5 +133,50 @@ void tst_FileLog::handlerWritesOnlySwitchedTypes()
     QVERIFY(lines.at(2).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_FileLog)
+void tst_FileLog::fatalLineIsOnDiskWhenTheProcessEnds_data()
+{
+    QTest::addColumn<QString>("switches");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("-F") << QStringLiteral("-F") << true;
+    QTest::newRow("-f -d") << QStringLiteral("-f -d") << true;
+    QTest::newRow("-d only") << QStringLiteral("-d") << false;
+}
+
+void tst_FileLog::fatalLineIsOnDiskWhenTheProcessEnds()
+{
+    QFETCH(QString, switches);
+    QFETCH(bool, written);
+    // This test program, started again, installs the handler and dies of a fatal message.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DOZ_FILELOG_FATAL_DIR"), dir.path());
+    env.insert(QStringLiteral("DOZ_FILELOG_FATAL_SWITCHES"), switches);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(20000));
+    QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+    QByteArray all;
+    for (const QString &f : QDir(dir.path()).entryList(QStringList{QStringLiteral("log*.txt")}, QDir::Files)) {
+        QFile file(dir.filePath(f));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        all += file.readAll();
+    }
+    QCOMPARE(all.contains("] Fatal - the end of the world\n"), written);
+}
+
+int main(int argc, char *argv[])
+{
+    const QByteArray fatalDir = qgetenv("DOZ_FILELOG_FATAL_DIR");
+    if (!fatalDir.isEmpty()) {
+        QStringList args{QStringLiteral("program")};
+        args += QString::fromLocal8Bit(qgetenv("DOZ_FILELOG_FATAL_SWITCHES")).split(QLatin1Char(' '));
+        FileLog::install(FileLog::parseArguments(args), QString::fromLocal8Bit(fatalDir));
+        qFatal("the end of the world");
+    }
+    QCoreApplication app(argc, argv);
+    tst_FileLog test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_filelog.moc"
