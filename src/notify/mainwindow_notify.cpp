@@ -133,8 +133,11 @@ void MainWindow::playAlarm(GatewayDesc *node)
     setRowIcon(node, (node->form->alarmFlags() & BaseDevice::LostBit) ? deviceLostIcon : deviceAlarmIcon);
     iconToTree(node);
     paintRow(node, kAlarmRow);
-    if (node->treeItem && node->treeItem->treeWidget())
+    if (node->treeItem && node->treeItem->treeWidget()) {
         node->treeItem->treeWidget()->setCurrentItem(node->treeItem);
+        currentItem = node->treeItem;
+    }
+    updateRemoveAction();
     if (soundUsable(alarmSound)) {
         if (!alarmSound->isPlaying() && !muteChecked(this)) {
             alarmSound->play();

@@ -38,7 +38,6 @@ bool GatewaySimulator::start(const QStringList &addresses, quint16 port, const Q
     for (const QString &a : addresses)
         endpoints << QStringLiteral("udp:%1:%2").arg(a).arg(port);
     QString conf;
-    conf += QStringLiteral("agentaddress %1\n").arg(endpoints.join(QLatin1Char(',')));
     conf += QStringLiteral("rocommunity public 127.0.0.0/8\nrwcommunity private 127.0.0.0/8\n");
     conf += QStringLiteral("dontLogTCPWrappersConnects yes\n");
     auto integer = [&conf](const QString &oid, int value) {
@@ -68,9 +67,12 @@ bool GatewaySimulator::start(const QStringList &addresses, quint16 port, const Q
     f.write(conf.toUtf8());
     f.close();
     const QStringList env = netSnmpEnv() << QStringLiteral("SNMP_PERSISTENT_DIR=%1/persist").arg(workDir);
-    if (!m_snmpd.start(snmpd, {QStringLiteral("-f"), QStringLiteral("-Lo"), QStringLiteral("-C"),
-                               QStringLiteral("-c"), confPath},
-                       env, workDir)) {
+    // The listening addresses go on the command line: a configuration line would
+    // be too short for a few hundred of them.
+    const QStringList args = QStringList{QStringLiteral("-f"), QStringLiteral("-Lo"), QStringLiteral("-C"),
+                                         QStringLiteral("-c"), confPath}
+                             + endpoints;
+    if (!m_snmpd.start(snmpd, args, env, workDir)) {
         m_error = m_snmpd.errorString();
         return false;
     }
