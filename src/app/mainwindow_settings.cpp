@@ -87,16 +87,22 @@ void MainWindow::loadSecrets(QSettings &settings)
     for (int i = 0; i < 3; ++i) {
         const SettingsStore::SecretKey &key = SettingsStore::SecretKeys[i];
         bool inFile = false;
-        const QString clear = SettingsStore::takeClearSecret(settings, key, &inFile);
+        const QString clear = SettingsStore::clearSecret(settings, key, &inFile);
         bool inKeyring = false;
         QString value = secretStore->read(secretName(key), &inKeyring);
         if (inFile) {
-            // An older station kept it in the clear: it moves to the keyring and
-            // leaves the settings file.
+            // An older station kept it in the clear. It leaves the settings file
+            // once the keyring holds it; without a keyring it stays there (this
+            // station never writes it), so that it is not lost.
             if (!inKeyring)
                 value = clear;
-            secretStore->write(secretName(key), value);
-            qWarning() << "loadSettings" << secretName(key) << "was moved out of the settings file";
+            if (secretStore->write(secretName(key), value) && secretStore->keyringAvailable()) {
+                SettingsStore::removeClearSecret(settings, key);
+                qWarning() << "loadSettings" << secretName(key) << "was moved from the settings file to the keyring";
+            } else {
+                qWarning() << "loadSettings" << secretName(key)
+                           << "stays in the settings file until a keyring is available";
+            }
             inKeyring = true;
         }
         values[i] = inKeyring ? value : QString::fromLatin1(key.defaultValue);

@@ -156,18 +156,23 @@ void writeBackupDirs(QSettings &s, const QStringList &dirs)
     s.endArray();
 }
 
-QString takeClearSecret(QSettings &s, const SecretKey &secret, bool *found)
+QString clearSecret(QSettings &s, const SecretKey &secret, bool *found)
 {
     s.beginGroup(QLatin1String(secret.group));
     const QString key = QLatin1String(secret.key);
     const bool present = s.contains(key);
     const QString value = present ? s.value(key).toString() : QString();
-    if (present)
-        s.remove(key);
     s.endGroup();
     if (found)
         *found = present;
     return value;
+}
+
+void removeClearSecret(QSettings &s, const SecretKey &secret)
+{
+    s.beginGroup(QLatin1String(secret.group));
+    s.remove(QLatin1String(secret.key));
+    s.endGroup();
 }
 
 } // namespace SettingsStore

@@ -43,7 +43,8 @@ QStringList readBackupDirs(QSettings &s, const QString &fallback);
 void writeBackupDirs(QSettings &s, const QStringList &dirs);
 
 // Group/key pairs of the secrets. Such a value found in the clear in the store
-// (an older station wrote the password there) is handed back once and removed.
+// (an older station wrote the password there) is read once, moved to the keyring
+// and then removed from the store.
 struct SecretKey
 {
     const char *group;
@@ -51,7 +52,8 @@ struct SecretKey
     const char *defaultValue;
 };
 extern const SecretKey SecretKeys[3]; // password, read community, write community
-QString takeClearSecret(QSettings &s, const SecretKey &secret, bool *found);
+QString clearSecret(QSettings &s, const SecretKey &secret, bool *found);
+void removeClearSecret(QSettings &s, const SecretKey &secret);
 
 } // namespace SettingsStore
 

@@ -264,11 +264,11 @@ void tst_SettingsStore::clearSecretIsTakenOutOfTheFile()
     {
         QSettings s(iniPath(), QSettings::IniFormat);
         bool found = false;
-        QCOMPARE(SettingsStore::takeClearSecret(s, SettingsStore::SecretKeys[0], &found),
-                 QStringLiteral("old-clear-pw"));
+        QCOMPARE(SettingsStore::clearSecret(s, SettingsStore::SecretKeys[0], &found), QStringLiteral("old-clear-pw"));
         QVERIFY(found);
-        QCOMPARE(SettingsStore::takeClearSecret(s, SettingsStore::SecretKeys[1], &found), QString());
+        QCOMPARE(SettingsStore::clearSecret(s, SettingsStore::SecretKeys[1], &found), QString());
         QVERIFY(!found);
+        SettingsStore::removeClearSecret(s, SettingsStore::SecretKeys[0]);
     }
     QFile raw(iniPath());
     QVERIFY(raw.open(QIODevice::ReadOnly));
