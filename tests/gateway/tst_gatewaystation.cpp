@@ -13,7 +13,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTreeWidgetItem>
+
+#include "store/devicetab.h"
 
 #include "app/mainwindow.h"
 #include "gateway/gatewayform.h"
@@ -114,6 +117,8 @@ void TestGatewayStation::initTestCase()
     m_window->addDev(m_node);
     QVERIFY(qobject_cast<gatewayForm *>(m_node->form));
     m_node->form->answerTimeoutUnitMs = 200; // time-outs of 0.6 s keep the test short
+    m_window->respItemClick(m_node->treeItem); // its page in the tab area
+    QVERIFY(m_window->deviceTab->indexOf(m_node->form) >= 0);
 }
 
 void TestGatewayStation::cleanupTestCase()
@@ -158,6 +163,12 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     QCOMPARE(flags, 2);
     if (m_window->alarmSound && m_window->alarmSound->status() != QSoundEffect::Error)
         QVERIFY(m_window->alarmSound->isPlaying());
+    // The one-second tick blinks the device's tab text and the window icon.
+    const int page = m_window->deviceTab->indexOf(form);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceTab->tabBar()->tabTextColor(page), QColor(0xFA8072), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceTab->tabBar()->tabTextColor(page), QColor(Qt::black), 5000);
+    const QImage alarmIcon = QIcon(QStringLiteral(":/resource/esd1.png")).pixmap(16, 16).toImage();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->windowIcon().pixmap(16, 16).toImage() == alarmIcon, 5000);
     // Stored by the database thread (it commits within about a second).
     QTRY_COMPARE_WITH_TIMEOUT(logdataRows(m_dir.filePath(QStringLiteral("database.db3")), 6), 1, 10000);
 
