@@ -202,61 +202,52 @@ void MainWindow::xelConfigLoad()
 
 // ---- node rows -----------------------------------------------------------------
 
-void MainWindow::insertGatewayInDatabase(GatewayDesc *desc)
+// The writers of a node's rows: the "initdata" row, then for a XEL-08 its
+// settings row, the probes and the checksum; then the commit.
+static void writeNodeRows(MainWindow *w, GatewayDesc *desc, bool insert)
 {
-    if (!desc)
-        return;
-    const SqlResult r = database.exec(StoreRows::insertNode(rowOf(desc)));
+    const char *operation = insert ? "insertGatewayInDatabase" : "updateDatabaseRename";
+    const NodeRow node = rowOf(desc);
+    const SqlResult r = w->database.exec(insert ? StoreRows::insertNode(node) : StoreRows::updateNode(node));
     if (!r.ok)
-        reportFailure("insertGatewayInDatabase", tr("Error write to database"), r.error);
+        reportFailure(operation, MainWindow::tr("Error write to database"), r.error);
     if (desc->type != GatewayDesc::Xel) {
-        commitDatabase();
+        w->commitDatabase();
         return;
     }
-    if (!desc->xelDesc)
+    if (!desc->xelDesc) {
+        if (!insert)
+            qCritical() << operation << "XelDesc* = 0";
         return;
-    const XelRow row = XelRowBinding::rowFromNode(desc, true);
+    }
+    const XelRow row = XelRowBinding::rowFromNode(desc, insert);
     quint32 hash = ConfigHash::ofRow(desc->name, row);
-    const SqlResult x = database.exec(StoreRows::insertXel(desc->id, row));
+    const SqlResult x = w->database.exec(insert ? StoreRows::insertXel(desc->id, row) : StoreRows::updateXel(desc->id, row));
     if (!x.ok)
-        reportFailure("insertGatewayInDatabase", tr("Error write to database"), x.error);
+        reportFailure(operation, insert ? MainWindow::tr("Error write to database") : MainWindow::tr("Error update database"),
+                      x.error);
     auto *form = qobject_cast<XelForm *>(desc->form);
-    if (form && form->kdtPresent)
-        hash = saveKDTtoDB(desc, hash);
+    if (form && form->kdtPresent) {
+        hash = w->saveKDTtoDB(desc, hash);
+    } else if (!insert) {
+        const SqlResult k = w->database.exec(StoreRows::resetKdt(desc->id));
+        if (!k.ok)
+            fatalFailure(operation, MainWindow::tr("Error update xeldevice database"), k.error);
+    }
     desc->xelDesc->configHash = hash;
-    commitDatabase();
+    w->commitDatabase();
+}
+
+void MainWindow::insertGatewayInDatabase(GatewayDesc *desc)
+{
+    if (desc)
+        writeNodeRows(this, desc, true);
 }
 
 void MainWindow::updateDatabaseRename(GatewayDesc *desc)
 {
-    if (!desc)
-        return;
-    const SqlResult r = database.exec(StoreRows::updateNode(rowOf(desc)));
-    if (!r.ok)
-        reportFailure("updateDatabaseRename", tr("Error write to database"), r.error);
-    if (desc->type != GatewayDesc::Xel) {
-        commitDatabase();
-        return;
-    }
-    if (!desc->xelDesc) {
-        qCritical() << "updateDatabaseRename" << "XelDesc* = 0";
-        return;
-    }
-    const XelRow row = XelRowBinding::rowFromNode(desc, false);
-    quint32 hash = ConfigHash::ofRow(desc->name, row);
-    const SqlResult x = database.exec(StoreRows::updateXel(desc->id, row));
-    if (!x.ok)
-        reportFailure("updateDatabaseRename", tr("Error update database"), x.error);
-    auto *form = qobject_cast<XelForm *>(desc->form);
-    if (form && form->kdtPresent) {
-        hash = saveKDTtoDB(desc, hash);
-    } else {
-        const SqlResult k = database.exec(StoreRows::resetKdt(desc->id));
-        if (!k.ok)
-            fatalFailure("updateDatabaseRename", tr("Error update xeldevice database"), k.error);
-    }
-    desc->xelDesc->configHash = hash;
-    commitDatabase();
+    if (desc)
+        writeNodeRows(this, desc, false);
 }
 
 void MainWindow::updateDatabaseConfig(GatewayDesc *desc)

@@ -25,39 +25,48 @@ W *child(QObject *form, const QString &objectName)
     return form ? form->findChild<W *>(objectName) : nullptr;
 }
 
+// A widget's value by its object name, or the value kept in the form's property
+// of that name while the form has no such widget.
+template<typename W, typename Read>
+QVariant readValue(QObject *form, const QString &n, Read read)
+{
+    if (auto *w = child<W>(form, n))
+        return read(w);
+    return form ? form->property(n.toLatin1().constData()) : QVariant();
+}
+
+template<typename W, typename Write>
+void writeValue(QObject *form, const QString &n, const QVariant &v, Write write)
+{
+    if (auto *w = child<W>(form, n))
+        write(w, v);
+    else if (form)
+        form->setProperty(n.toLatin1().constData(), v);
+}
+
 int checkValue(QObject *form, const QString &n)
 {
-    if (auto *w = child<QAbstractButton>(form, n))
-        return w->isChecked() ? 1 : 0;
-    return form ? (form->property(n.toLatin1().constData()).toInt() ? 1 : 0) : 0;
+    return readValue<QAbstractButton>(form, n, [](QAbstractButton *w) { return QVariant(w->isChecked()); }).toInt() ? 1 : 0;
 }
 
 int comboValue(QObject *form, const QString &n)
 {
-    if (auto *w = child<QComboBox>(form, n))
-        return w->currentIndex();
-    return form ? form->property(n.toLatin1().constData()).toInt() : 0;
+    return readValue<QComboBox>(form, n, [](QComboBox *w) { return QVariant(w->currentIndex()); }).toInt();
 }
 
 int spinValue(QObject *form, const QString &n)
 {
-    if (auto *w = child<QSpinBox>(form, n))
-        return w->value();
-    return form ? form->property(n.toLatin1().constData()).toInt() : 0;
+    return readValue<QSpinBox>(form, n, [](QSpinBox *w) { return QVariant(w->value()); }).toInt();
 }
 
 double doubleValue(QObject *form, const QString &n)
 {
-    if (auto *w = child<QDoubleSpinBox>(form, n))
-        return w->value();
-    return form ? form->property(n.toLatin1().constData()).toDouble() : 0.0;
+    return readValue<QDoubleSpinBox>(form, n, [](QDoubleSpinBox *w) { return QVariant(w->value()); }).toDouble();
 }
 
 QString lineValue(QObject *form, const QString &n)
 {
-    if (auto *w = child<QLineEdit>(form, n))
-        return w->text();
-    return form ? form->property(n.toLatin1().constData()).toString() : QString();
+    return readValue<QLineEdit>(form, n, [](QLineEdit *w) { return QVariant(w->text()); }).toString();
 }
 
 qint64 memberValue(QObject *form, const QString &n)
@@ -73,10 +82,7 @@ void keep(QObject *form, const QString &n, const QVariant &v)
 
 void setCheck(QObject *form, const QString &n, bool on, const QString &follower = QString())
 {
-    if (auto *w = child<QAbstractButton>(form, n))
-        w->setChecked(on);
-    else
-        keep(form, n, on ? 1 : 0);
+    writeValue<QAbstractButton>(form, n, on ? 1 : 0, [](QAbstractButton *w, const QVariant &v) { w->setChecked(v.toBool()); });
     if (!follower.isEmpty())
         if (auto *b = child<QWidget>(form, follower))
             b->setEnabled(on);
@@ -84,34 +90,22 @@ void setCheck(QObject *form, const QString &n, bool on, const QString &follower 
 
 void setCombo(QObject *form, const QString &n, int index)
 {
-    if (auto *w = child<QComboBox>(form, n))
-        w->setCurrentIndex(index);
-    else
-        keep(form, n, index);
+    writeValue<QComboBox>(form, n, index, [](QComboBox *w, const QVariant &v) { w->setCurrentIndex(v.toInt()); });
 }
 
 void setSpin(QObject *form, const QString &n, int value)
 {
-    if (auto *w = child<QSpinBox>(form, n))
-        w->setValue(value);
-    else
-        keep(form, n, value);
+    writeValue<QSpinBox>(form, n, value, [](QSpinBox *w, const QVariant &v) { w->setValue(v.toInt()); });
 }
 
 void setDouble(QObject *form, const QString &n, double value)
 {
-    if (auto *w = child<QDoubleSpinBox>(form, n))
-        w->setValue(value);
-    else
-        keep(form, n, value);
+    writeValue<QDoubleSpinBox>(form, n, value, [](QDoubleSpinBox *w, const QVariant &v) { w->setValue(v.toDouble()); });
 }
 
 void setLine(QObject *form, const QString &n, const QString &text)
 {
-    if (auto *w = child<QLineEdit>(form, n))
-        w->setText(text);
-    else
-        keep(form, n, text);
+    writeValue<QLineEdit>(form, n, text, [](QLineEdit *w, const QVariant &v) { w->setText(v.toString()); });
 }
 
 QString bytesText(const QByteArray &bytes)

@@ -11,6 +11,13 @@
 #include "store/storeschema.h"
 #include "storetestutil.h"
 
+// Queues `count` connection events of node 1 with channels 0 .. count - 1.
+static void postEvents(EventStore &store, int count)
+{
+    for (int i = 0; i < count; ++i)
+        store.post(eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:00"), 6, i));
+}
+
 class TestEventStore : public QObject
 {
     Q_OBJECT
@@ -493,8 +500,7 @@ void TestEventStore::eventsReachTheFileWithoutCommitCall()
     const QString file = path(dir);
     EventStore store;
     QCOMPARE(store.open(file).status, EventStore::Created);
-    for (int i = 0; i < 100; ++i)
-        store.post(eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:00"), 6, i));
+    postEvents(store, 100);
     // Another process sees them once the queue has run empty (bounded wait).
     QString seen;
     for (int attempt = 0; attempt < 50 && seen != QLatin1String("100"); ++attempt) {
@@ -511,8 +517,7 @@ void TestEventStore::stopExecutesWhatIsQueued()
     {
         EventStore store;
         QCOMPARE(store.open(file).status, EventStore::Created);
-        for (int i = 0; i < 5000; ++i)
-            store.post(eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:00"), 6, i));
+        postEvents(store, 5000);
         store.stop();
         QVERIFY(!store.isRunning());
         store.stop(); // twice is harmless
