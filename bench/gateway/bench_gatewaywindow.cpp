@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTabWidget>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -39,46 +40,64 @@ int main(int argc, char **argv)
     // Warm-up: fonts, styles and the resources load once.
     { gatewayForm warm(&node); warm.show(); QCoreApplication::processEvents(); }
 
+    // Windows as the station opens them: pages of one tab area.
     const int windows = 20;
+    QTabWidget area;
+    area.resize(987, 837);
+    area.show();
+    QCoreApplication::processEvents();
     QElapsedTimer t;
     double openMs = 0, showMs = 0;
-    std::vector<std::unique_ptr<gatewayForm>> open;
+    std::vector<gatewayForm *> open;
     const double before = residentMb();
     for (int i = 0; i < windows; ++i) {
         t.start();
-        auto form = std::make_unique<gatewayForm>(&node);
+        auto *form = new gatewayForm(&node);
         openMs += t.nsecsElapsed() / 1e6;
         t.start();
-        form->resize(987, 837);
-        form->show();
+        area.setCurrentIndex(area.addTab(form, QStringLiteral("gw%1").arg(i)));
         QCoreApplication::processEvents();
         showMs += t.nsecsElapsed() / 1e6;
-        open.push_back(std::move(form));
+        open.push_back(form);
     }
     const double after = residentMb();
 
-    // Full repaint of every lamp page with every lamp recoloured.
-    gatewayForm *form = open.front().get();
+    // One more as a window of its own (a detached page) carries its own backing store.
+    const double beforeOwn = residentMb();
+    auto own = std::make_unique<gatewayForm>(&node);
+    own->resize(987, 837);
+    own->show();
+    QCoreApplication::processEvents();
+    const double ownWindowMb = residentMb() - beforeOwn;
+
+    // Full repaint of every lamp: each lamp page in turn is the page on show,
+    // every lamp gets a new colour and the page repaints at once.
+    gatewayForm *form = open.front();
+    area.setCurrentWidget(form);
     QWidget *pages[3] = {form->tab_3, form->tabWidgetPage3, form->tabWidgetPage4};
     const int rounds = 20;
-    double paintMs = 0;
-    for (int r = 0; r < rounds; ++r) {
-        const QColor colour = (r % 2) ? QColor(Qt::green) : QColor(198, 255, 198);
-        for (Indicator *lamp : form->findChildren<Indicator *>())
-            lamp->setColor(colour);
-        t.start();
-        for (QWidget *page : pages) {
-            form->tabDeviceWidget->setCurrentWidget(page);
-            QImage image(page->size(), QImage::Format_ARGB32_Premultiplied);
-            QPainter painter(&image);
-            page->render(&painter);
+    double paintMs = 0, worstPageMs = 0;
+    for (QWidget *page : pages) {
+        form->tabDeviceWidget->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+        double pageMs = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const QColor colour = (r % 2) ? QColor(Qt::green) : QColor(198, 255, 198);
+            for (Indicator *lamp : page->findChildren<Indicator *>())
+                lamp->setColor(colour);
+            t.start();
+            page->repaint();
+            pageMs += t.nsecsElapsed() / 1e6;
         }
-        paintMs += t.nsecsElapsed() / 1e6;
+        paintMs += pageMs / rounds;
+        worstPageMs = std::max(worstPageMs, pageMs / rounds);
     }
     std::printf("gateway window: construct %.1f ms, construct+show %.1f ms (mean of %d)\n", openMs / windows,
                 (openMs + showMs) / windows, windows);
-    std::printf("repaint of all 1034 lamps (three lamp pages rendered): %.2f ms (mean of %d)\n", paintMs / rounds,
-                rounds);
-    std::printf("memory per open window: %.2f MB (resident, %d windows)\n", (after - before) / windows, windows);
+    std::printf("repaint of all lamps of a page on show: %.2f ms for the largest page, %.2f ms for all three "
+                "(mean of %d)\n", worstPageMs, paintMs, rounds);
+    std::printf("memory per open window: %.2f MB as a page of the tab area (resident, %d windows), "
+                "%.2f MB as a window of its own\n",
+                (after - before) / windows, windows, ownWindowMb);
     return 0;
 }
