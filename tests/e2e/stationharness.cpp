@@ -77,6 +77,17 @@ bool StationHarness::startDisplay(bool withTray)
     m_display = QLatin1Char(':') + m.captured(1);
     if (!m_wm.start(PeerProcess::findProgram(QStringLiteral("openbox")), {}, environment()))
         return false;
+    // A window mapped while the window manager is still starting may stay
+    // unmapped: wait until openbox announces itself on the root window.
+    bool managed = false;
+    for (int i = 0; i < 100 && !managed; ++i) {
+        managed = x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                      .contains("window id");
+        if (!managed)
+            pause(100);
+    }
+    if (!managed)
+        return false;
     if (!withTray)
         return true;
     if (!m_tray.start(PeerProcess::findProgram(QStringLiteral("trayer")),
