@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QVariant>
+
+#include <type_traits>
 
 struct NotificationSettings;
 
@@ -59,32 +62,49 @@ void removeClearSecret(QSettings &s, const SecretKey &secret);
 
 // ---- the two template operations ---------------------------------------------
 
+namespace SettingsStore {
+
+// The sixteen keys of group "MainWindow" with their defaults (as text) and the
+// holder's field of the same name, in the order they are read and written.
+template<class Holder, class Visit>
+void forEachGlobal(Holder &h, Visit &&visit)
+{
+    visit("treeIconSize", "4", h.treeIconSize);
+    visit("fontSize", "10", h.fontSize);
+    visit("storeWeek", "127", h.storeWeek);
+    visit("makeCopy", "false", h.makeCopy);
+    visit("removeCopy", "false", h.removeCopy);
+    visit("makeClean", "false", h.makeClean);
+    visit("modeCopy", "0", h.modeCopy);
+    visit("modeClean", "0", h.modeClean);
+    visit("timeMakeCopy", "00:00:00", h.timeMakeCopy);
+    visit("flagInterval", "false", h.flagInterval);
+    visit("commonInterval", "1", h.commonInterval);
+    visit("gatInterval", "1", h.gatInterval);
+    visit("xelInterval", "1", h.xelInterval);
+    visit("sfpInterval", "1", h.sfpInterval);
+    visit("NumberOfRepetitions", "3", h.NumberOfRepetitions);
+    visit("TimeOut", "3", h.TimeOut);
+}
+
+} // namespace SettingsStore
+
 template<class Holder>
 void SettingsStore::readGlobals(QSettings &s, Holder &h)
 {
     s.beginGroup(QStringLiteral("MainWindow"));
-    const auto integer = [&s](const char *key, const char *def) {
-        return s.value(QLatin1String(key), QString::fromLatin1(def)).toInt();
-    };
-    const auto boolean = [&s](const char *key) {
-        return s.value(QLatin1String(key), QStringLiteral("false")).toBool();
-    };
-    h.treeIconSize = integer("treeIconSize", "4");
-    h.fontSize = integer("fontSize", "10");
-    h.storeWeek = quint8(integer("storeWeek", "127") & 0x7F);
-    h.makeCopy = boolean("makeCopy");
-    h.removeCopy = boolean("removeCopy");
-    h.makeClean = boolean("makeClean");
-    h.modeCopy = integer("modeCopy", "0");
-    h.modeClean = integer("modeClean", "0");
-    h.timeMakeCopy = s.value(QStringLiteral("timeMakeCopy"), QStringLiteral("00:00:00")).toTime();
-    h.flagInterval = boolean("flagInterval");
-    h.commonInterval = integer("commonInterval", "1");
-    h.gatInterval = integer("gatInterval", "1");
-    h.xelInterval = integer("xelInterval", "1");
-    h.sfpInterval = integer("sfpInterval", "1");
-    h.NumberOfRepetitions = integer("NumberOfRepetitions", "3");
-    h.TimeOut = integer("TimeOut", "3");
+    forEachGlobal(h, [&s](const char *key, const char *def, auto &field) {
+        using T = std::decay_t<decltype(field)>;
+        const QVariant v = s.value(QLatin1String(key), QString::fromLatin1(def));
+        if constexpr (std::is_same_v<T, bool>)
+            field = v.toBool();
+        else if constexpr (std::is_same_v<T, QTime>)
+            field = v.toTime();
+        else if constexpr (std::is_same_v<T, quint8>)
+            field = quint8(v.toInt() & 0x7F); // storeWeek: the seven weekday bits
+        else
+            field = v.toInt();
+    });
     s.endGroup();
 }
 
@@ -92,21 +112,12 @@ template<class Holder>
 void SettingsStore::writeGlobals(QSettings &s, const Holder &h)
 {
     s.beginGroup(QStringLiteral("MainWindow"));
-    s.setValue(QStringLiteral("treeIconSize"), h.treeIconSize);
-    s.setValue(QStringLiteral("fontSize"), h.fontSize);
-    s.setValue(QStringLiteral("storeWeek"), int(h.storeWeek));
-    s.setValue(QStringLiteral("makeCopy"), h.makeCopy);
-    s.setValue(QStringLiteral("removeCopy"), h.removeCopy);
-    s.setValue(QStringLiteral("makeClean"), h.makeClean);
-    s.setValue(QStringLiteral("modeCopy"), h.modeCopy);
-    s.setValue(QStringLiteral("modeClean"), h.modeClean);
-    s.setValue(QStringLiteral("timeMakeCopy"), h.timeMakeCopy);
-    s.setValue(QStringLiteral("flagInterval"), h.flagInterval);
-    s.setValue(QStringLiteral("commonInterval"), h.commonInterval);
-    s.setValue(QStringLiteral("gatInterval"), h.gatInterval);
-    s.setValue(QStringLiteral("xelInterval"), h.xelInterval);
-    s.setValue(QStringLiteral("sfpInterval"), h.sfpInterval);
-    s.setValue(QStringLiteral("NumberOfRepetitions"), h.NumberOfRepetitions);
-    s.setValue(QStringLiteral("TimeOut"), h.TimeOut);
+    forEachGlobal(h, [&s](const char *key, const char *, const auto &field) {
+        using T = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, quint8>)
+            s.setValue(QLatin1String(key), int(field));
+        else
+            s.setValue(QLatin1String(key), field);
+    });
     s.endGroup();
 }
