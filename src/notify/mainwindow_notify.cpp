@@ -64,11 +64,20 @@ QString eventStamp()
            + now.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
 }
 
-// The alarm's notifications. The SMS, voice-call and e-mail composers come with
-// the modem and mail clients; what every alarm needs already is that the latched
-// bits are consumed here, so the next alarm reports only what began since.
-void dispatchAlarmNotification(MainWindow *, GatewayDesc *node)
+// The alarm texts (SMS with the voice calls that follow it, and the mail) are
+// composed from the device's latched alarm bits. They come with the modem and
+// mail clients; until then these hooks send nothing.
+void composeAlarmSms(MainWindow *, GatewayDesc *) {}
+void composeAlarmMail(MainWindow *, GatewayDesc *) {}
+
+// Hands one alarm to the notifications and then consumes the latched bits, so
+// that the next alarm of the device reports only what began since.
+void dispatchAlarmNotification(MainWindow *w, GatewayDesc *node)
 {
+    if (w->modemReady)
+        composeAlarmSms(w, node);
+    if (w->mailEnabled)
+        composeAlarmMail(w, node);
     node->form->clearNotifyFlags();
 }
 
@@ -81,6 +90,8 @@ void askWithoutBlocking(MainWindow *w, QMessageBox::Icon icon, const QString &ti
     auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok | QMessageBox::Cancel, w);
     box->setObjectName(objectName);
     box->setDefaultButton(QMessageBox::Ok);
+    if (icon == QMessageBox::Warning)
+        box->setWindowIcon(QIcon(QStringLiteral(":/resource/info.png")));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     questionOpen = true;
@@ -293,7 +304,10 @@ void MainWindow::sltStopCommun()
 void MainWindow::trap(TrapDesc t)
 {
     for (GatewayDesc *node : std::as_const(nodeList)) {
-        if (node->form && node->type != GatewayDesc::Object && node->ipaddr == t.source) {
+        // Tolerant: an IPv4 sender may arrive as an IPv4-mapped IPv6 address on a
+        // dual-stack socket.
+        if (node->form && node->type != GatewayDesc::Object
+            && node->ipaddr.isEqual(t.source, QHostAddress::TolerantConversion)) {
             node->form->processSnmpTrap(t);
             return;
         }
