@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -73,6 +75,7 @@ private slots:
     void trayQuitDeclinedStaysHidden();
     void returnKeyTogglesObject();
     void historyActionBringsPagesBack();
+    void quitWritesWhatIsQueued();
 
 private:
     QString configFile() const
@@ -617,6 +620,31 @@ void tst_MainWindow::historyActionBringsPagesBack()
     QCOMPARE(tabs->tabText(0), QStringLiteral("History"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Log"));
     QCOMPARE(tabs->currentIndex(), 0);
+}
+
+void tst_MainWindow::quitWritesWhatIsQueued()
+{
+    {
+        MainWindow w(nullptr, freePorts());
+        for (int i = 0; i < 50; ++i)
+            w.database.post(eventInsertStatement(4242, QStringLiteral("2024-03-11T08:00:%1").arg(i % 60, 2, 10,
+                                                                                                 QLatin1Char('0')),
+                                                 6, 0xFFFF));
+        ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
+        w.full_quit();
+        QVERIFY(driver.finished());
+    }
+    // Everything queued before the quit is in the file, committed.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("quitcheck"));
+        db.setDatabaseName(QDir::current().filePath(QStringLiteral("database.db3")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM logdata WHERE id = 4242")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 50);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("quitcheck"));
 }
 
 QTEST_MAIN(tst_MainWindow)
