@@ -51,6 +51,7 @@ private slots:
     void textsAndTabs_data();
     void textsAndTabs();
     void lostConnectionPage();
+    void connections();
     void indicatorRepaintsOnlyOnChange();
 };
 
@@ -313,6 +314,25 @@ void TestGatewayLayout::lostConnectionPage()
     QCOMPARE(form.tabDeviceWidget->count(), 4);
     QCOMPARE(form.tabDeviceWidget->currentIndex(), 0);
     QVERIFY(form.lostTabArmed);
+}
+
+void TestGatewayLayout::connections()
+{
+    GatewayDesc node;
+    gatewayForm form(&node);
+    QList<GatewayDesc *> acknowledged;
+    connect(&form, &BaseDevice::stpAlarm, this, [&acknowledged](GatewayDesc *n) { acknowledged << n; });
+    QTest::mouseClick(form.toolButton_confirm, Qt::LeftButton);
+    QCOMPARE(acknowledged, QList<GatewayDesc *>{&node});
+    // The web button of a node without an address opens nothing and emits nothing.
+    QTest::mouseClick(form.toolButton_WEB, Qt::LeftButton);
+    QCOMPARE(acknowledged.size(), 1);
+    // A page change reaches tabSelected: with the type confirmed it marks the page.
+    form.typeConfirmed = true;
+    form.tabDeviceWidget->setCurrentIndex(3);
+    QVERIFY(form.pagePolled[3]);
+    form.tabDeviceWidget->setCurrentIndex(0);
+    QVERIFY(form.pagePolled[0] && !form.pagePolled[3]);
 }
 
 void TestGatewayLayout::indicatorRepaintsOnlyOnChange()
