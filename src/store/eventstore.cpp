@@ -63,6 +63,8 @@ void insertDatabaseThread::commitIfDirty(QSqlDatabase &db)
     if (!m_dirty)
         return;
     m_dirty = false;
+    if (!db.isValid())
+        db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
     q.exec(QStringLiteral("COMMIT;")); // fails harmlessly when a job left no transaction open
     q.exec(QStringLiteral("BEGIN;"));
@@ -74,23 +76,27 @@ void insertDatabaseThread::run()
     QSqlQuery *insert = nullptr;
     QString insertText;
     QElapsedTimer sinceChange;
+    QList<DbTask> batch; // taken from the queue in one go, executed in order
+    QSqlDatabase db;
     for (;;) {
-        DbTask task;
-        bool got;
-        if (m_dirty) {
-            const int waited = int(sinceChange.elapsed());
-            const int left = waited >= commitLimitMs ? 0 : qMax(0, commitDelayMs - waited);
-            got = m_queue->take(&task, left);
-            if (!got || waited >= commitLimitMs) {
-                QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-                commitIfDirty(db);
+        if (batch.isEmpty()) {
+            if (m_dirty) {
+                const int waited = int(sinceChange.elapsed());
+                const int left = waited >= commitLimitMs ? 0 : qMax(0, commitDelayMs - waited);
+                const bool got = m_queue->takeAll(&batch, left);
+                if (!got || waited >= commitLimitMs)
+                    commitIfDirty(db);
                 if (!got)
                     continue;
+            } else {
+                m_queue->takeAll(&batch, -1);
             }
-        } else {
-            task = m_queue->take();
+        } else if (m_dirty && sinceChange.elapsed() >= commitLimitMs) {
+            commitIfDirty(db); // a queue that never runs empty still commits every second
         }
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        DbTask task = batch.takeFirst();
+        if (!db.isValid())
+            db = QSqlDatabase::database(m_connection, false);
         if (task.kind == DbTask::Stop) {
             delete insert;
             insert = nullptr;
@@ -209,9 +215,39 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
             }
         }
         result.error = error;
+        // The checkpoints (the only writes that wait for the disk) run on a
+        // connection of their own, so that commits never wait for them.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint=0;"));
         QSqlQuery(db).exec(QStringLiteral("BEGIN;"));
     });
+    if (result.status == Opened || result.status == Created)
+        startCheckpoints();
     return result;
+}
+
+void EventStore::startCheckpoints()
+{
+    m_stopCheckpoints.storeRelaxed(0);
+    const QString name = m_connection + QStringLiteral("-checkpoint");
+    const QString file = m_fileName;
+    m_checkpointer = QThread::create([this, name, file] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            if (db.open()) {
+                QSqlQuery q(db);
+                while (!m_stopCheckpoints.loadRelaxed()) {
+                    for (int i = 0; i < 10 && !m_stopCheckpoints.loadRelaxed(); ++i)
+                        QThread::msleep(100);
+                    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
+                }
+                q.finish();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    m_checkpointer->start(QThread::LowPriority);
 }
 
 SqlResult EventStore::exec(const SqlStatement &statement)
@@ -270,6 +306,12 @@ bool EventStore::commit(QString *error)
 
 void EventStore::stop()
 {
+    if (m_checkpointer) {
+        m_stopCheckpoints.storeRelaxed(1);
+        m_checkpointer->wait();
+        delete m_checkpointer;
+        m_checkpointer = nullptr;
+    }
     if (!m_thread)
         return;
     if (m_thread->isRunning()) {

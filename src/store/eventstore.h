@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAtomicInt>
 #include <QList>
 #include <QObject>
 #include <QSqlRecord>
@@ -108,8 +109,12 @@ signals:
     void failed(const QString &operation, const QString &message);
 
 private:
+    void startCheckpoints();
+
     StatementQueue m_queue;
     insertDatabaseThread *m_thread = nullptr;
+    QThread *m_checkpointer = nullptr;
+    QAtomicInt m_stopCheckpoints;
     insertDatabaseThread::FatalHandler m_fatal;
     QString m_fileName;
     QString m_connection;

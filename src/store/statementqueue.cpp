@@ -42,6 +42,24 @@ bool StatementQueue::take(DbTask *task, int timeoutMs)
     return true;
 }
 
+bool StatementQueue::takeAll(QList<DbTask> *tasks, int timeoutMs)
+{
+    QMutexLocker lock(&m_mutex);
+    if (timeoutMs < 0) {
+        while (m_list.isEmpty())
+            m_ready.wait(&m_mutex);
+    } else if (m_list.isEmpty() && timeoutMs > 0) {
+        m_ready.wait(&m_mutex, QDeadlineTimer(timeoutMs));
+    }
+    if (m_list.isEmpty())
+        return false;
+    if (tasks->isEmpty())
+        tasks->swap(m_list);
+    else
+        tasks->append(std::move(m_list)), m_list.clear();
+    return true;
+}
+
 bool StatementQueue::isEmpty() const
 {
     QMutexLocker lock(&m_mutex);

@@ -49,6 +49,9 @@ public:
     DbTask take();
     // Waits at most `timeoutMs` for a task; false when none came.
     bool take(DbTask *task, int timeoutMs);
+    // Moves every queued task to the end of `tasks`, waiting at most `timeoutMs`
+    // (-1: without limit) for the first; false when none came.
+    bool takeAll(QList<DbTask> *tasks, int timeoutMs);
     bool isEmpty() const;
 
 private:
