@@ -16,7 +16,7 @@ def w(line):
 
 def s(text, notr=False):
     if text == "":
-        return "<string/>"
+        return '<string notr="true"></string>' if notr else "<string/>"
     return '<string%s>%s</string>' % (' notr="true"' if notr else "", escape(text))
 
 
