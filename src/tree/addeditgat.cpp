@@ -32,7 +32,7 @@ void addEditGat::build()
 
 GatewayDesc *addEditGat::validateDesc()
 {
-    const QHostAddress address(lineEditIpAddr->text());
+    const QHostAddress address = parseDottedQuad(lineEditIpAddr->text());
     if (address.isNull()) {
         showInfoBox(tr("XEL Dozidez"), tr("Enter the correct IP address"));
         return nullptr;

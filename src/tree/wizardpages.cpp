@@ -201,7 +201,7 @@ bool pageWizard1::validatePage()
     } else if (deviceKind == 2) {
         QHostAddress address;
         if (xelMethod == 2) {
-            address = QHostAddress(lineEdit ? lineEdit->text() : QString());
+            address = parseDottedQuad(lineEdit ? lineEdit->text() : QString());
             if (address.isNull()) {
                 showInfoBox(tr("XEL Dozidez"), QObject::tr("Bad IP address"));
                 return false;

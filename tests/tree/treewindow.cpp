@@ -66,6 +66,15 @@ TreeWindow::TreeWindow() : m_oldDir(QDir::currentPath())
 
 TreeWindow::~TreeWindow()
 {
+    // The station leaves forms to the end of the process; a test ends them with
+    // the window, before the SNMP client they poll through goes.
+    for (GatewayDesc *node : std::as_const(m_window->nodeList)) {
+        if (node->form) {
+            node->form->cancelRequest();
+            delete node->form;
+            node->form = nullptr;
+        }
+    }
     m_window.reset();
     QDir::setCurrent(m_oldDir);
 }

@@ -62,6 +62,8 @@ class TestTreeWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { qRegisterMetaType<GatewayDesc *>("GatewayDesc*"); }
+
     void placement_data()
     {
         QTest::addColumn<QString>("tree");

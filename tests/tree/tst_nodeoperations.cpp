@@ -1,0 +1,359 @@
+// The main window's commands on the tree: adding objects and devices through
+// the dialogs and the wizard, editing, the context menu and opening a form, with
+// the database rows after each operation.
+#include <QtTest>
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "../app/modaldriver.h"
+#include "app/mainwindow.h"
+#include "store/devicetab.h"
+#include "tree/addeditgat.h"
+#include "tree/addobjwizard.h"
+#include "tree/cl_addnode.h"
+#include "tree/editgat.h"
+#include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "tree/wizardpages.h"
+#include "treewindow.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
+
+namespace {
+
+QRadioButton *radio(QWidget *wizard, const char *name)
+{
+    return wizard->findChild<QRadioButton *>(QString::fromUtf8(name));
+}
+
+// Runs the add-device wizard of the window up to its final page.
+pageWizard1 *openWizard(MainWindow *w, const char *kind, const char *method = nullptr)
+{
+    w->addDevice();
+    AddObjWizard *wizard = w->addWizard;
+    radio(wizard, kind)->setChecked(true);
+    wizard->next();
+    if (method) {
+        radio(wizard, method)->setChecked(true);
+        wizard->next();
+    }
+    return wizard->finalPage();
+}
+
+// The rows of "initdata" as "id:name@parent", ordered by id.
+QString storedRows(const TreeWindow &t)
+{
+    t.w()->commitDatabase();
+    QString out;
+    {
+        const QString name = QStringLiteral("rows%1").arg(quintptr(&t));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(t.databasePath());
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("SELECT id, name, parent FROM initdata ORDER BY id"), db);
+            while (q.next())
+                out += QStringLiteral("%1:%2@%3 ").arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(q.value(2).toInt());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rows%1").arg(quintptr(&t)));
+    return out.trimmed();
+}
+
+// The rows the tree asks for, from the records of the node list (the root's
+// stored name is left as the load wrote it).
+QString expectedRows(const TreeWindow &t)
+{
+    QMap<int, QString> rows;
+    for (const GatewayDesc *node : std::as_const(t.w()->nodeList))
+        if (node->parent)
+            rows.insert(node->id, QStringLiteral("%1:%2@%3").arg(node->id).arg(node->name).arg(node->parent->id));
+    return QStringList(rows.values()).join(QLatin1Char(' '));
+}
+
+QString withoutRoot(const QString &rows)
+{
+    QStringList list = rows.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    list.removeIf([](const QString &row) { return row.startsWith(QLatin1String("0:")); });
+    return list.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestNodeOperations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qRegisterMetaType<GatewayDesc *>("GatewayDesc*"); }
+
+    void addObject()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[Point_1 D:gw] Point_2]]"));
+        MainWindow *w = t.w();
+        for (GatewayDesc *node : std::as_const(w->nodeList))
+            if (node->parent)
+                w->insertGatewayInDatabase(node);
+        const int counter = w->nodeIdCounter;
+
+        // Cancel: nothing placed, no id used.
+        t.select(QStringLiteral("D"));
+        w->addNode_menu();
+        QVERIFY(w->nodeDialog);
+        QCOMPARE(w->nodeDialog->windowTitle(), QStringLiteral("Add objects"));
+        QCOMPARE(w->nodeDialog->lineEdit->text(), QStringLiteral("Point_3"));
+        w->nodeDialog->doCancel();
+        QCOMPARE(w->nodeIdCounter, counter);
+        QCOMPARE(t.items(), QStringLiteral("[R[A[Point_1 D:gw] Point_2]]"));
+
+        // OK with a device selected: under its parent, after the objects.
+        t.select(QStringLiteral("D"));
+        w->addNode_menu();
+        w->nodeDialog->lineEdit->setText(QStringLiteral("It's new"));
+        w->nodeDialog->doOk();
+        QCOMPARE(t.items(), QStringLiteral("[R[A[Point_1 It's new D:gw] Point_2]]"));
+        QCOMPARE(t.node(QStringLiteral("It's new"))->id, counter);
+        QCOMPARE(w->nodeIdCounter, counter + 1);
+        QCOMPARE(withoutRoot(storedRows(t)), expectedRows(t));
+    }
+
+    void addGatewayThroughWizard()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[D1:gw D2:gw]]]"));
+        MainWindow *w = t.w();
+        const int counter = w->nodeIdCounter;
+        t.select(QStringLiteral("D1"));
+        pageWizard1 *page = openWizard(w, "radioButton");
+        QCOMPARE(page->widget->lineEditName->text(), QStringLiteral("Device_1"));
+        page->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.31"));
+        page->widget->lineEditDescrpt->setText(QStringLiteral("rack 2"));
+        w->addWizard->accept();
+        QCOMPARE(t.items(), QStringLiteral("[R[A[D1:gw Device_1:gw D2:gw]]]"));
+        GatewayDesc *added = t.node(QStringLiteral("Device_1"));
+        QCOMPARE(added->id, counter);
+        QCOMPARE(w->nodeIdCounter, counter + 1);
+        QCOMPARE(added->treeItem->toolTip(0), QStringLiteral("rack 2"));
+        QCOMPARE(w->nodeList.last(), added);
+        QVERIFY(added->form);
+        QCOMPARE(added->form->desc, added);
+        QCOMPARE(w->currentItem, added->treeItem);
+        QVERIFY(storedRows(t).contains(QStringLiteral("%1:Device_1@%2").arg(counter).arg(t.node(QStringLiteral("A"))->id)));
+    }
+
+    void addXelByAddress()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A]]"));
+        MainWindow *w = t.w();
+        t.select(QStringLiteral("A"));
+        pageWizard1 *page = openWizard(w, "radioButton_2", "radioButton_5");
+        page->lineEdit->setText(QStringLiteral("127.0.0.40"));
+        w->addWizard->accept();
+        QCOMPARE(w->nodeList.size(), 3);
+        GatewayDesc *added = w->nodeList.last();
+        QCOMPARE(added->type, quint8(GatewayDesc::Xel));
+        QCOMPARE(added->parent, t.node(QStringLiteral("A")));
+        QCOMPARE(added->ipaddr, QHostAddress(QStringLiteral("127.0.0.40")));
+        if (auto *form = qobject_cast<XelForm *>(added->form)) {
+            QCOMPARE(form->lineEditSettingsNetIP->text(), QStringLiteral("127.0.0.40"));
+            QVERIFY(form->busy);
+        }
+        QVERIFY(storedRows(t).contains(QStringLiteral("%1:@%2").arg(added->id).arg(t.node(QStringLiteral("A"))->id)));
+    }
+
+    void addXelManuallyThenSave()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A B]]"));
+        MainWindow *w = t.w();
+        t.select(QStringLiteral("A"));
+        openWizard(w, "radioButton_2", "radioButton_3");
+        const int listed = w->nodeList.size();
+        QSignalSpy wizardSpy(w->addWizard->finalPage(), &pageWizard1::returnDev);
+        w->addWizard->accept();
+        QCOMPARE(wizardSpy.count(), 1);
+        auto *record = wizardSpy.at(0).at(0).value<GatewayDesc *>();
+        // Not in the tree until its form is saved.
+        QCOMPARE(w->nodeList.size(), listed);
+        QVERIFY(!record->treeItem);
+        QVERIFY(record->form);
+        auto *form = qobject_cast<XelForm *>(record->form);
+        QCOMPARE(form->lineEditSettingsObjectName->text(), QStringLiteral("Device_1"));
+        record->name = QStringLiteral("Xnew");
+        t.select(QStringLiteral("B"));
+        w->slotSaveXEL(record);
+        QCOMPARE(t.items(), QStringLiteral("[R[A B[Xnew:xel]]]"));
+        QCOMPARE(w->nodeList.size(), listed + 1);
+        QCOMPARE(w->nodeList.last(), record);
+    }
+
+    void copyWithoutPickAddsNothing()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[X:xel]]]"));
+        MainWindow *w = t.w();
+        const int counter = w->nodeIdCounter;
+        openWizard(w, "radioButton_2", "radioButton_4");
+        w->addWizard->accept();
+        QCOMPARE(w->nodeIdCounter, counter);
+        QCOMPARE(t.items(), QStringLiteral("[R[A[X:xel]]]"));
+    }
+
+    void saveXelWithTakenAddress_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK keeps the address") << true;
+        QTest::newRow("Cancel leaves the node without address") << false;
+    }
+    void saveXelWithTakenAddress()
+    {
+        QFETCH(bool, ok);
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G:gw X:xel]]]"));
+        MainWindow *w = t.w();
+        const QHostAddress taken(QStringLiteral("127.0.0.50"));
+        t.node(QStringLiteral("G"))->ipaddr = taken;
+        GatewayDesc *x = t.node(QStringLiteral("X"));
+        w->insertGatewayInDatabase(x);
+        auto *form = qobject_cast<XelForm *>(x->form);
+        form->lineEditSettingsNetIP->setText(taken.toString());
+        x->xelDesc->newIpAddress = taken;
+        QString text;
+        ModalDriver driver({[&](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            text = box->text();
+            box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        }});
+        w->slotSaveXEL(x);
+        QVERIFY(driver.finished());
+        QCOMPARE(text, QStringLiteral("A device with such an IP address already exists, continue?"));
+        QCOMPARE(x->ipaddr, ok ? taken : QHostAddress());
+        QCOMPARE(form->lineEditSettingsNetIP->text(), ok ? taken.toString() : QString());
+        QCOMPARE(w->nodeList.count(x), 1);
+    }
+
+    void editing()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G:gw]]]"));
+        MainWindow *w = t.w();
+        for (GatewayDesc *node : std::as_const(w->nodeList))
+            if (node->parent)
+                w->insertGatewayInDatabase(node);
+
+        t.select(QStringLiteral("G"));
+        w->configureDevice();
+        QCOMPARE(w->deviceDialog->windowTitle(), QStringLiteral("Edit device"));
+        w->deviceDialog->widget->lineEditName->setText(QStringLiteral("Gate'1"));
+        w->deviceDialog->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.60"));
+        w->deviceDialog->widget->lineEditDescrpt->setText(QStringLiteral("near the door"));
+        w->deviceDialog->doOkk();
+        GatewayDesc *g = t.node(QStringLiteral("Gate'1"));
+        QVERIFY(g);
+        QCOMPARE(g->treeItem->toolTip(0), QStringLiteral("near the door"));
+        QCOMPARE(static_cast<TestDevice *>(g->form)->description, QStringLiteral("near the door"));
+
+        t.select(QStringLiteral("A"));
+        w->configureDevice();
+        QCOMPARE(w->nodeDialog->windowTitle(), QStringLiteral("Edit objects"));
+        QCOMPARE(w->nodeDialog->lineEdit->text(), QStringLiteral("A"));
+        w->nodeDialog->lineEdit->setText(QStringLiteral("Site A"));
+        w->nodeDialog->doOk();
+        QCOMPARE(t.items(), QStringLiteral("[R[Site A[Gate'1:gw]]]"));
+        QCOMPARE(withoutRoot(storedRows(t)), expectedRows(t));
+        QCOMPARE(w->devicePath(g), QStringLiteral("Site A\\Gate'1"));
+    }
+
+    void contextMenu_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("deleteEnabled");
+        const auto l = [](std::initializer_list<const char *> names) {
+            QStringList out;
+            for (const char *n : names)
+                out << QString::fromUtf8(n);
+            return out;
+        };
+        QTest::newRow("empty area") << "" << l({"addObject", "addDevice"}) << false;
+        QTest::newRow("the root") << "R" << l({"expand", "-", "addObject", "addDevice", "edit"}) << false;
+        QTest::newRow("an object")
+            << "A" << l({"expand", "-", "addObject", "addDevice", "edit", "delete"}) << true;
+        QTest::newRow("a device")
+            << "G" << l({"addObject", "addDevice", "stop", "edit", "delete", "web"}) << true;
+    }
+    void contextMenu()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QStringList, entries);
+        QFETCH(bool, deleteEnabled);
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G:gw]]]"));
+        MainWindow *w = t.w();
+        w->show();
+        t.tree()->expandAll();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QMap<QAction *, QString> known{{w->addObjectAction, QStringLiteral("addObject")},
+                                       {w->addDeviceAction, QStringLiteral("addDevice")},
+                                       {w->editAction, QStringLiteral("edit")},
+                                       {w->deleteAction, QStringLiteral("delete")},
+                                       {w->expandBranchAction, QStringLiteral("expand")},
+                                       {w->webAction, QStringLiteral("web")}};
+        if (auto *stop = w->findChild<QAction *>(QStringLiteral("actionstop_communicating")))
+            known.insert(stop, QStringLiteral("stop"));
+        if (known.contains(nullptr))
+            QSKIP("the main window has not built its actions");
+        const QPoint pos = clicked.isEmpty()
+            ? QPoint(5, t.tree()->viewport()->height() - 5)
+            : t.tree()->visualItemRect(t.item(clicked)).center();
+        QStringList shown;
+        QTimer poll;
+        int tries = 0;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions())
+                    shown << (action->isSeparator() ? QStringLiteral("-") : known.value(action, action->text()));
+                menu->close();
+                poll.stop();
+            } else if (++tries > 300) {
+                poll.stop();
+            }
+        });
+        poll.start(10);
+        w->respConextMenuRequest(pos);
+        QCOMPARE(shown, entries);
+        QCOMPARE(w->deleteAction->isEnabled(), deleteEnabled);
+        QCOMPARE(w->currentItem, clicked.isEmpty() ? w->rootItem : t.item(clicked));
+    }
+
+    void openingAForm()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G:gw]]]"));
+        MainWindow *w = t.w();
+        if (!w->deviceTab)
+            QSKIP("no tab area");
+        GatewayDesc *g = t.node(QStringLiteral("G"));
+        const int tabs = w->deviceTab->count();
+        w->respItemClick(g->treeItem);
+        QCOMPARE(w->deviceTab->count(), tabs + 1);
+        QCOMPARE(g->form->tabIndex, tabs);
+        QCOMPARE(w->deviceTab->currentIndex(), tabs);
+        w->deviceTab->setCurrentIndex(0);
+        w->respItemClick(g->treeItem);
+        QCOMPARE(w->deviceTab->count(), tabs + 1);
+        QCOMPARE(w->deviceTab->currentIndex(), tabs);
+        w->respItemClick(t.item(QStringLiteral("A"))); // an object opens nothing
+        QCOMPARE(w->deviceTab->count(), tabs + 1);
+    }
+};
+
+QTEST_MAIN(TestNodeOperations)
+#include "tst_nodeoperations.moc"
