@@ -12,6 +12,7 @@
 
 #include "gatewaysimulator.h"
 #include "stationharness.h"
+#include "stationtesthelpers.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 
@@ -23,27 +24,6 @@ bool bindable(const QHostAddress &address, quint16 port)
 {
     QUdpSocket s;
     return s.bind(address, port);
-}
-
-// Rows of "logdata" with this event type; -1 when the file cannot be read.
-int storedEvents(const QString &path, int type)
-{
-    int rows = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("e2e"));
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT COUNT(*) FROM logdata WHERE type = ?"));
-            q.addBindValue(type);
-            if (q.exec() && q.next())
-                rows = q.value(0).toInt();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("e2e"));
-    return rows;
 }
 
 // A database with the root object and one gateway at 127.0.0.2.
@@ -111,18 +91,18 @@ void TestGatewayE2E::lostRestoredAndTraps()
     // time-outs (3 s each) later event 6 is stored (the marks on the tree row
     // are checked by tst_gatewaystation; here the selected row hides them).
     QTest::qWait(4000);
-    QCOMPARE(storedEvents(db, 6), 0);
+    QCOMPARE(storedEventCount(db, 6), 0);
     sim.pause();
-    QTRY_COMPARE_WITH_TIMEOUT(storedEvents(db, 6), 1, 40000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, 6), 1, 40000);
     sim.resume();
-    QTRY_COMPARE_WITH_TIMEOUT(storedEvents(db, 7), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, 7), 1, 30000);
 
     // A cold start from the device is stored; one from a stranger is not.
     QVERIFY(GatewaySimulator::sendTrap(QStringLiteral("127.0.0.9"), 162, 0, 0));
     QVERIFY(GatewaySimulator::sendTrap(kDevice, 162, 0, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(storedEvents(db, 83), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, 83), 1, 15000);
     QTest::qWait(1500);
-    QCOMPARE(storedEvents(db, 83), 1);
+    QCOMPARE(storedEventCount(db, 83), 1);
     QVERIFY(h.stationRunning());
 }
 

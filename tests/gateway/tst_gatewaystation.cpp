@@ -10,8 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSoundEffect>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QTreeWidgetItem>
@@ -22,6 +20,7 @@
 #include "gateway/gatewayform.h"
 #include "gatewaysimulator.h"
 #include "peerprocess.h"
+#include "stationtesthelpers.h"
 #include "tree/gatewaydesc.h"
 
 namespace {
@@ -35,36 +34,6 @@ QStringList logTexts(const LogListModel &model)
     for (int row = 0; row < model.rowCount(); ++row)
         texts << model.index(row).data(LogListModel::TextRole).toString();
     return texts;
-}
-
-int logdataRows(const QString &dbPath, int type)
-{
-    int rows = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(dbPath);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT COUNT(*) FROM logdata WHERE type = ?"));
-            q.addBindValue(type);
-            if (q.exec() && q.next())
-                rows = q.value(0).toInt();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return rows;
-}
-
-// Answers the first question box that opens with its OK button.
-void answerOkSoon(QObject *context)
-{
-    QTimer::singleShot(0, context, [] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
-                box->button(QMessageBox::Ok)->click();
-        }
-    });
 }
 
 } // namespace
@@ -170,7 +139,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     const QImage alarmIcon = QIcon(QStringLiteral(":/resource/esd1.png")).pixmap(16, 16).toImage();
     QTRY_VERIFY_WITH_TIMEOUT(m_window->windowIcon().pixmap(16, 16).toImage() == alarmIcon, 5000);
     // Stored by the database thread (it commits within about a second).
-    QTRY_COMPARE_WITH_TIMEOUT(logdataRows(m_dir.filePath(QStringLiteral("database.db3")), 6), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), 6), 1, 10000);
 
     // It answers again: event 7, the watchdog count and marker reset.
     m_window->lostStreak = 2;
@@ -184,7 +153,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
 
     // "Confirm Alarm", OK: acknowledged, the sound stops, the row turns white.
-    answerOkSoon(this);
+    clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->confirmAlarm();
     QTRY_VERIFY(!m_node->alarmOn);
     QVERIFY(!questionOpen);
@@ -210,7 +179,7 @@ void TestGatewayStation::trapsAreRoutedByAddress()
     const QStringList texts = logTexts(m_window->logModel);
     QCOMPARE(texts.at(texts.size() - 2), m_window->eventText.value(12).arg(4));
     QVERIFY(m_node->alarmOn);
-    QTRY_COMPARE_WITH_TIMEOUT(logdataRows(m_dir.filePath(QStringLiteral("database.db3")), 83), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), 83), 1, 10000);
 }
 
 void TestGatewayStation::silentDevicesRecreateSockets()
@@ -247,12 +216,8 @@ void TestGatewayStation::silentDevicesRecreateSockets()
 
 int main(int argc, char **argv)
 {
-    // Settings of this run stay in a directory of their own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
     TestGatewayStation test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithPrivateSettings(&test, argc, argv);
 }
 
 #include "tst_gatewaystation.moc"

@@ -9,14 +9,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSoundEffect>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "app/mainwindow.h"
 #include "app/messageboxes.h"
 #include "peerprocess.h"
+#include "stationtesthelpers.h"
 #include "snmp/basedevice.h"
 #include "tree/gatewaydesc.h"
 
@@ -24,36 +23,6 @@ namespace {
 
 const QColor kYellow(0xFF, 0xFF, 0x80);
 const QColor kGrey(0xDF, 0xDF, 0xDF);
-
-QStringList storedRows(const QString &path)
-{
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT id, date, type, channel FROM logdata ORDER BY rowid"))) {
-                while (q.next())
-                    rows << QStringLiteral("%1 %2 %3 %4")
-                                .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                     q.value(3).toString());
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return rows;
-}
-
-void clickOkSoon(QObject *context)
-{
-    QTimer::singleShot(0, context, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
-                box->button(QMessageBox::Ok)->click();
-    });
-}
 
 void loseConnection(BaseDevice *form)
 {
@@ -173,8 +142,8 @@ void TestAlarmState::eventSink()
     m_window->xelEvent(m_a);
     const QString id = QString::number(m_a->id);
     const QString path = m_dir.filePath(QStringLiteral("database.db3"));
-    QTRY_VERIFY_WITH_TIMEOUT(storedRows(path).size() >= 3, 10000);
-    const QStringList stored = storedRows(path);
+    QTRY_VERIFY_WITH_TIMEOUT(storedEvents(path).size() >= 3, 10000);
+    const QStringList stored = storedEvents(path);
     QCOMPARE(stored.mid(stored.size() - 3),
              (QStringList{id + QStringLiteral(" 2026-02-03T07:05:09 0 65535"),
                           id + QStringLiteral(" 2026-02-03T07:05:09 3 5"),
@@ -237,7 +206,7 @@ void TestAlarmState::endedBeforeAcknowledged()
     if (soundWorks())
         QVERIFY(m_window->alarmSound->isPlaying());
     // "Confirm Alarm" with OK acknowledges every device.
-    clickOkSoon(this);
+    clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->confirmAlarm();
     QTRY_VERIFY(!m_a->alarmOn);
     QVERIFY(!questionOpen);
@@ -284,16 +253,12 @@ void TestAlarmState::stopAndRestoreCommunication()
     QVERIFY(m_b->alarmOn);
     tree->setCurrentItem(m_b->treeItem);
     // Cancel changes nothing.
-    QTimer::singleShot(0, this, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
-                box->button(QMessageBox::Cancel)->click();
-    });
+    clickBoxButtonSoon(this, QMessageBox::Cancel);
     m_window->sltStopCommun();
     QTRY_VERIFY(!questionOpen);
     QVERIFY(m_b->stopComm);
     // OK: acknowledged first, then grey with the stopped icon and event 72.
-    clickOkSoon(this);
+    clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->sltStopCommun();
     QTRY_VERIFY(!m_b->stopComm);
     QVERIFY(!m_b->alarmOn);
@@ -314,11 +279,8 @@ void TestAlarmState::stopAndRestoreCommunication()
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
     TestAlarmState test;
-    return QTest::qExec(&test, argc, argv);
+    return runWithPrivateSettings(&test, argc, argv);
 }
 
 #include "tst_alarmstate.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+// Helpers of the tests that run the main window (or the real program) against
+// the event database.
+
+// Clicks `button` in the first visible message box once control is back in the
+// event loop (the alarm questions open without a nested loop).
+void clickBoxButtonSoon(QObject *context, QMessageBox::StandardButton button);
+
+// The "logdata" rows of the database file, oldest first, each as
+// "id date type channel"; empty when the file cannot be read. Opened read-only.
+QStringList storedEvents(const QString &databasePath);
+// How many of them carry event type `type`.
+int storedEventCount(const QString &databasePath, int type);
+
+// Runs `test` with a QApplication whose settings live in a temporary directory.
+int runWithPrivateSettings(QObject *test, int argc, char **argv);
