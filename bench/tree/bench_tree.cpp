@@ -1,7 +1,8 @@
 // Building and showing the object tree, and moving a large object.
 // Prints milliseconds per round (median and worst) for:
 //   build  - placing N objects with M devices each through addFuncNode and
-//            insertNodeItem, showing the tree and letting it paint;
+//            insertNodeItem, showing the tree (root open) and letting it paint;
+//   expand - opening every object and painting all rows;
 //   move   - moveNode of an object holding 100 devices into another object,
 //            without the operator's question (timed separately: "question").
 #include <QAbstractButton>
@@ -132,6 +133,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
 
         Stats build;
+        Stats expand;
         Stats move;
         Stats question;
         for (int round = 0; round < rounds; ++round) {
@@ -145,10 +147,15 @@ int main(int argc, char **argv)
                     addDevice(w, object->treeItem, QStringLiteral("Dev_%1_%2").arg(o).arg(d));
             }
             tree->show();
-            tree->expandAll();
+            w.rootItem->setExpanded(true);
             tree->repaint();
             QCoreApplication::processEvents();
             build.add(clock.nsecsElapsed() / 1e6);
+            clock.restart();
+            tree->expandAll();
+            tree->repaint();
+            QCoreApplication::processEvents();
+            expand.add(clock.nsecsElapsed() / 1e6);
 
             // An object with 100 devices, moved into the last site.
             GatewayDesc *big = addObject(w, w.rootItem, QStringLiteral("Big"));
@@ -173,6 +180,7 @@ int main(int argc, char **argv)
         }
         std::printf("tree of %d devices in %d objects\n", objects * perObject, objects);
         std::printf("build and show: %s\n", qPrintable(build.text()));
+        std::printf("expanding every object and showing all rows: %s\n", qPrintable(expand.text()));
         std::printf("move of an object with 100 devices (without the question): %s\n", qPrintable(move.text()));
         std::printf("the question alone (answered at once): %s\n", qPrintable(question.text()));
     }

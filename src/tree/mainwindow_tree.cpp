@@ -54,6 +54,15 @@ QTreeWidgetItem *newItemAfter(QTreeWidgetItem *parentItem, QTreeWidgetItem *prev
     return item;
 }
 
+// Column 0 fitted to the names. A header that already sizes the column to its
+// contents does it by itself, once per layout; asking again would measure every
+// row at every placement.
+void fitNameColumn(QTreeWidget *tree)
+{
+    if (tree && tree->header()->sectionResizeMode(0) != QHeaderView::ResizeToContents)
+        tree->resizeColumnToContents(0);
+}
+
 } // namespace
 
 // ---- Lookups and names
@@ -200,7 +209,7 @@ void MainWindow::addFuncNode(GatewayDesc *desc)
     currentItem = item;
     if (MTreeWidget *tree = objectTree()) {
         tree->setCurrentItem(item);
-        tree->resizeColumnToContents(0);
+        fitNameColumn(tree);
     }
     if (editAction)
         editAction->setEnabled(true);
@@ -458,7 +467,7 @@ void MainWindow::removeDevice()
     nodeList.removeAll(node);
     MTreeWidget *tree = objectTree();
     if (tree) {
-        tree->resizeColumnToContents(0);
+        fitNameColumn(tree);
         tree->setCurrentItem(currentItem);
     }
     if (deleteAction)
@@ -625,7 +634,7 @@ static void showPlaced(MainWindow *w)
 {
     if (MTreeWidget *tree = w->objectTree()) {
         tree->setCurrentItem(w->currentItem);
-        tree->resizeColumnToContents(0);
+        fitNameColumn(tree);
     }
     if (w->editAction)
         w->editAction->setEnabled(true);
@@ -861,7 +870,7 @@ void MainWindow::editNode(GatewayDesc *desc)
         }
     }
     if (MTreeWidget *tree = objectTree())
-        tree->resizeColumnToContents(0);
+        fitNameColumn(tree);
     updateDatabaseRename(desc);
 }
 
