@@ -118,27 +118,37 @@ int main(int argc, char **argv)
 
     // Midnight clean-up of the oldest month while the window goes on queuing
     // events: the longest the window's thread is held up.
-    std::atomic<bool> cleaned{false};
-    qint64 deleted = 0;
+    // The oldest month still in the file (each run cleans the next one).
+    const SqlResult oldest = store.exec(SqlStatement{QStringLiteral("SELECT min(date) FROM logdata"), {}});
+    const QDateTime first = QDateTime::fromString(oldest.rows.value(0).value(0).toString(), Qt::ISODate);
+    const QDateTime cutoff = (first.isValid() ? first : yearStart).addMonths(1);
+    // The window queues events every millisecond and, as the tick's commit does,
+    // waits for the database thread once a second.
+    const SqlResult before = store.exec(SqlStatement{QStringLiteral("SELECT count(*) FROM logdata where date <= ?"),
+                                                     {cutoff.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))}});
     t.restart();
-    store.runLater([&](QSqlDatabase &db) {
-        const SqlResult r = execStatement(db, StoreMaintenance::cleanupStatement(yearStart.addMonths(1)));
-        deleted = r.rowsAffected;
-        cleaned = true;
-    });
-    qint64 worstStall = 0;
+    store.deleteEventsBefore(cutoff, QStringLiteral("clean-up failed"));
+    bool cleaned = false;
+    qint64 worstPost = 0, worstWait = 0;
     QElapsedTimer step;
     int posted = 0;
-    while (!cleaned.load() && t.elapsed() < 600000) {
+    while (!cleaned && t.elapsed() < 600000) {
         step.restart();
         store.post(eventInsertStatement(firstDevice, QStringLiteral("2024-01-01T00:00:00"), 6, 65535));
         ++posted;
-        worstStall = std::max(worstStall, step.nsecsElapsed() / 1000);
+        worstPost = std::max(worstPost, step.nsecsElapsed() / 1000);
+        if (posted % 200 == 0) {
+            step.restart();
+            const SqlResult left = store.exec(SqlStatement{QStringLiteral("SELECT count(*) FROM logdata where date <= ?"),
+                                                           {cutoff.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))}});
+            worstWait = std::max(worstWait, step.nsecsElapsed() / 1000);
+            cleaned = left.rows.value(0).value(0).toLongLong() == 0;
+        }
         QThread::msleep(1);
     }
-    std::printf("clean-up of one month: %lld events deleted in %lld ms; the window queued %d events meanwhile, "
-                "longest hold-up %.2f ms\n",
-                deleted, t.elapsed(), posted, worstStall / 1000.0);
+    std::printf("clean-up of one month: %lld events deleted in %lld ms; meanwhile the window queued %d events "
+                "(longest %.2f ms) and waited for the database thread at most %.1f ms\n",
+                before.rows.value(0).value(0).toLongLong(), t.elapsed(), posted, worstPost / 1000.0, worstWait / 1000.0);
     store.stop();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QtDebug>
 
+#include "store/storerows.h"
 #include "store/storeschema.h"
 
 namespace {
@@ -20,6 +21,8 @@ QAtomicInt connectionSerial;
 // How long a change may wait in the open transaction before it is committed.
 constexpr int commitDelayMs = 200;
 constexpr int commitLimitMs = 1000;
+// Rows one piece of the clean-up deletes before other work gets its turn.
+constexpr int cleanupPieceRows = 4000;
 
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -285,6 +288,22 @@ void EventStore::runLater(std::function<void(QSqlDatabase &)> job)
     task.kind = DbTask::Job;
     task.job = std::move(job);
     m_queue.putTask(std::move(task));
+}
+
+void EventStore::deleteEventsBefore(const QDateTime &cutoff, const QString &failureMessage)
+{
+    deletePieceLater(StoreMaintenance::cleanupPiece(cutoff, cleanupPieceRows), failureMessage);
+}
+
+void EventStore::deletePieceLater(const SqlStatement &piece, const QString &failureMessage)
+{
+    runLater([this, piece, failureMessage](QSqlDatabase &db) {
+        const SqlResult r = execStatement(db, piece);
+        if (!r.ok)
+            emit failed(QStringLiteral("clearHistory"), failureMessage + QStringLiteral("\r\n") + r.error);
+        else if (r.rowsAffected >= cleanupPieceRows)
+            deletePieceLater(piece, failureMessage); // the rest after whatever was queued meanwhile
+    });
 }
 
 bool EventStore::commit(QString *error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSqlRecord>
@@ -94,6 +95,11 @@ public:
     // Runs `job` on the database thread without waiting.
     void runLater(std::function<void(QSqlDatabase &)> job);
 
+    // Deletes the events up to `cutoff` (inclusive) on the database thread, in
+    // pieces so that other work waiting for the thread gets its turn between
+    // them. A failure is signalled as "clearHistory" with `failureMessage`.
+    void deleteEventsBefore(const QDateTime &cutoff, const QString &failureMessage);
+
     // "COMMIT;" and "BEGIN;"; returns false with the driver's error on failure.
     bool commit(QString *error = nullptr);
 
@@ -110,6 +116,7 @@ signals:
 
 private:
     void startCheckpoints();
+    void deletePieceLater(const SqlStatement &piece, const QString &failureMessage);
 
     StatementQueue m_queue;
     insertDatabaseThread *m_thread = nullptr;

@@ -498,14 +498,7 @@ void MainWindow::clearHistory(const QString &statement)
 
 void MainWindow::clearHistoryBefore(const QDateTime &cutoff)
 {
-    EventStore *store = &database;
-    const SqlStatement statement = StoreMaintenance::cleanupStatement(cutoff);
-    const QString message = tr("Error delete from the database");
-    database.runLater([store, statement, message](QSqlDatabase &db) {
-        const SqlResult r = execStatement(db, statement);
-        if (!r.ok)
-            emit store->failed(QStringLiteral("clearHistory"), message + QStringLiteral("\r\n") + r.error);
-    });
+    database.deleteEventsBefore(cutoff, tr("Error delete from the database"));
 }
 
 // ---- history query -------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QSqlDatabase>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -36,6 +37,7 @@ private slots:
     void historyQueryByFilterGroups_data();
     void historyQueryByFilterGroups();
     void cleanupCutoffIsInclusive();
+    void cleanupInPiecesDeletesEverythingUpToTheCutoff();
     void cleanupStatementParsing_data();
     void cleanupStatementParsing();
     void backupFileNames_data();
@@ -407,6 +409,29 @@ void TestEventStore::cleanupCutoffIsInclusive()
     const SqlResult left = store.exec(SqlStatement{QStringLiteral("SELECT date FROM logdata"), {}});
     QCOMPARE(left.rows.size(), 1);
     QCOMPARE(left.rows.first().value(0).toString(), QStringLiteral("2024-02-01T00:00:00"));
+}
+
+void TestEventStore::cleanupInPiecesDeletesEverythingUpToTheCutoff()
+{
+    QTemporaryDir dir;
+    EventStore store;
+    QCOMPARE(store.open(path(dir)).status, EventStore::Created);
+    for (int i = 0; i < 10000; ++i) // several pieces' worth, old and new events mixed
+        store.post(eventInsertStatement(i % 7, i % 3 ? QStringLiteral("2024-01-10T00:00:00") : QStringLiteral("2024-03-01T00:00:00"),
+                                        6, i));
+    QSignalSpy failures(&store, &EventStore::failed);
+    store.deleteEventsBefore(QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59)), QStringLiteral("failed"));
+    // Work queued meanwhile is served between the pieces.
+    QVERIFY(store.exec(StoreRows::insertNode(NodeRow{1, QStringLiteral("n"), 0, {}, 0, {}, 0, true})).ok);
+    QString left;
+    for (int attempt = 0; attempt < 100 && left != QLatin1String("0|3334"); ++attempt) {
+        QTest::qWait(20);
+        const SqlResult r = store.exec(SqlStatement{QStringLiteral("SELECT (SELECT count(*) FROM logdata WHERE date < '2024-02'),"
+                                                                   " (SELECT count(*) FROM logdata WHERE date > '2024-02')"), {}});
+        left = r.rows.value(0).value(0).toString() + QLatin1Char('|') + r.rows.value(0).value(1).toString();
+    }
+    QCOMPARE(left, QStringLiteral("0|3334"));
+    QCOMPARE(failures.size(), 0);
 }
 
 void TestEventStore::cleanupStatementParsing_data()
