@@ -423,6 +423,8 @@ void MainWindow::removeNodeTree(GatewayDesc *desc)
                 removeAlarmsFromParents(node->parent, node->alarmCount);
             forgetNode(node);
             dropForm(node);
+            if (deviceTab)
+                deviceTab->removeDeviceFromCombo(node);
         } else {
             forgetNode(node);
         }
@@ -462,16 +464,18 @@ void MainWindow::removeDevice()
         return;
     deleteItem(node);
     forgetNode(node);
-    if (!isObject)
+    if (!isObject) {
         dropForm(node);
+        if (deviceTab)
+            deviceTab->removeDeviceFromCombo(node);
+    }
     nodeList.removeAll(node);
     MTreeWidget *tree = objectTree();
     if (tree) {
         fitNameColumn(tree);
         tree->setCurrentItem(currentItem);
     }
-    if (deleteAction)
-        deleteAction->setEnabled(currentItem != rootItem);
+    updateRemoveAction();
     removeGatewayInDatabase(node);
     freeRecord(node);
 }
@@ -819,6 +823,8 @@ void MainWindow::slotSaveXEL(GatewayDesc *desc)
         setTreeItemBpssState(desc);
     if (desc->form)
         desc->form->checkAddress();
+    if (deviceTab)
+        deviceTab->renameDeviceInCombo(desc);
 }
 
 void MainWindow::configureDevice()
@@ -868,6 +874,8 @@ void MainWindow::editNode(GatewayDesc *desc)
             desc->form->descriptionWork(desc->descrpt);
             desc->form->updateDevice(desc);
         }
+        if (deviceTab)
+            deviceTab->renameDeviceInCombo(desc);
     }
     if (MTreeWidget *tree = objectTree())
         fitNameColumn(tree);
@@ -896,6 +904,7 @@ void MainWindow::respItemClick(QTreeWidgetItem *item)
         form->tabIndex = deviceTab->count() - 1;
         deviceTab->setCurrentIndex(form->tabIndex);
         form->setCurrentTab(0);
+        deviceTab->setTabStateIcon(node);
     }
 }
 

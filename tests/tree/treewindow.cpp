@@ -9,6 +9,7 @@
 
 #include "../support/peerprocess.h"
 #include "app/mainwindow.h"
+#include "store/devicetab.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "treetext.h"
@@ -134,6 +135,8 @@ void TreeWindow::build(const QString &text)
             if (record->alarmCount > 0)
                 record->form->alarmBits = BaseDevice::LostBit;
             mw->insertNodeItem(record);
+            if (mw->deviceTab)
+                mw->deviceTab->addDeviceToCombo(record);
         }
         mw->nodeList.append(record);
     }

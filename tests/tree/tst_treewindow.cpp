@@ -2,12 +2,14 @@
 // lookups, removal and moves, compared as text with the icons of every column.
 #include <QtTest>
 
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTreeWidgetItem>
 
 #include "../app/modaldriver.h"
 #include "app/mainwindow.h"
+#include "store/devicetab.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"
@@ -335,6 +337,8 @@ private slots:
                 forms << QPointer<BaseDevice>(node->form);
         QSignalSpy removing(t.w(), &MainWindow::nodeRemoving);
         const int nodesBefore = t.w()->nodeList.size();
+        auto *deviceList = t.w()->deviceTab ? t.w()->deviceTab->findChild<QComboBox *>(QStringLiteral("comboBox_dev")) : nullptr;
+        const int listedBefore = deviceList ? deviceList->count() : 0;
         t.select(selected);
         QString title;
         QString text;
@@ -353,6 +357,8 @@ private slots:
         for (const GatewayDesc *node : std::as_const(t.w()->nodeList))
             devicesLeft += node->type != GatewayDesc::Object ? 1 : 0;
         QCOMPARE(alive, devicesLeft);
+        if (deviceList) // the tab area's device list loses every removed device
+            QCOMPARE(listedBefore - deviceList->count(), forms.size() - devicesLeft);
         QCOMPARE(removing.count(), nodesBefore - t.w()->nodeList.size());
         if (ok)
             QCOMPARE(t.w()->currentItem, t.tree()->currentItem());
