@@ -438,14 +438,21 @@ void MainWindow::removeNodeTree(GatewayDesc *desc)
     }
 }
 
-bool MainWindow::confirmRemoval(const QString &text)
+// A modal question above the other windows, OK and Cancel, OK the default;
+// closing the box counts as Cancel.
+static bool askOkCancel(const QString &title, const QString &text, const QString &iconPath)
 {
-    QMessageBox box(QMessageBox::Question, tr("XEL Dozidez"), text, QMessageBox::Ok | QMessageBox::Cancel);
-    box.setWindowIcon(QIcon(QStringLiteral(":/resource/icons8-удалить-свойство-40.png")));
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel);
+    box.setWindowIcon(QIcon(iconPath));
     box.setWindowFlags((box.windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
     box.setDefaultButton(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setFocus();
     return box.exec() == QMessageBox::Ok;
+}
+
+bool MainWindow::confirmRemoval(const QString &text)
+{
+    return askOkCancel(tr("XEL Dozidez"), text, QStringLiteral(":/resource/icons8-удалить-свойство-40.png"));
 }
 
 void MainWindow::removeDevice()
@@ -487,13 +494,8 @@ bool MainWindow::confirmMove(GatewayDesc *desc, GatewayDesc *target)
     const QString text = desc->type == GatewayDesc::Object
         ? tr("Move object <b>%1</b><br> to object <b>%2</b>?")
         : tr("Move device <b>%1</b><br> to object <b>%2</b>?");
-    QMessageBox box(QMessageBox::Question, tr("Move the device"),
-                    text.arg(nodePath(desc), nodePath(target)), QMessageBox::Ok | QMessageBox::Cancel);
-    box.setWindowIcon(QIcon(QStringLiteral(":/resource/select_all_32_32.png")));
-    box.setWindowFlags((box.windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.button(QMessageBox::Ok)->setFocus();
-    return box.exec() == QMessageBox::Ok;
+    return askOkCancel(tr("Move the device"), text.arg(nodePath(desc), nodePath(target)),
+                       QStringLiteral(":/resource/select_all_32_32.png"));
 }
 
 bool MainWindow::moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
@@ -646,6 +648,15 @@ static void showPlaced(MainWindow *w)
         w->deleteAction->setEnabled(true);
 }
 
+// The end of placing a device that polls: shown, reachable, listed.
+static void finishPlacing(MainWindow *w, GatewayDesc *desc)
+{
+    showPlaced(w);
+    if (desc->form)
+        desc->form->checkAddress();
+    w->nodeList.append(desc);
+}
+
 static void showOwnWindow(BaseDevice *form)
 {
     form->setWindowFlags(Qt::Window);
@@ -757,10 +768,7 @@ void MainWindow::addDev(GatewayDesc *desc)
         connect(form, &BaseDevice::stpAlarm, this, &MainWindow::stopAlarm);
         connect(form, &BaseDevice::ntAlarm, this, &MainWindow::notAlarm);
     }
-    showPlaced(this);
-    if (desc->form)
-        desc->form->checkAddress();
-    nodeList.append(desc);
+    finishPlacing(this, desc);
 }
 
 void MainWindow::addXelNode(GatewayDesc *desc)
@@ -777,10 +785,7 @@ void MainWindow::addXelNode(GatewayDesc *desc)
             desc->form->setSnmpClient(&snmpClient);
     }
     insertNodeItem(desc);
-    showPlaced(this);
-    if (desc->form)
-        desc->form->checkAddress();
-    nodeList.append(desc);
+    finishPlacing(this, desc);
 }
 
 void MainWindow::slotSaveXEL(GatewayDesc *desc)

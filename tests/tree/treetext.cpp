@@ -151,4 +151,12 @@ int kindOf(const QString &suffix)
     return GatewayDesc::Object;
 }
 
+QStringList words(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *word : list)
+        out << QString::fromUtf8(word);
+    return out;
+}
+
 } // namespace TreeText

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <initializer_list>
 
 struct GatewayDesc;
 
@@ -21,5 +24,7 @@ QString chain(const GatewayDesc *root);
 GatewayDesc *find(const QList<GatewayDesc *> &all, const QString &name);
 QString kindSuffix(int type);
 int kindOf(const QString &suffix);
+// A list of texts written as plain literals (the tests build without casts from char*).
+QStringList words(std::initializer_list<const char *> list);
 
 } // namespace TreeText

@@ -3,7 +3,10 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTreeWidgetItem>
 
@@ -215,6 +218,33 @@ QString TreeWindow::chain() const
 {
     const GatewayDesc *root = m_window->findNodeById(0);
     return TreeText::chain(root);
+}
+
+QString TreeWindow::storedRows() const
+{
+    m_window->commitDatabase();
+    QStringList rows;
+    const QString connection = QStringLiteral("treerows%1").arg(quintptr(this));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(databasePath());
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("SELECT id, name, parent FROM initdata WHERE id > 0 ORDER BY id"), db);
+            while (q.next())
+                rows << QStringLiteral("%1:%2@%3").arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(q.value(2).toInt());
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return rows.join(QLatin1Char(' '));
+}
+
+QString TreeWindow::expectedRows() const
+{
+    QMap<int, QString> rows;
+    for (const GatewayDesc *node : std::as_const(m_window->nodeList))
+        if (node->parent)
+            rows.insert(node->id, QStringLiteral("%1:%2@%3").arg(node->id).arg(node->name).arg(node->parent->id));
+    return QStringList(rows.values()).join(QLatin1Char(' '));
 }
 
 QString withoutIcons(const QString &text)

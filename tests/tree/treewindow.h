@@ -63,6 +63,10 @@ public:
     // Selects a node as the place of the next operation (the main window's current item).
     void select(const QString &name);
     QString databasePath() const { return m_dir.filePath(QStringLiteral("database.db3")); }
+    // The committed rows of "initdata" below the root as "id:name@parent", by id;
+    // and the same written from the records of the node list.
+    QString storedRows() const;
+    QString expectedRows() const;
 
 private:
     void writeItem(QTreeWidgetItem *item, QString &out) const;

@@ -6,13 +6,7 @@
 #include "tree/nodechain.h"
 #include "treetext.h"
 
-static QStringList words(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *w : list)
-        out << QString::fromUtf8(w);
-    return out;
-}
+using TreeText::words;
 
 class TestNodeChain : public QObject
 {

@@ -7,8 +7,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include "../app/modaldriver.h"
 #include "app/mainwindow.h"
@@ -20,6 +18,7 @@
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/wizardpages.h"
+#include "treetext.h"
 #include "treewindow.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
@@ -43,44 +42,6 @@ pageWizard1 *openWizard(MainWindow *w, const char *kind, const char *method = nu
         wizard->next();
     }
     return wizard->finalPage();
-}
-
-// The rows of "initdata" as "id:name@parent", ordered by id.
-QString storedRows(const TreeWindow &t)
-{
-    t.w()->commitDatabase();
-    QString out;
-    {
-        const QString name = QStringLiteral("rows%1").arg(quintptr(&t));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(t.databasePath());
-        if (db.open()) {
-            QSqlQuery q(QStringLiteral("SELECT id, name, parent FROM initdata ORDER BY id"), db);
-            while (q.next())
-                out += QStringLiteral("%1:%2@%3 ").arg(q.value(0).toInt()).arg(q.value(1).toString()).arg(q.value(2).toInt());
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("rows%1").arg(quintptr(&t)));
-    return out.trimmed();
-}
-
-// The rows the tree asks for, from the records of the node list (the root's
-// stored name is left as the load wrote it).
-QString expectedRows(const TreeWindow &t)
-{
-    QMap<int, QString> rows;
-    for (const GatewayDesc *node : std::as_const(t.w()->nodeList))
-        if (node->parent)
-            rows.insert(node->id, QStringLiteral("%1:%2@%3").arg(node->id).arg(node->name).arg(node->parent->id));
-    return QStringList(rows.values()).join(QLatin1Char(' '));
-}
-
-QString withoutRoot(const QString &rows)
-{
-    QStringList list = rows.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    list.removeIf([](const QString &row) { return row.startsWith(QLatin1String("0:")); });
-    return list.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -120,7 +81,7 @@ private slots:
         QCOMPARE(t.items(), QStringLiteral("[R[A[Point_1 It's new D:gw] Point_2]]"));
         QCOMPARE(t.node(QStringLiteral("It's new"))->id, counter);
         QCOMPARE(w->nodeIdCounter, counter + 1);
-        QCOMPARE(withoutRoot(storedRows(t)), expectedRows(t));
+        QCOMPARE(t.storedRows(), t.expectedRows());
     }
 
     void addGatewayThroughWizard()
@@ -144,7 +105,7 @@ private slots:
         QVERIFY(added->form);
         QCOMPARE(added->form->desc, added);
         QCOMPARE(w->currentItem, added->treeItem);
-        QVERIFY(storedRows(t).contains(QStringLiteral("%1:Device_1@%2").arg(counter).arg(t.node(QStringLiteral("A"))->id)));
+        QVERIFY(t.storedRows().contains(QStringLiteral("%1:Device_1@%2").arg(counter).arg(t.node(QStringLiteral("A"))->id)));
     }
 
     void addXelByAddress()
@@ -165,7 +126,7 @@ private slots:
             QCOMPARE(form->lineEditSettingsNetIP->text(), QStringLiteral("127.0.0.40"));
             QVERIFY(form->busy);
         }
-        QVERIFY(storedRows(t).contains(QStringLiteral("%1:@%2").arg(added->id).arg(t.node(QStringLiteral("A"))->id)));
+        QVERIFY(t.storedRows().contains(QStringLiteral("%1:@%2").arg(added->id).arg(t.node(QStringLiteral("A"))->id)));
     }
 
     void addXelManuallyThenSave()
@@ -267,7 +228,7 @@ private slots:
         w->nodeDialog->lineEdit->setText(QStringLiteral("Site A"));
         w->nodeDialog->doOk();
         QCOMPARE(t.items(), QStringLiteral("[R[Site A[Gate'1:gw]]]"));
-        QCOMPARE(withoutRoot(storedRows(t)), expectedRows(t));
+        QCOMPARE(t.storedRows(), t.expectedRows());
         QCOMPARE(w->devicePath(g), QStringLiteral("Site A\\Gate'1"));
     }
 
@@ -276,12 +237,7 @@ private slots:
         QTest::addColumn<QString>("clicked");
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<bool>("deleteEnabled");
-        const auto l = [](std::initializer_list<const char *> names) {
-            QStringList out;
-            for (const char *n : names)
-                out << QString::fromUtf8(n);
-            return out;
-        };
+        const auto l = TreeText::words;
         QTest::newRow("empty area") << "" << l({"addObject", "addDevice"}) << false;
         QTest::newRow("the root") << "R" << l({"expand", "-", "addObject", "addDevice", "edit"}) << false;
         QTest::newRow("an object")

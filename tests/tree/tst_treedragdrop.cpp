@@ -9,8 +9,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <memory>
 
@@ -24,33 +22,6 @@
 namespace {
 
 const char childMarker[] = "DOZ_TREE_DND_CHILD";
-
-QString parentRows(const TreeWindow &t)
-{
-    t.w()->commitDatabase();
-    QString out;
-    const QString name = QStringLiteral("dndrows");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(t.databasePath());
-        if (db.open()) {
-            QSqlQuery q(QStringLiteral("SELECT id, parent FROM initdata WHERE id > 0 ORDER BY id"), db);
-            while (q.next())
-                out += QStringLiteral("%1@%2 ").arg(q.value(0).toInt()).arg(q.value(1).toInt());
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return out.trimmed();
-}
-
-QString expectedParents(const TreeWindow &t)
-{
-    QMap<int, QString> rows;
-    for (const GatewayDesc *node : std::as_const(t.w()->nodeList))
-        if (node->parent)
-            rows.insert(node->id, QStringLiteral("%1@%2").arg(node->id).arg(node->parent->id));
-    return QStringList(rows.values()).join(QLatin1Char(' '));
-}
 
 } // namespace
 
@@ -189,7 +160,7 @@ private slots:
             QVERIFY(text.contains(QStringLiteral("<b>%1</b>").arg(target)));
         }
         QCOMPARE(t.items(), expected);
-        QCOMPARE(parentRows(t), expectedParents(t));
+        QCOMPARE(t.storedRows(), t.expectedRows());
     }
 
     // A drop that does not come from the tree's own drag changes nothing.

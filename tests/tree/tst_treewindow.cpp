@@ -17,6 +17,7 @@
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/wizardpages.h"
+#include "treetext.h"
 #include "treewindow.h"
 #include <QRadioButton>
 #include "xel/xeldesc.h"
@@ -41,13 +42,7 @@ ModalDriver::Step answer(QMessageBox::StandardButton button, QString *title = nu
     };
 }
 
-QStringList words(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *w : list)
-        out << QString::fromUtf8(w);
-    return out;
-}
+using TreeText::words;
 
 QStringList names(const QList<GatewayDesc *> &nodes)
 {
