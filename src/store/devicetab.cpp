@@ -13,6 +13,7 @@
 #include "store/logviewdelegate.h"
 #include "store/multilistwidget.h"
 #include "store/storerows.h"
+#include "store/xelrowbinding.h"
 #include "tree/gatewaydesc.h"
 #include "ui_devicetab.h"
 
@@ -32,19 +33,22 @@ bool isClass(const QObject *o, const char *name)
 // header of either form.
 void call(QObject *form, const char *method)
 {
-    QMetaObject::invokeMethod(form, method, Qt::DirectConnection);
+    if (formHasMethod(form, QByteArray(method).append("()").constData()))
+        QMetaObject::invokeMethod(form, method, Qt::DirectConnection);
 }
 
 void callInt(QObject *form, const char *method, int value)
 {
-    QMetaObject::invokeMethod(form, method, Qt::DirectConnection, Q_ARG(int, value));
+    if (formHasMethod(form, QByteArray(method).append("(int)").constData()))
+        QMetaObject::invokeMethod(form, method, Qt::DirectConnection, Q_ARG(int, value));
 }
 
+// A form without the question closes without asking.
 bool confirmClose(QObject *form)
 {
     bool ok = true;
-    if (!QMetaObject::invokeMethod(form, "confirmClose", Qt::DirectConnection, Q_RETURN_ARG(bool, ok)))
-        return true;
+    if (formHasMethod(form, "confirmClose()"))
+        QMetaObject::invokeMethod(form, "confirmClose", Qt::DirectConnection, Q_RETURN_ARG(bool, ok));
     return ok;
 }
 

@@ -186,7 +186,7 @@ void MainWindow::xelConfigLoad()
         case GatewayDesc::Xel:
             desc->xelDesc = new XelDesc;
             createXelForm(desc);
-            if (desc->form)
+            if (formHasMethod(desc->form, "markLostWithoutAddress()"))
                 QMetaObject::invokeMethod(desc->form, "markLostWithoutAddress", Qt::DirectConnection);
             readXELDatabase(desc, uint(desc->id));
             addXelNode(desc);
@@ -356,7 +356,8 @@ void MainWindow::readXELDatabase(GatewayDesc *desc, uint id)
         desc->xelDesc->configHash = hash;
         break;
     }
-    QMetaObject::invokeMethod(desc->form, "setNodeDesc", Qt::DirectConnection, Q_ARG(GatewayDesc *, desc));
+    if (formHasMethod(desc->form, "setNodeDesc(GatewayDesc*)"))
+        QMetaObject::invokeMethod(desc->form, "setNodeDesc", Qt::DirectConnection, Q_ARG(GatewayDesc *, desc));
 }
 
 void MainWindow::sltReReadXelForm(GatewayDesc *desc)
