@@ -187,6 +187,7 @@ void MainWindow::insertNodeItem(GatewayDesc *desc)
         item->setIcon(0, deviceNormalIcon);
     item->setToolTip(0, desc->descrpt);
     currentItem = item;
+    qDebug() << "insertNodeItem" << nodePath(desc);
 }
 
 void MainWindow::addFuncNode(GatewayDesc *desc)
@@ -216,6 +217,7 @@ void MainWindow::addFuncNode(GatewayDesc *desc)
     if (deleteAction)
         deleteAction->setEnabled(true);
     desc->treeItem = item;
+    qDebug() << "addFuncNode" << nodePath(desc);
 }
 
 // ---- Alarm marks
