@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -319,7 +320,7 @@ void rowToNode(GatewayDesc *desc, const XelRow &row)
         if (auto *button = child<QAbstractButton>(f, name("toolButton_St", n))) {
             const QSignalBlocker block(button);
             button->setChecked(on);
-            button->setText(on ? QObject::tr("OFF") : QObject::tr("ON"));
+            button->setText(on ? QCoreApplication::translate("XelForm", "OFF") : QCoreApplication::translate("XelForm", "ON"));
         }
     }
 }

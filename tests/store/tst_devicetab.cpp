@@ -49,6 +49,7 @@ private slots:
     void findBuildsABoundQuery();
     void fixedPagesComeBack();
     void deviceTabsIconsAndClosing();
+    void noMenuOnTheFixedPages();
 };
 
 static void check(MultiListWidget *box, int row, bool on = true)
@@ -262,6 +263,20 @@ void TestDeviceTab::deviceTabsIconsAndClosing()
     tab.setTabStateIcon(&a); // not a tab any more: left alone
     delete formA;
     delete formB;
+}
+
+void TestDeviceTab::noMenuOnTheFixedPages()
+{
+    DeviceTab tab;
+    tab.resize(800, 600);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    const QPoint onHistory = tab.tabBar()->mapTo(&tab, tab.tabBar()->tabRect(0).center());
+    const QPoint onLog = tab.tabBar()->mapTo(&tab, tab.tabBar()->tabRect(1).center());
+    for (const QPoint &p : {onHistory, onLog, QPoint(400, 400)})
+        tab.respConextMenu(p); // would block in the menu's loop if one were opened
+    QVERIFY(!tab.contextMenu);
+    QCOMPARE(tab.menuFormKind, 0);
 }
 
 QTEST_MAIN(TestDeviceTab)

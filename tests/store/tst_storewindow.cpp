@@ -29,6 +29,7 @@ private slots:
     void historyLinesFollowTheTextRules();
     void removingANodeTakesItsRows();
     void backupKeepsThePreviousCopyWhenTheNewOneFails();
+    void describedCopyGoesToEveryFolder();
 
 private:
     std::unique_ptr<MainWindow> makeWindow();
@@ -295,6 +296,35 @@ void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
     QVERIFY(QFile::exists(StoreMaintenance::backupFileName(b, previous)));
     QCOMPARE(w->logModel.rowCount(), logLines + 1);
     QVERIFY(w->logModel.index(logLines).data(LogListModel::TextRole).toString().contains(QStringLiteral("unable to copy file")));
+    w->stopDatabaseWriter();
+}
+
+void TestStoreWindow::describedCopyGoesToEveryFolder()
+{
+    auto w = makeWindow();
+    QDir base(m_dir->path());
+    QStringList folders;
+    for (const char *name : {"one", "two", "three"}) {
+        QVERIFY(base.mkpath(QLatin1String(name)));
+        folders << base.filePath(QLatin1String(name));
+        w->settingDialog->addBackupDir(folders.last());
+    }
+    const QDateTime before = w->lastBackupTime;
+    w->sltDesrDatabase(QString::fromUtf8("Before the upgrade\nпісля ремонту"));
+    w->database.run([](QSqlDatabase &) {});
+    QCOMPARE(w->lastBackupTime, before); // a described copy is not the automatic one
+    for (const QString &folder : std::as_const(folders)) {
+        const QStringList copies = QDir(folder).entryList({QStringLiteral("database_*.db3")}, QDir::Files);
+        const QStringList texts = QDir(folder).entryList({QStringLiteral("database_descr_*.txt")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(copies.first().mid(8, copies.first().size() - 12), texts.first().mid(14, texts.first().size() - 18));
+        QCOMPARE(sqliteShell(QDir(folder).filePath(copies.first()), QStringLiteral("PRAGMA integrity_check;")),
+                 QStringLiteral("ok"));
+        QFile text(QDir(folder).filePath(texts.first()));
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(text.readAll()), QString::fromUtf8("Before the upgrade\nпісля ремонту"));
+    }
     w->stopDatabaseWriter();
 }
 
