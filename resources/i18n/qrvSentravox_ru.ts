@@ -859,14 +859,6 @@
         <source>Bad IP address</source>
         <translation>Неверный IP-адрес</translation>
     </message>
-    <message>
-        <source>OFF</source>
-        <translation>ВЫКЛ.</translation>
-    </message>
-    <message>
-        <source>ON</source>
-        <translation>ВКЛ.</translation>
-    </message>
 </context>
 <context>
     <name>SettingDialog</name>
@@ -1067,6 +1059,17 @@
     <message>
         <source>There must be at least one path</source>
         <translation>Должен быть хотя бы один путь</translation>
+    </message>
+</context>
+<context>
+    <name>XelForm</name>
+    <message>
+        <source>OFF</source>
+        <translation>ВЫКЛ.</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>ВКЛ.</translation>
     </message>
 </context>
 <context>

@@ -859,14 +859,6 @@
         <source>Bad IP address</source>
         <translation>Неправильна IP-адреса</translation>
     </message>
-    <message>
-        <source>OFF</source>
-        <translation>ВИМК.</translation>
-    </message>
-    <message>
-        <source>ON</source>
-        <translation>УВІМК.</translation>
-    </message>
 </context>
 <context>
     <name>SettingDialog</name>
@@ -1067,6 +1059,17 @@
     <message>
         <source>There must be at least one path</source>
         <translation>Має бути хоча б один шлях</translation>
+    </message>
+</context>
+<context>
+    <name>XelForm</name>
+    <message>
+        <source>OFF</source>
+        <translation>ВИМК.</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>УВІМК.</translation>
     </message>
 </context>
 <context>
