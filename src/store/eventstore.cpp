@@ -21,8 +21,8 @@ QAtomicInt connectionSerial;
 // How long a change may wait in the open transaction before it is committed.
 constexpr int commitDelayMs = 200;
 constexpr int commitLimitMs = 1000;
-// Rows one piece of the clean-up deletes before other work gets its turn.
-constexpr int cleanupPieceRows = 4000;
+// Rows one chunk of the clean-up deletes before other work gets its turn.
+constexpr int cleanupChunkRows = 4000;
 
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -292,17 +292,17 @@ void EventStore::runLater(std::function<void(QSqlDatabase &)> job)
 
 void EventStore::deleteEventsBefore(const QDateTime &cutoff, const QString &failureMessage)
 {
-    deletePieceLater(StoreMaintenance::cleanupPiece(cutoff, cleanupPieceRows), failureMessage);
+    deleteChunkLater(StoreMaintenance::cleanupChunk(cutoff, cleanupChunkRows), failureMessage);
 }
 
-void EventStore::deletePieceLater(const SqlStatement &piece, const QString &failureMessage)
+void EventStore::deleteChunkLater(const SqlStatement &chunk, const QString &failureMessage)
 {
-    runLater([this, piece, failureMessage](QSqlDatabase &db) {
-        const SqlResult r = execStatement(db, piece);
+    runLater([this, chunk, failureMessage](QSqlDatabase &db) {
+        const SqlResult r = execStatement(db, chunk);
         if (!r.ok)
             emit failed(QStringLiteral("clearHistory"), failureMessage + QStringLiteral("\r\n") + r.error);
-        else if (r.rowsAffected >= cleanupPieceRows)
-            deletePieceLater(piece, failureMessage); // the rest after whatever was queued meanwhile
+        else if (r.rowsAffected >= cleanupChunkRows)
+            deleteChunkLater(chunk, failureMessage); // the rest after whatever was queued meanwhile
     });
 }
 

@@ -96,7 +96,7 @@ public:
     void runLater(std::function<void(QSqlDatabase &)> job);
 
     // Deletes the events up to `cutoff` (inclusive) on the database thread, in
-    // pieces so that other work waiting for the thread gets its turn between
+    // chunks so that other work waiting for the thread gets its turn between
     // them. A failure is signalled as "clearHistory" with `failureMessage`.
     void deleteEventsBefore(const QDateTime &cutoff, const QString &failureMessage);
 
@@ -116,7 +116,7 @@ signals:
 
 private:
     void startCheckpoints();
-    void deletePieceLater(const SqlStatement &piece, const QString &failureMessage);
+    void deleteChunkLater(const SqlStatement &chunk, const QString &failureMessage);
 
     StatementQueue m_queue;
     insertDatabaseThread *m_thread = nullptr;

@@ -24,7 +24,7 @@ Q_DECLARE_METATYPE(SqlStatement)
 // The "logdata" insert of one event, as the event sink queues it.
 SqlStatement eventInsertStatement(qint64 id, const QString &date, int type, int channel);
 
-// One piece of work for the database thread: a statement whose failure is fatal
+// One task for the database thread: a statement whose failure is fatal
 // (the event inserts), or a job that runs on the thread's connection, or the
 // request to stop after everything queued before it.
 struct DbTask

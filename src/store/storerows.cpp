@@ -447,7 +447,7 @@ SqlStatement cleanupStatement(const QDateTime &cutoff)
     return {QStringLiteral("DELETE FROM logdata where date <= ? "), {cutoff.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))}};
 }
 
-SqlStatement cleanupPiece(const QDateTime &cutoff, int rows)
+SqlStatement cleanupChunk(const QDateTime &cutoff, int rows)
 {
     return {QStringLiteral("DELETE FROM logdata WHERE number IN (SELECT number FROM logdata where date <= ? LIMIT ?)"),
             {cutoff.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), rows}};

@@ -127,7 +127,7 @@ namespace StoreMaintenance {
 // "DELETE FROM logdata where date <= ? " with the cut-off bound.
 SqlStatement cleanupStatement(const QDateTime &cutoff);
 // At most `rows` of those events, the oldest rows first.
-SqlStatement cleanupPiece(const QDateTime &cutoff, int rows);
+SqlStatement cleanupChunk(const QDateTime &cutoff, int rows);
 // The cut-off of a clean-up statement as the settings dialog writes it; false
 // for any other text.
 bool parseCleanupStatement(const QString &statement, QDateTime *cutoff);

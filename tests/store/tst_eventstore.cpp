@@ -23,7 +23,7 @@ class TestEventStore : public QObject
 {
     Q_OBJECT
 private slots:
-    void freshFileHasEverySchemaPiece();
+    void freshFileHasEveryTableAndColumn();
     void zeroByteFileIsANewDatabase();
     void upgradesOlderFiles_data();
     void upgradesOlderFiles();
@@ -37,7 +37,7 @@ private slots:
     void historyQueryByFilterGroups_data();
     void historyQueryByFilterGroups();
     void cleanupCutoffIsInclusive();
-    void cleanupInPiecesDeletesEverythingUpToTheCutoff();
+    void cleanupInChunksDeletesEverythingUpToTheCutoff();
     void cleanupStatementParsing_data();
     void cleanupStatementParsing();
     void backupFileNames_data();
@@ -50,7 +50,7 @@ private:
     QString path(const QTemporaryDir &dir) const { return dir.filePath(QStringLiteral("database.db3")); }
 };
 
-void TestEventStore::freshFileHasEverySchemaPiece()
+void TestEventStore::freshFileHasEveryTableAndColumn()
 {
     QTemporaryDir dir;
     const QString file = path(dir);
@@ -411,17 +411,17 @@ void TestEventStore::cleanupCutoffIsInclusive()
     QCOMPARE(left.rows.first().value(0).toString(), QStringLiteral("2024-02-01T00:00:00"));
 }
 
-void TestEventStore::cleanupInPiecesDeletesEverythingUpToTheCutoff()
+void TestEventStore::cleanupInChunksDeletesEverythingUpToTheCutoff()
 {
     QTemporaryDir dir;
     EventStore store;
     QCOMPARE(store.open(path(dir)).status, EventStore::Created);
-    for (int i = 0; i < 10000; ++i) // several pieces' worth, old and new events mixed
+    for (int i = 0; i < 10000; ++i) // several chunks' worth, old and new events mixed
         store.post(eventInsertStatement(i % 7, i % 3 ? QStringLiteral("2024-01-10T00:00:00") : QStringLiteral("2024-03-01T00:00:00"),
                                         6, i));
     QSignalSpy failures(&store, &EventStore::failed);
     store.deleteEventsBefore(QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59)), QStringLiteral("failed"));
-    // Work queued meanwhile is served between the pieces.
+    // Work queued meanwhile is served between the chunks.
     QVERIFY(store.exec(StoreRows::insertNode(NodeRow{1, QStringLiteral("n"), 0, {}, 0, {}, 0, true})).ok);
     QString left;
     for (int attempt = 0; attempt < 100 && left != QLatin1String("0|3334"); ++attempt) {
