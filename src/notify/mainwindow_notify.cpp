@@ -193,21 +193,28 @@ void MainWindow::notAlarm(GatewayDesc *node)
         form->restoredMark = 0;
         lostStreak = 0;
     }
+    // The ancestors counted every alarm raised on this device; they lose exactly
+    // what the device loses here, so an object's mark ends with its last alarm.
+    int ended = 0;
     if (form->alarmFlags() == 0) {
         setRowIcon(node, deviceNormalIcon);
         if (node->treeItem) {
             for (int c = 2; c < kTreeColumns; ++c)
                 node->treeItem->setIcon(c, QIcon());
         }
+        ended = node->alarmCount;
         node->alarmCount = 0;
     } else {
         if (!(form->alarmFlags() & BaseDevice::LostBit))
             setRowIcon(node, deviceAlarmIcon);
-        if (node->alarmCount > 0)
+        if (node->alarmCount > 0) {
             --node->alarmCount;
+            ended = 1;
+        }
     }
     iconToTree(node);
-    notAlarmToParents(node->parent);
+    for (int i = 0; i < ended; ++i)
+        notAlarmToParents(node->parent);
     form->clearNotifyFlags();
     setTabStateIcon(this, node);
 }
@@ -267,6 +274,7 @@ void MainWindow::sltStopCommun()
     };
     if (!node->stopComm) {
         setRowIcon(node, form->alarmFlags() == 0 ? deviceNormalIcon : deviceAlarmIcon);
+        removeAlarmsFromParents(node->parent, node->alarmCount);
         node->alarmCount = 0;
         node->stopComm = true;
         paintRow(node, Qt::white);

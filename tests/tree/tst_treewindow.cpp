@@ -452,6 +452,22 @@ private slots:
         QCOMPARE(t.items(), QStringLiteral("[R[A[K] B[C[D:gw=lost]]]]"));
     }
 
+    // When the last condition of a device with several raised alarms ends, its
+    // objects lose every one of them, not just one, and their marks go.
+    void lastConditionEndClearsObjects()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[K[D:gw!2]] B[E:gw!1]]]"));
+        GatewayDesc *d = t.node(QStringLiteral("D"));
+        QVERIFY(d->form);
+        d->form->alarmBits = 0;
+        t.w()->notAlarm(d);
+        QCOMPARE(t.node(QStringLiteral("A"))->alarmCount, 0);
+        QCOMPARE(t.node(QStringLiteral("K"))->alarmCount, 0);
+        QCOMPARE(t.node(QStringLiteral("B"))->alarmCount, 1);
+        QCOMPARE(t.items(), QStringLiteral("[R[A[K[D:gw]] B!1=folderAlarm[E:gw!1=lost]]]"));
+    }
+
     // Dialogs, the wizard and the synchronisation queue let go of a removed node.
     void removedNodesAreForgotten()
     {
