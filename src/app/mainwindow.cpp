@@ -356,14 +356,22 @@ void MainWindow::collapseTree()
         setBranchExpanded(rootItem->child(i), false);
 }
 
+// A column that sizes itself to its contents is measured by the header once per
+// layout; measuring it again for every expanded branch costs seconds on a large tree.
+static void fitTreeColumn(QTreeWidget *tree, int column)
+{
+    if (tree->header()->sectionResizeMode(column) != QHeaderView::ResizeToContents)
+        tree->resizeColumnToContents(column);
+}
+
 void MainWindow::on_treeWidget_collapsed(const QModelIndex &index)
 {
-    ui->treeWidget->resizeColumnToContents(index.column());
+    fitTreeColumn(ui->treeWidget, index.column());
 }
 
 void MainWindow::on_treeWidget_expanded(const QModelIndex &index)
 {
-    ui->treeWidget->resizeColumnToContents(index.column());
+    fitTreeColumn(ui->treeWidget, index.column());
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
