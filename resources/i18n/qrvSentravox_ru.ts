@@ -1168,7 +1168,7 @@
     </message>
     <message>
         <source>Confirm all notification events</source>
-        <translation>Подтвердить все события оповещения</translation>
+        <translation>Подтвердить все события уведомлений</translation>
     </message>
     <message>
         <source>...</source>
@@ -1176,7 +1176,7 @@
     </message>
     <message>
         <source>WEB interface</source>
-        <translation>WEB-интерфейс</translation>
+        <translation>WEB интерфейс</translation>
     </message>
     <message>
         <source>Device Parameters</source>
@@ -1188,7 +1188,7 @@
     </message>
     <message>
         <source>Digital VoIP gateway</source>
-        <translation>Цифровой VoIP-шлюз</translation>
+        <translation>Digital VoIP Gateway</translation>
     </message>
     <message>
         <source>IP address:</source>
@@ -1200,7 +1200,7 @@
     </message>
     <message>
         <source>S/N:</source>
-        <translation>С/Н:</translation>
+        <translation>S/N:</translation>
     </message>
     <message>
         <source>00:00:5E:00:53:00</source>
@@ -1220,7 +1220,7 @@
     </message>
     <message>
         <source>Fail calls:</source>
-        <translation>Неудачные вызовы:</translation>
+        <translation>Неудачные звонки:</translation>
     </message>
     <message>
         <source>- </source>
@@ -1228,11 +1228,11 @@
     </message>
     <message>
         <source>Success calls:</source>
-        <translation>Успешные вызовы:</translation>
+        <translation>Успешные звонки:</translation>
     </message>
     <message>
         <source>Normal calls:</source>
-        <translation>Обычные вызовы:</translation>
+        <translation>Обычные звонки:</translation>
     </message>
     <message>
         <source>--:--:--</source>
@@ -1244,7 +1244,7 @@
     </message>
     <message>
         <source>Memory</source>
-        <translation>Память</translation>
+        <translation>Объем памяти</translation>
     </message>
     <message>
         <source>Total Memory:</source>
@@ -1252,7 +1252,7 @@
     </message>
     <message>
         <source>Used Memory:</source>
-        <translation>Использовано памяти:</translation>
+        <translation>Используемая память:</translation>
     </message>
     <message>
         <source>Total Memory on SD:</source>
@@ -1260,19 +1260,19 @@
     </message>
     <message>
         <source>Used Memory on SD:</source>
-        <translation>Использовано памяти на SD:</translation>
+        <translation>Используемая память на SD:</translation>
     </message>
     <message>
         <source>Mediacore</source>
-        <translation>Медиаядра</translation>
+        <translation>Mediacore</translation>
     </message>
     <message>
         <source>Media Core 1:</source>
-        <translation>Медиаядро 1:</translation>
+        <translation>Media Core 1:</translation>
     </message>
     <message>
         <source>Media Core 0:</source>
-        <translation>Медиаядро 0:</translation>
+        <translation>Media Core 0:</translation>
     </message>
     <message>
         <source>Temperature</source>
@@ -1280,11 +1280,11 @@
     </message>
     <message>
         <source>Input Air:</source>
-        <translation>Воздух на входе:</translation>
+        <translation>Входной воздух:</translation>
     </message>
     <message>
         <source>CPU temperature:</source>
-        <translation>Температура процессора:</translation>
+        <translation>Температура CPU:</translation>
     </message>
     <message>
         <source>Ethernet</source>
@@ -1304,15 +1304,15 @@
     </message>
     <message>
         <source>TextLabel</source>
-        <translation>Текст</translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>E1 Interface</source>
-        <translation>Интерфейс E1</translation>
+        <translation>E1 интерфейс</translation>
     </message>
     <message>
         <source>Legend</source>
-        <translation>Условные обозначения</translation>
+        <translation>Легенда</translation>
     </message>
     <message>
         <source>Not Used</source>
@@ -1324,27 +1324,27 @@
     </message>
     <message>
         <source>E1 status:</source>
-        <translation>Состояние E1:</translation>
+        <translation>Статус Е1:</translation>
     </message>
     <message>
         <source>D-channel status:</source>
-        <translation>Состояние D-канала:</translation>
+        <translation>Статус D канала:</translation>
     </message>
     <message>
         <source>TDM Interface</source>
-        <translation>Интерфейс TDM</translation>
+        <translation>TDM интерфейс</translation>
     </message>
     <message>
         <source>Idle</source>
-        <translation>Свободен</translation>
+        <translation>Исходное</translation>
     </message>
     <message>
         <source>Active</source>
-        <translation>Активен</translation>
+        <translation>Разговор</translation>
     </message>
     <message>
         <source>Block</source>
-        <translation>Заблокирован</translation>
+        <translation>Блокировка</translation>
     </message>
     <message>
         <source>Busy</source>
@@ -1356,19 +1356,19 @@
     </message>
     <message>
         <source>Signal</source>
-        <translation>Сигнализация</translation>
+        <translation>Сигнальный</translation>
     </message>
     <message>
         <source>SIP Interface</source>
-        <translation>Интерфейс SIP</translation>
+        <translation>SIP интерфейс</translation>
     </message>
     <message>
         <source>Active G.711</source>
-        <translation>Активен G.711</translation>
+        <translation>Разговор G.711</translation>
     </message>
     <message>
         <source>Active G.729</source>
-        <translation>Активен G.729</translation>
+        <translation>Разговор G.729</translation>
     </message>
     <message>
         <source>Test</source>
@@ -1380,7 +1380,7 @@
     </message>
     <message>
         <source>Ok</source>
-        <translation>ОК</translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Down</source>

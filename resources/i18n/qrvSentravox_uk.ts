@@ -1168,7 +1168,7 @@
     </message>
     <message>
         <source>Confirm all notification events</source>
-        <translation>Підтвердити всі події сповіщення</translation>
+        <translation>Підтвердьте всі події сповіщень</translation>
     </message>
     <message>
         <source>...</source>
@@ -1176,7 +1176,7 @@
     </message>
     <message>
         <source>WEB interface</source>
-        <translation>WEB-інтерфейс</translation>
+        <translation>WEB інтерфейс</translation>
     </message>
     <message>
         <source>Device Parameters</source>
@@ -1188,11 +1188,11 @@
     </message>
     <message>
         <source>Digital VoIP gateway</source>
-        <translation>Цифровий VoIP-шлюз</translation>
+        <translation>Digital VoIP Gateway</translation>
     </message>
     <message>
         <source>IP address:</source>
-        <translation>IP-адреса:</translation>
+        <translation>IP адреса:</translation>
     </message>
     <message>
         <source>192:168:0:5</source>
@@ -1200,7 +1200,7 @@
     </message>
     <message>
         <source>S/N:</source>
-        <translation>С/Н:</translation>
+        <translation>S/N:</translation>
     </message>
     <message>
         <source>00:00:5E:00:53:00</source>
@@ -1220,7 +1220,7 @@
     </message>
     <message>
         <source>Fail calls:</source>
-        <translation>Невдалі виклики:</translation>
+        <translation>Невдалі дзвінки:</translation>
     </message>
     <message>
         <source>- </source>
@@ -1228,11 +1228,11 @@
     </message>
     <message>
         <source>Success calls:</source>
-        <translation>Успішні виклики:</translation>
+        <translation>Успішні дзвінки:</translation>
     </message>
     <message>
         <source>Normal calls:</source>
-        <translation>Звичайні виклики:</translation>
+        <translation>Звичайні дзвінки:</translation>
     </message>
     <message>
         <source>--:--:--</source>
@@ -1248,31 +1248,31 @@
     </message>
     <message>
         <source>Total Memory:</source>
-        <translation>Усього пам&apos;яті:</translation>
+        <translation>Загальна пам&apos;ять:</translation>
     </message>
     <message>
         <source>Used Memory:</source>
-        <translation>Використано пам&apos;яті:</translation>
+        <translation>Використана пам&apos;ять:</translation>
     </message>
     <message>
         <source>Total Memory on SD:</source>
-        <translation>Усього пам&apos;яті на SD:</translation>
+        <translation>Загальна пам&apos;ять на SD:</translation>
     </message>
     <message>
         <source>Used Memory on SD:</source>
-        <translation>Використано пам&apos;яті на SD:</translation>
+        <translation>Використана пам&apos;ять на SD:</translation>
     </message>
     <message>
         <source>Mediacore</source>
-        <translation>Медіаядра</translation>
+        <translation>Mediacore</translation>
     </message>
     <message>
         <source>Media Core 1:</source>
-        <translation>Медіаядро 1:</translation>
+        <translation>Media Core 1:</translation>
     </message>
     <message>
         <source>Media Core 0:</source>
-        <translation>Медіаядро 0:</translation>
+        <translation>Media Core 0:</translation>
     </message>
     <message>
         <source>Temperature</source>
@@ -1280,11 +1280,11 @@
     </message>
     <message>
         <source>Input Air:</source>
-        <translation>Повітря на вході:</translation>
+        <translation>Вхідне повітря:</translation>
     </message>
     <message>
         <source>CPU temperature:</source>
-        <translation>Температура процесора:</translation>
+        <translation>Температура CPU:</translation>
     </message>
     <message>
         <source>Ethernet</source>
@@ -1304,15 +1304,15 @@
     </message>
     <message>
         <source>TextLabel</source>
-        <translation>Текст</translation>
+        <translation>TextLabel</translation>
     </message>
     <message>
         <source>E1 Interface</source>
-        <translation>Інтерфейс E1</translation>
+        <translation>E1 інтерфейс</translation>
     </message>
     <message>
         <source>Legend</source>
-        <translation>Умовні позначення</translation>
+        <translation>Легенда</translation>
     </message>
     <message>
         <source>Not Used</source>
@@ -1324,27 +1324,27 @@
     </message>
     <message>
         <source>E1 status:</source>
-        <translation>Стан E1:</translation>
+        <translation>Стан Е1:</translation>
     </message>
     <message>
         <source>D-channel status:</source>
-        <translation>Стан D-каналу:</translation>
+        <translation>Стан D каналу:</translation>
     </message>
     <message>
         <source>TDM Interface</source>
-        <translation>Інтерфейс TDM</translation>
+        <translation>TDM інтерфейс</translation>
     </message>
     <message>
         <source>Idle</source>
-        <translation>Вільний</translation>
+        <translation>Початковий</translation>
     </message>
     <message>
         <source>Active</source>
-        <translation>Активний</translation>
+        <translation>Розмова</translation>
     </message>
     <message>
         <source>Block</source>
-        <translation>Заблоковано</translation>
+        <translation>Блокування</translation>
     </message>
     <message>
         <source>Busy</source>
@@ -1356,19 +1356,19 @@
     </message>
     <message>
         <source>Signal</source>
-        <translation>Сигналізація</translation>
+        <translation>Сигнальний</translation>
     </message>
     <message>
         <source>SIP Interface</source>
-        <translation>Інтерфейс SIP</translation>
+        <translation>SIP інтерфейс</translation>
     </message>
     <message>
         <source>Active G.711</source>
-        <translation>Активний G.711</translation>
+        <translation>Розмова G.711</translation>
     </message>
     <message>
         <source>Active G.729</source>
-        <translation>Активний G.729</translation>
+        <translation>Розмова G.729</translation>
     </message>
     <message>
         <source>Test</source>
@@ -1376,11 +1376,11 @@
     </message>
     <message>
         <source>Connection to device lost!</source>
-        <translation>Зв&apos;язок із пристроєм втрачено!</translation>
+        <translation>Зв&apos;язок з пристроєм втрачений!</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation>Гаразд</translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Down</source>

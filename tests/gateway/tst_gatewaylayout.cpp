@@ -246,6 +246,9 @@ void TestGatewayLayout::textsAndTabs_data()
     QTest::newRow("russian") << "ru" << QStringList{"Параметры устройства", "E1 интерфейс", "TDM интерфейс",
                                                   "SIP интерфейс"}
                              << "Ok" << "Mediacore";
+    QTest::newRow("ukrainian") << "uk" << QStringList{"Параметри пристрою", "E1 інтерфейс", "TDM інтерфейс",
+                                                    "SIP інтерфейс"}
+                               << "Ok" << "Mediacore";
 }
 
 void TestGatewayLayout::textsAndTabs()
@@ -267,16 +270,8 @@ void TestGatewayLayout::textsAndTabs()
     QStringList shown;
     for (int i = 0; i < 4; ++i)
         shown << form.tabDeviceWidget->tabText(i);
-    // The program's Russian catalogue still words these differently ("Интерфейс E1",
-    // "ОК", "Медиаядра"); the window shows whatever the catalogue holds.
-    if (!language.isEmpty())
-        QEXPECT_FAIL("russian", "Russian catalogue of context gatewayForm differs from the window's texts", Continue);
     QCOMPARE(shown, tabs);
-    if (!language.isEmpty())
-        QEXPECT_FAIL("russian", "Russian catalogue translates \"Ok\"", Continue);
     QCOMPARE(form.pushButton_4->text(), okButton);
-    if (!language.isEmpty())
-        QEXPECT_FAIL("russian", "Russian catalogue translates \"Mediacore\"", Continue);
     QCOMPARE(form.groupBox_7->title(), mediacore);
     QCOMPARE(form.label512_d->text(), QStringLiteral("-"));
     QCOMPARE(form.label_3->text(), QStringLiteral("127.0.0.2"));
