@@ -52,6 +52,22 @@ QString confirmIconPath(int kind)
     return q ? QString::fromUtf8(q->icon) : QString();
 }
 
+// An OK/Cancel question: OK is the default, Escape and the close button answer Cancel.
+static void setUpQuestion(QMessageBox &box, QMessageBox::Icon icon, const QString &title, const QString &text,
+                          const QString &iconPath)
+{
+    box.setIcon(icon);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setWindowIcon(QIcon(iconPath));
+    box.setWindowFlags((box.windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    QPushButton *ok = qobject_cast<QPushButton *>(box.button(QMessageBox::Ok));
+    box.setDefaultButton(ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    ok->setFocus();
+}
+
 bool confirmBox(bool *flag, int kind)
 {
     const Question *q = question(kind);
@@ -60,20 +76,37 @@ bool confirmBox(bool *flag, int kind)
     if (flag)
         *flag = true;
     QMessageBox box;
-    box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(QCoreApplication::translate("QObject", "XEL Dozidez"));
-    box.setText(QCoreApplication::translate("QObject", q->text));
-    box.setWindowIcon(QIcon(QString::fromUtf8(q->icon)));
-    box.setWindowFlags((box.windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
-    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    QPushButton *ok = qobject_cast<QPushButton *>(box.button(QMessageBox::Ok));
-    box.setDefaultButton(ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    ok->setFocus();
+    setUpQuestion(box, QMessageBox::Question, QCoreApplication::translate("QObject", "XEL Dozidez"),
+                  confirmText(kind), confirmIconPath(kind));
     box.exec();
     if (flag)
         *flag = false;
-    return box.clickedButton() == ok;
+    return box.clickedButton() == box.button(QMessageBox::Ok);
+}
+
+void askLater(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+              const QString &iconPath, const QString &objectName, std::function<void(bool)> onAnswer)
+{
+    auto *box = new QMessageBox(parent);
+    // Setting the modality rebuilds the window flags, so it comes first.
+    box->setWindowModality(Qt::ApplicationModal);
+    setUpQuestion(*box, icon, title, text, iconPath);
+    box->setObjectName(objectName);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    questionOpen = true;
+    QObject::connect(box, &QMessageBox::finished, box, [box, onAnswer](int) {
+        questionOpen = false;
+        onAnswer(box->clickedButton() == box->button(QMessageBox::Ok));
+    });
+    box->open();
+}
+
+void confirmBoxLater(QWidget *parent, int kind, const QString &objectName, std::function<void(bool)> onAnswer)
+{
+    if (!question(kind))
+        return;
+    askLater(parent, QMessageBox::Question, QCoreApplication::translate("QObject", "XEL Dozidez"),
+             confirmText(kind), confirmIconPath(kind), objectName, std::move(onAnswer));
 }
 
 void showInfoBox(const QString &title, const QString &text)

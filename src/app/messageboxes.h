@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
+
+#include <functional>
 
 // The station's standard modal boxes. Both run a nested event loop: timers,
 // sockets, traps and alarms are served while they are open.
@@ -22,6 +25,15 @@ enum ConfirmKind {
 // "XEL Dozidez"; `flag` (every caller passes &questionOpen) is true while the box
 // is open. True only on OK; another kind shows nothing and returns false.
 bool confirmBox(bool *flag, int kind);
+
+// The same question without a nested event loop: the box opens and the call
+// returns at once; `onAnswer` gets true for OK when the operator closes it.
+// questionOpen is set while it is open. For questions asked from alarm paths.
+void confirmBoxLater(QWidget *parent, int kind, const QString &objectName, std::function<void(bool)> onAnswer);
+
+// Any OK/Cancel question without a nested event loop, as confirmBoxLater.
+void askLater(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+              const QString &iconPath, const QString &objectName, std::function<void(bool)> onAnswer);
 
 // The question text and window icon of a kind; empty for a kind outside 2 to 6.
 QString confirmText(int kind);

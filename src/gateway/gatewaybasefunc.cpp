@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QLocale>
 
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewayrequests.h"
@@ -13,13 +12,6 @@ GatewayBaseFunc::GatewayBaseFunc(GatewayDesc *node, QWidget *parent) : BaseDevic
 
 GatewayBaseFunc::~GatewayBaseFunc() = default;
 
-QString GatewayBaseFunc::eventStamp()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + now.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
-}
-
 void GatewayBaseFunc::processSnmpTrap(TrapDesc trap)
 {
     qDebug() << "processSnmpTrap" << "Trap:" << trap.specificTrap;
@@ -29,7 +21,7 @@ void GatewayBaseFunc::processSnmpTrap(TrapDesc trap)
         BaseDevice::processSnmpTrap(trap);
         return;
     }
-    const QString stamp = eventStamp();
+    const QString stamp = eventPrefix();
     const GatewayTraps::TrapEvent ev =
         GatewayTraps::decode(trap.specificTrap, trap.firstValue, trap.lastValue);
     event.code = ev.code;
@@ -56,7 +48,7 @@ bool GatewayBaseFunc::dChannelEvent(quint8 port, bool failed) { return failureEd
 
 bool GatewayBaseFunc::failureEdge(bool dChannel, quint8 port, bool failed)
 {
-    const QString stamp = eventStamp();
+    const QString stamp = eventPrefix();
     const GatewayTraps::EdgeResult edge = GatewayTraps::applyEdge(
         dChannel ? &dChannelFailMask : &e1FailMask,
         dChannel ? GatewayTraps::DChannelAlarmBit : GatewayTraps::E1AlarmBit, port, failed, &alarmBits,

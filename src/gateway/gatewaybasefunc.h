@@ -24,9 +24,6 @@ public:
     // Queues the 32 timeslot states from table index `first` on.
     void requestTimeslotStates(int first);
 
-    // The local short date, the time and a blank: the start of every event text.
-    static QString eventStamp();
-
     quint16 e1FailMask = 0;
     quint16 dChannelFailMask = 0;
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <QApplication>
 #include <QDebug>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSoundEffect>
@@ -57,13 +56,6 @@ bool muteChecked(const MainWindow *w)
     return mute && mute->isChecked();
 }
 
-QString eventStamp()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + now.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
-}
-
 // The alarm texts (SMS with the voice calls that follow it, and the mail) are
 // composed from the device's latched alarm bits. They come with the modem and
 // mail clients; until then these hooks send nothing.
@@ -79,28 +71,6 @@ void dispatchAlarmNotification(MainWindow *w, GatewayDesc *node)
     if (w->mailEnabled)
         composeAlarmMail(w, node);
     node->form->clearNotifyFlags();
-}
-
-// Asks a question without a nested event loop (alarms, answers and traps keep
-// flowing through the ordinary loop): `onAnswer` gets true for OK once the
-// operator closes the box. questionOpen is set while it is open, as for confirmBox.
-void askWithoutBlocking(MainWindow *w, QMessageBox::Icon icon, const QString &title, const QString &text,
-                        const QString &objectName, std::function<void(bool)> onAnswer)
-{
-    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok | QMessageBox::Cancel, w);
-    box->setObjectName(objectName);
-    box->setDefaultButton(QMessageBox::Ok);
-    if (icon == QMessageBox::Warning)
-        box->setWindowIcon(QIcon(QStringLiteral(":/resource/info.png")));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    questionOpen = true;
-    QObject::connect(box, &QMessageBox::finished, w, [box, onAnswer](int) {
-        questionOpen = false;
-        const bool ok = box->clickedButton() == box->button(QMessageBox::Ok);
-        onAnswer(ok);
-    });
-    box->open();
 }
 
 } // namespace
@@ -221,16 +191,15 @@ void MainWindow::notAlarm(GatewayDesc *node)
 
 void MainWindow::confirmAlarm()
 {
-    askWithoutBlocking(this, QMessageBox::Question, tr("XEL Dozidez"), tr("Confirm all alarms?"),
-                       QStringLiteral("confirmAlarmBox"), [this](bool ok) {
-                           if (!ok)
-                               return;
-                           const QList<GatewayDesc *> nodes = nodeList;
-                           for (GatewayDesc *node : nodes) {
-                               if (isDevice(node) && nodeList.contains(node))
-                                   node->form->acknowledgeAlarm();
-                           }
-                       });
+    confirmBoxLater(this, ConfirmAllAlarms, QStringLiteral("confirmAlarmBox"), [this](bool ok) {
+        if (!ok)
+            return;
+        const QList<GatewayDesc *> nodes = nodeList;
+        for (GatewayDesc *node : nodes) {
+            if (isDevice(node) && nodeList.contains(node))
+                node->form->acknowledgeAlarm();
+        }
+    });
 }
 
 void MainWindow::muteSound(bool on)
@@ -255,7 +224,7 @@ void MainWindow::muteSound(bool on)
 
 void MainWindow::sltStopCommun()
 {
-    const QString stamp = eventStamp();
+    const QString stamp = BaseDevice::eventPrefix();
     QTreeWidget *tree = findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
     QTreeWidgetItem *item = tree ? tree->currentItem() : nullptr;
     currentItem = item;
@@ -287,26 +256,27 @@ void MainWindow::sltStopCommun()
     }
     const QString path = nodePath(node);
     qDebug() << "sltStopCommun" << path << "- Stop communication";
-    askWithoutBlocking(this, QMessageBox::Warning, tr("Warning"), path + tr(" - Stop communication"),
-                       QStringLiteral("stopCommunicationBox"), [this, node, stamp, finish](bool ok) {
-                           if (!nodeList.contains(node) || !isDevice(node))
-                               return; // removed while the question was open
-                           if (ok && node->stopComm) {
-                               stopAlarm(node);
-                               setRowIcon(node, deviceStoppedIcon);
-                               paintRow(node, kStoppedRow);
-                               node->stopComm = false;
-                               BaseDevice *f = node->form;
-                               f->event.time = QDateTime::currentDateTime();
-                               f->event.pending = false;
-                               f->event.channel = 0xffff;
-                               f->event.text = stamp + eventText.value(72);
-                               f->event.code = 72;
-                               f->showEventText();
-                               xelEvent(node);
-                           }
-                           finish(node);
-                       });
+    askLater(this, QMessageBox::Warning, tr("Warning"), path + tr(" - Stop communication"),
+             QStringLiteral(":/resource/info.png"), QStringLiteral("stopCommunicationBox"),
+             [this, node, stamp, finish](bool ok) {
+        if (!nodeList.contains(node) || !isDevice(node))
+            return; // removed while the question was open
+        if (ok && node->stopComm) {
+            stopAlarm(node);
+            setRowIcon(node, deviceStoppedIcon);
+            paintRow(node, kStoppedRow);
+            node->stopComm = false;
+            BaseDevice *f = node->form;
+            f->event.time = QDateTime::currentDateTime();
+            f->event.pending = false;
+            f->event.channel = 0xffff;
+            f->event.text = stamp + eventText.value(72);
+            f->event.code = 72;
+            f->showEventText();
+            xelEvent(node);
+        }
+        finish(node);
+    });
 }
 
 void MainWindow::trap(TrapDesc t)

@@ -16,20 +16,20 @@ namespace {
 const char DeviceTypeOid[] = ".1.3.6.1.4.1.32473.100.4.0";
 constexpr int DeviceTypeCode = 150;
 
-// "<short date> <HH:mm:ss> " in local time; every event text starts with it.
-QString eventPrefix()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + now.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
-}
-
 QString trText(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
 }
 
 } // namespace
+
+QString BaseDevice::eventPrefix()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + now.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
+}
+
 
 BaseDevice::BaseDevice(GatewayDesc *node, QWidget *parent) : QWidget(parent), desc(node)
 {

@@ -81,6 +81,9 @@ public:
     void setSnmpClient(SnmpClient *client) { snmpClient = client; m_client = client; }
     void acknowledgeAlarm();
 
+    // "<short date> <HH:mm:ss> " in local time: the start of every event text.
+    static QString eventPrefix();
+
 signals:
     void msgToMain(GatewayDesc *desc);
     void enableAlarm(GatewayDesc *desc);

@@ -13,6 +13,8 @@ class tst_MessageBoxes : public QObject
 private slots:
     void confirmAnswers_data();
     void confirmAnswers();
+    void confirmLaterAnswers_data() { confirmAnswers_data(); }
+    void confirmLaterAnswers();
     void confirmUnknownKind_data();
     void confirmUnknownKind();
     void infoBox();
@@ -74,6 +76,45 @@ void tst_MessageBoxes::confirmAnswers()
     QCOMPARE(text, texts.at(kind));
     QVERIFY(hasIcon);
     QVERIFY(onTop);
+}
+
+// The question asked from alarm paths: the same box, but the call returns at once
+// and the answer arrives when the operator closes it.
+void tst_MessageBoxes::confirmLaterAnswers()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, answer);
+    QFETCH(bool, result);
+    QWidget parent;
+    int answers = 0;
+    bool answered = false;
+    confirmBoxLater(&parent, kind, QStringLiteral("laterBox"), [&](bool ok) {
+        ++answers;
+        answered = ok;
+    });
+    auto *box = parent.findChild<QMessageBox *>(QStringLiteral("laterBox"));
+    QVERIFY(box);
+    QVERIFY(questionOpen);
+    QCOMPARE(answers, 0);
+    QCOMPARE(box->windowTitle(), QStringLiteral("XEL Dozidez"));
+    QCOMPARE(box->text(), confirmText(kind));
+    QCOMPARE(box->icon(), QMessageBox::Question);
+    QVERIFY(!box->windowIcon().isNull());
+    QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTRY_VERIFY(box->isVisible());
+    if (answer == QLatin1String("ok"))
+        box->button(QMessageBox::Ok)->click();
+    else if (answer == QLatin1String("cancel"))
+        box->button(QMessageBox::Cancel)->click();
+    else if (answer == QLatin1String("enter"))
+        QTest::keyClick(box, Qt::Key_Return);
+    else if (answer == QLatin1String("escape"))
+        QTest::keyClick(box, Qt::Key_Escape);
+    else
+        box->close();
+    QTRY_COMPARE(answers, 1);
+    QCOMPARE(answered, result);
+    QVERIFY(!questionOpen);
 }
 
 void tst_MessageBoxes::confirmUnknownKind_data()
