@@ -243,7 +243,8 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
     form->setCurrentTab(0);
     QTRY_VERIFY_WITH_TIMEOUT(form->requestQueue.size() < 40, 30000);
     int maxPending = 0;
-    const quint64 before = answersOver(4000, &maxPending);
+    const quint64 before = answersOver(5000, &maxPending);
+    qInfo("answers in 5 s before the first loss: %llu", before);
     QVERIFY(before > 0);
     QCOMPARE(maxPending, 1);
 
@@ -256,10 +257,11 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
         QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
         // The sweep of the new type check first, then the same period as before.
         QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed && form->requestQueue.size() < 40, 30000);
-        const quint64 after = answersOver(4000, &maxPending);
+        const quint64 after = answersOver(5000, &maxPending);
+        qInfo("answers in 5 s after restore %d: %llu", cycle, after);
         QVERIFY2(maxPending <= 1, qPrintable(QStringLiteral("cycle %1: %2 requests outstanding at once")
                                                  .arg(cycle).arg(maxPending)));
-        QVERIFY2(after * 2 < before * 3, qPrintable(QStringLiteral("cycle %1: %2 answers in 4 s, %3 before")
+        QVERIFY2(after * 2 < before * 3, qPrintable(QStringLiteral("cycle %1: %2 answers in 5 s, %3 before")
                                                        .arg(cycle).arg(after).arg(before)));
     }
 }
