@@ -419,7 +419,8 @@ void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (isHidden()) {
+    // Once the operator has confirmed the quit nothing may hold the process.
+    if (m_quitting || isHidden()) {
         event->accept();
         return;
     }
