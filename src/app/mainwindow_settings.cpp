@@ -54,7 +54,7 @@ void MainWindow::saveSettings()
         dirs.append(settingDialog->backupDir(i));
     SettingsStore::writeBackupDirs(settings, dirs);
     saveSecrets();
-    settings.sync();
+    SettingsStore::protectClearSecrets(settings);
 }
 
 void MainWindow::full_quit()
@@ -115,6 +115,7 @@ void MainWindow::loadSecrets(QSettings &settings)
         values[i] = inKeyring ? value : QString::fromLatin1(key.defaultValue);
         m_loadedSecrets[i] = values[i];
     }
+    SettingsStore::protectClearSecrets(settings);
     notificationSettings.smtpPassword = values[0];
     readCommunity = values[1];
     writeCommunity = values[2];

@@ -512,9 +512,13 @@ void MainWindow::sltDesrDatabase(const QString &description)
         return;
     const QString firstText = StoreMaintenance::descriptionFileName(folders.first(), now);
     QFile file(firstText);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Every line ends with CR LF, on every platform.
+        QString text = description;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         QTextStream out(&file);
-        out << description;
+        out.setEncoding(QStringConverter::Utf8);
+        out << text;
     } else {
         qCritical() << "sltDesrDatabase" << QStringLiteral("unable to open file \"%1\"").arg(firstText);
     }

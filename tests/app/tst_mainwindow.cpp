@@ -253,8 +253,12 @@ void tst_MainWindow::quitWritesSettingsWithoutSecrets()
         s.setValue(QStringLiteral("path_dir"), QStringLiteral("/backup/two"));
         s.endArray();
     }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(configFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | others));
     MainWindow w(nullptr, freePorts());
     QCOMPARE(w.notificationSettings.smtpPassword, QStringLiteral("clear-old-pw"));
+    // The file holds a secret: nobody but its owner reads it, from the start on.
+    QCOMPARE(QFile::permissions(configFile()) & others, QFileDevice::Permissions());
     QCOMPARE(w.settingDialog->fontSize, 11);
     w.settingDialog->NumberOfRepetitions = 7;
     w.notificationSettings.phone2 = QStringLiteral("+380002");
@@ -263,6 +267,7 @@ void tst_MainWindow::quitWritesSettingsWithoutSecrets()
     w.full_quit();
     QVERIFY(driver.finished());
 
+    QCOMPARE(QFile::permissions(configFile()) & others, QFileDevice::Permissions());
     QFile raw(configFile());
     QVERIFY(raw.open(QIODevice::ReadOnly));
     const QByteArray content = raw.readAll();

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -71,6 +72,8 @@ private slots:
     void startsAndQuitsFromTheTray();
     void toolBarQuitEndsTheStation();
     void trayQuitWithADialogOpen();
+    void unusableDatabaseEndsTheStart_data();
+    void unusableDatabaseEndsTheStart();
     void refusesToStartWithoutTray_data();
     void refusesToStartWithoutTray();
     void takenSnmpPortStopsTheStart_data();
@@ -197,6 +200,58 @@ void tst_StationE2E::trayQuitWithADialogOpen()
     h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
     h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QCOMPARE(answerQuit(h, windows.first()), 0);
+}
+
+void tst_StationE2E::unusableDatabaseEndsTheStart_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a folder named database.db3
+    QTest::newRow("a folder") << QByteArray();
+    QTest::newRow("a text file") << QByteArray("these are not the events you are looking for\n").repeated(100);
+    QByteArray cut = QByteArray("SQLite format 3", 16) + QByteArray(84, '\0');
+    cut[16] = 0x10; // pages of 4096 bytes
+    cut[31] = 9;    // nine pages, of which one is there
+    QTest::newRow("cut short") << cut + QByteArray(4096 - 100, '\0');
+}
+
+// A database.db3 the station cannot use: its boxes, then exit code 1 (not an
+// abort), and the file or folder exactly as it was.
+void tst_StationE2E::unusableDatabaseEndsTheStart()
+{
+    QFETCH(QByteArray, content);
+    StationHarness h;
+    const QString file = h.workDir() + QStringLiteral("/database.db3");
+    if (content.isEmpty()) {
+        QVERIFY(QDir().mkdir(file));
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation());
+    int boxes = 0;
+    for (int i = 0; i < 3 && h.stationRunning(); ++i) {
+        const QStringList shown = h.waitForWindows(QStringLiteral("Error"), i == 0 ? 20000 : 3000);
+        if (shown.isEmpty())
+            break;
+        ++boxes;
+        h.keyIn(shown.first(), QStringLiteral("Return"));
+        QTest::qWait(500);
+    }
+    QVERIFY(boxes >= 1);
+    int exitCode = -1;
+    QVERIFY(h.waitForExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    QVERIFY(h.waitForWindows(QStringLiteral("XEL Dozidez"), 0).isEmpty());
+    if (content.isEmpty()) {
+        QVERIFY(QFileInfo(file).isDir());
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    }
+    QCOMPARE(QDir(h.workDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("database")),
+             content.isEmpty() ? QStringList() : QStringList{QStringLiteral("database.db3")});
 }
 
 void tst_StationE2E::refusesToStartWithoutTray_data()
