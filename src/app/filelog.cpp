@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 namespace FileLog {
@@ -81,6 +82,9 @@ bool install(const Switches &switches, const QString &directory)
 {
     g_switches = switches;
     g_directory = directory;
+    // Debug lines (one or more per event) go nowhere, not even to stderr, unless
+    // the operator asked for them; QT_LOGGING_RULES still overrides this.
+    QLoggingCategory::setFilterRules(switches.debug ? QString() : QStringLiteral("default.debug=false"));
     if (!switches.any())
         return false;
     qInstallMessageHandler(fileMessageHandler);
