@@ -151,17 +151,6 @@
     </message>
 </context>
 <context>
-    <name>MailDispatcher</name>
-    <message>
-        <source>Email not sent: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Email not sent: too many alarm mails are waiting</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>MainWindow</name>
     <message>
         <source>XEL Dozidez</source>
@@ -1082,73 +1071,6 @@
     <message>
         <source>There must be at least one path</source>
         <translation>Должен быть хотя бы один путь</translation>
-    </message>
-</context>
-<context>
-    <name>Smtp</name>
-    <message>
-        <source>The e-mail settings must not contain line breaks</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No SMTP server is set</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The SMTP server port must be a number from 1 to 65535</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No recipient is set</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Only one recipient address may be given</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>E-mail addresses must not contain angle brackets</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Message sent</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Failed to send message</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The SMTP server sent an over-long reply</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Unexpected reply from SMTP server: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The connection to the SMTP server is not encrypted</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Connection to the SMTP server failed: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>TLS: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The SMTP server closed the connection</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No encrypted connection to the SMTP server within %1 s</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No reply from the SMTP server within %1 s</source>
-        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
