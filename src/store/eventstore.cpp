@@ -147,9 +147,20 @@ void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db)
         return;
     // Outside any transaction: the log is copied into the file and starts again
     // from nothing. When a reader is in the way, the next commit tries again.
+    // A checkpoint of the checkpoint thread in progress makes it busy: it is
+    // tried again a moment later, and at the next commit after that.
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);")))
-        qDebug() << "insertDatabaseThread" << "checkpoint:" << q.lastError().text();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"))) {
+            qDebug() << "insertDatabaseThread" << "checkpoint:" << q.lastError().text();
+            return;
+        }
+        const bool busy = q.next() && q.value(0).toInt() != 0;
+        q.finish();
+        if (!busy)
+            return;
+        QThread::msleep(2);
+    }
 }
 
 // Storing stopped: the engine may have undone the whole transaction, so every

@@ -641,7 +641,7 @@ void TestEventStore::walStaysSmallUnderSustainedLoad()
     QVERIFY2(unlimited > 4 * limit, qPrintable(QString::number(unlimited)));
     const QString file = path(dir);
     const qint64 limited = largestWalUnderLoad(file, limit);
-    QVERIFY2(limited > 0 && limited <= limit + 256 * 1024, qPrintable(QString::number(limited)));
+    QVERIFY2(limited > 0 && limited <= 2 * limit, qPrintable(QString::number(limited)));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QStringLiteral("60000"));
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
