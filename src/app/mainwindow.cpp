@@ -156,7 +156,12 @@ MainWindow::~MainWindow()
 void MainWindow::bindSnmpPorts()
 {
     snmpClient.setAgentPort(m_ports.snmpAgent);
-    switch (snmpClient.bindSockets(m_ports.snmpRequest, m_ports.snmpTrap)) {
+    endOnSnmpBindFailure(snmpClient.bindSockets(m_ports.snmpRequest, m_ports.snmpTrap));
+}
+
+void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
+{
+    switch (result) {
     case SnmpClient::Bound:
         return;
     case SnmpClient::RequestPortFailed:
@@ -169,6 +174,10 @@ void MainWindow::bindSnmpPorts()
         break;
     }
     qCritical() << "MainWindow" << "SNMP ports" << m_ports.snmpRequest << m_ports.snmpTrap << "cannot be bound";
+    // Past start-up (the watchdog's re-creation) the events queued so far are
+    // stored before the station ends.
+    if (database.isRunning())
+        stopDatabaseWriter();
     std::exit(1);
 }
 

@@ -323,6 +323,9 @@ public:
 
 private:
     void bindSnmpPorts();
+    // The box of a port that cannot be bound, then the end with exit code 1
+    // (at start and when the watchdog re-creates the sockets).
+    void endOnSnmpBindFailure(SnmpClient::BindResult result);
     void buildIconSet();
     void connectActions();
     void createTrayIcon();

@@ -310,8 +310,8 @@ void MainWindow::checkConnections(int *flags)
     if (*flags & 1) {
         if (devices > 0 && lostDevices == devices) {
             if (++lostStreak > 2) {
-                snmpClient.reinitialSocets();
                 lostStreak = 0;
+                endOnSnmpBindFailure(snmpClient.reinitialSocets());
             }
         } else {
             lostStreak = 0;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QVariant>
 
@@ -49,6 +50,7 @@ SnmpClient::SnmpClient(QObject *parent)
       m_readCommunity(QByteArrayLiteral("public")),
       m_writeCommunity(QByteArrayLiteral("private"))
 {
+    m_clock.start();
 }
 
 SnmpClient::~SnmpClient()
@@ -85,6 +87,9 @@ SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trap
     enlargeReceiveBuffer(trapSocket, TrapReceiveBuffer);
     connect(trapSocket, &QUdpSocket::readyRead, this, &SnmpClient::readPendingDatagramsServer);
     stopTrapsFlag = false;
+    // Ids start again at 1 with new sockets; takeRequestId still skips the ids
+    // whose answers are awaited, so no form's request is taken over by another.
+    nextRequestId = 1;
     return Bound;
 }
 
@@ -292,7 +297,7 @@ void SnmpClient::parseSnmpData(const QByteArray &datagram, const QHostAddress &s
     const int rc = SnmpMessage::parseResponse(datagram, &answer);
     if (rc != SnmpMessage::Ok) {
         ++m_counters.malformedAnswers;
-        qDebug() << "parseSnmpData" << "snmp: recv error ret = " << rc;
+        reportMalformed("parseSnmpData", "snmp: recv error ret = ", rc);
         return;
     }
     const auto it = m_pending.constFind(answer.requestId);
@@ -344,10 +349,40 @@ void SnmpClient::parseSnmpTrap(const QByteArray &datagram, const QHostAddress &s
     const int rc = SnmpMessage::parseTrap(datagram, &desc);
     if (rc != SnmpMessage::Ok) {
         ++m_counters.malformedTraps;
-        qDebug() << "parseSnmpTrap" << "ret = " << rc;
+        reportMalformed("parseSnmpTrap", "ret = ", rc);
         return;
     }
     desc.source = plainAddress(sender);
     ++m_counters.traps;
     emit trap(desc);
+}
+
+void SnmpClient::reportMalformed(const char *operation, const char *what, int code)
+{
+    quint64 heldBack = 0;
+    if (m_malformedLog.admit(m_clock.elapsed(), &heldBack)) {
+        if (heldBack > 0)
+            qCritical() << operation << what << code << "(" << heldBack << "malformed datagrams before it not logged)";
+        else
+            qCritical() << operation << what << code;
+        return;
+    }
+    // The count of those held back is written once the second is over, also
+    // when no further datagram comes.
+    if (!m_heldBackTimerArmed) {
+        m_heldBackTimerArmed = true;
+        QTimer::singleShot(int(m_malformedLog.msUntilDue(m_clock.elapsed())) + 1, this, &SnmpClient::reportHeldBack);
+    }
+}
+
+void SnmpClient::reportHeldBack()
+{
+    m_heldBackTimerArmed = false;
+    const qint64 now = m_clock.elapsed();
+    if (const quint64 due = m_malformedLog.takeDue(now)) {
+        qCritical() << "SnmpClient" << due << "malformed datagrams not logged";
+    } else if (m_malformedLog.heldBack() > 0) {
+        m_heldBackTimerArmed = true;
+        QTimer::singleShot(int(m_malformedLog.msUntilDue(now)) + 1, this, &SnmpClient::reportHeldBack);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QObject>
 
+#include "snmp/diagnosticthrottle.h"
 #include "snmp/snmpoid.h"
 #include "snmp/trapdesc.h"
 
@@ -104,6 +105,9 @@ private:
     void waitForGap(const QHostAddress &to);
     void noteSetSent(const QHostAddress &to, int gapMs);
     void releaseSockets();
+    // The critical diagnostic of a malformed datagram, at most one line a second.
+    void reportMalformed(const char *operation, const char *what, int code);
+    void reportHeldBack();
 
     QUdpSocket *requestSocket = nullptr;
     QUdpSocket *trapSocket = nullptr;
@@ -122,4 +126,7 @@ private:
     QHostAddress m_lastSetTo;
     QElapsedTimer m_lastSetClock;
     int m_lastSetGapMs = 0;
+    DiagnosticThrottle m_malformedLog;
+    QElapsedTimer m_clock;
+    bool m_heldBackTimerArmed = false;
 };
