@@ -70,6 +70,18 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     addWizard = nullptr;
     connectActions();
     connect(&snmpClient, &SnmpClient::trap, this, &MainWindow::trap);
+    // Everything a delivery turn of traps and answers causes reaches the live log
+    // and the database thread in one piece.
+    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] {
+        trapRoutes.clear();
+        eventBatch.begin();
+    });
+    connect(&snmpClient, &SnmpClient::deliveryEnds, this, [this] {
+        eventBatch.end();
+        trapRoutes.clear();
+    });
+    connect(this, &MainWindow::nodeRemoving, this, [this] { trapRoutes.clear(); });
+    logModel.setMaxRows(LogListModel::LiveLogRows);
     ui->treeWidget->setMainWindow(this);
     deviceTab = nullptr;
     createTrayIcon();
