@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -76,6 +77,7 @@ private slots:
     void returnKeyTogglesObject();
     void historyActionBringsPagesBack();
     void quitWritesWhatIsQueued();
+    void fullDiskIsToldAndQuitSaysSo();
 
 private:
     QString configFile() const
@@ -251,8 +253,12 @@ void tst_MainWindow::quitWritesSettingsWithoutSecrets()
         s.setValue(QStringLiteral("path_dir"), QStringLiteral("/backup/two"));
         s.endArray();
     }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(configFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | others));
     MainWindow w(nullptr, freePorts());
     QCOMPARE(w.notificationSettings.smtpPassword, QStringLiteral("clear-old-pw"));
+    // The file holds a secret: nobody but its owner reads it, from the start on.
+    QCOMPARE(QFile::permissions(configFile()) & others, QFileDevice::Permissions());
     QCOMPARE(w.settingDialog->fontSize, 11);
     w.settingDialog->NumberOfRepetitions = 7;
     w.notificationSettings.phone2 = QStringLiteral("+380002");
@@ -261,6 +267,7 @@ void tst_MainWindow::quitWritesSettingsWithoutSecrets()
     w.full_quit();
     QVERIFY(driver.finished());
 
+    QCOMPARE(QFile::permissions(configFile()) & others, QFileDevice::Permissions());
     QFile raw(configFile());
     QVERIFY(raw.open(QIODevice::ReadOnly));
     const QByteArray content = raw.readAll();
@@ -645,6 +652,64 @@ void tst_MainWindow::quitWritesWhatIsQueued()
         QCOMPARE(q.value(0).toInt(), 50);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("quitcheck"));
+}
+
+// The working folder on a file system that runs full: the operator is told at
+// once (box, live log, diagnostic), and the quit's final commit says that it
+// failed instead of passing over it. Needs the right to mount (root).
+void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
+{
+    const QString point = m_work->filePath(QStringLiteral("fs"));
+    QVERIFY(QDir().mkpath(point));
+    const auto mount = [](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral("mount"), args);
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=2m"),
+                QStringLiteral("tmpfs"), point}))
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
+    QVERIFY(QDir::setCurrent(point));
+    {
+        MainWindow w(nullptr, freePorts());
+        QFile filler(QStringLiteral("filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray chunk(4096, 'f');
+        for (int i = 0; i < 1000 && filler.write(chunk) == chunk.size() && filler.flush(); ++i) {
+        }
+        filler.close();
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*cannot be stored")));
+        const auto storageBox = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("storageBox") && top->isVisible())
+                    return qobject_cast<QMessageBox *>(top);
+            return static_cast<QMessageBox *>(nullptr);
+        };
+        for (int round = 0; round < 100 && !storageBox(); ++round) {
+            for (int i = 0; i < 300; ++i)
+                w.insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, round * 300 + i));
+            QTest::qWait(30);
+        }
+        QMessageBox *box = storageBox();
+        QVERIFY(box);
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QVERIFY(box->text().contains(QStringLiteral("kept")));
+        bool inLiveLog = false;
+        for (int row = 0; row < w.logModel.rowCount(); ++row)
+            inLiveLog = inLiveLog || w.logModel.data(w.logModel.index(row, 0), LogListModel::TextRole).toString().contains(
+                                         QStringLiteral("cannot be stored"));
+        QVERIFY(inLiveLog);
+        box->close();
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^full_quit \"Error work with the database.*could not be stored")));
+        ModalDriver driver({[](QWidget *b) { qobject_cast<QMessageBox *>(b)->button(QMessageBox::Ok)->click(); }});
+        w.full_quit();
+        QVERIFY(driver.finished());
+    }
+    QDir::setCurrent(m_work->path());
+    QProcess umount;
+    umount.start(QStringLiteral("umount"), {point});
+    QVERIFY(umount.waitForFinished(20000) && umount.exitCode() == 0);
 }
 
 QTEST_MAIN(tst_MainWindow)
