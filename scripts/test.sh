@@ -7,6 +7,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+build=${BUILD_DIR:-$top/build}
+export BUILD_DIR=$build
 "$top/scripts/install-deps.sh"
 jobs=$(nproc)
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
@@ -22,13 +24,13 @@ echo "== tests"
 # A private D-Bus session with an unlocked Secret Service, for the keyring tests.
 dbus-run-session -- sh -c '
     printf "ci-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-    cd build && ctest --output-on-failure --no-tests=error -j'"$jobs"' -LE e2e
+    cd "$BUILD_DIR" && ctest --output-on-failure --no-tests=error -j'"$jobs"' -LE e2e
 ' 2>&1 | tee -a "$summary"
 # The end-to-end cases use the station's fixed ports: one at a time, and under
 # the machine's shared lock where other checkouts run theirs too.
 lock=()
 if command -v flock >/dev/null 2>&1; then lock=(flock /tmp/doz-e2e.lock); fi
-(cd build && "${lock[@]}" ctest --output-on-failure --no-tests=error -j1 -L e2e) 2>&1 | tee -a "$summary"
+(cd "$build" && "${lock[@]}" ctest --output-on-failure --no-tests=error -j1 -L e2e) 2>&1 | tee -a "$summary"
 
 echo "== sanitizers (core library)"
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=ON \

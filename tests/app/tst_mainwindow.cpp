@@ -670,42 +670,82 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
                 QStringLiteral("tmpfs"), point}))
         QSKIP("a tmpfs cannot be mounted here (needs root)");
     QVERIFY(QDir::setCurrent(point));
-    {
-        MainWindow w(nullptr, freePorts());
+    const auto fill = [] {
         QFile filler(QStringLiteral("filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly));
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
         const QByteArray chunk(4096, 'f');
         for (int i = 0; i < 1000 && filler.write(chunk) == chunk.size() && filler.flush(); ++i) {
         }
-        filler.close();
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*cannot be stored")));
-        const auto storageBox = [] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (top->objectName() == QLatin1String("storageBox") && top->isVisible())
-                    return qobject_cast<QMessageBox *>(top);
-            return static_cast<QMessageBox *>(nullptr);
-        };
-        for (int round = 0; round < 100 && !storageBox(); ++round) {
-            for (int i = 0; i < 300; ++i)
-                w.insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, round * 300 + i));
-            QTest::qWait(30);
+        return true;
+    };
+    const auto storageBox = [](QMessageBox::Icon icon) {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(top);
+            if (box && box->objectName() == QLatin1String("storageBox") && box->isVisible() && box->icon() == icon)
+                return box;
         }
-        QMessageBox *box = storageBox();
+        return static_cast<QMessageBox *>(nullptr);
+    };
+    int posted = 0;
+    int postedBeforeResume = 0;
+    {
+        MainWindow w(nullptr, freePorts());
+        const auto inLiveLog = [&w](const QString &text) {
+            for (int row = 0; row < w.logModel.rowCount(); ++row)
+                if (w.logModel.data(w.logModel.index(row, 0), LogListModel::TextRole).toString().contains(text))
+                    return true;
+            return false;
+        };
+        // Events while the disk runs full: told at once, in a box, the live log
+        // and a critical diagnostic (the log file's line).
+        const auto postUntilFailure = [&] {
+            for (int round = 0; round < 100 && !storageBox(QMessageBox::Critical); ++round) {
+                for (int i = 0; i < 300; ++i, ++posted)
+                    w.insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+                QTest::qWait(30);
+            }
+            return storageBox(QMessageBox::Critical);
+        };
+        QVERIFY(fill());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*cannot be stored")));
+        QMessageBox *box = postUntilFailure();
         QVERIFY(box);
-        QCOMPARE(box->icon(), QMessageBox::Critical);
         QVERIFY(box->text().contains(QStringLiteral("kept")));
-        bool inLiveLog = false;
-        for (int row = 0; row < w.logModel.rowCount(); ++row)
-            inLiveLog = inLiveLog || w.logModel.data(w.logModel.index(row, 0), LogListModel::TextRole).toString().contains(
-                                         QStringLiteral("cannot be stored"));
-        QVERIFY(inLiveLog);
+        QVERIFY(inLiveLog(QStringLiteral("cannot be stored")));
         box->close();
 
+        // Space again: the kept events are written, and the operator is told.
+        postedBeforeResume = posted;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*stored in the database again")));
+        QVERIFY(QFile::remove(QStringLiteral("filler")));
+        QTRY_VERIFY_WITH_TIMEOUT(storageBox(QMessageBox::Information), 10000);
+        QVERIFY(inLiveLog(QStringLiteral("stored in the database again")));
+        storageBox(QMessageBox::Information)->close();
+
+        // Full once more, then the quit: its final commit says it failed.
+        QVERIFY(fill());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*cannot be stored")));
+        box = postUntilFailure();
+        QVERIFY(box);
+        box->close();
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^full_quit \"Error work with the database.*could not be stored")));
         ModalDriver driver({[](QWidget *b) { qobject_cast<QMessageBox *>(b)->button(QMessageBox::Ok)->click(); }});
         w.full_quit();
         QVERIFY(driver.finished());
     }
+    // Every event from before the recovery is in the file.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fullcheck"));
+        db.setDatabaseName(QDir::current().filePath(QStringLiteral("database.db3")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(DISTINCT channel) FROM logdata WHERE id = 0 AND channel < %1")
+                           .arg(postedBeforeResume)));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), postedBeforeResume);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fullcheck"));
     QDir::setCurrent(m_work->path());
     QProcess umount;
     umount.start(QStringLiteral("umount"), {point});

@@ -228,7 +228,7 @@ void tst_StationE2E::unusableDatabaseEndsTheStart()
         f.write(content);
     }
     QVERIFY(h.startDisplay(true));
-    QVERIFY(h.startStation());
+    QVERIFY(h.startStation({QStringLiteral("-f")}));
     int boxes = 0;
     for (int i = 0; i < 3 && h.stationRunning(); ++i) {
         const QStringList shown = h.waitForWindows(QStringLiteral("Error"), i == 0 ? 20000 : 3000);
@@ -243,6 +243,8 @@ void tst_StationE2E::unusableDatabaseEndsTheStart()
     QVERIFY(h.waitForExit(15000, &exitCode));
     QCOMPARE(exitCode, 1);
     QVERIFY(h.waitForWindows(QStringLiteral("XEL Dozidez"), 0).isEmpty());
+    // The fatal line is in the log file, written before the end.
+    QVERIFY2(h.logText().contains("] Fatal - "), h.logText().constData());
     if (content.isEmpty()) {
         QVERIFY(QFileInfo(file).isDir());
     } else {
