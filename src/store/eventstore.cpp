@@ -95,6 +95,12 @@ private:
 
 namespace {
 
+// The events one insert stores: a statement of several rows binds four values a row.
+qint64 eventsIn(const SqlStatement &statement)
+{
+    return qMax<qint64>(1, statement.values.size() / 4);
+}
+
 bool execOne(QSqlQuery *q, const SqlStatement &statement, QString *error)
 {
     for (int i = 0; i < statement.values.size(); ++i)
@@ -114,7 +120,7 @@ insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString 
 
 // Commits what was written and begins the next transaction. A failed commit
 // keeps the events of the transaction for the next try; false then.
-bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db)
+bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
 {
     if (!m_dirty)
         return true;
@@ -126,8 +132,7 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db)
         const QString error = q.lastError().text();
         if (!db.isOpen() || !m_uncommitted.isEmpty() || m_failing) {
             q.finish();
-            Prepared none;
-            storingStopped(db, none, error);
+            storingStopped(db, prepared, error);
             return false;
         }
         // No transaction was open (a job ended it): nothing was lost.
@@ -171,37 +176,42 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK;"));
     q.exec(QStringLiteral("BEGIN;"));
-    for (auto it = m_uncommitted.crbegin(); it != m_uncommitted.crend(); ++it)
+    for (auto it = m_uncommitted.crbegin(); it != m_uncommitted.crend(); ++it) {
         m_kept.push_front(*it);
+        m_keptEvents += eventsIn(*it);
+    }
     m_uncommitted.clear();
-    while (m_kept.size() > size_t(m_retryLimit)) { // the newest beyond the bound are lost
+    while (m_keptEvents > m_retryLimit && !m_kept.empty()) { // the newest beyond the bound are lost
+        m_keptEvents -= eventsIn(m_kept.back());
+        m_dropped += eventsIn(m_kept.back());
         m_kept.pop_back();
-        ++m_dropped;
     }
     m_dirty = false;
     m_lastError = error;
     m_sinceRetry.start();
     if (!m_failing) {
         m_failing = true;
-        emit storingFailed(error, int(m_kept.size()));
+        emit storingFailed(error, int(m_keptEvents));
     }
-    if (!m_limitReported && m_kept.size() >= size_t(m_retryLimit)) {
+    if (!m_limitReported && (m_keptEvents >= m_retryLimit || m_dropped > 0)) {
         m_limitReported = true;
-        emit storingLimitReached(error, int(m_kept.size()));
+        emit storingLimitReached(error, int(m_keptEvents));
     }
 }
 
 void insertDatabaseThread::keep(const SqlStatement &statement, const QString &error)
 {
-    if (m_kept.size() >= size_t(m_retryLimit)) {
-        ++m_dropped;
+    const qint64 events = eventsIn(statement);
+    if (m_keptEvents + events > m_retryLimit) {
+        m_dropped += events;
         if (!m_limitReported) {
             m_limitReported = true;
-            emit storingLimitReached(error, int(m_kept.size()));
+            emit storingLimitReached(error, int(m_keptEvents));
         }
         return;
     }
     m_kept.push_back(statement);
+    m_keptEvents += events;
 }
 
 void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement)
@@ -250,8 +260,10 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         m_lastError = error;
         return false;
     }
-    const int written = int(m_kept.size());
+    const int written = int(m_keptEvents);
     m_kept.clear();
+    m_keptEvents = 0;
+    m_dropped = 0;
     m_failing = false;
     m_limitReported = false;
     m_dirty = false;
@@ -282,13 +294,13 @@ void insertDatabaseThread::run()
             if (!db.isValid())
                 db = QSqlDatabase::database(m_connection, false);
             if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
-                commitIfDirty(db);
+                commitIfDirty(db, prepared);
             if (m_failing && m_sinceRetry.elapsed() >= m_retryIntervalMs)
                 retryKept(db, prepared);
             if (!got)
                 continue;
         } else if (m_dirty && sinceChange.elapsed() >= commitLimitMs) {
-            commitIfDirty(db); // a queue that never runs empty still commits every second
+            commitIfDirty(db, prepared); // a queue that never runs empty still commits every second
         }
         DbTask task = batch.takeFirst();
         if (!db.isValid())
@@ -305,7 +317,7 @@ void insertDatabaseThread::run()
             q.finish();
             if (m_failing) {
                 m_finalOk = false;
-                m_finalError = tr("%1 events could not be stored").arg(qint64(m_kept.size()) + m_dropped)
+                m_finalError = tr("%1 events could not be stored").arg(m_keptEvents + m_dropped)
                                + QStringLiteral("\r\n") + m_lastError;
             }
             prepared.clear();
@@ -318,7 +330,7 @@ void insertDatabaseThread::run()
             // A job's writes never share a transaction with events: a failure of
             // one must not undo the other.
             if (!m_uncommitted.isEmpty())
-                commitIfDirty(db);
+                commitIfDirty(db, prepared);
             prepared.finish();
             if (task.job)
                 task.job(db);
@@ -327,7 +339,7 @@ void insertDatabaseThread::run()
             if (!m_dirty)
                 sinceChange.start();
             m_dirty = true;
-            commitIfDirty(db);
+            commitIfDirty(db, prepared);
             continue;
         }
         if (!m_dirty)
