@@ -148,12 +148,15 @@ void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db)
     if (m_walLimit <= 0)
         return;
     const QString wal = db.databaseName() + QStringLiteral("-wal");
-    if (QFileInfo(wal).size() <= m_walLimit)
-        return;
-    // Outside any transaction: the log is copied into the file and starts again
-    // from nothing. When a reader is in the way, the next commit tries again.
-    // A checkpoint of the checkpoint thread in progress makes it busy: it is
-    // tried again a moment later, and at the next commit after that.
+    if (QFileInfo(wal).size() > m_walLimit)
+        truncateWal(db);
+}
+
+// Outside any transaction: the log is copied into the file and starts again
+// from nothing. A checkpoint of the checkpoint thread in progress makes it
+// busy: it is tried again a moment later, and at the next commit after that.
+void insertDatabaseThread::truncateWal(QSqlDatabase &db)
+{
     QSqlQuery q(db);
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"))) {
@@ -175,6 +178,7 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     prepared.finish();
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK;"));
+    truncateWal(db); // the log's room goes back to the disk
     q.exec(QStringLiteral("BEGIN;"));
     for (auto it = m_uncommitted.crbegin(); it != m_uncommitted.crend(); ++it) {
         m_kept.push_front(*it);
@@ -234,41 +238,56 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
 
 // Writes every kept event in one transaction; on success the store is back to
 // normal. Whatever jobs wrote meanwhile is committed first.
+// Writes the kept events again, oldest first, in transactions of a bounded
+// size, truncating the write-ahead log after each, so that a disk with little
+// room again still takes them; on success the store is back to normal. What is
+// written stays written when a later part fails. Whatever jobs wrote meanwhile
+// is committed first.
 bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
 {
+    constexpr qint64 partEvents = 5000;
     m_sinceRetry.start();
     prepared.finish();
     QSqlQuery q(db);
     QString error;
     if (!q.exec(QStringLiteral("COMMIT;")))
         q.exec(QStringLiteral("ROLLBACK;"));
-    bool ok = q.exec(QStringLiteral("BEGIN;"));
-    if (!ok)
-        error = q.lastError().text();
-    for (auto it = m_kept.cbegin(); ok && it != m_kept.cend(); ++it) {
-        QSqlQuery *insert = prepared.get(db, it->text, &error);
-        ok = insert && execOne(insert, *it, &error);
+    while (!m_kept.empty()) {
+        bool ok = q.exec(QStringLiteral("BEGIN;"));
+        if (!ok)
+            error = q.lastError().text();
+        qint64 events = 0;
+        size_t statements = 0;
+        for (auto it = m_kept.cbegin(); ok && it != m_kept.cend() && events < partEvents; ++it, ++statements) {
+            QSqlQuery *insert = prepared.get(db, it->text, &error);
+            ok = insert && execOne(insert, *it, &error);
+            events += eventsIn(*it);
+        }
+        prepared.finish();
+        if (ok && !q.exec(QStringLiteral("COMMIT;"))) {
+            ok = false;
+            error = q.lastError().text();
+        }
+        if (!ok) {
+            q.exec(QStringLiteral("ROLLBACK;"));
+            truncateWal(db);
+            q.exec(QStringLiteral("BEGIN;"));
+            m_lastError = error;
+            return false;
+        }
+        m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(statements));
+        m_keptEvents -= events;
+        m_recovered += events;
+        truncateWal(db);
     }
-    prepared.finish();
-    if (ok && !q.exec(QStringLiteral("COMMIT;"))) {
-        ok = false;
-        error = q.lastError().text();
-    }
-    if (!ok) {
-        q.exec(QStringLiteral("ROLLBACK;"));
-        q.exec(QStringLiteral("BEGIN;"));
-        m_lastError = error;
-        return false;
-    }
-    const int written = int(m_keptEvents);
-    m_kept.clear();
+    const int written = int(m_recovered);
     m_keptEvents = 0;
+    m_recovered = 0;
     m_dropped = 0;
     m_failing = false;
     m_limitReported = false;
     m_dirty = false;
     q.exec(QStringLiteral("BEGIN;"));
-    checkpointIfLarge(db);
     emit storingResumed(written);
     return true;
 }

@@ -87,6 +87,7 @@ private:
     void keep(const SqlStatement &statement, const QString &error);
     bool retryKept(QSqlDatabase &db, Prepared &prepared);
     void checkpointIfLarge(QSqlDatabase &db);
+    void truncateWal(QSqlDatabase &db);
 
     StatementQueue *m_queue;
     QString m_connection;
@@ -98,6 +99,7 @@ private:
     QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
     std::deque<SqlStatement> m_kept;   // inserts waiting for the database, oldest first
     qint64 m_keptEvents = 0;           // the events (rows) they hold
+    qint64 m_recovered = 0;            // kept events written since storing stopped
     bool m_failing = false;
     bool m_limitReported = false;
     qint64 m_dropped = 0;
