@@ -145,6 +145,7 @@ private:
     QHash<int, Pending> m_pending;
     QList<SnmpReceived> m_ready; // taken from the reader, delivered from m_readyHead on
     qsizetype m_readyHead = 0;
+    quint64 m_sinceTrim = 0; // datagrams delivered since memory was last handed back
 
     int nextRequestId = 1;
     bool stopTrapsFlag = false;

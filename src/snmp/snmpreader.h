@@ -16,7 +16,8 @@
 // reads what they hold (many datagrams per system call), decodes them and
 // appends them to a queue that the client's thread takes whole. When the queue
 // goes from empty to holding something, `wake` is called (on the reader thread)
-// once; it is called again only after the queue has been taken. A queue that the
+// once, a moment later (so that a trickle of datagrams is handed over together);
+// it is called again only after the queue has been taken. A queue that the
 // client does not take grows to a bound; then the reader waits and the datagrams
 // stay in the sockets' buffers.
 //
@@ -40,6 +41,10 @@ public:
 
     // Datagrams the queue holds before the reader waits for the client.
     static constexpr int MaxQueued = 50000;
+    // The client is woken this long after the first datagram of a batch, or at
+    // once when the batch holds WakeAtOnce datagrams.
+    static constexpr int CoalesceMs = 2;
+    static constexpr int WakeAtOnce = 256;
 
 private:
     void run();
