@@ -357,15 +357,12 @@ void SnmpClient::deliver()
         if (m_ready.isEmpty()) {
             if (m_sinceTrim >= TrimAfterDatagrams) {
                 m_sinceTrim = 0;
-                QTimer::singleShot(TrimDelayMs, this, [] {
-#ifdef __GLIBC__
-                    malloc_trim(0);
-#endif
-                });
+                QTimer::singleShot(TrimDelayMs, this, &SnmpClient::trimWhenQuiet);
             }
             return;
         }
         m_sinceTrim += quint64(m_ready.size());
+        m_lastDelivery.start();
     }
     QElapsedTimer turn;
     turn.start();
@@ -387,6 +384,19 @@ void SnmpClient::deliver()
     emit deliveryEnds();
     if (m_readyHead < m_ready.size())
         postDelivery(); // the rest in the next turn, after the window's own events
+}
+
+void SnmpClient::trimWhenQuiet()
+{
+    // Only while nothing arrives: handing memory back takes a moment, which a
+    // storm in progress must not wait for.
+    if (m_lastDelivery.isValid() && m_lastDelivery.elapsed() < TrimDelayMs / 2) {
+        m_sinceTrim = qMax(m_sinceTrim, TrimAfterDatagrams); // once the next storm is over
+        return;
+    }
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void SnmpClient::dispatchAnswer(SnmpReceived &item)
