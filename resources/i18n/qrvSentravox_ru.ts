@@ -113,6 +113,320 @@
     </message>
 </context>
 <context>
+    <name>Dialog_ParamEthernet</name>
+    <message>
+        <source>Ethernet Dozidez server setting</source>
+        <translation>Настройка сервера Dozidez через Ethernet</translation>
+    </message>
+    <message>
+        <source>Server address:</source>
+        <translation>Адрес сервера:</translation>
+    </message>
+    <message>
+        <source>Server port:</source>
+        <translation>Порт сервера:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamGPRS</name>
+    <message>
+        <source>GPRS Dozidez server parametr</source>
+        <translation>Параметры сервера Dozidez через GPRS</translation>
+    </message>
+    <message>
+        <source>Signal level measurement mode:</source>
+        <translation>Режим измерения уровня сигнала:</translation>
+    </message>
+    <message>
+        <source>APN (GPRS):</source>
+        <translation>APN (GPRS):</translation>
+    </message>
+    <message>
+        <source>User name (GPRS):</source>
+        <translation>Имя пользователя (GPRS):</translation>
+    </message>
+    <message>
+        <source>Password (GPRS):</source>
+        <translation>Пароль (GPRS):</translation>
+    </message>
+    <message>
+        <source>Dozidez server address:</source>
+        <translation>Адрес сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Dozidez server port:</source>
+        <translation>Порт сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMS</name>
+    <message>
+        <source>SMS message settings</source>
+        <translation>Настройки SMS-сообщений</translation>
+    </message>
+    <message>
+        <source>Phone number 1</source>
+        <translation>Номер телефона 1</translation>
+    </message>
+    <message>
+        <source>Phone number 2</source>
+        <translation>Номер телефона 2</translation>
+    </message>
+    <message>
+        <source>Events for messaging</source>
+        <translation>События для сообщений</translation>
+    </message>
+    <message>
+        <source>Stub #1</source>
+        <translation>Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Stub #2</source>
+        <translation>Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Stub #3</source>
+        <translation>Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Stub #4</source>
+        <translation>Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Humidity sensor</source>
+        <translation>Датчик влажности</translation>
+    </message>
+    <message>
+        <source>External temperature sensor</source>
+        <translation>Внешний датчик температуры</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напряжение батареи</translation>
+    </message>
+    <message>
+        <source>Input 220V #1</source>
+        <translation>Вход 220В №1</translation>
+    </message>
+    <message>
+        <source>Input 220V #2</source>
+        <translation>Вход 220В №2</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMTP</name>
+    <message>
+        <source>Email notification options</source>
+        <translation>Параметры уведомлений по электронной почте</translation>
+    </message>
+    <message>
+        <source>Device name:</source>
+        <translation>Имя устройства:</translation>
+    </message>
+    <message>
+        <source>SMTP server address:</source>
+        <translation>Адрес SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>SMTP server port:</source>
+        <translation>Порт SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>Email address of the device:</source>
+        <translation>Электронный адрес устройства:</translation>
+    </message>
+    <message>
+        <source>Login:</source>
+        <translation>Логин:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #1:</source>
+        <translation>Адрес для уведомлений №1:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #2:</source>
+        <translation>Адрес для уведомлений №2:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Bad  Device email address</source>
+        <translation>Неверный электронный адрес устройства</translation>
+    </message>
+    <message>
+        <source>Bad  email address#1 for notifications</source>
+        <translation>Неверный адрес №1 для уведомлений</translation>
+    </message>
+    <message>
+        <source>Bad  email address#2 for notifications</source>
+        <translation>Неверный адрес №2 для уведомлений</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSNMP</name>
+    <message>
+        <source>Addresses of recipients of SNMP Trap messages </source>
+        <translation>Адреса получателей сообщений SNMP Trap </translation>
+    </message>
+    <message>
+        <source>IP address #1:</source>
+        <translation>IP-адрес №1:</translation>
+    </message>
+    <message>
+        <source>IP address #2:</source>
+        <translation>IP-адрес №2:</translation>
+    </message>
+    <message>
+        <source>IP address #3:</source>
+        <translation>IP-адрес №3:</translation>
+    </message>
+    <message>
+        <source>IP address #4:</source>
+        <translation>IP-адрес №4:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Telnet</name>
+    <message>
+        <source>Serial port setup</source>
+        <translation>Настройка последовательного порта</translation>
+    </message>
+    <message>
+        <source>Baud rate:</source>
+        <translation>Скорость:</translation>
+    </message>
+    <message>
+        <source>9600</source>
+        <translation>9600</translation>
+    </message>
+    <message>
+        <source>14400</source>
+        <translation>14400</translation>
+    </message>
+    <message>
+        <source>19200</source>
+        <translation>19200</translation>
+    </message>
+    <message>
+        <source>38400</source>
+        <translation>38400</translation>
+    </message>
+    <message>
+        <source>57600</source>
+        <translation>57600</translation>
+    </message>
+    <message>
+        <source>115200</source>
+        <translation>115200</translation>
+    </message>
+    <message>
+        <source>Data:</source>
+        <translation>Данные:</translation>
+    </message>
+    <message>
+        <source>7 bit</source>
+        <translation>7 бит</translation>
+    </message>
+    <message>
+        <source>8 bit</source>
+        <translation>8 бит</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>Чётность:</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Чётная</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Нечётная</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Stop:</source>
+        <translation>Стоп:</translation>
+    </message>
+    <message>
+        <source>1 bit</source>
+        <translation>1 бит</translation>
+    </message>
+    <message>
+        <source>1.5 bit</source>
+        <translation>1,5 бита</translation>
+    </message>
+    <message>
+        <source>2 bit</source>
+        <translation>2 бита</translation>
+    </message>
+    <message>
+        <source>Flow control:</source>
+        <translation>Управление потоком:</translation>
+    </message>
+    <message>
+        <source>Xon/Xoff</source>
+        <translation>Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>Аппаратное</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>GatewayDecode</name>
     <message>
         <source>&lt;b&gt;%1&lt;/b&gt;</source>

@@ -113,6 +113,320 @@
     </message>
 </context>
 <context>
+    <name>Dialog_ParamEthernet</name>
+    <message>
+        <source>Ethernet Dozidez server setting</source>
+        <translation>Налаштування сервера Dozidez через Ethernet</translation>
+    </message>
+    <message>
+        <source>Server address:</source>
+        <translation>Адреса сервера:</translation>
+    </message>
+    <message>
+        <source>Server port:</source>
+        <translation>Порт сервера:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamGPRS</name>
+    <message>
+        <source>GPRS Dozidez server parametr</source>
+        <translation>Параметри сервера Dozidez через GPRS</translation>
+    </message>
+    <message>
+        <source>Signal level measurement mode:</source>
+        <translation>Режим вимірювання рівня сигналу:</translation>
+    </message>
+    <message>
+        <source>APN (GPRS):</source>
+        <translation>APN (GPRS):</translation>
+    </message>
+    <message>
+        <source>User name (GPRS):</source>
+        <translation>Ім&apos;я користувача (GPRS):</translation>
+    </message>
+    <message>
+        <source>Password (GPRS):</source>
+        <translation>Пароль (GPRS):</translation>
+    </message>
+    <message>
+        <source>Dozidez server address:</source>
+        <translation>Адреса сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Dozidez server port:</source>
+        <translation>Порт сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMS</name>
+    <message>
+        <source>SMS message settings</source>
+        <translation>Налаштування SMS-повідомлень</translation>
+    </message>
+    <message>
+        <source>Phone number 1</source>
+        <translation>Номер телефону 1</translation>
+    </message>
+    <message>
+        <source>Phone number 2</source>
+        <translation>Номер телефону 2</translation>
+    </message>
+    <message>
+        <source>Events for messaging</source>
+        <translation>Події для повідомлень</translation>
+    </message>
+    <message>
+        <source>Stub #1</source>
+        <translation>Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Stub #2</source>
+        <translation>Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Stub #3</source>
+        <translation>Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Stub #4</source>
+        <translation>Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Humidity sensor</source>
+        <translation>Датчик вологості</translation>
+    </message>
+    <message>
+        <source>External temperature sensor</source>
+        <translation>Зовнішній датчик температури</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напруга батареї</translation>
+    </message>
+    <message>
+        <source>Input 220V #1</source>
+        <translation>Вхід 220В №1</translation>
+    </message>
+    <message>
+        <source>Input 220V #2</source>
+        <translation>Вхід 220В №2</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMTP</name>
+    <message>
+        <source>Email notification options</source>
+        <translation>Параметри сповіщень електронною поштою</translation>
+    </message>
+    <message>
+        <source>Device name:</source>
+        <translation>Назва пристрою:</translation>
+    </message>
+    <message>
+        <source>SMTP server address:</source>
+        <translation>Адреса SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>SMTP server port:</source>
+        <translation>Порт SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>Email address of the device:</source>
+        <translation>Електронна адреса пристрою:</translation>
+    </message>
+    <message>
+        <source>Login:</source>
+        <translation>Логін:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #1:</source>
+        <translation>Адреса для сповіщень №1:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #2:</source>
+        <translation>Адреса для сповіщень №2:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+    <message>
+        <source>Bad  Device email address</source>
+        <translation>Хибна електронна адреса пристрою</translation>
+    </message>
+    <message>
+        <source>Bad  email address#1 for notifications</source>
+        <translation>Хибна адреса №1 для сповіщень</translation>
+    </message>
+    <message>
+        <source>Bad  email address#2 for notifications</source>
+        <translation>Хибна адреса №2 для сповіщень</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSNMP</name>
+    <message>
+        <source>Addresses of recipients of SNMP Trap messages </source>
+        <translation>Адреси одержувачів повідомлень SNMP Trap </translation>
+    </message>
+    <message>
+        <source>IP address #1:</source>
+        <translation>IP-адреса №1:</translation>
+    </message>
+    <message>
+        <source>IP address #2:</source>
+        <translation>IP-адреса №2:</translation>
+    </message>
+    <message>
+        <source>IP address #3:</source>
+        <translation>IP-адреса №3:</translation>
+    </message>
+    <message>
+        <source>IP address #4:</source>
+        <translation>IP-адреса №4:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Telnet</name>
+    <message>
+        <source>Serial port setup</source>
+        <translation>Налаштування послідовного порту</translation>
+    </message>
+    <message>
+        <source>Baud rate:</source>
+        <translation>Швидкість:</translation>
+    </message>
+    <message>
+        <source>9600</source>
+        <translation>9600</translation>
+    </message>
+    <message>
+        <source>14400</source>
+        <translation>14400</translation>
+    </message>
+    <message>
+        <source>19200</source>
+        <translation>19200</translation>
+    </message>
+    <message>
+        <source>38400</source>
+        <translation>38400</translation>
+    </message>
+    <message>
+        <source>57600</source>
+        <translation>57600</translation>
+    </message>
+    <message>
+        <source>115200</source>
+        <translation>115200</translation>
+    </message>
+    <message>
+        <source>Data:</source>
+        <translation>Дані:</translation>
+    </message>
+    <message>
+        <source>7 bit</source>
+        <translation>7 біт</translation>
+    </message>
+    <message>
+        <source>8 bit</source>
+        <translation>8 біт</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>Парність:</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Парна</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Непарна</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Немає</translation>
+    </message>
+    <message>
+        <source>Stop:</source>
+        <translation>Стоп:</translation>
+    </message>
+    <message>
+        <source>1 bit</source>
+        <translation>1 біт</translation>
+    </message>
+    <message>
+        <source>1.5 bit</source>
+        <translation>1,5 біта</translation>
+    </message>
+    <message>
+        <source>2 bit</source>
+        <translation>2 біти</translation>
+    </message>
+    <message>
+        <source>Flow control:</source>
+        <translation>Керування потоком:</translation>
+    </message>
+    <message>
+        <source>Xon/Xoff</source>
+        <translation>Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>Апаратне</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
     <name>GatewayDecode</name>
     <message>
         <source>&lt;b&gt;%1&lt;/b&gt;</source>
