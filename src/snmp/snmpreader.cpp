@@ -123,55 +123,41 @@ bool SnmpReader::takeAll(QList<SnmpReceived> *out)
 void SnmpReader::run()
 {
     QList<SnmpReceived> batch;
-    // The client's thread is woken a moment after the first datagram of a batch,
-    // so that datagrams that trickle in (answers to polls) are handed over
-    // together rather than with a wake-up each; a full batch goes at once.
-    bool wakeDue = false;
-    qint64 wakeAt = 0;
     for (;;) {
-        const qint64 now = m_clock.elapsed();
-        qint64 timeout = m_throttle.msUntilDue(now);
-        if (wakeDue)
-            timeout = timeout < 0 ? qMax<qint64>(0, wakeAt - now) : qMin(timeout, qMax<qint64>(0, wakeAt - now));
         pollfd fds[3] = {{m_trapFd, POLLIN, 0}, {m_requestFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int rc = ::poll(fds, 3, timeout < 0 ? -1 : int(timeout));
+        const qint64 due = m_throttle.msUntilDue(m_clock.elapsed());
+        const int rc = ::poll(fds, 3, due < 0 ? -1 : int(due) + 1);
         if (m_stop.load())
             return;
         flushHeldBack();
-        if (rc > 0) {
-            if (fds[2].revents & POLLIN) {
-                quint64 count = 0;
-                (void)!::read(m_wakeFd, &count, sizeof count);
-            }
-            if (fds[0].revents & (POLLIN | POLLERR))
-                readSocket(m_trapFd, true, &batch);
-            if (fds[1].revents & (POLLIN | POLLERR))
-                readSocket(m_requestFd, false, &batch);
+        if (rc <= 0)
+            continue;
+        if (fds[2].revents & POLLIN) {
+            quint64 count = 0;
+            (void)!::read(m_wakeFd, &count, sizeof count);
         }
-        qsizetype queued = 0;
-        if (!batch.isEmpty()) {
+        if (fds[0].revents & (POLLIN | POLLERR))
+            readSocket(m_trapFd, true, &batch);
+        if (fds[1].revents & (POLLIN | POLLERR))
+            readSocket(m_requestFd, false, &batch);
+        if (batch.isEmpty())
+            continue;
+        bool wasEmpty = false;
+        {
             QMutexLocker lock(&m_mutex);
             while (m_queue.size() >= MaxQueued && !m_stop.load())
                 m_taken.wait(&m_mutex, 200);
             if (m_stop.load())
                 return;
-            if (m_queue.isEmpty()) {
+            wasEmpty = m_queue.isEmpty();
+            if (wasEmpty)
                 m_queue.swap(batch);
-                if (!wakeDue) {
-                    wakeDue = true;
-                    wakeAt = m_clock.elapsed() + CoalesceMs;
-                }
-            } else {
+            else
                 m_queue.append(std::move(batch));
-            }
-            queued = m_queue.size();
-            batch.clear();
         }
-        if (wakeDue && (queued >= WakeAtOnce || m_clock.elapsed() >= wakeAt)) {
-            wakeDue = false;
-            if (m_wake)
-                m_wake();
-        }
+        batch.clear();
+        if (wasEmpty && m_wake)
+            m_wake();
     }
 }
 

@@ -16,8 +16,9 @@
 // reads what they hold (many datagrams per system call), decodes them and
 // appends them to a queue that the client's thread takes whole. When the queue
 // goes from empty to holding something, `wake` is called (on the reader thread)
-// once, a moment later (so that a trickle of datagrams is handed over together);
-// it is called again only after the queue has been taken. A queue that the
+// once; it is called again only after the queue has been taken. (It is not
+// delayed to gather more: each device's requests go one at a time, so a delay
+// of every answer would slow each device's polling.) A queue that the
 // client does not take grows to a bound; then the reader waits and the datagrams
 // stay in the sockets' buffers.
 //
@@ -41,10 +42,6 @@ public:
 
     // Datagrams the queue holds before the reader waits for the client.
     static constexpr int MaxQueued = 50000;
-    // The client is woken this long after the first datagram of a batch, or at
-    // once when the batch holds WakeAtOnce datagrams.
-    static constexpr int CoalesceMs = 2;
-    static constexpr int WakeAtOnce = 256;
 
 private:
     void run();
