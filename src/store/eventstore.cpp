@@ -326,14 +326,15 @@ void insertDatabaseThread::run()
             db = QSqlDatabase::database(m_connection, false);
         if (task.kind == DbTask::Stop) {
             // One last try for what is kept, then the final commit.
-            if (m_failing)
+            if (m_failing && db.isOpen())
                 retryKept(db, prepared);
             prepared.finish();
-            QSqlQuery q(db);
-            m_finalOk = q.exec(QStringLiteral("COMMIT;")) || (m_uncommitted.isEmpty() && !m_dirty);
-            if (!m_finalOk)
-                m_finalError = q.lastError().text();
-            q.finish();
+            if (db.isOpen()) { // a file that never opened has nothing to commit
+                QSqlQuery q(db);
+                m_finalOk = q.exec(QStringLiteral("COMMIT;")) || (m_uncommitted.isEmpty() && !m_dirty);
+                if (!m_finalOk)
+                    m_finalError = q.lastError().text();
+            }
             if (m_failing) {
                 m_finalOk = false;
                 m_finalError = tr("%1 events could not be stored").arg(m_keptEvents + m_dropped)

@@ -28,8 +28,16 @@ public:
     Mount &operator=(const Mount &) = delete;
     ~Mount()
     {
-        if (!m_point.isEmpty())
-            run(QStringLiteral("umount"), {m_point});
+        if (m_point.isEmpty())
+            return;
+        // A moment's use elsewhere can make the mount busy: a few tries, then a
+        // lazy unmount so that nothing is left behind.
+        for (int i = 0; i < 10; ++i) {
+            if (run(QStringLiteral("umount"), {m_point}))
+                return;
+            QThread::msleep(100);
+        }
+        run(QStringLiteral("umount"), {QStringLiteral("-l"), m_point});
     }
     // A tmpfs of `size` (for example "2m") on `point`.
     bool tmpfs(const QString &point, const QString &size)
