@@ -8,6 +8,12 @@
 #include <QTextCodec>
 
 #include "tree/gatewaydesc.h"
+#include "xel/dialog_paramethernet.h"
+#include "xel/dialog_paramgprs.h"
+#include "xel/dialog_paramsms.h"
+#include "xel/dialog_paramsmtp.h"
+#include "xel/dialog_paramsnmp.h"
+#include "xel/dialog_telnet.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelupload.h"
@@ -141,9 +147,51 @@ void XelForm::SLOTpushButton_Reboot() {}
 void XelForm::ButtonDisPowerClicked() {}
 void XelForm::updateTcpProgress() {}
 void XelForm::updateTcpError(QAbstractSocket::SocketError) {}
-void XelForm::on_toolButtonSettingsProtocolsMonitorEthernet_clicked() {}
-void XelForm::on_toolButtonSettingsProtocolsSNMP_clicked() {}
-void XelForm::on_toolButtonSettingsProtocolsSMTP_clicked() {}
-void XelForm::on_toolButtonSettingsProtocolsMonitorGPRS_clicked() {}
-void XelForm::on_toolButtonSettingsProtocolsTelnetCOM_clicked() {}
-void XelForm::on_toolButtonSettingsProtocolsSMS_clicked() {}
+namespace {
+
+// A parameter dialog works on the node's record in memory; it is a window of
+// its own, without a help button, shown without waiting, and goes when closed.
+void openParamDialog(QDialog *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    dialog->show();
+}
+
+} // namespace
+
+void XelForm::on_toolButtonSettingsProtocolsMonitorEthernet_clicked()
+{
+    if (desc && xelDesc)
+        openParamDialog(new Dialog_ParamEthernet(desc));
+}
+
+void XelForm::on_toolButtonSettingsProtocolsSNMP_clicked()
+{
+    if (xelDesc)
+        openParamDialog(new Dialog_ParamSNMP(xelDesc));
+}
+
+void XelForm::on_toolButtonSettingsProtocolsSMTP_clicked()
+{
+    if (xelDesc)
+        openParamDialog(new Dialog_ParamSMTP(xelDesc));
+}
+
+void XelForm::on_toolButtonSettingsProtocolsMonitorGPRS_clicked()
+{
+    if (xelDesc)
+        openParamDialog(new Dialog_ParamGPRS(xelDesc));
+}
+
+void XelForm::on_toolButtonSettingsProtocolsTelnetCOM_clicked()
+{
+    if (xelDesc)
+        openParamDialog(new Dialog_Telnet(xelDesc));
+}
+
+void XelForm::on_toolButtonSettingsProtocolsSMS_clicked()
+{
+    if (xelDesc)
+        openParamDialog(new Dialog_ParamSMS(xelDesc));
+}
