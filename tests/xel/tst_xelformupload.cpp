@@ -21,6 +21,7 @@ private slots:
     void upload();
     void parameterDialogsOpenOnTheRecord_data();
     void parameterDialogsOpenOnTheRecord();
+    void commandsOverSnmp();
 };
 
 void tst_XelFormUpload::upload_data()
@@ -125,6 +126,47 @@ void tst_XelFormUpload::parameterDialogsOpenOnTheRecord()
     QPointer<QDialog> gone(d);
     d->close();
     QTRY_VERIFY(gone.isNull());
+}
+
+void tst_XelFormUpload::commandsOverSnmp()
+{
+    QUdpSocket agent;
+    QVERIFY(agent.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setAgentPort(agent.localPort());
+    XelDesc record;
+    GatewayDesc node;
+    node.type = GatewayDesc::Xel;
+    node.stopComm = true;
+    node.ipaddr = QHostAddress(QHostAddress::LocalHost);
+    node.xelDesc = &record;
+    XelForm form(&node);
+    form.setSnmpClient(&client);
+    const auto received = [&agent] {
+        QStringList out;
+        QTest::qWait(50);
+        while (agent.hasPendingDatagrams())
+            out << QString::fromLatin1(agent.receiveDatagram().data().toHex());
+        return out;
+    };
+    received();
+
+    // Loop power off for 15 s: the time, then command 4; each SET's value is the
+    // last thing in its message.
+    form.setSpin(QStringLiteral("spinBoxTim"), 15);
+    QVERIFY(QMetaObject::invokeMethod(&form, "ButtonDisPowerClicked"));
+    QStringList got = received();
+    QCOMPARE(got.size(), 2);
+    QVERIFY2(got[0].endsWith(QLatin1String("02010f")), qPrintable(got[0]));
+    QVERIFY(got[0].contains(QLatin1String("2b0601040181fd59050a3800"))); // E.5.10.56.0
+    QVERIFY2(got[1].endsWith(QLatin1String("020104")), qPrintable(got[1]));
+
+    // The clock: one text, ending with a blank after the date.
+    form.syncTime();
+    got = received();
+    QVERIFY(!got.isEmpty());
+    QVERIFY2(got[0].endsWith(QLatin1String("20")), qPrintable(got[0]));
 }
 
 QTEST_MAIN(tst_XelFormUpload)
