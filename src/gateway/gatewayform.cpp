@@ -178,6 +178,7 @@ void gatewayForm::applyView()
     for (int c = 0; c < GatewayRequests::DspCores; ++c)
         if (v.sipRowShown[c] != GatewayView::AsDesigned)
             m_sipRowLabels[c]->setVisible(v.sipRowShown[c]);
+    textEdit->document()->setMaximumBlockCount(GatewayView::LogLines);
     for (const QString &line : v.log)
         textEdit->append(line);
     if (v.lostPageShown)
@@ -454,6 +455,8 @@ void gatewayForm::restoreConnection()
 void gatewayForm::showEventText()
 {
     m_view.log.append(event.text);
+    if (m_view.log.size() > GatewayView::LogLines)
+        m_view.log.removeFirst();
     if (m_built)
         textEdit->append(event.text);
 }

@@ -17,6 +17,9 @@ class QLabel;
 struct GatewayView
 {
     static constexpr qint8 AsDesigned = -1;
+    // The form keeps its newest event lines only; every event stays in the
+    // database and the history, so a station running for months stays small.
+    static constexpr int LogLines = 1000;
     // The lamps' states as answered, plus one; 0 until a state with a colour came
     // (the lamp stays white). The colours follow from the states.
     quint8 e1State[16] = {};

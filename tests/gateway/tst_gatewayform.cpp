@@ -93,6 +93,13 @@ struct Fixture
 
 QColor rgb(quint32 v) { return QColor::fromRgba(v); }
 
+// One more line in the form's own event log, numbered n.
+void trapLine(gatewayForm *form, int n)
+{
+    form->event.text = QStringLiteral("line %1").arg(n);
+    form->showEventText();
+}
+
 using Answers = QList<QPair<int, int>>;
 
 } // namespace
@@ -738,6 +745,15 @@ void TestGatewayForm::neverShownKeepsEventsAndShowsThemLater()
     QCOMPARE(form->chnE1_2->color(), rgb(ColorTable::green));
     QCOMPARE(form->tabDeviceWidget->count(), 4);
     QCOMPARE(form->textEdit->toPlainText().split(QLatin1Char('\n')).size(), 6);
+
+    // A form that runs for months keeps its newest lines only, shown or not.
+    for (int i = 0; i < GatewayView::LogLines + 50; ++i)
+        trapLine(form, i);
+    QCOMPARE(v.log.size(), GatewayView::LogLines);
+    QVERIFY(v.log.last().endsWith(QString::number(GatewayView::LogLines + 49)));
+    QVERIFY(v.log.first().endsWith(QStringLiteral(" 50")));
+    QCOMPARE(form->textEdit->document()->blockCount(), GatewayView::LogLines);
+    QCOMPARE(form->textEdit->toPlainText().split(QLatin1Char('\n')), v.log);
 }
 
 void TestGatewayForm::settings()
