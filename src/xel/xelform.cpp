@@ -290,7 +290,6 @@ void XelForm::buildWidgets()
         ui->toolButton_openWeb->setIconSize(icon);
     }
     recordToWidgets();
-    enableTempWidgets();
 }
 
 // ---- field states ----------------------------------------------------------------
@@ -822,7 +821,7 @@ void XelForm::recordToWidgets()
             updateCTSRow(ctsSensors.at(i), i);
         }
     }
-    setCombo(QStringLiteral("comboBoxSelect"), auxPowerMode);
+    setCombo(QStringLiteral("comboBoxSelect"), auxPowerMode <= 1 ? qMax(0, auxPowerMode) : 1);
     setSpin(QStringLiteral("spinBoxTim"), loopPowerOffTime);
 }
 
