@@ -309,10 +309,6 @@
         <translation>Не удалось записать файл</translation>
     </message>
     <message>
-        <source>Confirm all alarms?</source>
-        <translation>Подтвердить все тревоги?</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>Предупреждение</translation>
     </message>
@@ -447,6 +443,22 @@
     <message>
         <source>delete</source>
         <translation>удалено</translation>
+    </message>
+    <message>
+        <source>Events cannot be stored in the database; they are kept and written as soon as the database accepts them again.</source>
+        <translation>События не удаётся сохранить в базе данных; они хранятся в памяти и будут записаны, как только база данных снова их примет.</translation>
+    </message>
+    <message>
+        <source>Events are stored in the database again; %1 kept events were written.</source>
+        <translation>События снова сохраняются в базе данных; записано %1 сохранённых событий.</translation>
+    </message>
+    <message>
+        <source>%1 events could not be stored and no more can be kept; the station stops.</source>
+        <translation>%1 событий не удалось сохранить, и больше хранить в памяти невозможно; станция останавливается.</translation>
+    </message>
+    <message>
+        <source>Error insert to the database</source>
+        <translation>Ошибка записи в базу данных</translation>
     </message>
 </context>
 <context>
@@ -1394,8 +1406,8 @@
 <context>
     <name>insertDatabaseThread</name>
     <message>
-        <source>Error insert to the database</source>
-        <translation>Ошибка записи в базу данных</translation>
+        <source>%1 events could not be stored</source>
+        <translation>%1 событий не удалось сохранить</translation>
     </message>
 </context>
 <context>

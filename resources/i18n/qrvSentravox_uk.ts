@@ -309,10 +309,6 @@
         <translation>Не вдалося записати файл</translation>
     </message>
     <message>
-        <source>Confirm all alarms?</source>
-        <translation>Підтвердити всі тривоги?</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <translation>Попередження</translation>
     </message>
@@ -447,6 +443,22 @@
     <message>
         <source>delete</source>
         <translation>видалено</translation>
+    </message>
+    <message>
+        <source>Events cannot be stored in the database; they are kept and written as soon as the database accepts them again.</source>
+        <translation>Події не вдається зберегти в базі даних; вони зберігаються в пам&apos;яті й будуть записані, щойно база даних знову їх прийме.</translation>
+    </message>
+    <message>
+        <source>Events are stored in the database again; %1 kept events were written.</source>
+        <translation>Події знову зберігаються в базі даних; записано %1 збережених подій.</translation>
+    </message>
+    <message>
+        <source>%1 events could not be stored and no more can be kept; the station stops.</source>
+        <translation>%1 подій не вдалося зберегти, і більше зберігати в пам&apos;яті неможливо; станція зупиняється.</translation>
+    </message>
+    <message>
+        <source>Error insert to the database</source>
+        <translation>Помилка запису в базу даних</translation>
     </message>
 </context>
 <context>
@@ -1394,8 +1406,8 @@
 <context>
     <name>insertDatabaseThread</name>
     <message>
-        <source>Error insert to the database</source>
-        <translation>Помилка запису до бази даних</translation>
+        <source>%1 events could not be stored</source>
+        <translation>%1 подій не вдалося зберегти</translation>
     </message>
 </context>
 <context>

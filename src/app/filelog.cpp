@@ -1,6 +1,10 @@
 #include "app/filelog.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 namespace FileLog {
@@ -78,6 +82,9 @@ bool install(const Switches &switches, const QString &directory)
 {
     g_switches = switches;
     g_directory = directory;
+    // Debug lines (one or more per event) go nowhere, not even to stderr, unless
+    // the operator asked for them; QT_LOGGING_RULES still overrides this.
+    QLoggingCategory::setFilterRules(switches.debug ? QString() : QStringLiteral("default.debug=false"));
     if (!switches.any())
         return false;
     qInstallMessageHandler(fileMessageHandler);
@@ -105,6 +112,21 @@ void fileMessageHandler(QtMsgType type, const QMessageLogContext &, const QStrin
     file.flush();
     file.close();
     // For a fatal message the toolkit ends the process once the handler returns.
+}
+
+void endProcess(const QString &message)
+{
+    // The handler in force, read without changing it for longer than the two calls.
+    const QtMessageHandler handler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(handler);
+    if (handler) {
+        handler(QtFatalMsg, QMessageLogContext(), message);
+    } else {
+        std::fputs(qUtf8Printable(message), stderr);
+        std::fputc('\n', stderr);
+    }
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 } // namespace FileLog

@@ -37,7 +37,8 @@ QString formatLine(QtMsgType type, const QDateTime &localTime, const QString &te
 bool passes(const Switches &switches, QtMsgType type);
 
 // Sets the process-wide switches and the directory of the files and, when at
-// least one switch is on, installs the handler. Returns whether it did.
+// least one switch is on, installs the handler. Returns whether it did. Without
+// the debug switch debug messages are not written anywhere (stderr included).
 bool install(const Switches &switches, const QString &directory);
 
 // The handler itself (also callable directly, for example from tests).
@@ -45,5 +46,11 @@ void fileMessageHandler(QtMsgType type, const QMessageLogContext &context, const
 
 // The switches in force (all false until install()).
 Switches current();
+
+// Ends the process after a fatal failure: `message` goes out as a fatal message
+// through the handler in force (into the file with "-F"), without the toolkit's
+// abort, and the process ends with exit code 1 (no core file). Nothing is
+// destroyed on the way out, so threads still running cannot trip over it.
+[[noreturn]] void endProcess(const QString &message);
 
 } // namespace FileLog

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -19,6 +20,7 @@
 #include "notify/notificationsettings.h"
 #include "snmp/snmpclient.h"
 #include "snmp/trapdesc.h"
+#include "store/eventbatch.h"
 #include "store/eventstore.h"
 #include "store/loglistmodel.h"
 #include "store/statementqueue.h"
@@ -105,7 +107,8 @@ public:
     void backupDatabase();
     // Stops the database thread after it has executed everything queued and
     // commits ("COMMIT;"); called from full_quit before the event loop ends.
-    void stopDatabaseWriter();
+    // False with the driver's error when the final commit failed.
+    bool stopDatabaseWriter(QString *error = nullptr);
 
     // Node rows and XEL-08 settings rows (store).
     void insertGatewayInDatabase(GatewayDesc *desc);
@@ -311,6 +314,10 @@ public:
     QList<GatewayDesc *> nodeList;
     LogListModel historyModel;
     LogListModel logModel;
+    // The live-log lines and database rows of one burst of events (the event sink).
+    EventBatch eventBatch{&logModel, &database};
+    // Trap routing within one burst: the node found for each source address.
+    QHash<quint32, GatewayDesc *> trapRoutes;
     AddObjWizard *addWizard = nullptr;
 
     // Frame: the clock of the tick (tests hand in their own), the keyring of the
@@ -335,4 +342,7 @@ private:
     void applyFontSize(int points);
 
     QDateTime m_startTime; // the construction time the countdowns are armed from
+    bool m_quitting = false; // set by a confirmed quit: the window closes then
+    // The secrets as read at start; only a value the operator changed is written.
+    QString m_loadedSecrets[3];
 };
