@@ -151,6 +151,17 @@
     </message>
 </context>
 <context>
+    <name>MailDispatcher</name>
+    <message>
+        <source>Email not sent: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email not sent: too many alarm mails are waiting</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>XEL Dozidez</source>
@@ -871,6 +882,78 @@
         <source>Bad IP address</source>
         <translation>Неверный IP-адрес</translation>
     </message>
+    <message>
+        <source>Inactive</source>
+        <translation>Неактивен</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Тревога</translation>
+    </message>
+    <message>
+        <source>Firefighter</source>
+        <translation>Пожарный</translation>
+    </message>
+    <message>
+        <source>Flooding</source>
+        <translation>Затопление</translation>
+    </message>
+    <message>
+        <source> - Inactive sensor 220V input</source>
+        <translation> - Неактивный датчик входа 220В</translation>
+    </message>
+    <message>
+        <source> - Voltage is norm at the input of the sensor 220V</source>
+        <translation> - Напряжение в норме на входе датчика 220В</translation>
+    </message>
+    <message>
+        <source> - Alarm at the input of the sensor 220V</source>
+        <translation> - Тревога на входе датчика 220В</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>ВКЛ.</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>ВЫКЛ.</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Отключено</translation>
+    </message>
+    <message>
+        <source>Norm</source>
+        <translation>Норма</translation>
+    </message>
+    <message>
+        <source>Fire</source>
+        <translation>Пожар</translation>
+    </message>
+    <message>
+        <source>Damage</source>
+        <translation>Повреждение</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>отсутствует</translation>
+    </message>
+    <message>
+        <source> unknow. </source>
+        <translation> неизвестна. </translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing the temperature threshold: </source>
+        <translation> - Трап: пересечение порога температуры: </translation>
+    </message>
+    <message>
+        <source> - Trap: Changing the status of the sensor 220V input #</source>
+        <translation> - Трап: изменение состояния датчика входа 220В #</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #</source>
+        <translation> - Трап: изменение состояния шлейфа #</translation>
+    </message>
 </context>
 <context>
     <name>SettingDialog</name>
@@ -1074,6 +1157,73 @@
     </message>
 </context>
 <context>
+    <name>Smtp</name>
+    <message>
+        <source>The e-mail settings must not contain line breaks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No SMTP server is set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The SMTP server port must be a number from 1 to 65535</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No recipient is set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only one recipient address may be given</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-mail addresses must not contain angle brackets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Message sent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to send message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The SMTP server sent an over-long reply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unexpected reply from SMTP server: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The connection to the SMTP server is not encrypted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection to the SMTP server failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The SMTP server closed the connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No encrypted connection to the SMTP server within %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No reply from the SMTP server within %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>XelForm</name>
     <message>
         <source>OFF</source>
@@ -1082,6 +1232,636 @@
     <message>
         <source>ON</source>
         <translation>ВКЛ.</translation>
+    </message>
+    <message>
+        <source>Fill in the device settings</source>
+        <translation>Заполните настройки устройства</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Устройство</translation>
+    </message>
+    <message>
+        <source>Take control</source>
+        <translation>Взять под контроль</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Device Web interface</source>
+        <translation>Веб-интерфейс устройства</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Мониторинг</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>Шлейф</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Название:</translation>
+    </message>
+    <message>
+        <source>State:</source>
+        <translation>Состояние:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Тип:</translation>
+    </message>
+    <message>
+        <source>Sound:</source>
+        <translation>Звук:</translation>
+    </message>
+    <message>
+        <source>In service</source>
+        <translation>В работе</translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation>Неактивен</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Охранный</translation>
+    </message>
+    <message>
+        <source>Firefighter</source>
+        <translation>Пожарный</translation>
+    </message>
+    <message>
+        <source>Flooding</source>
+        <translation>Затопление</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Пользовательский</translation>
+    </message>
+    <message>
+        <source>Sensor 220V</source>
+        <translation>Датчик 220В</translation>
+    </message>
+    <message>
+        <source>Auxiliary power output operating mode</source>
+        <translation>Режим работы вспомогательного выхода питания</translation>
+    </message>
+    <message>
+        <source>Sound alarm</source>
+        <translation>Звуковая сигнализация</translation>
+    </message>
+    <message>
+        <source>Loop power supply </source>
+        <translation>Питание шлейфов </translation>
+    </message>
+    <message>
+        <source>Disconnect power supply of loops [2..15] seconds </source>
+        <translation>Отключить питание шлейфов [2..15] секунд </translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Отключить</translation>
+    </message>
+    <message>
+        <source>%, °C, V</source>
+        <translation>%, °C, В</translation>
+    </message>
+    <message>
+        <source>Lower 
+threshold:</source>
+        <translation>Нижний 
+порог:</translation>
+    </message>
+    <message>
+        <source>Current 
+value:</source>
+        <translation>Текущее 
+значение:</translation>
+    </message>
+    <message>
+        <source>Upper 
+threshold:</source>
+        <translation>Верхний 
+порог:</translation>
+    </message>
+    <message>
+        <source>Temperature, °C</source>
+        <translation>Температура, °C</translation>
+    </message>
+    <message>
+        <source>Humidity, %</source>
+        <translation>Влажность, %</translation>
+    </message>
+    <message>
+        <source>Battery voltage, V</source>
+        <translation>Напряжение аккумулятора, В</translation>
+    </message>
+    <message>
+        <source>Input monitoring 220V</source>
+        <translation>Контроль входов 220В</translation>
+    </message>
+    <message>
+        <source>Control:</source>
+        <translation>Контроль:</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Описание</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Сбросить</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Статистика</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Время</translation>
+    </message>
+    <message>
+        <source>Up time:</source>
+        <translation>Время работы:</translation>
+    </message>
+    <message>
+        <source>Device time:</source>
+        <translation>Время устройства:</translation>
+    </message>
+    <message>
+        <source>Computer time:</source>
+        <translation>Время компьютера:</translation>
+    </message>
+    <message>
+        <source>---</source>
+        <translation>---</translation>
+    </message>
+    <message>
+        <source>Synchronize</source>
+        <translation>Синхронизировать</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Питание</translation>
+    </message>
+    <message>
+        <source>Main power supply:</source>
+        <translation>Основное питание:</translation>
+    </message>
+    <message>
+        <source>Battery:</source>
+        <translation>Аккумулятор:</translation>
+    </message>
+    <message>
+        <source>Loop #1</source>
+        <translation>Шлейф #1</translation>
+    </message>
+    <message>
+        <source>Humidity:</source>
+        <translation>Влажность:</translation>
+    </message>
+    <message>
+        <source>Input 220V #1:</source>
+        <translation>Вход 220В #1:</translation>
+    </message>
+    <message>
+        <source>Loop #2</source>
+        <translation>Шлейф #2</translation>
+    </message>
+    <message>
+        <source>Temperature:</source>
+        <translation>Температура:</translation>
+    </message>
+    <message>
+        <source>Input 220V #2:</source>
+        <translation>Вход 220В #2:</translation>
+    </message>
+    <message>
+        <source>Loop #3</source>
+        <translation>Шлейф #3</translation>
+    </message>
+    <message>
+        <source>Battery voltage:</source>
+        <translation>Напряжение аккумулятора:</translation>
+    </message>
+    <message>
+        <source>Loop #4</source>
+        <translation>Шлейф #4</translation>
+    </message>
+    <message>
+        <source>Services</source>
+        <translation>Сервисы</translation>
+    </message>
+    <message>
+        <source>Dozidez status (Ethernet):</source>
+        <translation>Состояние Dozidez (Ethernet):</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Остановлено</translation>
+    </message>
+    <message>
+        <source>Status SMTP:</source>
+        <translation>Состояние SMTP:</translation>
+    </message>
+    <message>
+        <source>Dozidez status (GPRS):</source>
+        <translation>Состояние Dozidez (GPRS):</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Не поддерживается</translation>
+    </message>
+    <message>
+        <source>Status SPI:</source>
+        <translation>Состояние SPI:</translation>
+    </message>
+    <message>
+        <source>Status SNMP:</source>
+        <translation>Состояние SNMP:</translation>
+    </message>
+    <message>
+        <source>In progress:      OK - 0          Errors - 0</source>
+        <translation>В работе:      OK - 0          Ошибки - 0</translation>
+    </message>
+    <message>
+        <source>Reset statistics </source>
+        <translation>Сбросить статистику </translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Общие</translation>
+    </message>
+    <message>
+        <source>Device name:</source>
+        <translation>Название устройства:</translation>
+    </message>
+    <message>
+        <source>Serial number:</source>
+        <translation>Серийный номер:</translation>
+    </message>
+    <message>
+        <source>00:NO:__:IN:FO:00</source>
+        <translation>00:NO:__:IN:FO:00</translation>
+    </message>
+    <message>
+        <source>Software version:</source>
+        <translation>Версия ПО:</translation>
+    </message>
+    <message>
+        <source>_NOT_RECEIVED_</source>
+        <translation>_НЕ_ПОЛУЧЕНО_</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Сеть</translation>
+    </message>
+    <message>
+        <source>IP address:</source>
+        <translation>IP-адрес:</translation>
+    </message>
+    <message>
+        <source>Network mask:</source>
+        <translation>Маска сети:</translation>
+    </message>
+    <message>
+        <source>Default gateway address:</source>
+        <translation>Адрес шлюза:</translation>
+    </message>
+    <message>
+        <source>DNS server address:</source>
+        <translation>Адрес DNS-сервера:</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>Аутентификация</translation>
+    </message>
+    <message>
+        <source>Admin login:</source>
+        <translation>Логин администратора:</translation>
+    </message>
+    <message>
+        <source>Admin password:</source>
+        <translation>Пароль администратора:</translation>
+    </message>
+    <message>
+        <source>User  login:</source>
+        <translation>Логин  пользователя:</translation>
+    </message>
+    <message>
+        <source>User password:</source>
+        <translation>Пароль пользователя:</translation>
+    </message>
+    <message>
+        <source>Protocols and Services</source>
+        <translation>Протоколы и сервисы</translation>
+    </message>
+    <message>
+        <source>Registration on the Dozidez server using Ethernet</source>
+        <translation>Регистрация на сервере Dozidez через Ethernet</translation>
+    </message>
+    <message>
+        <source>Support for SMTP (email notification) using Ethernet</source>
+        <translation>Поддержка SMTP (оповещение почтой) через Ethernet</translation>
+    </message>
+    <message>
+        <source>Registration on the Dozidez server using GPRS communication</source>
+        <translation>Регистрация на сервере Dozidez через GPRS</translation>
+    </message>
+    <message>
+        <source>Support for Telnet data translation - RS232</source>
+        <translation>Поддержка трансляции данных Telnet - RS232</translation>
+    </message>
+    <message>
+        <source>Support for SNMP queries and issuing traps</source>
+        <translation>Поддержка запросов SNMP и выдачи трапов</translation>
+    </message>
+    <message>
+        <source>Support SMS notifications</source>
+        <translation>Поддержка SMS-оповещений</translation>
+    </message>
+    <message>
+        <source>Reboot</source>
+        <translation>Перезагрузить</translation>
+    </message>
+    <message>
+        <source>CTS</source>
+        <translation>CTS</translation>
+    </message>
+    <message>
+        <source>Temperature sensors</source>
+        <translation>Датчики температуры</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>Lower threshold,°С</source>
+        <translation>Нижний порог,°С</translation>
+    </message>
+    <message>
+        <source>Current value,°С</source>
+        <translation>Текущее значение,°С</translation>
+    </message>
+    <message>
+        <source>Upper threshold,°С</source>
+        <translation>Верхний порог,°С</translation>
+    </message>
+    <message>
+        <source>Sensors number </source>
+        <translation>Количество датчиков </translation>
+    </message>
+    <message>
+        <source>Electricity meter</source>
+        <translation>Счётчик электроэнергии</translation>
+    </message>
+    <message>
+        <source>Electric meter number</source>
+        <translation>Номер счётчика</translation>
+    </message>
+    <message>
+        <source>Date &amp; time: </source>
+        <translation>Дата и время: </translation>
+    </message>
+    <message>
+        <source>Phase A</source>
+        <translation>Фаза A</translation>
+    </message>
+    <message>
+        <source>Energy P, kWh: </source>
+        <translation>Энергия P, кВт·ч: </translation>
+    </message>
+    <message>
+        <source>Energy Q, kVarh: </source>
+        <translation>Энергия Q, кВАр·ч: </translation>
+    </message>
+    <message>
+        <source>Power P, W</source>
+        <translation>Мощность P, Вт</translation>
+    </message>
+    <message>
+        <source>Power Q, Var</source>
+        <translation>Мощность Q, ВАр</translation>
+    </message>
+    <message>
+        <source>Voltage, V: </source>
+        <translation>Напряжение, В: </translation>
+    </message>
+    <message>
+        <source>Current, A: </source>
+        <translation>Ток, А: </translation>
+    </message>
+    <message>
+        <source>Frequency, Hz: </source>
+        <translation>Частота, Гц: </translation>
+    </message>
+    <message>
+        <source>Power factor:</source>
+        <translation>Коэффициент мощности:</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>Selecting a report</source>
+        <translation>Выбор отчёта</translation>
+    </message>
+    <message>
+        <source>Current data </source>
+        <translation>Текущие данные </translation>
+    </message>
+    <message>
+        <source>At the beginning of the day </source>
+        <translation>На начало суток </translation>
+    </message>
+    <message>
+        <source>At the beginning of the month</source>
+        <translation>На начало месяца</translation>
+    </message>
+    <message>
+        <source>At the beginning of the year</source>
+        <translation>На начало года</translation>
+    </message>
+    <message>
+        <source>In a day</source>
+        <translation>За сутки</translation>
+    </message>
+    <message>
+        <source>Per month</source>
+        <translation>За месяц</translation>
+    </message>
+    <message>
+        <source>In a year</source>
+        <translation>За год</translation>
+    </message>
+    <message>
+        <source>For the period</source>
+        <translation>За период</translation>
+    </message>
+    <message>
+        <source>Date picker</source>
+        <translation>Выбор даты</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>С</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>По</translation>
+    </message>
+    <message>
+        <source>Get</source>
+        <translation>Получить</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Результат</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Информация</translation>
+    </message>
+    <message>
+        <source>Connection to device lost!</source>
+        <translation>Связь с устройством потеряна!</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Норма</translation>
+    </message>
+    <message>
+        <source>Damage</source>
+        <translation>Повреждение</translation>
+    </message>
+    <message>
+        <source>Undefined</source>
+        <translation>Не определено</translation>
+    </message>
+    <message>
+        <source>No answer XEL </source>
+        <translation>Нет ответа XEL </translation>
+    </message>
+    <message>
+        <source>Waiting for configuration ...</source>
+        <translation>Ожидание конфигурации ...</translation>
+    </message>
+    <message>
+        <source>Procceding ...</source>
+        <translation>Выполняется ...</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Соединение...</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>Обслуживание</translation>
+    </message>
+    <message>
+        <source>Communication error!</source>
+        <translation>Ошибка связи!</translation>
+    </message>
+    <message>
+        <source>Service error!</source>
+        <translation>Ошибка сервиса!</translation>
+    </message>
+    <message>
+        <source>unknown!</source>
+        <translation>неизвестно!</translation>
+    </message>
+    <message>
+        <source>Error: %1 (%2)</source>
+        <translation>Ошибка: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>In progress: rx %1, tx %2, drop %3</source>
+        <translation>В работе: rx %1, tx %2, drop %3</translation>
+    </message>
+    <message>
+        <source>In progress: OK - %1, Errors - %2</source>
+        <translation>В работе: OK - %1, Ошибки - %2</translation>
+    </message>
+    <message>
+        <source>In progress: OK - %1, Errors - %2, Losses - %3</source>
+        <translation>В работе: OK - %1, Ошибки - %2, Потери - %3</translation>
+    </message>
+    <message>
+        <source>device is ready</source>
+        <translation>устройство готово</translation>
+    </message>
+    <message>
+        <source>device is not ready</source>
+        <translation>устройство не готово</translation>
+    </message>
+    <message>
+        <source>not connected (%1.%2 V)</source>
+        <translation>не подключено (%1.%2 В)</translation>
+    </message>
+    <message>
+        <source>connected (%1.%2 V)</source>
+        <translation>подключено (%1.%2 В)</translation>
+    </message>
+    <message>
+        <source>connected (%1.%2 V), charging</source>
+        <translation>подключено (%1.%2 В), заряжается</translation>
+    </message>
+    <message>
+        <source>%1 day, %2</source>
+        <translation>%1 дн., %2</translation>
+    </message>
+    <message>
+        <source>Accidents - %1 Damages - %2</source>
+        <translation>Тревоги - %1 Повреждения - %2</translation>
+    </message>
+    <message>
+        <source>Low - %1  Normal - %2  High - %3</source>
+        <translation>Низко - %1  Норма - %2  Высоко - %3</translation>
+    </message>
+    <message>
+        <source>On - %1  Off - %2</source>
+        <translation>Вкл. - %1  Выкл. - %2</translation>
+    </message>
+    <message>
+        <source> CTS #%1(%2)</source>
+        <translation> CTS #%1(%2)</translation>
+    </message>
+    <message>
+        <source>There is no data</source>
+        <translation>Нет данных</translation>
+    </message>
+    <message>
+        <source>Commands not supported</source>
+        <translation>Команды не поддерживаются</translation>
+    </message>
+    <message>
+        <source>No response from the electric meter</source>
+        <translation>Нет ответа от счётчика</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
     </message>
 </context>
 <context>

@@ -151,6 +151,17 @@
     </message>
 </context>
 <context>
+    <name>MailDispatcher</name>
+    <message>
+        <source>Email not sent: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email not sent: too many alarm mails are waiting</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>XEL Dozidez</source>
@@ -871,6 +882,78 @@
         <source>Bad IP address</source>
         <translation>Неправильна IP-адреса</translation>
     </message>
+    <message>
+        <source>Inactive</source>
+        <translation>Неактивний</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Тривога</translation>
+    </message>
+    <message>
+        <source>Firefighter</source>
+        <translation>Пожежний</translation>
+    </message>
+    <message>
+        <source>Flooding</source>
+        <translation>Затоплення</translation>
+    </message>
+    <message>
+        <source> - Inactive sensor 220V input</source>
+        <translation> - Неактивний датчик входу 220В</translation>
+    </message>
+    <message>
+        <source> - Voltage is norm at the input of the sensor 220V</source>
+        <translation> - Напруга в нормі на вході датчика 220В</translation>
+    </message>
+    <message>
+        <source> - Alarm at the input of the sensor 220V</source>
+        <translation> - Тривога на вході датчика 220В</translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation>УВІМК.</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>ВИМК.</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Відключено</translation>
+    </message>
+    <message>
+        <source>Norm</source>
+        <translation>Норма</translation>
+    </message>
+    <message>
+        <source>Fire</source>
+        <translation>Пожежа</translation>
+    </message>
+    <message>
+        <source>Damage</source>
+        <translation>Пошкодження</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>відсутній</translation>
+    </message>
+    <message>
+        <source> unknow. </source>
+        <translation> невідома. </translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing the temperature threshold: </source>
+        <translation> - Трап: перетин порогу температури: </translation>
+    </message>
+    <message>
+        <source> - Trap: Changing the status of the sensor 220V input #</source>
+        <translation> - Трап: зміна стану датчика входу 220В #</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #</source>
+        <translation> - Трап: зміна стану шлейфу #</translation>
+    </message>
 </context>
 <context>
     <name>SettingDialog</name>
@@ -1074,6 +1157,73 @@
     </message>
 </context>
 <context>
+    <name>Smtp</name>
+    <message>
+        <source>The e-mail settings must not contain line breaks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No SMTP server is set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The SMTP server port must be a number from 1 to 65535</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No recipient is set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only one recipient address may be given</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-mail addresses must not contain angle brackets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Message sent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to send message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The SMTP server sent an over-long reply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unexpected reply from SMTP server: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The connection to the SMTP server is not encrypted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection to the SMTP server failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The SMTP server closed the connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No encrypted connection to the SMTP server within %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No reply from the SMTP server within %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>XelForm</name>
     <message>
         <source>OFF</source>
@@ -1082,6 +1232,636 @@
     <message>
         <source>ON</source>
         <translation>УВІМК.</translation>
+    </message>
+    <message>
+        <source>Fill in the device settings</source>
+        <translation>Заповніть налаштування пристрою</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Пристрій</translation>
+    </message>
+    <message>
+        <source>Take control</source>
+        <translation>Взяти під контроль</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Device Web interface</source>
+        <translation>Веб-інтерфейс пристрою</translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation>Моніторинг</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>Шлейф</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Назва:</translation>
+    </message>
+    <message>
+        <source>State:</source>
+        <translation>Стан:</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Тип:</translation>
+    </message>
+    <message>
+        <source>Sound:</source>
+        <translation>Звук:</translation>
+    </message>
+    <message>
+        <source>In service</source>
+        <translation>В роботі</translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation>Неактивний</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Охоронний</translation>
+    </message>
+    <message>
+        <source>Firefighter</source>
+        <translation>Пожежний</translation>
+    </message>
+    <message>
+        <source>Flooding</source>
+        <translation>Затоплення</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Користувацький</translation>
+    </message>
+    <message>
+        <source>Sensor 220V</source>
+        <translation>Датчик 220В</translation>
+    </message>
+    <message>
+        <source>Auxiliary power output operating mode</source>
+        <translation>Режим роботи допоміжного виходу живлення</translation>
+    </message>
+    <message>
+        <source>Sound alarm</source>
+        <translation>Звукова сигналізація</translation>
+    </message>
+    <message>
+        <source>Loop power supply </source>
+        <translation>Живлення шлейфів </translation>
+    </message>
+    <message>
+        <source>Disconnect power supply of loops [2..15] seconds </source>
+        <translation>Відключити живлення шлейфів [2..15] секунд </translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Відключити</translation>
+    </message>
+    <message>
+        <source>%, °C, V</source>
+        <translation>%, °C, В</translation>
+    </message>
+    <message>
+        <source>Lower 
+threshold:</source>
+        <translation>Нижній 
+поріг:</translation>
+    </message>
+    <message>
+        <source>Current 
+value:</source>
+        <translation>Поточне 
+значення:</translation>
+    </message>
+    <message>
+        <source>Upper 
+threshold:</source>
+        <translation>Верхній 
+поріг:</translation>
+    </message>
+    <message>
+        <source>Temperature, °C</source>
+        <translation>Температура, °C</translation>
+    </message>
+    <message>
+        <source>Humidity, %</source>
+        <translation>Вологість, %</translation>
+    </message>
+    <message>
+        <source>Battery voltage, V</source>
+        <translation>Напруга акумулятора, В</translation>
+    </message>
+    <message>
+        <source>Input monitoring 220V</source>
+        <translation>Контроль входів 220В</translation>
+    </message>
+    <message>
+        <source>Control:</source>
+        <translation>Контроль:</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Опис</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Скинути</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>Статистика</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Час</translation>
+    </message>
+    <message>
+        <source>Up time:</source>
+        <translation>Час роботи:</translation>
+    </message>
+    <message>
+        <source>Device time:</source>
+        <translation>Час пристрою:</translation>
+    </message>
+    <message>
+        <source>Computer time:</source>
+        <translation>Час комп&apos;ютера:</translation>
+    </message>
+    <message>
+        <source>---</source>
+        <translation>---</translation>
+    </message>
+    <message>
+        <source>Synchronize</source>
+        <translation>Синхронізувати</translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation>Живлення</translation>
+    </message>
+    <message>
+        <source>Main power supply:</source>
+        <translation>Основне живлення:</translation>
+    </message>
+    <message>
+        <source>Battery:</source>
+        <translation>Акумулятор:</translation>
+    </message>
+    <message>
+        <source>Loop #1</source>
+        <translation>Шлейф #1</translation>
+    </message>
+    <message>
+        <source>Humidity:</source>
+        <translation>Вологість:</translation>
+    </message>
+    <message>
+        <source>Input 220V #1:</source>
+        <translation>Вхід 220В #1:</translation>
+    </message>
+    <message>
+        <source>Loop #2</source>
+        <translation>Шлейф #2</translation>
+    </message>
+    <message>
+        <source>Temperature:</source>
+        <translation>Температура:</translation>
+    </message>
+    <message>
+        <source>Input 220V #2:</source>
+        <translation>Вхід 220В #2:</translation>
+    </message>
+    <message>
+        <source>Loop #3</source>
+        <translation>Шлейф #3</translation>
+    </message>
+    <message>
+        <source>Battery voltage:</source>
+        <translation>Напруга акумулятора:</translation>
+    </message>
+    <message>
+        <source>Loop #4</source>
+        <translation>Шлейф #4</translation>
+    </message>
+    <message>
+        <source>Services</source>
+        <translation>Сервіси</translation>
+    </message>
+    <message>
+        <source>Dozidez status (Ethernet):</source>
+        <translation>Стан Dozidez (Ethernet):</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Зупинено</translation>
+    </message>
+    <message>
+        <source>Status SMTP:</source>
+        <translation>Стан SMTP:</translation>
+    </message>
+    <message>
+        <source>Dozidez status (GPRS):</source>
+        <translation>Стан Dozidez (GPRS):</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Не підтримується</translation>
+    </message>
+    <message>
+        <source>Status SPI:</source>
+        <translation>Стан SPI:</translation>
+    </message>
+    <message>
+        <source>Status SNMP:</source>
+        <translation>Стан SNMP:</translation>
+    </message>
+    <message>
+        <source>In progress:      OK - 0          Errors - 0</source>
+        <translation>В роботі:      OK - 0          Помилки - 0</translation>
+    </message>
+    <message>
+        <source>Reset statistics </source>
+        <translation>Скинути статистику </translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Налаштування</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Загальні</translation>
+    </message>
+    <message>
+        <source>Device name:</source>
+        <translation>Назва пристрою:</translation>
+    </message>
+    <message>
+        <source>Serial number:</source>
+        <translation>Серійний номер:</translation>
+    </message>
+    <message>
+        <source>00:NO:__:IN:FO:00</source>
+        <translation>00:NO:__:IN:FO:00</translation>
+    </message>
+    <message>
+        <source>Software version:</source>
+        <translation>Версія ПЗ:</translation>
+    </message>
+    <message>
+        <source>_NOT_RECEIVED_</source>
+        <translation>_НЕ_ОТРИМАНО_</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Мережа</translation>
+    </message>
+    <message>
+        <source>IP address:</source>
+        <translation>IP-адреса:</translation>
+    </message>
+    <message>
+        <source>Network mask:</source>
+        <translation>Маска мережі:</translation>
+    </message>
+    <message>
+        <source>Default gateway address:</source>
+        <translation>Адреса шлюзу:</translation>
+    </message>
+    <message>
+        <source>DNS server address:</source>
+        <translation>Адреса DNS-сервера:</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation>Автентифікація</translation>
+    </message>
+    <message>
+        <source>Admin login:</source>
+        <translation>Логін адміністратора:</translation>
+    </message>
+    <message>
+        <source>Admin password:</source>
+        <translation>Пароль адміністратора:</translation>
+    </message>
+    <message>
+        <source>User  login:</source>
+        <translation>Логін  користувача:</translation>
+    </message>
+    <message>
+        <source>User password:</source>
+        <translation>Пароль користувача:</translation>
+    </message>
+    <message>
+        <source>Protocols and Services</source>
+        <translation>Протоколи та сервіси</translation>
+    </message>
+    <message>
+        <source>Registration on the Dozidez server using Ethernet</source>
+        <translation>Реєстрація на сервері Dozidez через Ethernet</translation>
+    </message>
+    <message>
+        <source>Support for SMTP (email notification) using Ethernet</source>
+        <translation>Підтримка SMTP (сповіщення поштою) через Ethernet</translation>
+    </message>
+    <message>
+        <source>Registration on the Dozidez server using GPRS communication</source>
+        <translation>Реєстрація на сервері Dozidez через GPRS</translation>
+    </message>
+    <message>
+        <source>Support for Telnet data translation - RS232</source>
+        <translation>Підтримка трансляції даних Telnet - RS232</translation>
+    </message>
+    <message>
+        <source>Support for SNMP queries and issuing traps</source>
+        <translation>Підтримка запитів SNMP і видачі трапів</translation>
+    </message>
+    <message>
+        <source>Support SMS notifications</source>
+        <translation>Підтримка SMS-сповіщень</translation>
+    </message>
+    <message>
+        <source>Reboot</source>
+        <translation>Перезавантажити</translation>
+    </message>
+    <message>
+        <source>CTS</source>
+        <translation>CTS</translation>
+    </message>
+    <message>
+        <source>Temperature sensors</source>
+        <translation>Датчики температури</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Назва</translation>
+    </message>
+    <message>
+        <source>Lower threshold,°С</source>
+        <translation>Нижній поріг,°С</translation>
+    </message>
+    <message>
+        <source>Current value,°С</source>
+        <translation>Поточне значення,°С</translation>
+    </message>
+    <message>
+        <source>Upper threshold,°С</source>
+        <translation>Верхній поріг,°С</translation>
+    </message>
+    <message>
+        <source>Sensors number </source>
+        <translation>Кількість датчиків </translation>
+    </message>
+    <message>
+        <source>Electricity meter</source>
+        <translation>Лічильник електроенергії</translation>
+    </message>
+    <message>
+        <source>Electric meter number</source>
+        <translation>Номер лічильника</translation>
+    </message>
+    <message>
+        <source>Date &amp; time: </source>
+        <translation>Дата і час: </translation>
+    </message>
+    <message>
+        <source>Phase A</source>
+        <translation>Фаза A</translation>
+    </message>
+    <message>
+        <source>Energy P, kWh: </source>
+        <translation>Енергія P, кВт·год: </translation>
+    </message>
+    <message>
+        <source>Energy Q, kVarh: </source>
+        <translation>Енергія Q, кВАр·год: </translation>
+    </message>
+    <message>
+        <source>Power P, W</source>
+        <translation>Потужність P, Вт</translation>
+    </message>
+    <message>
+        <source>Power Q, Var</source>
+        <translation>Потужність Q, ВАр</translation>
+    </message>
+    <message>
+        <source>Voltage, V: </source>
+        <translation>Напруга, В: </translation>
+    </message>
+    <message>
+        <source>Current, A: </source>
+        <translation>Струм, А: </translation>
+    </message>
+    <message>
+        <source>Frequency, Hz: </source>
+        <translation>Частота, Гц: </translation>
+    </message>
+    <message>
+        <source>Power factor:</source>
+        <translation>Коефіцієнт потужності:</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Історія</translation>
+    </message>
+    <message>
+        <source>Selecting a report</source>
+        <translation>Вибір звіту</translation>
+    </message>
+    <message>
+        <source>Current data </source>
+        <translation>Поточні дані </translation>
+    </message>
+    <message>
+        <source>At the beginning of the day </source>
+        <translation>На початок доби </translation>
+    </message>
+    <message>
+        <source>At the beginning of the month</source>
+        <translation>На початок місяця</translation>
+    </message>
+    <message>
+        <source>At the beginning of the year</source>
+        <translation>На початок року</translation>
+    </message>
+    <message>
+        <source>In a day</source>
+        <translation>За добу</translation>
+    </message>
+    <message>
+        <source>Per month</source>
+        <translation>За місяць</translation>
+    </message>
+    <message>
+        <source>In a year</source>
+        <translation>За рік</translation>
+    </message>
+    <message>
+        <source>For the period</source>
+        <translation>За період</translation>
+    </message>
+    <message>
+        <source>Date picker</source>
+        <translation>Вибір дати</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>З</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>По</translation>
+    </message>
+    <message>
+        <source>Get</source>
+        <translation>Отримати</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Результат</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Інформація</translation>
+    </message>
+    <message>
+        <source>Connection to device lost!</source>
+        <translation>Зв&apos;язок з пристроєм втрачено!</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Норма</translation>
+    </message>
+    <message>
+        <source>Damage</source>
+        <translation>Пошкодження</translation>
+    </message>
+    <message>
+        <source>Undefined</source>
+        <translation>Невизначено</translation>
+    </message>
+    <message>
+        <source>No answer XEL </source>
+        <translation>Немає відповіді XEL </translation>
+    </message>
+    <message>
+        <source>Waiting for configuration ...</source>
+        <translation>Очікування конфігурації ...</translation>
+    </message>
+    <message>
+        <source>Procceding ...</source>
+        <translation>Виконується ...</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>З&apos;єднання...</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>Обслуговування</translation>
+    </message>
+    <message>
+        <source>Communication error!</source>
+        <translation>Помилка зв&apos;язку!</translation>
+    </message>
+    <message>
+        <source>Service error!</source>
+        <translation>Помилка сервісу!</translation>
+    </message>
+    <message>
+        <source>unknown!</source>
+        <translation>невідомо!</translation>
+    </message>
+    <message>
+        <source>Error: %1 (%2)</source>
+        <translation>Помилка: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>In progress: rx %1, tx %2, drop %3</source>
+        <translation>В роботі: rx %1, tx %2, drop %3</translation>
+    </message>
+    <message>
+        <source>In progress: OK - %1, Errors - %2</source>
+        <translation>В роботі: OK - %1, Помилки - %2</translation>
+    </message>
+    <message>
+        <source>In progress: OK - %1, Errors - %2, Losses - %3</source>
+        <translation>В роботі: OK - %1, Помилки - %2, Втрати - %3</translation>
+    </message>
+    <message>
+        <source>device is ready</source>
+        <translation>пристрій готовий</translation>
+    </message>
+    <message>
+        <source>device is not ready</source>
+        <translation>пристрій не готовий</translation>
+    </message>
+    <message>
+        <source>not connected (%1.%2 V)</source>
+        <translation>не підключено (%1.%2 В)</translation>
+    </message>
+    <message>
+        <source>connected (%1.%2 V)</source>
+        <translation>підключено (%1.%2 В)</translation>
+    </message>
+    <message>
+        <source>connected (%1.%2 V), charging</source>
+        <translation>підключено (%1.%2 В), заряджається</translation>
+    </message>
+    <message>
+        <source>%1 day, %2</source>
+        <translation>%1 дн., %2</translation>
+    </message>
+    <message>
+        <source>Accidents - %1 Damages - %2</source>
+        <translation>Тривоги - %1 Пошкодження - %2</translation>
+    </message>
+    <message>
+        <source>Low - %1  Normal - %2  High - %3</source>
+        <translation>Низько - %1  Норма - %2  Високо - %3</translation>
+    </message>
+    <message>
+        <source>On - %1  Off - %2</source>
+        <translation>Увімк. - %1  Вимк. - %2</translation>
+    </message>
+    <message>
+        <source> CTS #%1(%2)</source>
+        <translation> CTS #%1(%2)</translation>
+    </message>
+    <message>
+        <source>There is no data</source>
+        <translation>Немає даних</translation>
+    </message>
+    <message>
+        <source>Commands not supported</source>
+        <translation>Команди не підтримуються</translation>
+    </message>
+    <message>
+        <source>No response from the electric meter</source>
+        <translation>Немає відповіді від лічильника</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Помилка</translation>
     </message>
 </context>
 <context>

@@ -137,7 +137,7 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
     for (int n = 1; n <= 4; ++n) {
         const QString button = QStringLiteral("toolButton_St%1").arg(n);
         setFieldEnabled(button, false);
-        showField(button, generalTr("ON"));
+        showField(button, generalTr(QT_TRANSLATE_NOOP("QObject", "ON")));
     }
     kdtSpinTimer = new QTimer(this);
     kdtSpinTimer->setSingleShot(true);
@@ -960,6 +960,7 @@ void XelForm::runSteps(const XelAlarms::Steps &steps)
             showEventText();
             break;
         case XelAlarms::Step::Raise:
+            qDebug() << "enableAlarm" << (desc ? XelTraps::escapeControls(desc->name) : QString());
             emit enableAlarm(desc);
             break;
         case XelAlarms::Step::End:
@@ -1304,6 +1305,9 @@ void XelForm::requestTimedOut()
     if (tcpSocket)
         recordToWidgets();
     busy = false;
+    // A lost probe reading does not stop the probes' poll for good.
+    if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
+        ctsPollPending = false;
 }
 
 void XelForm::markLostWithoutAddress()
@@ -1337,12 +1341,15 @@ void XelForm::pollTick()
         sendNextRequest();
         return;
     }
-    // A request list never grows without bound: a due poll is not queued again
-    // while the last one has not been sent yet.
-    if (requestQueue.size() > 256) {
-        sendNextRequest();
-        return;
-    }
+    // The queue never grows without bound: while the last poll (or type read) is
+    // still waiting to be sent, a due poll adds nothing; a slow or silent device
+    // so keeps at most one poll queued.
+    const int head = typeConfirmed ? XelRequests::ConfigHash : XelRequests::DeviceType;
+    for (const RequestItem *r : std::as_const(requestQueue))
+        if (r->code == head) {
+            sendNextRequest();
+            return;
+        }
     XelRequests::PollState s;
     s.typeConfirmed = typeConfirmed;
     s.kdtPresent = kdtPresent;
@@ -1350,16 +1357,7 @@ void XelForm::pollTick()
     s.statisticsShown = statisticsShown;
     s.meterShown = meterShown;
     s.ctsPollPending = ctsPollPending;
-    if (!typeConfirmed) {
-        bool queued = false;
-        for (const RequestItem *r : std::as_const(requestQueue))
-            if (r->code == XelRequests::DeviceType)
-                queued = true;
-        if (!queued)
-            queue(XelRequests::poll(s));
-    } else {
-        queue(XelRequests::poll(s));
-    }
+    queue(XelRequests::poll(s));
     sendNextRequest();
 }
 
@@ -1394,9 +1392,9 @@ int XelForm::processSnmpRequest(int reqId, int v, int i)
         }
         case XelRequests::Name:
         case XelRequests::ConfigHash:
-            if (v == -1) {
-                setTypeMismatch(1);
-            } else if (!xelDesc || quint32(v) != xelDesc->configHash) {
+            // Every number is a checksum, 0xFFFFFFFF (-1) too; a device without
+            // the object answers without a value (processSnmpNoValue).
+            if (!xelDesc || quint32(v) != xelDesc->configHash) {
                 busy = true;
                 emit signDNMatchXEL(desc);
             }
@@ -1544,6 +1542,21 @@ int XelForm::processSnmpRequest(int reqId, int v, int i)
             break;
         }
     }
+    finishAnswer();
+    return 0;
+}
+
+int XelForm::processSnmpNoValue(int reqId, int index)
+{
+    if (requestCode != XelRequests::Name && requestCode != XelRequests::ConfigHash)
+        return processSnmpRequest(reqId, -1, index);
+    // A controller without the checksum object: nothing to compare, and no
+    // device-type alarm that the next type check would end again.
+    if (!answerIsCurrent(reqId))
+        return 0;
+    if (!m_noChecksumNoted && desc)
+        qDebug() << "processSnmpNoValue" << XelTraps::escapeControls(desc->name) << "has no configuration checksum";
+    m_noChecksumNoted = true;
     finishAnswer();
     return 0;
 }

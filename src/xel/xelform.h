@@ -64,6 +64,7 @@ public:
     int currentTab() override;
     void processSnmpTrap(TrapDesc trap) override;
     int processSnmpRequest(int reqId, int value, int index) override;
+    int processSnmpNoValue(int reqId, int index) override;
     void processSnmpRequestString(int reqId, const QString &value, int index) override;
     void applySettings(SettingDialog *settings) override;
     void switchTransmit() override;
@@ -318,4 +319,5 @@ private:
     QDate m_toDate;
     QStringList m_ctsCells; // value texts of the probe rows while the table is not built
     QRegularExpressionValidator *m_addressValidator = nullptr;
+    bool m_noChecksumNoted = false;
 };

@@ -261,12 +261,19 @@ void TestXelForm::checksumAndTypeCheck()
 {
     Fixture f(false);
     QSignalSpy mismatch(f.form, &XelForm::signDNMatchXEL);
+    // 0xFFFFFFFF is a checksum like any other.
     f.record.configHash = 0xFFFFFFFF;
-    f.answer(50, -1); // the device lacks the object: a type mismatch, no flapping
+    f.answer(50, -1);
     QCOMPARE(mismatch.count(), 0);
-    QCOMPARE(f.form->alarmFlags() & 0x800, 0x800);
+    f.record.configHash = 7;
+    // A device without the checksum object: no mismatch and no type alarm.
+    f.form->requestCode = 50;
+    f.form->requestId = 9;
+    f.form->processSnmpNoValue(9, 0);
+    QCOMPARE(mismatch.count(), 0);
+    QCOMPARE(f.form->alarmFlags() & 0x800, 0);
     QVERIFY(!f.form->busy);
-    f.form->resetTypeCheck();
+    QCOMPARE(f.form->requestId, 0);
     f.answer(150, 3);
     QVERIFY(f.form->typeConfirmed);
     QCOMPARE(f.form->alarmFlags() & 0x800, 0);

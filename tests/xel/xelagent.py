@@ -82,6 +82,8 @@ integer(".5.99.5.0", 0)
 string(".5.99.6.0", "1.1.2026")
 
 log_path = sys.argv[1] if len(sys.argv) > 1 else None
+if len(sys.argv) > 2 and sys.argv[2] == "nochecksum":
+    del values[E + ".5.2.2.0"]
 
 
 def key(oid):

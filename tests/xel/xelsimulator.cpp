@@ -29,7 +29,7 @@ bool runTool(const QString &tool, const QStringList &args)
 
 } // namespace
 
-bool XelSimulator::start(const QStringList &addresses, quint16 port, const QString &workDir)
+bool XelSimulator::start(const QStringList &addresses, quint16 port, const QString &workDir, bool checksumObject)
 {
     const QString snmpd = PeerProcess::findProgram(QStringLiteral("snmpd"));
     const QString python = PeerProcess::findProgram(QStringLiteral("python3"));
@@ -46,7 +46,9 @@ bool XelSimulator::start(const QStringList &addresses, quint16 port, const QStri
     QString conf;
     conf += QStringLiteral("rocommunity public 127.0.0.0/8\nrwcommunity private 127.0.0.0/8\n");
     conf += QStringLiteral("dontLogTCPWrappersConnects yes\n");
-    conf += QStringLiteral("pass_persist %1 %2 %3 %4\n").arg(QLatin1String(Arc), python, script, m_setLog);
+    conf += QStringLiteral("pass_persist %1 %2 %3 %4 %5\n")
+                .arg(QLatin1String(Arc), python, script, m_setLog,
+                     checksumObject ? QStringLiteral("checksum") : QStringLiteral("nochecksum"));
     const QString confPath = workDir + QStringLiteral("/snmpd.conf");
     QFile f(confPath);
     if (!f.open(QIODevice::WriteOnly)) {

@@ -14,7 +14,8 @@
 class XelSimulator
 {
 public:
-    bool start(const QStringList &addresses, quint16 port, const QString &workDir);
+    // Without `checksumObject` the controllers lack the configuration checksum.
+    bool start(const QStringList &addresses, quint16 port, const QString &workDir, bool checksumObject = true);
     void stop();
     void pause() { m_snmpd.pause(); }
     void resume() { m_snmpd.resume(); }
