@@ -113,6 +113,320 @@
     </message>
 </context>
 <context>
+    <name>Dialog_ParamEthernet</name>
+    <message>
+        <source>Ethernet Dozidez server setting</source>
+        <translation>Настройка сервера Dozidez через Ethernet</translation>
+    </message>
+    <message>
+        <source>Server address:</source>
+        <translation>Адрес сервера:</translation>
+    </message>
+    <message>
+        <source>Server port:</source>
+        <translation>Порт сервера:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamGPRS</name>
+    <message>
+        <source>GPRS Dozidez server parametr</source>
+        <translation>Параметры сервера Dozidez через GPRS</translation>
+    </message>
+    <message>
+        <source>Signal level measurement mode:</source>
+        <translation>Режим измерения уровня сигнала:</translation>
+    </message>
+    <message>
+        <source>APN (GPRS):</source>
+        <translation>APN (GPRS):</translation>
+    </message>
+    <message>
+        <source>User name (GPRS):</source>
+        <translation>Имя пользователя (GPRS):</translation>
+    </message>
+    <message>
+        <source>Password (GPRS):</source>
+        <translation>Пароль (GPRS):</translation>
+    </message>
+    <message>
+        <source>Dozidez server address:</source>
+        <translation>Адрес сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Dozidez server port:</source>
+        <translation>Порт сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMS</name>
+    <message>
+        <source>SMS message settings</source>
+        <translation>Настройки SMS-сообщений</translation>
+    </message>
+    <message>
+        <source>Phone number 1</source>
+        <translation>Номер телефона 1</translation>
+    </message>
+    <message>
+        <source>Phone number 2</source>
+        <translation>Номер телефона 2</translation>
+    </message>
+    <message>
+        <source>Events for messaging</source>
+        <translation>События для сообщений</translation>
+    </message>
+    <message>
+        <source>Stub #1</source>
+        <translation>Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Stub #2</source>
+        <translation>Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Stub #3</source>
+        <translation>Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Stub #4</source>
+        <translation>Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Humidity sensor</source>
+        <translation>Датчик влажности</translation>
+    </message>
+    <message>
+        <source>External temperature sensor</source>
+        <translation>Внешний датчик температуры</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напряжение батареи</translation>
+    </message>
+    <message>
+        <source>Input 220V #1</source>
+        <translation>Вход 220В №1</translation>
+    </message>
+    <message>
+        <source>Input 220V #2</source>
+        <translation>Вход 220В №2</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMTP</name>
+    <message>
+        <source>Email notification options</source>
+        <translation>Параметры уведомлений по электронной почте</translation>
+    </message>
+    <message>
+        <source>Device name:</source>
+        <translation>Имя устройства:</translation>
+    </message>
+    <message>
+        <source>SMTP server address:</source>
+        <translation>Адрес SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>SMTP server port:</source>
+        <translation>Порт SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>Email address of the device:</source>
+        <translation>Электронный адрес устройства:</translation>
+    </message>
+    <message>
+        <source>Login:</source>
+        <translation>Логин:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #1:</source>
+        <translation>Адрес для уведомлений №1:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #2:</source>
+        <translation>Адрес для уведомлений №2:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Bad  Device email address</source>
+        <translation>Неверный электронный адрес устройства</translation>
+    </message>
+    <message>
+        <source>Bad  email address#1 for notifications</source>
+        <translation>Неверный адрес №1 для уведомлений</translation>
+    </message>
+    <message>
+        <source>Bad  email address#2 for notifications</source>
+        <translation>Неверный адрес №2 для уведомлений</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSNMP</name>
+    <message>
+        <source>Addresses of recipients of SNMP Trap messages </source>
+        <translation>Адреса получателей сообщений SNMP Trap </translation>
+    </message>
+    <message>
+        <source>IP address #1:</source>
+        <translation>IP-адрес №1:</translation>
+    </message>
+    <message>
+        <source>IP address #2:</source>
+        <translation>IP-адрес №2:</translation>
+    </message>
+    <message>
+        <source>IP address #3:</source>
+        <translation>IP-адрес №3:</translation>
+    </message>
+    <message>
+        <source>IP address #4:</source>
+        <translation>IP-адрес №4:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Telnet</name>
+    <message>
+        <source>Serial port setup</source>
+        <translation>Настройка последовательного порта</translation>
+    </message>
+    <message>
+        <source>Baud rate:</source>
+        <translation>Скорость:</translation>
+    </message>
+    <message>
+        <source>9600</source>
+        <translation>9600</translation>
+    </message>
+    <message>
+        <source>14400</source>
+        <translation>14400</translation>
+    </message>
+    <message>
+        <source>19200</source>
+        <translation>19200</translation>
+    </message>
+    <message>
+        <source>38400</source>
+        <translation>38400</translation>
+    </message>
+    <message>
+        <source>57600</source>
+        <translation>57600</translation>
+    </message>
+    <message>
+        <source>115200</source>
+        <translation>115200</translation>
+    </message>
+    <message>
+        <source>Data:</source>
+        <translation>Данные:</translation>
+    </message>
+    <message>
+        <source>7 bit</source>
+        <translation>7 бит</translation>
+    </message>
+    <message>
+        <source>8 bit</source>
+        <translation>8 бит</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>Чётность:</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Чётная</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Нечётная</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Stop:</source>
+        <translation>Стоп:</translation>
+    </message>
+    <message>
+        <source>1 bit</source>
+        <translation>1 бит</translation>
+    </message>
+    <message>
+        <source>1.5 bit</source>
+        <translation>1,5 бита</translation>
+    </message>
+    <message>
+        <source>2 bit</source>
+        <translation>2 бита</translation>
+    </message>
+    <message>
+        <source>Flow control:</source>
+        <translation>Управление потоком:</translation>
+    </message>
+    <message>
+        <source>Xon/Xoff</source>
+        <translation>Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>Аппаратное</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>GatewayDecode</name>
     <message>
         <source>&lt;b&gt;%1&lt;/b&gt;</source>
@@ -144,6 +458,17 @@
     </message>
 </context>
 <context>
+    <name>GsmModem</name>
+    <message>
+        <source>SMS not sent: too many alarm texts are waiting</source>
+        <translation>SMS не отправлено: в очереди слишком много тревожных сообщений</translation>
+    </message>
+    <message>
+        <source>Voice call: the message file %1 cannot be read</source>
+        <translation>Голосовой вызов: не удаётся прочитать файл сообщения %1</translation>
+    </message>
+</context>
+<context>
     <name>LanguageChange</name>
     <message>
         <source>Changing the language</source>
@@ -154,11 +479,11 @@
     <name>MailDispatcher</name>
     <message>
         <source>Email not sent: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Письмо не отправлено: %1</translation>
     </message>
     <message>
         <source>Email not sent: too many alarm mails are waiting</source>
-        <translation type="unfinished"></translation>
+        <translation>Письмо не отправлено: в очереди слишком много тревожных писем</translation>
     </message>
 </context>
 <context>
@@ -470,6 +795,173 @@
     <message>
         <source>Error insert to the database</source>
         <translation>Ошибка записи в базу данных</translation>
+    </message>
+</context>
+<context>
+    <name>Notification</name>
+    <message>
+        <source>Alarm Notification</source>
+        <translation>Оповещение о тревогах</translation>
+    </message>
+    <message>
+        <source>Modems</source>
+        <translation>Модемы</translation>
+    </message>
+    <message>
+        <source>Interfaces</source>
+        <translation>Интерфейсы</translation>
+    </message>
+    <message>
+        <source>Select modem:</source>
+        <translation>Выберите модем:</translation>
+    </message>
+    <message>
+        <source>Phone number: </source>
+        <translation>Номер телефона: </translation>
+    </message>
+    <message>
+        <source>IMEI:</source>
+        <translation>IMEI:</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Подключить</translation>
+    </message>
+    <message>
+        <source>Numbers for notification</source>
+        <translation>Номера для оповещения</translation>
+    </message>
+    <message>
+        <source>SMS</source>
+        <translation>SMS</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Звонок</translation>
+    </message>
+    <message>
+        <source>Phone number 1</source>
+        <translation>Номер телефона 1</translation>
+    </message>
+    <message>
+        <source>Phone number 2</source>
+        <translation>Номер телефона 2</translation>
+    </message>
+    <message>
+        <source>Phone number 3</source>
+        <translation>Номер телефона 3</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Почта</translation>
+    </message>
+    <message>
+        <source>Send Email</source>
+        <translation>Отправлять письма</translation>
+    </message>
+    <message>
+        <source>SMTP-server:</source>
+        <translation>SMTP-сервер:</translation>
+    </message>
+    <message>
+        <source>Server port:</source>
+        <translation>Порт сервера:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Имя пользователя:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Recipient:</source>
+        <translation>Получатель:</translation>
+    </message>
+    <message>
+        <source>VoIP Gateway</source>
+        <translation>VoIP-шлюз</translation>
+    </message>
+    <message>
+        <source>E1 port error</source>
+        <translation>Ошибка порта E1</translation>
+    </message>
+    <message>
+        <source>D channel error</source>
+        <translation>Ошибка D-канала</translation>
+    </message>
+    <message>
+        <source>Ethernet error</source>
+        <translation>Ошибка Ethernet</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Связь потеряна</translation>
+    </message>
+    <message>
+        <source>Loop #1</source>
+        <translation>Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Loop #2</source>
+        <translation>Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Loop #3</source>
+        <translation>Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Loop #4</source>
+        <translation>Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Влажность</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напряжение батареи</translation>
+    </message>
+    <message>
+        <source>Input 220V #1</source>
+        <translation>Вход 220 В №1</translation>
+    </message>
+    <message>
+        <source>Input 220V #2</source>
+        <translation>Вход 220 В №2</translation>
+    </message>
+    <message>
+        <source>CTS</source>
+        <translation>КДТ</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Searching for modems...</source>
+        <translation>Поиск модемов...</translation>
+    </message>
+    <message>
+        <source>No modems</source>
+        <translation>Модемов нет</translation>
+    </message>
+    <message>
+        <source>Phone number %1 may hold only digits and one leading &quot;+&quot;</source>
+        <translation>Номер телефона %1 может содержать только цифры и один начальный «+»</translation>
+    </message>
+    <message>
+        <source>The e-mail settings must not contain line breaks</source>
+        <translation>Настройки почты не могут содержать переводов строки</translation>
     </message>
 </context>
 <context>
@@ -1160,67 +1652,67 @@
     <name>Smtp</name>
     <message>
         <source>The e-mail settings must not contain line breaks</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки почты не могут содержать переводов строки</translation>
     </message>
     <message>
         <source>No SMTP server is set</source>
-        <translation type="unfinished"></translation>
+        <translation>SMTP-сервер не указан</translation>
     </message>
     <message>
         <source>The SMTP server port must be a number from 1 to 65535</source>
-        <translation type="unfinished"></translation>
+        <translation>Порт SMTP-сервера должен быть числом от 1 до 65535</translation>
     </message>
     <message>
         <source>No recipient is set</source>
-        <translation type="unfinished"></translation>
+        <translation>Получатель не указан</translation>
     </message>
     <message>
         <source>Only one recipient address may be given</source>
-        <translation type="unfinished"></translation>
+        <translation>Можно указать только один адрес получателя</translation>
     </message>
     <message>
         <source>E-mail addresses must not contain angle brackets</source>
-        <translation type="unfinished"></translation>
+        <translation>Адреса почты не могут содержать угловых скобок</translation>
     </message>
     <message>
         <source>Message sent</source>
-        <translation type="unfinished"></translation>
+        <translation>Сообщение отправлено</translation>
     </message>
     <message>
         <source>Failed to send message</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось отправить сообщение</translation>
     </message>
     <message>
         <source>The SMTP server sent an over-long reply</source>
-        <translation type="unfinished"></translation>
+        <translation>SMTP-сервер прислал слишком длинный ответ</translation>
     </message>
     <message>
         <source>Unexpected reply from SMTP server: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Неожиданный ответ SMTP-сервера: %1</translation>
     </message>
     <message>
         <source>The connection to the SMTP server is not encrypted</source>
-        <translation type="unfinished"></translation>
+        <translation>Соединение с SMTP-сервером не зашифровано</translation>
     </message>
     <message>
         <source>Connection to the SMTP server failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось соединиться с SMTP-сервером: %1</translation>
     </message>
     <message>
         <source>TLS: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>TLS: %1</translation>
     </message>
     <message>
         <source>The SMTP server closed the connection</source>
-        <translation type="unfinished"></translation>
+        <translation>SMTP-сервер закрыл соединение</translation>
     </message>
     <message>
         <source>No encrypted connection to the SMTP server within %1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет зашифрованного соединения с SMTP-сервером в течение %1 с</translation>
     </message>
     <message>
         <source>No reply from the SMTP server within %1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет ответа SMTP-сервера в течение %1 с</translation>
     </message>
 </context>
 <context>

@@ -113,6 +113,320 @@
     </message>
 </context>
 <context>
+    <name>Dialog_ParamEthernet</name>
+    <message>
+        <source>Ethernet Dozidez server setting</source>
+        <translation>Налаштування сервера Dozidez через Ethernet</translation>
+    </message>
+    <message>
+        <source>Server address:</source>
+        <translation>Адреса сервера:</translation>
+    </message>
+    <message>
+        <source>Server port:</source>
+        <translation>Порт сервера:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamGPRS</name>
+    <message>
+        <source>GPRS Dozidez server parametr</source>
+        <translation>Параметри сервера Dozidez через GPRS</translation>
+    </message>
+    <message>
+        <source>Signal level measurement mode:</source>
+        <translation>Режим вимірювання рівня сигналу:</translation>
+    </message>
+    <message>
+        <source>APN (GPRS):</source>
+        <translation>APN (GPRS):</translation>
+    </message>
+    <message>
+        <source>User name (GPRS):</source>
+        <translation>Ім&apos;я користувача (GPRS):</translation>
+    </message>
+    <message>
+        <source>Password (GPRS):</source>
+        <translation>Пароль (GPRS):</translation>
+    </message>
+    <message>
+        <source>Dozidez server address:</source>
+        <translation>Адреса сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Dozidez server port:</source>
+        <translation>Порт сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMS</name>
+    <message>
+        <source>SMS message settings</source>
+        <translation>Налаштування SMS-повідомлень</translation>
+    </message>
+    <message>
+        <source>Phone number 1</source>
+        <translation>Номер телефону 1</translation>
+    </message>
+    <message>
+        <source>Phone number 2</source>
+        <translation>Номер телефону 2</translation>
+    </message>
+    <message>
+        <source>Events for messaging</source>
+        <translation>Події для повідомлень</translation>
+    </message>
+    <message>
+        <source>Stub #1</source>
+        <translation>Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Stub #2</source>
+        <translation>Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Stub #3</source>
+        <translation>Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Stub #4</source>
+        <translation>Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Humidity sensor</source>
+        <translation>Датчик вологості</translation>
+    </message>
+    <message>
+        <source>External temperature sensor</source>
+        <translation>Зовнішній датчик температури</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напруга батареї</translation>
+    </message>
+    <message>
+        <source>Input 220V #1</source>
+        <translation>Вхід 220В №1</translation>
+    </message>
+    <message>
+        <source>Input 220V #2</source>
+        <translation>Вхід 220В №2</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMTP</name>
+    <message>
+        <source>Email notification options</source>
+        <translation>Параметри сповіщень електронною поштою</translation>
+    </message>
+    <message>
+        <source>Device name:</source>
+        <translation>Назва пристрою:</translation>
+    </message>
+    <message>
+        <source>SMTP server address:</source>
+        <translation>Адреса SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>SMTP server port:</source>
+        <translation>Порт SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>Email address of the device:</source>
+        <translation>Електронна адреса пристрою:</translation>
+    </message>
+    <message>
+        <source>Login:</source>
+        <translation>Логін:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #1:</source>
+        <translation>Адреса для сповіщень №1:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #2:</source>
+        <translation>Адреса для сповіщень №2:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+    <message>
+        <source>Bad  Device email address</source>
+        <translation>Хибна електронна адреса пристрою</translation>
+    </message>
+    <message>
+        <source>Bad  email address#1 for notifications</source>
+        <translation>Хибна адреса №1 для сповіщень</translation>
+    </message>
+    <message>
+        <source>Bad  email address#2 for notifications</source>
+        <translation>Хибна адреса №2 для сповіщень</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSNMP</name>
+    <message>
+        <source>Addresses of recipients of SNMP Trap messages </source>
+        <translation>Адреси одержувачів повідомлень SNMP Trap </translation>
+    </message>
+    <message>
+        <source>IP address #1:</source>
+        <translation>IP-адреса №1:</translation>
+    </message>
+    <message>
+        <source>IP address #2:</source>
+        <translation>IP-адреса №2:</translation>
+    </message>
+    <message>
+        <source>IP address #3:</source>
+        <translation>IP-адреса №3:</translation>
+    </message>
+    <message>
+        <source>IP address #4:</source>
+        <translation>IP-адреса №4:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Telnet</name>
+    <message>
+        <source>Serial port setup</source>
+        <translation>Налаштування послідовного порту</translation>
+    </message>
+    <message>
+        <source>Baud rate:</source>
+        <translation>Швидкість:</translation>
+    </message>
+    <message>
+        <source>9600</source>
+        <translation>9600</translation>
+    </message>
+    <message>
+        <source>14400</source>
+        <translation>14400</translation>
+    </message>
+    <message>
+        <source>19200</source>
+        <translation>19200</translation>
+    </message>
+    <message>
+        <source>38400</source>
+        <translation>38400</translation>
+    </message>
+    <message>
+        <source>57600</source>
+        <translation>57600</translation>
+    </message>
+    <message>
+        <source>115200</source>
+        <translation>115200</translation>
+    </message>
+    <message>
+        <source>Data:</source>
+        <translation>Дані:</translation>
+    </message>
+    <message>
+        <source>7 bit</source>
+        <translation>7 біт</translation>
+    </message>
+    <message>
+        <source>8 bit</source>
+        <translation>8 біт</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>Парність:</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Парна</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Непарна</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Немає</translation>
+    </message>
+    <message>
+        <source>Stop:</source>
+        <translation>Стоп:</translation>
+    </message>
+    <message>
+        <source>1 bit</source>
+        <translation>1 біт</translation>
+    </message>
+    <message>
+        <source>1.5 bit</source>
+        <translation>1,5 біта</translation>
+    </message>
+    <message>
+        <source>2 bit</source>
+        <translation>2 біти</translation>
+    </message>
+    <message>
+        <source>Flow control:</source>
+        <translation>Керування потоком:</translation>
+    </message>
+    <message>
+        <source>Xon/Xoff</source>
+        <translation>Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>Апаратне</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
     <name>GatewayDecode</name>
     <message>
         <source>&lt;b&gt;%1&lt;/b&gt;</source>
@@ -144,6 +458,17 @@
     </message>
 </context>
 <context>
+    <name>GsmModem</name>
+    <message>
+        <source>SMS not sent: too many alarm texts are waiting</source>
+        <translation>SMS не надіслано: в черзі забагато тривожних повідомлень</translation>
+    </message>
+    <message>
+        <source>Voice call: the message file %1 cannot be read</source>
+        <translation>Голосовий виклик: не вдається прочитати файл повідомлення %1</translation>
+    </message>
+</context>
+<context>
     <name>LanguageChange</name>
     <message>
         <source>Changing the language</source>
@@ -154,11 +479,11 @@
     <name>MailDispatcher</name>
     <message>
         <source>Email not sent: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Лист не надіслано: %1</translation>
     </message>
     <message>
         <source>Email not sent: too many alarm mails are waiting</source>
-        <translation type="unfinished"></translation>
+        <translation>Лист не надіслано: в черзі забагато тривожних листів</translation>
     </message>
 </context>
 <context>
@@ -470,6 +795,173 @@
     <message>
         <source>Error insert to the database</source>
         <translation>Помилка запису в базу даних</translation>
+    </message>
+</context>
+<context>
+    <name>Notification</name>
+    <message>
+        <source>Alarm Notification</source>
+        <translation>Сповіщення про тривоги</translation>
+    </message>
+    <message>
+        <source>Modems</source>
+        <translation>Модеми</translation>
+    </message>
+    <message>
+        <source>Interfaces</source>
+        <translation>Інтерфейси</translation>
+    </message>
+    <message>
+        <source>Select modem:</source>
+        <translation>Виберіть модем:</translation>
+    </message>
+    <message>
+        <source>Phone number: </source>
+        <translation>Номер телефону: </translation>
+    </message>
+    <message>
+        <source>IMEI:</source>
+        <translation>IMEI:</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Підключити</translation>
+    </message>
+    <message>
+        <source>Numbers for notification</source>
+        <translation>Номери для сповіщення</translation>
+    </message>
+    <message>
+        <source>SMS</source>
+        <translation>SMS</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Дзвінок</translation>
+    </message>
+    <message>
+        <source>Phone number 1</source>
+        <translation>Номер телефону 1</translation>
+    </message>
+    <message>
+        <source>Phone number 2</source>
+        <translation>Номер телефону 2</translation>
+    </message>
+    <message>
+        <source>Phone number 3</source>
+        <translation>Номер телефону 3</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Пошта</translation>
+    </message>
+    <message>
+        <source>Send Email</source>
+        <translation>Надсилати листи</translation>
+    </message>
+    <message>
+        <source>SMTP-server:</source>
+        <translation>SMTP-сервер:</translation>
+    </message>
+    <message>
+        <source>Server port:</source>
+        <translation>Порт сервера:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Ім&apos;я користувача:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Recipient:</source>
+        <translation>Одержувач:</translation>
+    </message>
+    <message>
+        <source>VoIP Gateway</source>
+        <translation>VoIP-шлюз</translation>
+    </message>
+    <message>
+        <source>E1 port error</source>
+        <translation>Помилка порту E1</translation>
+    </message>
+    <message>
+        <source>D channel error</source>
+        <translation>Помилка D-каналу</translation>
+    </message>
+    <message>
+        <source>Ethernet error</source>
+        <translation>Помилка Ethernet</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Зв&apos;язок втрачено</translation>
+    </message>
+    <message>
+        <source>Loop #1</source>
+        <translation>Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Loop #2</source>
+        <translation>Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Loop #3</source>
+        <translation>Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Loop #4</source>
+        <translation>Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Вологість</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напруга батареї</translation>
+    </message>
+    <message>
+        <source>Input 220V #1</source>
+        <translation>Вхід 220 В №1</translation>
+    </message>
+    <message>
+        <source>Input 220V #2</source>
+        <translation>Вхід 220 В №2</translation>
+    </message>
+    <message>
+        <source>CTS</source>
+        <translation>КДТ</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+    <message>
+        <source>Searching for modems...</source>
+        <translation>Пошук модемів...</translation>
+    </message>
+    <message>
+        <source>No modems</source>
+        <translation>Модемів немає</translation>
+    </message>
+    <message>
+        <source>Phone number %1 may hold only digits and one leading &quot;+&quot;</source>
+        <translation>Номер телефону %1 може містити лише цифри й один початковий «+»</translation>
+    </message>
+    <message>
+        <source>The e-mail settings must not contain line breaks</source>
+        <translation>Налаштування пошти не можуть містити переходів на новий рядок</translation>
     </message>
 </context>
 <context>
@@ -1160,67 +1652,67 @@
     <name>Smtp</name>
     <message>
         <source>The e-mail settings must not contain line breaks</source>
-        <translation type="unfinished"></translation>
+        <translation>Налаштування пошти не можуть містити переходів на новий рядок</translation>
     </message>
     <message>
         <source>No SMTP server is set</source>
-        <translation type="unfinished"></translation>
+        <translation>SMTP-сервер не вказано</translation>
     </message>
     <message>
         <source>The SMTP server port must be a number from 1 to 65535</source>
-        <translation type="unfinished"></translation>
+        <translation>Порт SMTP-сервера має бути числом від 1 до 65535</translation>
     </message>
     <message>
         <source>No recipient is set</source>
-        <translation type="unfinished"></translation>
+        <translation>Одержувача не вказано</translation>
     </message>
     <message>
         <source>Only one recipient address may be given</source>
-        <translation type="unfinished"></translation>
+        <translation>Можна вказати лише одну адресу одержувача</translation>
     </message>
     <message>
         <source>E-mail addresses must not contain angle brackets</source>
-        <translation type="unfinished"></translation>
+        <translation>Адреси пошти не можуть містити кутових дужок</translation>
     </message>
     <message>
         <source>Message sent</source>
-        <translation type="unfinished"></translation>
+        <translation>Повідомлення надіслано</translation>
     </message>
     <message>
         <source>Failed to send message</source>
-        <translation type="unfinished"></translation>
+        <translation>Не вдалося надіслати повідомлення</translation>
     </message>
     <message>
         <source>The SMTP server sent an over-long reply</source>
-        <translation type="unfinished"></translation>
+        <translation>SMTP-сервер надіслав задовгу відповідь</translation>
     </message>
     <message>
         <source>Unexpected reply from SMTP server: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Неочікувана відповідь SMTP-сервера: %1</translation>
     </message>
     <message>
         <source>The connection to the SMTP server is not encrypted</source>
-        <translation type="unfinished"></translation>
+        <translation>З&apos;єднання з SMTP-сервером не зашифроване</translation>
     </message>
     <message>
         <source>Connection to the SMTP server failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Не вдалося з&apos;єднатися з SMTP-сервером: %1</translation>
     </message>
     <message>
         <source>TLS: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>TLS: %1</translation>
     </message>
     <message>
         <source>The SMTP server closed the connection</source>
-        <translation type="unfinished"></translation>
+        <translation>SMTP-сервер закрив з&apos;єднання</translation>
     </message>
     <message>
         <source>No encrypted connection to the SMTP server within %1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>Немає зашифрованого з&apos;єднання з SMTP-сервером протягом %1 с</translation>
     </message>
     <message>
         <source>No reply from the SMTP server within %1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>Немає відповіді SMTP-сервера протягом %1 с</translation>
     </message>
 </context>
 <context>
