@@ -1363,6 +1363,18 @@ void XelForm::pollTick()
 
 // ---- answers --------------------------------------------------------------------------
 
+namespace {
+// While an answer is handled, what it sets off only queues; the handler sends the
+// next request itself once it is done.
+struct AnswerScope
+{
+    explicit AnswerScope(bool &flag) : m_flag(flag), m_outer(flag) { flag = true; }
+    ~AnswerScope() { m_flag = m_outer; }
+    bool &m_flag;
+    bool m_outer;
+};
+} // namespace
+
 bool XelForm::answerIsCurrent(int reqId)
 {
     requestTimer->stop();
@@ -1379,13 +1391,23 @@ void XelForm::finishAnswer()
 
 int XelForm::processSnmpRequest(int reqId, int v, int i)
 {
-    if (!answerIsCurrent(reqId))
-        return 0;
+    {
+        AnswerScope scope(handlingAnswer);
+        if (!answerIsCurrent(reqId))
+            return 0;
+        answerAction(v, i);
+    }
+    finishAnswer();
+    return 0;
+}
+
+void XelForm::answerAction(int v, int i)
+{
     if (desc && desc->stopComm) {
         const int code = requestCode;
         switch (code) {
         case XelRequests::DeviceType: {
-            const int unexpected = BaseDevice::processSnmpRequest(reqId, v, i);
+            const int unexpected = BaseDevice::processSnmpRequest(requestId, v, i);
             if (unexpected && typeNotSupported)
                 queue({XelRequests::request(XelRequests::Name)});
             break;
@@ -1542,8 +1564,6 @@ int XelForm::processSnmpRequest(int reqId, int v, int i)
             break;
         }
     }
-    finishAnswer();
-    return 0;
 }
 
 int XelForm::processSnmpNoValue(int reqId, int index)
@@ -1552,8 +1572,11 @@ int XelForm::processSnmpNoValue(int reqId, int index)
         return processSnmpRequest(reqId, -1, index);
     // A controller without the checksum object: nothing to compare, and no
     // device-type alarm that the next type check would end again.
-    if (!answerIsCurrent(reqId))
-        return 0;
+    {
+        AnswerScope scope(handlingAnswer);
+        if (!answerIsCurrent(reqId))
+            return 0;
+    }
     if (!m_noChecksumNoted && desc)
         qDebug() << "processSnmpNoValue" << XelTraps::escapeControls(desc->name) << "has no configuration checksum";
     m_noChecksumNoted = true;
@@ -1564,10 +1587,19 @@ int XelForm::processSnmpNoValue(int reqId, int index)
 void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
 {
     const QString s = cp1251()->toUnicode(raw.toLatin1());
-    if (!answerIsCurrent(reqId)) {
-        qDebug() << "processSnmpRequestString" << "request does not much respond req_id = " << reqId;
-        return;
+    {
+        AnswerScope scope(handlingAnswer);
+        if (!answerIsCurrent(reqId)) {
+            qDebug() << "processSnmpRequestString" << "request does not much respond req_id = " << reqId;
+            return;
+        }
+        answerTextAction(s, i);
     }
+    finishAnswer();
+}
+
+void XelForm::answerTextAction(const QString &s, int i)
+{
     if (desc && desc->stopComm) {
         const int code = requestCode;
         switch (code) {
@@ -1659,7 +1691,6 @@ void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
             break;
         }
     }
-    finishAnswer();
 }
 
 QString XelForm::formatStatText(const QStringList &templates, const QString &answer)

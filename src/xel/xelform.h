@@ -305,6 +305,8 @@ private:
     void setBypass(int loop, bool on);
     void takeNames();
     bool answerIsCurrent(int reqId);
+    void answerAction(int value, int index);
+    void answerTextAction(const QString &text, int index);
     void finishAnswer();
     void probeRowToWidgets(int row);
 
