@@ -10,9 +10,41 @@
 
 namespace {
 
+// Every start-up wait: a display server or a bus may be slow on a loaded machine.
+constexpr int kStartupMs = 30000;
+
+const char kA11yLauncher[] = "/usr/libexec/at-spi-bus-launcher";
+const char kDebianPython[] = "/usr/bin/python3";
+
 void pause(int ms)
 {
     QThread::msleep(ms);
+}
+
+// Runs a short helper with the given environment on top of ours; its output
+// (stdout and stderr merged) when it ends within `timeoutMs`.
+QByteArray runHelper(const QString &program, const QStringList &args, const QStringList &env, int timeoutMs,
+                     bool *ok)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    // `env` sets the variables (replacing ours) and execs the program in place.
+    p.start(QStringLiteral("/usr/bin/env"), env + QStringList{program} + args);
+    const bool finished = p.waitForStarted(10000) && p.waitForFinished(timeoutMs);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.readAll();
+}
+
+// The process id of a process that the accessibility bus activated itself,
+// when it still runs that program.
+bool runsProgram(qint64 pid, const QByteArray &name)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) && name.startsWith(comm.readAll().trimmed());
 }
 
 } // namespace
@@ -33,6 +65,7 @@ StationHarness::~StationHarness()
             m_station->waitForFinished(5000);
         }
     }
+    stopAccessibility();
     m_tray.stop(3000);
     m_wm.stop(3000);
     m_xvfb.stop(3000);
@@ -47,17 +80,180 @@ QString StationHarness::missingTools()
     return missing.join(QLatin1Char(' '));
 }
 
+QString StationHarness::missingAccessibilityTools()
+{
+    QStringList missing;
+    for (const char *tool : {"dbus-daemon", "dbus-send"})
+        if (PeerProcess::findProgram(QString::fromLatin1(tool)).isEmpty())
+            missing << QString::fromLatin1(tool);
+    if (!QFile::exists(QString::fromLatin1(kA11yLauncher)))
+        missing << QStringLiteral("at-spi-bus-launcher");
+    bool ok = false;
+    runHelper(QString::fromLatin1(kDebianPython), {QStringLiteral("-c"), QStringLiteral("import pyatspi")}, {},
+              30000, &ok);
+    if (!ok)
+        missing << QStringLiteral("pyatspi");
+    return missing.join(QLatin1Char(' '));
+}
+
 QStringList StationHarness::environment() const
 {
-    return {QStringLiteral("DISPLAY=") + m_display,
-            QStringLiteral("HOME=") + m_home.path(),
-            QStringLiteral("XDG_CONFIG_HOME=") + m_home.path() + QStringLiteral("/.config"),
-            QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime.path(),
-            // No session bus: no keyring, accessibility bus or tray watcher is launched.
-            QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + m_runtime.path() + QStringLiteral("/no-bus"),
-            QStringLiteral("NO_AT_BRIDGE=1"),
-            QStringLiteral("QT_QPA_PLATFORM=xcb"),
-            QStringLiteral("LANG=C.UTF-8")};
+    QStringList env{QStringLiteral("DISPLAY=") + m_display,
+                    QStringLiteral("HOME=") + m_home.path(),
+                    QStringLiteral("XDG_CONFIG_HOME=") + m_home.path() + QStringLiteral("/.config"),
+                    QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime.path(),
+                    QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                    QStringLiteral("LANG=C.UTF-8")};
+    if (m_sessionBusAddress.isEmpty()) {
+        // No session bus: no keyring, accessibility bus or tray watcher is launched.
+        env << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + m_runtime.path() + QStringLiteral("/no-bus")
+            << QStringLiteral("NO_AT_BRIDGE=1");
+    } else {
+        // The private bus activates nothing (no keyring, no tray watcher): only
+        // the accessibility bus started here is on it.
+        env << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + m_sessionBusAddress
+            << QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")
+            << QStringLiteral("GSETTINGS_BACKEND=memory");
+    }
+    return env;
+}
+
+bool StationHarness::startAccessibility()
+{
+    if (m_display.isEmpty() || !m_sessionBusAddress.isEmpty())
+        return false;
+    // A session bus of our own, with no service folders: nothing is started
+    // on demand, and it goes with its PID.
+    const QString socket = m_runtime.filePath(QStringLiteral("session-bus"));
+    QFile config(m_runtime.filePath(QStringLiteral("session-bus.conf")));
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
+    config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                 "<busconfig>\n  <type>session</type>\n  <listen>unix:path="
+                 + socket.toUtf8()
+                 + "</listen>\n  <auth>EXTERNAL</auth>\n"
+                   "  <policy context=\"default\">\n"
+                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                   "    <allow eavesdrop=\"true\"/>\n"
+                   "    <allow own=\"*\"/>\n"
+                   "  </policy>\n</busconfig>\n");
+    config.close();
+    if (!m_sessionBus.start(PeerProcess::findProgram(QStringLiteral("dbus-daemon")),
+                            {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                             QStringLiteral("--print-address=1")}))
+        return false;
+    if (!m_sessionBus.waitForOutput("unix:path=", kStartupMs) || !m_sessionBus.waitForOutput("\n", kStartupMs))
+        return false;
+    const QRegularExpressionMatch address =
+        QRegularExpression(QStringLiteral("^(unix:path=\\S+)$"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(m_sessionBus.output()));
+    if (!address.hasMatch())
+        return false;
+    m_sessionBusAddress = address.captured(1);
+    // The launcher is exec'd by env so that its variables replace ours; the
+    // PID stays the launcher's.
+    const QStringList launcherEnv = environment();
+    if (!m_a11yLauncher.start(QStringLiteral("/usr/bin/env"),
+                              launcherEnv + QStringList{QString::fromLatin1(kA11yLauncher),
+                                                        QStringLiteral("--launch-immediately")}))
+        return false;
+    // Ready once the accessibility bus has an address to hand out.
+    QDeadlineTimer deadline(kStartupMs);
+    while (!deadline.hasExpired() && m_a11yLauncher.isRunning()) {
+        bool ok = false;
+        const QByteArray reply = runHelper(
+            PeerProcess::findProgram(QStringLiteral("dbus-send")),
+            {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+             QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus.GetAddress")},
+            launcherEnv, 10000, &ok);
+        if (ok && reply.contains("unix:"))
+            return true;
+        pause(200);
+    }
+    return false;
+}
+
+void StationHarness::stopAccessibility()
+{
+    if (m_sessionBusAddress.isEmpty())
+        return;
+    // The registry daemon is started by the accessibility bus itself: note its
+    // PID while that bus is up, so it can be ended by PID should it stay.
+    qint64 registry = 0;
+    bool ok = false;
+    const QStringList env = environment();
+    const QByteArray a11yAddress = runHelper(
+        PeerProcess::findProgram(QStringLiteral("dbus-send")),
+        {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"), QStringLiteral("--dest=org.a11y.Bus"),
+         QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus.GetAddress")},
+        env, 10000, &ok).trimmed();
+    if (ok && a11yAddress.startsWith("unix:")) {
+        const QByteArray reply = runHelper(
+            PeerProcess::findProgram(QStringLiteral("dbus-send")),
+            {QStringLiteral("--bus=") + QString::fromUtf8(a11yAddress), QStringLiteral("--print-reply=literal"),
+             QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+             QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
+             QStringLiteral("string:org.a11y.atspi.Registry")},
+            env, 10000, &ok);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(QString::fromLatin1(reply));
+        if (ok && m.hasMatch())
+            registry = m.captured(1).toLongLong();
+    }
+    // The launcher ends its accessibility bus; the registry leaves when both
+    // buses are gone.
+    m_a11yLauncher.stop(5000);
+    m_sessionBus.stop(5000);
+    m_sessionBusAddress.clear();
+    if (registry > 0) {
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && runsProgram(registry, "at-spi2-registryd"))
+            pause(100);
+        if (runsProgram(registry, "at-spi2-registryd")) {
+            ::kill(pid_t(registry), SIGTERM);
+            pause(500);
+            if (runsProgram(registry, "at-spi2-registryd"))
+                ::kill(pid_t(registry), SIGKILL);
+        }
+    }
+}
+
+bool StationHarness::press(const QString &name, const QString &role, const QString &window, int timeoutMs,
+                           QString *error)
+{
+    return runPress(name, role, window, timeoutMs, false, error);
+}
+
+bool StationHarness::click(const QString &name, const QString &role, const QString &window, int timeoutMs,
+                           QString *error)
+{
+    return runPress(name, role, window, timeoutMs, true, error);
+}
+
+bool StationHarness::runPress(const QString &name, const QString &role, const QString &window, int timeoutMs,
+                              bool click, QString *error)
+{
+    if (!m_station || m_sessionBusAddress.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no program on an accessibility bus");
+        return false;
+    }
+    QStringList args{qEnvironmentVariable("DOZ_SOURCE_DIR") + QStringLiteral("/tests/e2e/atspi_press.py"),
+                     QString::number(m_station->processId()), name, QStringLiteral("--timeout"),
+                     QString::number(timeoutMs / 1000.0)};
+    if (!role.isEmpty())
+        args << QStringLiteral("--role") << role;
+    if (!window.isEmpty())
+        args << QStringLiteral("--window") << window;
+    if (click)
+        args << QStringLiteral("--click");
+    bool ok = false;
+    // The script gives up by itself after `timeoutMs`; the margin covers its
+    // start and the press, which returns at once even when a modal box opens.
+    const QByteArray out = runHelper(QString::fromLatin1(kDebianPython), args, environment(), timeoutMs + 20000, &ok);
+    if (!ok && error)
+        *error = QString::fromUtf8(out).trimmed();
+    return ok;
 }
 
 bool StationHarness::startDisplay(bool withTray)
@@ -67,7 +263,7 @@ bool StationHarness::startDisplay(bool withTray)
                        QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                        QStringLiteral("-fbdir"), m_frameBuffer.path()}))
         return false;
-    if (!m_xvfb.waitForOutput("\n", 10000))
+    if (!m_xvfb.waitForOutput("\n", kStartupMs))
         return false;
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("^(\\d+)\\s*$"), QRegularExpression::MultilineOption)
@@ -80,7 +276,7 @@ bool StationHarness::startDisplay(bool withTray)
     // A window mapped while the window manager is still starting may stay
     // unmapped: wait until openbox announces itself on the root window.
     bool managed = false;
-    for (int i = 0; i < 100 && !managed; ++i) {
+    for (int i = 0; i < kStartupMs / 100 && !managed; ++i) {
         managed = x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                       .contains("window id");
         if (!managed)
@@ -97,7 +293,7 @@ bool StationHarness::startDisplay(bool withTray)
                       environment()))
         return false;
     // The program looks for the tray once, at start: wait for trayer's window.
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kStartupMs / 100; ++i) {
         if (x(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")})
                 .contains("(\"trayer\" \"Trayer\")"))
             return true;

@@ -15,8 +15,9 @@
 // Xvfb on a free display, openbox and (optionally) trayer as the tray host, a
 // temporary HOME, working directory and XDG_RUNTIME_DIR, and a copy of the
 // program in its own folder (its hourly log files land beside it). No session
-// bus is offered, so nothing is launched behind the test's back. Every process
-// is ended by its PID when the harness goes.
+// bus is offered unless a test asks for the accessibility bus, and that private
+// bus activates no services, so nothing is launched behind the test's back.
+// Every process is ended by its PID when the harness goes.
 class StationHarness
 {
 public:
@@ -27,10 +28,31 @@ public:
 
     // Whether Xvfb, openbox, trayer, xdotool and xprop are installed.
     static QString missingTools();
+    // Whether the accessibility bus and its Python client are installed
+    // (dbus-daemon, dbus-send, at-spi-bus-launcher, Debian's python3 with
+    // pyatspi).
+    static QString missingAccessibilityTools();
 
     // Starts the display and the window manager, and the tray host when asked;
     // returns only once the tray window exists.
     bool startDisplay(bool withTray);
+    // After startDisplay and before startStation: a private session bus with
+    // the accessibility bus launcher in it, so that the program publishes its
+    // widgets and press() can reach them. Returns once the bus is there.
+    bool startAccessibility();
+    // Presses the showing widget of the program whose accessible name is
+    // exactly `name` (a tool bar or push button, a page tab, a menu item), of
+    // the role `role` ("push button", "page tab", ...) and in the top-level
+    // window titled `window` when these are given. Waits up to `timeoutMs` for
+    // the widget to show. A press that opens a modal box does not block. On
+    // failure `error` says why.
+    bool press(const QString &name, const QString &role = QString(), const QString &window = QString(),
+               int timeoutMs = 15000, QString *error = nullptr);
+    // As press(), but clicks the middle of the widget where it shows: for a
+    // checkable button, whose own action only toggles it without a click.
+    bool click(const QString &name, const QString &role = QString(), const QString &window = QString(),
+               int timeoutMs = 15000, QString *error = nullptr);
+
     // Copies the program and starts it in the working directory.
     bool startStation(const QStringList &args = QStringList());
     // Waits for the program to end; false on time-out.
@@ -66,6 +88,9 @@ public:
 
 private:
     QStringList environment() const;
+    void stopAccessibility();
+    bool runPress(const QString &name, const QString &role, const QString &window, int timeoutMs, bool click,
+                  QString *error);
 
     QTemporaryDir m_home;
     QTemporaryDir m_work;
@@ -76,5 +101,8 @@ private:
     PeerProcess m_xvfb;
     PeerProcess m_wm;
     PeerProcess m_tray;
+    PeerProcess m_sessionBus;
+    PeerProcess m_a11yLauncher;
+    QString m_sessionBusAddress;
     std::unique_ptr<QProcess> m_station;
 };

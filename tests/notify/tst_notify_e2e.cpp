@@ -5,7 +5,6 @@
 // text reaches the modem and the mail the server, each once.
 #include <QtTest>
 
-#include <QImage>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -64,46 +63,6 @@ bool prepareDatabase(const QString &path, QString *error)
     return ok;
 }
 
-// Where `icon` is shown within `area` of `screen`: the centre of the best match
-// over the usual icon sizes, by the sum of colour differences.
-QPoint findIcon(const QImage &screen, const QImage &icon, const QRect &area)
-{
-    const QImage s = screen.copy(area).convertToFormat(QImage::Format_RGB32);
-    const int rows = s.height();
-    long best = -1;
-    QPoint where;
-    for (int size : {16, 18, 20, 22, 24, 28, 32}) {
-        const QImage t = icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y + size < qMin(rows, s.height()); ++y) {
-            for (int x = 0; x + size < s.width(); ++x) {
-                long sum = 0;
-                int counted = 0;
-                for (int ty = 0; ty < size && (best < 0 || sum < best * 2); ty += 2) {
-                    const QRgb *sl = reinterpret_cast<const QRgb *>(s.constScanLine(y + ty));
-                    const QRgb *tl = reinterpret_cast<const QRgb *>(t.constScanLine(ty));
-                    for (int tx = 0; tx < size; tx += 2) {
-                        if (qAlpha(tl[tx]) < 200)
-                            continue;
-                        const QRgb a = sl[x + tx];
-                        sum += qAbs(qRed(a) - qRed(tl[tx])) + qAbs(qGreen(a) - qGreen(tl[tx]))
-                               + qAbs(qBlue(a) - qBlue(tl[tx]));
-                        ++counted;
-                    }
-                }
-                if (counted < 10)
-                    continue;
-                const long norm = sum * 1000 / counted;
-                if (best < 0 || norm < best) {
-                    best = norm;
-                    where = area.topLeft() + QPoint(x + size / 2, y + size / 2);
-                }
-            }
-        }
-    }
-    return where;
-}
-
 } // namespace
 
 class TestNotifyE2E : public QObject
@@ -115,7 +74,8 @@ private slots:
 
 void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
 {
-    const QString missing = StationHarness::missingTools();
+    const QString missing = (StationHarness::missingTools() + QLatin1Char(' ')
+                             + StationHarness::missingAccessibilityTools()).trimmed();
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
     if (!bindable(QHostAddress::Any, 162) || !bindable(QHostAddress::Any, 7754)
@@ -138,6 +98,7 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
 
     StationHarness h;
     QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startAccessibility());
     const QString db = h.workDir() + QStringLiteral("/database.db3");
     QString error;
     QVERIFY2(prepareDatabase(db, &error), qPrintable(error));
@@ -164,43 +125,21 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     QVERIFY(h.startStation());
     const QStringList main = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
     QCOMPARE(main.size(), 1);
-    QTest::qWait(1500);
 
-    // "Notification" on the tool bar, found by its icon.
-    const QImage phone(QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR"))
-                       + QStringLiteral("/resources/icons/icons8-офисный-телефон-зеленый-40.png"));
-    QVERIFY(!phone.isNull());
-    const QImage screen = h.screenshot();
-    // The tool bar lies at the top of the main window.
-    const QByteArray geometry = h.x(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), main.first()});
-    const QRegularExpressionMatch pos =
-        QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(QString::fromLatin1(geometry));
-    QVERIFY2(pos.hasMatch(), geometry.constData());
-    const QSize mainSize = h.windowSize(main.first());
-    // (the position given may be that of the client area below the frame's title)
-    const QPoint at = findIcon(screen, phone,
-                               QRect(pos.captured(1).toInt(), pos.captured(2).toInt() - 30, mainSize.width(), 60));
-    qDebug() << "main window" << geometry << mainSize;
-    if (qEnvironmentVariableIsSet("DOZ_E2E_SHOTS"))
-        screen.save(qEnvironmentVariable("DOZ_E2E_SHOTS") + QStringLiteral("/toolbar.png"));
-    qDebug() << "Notification button at" << at;
-    h.x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                    QStringLiteral("click"), QStringLiteral("1")});
-    const QStringList dialog = h.waitForWindows(QStringLiteral("Alarm Notification"), 15000);
+    // "Notification" on the tool bar, pressed by its name.
+    QVERIFY2(h.press(QStringLiteral("Notification"), QStringLiteral("push button"), QStringLiteral("XEL Dozidez"),
+                     20000, &error),
+             qPrintable(error));
+    const QString title = QStringLiteral("Alarm Notification");
+    const QStringList dialog = h.waitForWindows(title, 15000);
     QCOMPARE(dialog.size(), 1);
     // The search probes the modem.
     QTRY_COMPARE_WITH_TIMEOUT(modem.commands(), (QList<QByteArray>{"ATE0", "AT+CNUM", "ATI"}), 10000);
-    QTest::qWait(500);
-    // The "Modems" page, then "Connect" at its top right.
-    const auto clickIn = [&](int x, int y) {
-        h.x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), dialog.first(),
-                                        QString::number(x), QString::number(y), QStringLiteral("click"),
-                                        QStringLiteral("1")});
-        QTest::qWait(300);
-    };
-    clickIn(40, 22);
-    const QSize size = h.windowSize(dialog.first());
-    clickIn(size.width() - 60, 62);
+    // The "Modems" page, then "Connect" on it: a checkable button (shown as a
+    // check box) that acts on a click, so it is clicked where it shows.
+    QVERIFY2(h.press(QStringLiteral("Modems"), QStringLiteral("page tab"), title, 15000, &error), qPrintable(error));
+    QVERIFY2(h.click(QStringLiteral("Connect"), QStringLiteral("check box"), title, 15000, &error),
+             qPrintable(error));
     h.keyIn(dialog.first(), QStringLiteral("Escape"));
     modem.clear();
 

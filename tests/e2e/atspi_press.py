@@ -1,0 +1,186 @@
+#!/usr/bin/python3
+"""Presses a widget of a running program by its accessible name.
+
+    atspi_press.py PID NAME [--role ROLE] [--window TITLE] [--timeout SECONDS] [--click]
+
+Looks, on the accessibility bus of the current session, for the program with
+process id PID and in it for a showing widget whose accessible name is exactly
+NAME (a tool bar or push button, a page tab, a menu item ...), optionally of the
+role ROLE ('push button', 'page tab', ...) and inside the top-level window titled
+TITLE. It retries until the widget shows or SECONDS (default 10) have passed,
+then performs the widget's first action (press, click, switch). With --click
+it clicks the middle of the widget where it shows instead (xdotool, on $DISPLAY):
+a checkable button's own action only toggles it, while programs act on clicks.
+
+A press that opens a modal box only returns once the box closes, so the action
+runs in a thread: the request is on the bus when the thread has sent it, and the
+script does not wait for the answer beyond a short moment.
+
+Exit codes: 0 pressed, 1 not found in time, 2 the action or click failed,
+3 bad usage.
+Needs Debian's python3 (python3-pyatspi, gir1.2-atspi-2.0).
+"""
+import argparse
+import os
+import subprocess
+import sys
+import threading
+import time
+
+# The widgets of a large window (the object tree, the lamp tables) are many;
+# a bounded walk keeps a miss from taking minutes.
+MAX_VISITED = 20000
+
+
+def parse_args():
+    p = argparse.ArgumentParser(description="Press a widget by its accessible name.")
+    p.add_argument("pid", type=int)
+    p.add_argument("name")
+    p.add_argument("--role", default=None)
+    p.add_argument("--window", default=None)
+    p.add_argument("--timeout", type=float, default=10.0)
+    p.add_argument("--click", action="store_true")
+    try:
+        return p.parse_args()
+    except SystemExit:
+        sys.exit(3)
+
+
+def showing(acc, pyatspi):
+    try:
+        return acc.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def find_app(desktop, pid):
+    for i in range(desktop.childCount):
+        try:
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def find_widget(app, args, pyatspi, seen=None):
+    """The first showing accessible named args.name (breadth first), or None.
+    Notes the named showing widgets walked in `seen` (role, name)."""
+    roots = []
+    for i in range(app.childCount):
+        try:
+            top = app.getChildAtIndex(i)
+        except Exception:
+            continue
+        if top is None:
+            continue
+        if args.window is not None and top.name != args.window:
+            continue
+        roots.append(top)
+    queue = list(roots)
+    visited = 0
+    while queue and visited < MAX_VISITED:
+        acc = queue.pop(0)
+        visited += 1
+        try:
+            if not showing(acc, pyatspi):
+                continue
+            if acc.name == args.name and (args.role is None or acc.getRoleName() == args.role):
+                return acc
+            if seen is not None and acc.name:
+                seen.append((acc.getRoleName(), acc.name))
+            for i in range(acc.childCount):
+                child = acc.getChildAtIndex(i)
+                if child is not None:
+                    queue.append(child)
+        except Exception:
+            # A widget that went away while being walked.
+            continue
+    return None
+
+
+def click(widget, name, pyatspi):
+    try:
+        box = widget.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    except Exception as e:
+        print("atspi_press: %r has no place on the screen: %s" % (name, e), file=sys.stderr)
+        return 2
+    if box.width <= 0 or box.height <= 0:
+        print("atspi_press: %r has no size" % name, file=sys.stderr)
+        return 2
+    x, y = box.x + box.width // 2, box.y + box.height // 2
+    try:
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
+                       check=True, timeout=20, stdout=subprocess.DEVNULL)
+    except (OSError, subprocess.SubprocessError) as e:
+        print("atspi_press: clicking %r at %d,%d failed: %s" % (name, x, y, e), file=sys.stderr)
+        return 2
+    print("clicked %r (%s) at %d,%d" % (name, widget.getRoleName(), x, y), flush=True)
+    return 0
+
+
+def main():
+    args = parse_args()
+    try:
+        import pyatspi
+    except ImportError as e:
+        print("atspi_press: pyatspi is missing (%s)" % e, file=sys.stderr)
+        return 3
+    deadline = time.monotonic() + args.timeout
+    widget = None
+    seen = []
+    while True:
+        desktop = pyatspi.Registry.getDesktop(0)
+        app = find_app(desktop, args.pid)
+        seen = []
+        if app is not None:
+            widget = find_widget(app, args, pyatspi, seen)
+        if widget is not None or time.monotonic() >= deadline:
+            break
+        time.sleep(0.2)
+    if widget is None:
+        print("atspi_press: no showing %s named %r in process %d%s" % (
+            args.role or "widget", args.name, args.pid,
+            "" if args.window is None else " window %r" % args.window), file=sys.stderr)
+        # What there is instead, to tell a renamed widget from a missing one.
+        same = ["%s %r" % rn for rn in seen if rn[1] == args.name]
+        shown = same or ["%s %r" % rn for rn in seen[:40]]
+        if shown:
+            print("atspi_press: showing: " + ", ".join(shown), file=sys.stderr)
+        return 1
+    if args.click:
+        return click(widget, args.name, pyatspi)
+    try:
+        action = widget.queryAction()
+    except NotImplementedError:
+        print("atspi_press: %r has no action" % args.name, file=sys.stderr)
+        return 2
+    if action.nActions < 1:
+        print("atspi_press: %r has no action" % args.name, file=sys.stderr)
+        return 2
+
+    result = {}
+
+    def press():
+        try:
+            result["ok"] = bool(action.doAction(0))
+        except Exception as e:  # reported below
+            result["error"] = str(e)
+
+    t = threading.Thread(target=press, daemon=True)
+    t.start()
+    t.join(2.0)
+    if t.is_alive():
+        # A modal box holds the answer back; the press itself has been made.
+        print("pressed %r (%s, still busy)" % (args.name, widget.getRoleName()), flush=True)
+        os._exit(0)
+    if "error" in result or not result.get("ok"):
+        print("atspi_press: pressing %r failed: %s" % (args.name, result.get("error", "refused")), file=sys.stderr)
+        return 2
+    print("pressed %r (%s)" % (args.name, widget.getRoleName()), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
