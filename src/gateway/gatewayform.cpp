@@ -144,12 +144,14 @@ void gatewayForm::descriptionWork(const QString &description)
     }
     groupBox_Descrpt->show();
     label_Descrpt->show();
+    label_Descrpt->setTextFormat(Qt::PlainText);
     label_Descrpt->setText(description);
 }
 
 void gatewayForm::updateDevice(GatewayDesc *node)
 {
     const QString path = nodePath(node);
+    label->setTextFormat(Qt::PlainText); // names are shown as written, never as markup
     label->setText(path);
     label_3->setText(node->ipaddr.toString());
     titleName = path;
