@@ -1,6 +1,7 @@
 #include "app/filelog.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 namespace FileLog {
@@ -78,6 +79,9 @@ bool install(const Switches &switches, const QString &directory)
 {
     g_switches = switches;
     g_directory = directory;
+    // Debug lines (one or more per event) go nowhere, not even to stderr, unless
+    // the operator asked for them; QT_LOGGING_RULES still overrides this.
+    QLoggingCategory::setFilterRules(switches.debug ? QString() : QStringLiteral("default.debug=false"));
     if (!switches.any())
         return false;
     qInstallMessageHandler(fileMessageHandler);

@@ -37,7 +37,8 @@ QString formatLine(QtMsgType type, const QDateTime &localTime, const QString &te
 bool passes(const Switches &switches, QtMsgType type);
 
 // Sets the process-wide switches and the directory of the files and, when at
-// least one switch is on, installs the handler. Returns whether it did.
+// least one switch is on, installs the handler. Returns whether it did. Without
+// the debug switch debug messages are not written anywhere (stderr included).
 bool install(const Switches &switches, const QString &directory);
 
 // The handler itself (also callable directly, for example from tests).

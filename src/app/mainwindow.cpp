@@ -70,6 +70,18 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     addWizard = nullptr;
     connectActions();
     connect(&snmpClient, &SnmpClient::trap, this, &MainWindow::trap);
+    // Everything a delivery turn of traps and answers causes reaches the live log
+    // and the database thread in one piece.
+    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] {
+        trapRoutes.clear();
+        eventBatch.begin();
+    });
+    connect(&snmpClient, &SnmpClient::deliveryEnds, this, [this] {
+        eventBatch.end();
+        trapRoutes.clear();
+    });
+    connect(this, &MainWindow::nodeRemoving, this, [this] { trapRoutes.clear(); });
+    logModel.setMaxRows(LogListModel::LiveLogRows);
     ui->treeWidget->setMainWindow(this);
     deviceTab = nullptr;
     createTrayIcon();
@@ -156,7 +168,12 @@ MainWindow::~MainWindow()
 void MainWindow::bindSnmpPorts()
 {
     snmpClient.setAgentPort(m_ports.snmpAgent);
-    switch (snmpClient.bindSockets(m_ports.snmpRequest, m_ports.snmpTrap)) {
+    endOnSnmpBindFailure(snmpClient.bindSockets(m_ports.snmpRequest, m_ports.snmpTrap));
+}
+
+void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
+{
+    switch (result) {
     case SnmpClient::Bound:
         return;
     case SnmpClient::RequestPortFailed:
@@ -169,6 +186,10 @@ void MainWindow::bindSnmpPorts()
         break;
     }
     qCritical() << "MainWindow" << "SNMP ports" << m_ports.snmpRequest << m_ports.snmpTrap << "cannot be bound";
+    // Past start-up (the watchdog's re-creation) the events queued so far are
+    // stored before the station ends.
+    if (database.isRunning())
+        stopDatabaseWriter();
     std::exit(1);
 }
 

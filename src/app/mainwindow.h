@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -19,6 +20,7 @@
 #include "notify/notificationsettings.h"
 #include "snmp/snmpclient.h"
 #include "snmp/trapdesc.h"
+#include "store/eventbatch.h"
 #include "store/eventstore.h"
 #include "store/loglistmodel.h"
 #include "store/statementqueue.h"
@@ -319,6 +321,10 @@ public:
     QList<GatewayDesc *> nodeList;
     LogListModel historyModel;
     LogListModel logModel;
+    // The live-log lines and database rows of one burst of events (the event sink).
+    EventBatch eventBatch{&logModel, &database};
+    // Trap routing within one burst: the node found for each source address.
+    QHash<quint32, GatewayDesc *> trapRoutes;
     AddObjWizard *addWizard = nullptr;
 
     // Frame: the clock of the tick (tests hand in their own), the keyring of the
@@ -331,6 +337,9 @@ public:
 
 private:
     void bindSnmpPorts();
+    // The box of a port that cannot be bound, then the end with exit code 1
+    // (at start and when the watchdog re-creates the sockets).
+    void endOnSnmpBindFailure(SnmpClient::BindResult result);
     void buildIconSet();
     void connectActions();
     void createTrayIcon();

@@ -81,16 +81,18 @@ void MainWindow::xelEvent(GatewayDesc *node)
         return;
     const DeviceEvent &ev = node->form->event;
     auto *entry = new LogEntry;
-    entry->time = QStringLiteral("<") + ev.time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral("> ");
+    entry->time = eventBatch.logTime(ev.time);
     entry->source = devicePath(node);
     entry->text = eventLineText(node, ev.code, ev.channel);
     entry->level = eventLevel.value(ev.code, 0);
-    logModel.addEntry(entry);
+    // Within a burst of traps and answers the line and the row wait for the end
+    // of the burst; otherwise they go on at once.
     if (ev.code != 76) {
-        insertQueue.put(eventInsertStatement(node->id, ev.time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
-                                             ev.code, ev.channel));
+        const EventRow row{node->id, eventBatch.storeTime(ev.time), ev.code, ev.channel};
+        eventBatch.add(entry, &row);
+    } else {
+        eventBatch.add(entry, nullptr);
     }
-    logModel.refresh();
 }
 
 void MainWindow::playAlarm(GatewayDesc *node)
@@ -267,15 +269,30 @@ void MainWindow::sltStopCommun()
 
 void MainWindow::trap(TrapDesc t)
 {
-    for (GatewayDesc *node : std::as_const(nodeList)) {
-        // Tolerant: an IPv4 sender may arrive as an IPv4-mapped IPv6 address on a
-        // dual-stack socket.
-        if (node->form && node->type != GatewayDesc::Object
-            && node->ipaddr.isEqual(t.source, QHostAddress::TolerantConversion)) {
-            node->form->processSnmpTrap(t);
-            return;
+    // Within a burst the node of a source is looked up once (a node going away
+    // clears what was found).
+    bool isV4 = false;
+    const quint32 v4 = t.source.toIPv4Address(&isV4);
+    const bool remember = isV4 && eventBatch.inBurst();
+    GatewayDesc *found = nullptr;
+    const auto known = remember ? trapRoutes.constFind(v4) : trapRoutes.constEnd();
+    if (known != trapRoutes.constEnd()) {
+        found = known.value();
+    } else {
+        for (GatewayDesc *node : std::as_const(nodeList)) {
+            // Tolerant: an IPv4 sender may arrive as an IPv4-mapped IPv6 address on a
+            // dual-stack socket.
+            if (node->form && node->type != GatewayDesc::Object
+                && node->ipaddr.isEqual(t.source, QHostAddress::TolerantConversion)) {
+                found = node;
+                break;
+            }
         }
+        if (remember)
+            trapRoutes.insert(v4, found);
     }
+    if (found && found->form)
+        found->form->processSnmpTrap(t);
 }
 
 void MainWindow::checkConnections(int *flags)
@@ -296,8 +313,8 @@ void MainWindow::checkConnections(int *flags)
     if (*flags & 1) {
         if (devices > 0 && lostDevices == devices) {
             if (++lostStreak > 2) {
-                snmpClient.reinitialSocets();
                 lostStreak = 0;
+                endOnSnmpBindFailure(snmpClient.reinitialSocets());
             }
         } else {
             lostStreak = 0;

@@ -1,25 +1,26 @@
 #include "snmp/snmpclient.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QThread>
-#include <QUdpSocket>
-#include <QVariant>
 
-#include "snmp/snmpmessage.h"
+#include "snmp/snmpreader.h"
 #include "snmp/snmpresponder.h"
 
-#ifdef Q_OS_LINUX
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
 #include <sys/socket.h>
-#endif
+#include <unistd.h>
 
 namespace {
 
-// Datagrams read per readyRead() before control goes back to the event loop, so
-// that a flood cannot starve the window; the socket reports the rest again.
-constexpr int MaxDatagramsPerRead = 1024;
-// Kernel receive buffer of the trap socket: a burst of traps waits there while the
-// window is busy.
+// Kernel receive buffer of the trap socket: a burst of traps waits there while
+// the reader hands over what it has.
 constexpr int TrapReceiveBuffer = 8 * 1024 * 1024;
+constexpr int RequestReceiveBuffer = 1024 * 1024;
 
 QHostAddress plainAddress(const QHostAddress &address)
 {
@@ -28,24 +29,73 @@ QHostAddress plainAddress(const QHostAddress &address)
     return isV4 ? QHostAddress(v4) : address;
 }
 
-void enlargeReceiveBuffer(QUdpSocket *socket, int bytes)
+// Fills `out` with the address and port; false for an address of no family.
+bool socketAddress(const QHostAddress &address, quint16 port, sockaddr_storage *out, socklen_t *length)
 {
-    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
-#ifdef Q_OS_LINUX
+    std::memset(out, 0, sizeof *out);
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    if (isV4 || address == QHostAddress(QHostAddress::Any) || address == QHostAddress(QHostAddress::AnyIPv4)) {
+        auto *in = reinterpret_cast<sockaddr_in *>(out);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(port);
+        in->sin_addr.s_addr = htonl(isV4 ? v4 : INADDR_ANY);
+        *length = sizeof(sockaddr_in);
+        return true;
+    }
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(out);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        const Q_IPV6ADDR a = address.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, a.c, 16);
+        *length = sizeof(sockaddr_in6);
+        return true;
+    }
+    return false;
+}
+
+// A UDP socket bound to address:port without sharing the port (a second copy of
+// the station cannot bind it); -1 with the reason in `error`.
+int bindUdp(const QHostAddress &address, quint16 port, int receiveBuffer, quint16 *boundPort, QString *error)
+{
+    sockaddr_storage where;
+    socklen_t length = 0;
+    if (!socketAddress(address, port, &where, &length)) {
+        *error = QStringLiteral("unusable address");
+        return -1;
+    }
+    const int fd = ::socket(where.ss_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&where), length) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return -1;
+    }
     // The plain option is capped by net.core.rmem_max; a privileged process may
     // go beyond it.
-    if (socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt() < bytes) {
-        const int value = bytes;
-        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_RCVBUFFORCE, &value, sizeof value);
-    }
-#endif
+    int value = receiveBuffer;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &value, sizeof value);
+    int actual = 0;
+    socklen_t size = sizeof actual;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &actual, &size) == 0 && actual < receiveBuffer)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &value, sizeof value);
+    sockaddr_storage bound;
+    socklen_t boundLength = sizeof bound;
+    *boundPort = port;
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &boundLength) == 0)
+        *boundPort = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port
+                                                       : reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
+    return fd;
 }
 
 } // namespace
 
 SnmpClient::SnmpClient(QObject *parent)
     : QObject(parent),
-      m_readBuffer(SnmpMessage::MaxMessageSize + 1, Qt::Uninitialized),
       m_readCommunity(QByteArrayLiteral("public")),
       m_writeCommunity(QByteArrayLiteral("private"))
 {
@@ -53,52 +103,58 @@ SnmpClient::SnmpClient(QObject *parent)
 
 SnmpClient::~SnmpClient()
 {
+    releaseSockets();
     m_pending.clear();
 }
 
-SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trapPort,
-                                               const QHostAddress &address)
+SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trapPort, const QHostAddress &address)
 {
     m_requestPort = requestPort;
     m_trapPort = trapPort;
     m_bindAddress = address;
     releaseSockets();
 
-    requestSocket = new QUdpSocket(this);
-    if (!requestSocket->bind(address, requestPort, QAbstractSocket::DontShareAddress)) {
-        qCritical() << "initSockets" << "bind request port" << requestPort << requestSocket->errorString();
-        delete requestSocket;
-        requestSocket = nullptr;
+    QString error;
+    m_requestFd = bindUdp(address, requestPort, RequestReceiveBuffer, &m_boundRequestPort, &error);
+    if (m_requestFd < 0) {
+        qCritical() << "initSockets" << "bind request port" << requestPort << error;
         return RequestPortFailed;
     }
-    connect(requestSocket, &QUdpSocket::readyRead, this, &SnmpClient::readPendingDatagrams);
-    m_requestPort = requestSocket->localPort(); // the port taken, also when 0 asked for any
+    m_requestPort = m_boundRequestPort; // the port taken, also when 0 asked for any
 
-    trapSocket = new QUdpSocket(this);
-    if (!trapSocket->bind(address, trapPort, QAbstractSocket::DontShareAddress)) {
-        qCritical() << "initSockets" << "bind trap port" << trapPort << trapSocket->errorString();
-        delete trapSocket;
-        trapSocket = nullptr;
+    m_trapFd = bindUdp(address, trapPort, TrapReceiveBuffer, &m_boundTrapPort, &error);
+    if (m_trapFd < 0) {
+        qCritical() << "initSockets" << "bind trap port" << trapPort << error;
         return TrapPortFailed;
     }
-    m_trapPort = trapSocket->localPort();
-    enlargeReceiveBuffer(trapSocket, TrapReceiveBuffer);
-    connect(trapSocket, &QUdpSocket::readyRead, this, &SnmpClient::readPendingDatagramsServer);
+    m_trapPort = m_boundTrapPort;
     stopTrapsFlag = false;
+    // Ids start again at 1 with new sockets; takeRequestId still skips the ids
+    // whose answers are awaited, so no form's request is taken over by another.
+    nextRequestId = 1;
+    m_reader = std::make_unique<SnmpReader>(m_requestFd, m_trapFd, [this] { postDelivery(); });
+    m_reader->start();
     return Bound;
 }
 
 void SnmpClient::releaseSockets()
 {
-    // Closing frees the ports at once; the objects go later, since a reader further
-    // up the stack may still hold them.
-    for (QUdpSocket **socket : {&requestSocket, &trapSocket}) {
-        if (!*socket)
-            continue;
-        disconnect(*socket, nullptr, this, nullptr);
-        (*socket)->close();
-        (*socket)->deleteLater();
-        *socket = nullptr;
+    if (m_reader) {
+        m_reader->stop();
+        // What it read from the old sockets is still delivered, in order.
+        QList<SnmpReceived> rest;
+        if (m_reader->takeAll(&rest)) {
+            m_ready.append(std::move(rest));
+            postDelivery();
+        }
+        m_counters.malformedAnswers += m_reader->malformedAnswers();
+        m_counters.malformedTraps += m_reader->malformedTraps();
+        m_reader.reset();
+    }
+    for (int *fd : {&m_requestFd, &m_trapFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
     }
 }
 
@@ -112,6 +168,8 @@ SnmpClient::BindResult SnmpClient::reinitialSocets()
 void SnmpClient::stopTraps()
 {
     stopTrapsFlag = true;
+    if (m_reader)
+        m_reader->setOneTrapPerWake(true);
 }
 
 bool SnmpClient::setCommunities(const QString &readCommunity, const QString &writeCommunity)
@@ -127,14 +185,14 @@ bool SnmpClient::setCommunities(const QString &readCommunity, const QString &wri
     return true;
 }
 
-quint16 SnmpClient::requestPort() const
+SnmpClient::Counters SnmpClient::counters() const
 {
-    return requestSocket ? requestSocket->localPort() : 0;
-}
-
-quint16 SnmpClient::trapPort() const
-{
-    return trapSocket ? trapSocket->localPort() : 0;
+    Counters c = m_counters;
+    if (m_reader) {
+        c.malformedAnswers += m_reader->malformedAnswers();
+        c.malformedTraps += m_reader->malformedTraps();
+    }
+    return c;
 }
 
 int SnmpClient::takeRequestId()
@@ -172,10 +230,16 @@ void SnmpClient::noteSetSent(const QHostAddress &to, int gapMs)
 
 bool SnmpClient::writeMessage(const QByteArray &message, const QHostAddress &to)
 {
-    if (!requestSocket || message.isEmpty() || to.isNull())
+    if (m_requestFd < 0 || message.isEmpty() || to.isNull())
+        return false;
+    sockaddr_storage where;
+    socklen_t length = 0;
+    if (!socketAddress(to, m_agentPort, &where, &length))
         return false;
     waitForGap(to);
-    return requestSocket->writeDatagram(message, to, m_agentPort) == message.size();
+    const ssize_t sent = ::sendto(m_requestFd, message.constData(), size_t(message.size()), 0,
+                                  reinterpret_cast<const sockaddr *>(&where), length);
+    return sent == message.size();
 }
 
 int SnmpClient::sendSnmpRequest(SnmpResponder *device, SnmpOid *oid)
@@ -190,7 +254,7 @@ int SnmpClient::sendSnmpRequest(SnmpResponder *device, SnmpOid *oid)
     const QByteArray message = SnmpMessage::buildGetRequest(m_readCommunity, id, *oid);
     if (!writeMessage(message, to)) {
         qCritical() << "sendSnmpRequest" << " Not send packet req_id = " << id << "socket error: "
-                    << (requestSocket ? requestSocket->errorString() : QStringLiteral("not bound"));
+                    << (m_requestFd >= 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("not bound"));
     }
     return id;
 }
@@ -255,53 +319,65 @@ void SnmpClient::forgetResponder(SnmpResponder *device)
 
 void SnmpClient::readPendingDatagrams()
 {
-    QUdpSocket *socket = requestSocket;
-    QHostAddress sender;
-    quint16 senderPort = 0;
-    for (int n = 0; socket && socket == requestSocket && socket->hasPendingDatagrams(); ++n) {
-        if (n == MaxDatagramsPerRead) {
-            return;
-        }
-        const qint64 size = socket->readDatagram(m_readBuffer.data(), m_readBuffer.size(), &sender, &senderPort);
-        if (size < 0)
-            return;
-        parseSnmpData(QByteArray::fromRawData(m_readBuffer.constData(), qsizetype(size)), sender, senderPort);
-    }
+    deliver();
 }
 
 void SnmpClient::readPendingDatagramsServer()
 {
-    QUdpSocket *socket = trapSocket;
-    QHostAddress sender;
-    for (int n = 0; socket && socket == trapSocket && socket->hasPendingDatagrams(); ++n) {
-        if (n == MaxDatagramsPerRead) {
-            return;
-        }
-        const qint64 size = socket->readDatagram(m_readBuffer.data(), m_readBuffer.size(), &sender);
-        if (size < 0)
-            return;
-        parseSnmpTrap(QByteArray::fromRawData(m_readBuffer.constData(), qsizetype(size)), sender);
-        if (stopTrapsFlag)
-            return;
-    }
+    deliver();
 }
 
-void SnmpClient::parseSnmpData(const QByteArray &datagram, const QHostAddress &sender, quint16 senderPort)
+void SnmpClient::postDelivery()
 {
-    SnmpMessage::Response answer;
-    const int rc = SnmpMessage::parseResponse(datagram, &answer);
-    if (rc != SnmpMessage::Ok) {
-        ++m_counters.malformedAnswers;
-        qDebug() << "parseSnmpData" << "snmp: recv error ret = " << rc;
-        return;
+    // Called on the reader thread once per batch that finds the queue empty, and
+    // on this thread to continue a long batch.
+    QMetaObject::invokeMethod(this, &SnmpClient::deliver, Qt::QueuedConnection);
+}
+
+void SnmpClient::deliver()
+{
+    // More is taken from the reader only once what was taken is delivered, so
+    // that the reader's bound holds when this thread falls behind.
+    if (m_readyHead >= m_ready.size()) {
+        m_ready.clear();
+        m_readyHead = 0;
+        if (m_reader)
+            m_reader->takeAll(&m_ready);
+        if (m_ready.isEmpty())
+            return;
     }
+    QElapsedTimer turn;
+    turn.start();
+    emit deliveryBegins();
+    int n = 0;
+    // Taken one at a time from the front: a receiver that runs an event loop may
+    // deliver the next ones in a nested turn, and the order stays as it arrived.
+    while (m_readyHead < m_ready.size()) {
+        if ((++n & 63) == 0 && turn.elapsed() >= DeliveryTurnMs)
+            break;
+        SnmpReceived item = std::move(m_ready[m_readyHead++]);
+        if (item.kind == SnmpReceived::Trap) {
+            ++m_counters.traps;
+            emit trap(item.trap);
+        } else {
+            dispatchAnswer(item);
+        }
+    }
+    emit deliveryEnds();
+    if (m_readyHead < m_ready.size())
+        postDelivery(); // the rest in the next turn, after the window's own events
+}
+
+void SnmpClient::dispatchAnswer(SnmpReceived &item)
+{
+    SnmpMessage::Response &answer = item.answer;
     const auto it = m_pending.constFind(answer.requestId);
     if (it == m_pending.constEnd()) {
         ++m_counters.unexpectedAnswers; // a SET's answer, a late or a repeated one
         return;
     }
-    const QHostAddress from = plainAddress(sender);
-    if (from != it->address || senderPort != it->port) {
+    const QHostAddress &from = item.sender;
+    if (from != it->address || item.senderPort != it->port) {
         ++m_counters.unexpectedAnswers;
         qDebug() << "parseSnmpData" << "answer from another address or port, req_id = " << answer.requestId;
         return;
@@ -330,24 +406,10 @@ void SnmpClient::parseSnmpData(const QByteArray &datagram, const QHostAddress &s
             qDebug() << "parseSnmpData" << "IP sender: " << from.toString();
             // From the PDU on: the community stays out of the log.
             QString dump;
-            for (int i = answer.pduOffset; i <= answer.valueTagOffset && i < datagram.size(); ++i)
-                dump += QString::number(quint8(datagram.at(i)), 16) + QLatin1Char(' ');
+            for (char c : std::as_const(item.dump))
+                dump += QString::number(quint8(c), 16) + QLatin1Char(' ');
             qDebug().noquote() << "parseSnmpData" << "request: " << dump;
         }
         break;
     }
-}
-
-void SnmpClient::parseSnmpTrap(const QByteArray &datagram, const QHostAddress &sender)
-{
-    TrapDesc desc;
-    const int rc = SnmpMessage::parseTrap(datagram, &desc);
-    if (rc != SnmpMessage::Ok) {
-        ++m_counters.malformedTraps;
-        qDebug() << "parseSnmpTrap" << "ret = " << rc;
-        return;
-    }
-    desc.source = plainAddress(sender);
-    ++m_counters.traps;
-    emit trap(desc);
 }

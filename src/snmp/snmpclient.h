@@ -4,18 +4,42 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 
+#include <memory>
+
+#include "snmp/snmpmessage.h"
 #include "snmp/snmpoid.h"
 #include "snmp/trapdesc.h"
 
-class QUdpSocket;
+class SnmpReader;
 class SnmpResponder;
+
+// One datagram as the reader thread decoded it: a trap or an answer.
+struct SnmpReceived
+{
+    enum Kind : quint8 { Trap, Answer };
+    Kind kind = Trap;
+    quint16 senderPort = 0;          // an answer's sender port
+    QHostAddress sender;             // an answer's sender (a trap carries its own)
+    TrapDesc trap;                   // Trap
+    SnmpMessage::Response answer;    // Answer
+    QByteArray dump;                 // Answer without a value: its bytes from the PDU to the value's tag
+};
 
 // The station's one SNMP endpoint: v2c GetRequests and SetRequests from one local
 // UDP port (7754) to port 161 of the devices, answers back on the same port, and
 // SNMPv1 traps on another local port (162). Nothing is bound at construction: the
 // owner calls bindSockets() first and reports a failure itself.
+//
+// A reader thread of its own receives and decodes the datagrams of both sockets
+// and hands them to the thread of the client in batches, in the order they
+// arrived; that thread routes a batch in one turn of its event loop (longer
+// batches in turns of a few milliseconds each): answers to the device forms,
+// traps through the signal `trap`. deliveryBegins and deliveryEnds frame every
+// such turn, so that receivers can gather what the batch causes. Requests are
+// sent from the calling thread.
 class SnmpClient : public QObject
 {
     Q_OBJECT
@@ -36,14 +60,14 @@ public:
     ~SnmpClient() override;
 
     // Binds the request socket and then the trap socket on `address`. A failure of
-    // the first leaves the trap socket unbound. Remembers the ports for reinitialSocets.
+    // the first leaves the trap socket unbound. Remembers the ports for
+    // reinitialSocets. Request ids start again at 1.
     BindResult bindSockets(quint16 requestPort = 7754, quint16 trapPort = 162,
                            const QHostAddress &address = QHostAddress::Any);
     // Closes both sockets and binds them again on the same ports (the connection
-    // watchdog). The old socket objects are deleted only once control is back in
-    // the event loop, so a reader that is still running keeps a valid socket.
+    // watchdog). Datagrams already read are still delivered.
     BindResult reinitialSocets();
-    // From now on each readyRead() of the trap socket reads one datagram (quit).
+    // From now on the reader takes one trap per wake-up (quit).
     void stopTraps();
 
     // The devices' agent port (161); tests use a free port.
@@ -72,18 +96,25 @@ public:
     void setNextRequestId(int id) { nextRequestId = id == 0 ? 1 : id; }
     bool isPending(int requestId) const { return m_pending.contains(requestId); }
     int pendingCount() const { return int(m_pending.size()); }
-    Counters counters() const { return m_counters; }
-    quint16 requestPort() const;
-    quint16 trapPort() const;
+    Counters counters() const;
+    quint16 requestPort() const { return m_requestFd >= 0 ? m_boundRequestPort : 0; }
+    quint16 trapPort() const { return m_trapFd >= 0 ? m_boundTrapPort : 0; }
 
     // Pacing after SETs, in milliseconds (INTEGER, OCTET STRING).
     static constexpr int SetIntGapMs = 40;
     static constexpr int SetStringGapMs = 10;
+    // Longest stretch of one delivery turn before the event loop gets control back.
+    static constexpr int DeliveryTurnMs = 8;
 
 signals:
     void trap(TrapDesc desc);
+    // Frame every delivery turn (direct connections; a turn may nest when a
+    // receiver runs an event loop).
+    void deliveryBegins();
+    void deliveryEnds();
 
 public slots:
+    // Deliver what the reader has handed over (the reader wakes them itself).
     void readPendingDatagrams();
     void readPendingDatagramsServer();
 
@@ -96,8 +127,9 @@ private:
     };
 
     int takeRequestId();
-    void parseSnmpData(const QByteArray &datagram, const QHostAddress &sender, quint16 senderPort);
-    void parseSnmpTrap(const QByteArray &datagram, const QHostAddress &sender);
+    void deliver();
+    void postDelivery();
+    void dispatchAnswer(SnmpReceived &item);
     bool writeMessage(const QByteArray &message, const QHostAddress &to);
     // The SET's destination; null (with a diagnostic) when it cannot be sent.
     QHostAddress setTarget(SnmpResponder *device, const SnmpOid *oid, const char *caller);
@@ -105,10 +137,14 @@ private:
     void noteSetSent(const QHostAddress &to, int gapMs);
     void releaseSockets();
 
-    QUdpSocket *requestSocket = nullptr;
-    QUdpSocket *trapSocket = nullptr;
+    int m_requestFd = -1;
+    int m_trapFd = -1;
+    quint16 m_boundRequestPort = 0;
+    quint16 m_boundTrapPort = 0;
+    std::unique_ptr<SnmpReader> m_reader;
     QHash<int, Pending> m_pending;
-    QByteArray m_readBuffer; // one received datagram; parsed in place
+    QList<SnmpReceived> m_ready; // taken from the reader, delivered from m_readyHead on
+    qsizetype m_readyHead = 0;
 
     int nextRequestId = 1;
     bool stopTrapsFlag = false;

@@ -182,6 +182,9 @@ void DeviceTab::setLogModels(LogListModel *historyModel, LogListModel *logModel)
 {
     ui->textEdit->setModel(historyModel);
     ui->textEdit_2->setModel(logModel);
+    // Every row is one line: the lists need not measure each of their many rows.
+    ui->textEdit->setUniformItemSizes(true);
+    ui->textEdit_2->setUniformItemSizes(true);
     connect(this, &DeviceTab::signClrHist, historyModel, &LogListModel::slotClrHist);
     connect(this, &DeviceTab::signClrLog, logModel, &LogListModel::slotClrHist);
     ui->textEdit->setItemDelegate(new LogViewDelegate(this));

@@ -88,6 +88,9 @@ public:
 
     // Queues a statement without waiting (the event inserts). A failure is fatal.
     void post(const SqlStatement &statement) { m_queue.put(statement); }
+    // Queues the rows of a burst of events, in order, with one wake-up of the
+    // database thread. A failure is fatal, as for post().
+    void postEvents(const QList<EventRow> &rows) { m_queue.putAll(eventInsertStatements(rows)); }
     // Runs a statement and waits for its result.
     SqlResult exec(const SqlStatement &statement);
     // Runs `job` on the database thread and waits until it is done.

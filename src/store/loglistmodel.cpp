@@ -35,7 +35,30 @@ void LogListModel::addEntry(LogEntry *entry)
         entries.append(entry);
 }
 
+void LogListModel::addEntries(const QList<LogEntry *> &added)
+{
+    for (LogEntry *entry : added)
+        if (entry)
+            entries.append(entry);
+    showAdded();
+    dropOldest();
+}
+
 void LogListModel::refresh()
+{
+    showAdded();
+    dropOldest();
+    if (m_shownRows > 0)
+        emit dataChanged(index(0), index(m_shownRows - 1));
+}
+
+void LogListModel::setMaxRows(int rows)
+{
+    m_maxRows = qMax(0, rows);
+    dropOldest();
+}
+
+void LogListModel::showAdded()
 {
     const int total = int(entries.size());
     if (total > m_shownRows) {
@@ -43,8 +66,18 @@ void LogListModel::refresh()
         m_shownRows = total;
         endInsertRows();
     }
-    if (m_shownRows > 0)
-        emit dataChanged(index(0), index(m_shownRows - 1));
+}
+
+void LogListModel::dropOldest()
+{
+    if (m_maxRows <= 0 || m_shownRows <= m_maxRows)
+        return;
+    const int drop = m_shownRows - m_maxRows;
+    beginRemoveRows(QModelIndex(), 0, drop - 1);
+    qDeleteAll(entries.cbegin(), entries.cbegin() + drop);
+    entries.remove(0, drop);
+    m_shownRows -= drop;
+    endRemoveRows();
 }
 
 void LogListModel::slotClrHist()

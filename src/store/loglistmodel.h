@@ -27,13 +27,26 @@ public:
 
     // Appends the entry (the model owns it from now on); views learn of it at refresh().
     void addEntry(LogEntry *entry);
+    // Appends the entries (the model owns them from now on) and shows them at
+    // once, in one insertion; then drops the oldest rows beyond the limit.
+    void addEntries(const QList<LogEntry *> &added);
     // Tells the views that the rows changed.
     void refresh();
+
+    // The most rows kept (0: no limit). Beyond it the oldest rows are dropped
+    // whenever rows are shown; the live log keeps LiveLogRows.
+    void setMaxRows(int rows);
+    int maxRows() const { return m_maxRows; }
+    static constexpr int LiveLogRows = 100000;
 
 public slots:
     void slotClrHist();
 
 private:
+    void showAdded();
+    void dropOldest();
+
     QList<LogEntry *> entries;
     int m_shownRows = 0; // rows the views have been told of
+    int m_maxRows = 0;
 };

@@ -302,8 +302,8 @@ void MainWindow::readXELDatabase(GatewayDesc *desc, uint id)
     if (!desc || desc->type != GatewayDesc::Xel || !desc->form || !desc->xelDesc)
         return;
     auto *form = qobject_cast<XelForm *>(desc->form);
-    if (form && form->lineEditSettingsNetIP)
-        form->lineEditSettingsNetIP->setText(desc->ipaddr.isNull() ? QString() : desc->ipaddr.toString());
+    if (form)
+        form->showIpAddress();
 
     // The row, with the columns an older file lacks added first, and the probes.
     QString selectError, repairError;

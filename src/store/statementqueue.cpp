@@ -9,6 +9,32 @@ SqlStatement eventInsertStatement(qint64 id, const QString &date, int type, int 
                         {id, date, type, channel}};
 }
 
+QList<SqlStatement> eventInsertStatements(const QList<EventRow> &rows)
+{
+    // Rows per statement, largest first; the rest of a burst is made of the
+    // smaller shapes (at most 999 bound values per statement).
+    static const int shapes[] = {200, 50, 10, 1};
+    QList<SqlStatement> statements;
+    qsizetype next = 0;
+    for (int shape : shapes) {
+        while (rows.size() - next >= shape) {
+            SqlStatement s;
+            s.text = QStringLiteral("INSERT INTO logdata( id, date, type, channel)VALUES(?, ?, ?, ?)");
+            s.text.reserve(s.text.size() + shape * 15);
+            for (int i = 1; i < shape; ++i)
+                s.text += QStringLiteral(",(?, ?, ?, ?)");
+            s.text += QLatin1Char(';');
+            s.values.reserve(shape * 4);
+            for (int i = 0; i < shape; ++i, ++next) {
+                const EventRow &r = rows.at(next);
+                s.values << r.id << r.date << r.type << r.channel;
+            }
+            statements.append(std::move(s));
+        }
+    }
+    return statements;
+}
+
 void StatementQueue::put(const SqlStatement &statement)
 {
     DbTask task;
@@ -20,6 +46,19 @@ void StatementQueue::putTask(DbTask task)
 {
     QMutexLocker lock(&m_mutex);
     m_list.append(std::move(task));
+    m_ready.wakeOne();
+}
+
+void StatementQueue::putAll(const QList<SqlStatement> &statements)
+{
+    if (statements.isEmpty())
+        return;
+    QMutexLocker lock(&m_mutex);
+    for (const SqlStatement &statement : statements) {
+        DbTask task;
+        task.statement = statement;
+        m_list.append(std::move(task));
+    }
     m_ready.wakeOne();
 }
 

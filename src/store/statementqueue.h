@@ -24,6 +24,18 @@ Q_DECLARE_METATYPE(SqlStatement)
 // The "logdata" insert of one event, as the event sink queues it.
 SqlStatement eventInsertStatement(qint64 id, const QString &date, int type, int channel);
 
+// One "logdata" row of an event.
+struct EventRow
+{
+    qint64 id = 0;
+    QString date; // "yyyy-MM-ddTHH:mm:ss", local time
+    int type = 0;
+    int channel = 0xffff;
+};
+// The inserts of a burst of events, in their order: statements of several rows
+// each (a few fixed sizes, so the database thread prepares each shape once).
+QList<SqlStatement> eventInsertStatements(const QList<EventRow> &rows);
+
 // One task for the database thread: a statement whose failure is fatal
 // (the event inserts), or a job that runs on the thread's connection, or the
 // request to stop after everything queued before it.
@@ -45,6 +57,8 @@ public:
     StatementQueue &operator=(const StatementQueue &) = delete;
 
     void put(const SqlStatement &statement);
+    // Appends the statements in their order with one wake-up of the taker.
+    void putAll(const QList<SqlStatement> &statements);
     void putTask(DbTask task);
     DbTask take();
     // Waits at most `timeoutMs` for a task; false when none came.

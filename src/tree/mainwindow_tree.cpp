@@ -719,7 +719,7 @@ void MainWindow::addObjectSlot(GatewayDesc *desc)
         createXelForm(desc);
         if (auto *form = qobject_cast<XelForm *>(desc->form)) {
             form->setSnmpClient(&snmpClient);
-            form->lineEditSettingsObjectName->setText(uniquePointName(QStringLiteral("Device_")));
+            form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
             showOwnWindow(form);
         }
         break;
@@ -737,7 +737,7 @@ void MainWindow::addObjectSlot(GatewayDesc *desc)
         readXELDatabase(desc, uint(source->id));
         form->setSnmpClient(&snmpClient);
         connectXelForm(form);
-        form->lineEditSettingsObjectName->setText(uniquePointName(QStringLiteral("Device_")));
+        form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
         showOwnWindow(form);
         break;
     }
@@ -838,10 +838,8 @@ void MainWindow::slotSaveXEL(GatewayDesc *desc)
             } else {
                 desc->xelDesc->newIpAddress = QHostAddress();
                 desc->ipaddr = QHostAddress();
-                if (form) {
-                    form->lineEditSettingsNetIP->clear();
-                    form->lineEditSettingsNetIP->setFocus();
-                }
+                if (form)
+                    form->clearIpAddressEdit();
             }
         }
     }

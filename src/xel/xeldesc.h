@@ -13,8 +13,8 @@ struct CtsSensor
     int value = 0;
     int lowThreshold = -15;
     int highThreshold = 55;
-    int state = 0;
-    bool pending = false;
+    int state = 0;   // 0 within the thresholds, 1 beyond, 3 no reading
+    int pending = 0; // the state for which the last event was sent (0, 1 or 3)
 };
 Q_DECLARE_METATYPE(CtsSensor *)
 

@@ -1,29 +1,65 @@
 #pragma once
 
+#include <QAbstractSocket>
+#include <QDate>
+#include <QHash>
 #include <QList>
+#include <QPalette>
+#include <QStringList>
 
 #include "snmp/basedevice.h"
+#include "xel/xelalarms.h"
+#include "xel/xelrequests.h"
 
 struct CtsSensor;
 struct XelDesc;
 class QLineEdit;
-class QTabWidget;
+class QTcpSocket;
+class QTimer;
+class QTableWidgetItem;
+class QRegularExpressionValidator;
+namespace Ui {
+class XelForm;
+}
 
-// The window of one XEL-08 node. This is the part of the form that the object
-// tree and the add-device wizard rely on: the loop alarm state drawn in the tree,
-// the name and address fields, and the settings download hooks. The pages and
-// the link grow around it.
+// The window of one XEL-08 node: loops, 220 V inputs, climate and battery
+// sensors, CTS probes, statistics and electricity meter, polled over SNMP.
+//
+// The designer widgets are built the first time the form is shown (or when
+// `ensureWidgets` is called). Until then the form's state lives in its members
+// and in the field states below, and every operation works without widgets;
+// building the widgets fills them from that state. Settings that live only in a
+// widget (check boxes, the network fields, ...) are kept meanwhile in a dynamic
+// property of the widget's object name, the same place the store's row binding
+// reads and writes them.
+//
+// The configuration half (settings download and upload, device commands, the TCP
+// link, the parameter dialogs) lives in xelform_config.cpp.
 class XelForm : public BaseDevice
 {
     Q_OBJECT
+    Q_PROPERTY(int ac220aConf READ ac220aConf WRITE setAc220aConf)
+    Q_PROPERTY(int ac220bConf READ ac220bConf WRITE setAc220bConf)
+    Q_PROPERTY(int humidHighVal READ humidHighVal WRITE setHumidHighVal)
+    Q_PROPERTY(int humidLowVal READ humidLowVal WRITE setHumidLowVal)
+    Q_PROPERTY(int extHighValue READ extHighValue WRITE setExtHighValue)
+    Q_PROPERTY(int extLowValue READ extLowValue WRITE setExtLowValue)
+    Q_PROPERTY(double voltHighVal READ voltHighVal WRITE setVoltHighVal)
+    Q_PROPERTY(double voltLowVal READ voltLowVal WRITE setVoltLowVal)
+    Q_PROPERTY(int ctsCount READ ctsCount WRITE setCtsCount)
 public:
+    enum Page { MonitoringPage, StatisticsPage, SettingsPage, CtsPage, MeterPage, LostPage };
+
     explicit XelForm(GatewayDesc *desc, QWidget *parent = nullptr);
     ~XelForm() override;
 
+    // BaseDevice
     void descriptionWork(const QString &description) override;
     void updateDevice(GatewayDesc *desc) override;
     void setCurrentTab(int index) override;
     int currentTab() override;
+    void processSnmpTrap(TrapDesc trap) override;
+    int processSnmpRequest(int reqId, int value, int index) override;
     void processSnmpRequestString(int reqId, const QString &value, int index) override;
     void applySettings(SettingDialog *settings) override;
     void switchTransmit() override;
@@ -33,13 +69,105 @@ public:
     void restoreConnection() override;
     void showEventText() override;
 
-    // Writes the node's address into the address field.
+    // Widgets
+    bool widgetsBuilt() const { return ui != nullptr; }
+    void ensureWidgets();
+    void setVisible(bool visible) override;
+    Ui::XelForm *ui = nullptr;
+
+    // One tick of the one-second timer (the timer calls it; tests may too).
+    void pollTick();
+
+    // Request lists (they only queue).
+    void requestStatistics();
+    void requestMeterPresence();
+    void requestCtsSettings();
+    void requestMeterState();
+    void requestMeterNumber();
+    void requestMeterTime();
+    void requestMeterValues();
+    void queue(const XelRequests::List &list);
+
+    // Displays
+    void setLoopState(int loop, unsigned state);
+    void setInput220State(int input, int state);
+    void setHumidity(int percent);
+    void setTemperature(int degrees);
+    void setBatteryVoltage(int tenths);
+    void processingCTS(int value, int index);
+    void setCTSRowCount(int count);
+    void createDefaultCtsSensors(int from, int to);
+    void removeCtsRows(int from, int to);
+    QTableWidgetItem *showCtsValue(CtsSensor *record, int row);
+    void updateCTSRow(CtsSensor *record, int row);
+    void readCTSTable();
+    bool hasCTSstrNotif() const { return !alarms.ctsNotifyText.isEmpty(); }
+    QString getCTSstrNotif() const;
+    void clearCTSstrNotif() { alarms.ctsNotifyText.clear(); }
+    void resetIndicators();
+    void hideStatSettingsTabs();
+    void showStatSettingsTabs();
+    static QString formatStatText(const QStringList &templates, const QString &answer);
+
+    // Settings page
+    void widgetsToRecord();
+    void storeIpAddressEdit();
     void showIpAddress();
-    // Sends the address typed into the address field to the device and makes it
-    // the node's address; does nothing when the text is not an address.
+    void setDeviceNameText(const QString &name);
+    QString deviceNameText() const;
+    void clearIpAddressEdit();
+
+    // Pages and the text a field shows (also while the widgets are not built).
+    QList<int> pages() const { return m_pages; }
+    int currentPage() const;
+    QString fieldText(const QString &name) const;
+    bool fieldEnabled(const QString &name) const;
+    int fieldPalette(const QString &name) const;
+    QStringList logLines() const { return m_log; }
+
+    // Settings values by widget name, widget or not.
+    bool checkValue(const QString &name) const;
+    void setCheck(const QString &name, bool on);
+    int comboValue(const QString &name) const;
+    void setCombo(const QString &name, int index);
+    int spinValue(const QString &name) const;
+    void setSpin(const QString &name, int value);
+    double doubleValue(const QString &name) const;
+    void setDouble(const QString &name, double value);
+    QString lineValue(const QString &name) const;
+    void setLine(const QString &name, const QString &text);
+
+    static QPalette inactivePalette();
+    static QPalette alarmPalette();
+    static QPalette normalPalette();
+    static QPalette damagePalette();
+
+    // Configuration half (xelform_config.cpp).
     void writeNewIpAddress();
-    // Queues the full download of the device's settings.
     void downloadXelSettings();
+    void checkXelModel();
+    void sendToXelParam();
+    int snmpSetInt(const QString &oid, int value);
+    int snmpSetString(const QString &oid, const QString &text);
+
+    int ac220aConf() const { return ac220Conf[0]; }
+    void setAc220aConf(int v) { ac220Conf[0] = v; }
+    int ac220bConf() const { return ac220Conf[1]; }
+    void setAc220bConf(int v) { ac220Conf[1] = v; }
+    int humidHighVal() const { return alarms.humidHighVal; }
+    void setHumidHighVal(int v) { alarms.humidHighVal = v; }
+    int humidLowVal() const { return alarms.humidLowVal; }
+    void setHumidLowVal(int v) { alarms.humidLowVal = v; }
+    int extHighValue() const { return alarms.extHighValue; }
+    void setExtHighValue(int v) { alarms.extHighValue = v; }
+    int extLowValue() const { return alarms.extLowValue; }
+    void setExtLowValue(int v) { alarms.extLowValue = v; }
+    double voltHighVal() const { return alarms.voltHighVal; }
+    void setVoltHighVal(double v) { alarms.voltHighVal = v; }
+    double voltLowVal() const { return alarms.voltLowVal; }
+    void setVoltLowVal(double v) { alarms.voltLowVal = v; }
+    int ctsCount() const { return kdtNumber; }
+    void setCtsCount(int v) { kdtNumber = v; }
 
 signals:
     void signSaveXEL(GatewayDesc *desc);
@@ -47,15 +175,142 @@ signals:
     void infoReady(XelForm *form);
     void signDNMatchXEL(GatewayDesc *desc);
 
+public slots:
+    void tabSelected(int index);
+    void syncTime();
+    void statReset();
+    void on_toolButton_St1(bool on);
+    void on_toolButton_St2(bool on);
+    void on_toolButton_St3(bool on);
+    void on_toolButton_St4(bool on);
+    void on_spinBoxKDT_valueChanged(int value);
+    void timeoutSpinBoxKDT();
+    void SLOTcomboBox_Tp1(int index);
+    void SLOTcomboBox_Tp2(int index);
+    void SLOTcomboBox_Tp3(int index);
+    void SLOTcomboBox_Tp4(int index);
+    void doubleSpinBoxBtrUprChanged(double value);
+    void setDate();
+    void onDateChanged(const QDate &date);
+    void onDateChanged_2(const QDate &date);
+    void updateTcpProgress();
+    void updateTcpError(QAbstractSocket::SocketError error);
+    void sltCancelData();
+    void SLOTpushButton_Reboot();
+    void sltAcknowlageLostConnXEL();
+
+    // Called by name by the tab area and the store.
+    void showLostConnectionTab();
+    int markShownTab();
+    void enableTempWidgets();
+    void requestPowerSettings();
+    void recordToWidgets();
+    void scrollLogToEnd();
+    bool confirmClose();
+    void setNodeDesc(GatewayDesc *desc);
+    void setKDTPresent(bool present);
+    void createCTSRow(CtsSensor *record, int row);
+    void markLostWithoutAddress();
+
+private slots:
+    void on_checkBoxSettingsProtocolsMonitorEthernet_toggled(bool on);
+    void on_toolButtonSettingsProtocolsMonitorEthernet_clicked();
+    void on_checkBoxSettingsProtocolsSNMP_toggled(bool on);
+    void on_toolButtonSettingsProtocolsSNMP_clicked();
+    void on_checkBoxSettingsProtocolsSMTP_toggled(bool on);
+    void on_toolButtonSettingsProtocolsSMTP_clicked();
+    void on_checkBoxSettingsProtocolsMonitorGPRS_toggled(bool on);
+    void on_toolButtonSettingsProtocolsMonitorGPRS_clicked();
+    void on_checkBoxSettingsProtocolsTelnet_toggled(bool on);
+    void on_toolButtonSettingsProtocolsTelnetCOM_clicked();
+    void on_pushButton_3_clicked();
+    void sltChangeSetting();
+    void sltChngCheckBox_snd();
+    void on_checkBoxSettingsProtocolsSMS_toggled(bool on);
+    void on_toolButtonSettingsProtocolsSMS_clicked();
+    void ButtonDisPowerClicked();
+    void emRequest();
+    void timeoutEM();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 public:
     XelDesc *xelDesc = nullptr;
     int stubType[4] = {0, 0, 0, 0};
-    quint8 loopAlarmBits = 0;
+    int ac220Conf[2] = {0, 0};
+    qint8 alarmLoop = 0;       // mirrors of the alarm state the tree and the
+    quint8 loopAlarmBits = 0;  // notifications read
     bool busy = false;
     bool kdtPresent = false;
-    bool edited = false;
+    bool meterPresent = false;
+    int auxPowerMode = 0;
+    int loopPowerOffTime = 0;
+    bool statisticsShown = false;
+    bool meterShown = false;
+    int kdtNumber = 0;
     QList<CtsSensor *> ctsSensors;
-    QTabWidget *tabWidget = nullptr;
-    QLineEdit *lineEditSettingsObjectName = nullptr;
-    QLineEdit *lineEditSettingsNetIP = nullptr;
+    int syncMode = 0;
+    bool edited = false;
+    bool ctsPollPending = false;
+    QTimer *kdtSpinTimer = nullptr;
+    int pendingKdtNumber = 0;
+    bool firstStatusFrame = true;
+    QTimer *meterTimer = nullptr;
+    int meterPollCount = 0;
+    QTcpSocket *tcpSocket = nullptr;
+    quint32 macIdLow = 0;
+    quint32 macIdHigh = 0;
+    int meterReportKind = 0;
+    QDate meterFromDate;
+    QDate meterToDate;
+    double meterTotal = 0;
+    QStringList statTexts;
+    XelAlarms alarms;
+
+    // Tests shorten the meter's re-read period.
+    int meterPeriodMs = 500;
+
+private:
+    struct Field
+    {
+        QString text;
+        int palette = -1; // XelAlarms::Palette, -1 untouched
+        int enabled = -1; // -1 untouched
+        int readOnly = -1;
+    };
+    void runSteps(const XelAlarms::Steps &steps);
+    void applyDisplay(const QString &field, const XelAlarms::Display &display);
+    void showField(const QString &name, const QString &text, int palette = -1);
+    void setFieldEnabled(const QString &name, bool enabled);
+    void setFieldReadOnly(const QString &name, bool readOnly);
+    void applyField(const QString &name, const Field &field);
+    void addPage(int page);
+    void removePage(int page);
+    QWidget *pageWidget(int page) const;
+    void setCurrentPage(int page);
+    void buildWidgets();
+    void meterAnswer(const QString &answer);
+    void meterReadings(const QString &answer);
+    void startMeterRun(const QString &command);
+    void endMeterRun(const QString &text);
+    void setProgress(int value);
+    void setBypass(int loop, bool on);
+    void takeNames();
+    bool answerIsCurrent(int reqId);
+    void finishAnswer();
+    void probeRowToWidgets(int row);
+
+    QHash<QString, Field> m_fields;
+    QStringList m_log;
+    QList<int> m_pages;
+    int m_current = MonitoringPage;
+    int m_tick = 0;
+    bool m_lostPageHidden = true;
+    int m_radio = 2;
+    QDate m_fromDate;
+    QDate m_toDate;
+    QStringList m_ctsCells; // value texts of the probe rows while the table is not built
+    QRegularExpressionValidator *m_addressValidator = nullptr;
 };

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTabBar>
 #include <QTreeWidgetItem>
+#include <QSignalSpy>
+#include <QUdpSocket>
 
 #include "store/devicetab.h"
 
@@ -36,6 +38,21 @@ QStringList logTexts(const LogListModel &model)
     return texts;
 }
 
+// An SNMPv1 trap from `agent` with INTEGER bindings under the gateway's arc.
+QByteArray v1Trap(int generic, int specific, const QList<int> &values = {})
+{
+    const auto tlv = [](quint8 tag, const QByteArray &content) {
+        return QByteArray(1, char(tag)) + char(content.size()) + content;
+    };
+    QByteArray bindings;
+    for (int v : values)
+        bindings += tlv(0x30, tlv(0x06, QByteArray::fromHex("2b0601040181fd590102")) + tlv(0x02, QByteArray(1, char(v))));
+    const QByteArray pdu = tlv(0x06, QByteArray::fromHex("2b0601040181fd59")) + tlv(0x40, QByteArray::fromHex("7f000002"))
+        + tlv(0x02, QByteArray(1, char(generic))) + tlv(0x02, QByteArray(1, char(specific)))
+        + tlv(0x43, QByteArray(1, '\0')) + tlv(0x30, bindings);
+    return tlv(0x30, tlv(0x02, QByteArray(1, '\0')) + tlv(0x04, QByteArrayLiteral("public")) + tlv(0xA4, pdu));
+}
+
 } // namespace
 
 class TestGatewayStation : public QObject
@@ -46,6 +63,7 @@ private slots:
     void cleanupTestCase();
     void pollLoseRestoreConfirm();
     void trapsAreRoutedByAddress();
+    void trapBurstReachesEverythingInOrder();
     void silentDevicesRecreateSockets();
 
 private:
@@ -180,6 +198,57 @@ void TestGatewayStation::trapsAreRoutedByAddress()
     QCOMPARE(texts.at(texts.size() - 2), m_window->eventText.value(12).arg(4));
     QVERIFY(m_node->alarmOn);
     QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), 83), 1, 10000);
+}
+
+// A burst of traps, as fast as a socket sends them: every one reaches the live
+// log and the database in the order sent, the log in a few insertions rather than
+// one per event, and the last one (an E1 failure) marks the tree.
+void TestGatewayStation::trapBurstReachesEverythingInOrder()
+{
+    clickBoxButtonSoon(this, QMessageBox::Ok);
+    m_window->confirmAlarm();
+    QTRY_VERIFY(!m_node->alarmOn);
+    const QString database = m_dir.filePath(QStringLiteral("database.db3"));
+    const int logBefore = m_window->logModel.rowCount();
+    const int storedBefore = int(storedEvents(database).size());
+    QSignalSpy inserted(&m_window->logModel, &QAbstractItemModel::rowsInserted);
+
+    QUdpSocket device;
+    QVERIFY(device.bind(QHostAddress(kDevice), 0));
+    const int burst = 3000;
+    const QByteArray kinds[3] = {v1Trap(0, 0), v1Trap(1, 0), v1Trap(2, 0)}; // events 83, 84, 87
+    for (int i = 0; i < burst; ++i)
+        QCOMPARE(device.writeDatagram(kinds[i % 3], QHostAddress::LocalHost, m_ports.snmpTrap),
+                 qint64(kinds[i % 3].size()));
+    const QByteArray e1Failure = v1Trap(6, 5, {9, 11});
+    QCOMPARE(device.writeDatagram(e1Failure, QHostAddress::LocalHost, m_ports.snmpTrap), qint64(e1Failure.size()));
+
+    // Two lines for the E1 trap: the trap and the port's failure.
+    const int expected = burst + 2;
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->logModel.rowCount(), logBefore + expected, 20000);
+    QVERIFY2(inserted.size() < burst / 10, qPrintable(QString::number(inserted.size())));
+    const QString texts[3] = {m_window->eventText.value(83), m_window->eventText.value(84),
+                              m_window->eventText.value(87)};
+    for (int i = 0; i < burst; ++i)
+        QCOMPARE(m_window->logModel.index(logBefore + i).data(LogListModel::TextRole).toString(), texts[i % 3]);
+    QCOMPARE(m_window->logModel.index(logBefore + burst + 1).data(LogListModel::TextRole).toString(),
+             QStringLiteral(" - E1 Port 8 failed"));
+
+    // Rows of the events before may still have been on their way when counted.
+    QTRY_VERIFY_WITH_TIMEOUT(storedEvents(database).size() >= storedBefore + expected
+                                 && storedEvents(database).constLast().section(QLatin1Char(' '), 2, 3)
+                                     == QLatin1String("0 8"),
+                             20000);
+    const QStringList all = storedEvents(database);
+    const QStringList rows = all.mid(all.size() - expected);
+    const int types[3] = {83, 84, 87};
+    for (int i = 0; i < burst; ++i)
+        QCOMPARE(rows.at(i).section(QLatin1Char(' '), 2, 2).toInt(), types[i % 3]);
+    QCOMPARE(rows.last().section(QLatin1Char(' '), 2, 3), QStringLiteral("0 8"));
+
+    QVERIFY(m_node->alarmOn);
+    QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
+    QVERIFY(m_node->alarmCount >= 1);
 }
 
 void TestGatewayStation::silentDevicesRecreateSockets()

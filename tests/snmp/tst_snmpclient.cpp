@@ -29,6 +29,8 @@ private slots:
     void answerMatching();
     void malformedAnswerIsDropped();
     void requestIds();
+    void idsRestartWithNewSockets();
+    void malformedFloodIsThrottled();
     void refusedSets();
     void bindFailures();
     void reinitInsideAnswerHandler();
@@ -335,6 +337,79 @@ void tst_SnmpClient::requestIds()
     client.notRespond(1);
     client.forgetResponder(&device);
     QCOMPARE(client.pendingCount(), 0);
+}
+
+// New sockets hand out ids from 1 again, passing over the ids still awaited.
+void tst_SnmpClient::idsRestartWithNewSockets()
+{
+    SnmpClient client;
+    bindClient(client, PeerProcess::freeUdpPort());
+    RecordingResponder device;
+    SnmpOid oid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0"));
+    for (int id = 1; id <= 3; ++id)
+        QCOMPARE(client.sendSnmpRequest(&device, &oid), id);
+    client.notRespond(1);
+    QTest::ignoreMessage(QtDebugMsg, "reinitialSocets");
+    QCOMPARE(client.reinitialSocets(), SnmpClient::Bound);
+    QCOMPARE(client.sendSnmpRequest(&device, &oid), 1);
+    QCOMPARE(client.sendSnmpRequest(&device, &oid), 4); // 2 and 3 are still awaited
+    QCOMPARE(client.sendSnmpSetInt(&device, &oid, 1), 5);
+    QVERIFY(client.isPending(2) && client.isPending(3));
+}
+
+namespace {
+QStringList g_critical;
+void captureCritical(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtCriticalMsg)
+        g_critical << text;
+}
+
+// Datagrams that the lines account for: one per line of a datagram, plus the
+// counts of those held back.
+quint64 accountedFor(const QStringList &lines)
+{
+    quint64 total = 0;
+    static const QRegularExpression heldBack(QStringLiteral("(\\d+) malformed datagrams"));
+    for (const QString &line : lines) {
+        if (line.contains(QLatin1String("ret = ")))
+            ++total;
+        const QRegularExpressionMatch m = heldBack.match(line);
+        if (m.hasMatch())
+            total += m.captured(1).toULongLong();
+    }
+    return total;
+}
+} // namespace
+
+// A flood of malformed datagrams on both sockets: critical lines, at most one a
+// second, that account for every datagram dropped.
+void tst_SnmpClient::malformedFloodIsThrottled()
+{
+    QUdpSocket agent;
+    SnmpClient client;
+    bindToSocket(agent, client);
+    g_critical.clear();
+    struct Capture
+    {
+        QtMessageHandler previous = qInstallMessageHandler(captureCritical);
+        ~Capture() { qInstallMessageHandler(previous); }
+    } capture;
+    QElapsedTimer clock;
+    clock.start();
+    const int perSocket = 150; // within the sockets' receive buffers
+    const QByteArray junk = QByteArray::fromHex("30 05 02 01 01 04");
+    for (int i = 0; i < perSocket; ++i) {
+        agent.writeDatagram(junk, QHostAddress(QHostAddress::LocalHost), client.trapPort());
+        agent.writeDatagram(junk, QHostAddress(QHostAddress::LocalHost), client.requestPort());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().malformedTraps + client.counters().malformedAnswers,
+                              quint64(2 * perSocket), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(accountedFor(g_critical), quint64(2 * perSocket), 5000);
+    const qint64 seconds = clock.elapsed() / 1000;
+    QVERIFY2(g_critical.size() <= 2 + seconds, qPrintable(g_critical.join(QLatin1Char('\n'))));
+    QVERIFY(g_critical.first().startsWith(QLatin1String("parseSnmp")));
+    QVERIFY(g_critical.first().contains(QLatin1String("ret = ")));
 }
 
 void tst_SnmpClient::refusedSets()

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <memory>
+
 #include "store/loglistmodel.h"
 #include "store/logviewdelegate.h"
 
@@ -18,6 +20,8 @@ private slots:
     void rolesAndBounds();
     void addRefreshAndClearUnderTester();
     void viewShowsExactlyTheModelRows();
+    void keepsNewestRows_data();
+    void keepsNewestRows();
     void delegateColoursByLevel_data();
     void delegateColoursByLevel();
 };
@@ -97,6 +101,50 @@ void TestLogListModel::viewShowsExactlyTheModelRows()
     QVERIFY(view.visualRect(model.index(4)).isValid());
     model.slotClrHist();
     QCOMPARE(view.model()->rowCount(), 0);
+}
+
+// A log with a limit keeps its newest rows: a batch comes in one insertion, the
+// oldest rows go in one removal, whichever way the rows were added.
+void TestLogListModel::keepsNewestRows_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QList<int>>("batches");
+    QTest::addColumn<bool>("viaRefresh");
+    QTest::newRow("small limit, batches") << 5 << QList<int>{3, 4, 9} << false;
+    QTest::newRow("small limit, one at a time") << 5 << QList<int>{1, 1, 1, 1, 1, 1, 1} << true;
+    QTest::newRow("batch larger than the limit") << 5 << QList<int>{12} << false;
+    QTest::newRow("the live log's limit") << int(LogListModel::LiveLogRows) << QList<int>{60000, 40000, 7} << false;
+}
+
+void TestLogListModel::keepsNewestRows()
+{
+    QFETCH(int, limit);
+    QFETCH(QList<int>, batches);
+    QFETCH(bool, viaRefresh);
+    LogListModel model;
+    model.setMaxRows(limit);
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    if (limit < 100)
+        tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    int added = 0;
+    for (int size : batches) {
+        QList<LogEntry *> batch;
+        for (int i = 0; i < size; ++i)
+            batch << entry(QString::number(added++), 1);
+        if (viaRefresh) {
+            for (LogEntry *e : batch)
+                model.addEntry(e);
+            model.refresh();
+        } else {
+            model.addEntries(batch);
+        }
+    }
+    QCOMPARE(inserted.size(), batches.size());
+    const int kept = qMin(added, limit);
+    QCOMPARE(model.rowCount(), kept);
+    QCOMPARE(model.index(0).data(LogListModel::TextRole).toString(), QString::number(added - kept));
+    QCOMPARE(model.index(kept - 1).data(LogListModel::TextRole).toString(), QString::number(added - 1));
 }
 
 void TestLogListModel::delegateColoursByLevel_data()

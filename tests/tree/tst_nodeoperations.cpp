@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(added->parent, t.node(QStringLiteral("A")));
         QCOMPARE(added->ipaddr, QHostAddress(QStringLiteral("127.0.0.40")));
         if (auto *form = qobject_cast<XelForm *>(added->form)) {
-            QCOMPARE(form->lineEditSettingsNetIP->text(), QStringLiteral("127.0.0.40"));
+            QCOMPARE(form->lineValue(QStringLiteral("lineEditSettingsNetIP")), QStringLiteral("127.0.0.40"));
             QVERIFY(form->busy);
         }
         QVERIFY(t.storedRows().contains(QStringLiteral("%1:@%2").arg(added->id).arg(t.node(QStringLiteral("A"))->id)));
@@ -146,7 +146,7 @@ private slots:
         QVERIFY(!record->treeItem);
         QVERIFY(record->form);
         auto *form = qobject_cast<XelForm *>(record->form);
-        QCOMPARE(form->lineEditSettingsObjectName->text(), QStringLiteral("Device_1"));
+        QCOMPARE(form->deviceNameText(), QStringLiteral("Device_1"));
         record->name = QStringLiteral("Xnew");
         t.select(QStringLiteral("B"));
         w->slotSaveXEL(record);
@@ -184,7 +184,7 @@ private slots:
         GatewayDesc *x = t.node(QStringLiteral("X"));
         w->insertGatewayInDatabase(x);
         auto *form = qobject_cast<XelForm *>(x->form);
-        form->lineEditSettingsNetIP->setText(taken.toString());
+        form->setLine(QStringLiteral("lineEditSettingsNetIP"), taken.toString());
         x->xelDesc->newIpAddress = taken;
         QString text;
         ModalDriver driver({[&](QWidget *widget) {
@@ -196,7 +196,7 @@ private slots:
         QVERIFY(driver.finished());
         QCOMPARE(text, QStringLiteral("A device with such an IP address already exists, continue?"));
         QCOMPARE(x->ipaddr, ok ? taken : QHostAddress());
-        QCOMPARE(form->lineEditSettingsNetIP->text(), ok ? taken.toString() : QString());
+        QCOMPARE(form->lineValue(QStringLiteral("lineEditSettingsNetIP")), ok ? taken.toString() : QString());
         QCOMPARE(w->nodeList.count(x), 1);
     }
 

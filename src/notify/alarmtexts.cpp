@@ -1,0 +1,126 @@
+#include "notify/alarmtexts.h"
+
+namespace AlarmTexts {
+
+namespace {
+
+struct Row
+{
+    int bit;
+    quint32 NotificationSettings::*mask;
+    const char *phrase;
+};
+
+const Row kGatewayRows[] = {
+    {LostBit, &NotificationSettings::lostMask, " Connection to device lost;"},
+    {E1Bit, &NotificationSettings::e1Mask, " E1 FAILED;"},
+    {DChannelBit, &NotificationSettings::dChannelMask, " D channel FAILED;"},
+};
+
+// The XEL-08 rows after the loop row.
+const Row kXelRows[] = {
+    {HumidityBit, &NotificationSettings::humidMask, " Humidity went beyond;"},
+    {TemperatureBit, &NotificationSettings::extTempMask, " Temperature went beyond;"},
+    {BatteryBit, &NotificationSettings::batteryMask, " Alarm! The battery voltage is out of range;"},
+    {Input1Bit, &NotificationSettings::ac220Mask1, " Alarm operation of the sensor 220V input #1;"},
+    {Input2Bit, &NotificationSettings::ac220Mask2, " Alarm operation of the sensor 220V input #2;"},
+};
+
+QString header(const QString &title)
+{
+    return QStringLiteral("ALARM ") + title + QStringLiteral(": ");
+}
+
+QString gatewayPhrases(int latched, const NotificationSettings &s, quint32 channel)
+{
+    QString phrases;
+    for (const Row &row : kGatewayRows) {
+        if ((latched & row.bit) && (s.*row.mask & channel))
+            phrases += QLatin1String(row.phrase);
+    }
+    return phrases;
+}
+
+QString xelPhrases(int latched, const NotificationSettings &s, const XelAlarmNames &names, quint32 channel)
+{
+    QString phrases;
+    if ((latched & LostBit) && (s.lostMask & channel))
+        phrases += QLatin1String(" Connection to device lost;");
+    if (latched & LoopBit) {
+        const quint32 loopMasks[4] = {s.stubMask1, s.stubMask2, s.stubMask3, s.stubMask4};
+        const int loop = names.lastAlarmLoop;
+        if (loop >= 0 && loop < 4 && (loopMasks[loop] & channel))
+            phrases += QLatin1Char(' ') + names.loopNames[loop] + QLatin1Char(';');
+    }
+    for (const Row &row : kXelRows) {
+        if ((latched & row.bit) && (s.*row.mask & channel))
+            phrases += QLatin1String(row.phrase);
+    }
+    if ((s.ctsMask & channel) && !names.ctsText.isEmpty())
+        phrases += names.ctsText;
+    return phrases;
+}
+
+QString smsText(const QString &title, int latched, const QString &phrases)
+{
+    if (latched == 0 || phrases.isEmpty())
+        return QString();
+    QString text = smsSafe(header(title) + phrases);
+    if (text.size() >= SmsCut)
+        text = text.left(SmsCut) + QStringLiteral("...");
+    text += QChar(0x1A);
+    text += QChar(0x0D);
+    return text;
+}
+
+QString mailText(const QString &title, int latched, const QString &phrases)
+{
+    if (latched == 0 || phrases.isEmpty())
+        return QString();
+    return header(title) + phrases + QChar(0x0D);
+}
+
+} // namespace
+
+QString composeGatewayAlarmSms(const QString &title, int latched, const NotificationSettings &s)
+{
+    return smsText(title, latched, gatewayPhrases(latched, s, NotificationSettings::NotifySms));
+}
+
+QString composeGatewayAlarmMail(const QString &title, int latched, const NotificationSettings &s)
+{
+    return mailText(title, latched, gatewayPhrases(latched, s, NotificationSettings::NotifyEmail));
+}
+
+QString composeXelAlarmSms(const QString &title, int latched, const NotificationSettings &s,
+                           const XelAlarmNames &names)
+{
+    return smsText(title, latched, xelPhrases(latched, s, names, NotificationSettings::NotifySms));
+}
+
+QString composeXelAlarmMail(const QString &title, int latched, const NotificationSettings &s,
+                            const XelAlarmNames &names)
+{
+    return mailText(title, latched, xelPhrases(latched, s, names, NotificationSettings::NotifyEmail));
+}
+
+void armVoiceCalls(const NotificationSettings &s, int pending[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        if (!s.phone(i).isEmpty() && (s.phoneMask(i) & NotificationSettings::NotifyCall))
+            pending[i] = 1;
+    }
+}
+
+QString smsSafe(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+} // namespace AlarmTexts

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+
+#include "notify/notificationsettings.h"
+
+// What a XEL-08 form hands to the composers besides its latched alarm word:
+// the loop that went into alarm last, the four loop names and the pending CTS
+// text (" CTS #1(KDT_1)," ...; empty when none is pending).
+//
+// The main window's dispatch reads them from the XEL-08 form through its
+// properties, so the form declares
+//     Q_PROPERTY(int lastAlarmLoop ...)       index 0 to 3, -1 when none
+//     Q_PROPERTY(QString ctsNotifyText ...)   the pending CTS text
+// and a slot or Q_INVOKABLE `clearCTSstrNotif()`, which the dispatch calls after
+// composing; the loop names come from the node's XelDesc.
+struct XelAlarmNames
+{
+    int lastAlarmLoop = -1;
+    QString loopNames[4];
+    QString ctsText;
+};
+
+// The alarm texts sent by SMS and by e-mail: "ALARM <node path>: " and one fixed
+// English phrase per latched condition whose event-group mask has the channel's
+// bit. Each composer returns the finished text, or an empty text when no phrase
+// was added (then nothing is sent). Pure functions of their arguments.
+namespace AlarmTexts {
+
+// Latched alarm bits read here.
+enum LatchedBit : int {
+    LostBit = 0x1,
+    E1Bit = 0x2,
+    DChannelBit = 0x8,
+    LoopBit = 0x10,
+    HumidityBit = 0x20,
+    TemperatureBit = 0x40,
+    BatteryBit = 0x80,
+    Input1Bit = 0x100,
+    Input2Bit = 0x200,
+};
+
+// An SMS body: the text cut to 136 characters and "..." when it has 136 or
+// more, then 0x1A (end of the body for the modem) and 0x0D.
+constexpr int SmsCut = 136;
+
+// Gateway and SFP converter: connection lost, E1 failed, D channel failed.
+QString composeGatewayAlarmSms(const QString &title, int latched, const NotificationSettings &s);
+QString composeGatewayAlarmMail(const QString &title, int latched, const NotificationSettings &s);
+// XEL-08: connection lost, the loop in `names.lastAlarmLoop` (tested against its
+// own mask), humidity, temperature, battery, 220 V inputs 1 and 2, CTS text.
+QString composeXelAlarmSms(const QString &title, int latched, const NotificationSettings &s,
+                           const XelAlarmNames &names);
+QString composeXelAlarmMail(const QString &title, int latched, const NotificationSettings &s,
+                            const XelAlarmNames &names);
+
+// The phones that want a call after an alarm: pending[i] becomes 1 for every
+// phone with a number and NotifyCall; the others keep their value.
+void armVoiceCalls(const NotificationSettings &s, int pending[3]);
+
+// A text that goes into an SMS body (node paths, loop and probe names) with
+// every control character (0x1A and ESC among them) replaced by a blank, so it
+// cannot end or corrupt the body.
+QString smsSafe(const QString &text);
+
+} // namespace AlarmTexts

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QString>
+
+class QSslSocket;
+class QTimer;
+
+// Sends one mail over SMTP on a connection encrypted with TLS from its first
+// byte (TLS 1.2 or newer; the server's certificate and host name are verified,
+// errors are never ignored), logging in with AUTH LOGIN. The dialogue runs in
+// the event loop: nothing here waits. Every step has its time-out; a failure
+// (name look-up, connection, TLS, login, any unexpected reply, time-out, a
+// closed connection) ends the client with `status("Failed to send message")`
+// and `failed(reason)`. After `finished()` the client deletes itself.
+class Smtp : public QObject
+{
+    Q_OBJECT
+public:
+    enum State {
+        Idle,
+        AwaitGreeting,
+        AwaitHello,
+        AwaitSecureHello,
+        AwaitAuthPrompt,
+        AwaitPasswordPrompt,
+        AwaitAuthResult,
+        AwaitSenderOk,
+        AwaitRecipientOk,
+        AwaitDataGo,
+        AwaitAccepted,
+        AwaitBye,
+        Closed
+    };
+    Q_ENUM(State)
+
+    // `timeout` bounds the connection with its TLS handshake and every reply.
+    Smtp(const QString &user, const QString &password, const QString &host, int port, int timeout = 30000,
+         QObject *parent = nullptr);
+    ~Smtp() override;
+
+    // Certificate authorities trusted besides the system's.
+    void addCaCertificates(const QList<QSslCertificate> &certificates);
+
+    // Builds the message and opens the connection; call once.
+    void sendMail(const QString &from, const QString &to, const QString &subject, const QString &body);
+
+    State state() const { return m_state; }
+
+    // Empty when the account can be used, else why not: a field holding CR or
+    // LF, a recipient that holds more than one address, a port out of range.
+    static QString checkAccount(const QString &host, const QString &port, const QString &user,
+                                const QString &recipient);
+    // "To:", "From:", "Subject:", an empty line and the body; CR LF line ends;
+    // a line beginning with "." gets a second one. UTF-8 bytes.
+    static QByteArray buildMessage(const QString &from, const QString &to, const QString &subject,
+                                   const QString &body);
+    // The status texts (translated).
+    static QString sentText();
+    static QString failedText();
+
+signals:
+    void status(const QString &text);
+    void failed(const QString &reason);
+    void finished();
+
+private:
+    void onEncrypted();
+    void onReadyRead();
+    void onReply(int code, const QString &reply);
+    void onSocketError(QAbstractSocket::SocketError error);
+    void onSslErrors(const QList<QSslError> &errors);
+    void onDisconnected();
+    void onTimeout();
+    void send(const QByteArray &line);
+    void expect(State next);
+    void fail(const QString &reason);
+    void finish();
+
+    QString m_user;
+    QString m_password;
+    QString m_host;
+    int m_port = 0;
+    int m_timeout = 30000;
+    QByteArray m_message;
+    QString m_sender;
+    QString m_recipient;
+    QSslSocket *m_socket = nullptr;
+    QTimer *m_timer = nullptr;
+    QByteArray m_buffer;   // bytes of a reply not yet complete
+    QString m_response;    // the lines of the reply being assembled
+    QString m_sslError;
+    State m_state = Idle;
+    bool m_done = false;
+};

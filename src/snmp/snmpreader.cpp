@@ -1,0 +1,237 @@
+#include "snmp/snmpreader.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Datagrams taken per system call and per socket before the other socket gets
+// its turn.
+constexpr int SlotsPerCall = 64;
+constexpr int MaxPerTurn = 1024;
+// One slot holds the largest datagram; only the bytes received are touched.
+constexpr int SlotSize = SnmpMessage::MaxMessageSize + 1;
+
+QHostAddress addressOf(const sockaddr_storage &from, quint16 *port)
+{
+    if (from.ss_family == AF_INET) {
+        const auto *in = reinterpret_cast<const sockaddr_in *>(&from);
+        *port = ntohs(in->sin_port);
+        return QHostAddress(quint32(ntohl(in->sin_addr.s_addr)));
+    }
+    if (from.ss_family == AF_INET6) {
+        const auto *in6 = reinterpret_cast<const sockaddr_in6 *>(&from);
+        *port = ntohs(in6->sin6_port);
+        QHostAddress a(reinterpret_cast<const quint8 *>(&in6->sin6_addr));
+        bool isV4 = false;
+        const quint32 v4 = a.toIPv4Address(&isV4);
+        return isV4 ? QHostAddress(v4) : a;
+    }
+    *port = 0;
+    return QHostAddress();
+}
+
+} // namespace
+
+struct SnmpReader::Buffers
+{
+    char *data = nullptr;
+    mmsghdr headers[SlotsPerCall];
+    iovec vectors[SlotsPerCall];
+    sockaddr_storage from[SlotsPerCall];
+
+    Buffers()
+    {
+        // Virtual memory only: the pages a datagram does not reach stay untouched.
+        data = new char[size_t(SlotsPerCall) * SlotSize];
+    }
+    ~Buffers() { delete[] data; }
+    void reset()
+    {
+        for (int i = 0; i < SlotsPerCall; ++i) {
+            vectors[i].iov_base = data + size_t(i) * SlotSize;
+            vectors[i].iov_len = SlotSize;
+            headers[i] = mmsghdr{};
+            headers[i].msg_hdr.msg_iov = &vectors[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+            headers[i].msg_hdr.msg_name = &from[i];
+            headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+        }
+    }
+};
+
+SnmpReader::SnmpReader(int requestFd, int trapFd, std::function<void()> wake)
+    : m_requestFd(requestFd), m_trapFd(trapFd), m_wake(std::move(wake)), m_buffers(new Buffers)
+{
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_clock.start();
+}
+
+SnmpReader::~SnmpReader()
+{
+    stop();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+    delete m_buffers;
+}
+
+void SnmpReader::start()
+{
+    if (m_thread.joinable())
+        return;
+    m_stop.store(false);
+    m_thread = std::thread([this] { run(); });
+}
+
+void SnmpReader::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop.store(true);
+    const quint64 one = 1;
+    if (m_wakeFd >= 0)
+        (void)!::write(m_wakeFd, &one, sizeof one);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_taken.wakeAll();
+    }
+    m_thread.join();
+}
+
+bool SnmpReader::takeAll(QList<SnmpReceived> *out)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_queue.isEmpty())
+        return false;
+    if (out->isEmpty())
+        out->swap(m_queue);
+    else
+        out->append(std::move(m_queue));
+    m_queue.clear();
+    m_taken.wakeAll();
+    return true;
+}
+
+void SnmpReader::run()
+{
+    QList<SnmpReceived> batch;
+    for (;;) {
+        pollfd fds[3] = {{m_trapFd, POLLIN, 0}, {m_requestFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        const qint64 due = m_throttle.msUntilDue(m_clock.elapsed());
+        const int rc = ::poll(fds, 3, due < 0 ? -1 : int(due) + 1);
+        if (m_stop.load())
+            return;
+        flushHeldBack();
+        if (rc <= 0)
+            continue;
+        if (fds[2].revents & POLLIN) {
+            quint64 count = 0;
+            (void)!::read(m_wakeFd, &count, sizeof count);
+        }
+        if (fds[0].revents & (POLLIN | POLLERR))
+            readSocket(m_trapFd, true, &batch);
+        if (fds[1].revents & (POLLIN | POLLERR))
+            readSocket(m_requestFd, false, &batch);
+        if (batch.isEmpty())
+            continue;
+        bool wasEmpty = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (m_queue.size() >= MaxQueued && !m_stop.load())
+                m_taken.wait(&m_mutex, 200);
+            if (m_stop.load())
+                return;
+            wasEmpty = m_queue.isEmpty();
+            if (wasEmpty)
+                m_queue.swap(batch);
+            else
+                m_queue.append(std::move(batch));
+        }
+        batch.clear();
+        if (wasEmpty && m_wake)
+            m_wake();
+    }
+}
+
+int SnmpReader::readSocket(int fd, bool traps, QList<SnmpReceived> *batch)
+{
+    int total = 0;
+    const int limit = traps && m_oneTrap.load() ? 1 : MaxPerTurn;
+    while (total < limit) {
+        const int want = qMin(SlotsPerCall, limit - total);
+        m_buffers->reset();
+        const int got = ::recvmmsg(fd, m_buffers->headers, unsigned(want), MSG_DONTWAIT, nullptr);
+        if (got <= 0)
+            break;
+        for (int i = 0; i < got; ++i) {
+            const mmsghdr &h = m_buffers->headers[i];
+            decode(static_cast<const char *>(m_buffers->vectors[i].iov_base), int(h.msg_len), &m_buffers->from[i],
+                   traps, batch);
+        }
+        total += got;
+        if (got < want)
+            break;
+    }
+    return total;
+}
+
+void SnmpReader::decode(const char *data, int size, const void *from, bool traps, QList<SnmpReceived> *batch)
+{
+    const QByteArray datagram = QByteArray::fromRawData(data, size);
+    quint16 port = 0;
+    if (traps) {
+        SnmpReceived item;
+        item.kind = SnmpReceived::Trap;
+        const int rc = SnmpMessage::parseTrap(datagram, &item.trap);
+        if (rc != SnmpMessage::Ok) {
+            malformed(true, rc);
+            return;
+        }
+        item.trap.source = addressOf(*static_cast<const sockaddr_storage *>(from), &port);
+        batch->append(std::move(item));
+        return;
+    }
+    SnmpReceived item;
+    item.kind = SnmpReceived::Answer;
+    const int rc = SnmpMessage::parseResponse(datagram, &item.answer);
+    if (rc != SnmpMessage::Ok) {
+        malformed(false, rc);
+        return;
+    }
+    item.sender = addressOf(*static_cast<const sockaddr_storage *>(from), &item.senderPort);
+    if (item.answer.kind == SnmpMessage::Response::NoValue) {
+        const int from = item.answer.pduOffset;
+        const int to = qMin(item.answer.valueTagOffset, size - 1);
+        if (from >= 0 && to >= from)
+            item.dump = QByteArray(data + from, to - from + 1);
+    }
+    batch->append(std::move(item));
+}
+
+void SnmpReader::malformed(bool traps, int code)
+{
+    (traps ? m_malformedTraps : m_malformedAnswers).fetch_add(1);
+    quint64 heldBack = 0;
+    if (!m_throttle.admit(m_clock.elapsed(), &heldBack))
+        return;
+    const char *operation = traps ? "parseSnmpTrap" : "parseSnmpData";
+    const char *what = traps ? "ret = " : "snmp: recv error ret = ";
+    if (heldBack > 0)
+        qCritical() << operation << what << code << "(" << heldBack << "malformed datagrams before it not logged)";
+    else
+        qCritical() << operation << what << code;
+}
+
+void SnmpReader::flushHeldBack()
+{
+    if (const quint64 due = m_throttle.takeDue(m_clock.elapsed()))
+        qCritical() << "SnmpClient" << due << "malformed datagrams not logged";
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "snmp/diagnosticthrottle.h"
+#include "snmp/snmpclient.h"
+
+// The reader thread of SnmpClient: waits on the request and the trap socket,
+// reads what they hold (many datagrams per system call), decodes them and
+// appends them to a queue that the client's thread takes whole. When the queue
+// goes from empty to holding something, `wake` is called (on the reader thread)
+// once; it is called again only after the queue has been taken. A queue that the
+// client does not take grows to a bound; then the reader waits and the datagrams
+// stay in the sockets' buffers.
+//
+// Malformed datagrams are dropped with a critical diagnostic, at most one line a
+// second; the count of those held back is written with the next line, or on its
+// own once the second is over.
+class SnmpReader
+{
+public:
+    SnmpReader(int requestFd, int trapFd, std::function<void()> wake);
+    ~SnmpReader(); // stops and joins the thread
+
+    void start();
+    void stop();
+    // Moves every queued datagram to the end of `out`; false when there was none.
+    bool takeAll(QList<SnmpReceived> *out);
+    void setOneTrapPerWake(bool on) { m_oneTrap.store(on); }
+
+    quint64 malformedAnswers() const { return m_malformedAnswers.load(); }
+    quint64 malformedTraps() const { return m_malformedTraps.load(); }
+
+    // Datagrams the queue holds before the reader waits for the client.
+    static constexpr int MaxQueued = 50000;
+
+private:
+    void run();
+    int readSocket(int fd, bool traps, QList<SnmpReceived> *batch);
+    void decode(const char *data, int size, const void *from, bool traps, QList<SnmpReceived> *batch);
+    void malformed(bool traps, int code);
+    void flushHeldBack();
+
+    int m_requestFd;
+    int m_trapFd;
+    int m_wakeFd = -1;
+    std::function<void()> m_wake;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_oneTrap{false};
+    std::atomic<quint64> m_malformedAnswers{0};
+    std::atomic<quint64> m_malformedTraps{0};
+
+    QMutex m_mutex;
+    QWaitCondition m_taken;
+    QList<SnmpReceived> m_queue;
+
+    struct Buffers;
+    Buffers *m_buffers = nullptr;
+    DiagnosticThrottle m_throttle; // reader thread only
+    QElapsedTimer m_clock;
+};

@@ -1,0 +1,530 @@
+#!/usr/bin/python3
+"""Writes xelform.ui, the designer form of the XEL-08 window.
+
+The form's pages repeat one pattern per loop, input, sensor and service, so it is
+written from tables here.  Run it after changing a table:
+    python3 make_xelform_ui.py > xelform.ui
+"""
+from xml.sax.saxutils import escape
+
+out = []
+
+
+def s(text, notr=False):
+    if text == "":
+        return '<string notr="true"></string>' if notr else "<string/>"
+    return '<string%s>%s</string>' % (' notr="true"' if notr else "", escape(text))
+
+
+def prop(name, body):
+    return '<property name="%s">%s</property>' % (name, body)
+
+
+def size(wd, ht):
+    return "<size><width>%d</width><height>%d</height></size>" % (wd, ht)
+
+
+def num(n):
+    return "<number>%d</number>" % n
+
+
+def true(name):
+    return prop(name, "<bool>true</bool>")
+
+
+def policy(h, v):
+    return prop("sizePolicy", '<sizepolicy hsizetype="%s" vsizetype="%s"><horstretch>0</horstretch>'
+                '<verstretch>0</verstretch></sizepolicy>' % (h, v))
+
+
+BOLD = prop("font", "<font><weight>75</weight><bold>true</bold></font>")
+NORMAL = prop("font", "<font><weight>50</weight><bold>false</bold></font>")
+NORMAL10 = prop("font", "<font><pointsize>10</pointsize><weight>50</weight><bold>false</bold></font>")
+READONLY = true("readOnly")
+YELLOW = prop("styleSheet", s("background-color: rgb(255, 255, 219);", notr=True))
+RIGHT = prop("alignment", "<set>Qt::AlignRight|Qt::AlignTrailing|Qt::AlignVCenter</set>")
+LEFT = prop("alignment", "<set>Qt::AlignLeft|Qt::AlignVCenter</set>")
+CENTER = prop("alignment", "<set>Qt::AlignCenter</set>")
+
+
+def minsize(w, h):
+    return prop("minimumSize", size(w, h))
+
+
+def maxsize(w, h):
+    return prop("maximumSize", size(w, h))
+
+
+def item(body, row=None, col=None, rowspan=None, colspan=None):
+    if row is None:
+        return "<item>%s</item>" % body
+    span = ""
+    if rowspan is not None:
+        span = ' rowspan="%d" colspan="%d"' % (rowspan, colspan)
+    return '<item row="%d" column="%d"%s>%s</item>' % (row, col, span, body)
+
+
+def widget(cls, name, props="", inner=""):
+    return '<widget class="%s" name="%s">%s%s</widget>' % (cls, name, props, inner)
+
+
+def label(name, text, props=""):
+    return widget("QLabel", name, props + prop("text", s(text)))
+
+
+def line(name, props="", text=None, notr=False):
+    t = prop("text", s(text, notr)) if text is not None else ""
+    return widget("QLineEdit", name, props + t)
+
+
+def combo(name, items, props=""):
+    body = "".join("<item>%s</item>" % prop("text", s(t)) for t in items)
+    return widget("QComboBox", name, props, body)
+
+
+def spacer(name, horizontal, wd, ht):
+    orient = "Qt::Horizontal" if horizontal else "Qt::Vertical"
+    return ('<spacer name="%s">%s%s</spacer>'
+            % (name, prop("orientation", "<enum>%s</enum>" % orient),
+               '<property name="sizeHint" stdset="0">%s</property>' % size(wd, ht)))
+
+
+def layout(cls, name, items, props="", attrs=""):
+    return '<layout class="%s" name="%s"%s>%s%s</layout>' % (cls, name, attrs, props, "".join(items))
+
+
+def group(name, title, lay, props=""):
+    return widget("QGroupBox", name, props + prop("title", s(title)), lay)
+
+
+def page(name, title, icon, lay, extra=""):
+    attrs = ('<attribute name="icon"><iconset>'
+             '<normaloff>:/resource/%s</normaloff>:/resource/%s</iconset></attribute>' % (icon, icon))
+    attrs += '<attribute name="title">%s</attribute>' % s(title)
+    return widget("QWidget", name, extra + attrs, lay)
+
+
+# ---------------------------------------------------------------- Monitoring
+LOOP_BOXES = ["horizontalLayout_8", "horizontalLayout_7", "horizontalLayout_6", "horizontalLayout_5"]
+LOOP_TYPES = ["Inactive", "Security", "Firefighter", "Flooding", "Custom", "Sensor 220V"]
+
+
+def page_monitoring():
+    col0 = [item(label("label_2", "Name:", NORMAL + minsize(370, 0)))]
+    col1 = [item(label("label_3", "State:", NORMAL + minsize(160, 20)))]
+    for n in range(1, 5):
+        col0.append(item(line("lineEditNm%d" % n, NORMAL + prop("maxLength", num(32)))))
+        col1.append(item(line("lineEditSt%d" % n, NORMAL + minsize(0, 20) + READONLY)))
+    rows = [item(layout("QHBoxLayout", "horizontalLayout_9", [
+        item(widget("QLabel", "label_Tp1_2", minsize(20, 22) + maxsize(50, 16777215) + prop("text", s("")))),
+        item(label("label_4", "Type:", NORMAL + minsize(80, 16))),
+        item(label("label_5", "Sound:", NORMAL + minsize(77, 0) + maxsize(77, 16777215)))],
+        prop("spacing", num(20))), 0, 0)]
+    for n in range(1, 5):
+        rows.append(item(layout("QHBoxLayout", LOOP_BOXES[n - 1], [
+            item(widget("QToolButton", "toolButton_St%d" % n,
+                        NORMAL + minsize(40, 0) + prop("toolTip", s("In service"))
+                        + prop("statusTip", s("In service")) + prop("text", s("")) + true("checkable"))),
+            item(combo("comboBox_Tp%d" % n, LOOP_TYPES, NORMAL + minsize(80, 0))),
+            item(widget("QCheckBox", "checkBox_snd%d" % n,
+                        NORMAL + minsize(77, 0) + maxsize(77, 16777215) + prop("text", s(""))))],
+            prop("spacing", num(20))), n, 0))
+    loops = group("groupBox", "Loop", layout("QGridLayout", "gridLayout_18", [
+        item(layout("QVBoxLayout", "verticalLayout", col0), 0, 0),
+        item(layout("QVBoxLayout", "verticalLayout_2", col1), 0, 1),
+        item(layout("QGridLayout", "gridLayout_17", rows), 0, 2)]), BOLD)
+
+    aux = group("groupBox_4", "", layout("QGridLayout", "gridLayout_20", [
+        item(label("label_6", "Auxiliary power output operating mode", NORMAL), 0, 0),
+        item(combo("comboBoxSelect", ["Sound alarm", "Loop power supply "],
+                   NORMAL + minsize(170, 0) + maxsize(150, 16777215)), 0, 1),
+        item(label("label_7", "Disconnect power supply of loops [2..15] seconds ", NORMAL), 0, 2),
+        item(widget("QSpinBox", "spinBoxTim", NORMAL + prop("minimum", num(2)) + prop("maximum", num(15))), 0, 3),
+        item(widget("QPushButton", "ButtonDisPower", NORMAL + prop("text", s("Disable"))), 0, 4)]),
+        minsize(0, 45))
+
+    def cap(name, text):
+        return label(name, text, NORMAL10 + minsize(81, 0) + LEFT)
+
+    def rowcap(name, text):
+        return label(name, text, NORMAL10 + minsize(200, 0))
+
+    def spin(name, cls="QSpinBox", lower=False, extra=""):
+        size_props = (minsize(53, 0) + maxsize(50, 16777215)) if lower else (minsize(50, 0) + maxsize(50, 16777215))
+        return widget(cls, name, NORMAL + size_props + extra)
+
+    temp_range = prop("minimum", num(-99))
+    volt = prop("decimals", num(1)) + prop("singleStep", "<double>0.100000000000000</double>")
+    cur = NORMAL + minsize(50, 0) + maxsize(50, 16777215) + READONLY
+    thr = group("groupBox_6", "%, °C, V", layout("QGridLayout", "gridLayout_7", [
+        item(spacer("", True, 177, 20), 0, 0),
+        item(cap("label_18", "Lower \nthreshold:"), 0, 1),
+        item(cap("label_20", "Current \nvalue:"), 0, 2),
+        item(cap("label_19", "Upper \nthreshold:"), 0, 3),
+        item(rowcap("label_22", "Temperature, °C"), 1, 0),
+        item(spin("spinBoxTempLwr", lower=True, extra=temp_range), 1, 1),
+        item(line("lineEditTempCrr", cur), 1, 2),
+        item(spin("spinBoxTempUpr", extra=temp_range), 1, 3),
+        item(rowcap("label_21", "Humidity, %"), 2, 0),
+        item(spin("spinBoxHumLwr", lower=True), 2, 1),
+        item(line("lineEditHumCrr", cur), 2, 2),
+        item(spin("spinBoxHumUpr"), 2, 3),
+        item(rowcap("label_23", "Battery voltage, V"), 3, 0),
+        item(spin("doubleSpinBoxBtrLwr", "QDoubleSpinBox", lower=True, extra=volt), 3, 1),
+        item(line("lineEditBtrCrr", cur), 3, 2),
+        item(spin("doubleSpinBoxBtrUpr", "QDoubleSpinBox", extra=volt), 3, 3)]),
+        BOLD + minsize(450, 132))
+
+    name220 = NORMAL + prop("maxLength", num(32)) + minsize(230, 0) + maxsize(400, 16777215)
+    inputs = group("groupBox_2", "Input monitoring 220V", layout("QGridLayout", "gridLayout_3", [
+        item(layout("QVBoxLayout", "verticalLayout_4", [
+            item(label("label_24", "Name:", NORMAL)),
+            item(line("lineEditNm220V1", name220)), item(line("lineEditNm220V2", name220))]), 0, 0),
+        item(layout("QVBoxLayout", "verticalLayout_5", [
+            item(label("label_25", "State:", NORMAL)),
+            item(line("lineEdit220V1St", NORMAL + READONLY)), item(line("lineEdit220V2St", NORMAL + READONLY))]), 0, 1),
+        item(layout("QVBoxLayout", "verticalLayout_6", [
+            item(label("label_26", "Control:", NORMAL)),
+            item(combo("comboBox220V1Cnt", ["OFF", "ON"], NORMAL + minsize(100, 0) + prop("maxVisibleItems", num(2)))),
+            item(combo("comboBox220V2Cnt", ["OFF", "ON"], NORMAL + minsize(100, 0) + prop("maxVisibleItems", num(2))))],
+            prop("spacing", num(6))), 0, 2)]),
+        BOLD + minsize(0, 132))
+
+    grid = layout("QGridLayout", "gridLayout_5", [
+        item(loops, 0, 0, 1, 5),
+        item(aux, 1, 0, 1, 5),
+        item(thr, 2, 0, 1, 2),
+        item(inputs, 2, 2, 1, 3),
+        item(label("label_32", "Description", RIGHT), 3, 0),
+        item(line("label_Description", prop("placeholderText", s("", notr=True)), "", notr=True), 3, 1, 1, 2),
+        item(widget("QPushButton", "pushButton_3", minsize(130, 24) + prop("text", s("Save"))), 3, 3),
+        item(widget("QPushButton", "pushButton_2", minsize(130, 24) + prop("text", s("Reset"))), 3, 4)])
+    return page("tab", "Monitoring", "ico-monitoring.png", grid)
+
+
+# ---------------------------------------------------------------- Statistics
+def stat_field(name, text="---", extra=""):
+    return line(name, BOLD + READONLY + YELLOW + extra, text)
+
+
+def page_statistics():
+    caption = NORMAL + RIGHT
+    time = group("groupBox_Time", "Time", layout("QGridLayout", "gridLayout_2", [
+        item(layout("QVBoxLayout", "verticalLayout_10", [
+            item(label("labelTimeWork", "Up time:", caption)),
+            item(label("labelTimeXEL", "Device time:", caption)),
+            item(label("labelTimePC", "Computer time:", caption))]), 0, 0),
+        item(layout("QVBoxLayout", "verticalLayout_11", [
+            item(stat_field("lineEdit_uptime", extra=minsize(0, 20))),
+            item(stat_field("lineEdit_systemTimeXEL", extra=minsize(0, 20))),
+            item(stat_field("lineEdit_TimePC", extra=minsize(180, 20)))]), 0, 1),
+        item(widget("QPushButton", "pushButton_TimeSync", NORMAL + policy("Fixed", "Fixed") + minsize(90, 25)
+                    + prop("text", s("Synchronize"))), 0, 2),
+        item(spacer("", True, 40, 20), 0, 3)]), BOLD + minsize(0, 115))
+    power = group("groupBox_Power", "Power", layout("QFormLayout", "formLayout", [
+        item(label("labelPower", "Main power supply:", caption + minsize(180, 0)), 0, 0),
+        item(stat_field("lineEdit_statusPowerMain", extra=minsize(160, 0)), 0, 1),
+        item(label("labelAkkum", "Battery:", caption + minsize(180, 0)), 1, 0),
+        item(stat_field("lineEdit_statusPowerAcc", extra=minsize(160, 0)), 1, 1)]), BOLD + minsize(400, 115))
+    fixed20 = minsize(0, 20) + maxsize(16777215, 20)
+    cells = [
+        (0, 0, "labelStatStub1", "Loop #1", "lineEditStatStub1", 160),
+        (0, 2, "labelStatWet", "Humidity:", "lineEditStatHumid", 200),
+        (0, 4, "labelStat220_1", "Input 220V #1:", "lineEdit_StatAC220_1", 0),
+        (1, 0, "labelStatStub2", "Loop #2", "lineEditStatStub2", 160),
+        (1, 2, "labelStatTemp", "Temperature:", "lineEditStatTemp", 200),
+        (1, 4, "labelStat220_2", "Input 220V #2:", "lineEdit_StatAC220_2", 0),
+        (2, 0, "labelStatStub3", "Loop #3", "lineEditStatStub3", 160),
+        (2, 2, "labelStatBatery", "Battery voltage:", "lineEditStatBatt", 200),
+        (3, 0, "labelStatStub4", "Loop #4", "lineEditStatStub4", 160)]
+    items = []
+    for r, c, lname, ltext, fname, width in cells:
+        items.append(item(label(lname, ltext, caption), r, c))
+        items.append(item(line(fname, BOLD + READONLY + YELLOW + prop("minimumSize", size(width, 20))
+                               + maxsize(16777215, 20), "---"), r, c + 1))
+    stat = group("groupBox_Stat", "Statistics", layout("QGridLayout", "gridLayout_4", items), BOLD + minsize(0, 145))
+    svc = [(0, 0, "labelServiceEthernet", "Dozidez status (Ethernet):", "lineEditStatusMonEther", "Stopped"),
+           (0, 2, "labelServiceSMTP", "Status SMTP:", "lineEdit_statusSMTP", "Stopped"),
+           (1, 0, "labelServiceGPRS", "Dozidez status (GPRS):", "lineEdit_statusMonGPRS", "Not supported"),
+           (1, 2, "labelServiceSPI", "Status SPI:", "lineEdit_statusSPI", "Not supported"),
+           (2, 0, "labelServiceSNMP", "Status SNMP:", "lineEdit_statusSNMP",
+            "In progress:      OK - 0          Errors - 0")]
+    items = []
+    for r, c, lname, ltext, fname, ftext in svc:
+        items.append(item(label(lname, ltext, caption), r, c))
+        items.append(item(line(fname, BOLD + READONLY + YELLOW + minsize(270, 0), ftext), r, c + 1))
+    service = group("groupBox_Service", "Services", layout("QGridLayout", "gridLayout_11", items), BOLD)
+    grid = layout("QGridLayout", "gridLayout_8", [
+        item(time, 0, 0), item(power, 0, 1, 1, 2),
+        item(stat, 1, 0, 1, 3), item(service, 2, 0, 1, 3),
+        item(spacer("", True, 40, 20), 3, 0, 1, 2),
+        item(widget("QPushButton", "pushButton_7", minsize(80, 24) + prop("text", s("Reset statistics "))), 3, 2)])
+    return page("tab_2", "Statistics", "ico-statistic.png", grid)
+
+
+# ---------------------------------------------------------------- Settings
+def geometry(x, y, w, h):
+    return prop("geometry", "<rect><x>%d</x><y>%d</y><width>%d</width><height>%d</height></rect>" % (x, y, w, h))
+
+
+PROTOCOLS = [
+    (0, 0, "checkBoxSettingsProtocolsMonitorEthernet", "Registration on the Dozidez server using Ethernet",
+     "toolButtonSettingsProtocolsMonitorEthernet"),
+    (0, 2, "checkBoxSettingsProtocolsSMTP", "Support for SMTP (email notification) using Ethernet",
+     "toolButtonSettingsProtocolsSMTP"),
+    (1, 0, "checkBoxSettingsProtocolsMonitorGPRS", "Registration on the Dozidez server using GPRS communication",
+     "toolButtonSettingsProtocolsMonitorGPRS"),
+    (1, 2, "checkBoxSettingsProtocolsTelnet", "Support for Telnet data translation - RS232",
+     "toolButtonSettingsProtocolsTelnetCOM"),
+    (2, 0, "checkBoxSettingsProtocolsSNMP", "Support for SNMP queries and issuing traps",
+     "toolButtonSettingsProtocolsSNMP"),
+    (2, 2, "checkBoxSettingsProtocolsSMS", "Support SMS notifications", "toolButtonSettingsProtocolsSMS")]
+
+
+def page_settings():
+    caption = NORMAL
+    general = group("groupBox_3", "General", layout("QGridLayout", "gridLayout_12", [
+        item(label("labelSettingsGeneralName", "Device name:", caption), 0, 0),
+        item(line("lineEditSettingsObjectName", BOLD + prop("maxLength", num(32)) + minsize(334, 0)), 0, 1),
+        item(label("labelSettingsGeneralNaumber", "Serial number:", caption), 1, 0),
+        item(line("lineEditSettingsSerialNumber", BOLD + READONLY + YELLOW + CENTER + prop("maxLength", num(20))
+                  + minsize(150, 0) + maxsize(200, 16777215), "00:NO:__:IN:FO:00"), 1, 1),
+        item(label("labelSettingsGeneralVersion", "Software version:", caption), 1, 2),
+        item(line("lineEditSettingsFwVersion", BOLD + READONLY + YELLOW + CENTER + prop("maxLength", num(50)),
+                  "_NOT_RECEIVED_"), 1, 3)]), BOLD + geometry(9, 9, 861, 80) + minsize(861, 80))
+    net_rows = [("labelSettingsNetIP", "IP address:", "lineEditSettingsNetIP"),
+                ("labelSettingsNetMask", "Network mask:", "lineEditSettingsNetMask"),
+                ("labelSettingsNetGateway", "Default gateway address:", "lineEditSettingsNetGatewayIP"),
+                ("labelSettingsNetDNS", "DNS server address:", "lineEditSettingsNetDNS")]
+    items = []
+    for r, (lname, ltext, fname) in enumerate(net_rows):
+        items.append(item(label(lname, ltext, caption), r, 0))
+        items.append(item(line(fname, BOLD), r, 1))
+    items.append(item(label("labelSettingsNetDHCP", "DHCP", caption), 4, 0))
+    items.append(item(layout("QHBoxLayout", "horizontalLayout_21", [
+        item(spacer("", True, 40, 20)),
+        item(widget("QCheckBox", "checkBoxSettingsNetDHCP", BOLD + prop("text", s("")))),
+        item(spacer("", True, 40, 20))]), 4, 1))
+    net = group("groupBox_SettingsNet", "Network", layout("QGridLayout", "gridLayout_14", items),
+                BOLD + geometry(9, 95, 410, 170) + minsize(410, 170))
+    password = prop("echoMode", "<enum>QLineEdit::Password</enum>")
+    auth_rows = [("labelSettingsAuthenticationLogin", "Admin login:", "lineEditSettingsAuthenticationLogin", ""),
+                 ("labelSettingsAuthenticationPassword", "Admin password:", "lineEditSettingsAuthenticationPassword",
+                  password),
+                 ("labelSettingsAuthenticationLogin_2", "User  login:", "lineEditSettingsAuthenticationLogin_2", ""),
+                 ("labelSettingsAuthenticationPassword_2", "User password:",
+                  "lineEditSettingsAuthenticationPassword_2", password)]
+    items = []
+    for r, (lname, ltext, fname, extra) in enumerate(auth_rows):
+        items.append(item(label(lname, ltext, caption), r, 0))
+        items.append(item(line(fname, BOLD + extra), r, 1))
+    auth = group("groupBox_SettingsAuthentication", "Authentication", layout("QGridLayout", "gridLayout_9", items),
+                 BOLD + geometry(425, 95, 351, 170) + minsize(351, 170))
+    items = []
+    for r, c, box, text, button in PROTOCOLS:
+        items.append(item(widget("QCheckBox", box, NORMAL10 + minsize(380, 0) + prop("text", s(text))), r, c))
+        items.append(item(widget("QToolButton", button, BOLD + prop("text", s("..."))), r, c + 1))
+    protocols = group("groupBox_SettingsProtocols", "Protocols and Services",
+                      layout("QGridLayout", "gridLayout", items,
+                             prop("leftMargin", num(6)) + prop("topMargin", num(0)) + prop("rightMargin", num(6))
+                             + prop("horizontalSpacing", num(100))),
+                      BOLD + geometry(9, 271, 946, 121) + minsize(863, 120) + maxsize(16777215, 128))
+    body = (general + net + auth
+            + widget("QPushButton", "pushButton_5", geometry(749, 398, 100, 24) + prop("text", s("Save")))
+            + widget("QPushButton", "pushButton_6", geometry(855, 398, 100, 24) + prop("text", s("Reset")))
+            + protocols
+            + widget("QPushButton", "pushButton_Reboot", geometry(9, 398, 100, 23) + prop("text", s("Reboot"))))
+    return page("Tab2", "Settings", "ico-setup.png", body)
+
+
+# ---------------------------------------------------------------- CTS
+def page_cts():
+    headers = ["Name", "Lower threshold,°\u0421", "Current value,°\u0421", "Upper threshold,°\u0421"]
+    cols = "".join('<column>%s%s</column>' % (prop("text", s(h)), BOLD) for h in headers)
+    table = widget("QTableWidget", "tableWidget",
+                   NORMAL + prop("mouseTracking", "<bool>false</bool>") + true("autoScroll")
+                   + prop("editTriggers", "<set>QAbstractItemView::DoubleClicked</set>")
+                   + prop("selectionMode", "<enum>QAbstractItemView::NoSelection</enum>")
+                   + prop("columnCount", num(4))
+                   + '<attribute name="horizontalHeaderDefaultSectionSize"><number>238</number></attribute>'
+                   + '<attribute name="horizontalHeaderMinimumSectionSize"><number>40</number></attribute>'
+                   + '<attribute name="horizontalHeaderStretchLastSection"><bool>true</bool></attribute>', cols)
+    box = group("groupBox_5", "Temperature sensors", layout("QGridLayout", "gridLayout_15", [item(table, 0, 0)]), BOLD)
+    grid = layout("QGridLayout", "gridLayout_16", [
+        item(box, 0, 0, 1, 5),
+        item(widget("QSpinBox", "spinBoxKDT", prop("maximum", num(25))), 1, 0),
+        item(label("label_6Sens", "Sensors number "), 1, 1),
+        item(spacer("", True, 560, 20), 1, 2),
+        item(widget("QPushButton", "pushButton_CTS", minsize(130, 0) + prop("text", s("Save"))), 1, 3),
+        item(widget("QPushButton", "pushButton_8", minsize(130, 24) + prop("text", s("Reset"))), 1, 4)])
+    return page("tab_3", "CTS", "ico-kdt.png", grid, prop("accessibleName", s("CTS")))
+
+
+# ---------------------------------------------------------------- Electricity meter
+def page_meter():
+    def cap(name, text, minw=True):
+        return label(name, text, RIGHT + (minsize(40, 0) if minw else ""))
+
+    def val(name, text, ro=True):
+        return line(name, minsize(70, 0) + maxsize(100, 16777215) + (READONLY if ro else ""), text, notr=True)
+
+    phase = group("groupBox_7", "Phase A", layout("QGridLayout", "gridLayout_23", [
+        item(cap("label_8", "Energy P, kWh: "), 0, 0), item(val("lineEdit_EnergyP", "0.000"), 0, 1),
+        item(cap("label_28", "Energy Q, kVarh: "), 0, 2), item(val("lineEdit__EnergyQ", "0.000"), 0, 3),
+        item(cap("label_17", "Power P, W", False), 1, 0), item(val("lineEdit_PowerP", "0,00", False), 1, 1),
+        item(cap("label_27", "Power Q, Var", False), 1, 2), item(val("lineEdit_PowerQ", "0,00", False), 1, 3),
+        item(cap("label_9", "Voltage, V: "), 2, 0), item(val("lineEdit_Voltage", "0,00"), 2, 1),
+        item(cap("label_10", "Current, A: "), 2, 2), item(val("lineEdit_Current", "0,000"), 2, 3),
+        item(cap("label_11", "Frequency, Hz: "), 3, 0), item(val("lineEdit_Frequency", "0,00"), 3, 1),
+        item(cap("label_29", "Power factor:"), 3, 2), item(val("lineEdit_PowerFactor", "0,0000"), 3, 3)]),
+        minsize(480, 0))
+    radios = ["Current data ", "At the beginning of the day ", "At the beginning of the month",
+              "At the beginning of the year", "In a day", "Per month", "In a year", "For the period"]
+    ritems = []
+    for n, text in enumerate(radios, 1):
+        ritems.append(item(widget("QRadioButton", "radioButton_%d" % n,
+                                  prop("text", s(text)) + (true("checked") if n == 3 else ""))))
+    report = group("groupBox_9", "Selecting a report", layout("QVBoxLayout", "verticalLayout_3", ritems))
+    dprops = true("calendarPopup") + prop("currentSection", "<enum>QDateTimeEdit::DaySection</enum>") \
+        + prop("timeSpec", "<enum>Qt::LocalTime</enum>")
+    picker = group("groupBox_10", "Date picker", layout("QGridLayout", "gridLayout_22", [
+        item(label("label_16", "From", RIGHT), 0, 0),
+        item(widget("QDateEdit", "dateEdit", dprops), 0, 1),
+        item(label("label_31", "To", RIGHT), 0, 2),
+        item(widget("QDateEdit", "dateEdit_2", dprops), 0, 3),
+        item(widget("QPushButton", "pushButton", minsize(20, 0) + prop("text", s("Get"))
+                    + prop("icon", '<iconset><normaloff>:/resource/reporting.png'
+                                   '</normaloff>:/resource/reporting.png</iconset>')), 0, 4),
+        item(widget("QProgressBar", "progressBar", BOLD + prop("maximum", num(12)) + prop("value", num(-1))
+                    + prop("textVisible", "<bool>false</bool>")), 1, 0, 1, 5)]))
+    result = group("groupBox_11", "Result", layout("QGridLayout", "gridLayout_10", [
+        item(label("label_15", "Information"), 0, 0),
+        item(line("history_info", BOLD + READONLY, "", notr=True), 0, 1, 1, 3),
+        item(label("label_14", "Energy P, kWh: "), 1, 0),
+        item(line("history_EnergyP", READONLY, "0.000", notr=True), 1, 1),
+        item(label("label_30", "Energy Q, kVarh: "), 1, 2),
+        item(line("history_EnergyQ", READONLY, "0.000", notr=True), 1, 3)]))
+    history = group("groupBox_8", "History", layout("QGridLayout", "gridLayout_19", [
+        item(report, 0, 0, 2, 1), item(picker, 0, 1), item(result, 1, 1)]), minsize(700, 0))
+    grid = layout("QGridLayout", "gridLayout_21", [
+        item(label("label_12", "Electric meter number", BOLD), 0, 0),
+        item(line("lineEdit_Number", BOLD + READONLY, "", notr=True), 0, 1),
+        item(label("label_13", "Date & time: ", minsize(40, 0)), 0, 2),
+        item(line("lineEdit_DateTime", minsize(100, 0)), 0, 3),
+        item(phase, 1, 0, 1, 2),
+        item(history, 2, 0, 1, 4)])
+    return page("tab_EM", "Electricity meter", "icons8-electricity-meter-40.png", grid)
+
+
+# ---------------------------------------------------------------- Connection lost
+def page_lost():
+    red = ('<palette><active><colorrole role="WindowText"><brush brushstyle="SolidPattern">'
+           '<color alpha="255"><red>255</red><green>0</green><blue>0</blue></color></brush></colorrole></active>'
+           '<inactive><colorrole role="WindowText"><brush brushstyle="SolidPattern">'
+           '<color alpha="255"><red>255</red><green>0</green><blue>0</blue></color></brush></colorrole></inactive>'
+           '<disabled><colorrole role="WindowText"><brush brushstyle="SolidPattern">'
+           '<color alpha="255"><red>120</red><green>120</green><blue>120</blue></color></brush></colorrole>'
+           '</disabled></palette>')
+    grid = layout("QGridLayout", "gridLayout_6", [
+        item(spacer("", False, 20, 40), 0, 1),
+        item(spacer("", True, 376, 20), 1, 0),
+        item(label("label_33", "Connection to device lost!", BOLD + prop("palette", red)), 1, 1),
+        item(spacer("", True, 375, 20), 1, 2, 1, 2),
+        item(widget("QPushButton", "pushButton_acknowl", prop("text", s("Ok"))), 2, 1),
+        item(spacer("", False, 20, 300), 3, 1)], attrs=' rowstretch="0,0,0,1"')
+    return page("tab_lost_conn", "", "icons8-monitor_red_x-40.png", grid)
+
+
+def main():
+    top = layout("QHBoxLayout", "horizontalLayout", [
+        item(widget("QLabel", "label_ST", minsize(16, 16) + prop("baseSize", size(22, 22)) + prop("text", s("")))),
+        item(label("labelName", "Device", BOLD)),
+        item(widget("QToolButton", "toolButton_confirm", policy("Fixed", "Fixed") + prop("baseSize", size(22, 22))
+                    + prop("toolTip", s("Take control")) + prop("statusTip", s("Take control"))
+                    + prop("text", s("..."))
+                    + prop("icon", '<iconset><normaloff>'
+                                   ':/resource/icons8-подтвердить-40.png</normaloff>'
+                                   ':/resource/icons8-подтвердить-40.png</iconset>'))),
+        item(widget("QToolButton", "toolButton_openWeb", prop("toolTip", s("Device Web interface"))
+                    + prop("statusTip", s("Device Web interface")) + prop("text", s("..."))
+                    + prop("icon", '<iconset><normaloff>'
+                                   ':/resource/icons8-www-40.png</normaloff>:/resource/icons8-www-40.png</iconset>')))],
+        prop("spacing", num(10)), attrs=' stretch="0,1,0,0"')
+    tabs = widget("QTabWidget", "tabWidget", minsize(800, 450) + prop("currentIndex", num(0)),
+                  page_monitoring() + page_statistics() + page_settings() + page_cts() + page_meter() + page_lost())
+    log = widget("QTextEdit", "textEdit", minsize(872, 115) + READONLY)
+    splitter = widget("QSplitter", "splitter", prop("orientation", "<enum>Qt::Vertical</enum>"), tabs + log)
+    form = widget("QWidget", "XelForm",
+                  prop("geometry", "<rect><x>0</x><y>0</y><width>988</width><height>630</height></rect>")
+                  + policy("Minimum", "Preferred") + minsize(988, 107) + prop("baseSize", size(988, 630))
+                  + prop("font", "<font><pointsize>8</pointsize></font>")
+                  + prop("windowTitle", s("Fill in the device settings")),
+                  layout("QGridLayout", "gridLayout_13", [item(top, 0, 0), item(splitter, 1, 0)]))
+    conns = [("toolButton_confirm", "clicked()", "on_acknowledge_clicked()"),
+             ("toolButton_openWeb", "clicked()", "on_formOpenWeb()"),
+             ("pushButton_5", "clicked()", "on_pushButton_3_clicked()"),
+             ("tabWidget", "currentChanged(int)", "tabSelected(int)"),
+             ("pushButton_TimeSync", "clicked()", "syncTime()")]
+    conns += [("toolButton_St%d" % n, "clicked(bool)", "on_toolButton_St%d(bool)" % n) for n in range(1, 5)]
+    conns += [("lineEditNm%d" % n, "textEdited(QString)", "sltChangeSetting()") for n in range(1, 5)]
+    conns += [("lineEditNm220V1", "textEdited(QString)", "sltChangeSetting()")]
+    conns += [("comboBox_Tp%d" % n, "activated(int)", "sltChangeSetting()") for n in range(1, 5)]
+    conns += [("checkBox_snd%d" % n, "clicked()", "sltChangeSetting()") for n in range(1, 5)]
+    conns += [(n, "editingFinished()", "sltChangeSetting()") for n in
+              ["spinBoxTempLwr", "spinBoxHumLwr", "doubleSpinBoxBtrLwr", "spinBoxTempUpr", "spinBoxHumUpr",
+               "doubleSpinBoxBtrUpr"]]
+    conns += [(n, "activated(int)", "sltChangeSetting()") for n in ["comboBox220V1Cnt", "comboBox220V2Cnt"]]
+    conns += [(n, "textEdited(QString)", "sltChangeSetting()") for n in
+              ["lineEditNm220V2", "lineEditSettingsObjectName", "lineEditSettingsNetIP", "lineEditSettingsNetMask",
+               "lineEditSettingsNetGatewayIP", "lineEditSettingsNetDNS"]]
+    conns += [(n, "clicked()", "sltChangeSetting()") for n in
+              ["checkBoxSettingsNetDHCP", "checkBoxSettingsProtocolsMonitorEthernet",
+               "checkBoxSettingsProtocolsMonitorGPRS", "checkBoxSettingsProtocolsSNMP"]]
+    conns += [(n, "textEdited(QString)", "sltChangeSetting()") for n in
+              ["lineEditSettingsAuthenticationLogin", "lineEditSettingsAuthenticationPassword",
+               "lineEditSettingsAuthenticationLogin_2", "lineEditSettingsAuthenticationPassword_2"]]
+    conns += [(n, "clicked()", "sltChangeSetting()") for n in
+              ["checkBoxSettingsProtocolsSMTP", "checkBoxSettingsProtocolsTelnet", "checkBoxSettingsProtocolsSMS"]]
+    conns += [("pushButton_7", "clicked()", "statReset()"),
+              ("pushButton_CTS", "clicked()", "on_pushButton_3_clicked()"),
+              ("tableWidget", "itemDoubleClicked(QTableWidgetItem*)", "sltChangeSetting()"),
+              ("pushButton_6", "clicked()", "sltCancelData()"),
+              ("pushButton_2", "clicked()", "sltCancelData()"),
+              ("pushButton_8", "clicked()", "sltCancelData()"),
+              ("pushButton_acknowl", "clicked()", "sltAcknowlageLostConnXEL()")]
+    tabstops = ["toolButton_confirm"]
+    for n in range(1, 5):
+        tabstops += ["lineEditNm%d" % n, "toolButton_St%d" % n, "comboBox_Tp%d" % n, "checkBox_snd%d" % n]
+    tabstops += ["comboBoxSelect", "spinBoxTim", "ButtonDisPower", "spinBoxTempLwr", "spinBoxTempUpr",
+                 "spinBoxHumLwr", "spinBoxHumUpr", "doubleSpinBoxBtrLwr", "doubleSpinBoxBtrUpr",
+                 "lineEditNm220V1", "comboBox220V1Cnt", "lineEditNm220V2", "comboBox220V2Cnt",
+                 "label_Description", "pushButton_3", "pushButton_2", "tabWidget", "pushButton_TimeSync",
+                 "pushButton_7", "lineEditSettingsObjectName", "lineEditSettingsNetIP", "lineEditSettingsNetMask",
+                 "lineEditSettingsNetGatewayIP", "lineEditSettingsNetDNS", "lineEditSettingsAuthenticationLogin",
+                 "lineEditSettingsAuthenticationPassword", "lineEditSettingsAuthenticationLogin_2",
+                 "lineEditSettingsAuthenticationPassword_2", "checkBoxSettingsNetDHCP",
+                 "checkBoxSettingsProtocolsMonitorEthernet", "toolButtonSettingsProtocolsMonitorEthernet",
+                 "checkBoxSettingsProtocolsMonitorGPRS", "toolButtonSettingsProtocolsMonitorGPRS",
+                 "checkBoxSettingsProtocolsSNMP", "toolButtonSettingsProtocolsSNMP",
+                 "checkBoxSettingsProtocolsSMTP", "toolButtonSettingsProtocolsSMTP",
+                 "checkBoxSettingsProtocolsTelnet", "toolButtonSettingsProtocolsTelnetCOM",
+                 "checkBoxSettingsProtocolsSMS", "toolButtonSettingsProtocolsSMS",
+                 "pushButton_5", "pushButton_6", "tableWidget", "spinBoxKDT", "pushButton_CTS", "pushButton_8"]
+    tabstops += ["radioButton_%d" % n for n in range(1, 9)]
+    tabstops += ["dateEdit", "dateEdit_2", "pushButton", "toolButton_openWeb"]
+    out.append('<?xml version="1.0" encoding="UTF-8"?>')
+    out.append('<ui version="4.0">')
+    out.append("<class>XelForm</class>")
+    out.append(form)
+    out.append("<tabstops>" + "".join("<tabstop>%s</tabstop>" % t for t in tabstops) + "</tabstops>")
+    out.append("<resources/>")
+    out.append("<connections>" + "".join(
+        "<connection><sender>%s</sender><signal>%s</signal><receiver>XelForm</receiver><slot>%s</slot>"
+        "</connection>" % c for c in conns) + "</connections>")
+    slots = sorted(set(c[2] for c in conns))
+    out.append("<slots>" + "".join("<slot>%s</slot>" % x for x in slots) + "</slots>")
+    out.append("</ui>")
+    print("\n".join(out))
+
+
+main()

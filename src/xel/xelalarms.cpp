@@ -1,0 +1,341 @@
+#include "xel/xelalarms.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <cmath>
+
+#include "xel/xeldesc.h"
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+QString formTr(const char *text)
+{
+    return QCoreApplication::translate("XelForm", text);
+}
+
+struct LoopRow
+{
+    const char *field;
+    bool formContext;
+    XelAlarms::Palette palette;
+    int code;
+    const char *event;
+};
+
+const LoopRow loopRows[] = {
+    {QT_TRANSLATE_NOOP("QObject", "Inactive"), false, XelAlarms::InactivePalette, 42,
+     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in an inactive state")},
+    {QT_TRANSLATE_NOOP("XelForm", "Normal"), true, XelAlarms::NormalPalette, 43,
+     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in the normal state")},
+    {QT_TRANSLATE_NOOP("QObject", "Alarm"), false, XelAlarms::AlarmPalette, 44,
+     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is went into alarm state")},
+    {QT_TRANSLATE_NOOP("QObject", "Firefighter"), false, XelAlarms::AlarmPalette, 45,
+     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in a state of fire alarm")},
+    {QT_TRANSLATE_NOOP("QObject", "Flooding"), false, XelAlarms::AlarmPalette, 46,
+     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in a state of \"flooding\"")},
+    {QT_TRANSLATE_NOOP("XelForm", "Damage"), true, XelAlarms::DamagePalette, 47,
+     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is damaged")},
+    {QT_TRANSLATE_NOOP("XelForm", "Undefined"), true, XelAlarms::WhitePalette, 48,
+     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in an undefined state")},
+};
+
+} // namespace
+
+QString XelAlarms::shortNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QString XelAlarms::ctsValueText(int value)
+{
+    return value == CtsNoReading ? tr("OFF") : QString::number(value);
+}
+
+void XelAlarms::set(int bits, bool notify)
+{
+    if (alarmFlags)
+        *alarmFlags |= bits;
+    if (notify && notifyFlags)
+        *notifyFlags |= bits;
+}
+
+void XelAlarms::clear(int bits)
+{
+    if (alarmFlags)
+        *alarmFlags &= ~bits;
+}
+
+XelAlarms::Steps XelAlarms::loop(int i, unsigned s, Display *display)
+{
+    const LoopRow &row = loopRows[s > 6 ? 6 : s];
+    if (display) {
+        display->text = row.formContext ? formTr(row.field) : tr(row.field);
+        display->palette = row.palette;
+    }
+    Steps steps;
+    if (i < 0 || i > 3)
+        return steps;
+    const QString text = tr(row.event).arg(QString::number(i), loopNames[i]);
+    const int old = loopState[i];
+    if (old == int(s))
+        return steps;
+    const bool bypassed = bypassMask && (*bypassMask & (1u << i));
+    const bool alarm = s >= 2;
+    const bool wasQuiet = old == 0 || old == 1;
+    loopState[i] = int(s);
+    if (alarm) {
+        // A bypassed loop is only monitored: its state counts in the active word,
+        // but it is not latched for the notifications and not named in them.
+        set(LoopBit, !bypassed);
+        if (!bypassed)
+            alarmLoop = qint8(i);
+        if (bypassed) {
+            steps << Step{Step::LogOnly, row.code, i, text + QStringLiteral("(BYPASS)")};
+            return steps;
+        }
+        loopAlarmBits |= quint8(1u << i);
+        steps << Step{Step::Raise, 0, 0xffff, QString()} << Step{Step::Send, row.code, i, text};
+        return steps;
+    }
+    if (wasQuiet) {
+        steps << Step{Step::Send, row.code, i, text};
+        return steps;
+    }
+    bool allQuiet = true;
+    for (int n : loopState)
+        if (n != 0 && n != 1)
+            allQuiet = false;
+    if (allQuiet)
+        clear(LoopBit);
+    // A loop that was bypassed when its alarm began raised nothing; one bypassed
+    // since keeps no alarm either: its bit is cleared on the way back to normal.
+    const bool raised = loopAlarmBits & (1u << i);
+    loopAlarmBits &= quint8(~(1u << i));
+    if (bypassed) {
+        steps << Step{Step::LogOnly, row.code, i, text + QStringLiteral("(BYPASS)")};
+        if (raised)
+            steps << Step{Step::End, 0, 0xffff, QString()};
+        return steps;
+    }
+    steps << Step{Step::End, 0, 0xffff, QString()} << Step{Step::Send, row.code, i, text};
+    return steps;
+}
+
+XelAlarms::Steps XelAlarms::input(int j, int s, Display *display)
+{
+    int stored = 0;
+    int code = 59;
+    const char *first = QT_TRANSLATE_NOOP("QObject", " - Inactive sensor 220V input");
+    Palette palette = InactivePalette;
+    QString field = tr("Inactive");
+    if (s == 1) {
+        stored = 1;
+        code = 57;
+        first = QT_TRANSLATE_NOOP("QObject", " - Voltage is norm at the input of the sensor 220V");
+        palette = NormalPalette;
+        field = tr("Norm");
+    } else if (s == 2) {
+        stored = 2;
+        code = 58;
+        first = QT_TRANSLATE_NOOP("QObject", " - Alarm at the input of the sensor 220V");
+        palette = AlarmPalette;
+        field = tr("Alarm");
+    }
+    if (display) {
+        display->text = field;
+        display->palette = palette;
+    }
+    Steps steps;
+    if (j < 0 || j > 1 || input220State[j] == stored)
+        return steps;
+    const QString text = tr(first) + QStringLiteral(" #%1 (%2)").arg(QString::number(j), inputNames[j]);
+    steps << Step{Step::Send, code, j, text};
+    const int mask = 0x100 << j;
+    if (stored == 2) {
+        set(mask);
+        steps << Step{Step::Raise, 0, 0xffff, QString()};
+    } else if (input220State[j] == 2) {
+        clear(mask);
+        steps << Step{Step::End, 0, 0xffff, QString()};
+    }
+    input220State[j] = stored;
+    return steps;
+}
+
+static XelAlarms::Palette rangePalette(double v, double low, double high)
+{
+    if (v < low || v > high)
+        return XelAlarms::AlarmPalette;
+    if (v == low || v == high)
+        return XelAlarms::DamagePalette;
+    return XelAlarms::NormalPalette;
+}
+
+XelAlarms::Steps XelAlarms::humidity(int v, Display *display)
+{
+    int k;
+    Display d;
+    d.changeEnabled = true;
+    if (v == 255) {
+        d.text = tr("OFF");
+        d.enabled = false;
+        d.palette = InactivePalette;
+        k = 0;
+    } else {
+        d.text = QString::number(v);
+        d.palette = rangePalette(v, humidLowVal, humidHighVal);
+        k = d.palette == AlarmPalette ? 1 : 2;
+    }
+    if (display)
+        *display = d;
+    Steps steps;
+    if (humidState == k)
+        return steps;
+    const char *texts[] = {QT_TRANSLATE_NOOP("QObject", " - Humidity sensor inactive"),
+                           QT_TRANSLATE_NOOP("QObject", " - Alarm! Humidity went beyond"),
+                           QT_TRANSLATE_NOOP("QObject", " - Humidity within the specified thresholds")};
+    steps << Step{Step::Send, 49 + k, 0xffff, tr(texts[k])};
+    if (k == 1) {
+        set(HumidityBit);
+        steps << Step{Step::Raise, 0, 0xffff, QString()};
+    } else if (humidState == 1) {
+        clear(HumidityBit);
+        steps << Step{Step::End, 0, 0xffff, QString()};
+    }
+    humidState = k;
+    return steps;
+}
+
+XelAlarms::Steps XelAlarms::temperature(int v, Display *display)
+{
+    int k;
+    Display d;
+    d.changeEnabled = true;
+    if (v < -49) {
+        d.text = tr("OFF");
+        d.enabled = false;
+        d.palette = InactivePalette;
+        k = 0;
+    } else {
+        d.text = QString::number(v);
+        d.palette = rangePalette(v, extLowValue, extHighValue);
+        k = d.palette == AlarmPalette ? 1 : 2;
+    }
+    if (display)
+        *display = d;
+    Steps steps;
+    if (tempState == k)
+        return steps;
+    const char *texts[] = {QT_TRANSLATE_NOOP("QObject", " - Temperature sensor inactive"),
+                           QT_TRANSLATE_NOOP("QObject", " - Alarm! The temperature went beyond"),
+                           QT_TRANSLATE_NOOP("QObject", " - Temperature within the specified thresholds")};
+    steps << Step{Step::Send, 52 + k, 0xffff, tr(texts[k])};
+    if (k == 1) {
+        set(TemperatureBit);
+        steps << Step{Step::Raise, 0, 0xffff, QString()};
+    } else if (tempState == 1) {
+        clear(TemperatureBit);
+        steps << Step{Step::End, 0, 0xffff, QString()};
+    }
+    tempState = k;
+    return steps;
+}
+
+XelAlarms::Steps XelAlarms::battery(int t, Display *display)
+{
+    batteryVoltage = float(t / 10.0);
+    const long low = std::lround(voltLowVal * 10);
+    const long high = std::lround(voltHighVal * 10);
+    Display d;
+    d.text = shortNumber(t / 10.0);
+    d.palette = rangePalette(t, double(low), double(high));
+    if (display)
+        *display = d;
+    const bool out = d.palette == AlarmPalette;
+    Steps steps;
+    if (out == batteryAlarm)
+        return steps;
+    batteryAlarm = out;
+    if (out) {
+        set(BatteryBit);
+        steps << Step{Step::Send, 56, 0xffff, tr(" - Alarm! The battery voltage is out of range")}
+              << Step{Step::Raise, 0, 0xffff, QString()};
+    } else {
+        clear(BatteryBit);
+        steps << Step{Step::Send, 55, 0xffff, tr(" - Battery voltage within the specified threshold")}
+              << Step{Step::End, 0, 0xffff, QString()};
+    }
+    return steps;
+}
+
+XelAlarms::Steps XelAlarms::ctsAlarm(bool raise, QList<CtsSensor *> &probes, int code, int channel, const QString &text)
+{
+    Steps steps;
+    if (raise) {
+        set(CtsBit);
+        steps << Step{Step::Raise, 0, 0xffff, QString()};
+    } else {
+        bool anyBeyond = false;
+        for (const CtsSensor *p : probes)
+            if (p && p->state == 1)
+                anyBeyond = true;
+        if (!anyBeyond) {
+            clear(CtsBit);
+            steps << Step{Step::End, 0, 0xffff, QString()};
+        }
+    }
+    steps << Step{Step::Send, code, channel, text};
+    return steps;
+}
+
+XelAlarms::Steps XelAlarms::cts(QList<CtsSensor *> &probes, int value, int index, Display *display)
+{
+    Steps steps;
+    if (index < 0 || index >= probes.size() || !probes.at(index))
+        return steps;
+    CtsSensor *r = probes.at(index);
+    r->value = value;
+    Display d;
+    d.text = ctsValueText(value);
+    d.palette = WhitePalette;
+    const QString number = QString::number(index + 1);
+    if (value == CtsNoReading) {
+        r->state = 3;
+        if (r->pending == 3) {
+            d.keepColours = true;
+        } else {
+            r->pending = 3;
+            d.palette = InactivePalette;
+            steps = ctsAlarm(true, probes, 77, index, tr(" - CTS #%1(%2) inactive ").arg(number, r->name));
+        }
+    } else if (r->lowThreshold <= value && value <= r->highThreshold) {
+        r->state = 0;
+        if (r->pending == 0) {
+            d.keepColours = true;
+        } else {
+            r->pending = 0;
+            d.palette = WhitePalette;
+            steps = ctsAlarm(false, probes, 79, index, tr(" - CTS #%1(%2) is in the normal state ").arg(number, r->name));
+        }
+    } else {
+        r->state = 1;
+        if (r->pending == 1) {
+            d.keepColours = true;
+        } else {
+            r->pending = 1;
+            d.palette = AlarmPalette;
+            const QString piece = formTr(" CTS #%1(%2)").arg(number, r->name);
+            qDebug() << "processingCTS" << "append email string:" << piece;
+            ctsNotifyText += piece + QLatin1Char(',');
+            steps = ctsAlarm(true, probes, 78, index, tr(" - CTS #%1(%2) the temperature went beyond").arg(number, r->name));
+        }
+    }
+    if (display)
+        *display = d;
+    return steps;
+}

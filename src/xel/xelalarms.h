@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct CtsSensor;
+
+// The XEL-08's conditions and its alarm words: loops, 220 V inputs, humidity,
+// temperature, battery and CTS probes. Each report gives the steps the form then
+// takes, in order: events to send (or only to show in the form's log) and alarm
+// signals. Texts carry no date and time prefix; the form adds it when it sends.
+class XelAlarms
+{
+public:
+    enum Bit { LoopBit = 0x10, HumidityBit = 0x20, TemperatureBit = 0x40, BatteryBit = 0x80,
+               Input1Bit = 0x100, Input2Bit = 0x200, CtsBit = 0x400 };
+    enum Palette { InactivePalette, AlarmPalette, NormalPalette, DamagePalette, WhitePalette };
+
+    struct Step
+    {
+        enum Kind { Send, LogOnly, Raise, End };
+        Kind kind = Send;
+        int code = 0;
+        int channel = 0xffff;
+        QString text;
+        bool operator==(const Step &o) const
+        {
+            return kind == o.kind && code == o.code && channel == o.channel && text == o.text;
+        }
+    };
+    using Steps = QList<Step>;
+
+    // What a field shows for a report.
+    struct Display
+    {
+        QString text;
+        Palette palette = NormalPalette;
+        bool enabled = true;       // the sensor's row
+        bool changeEnabled = false; // the row is enabled or disabled by `enabled`
+        bool keepColours = false;   // only the text changes
+    };
+
+    // The two alarm words of the form (BaseDevice's) and the bypassed loops.
+    int *alarmFlags = nullptr;
+    int *notifyFlags = nullptr;
+    const quint8 *bypassMask = nullptr;
+    QString loopNames[4];
+    QString inputNames[2];
+
+    int loopState[4] = {1, 1, 1, 1};
+    quint8 loopAlarmBits = 0;
+    qint8 alarmLoop = 0;
+    int input220State[2] = {1, 1};
+    int humidState = 2;
+    int tempState = 2;
+    bool batteryAlarm = false;
+    float batteryVoltage = 0;
+    int humidLowVal = 0, humidHighVal = 0;
+    int extLowValue = 0, extHighValue = 0;
+    double voltLowVal = 0, voltHighVal = 0;
+    QString ctsNotifyText;
+
+    Steps loop(int index, unsigned state, Display *display);
+    Steps input(int index, int state, Display *display);
+    Steps humidity(int value, Display *display);
+    Steps temperature(int value, Display *display);
+    Steps battery(int tenths, Display *display);
+    // One reading of probe `index`; `display` gets the value cell's text and colours.
+    Steps cts(QList<CtsSensor *> &probes, int value, int index, Display *display);
+
+    // The value no probe reading takes: the probe has no reading.
+    static constexpr int CtsNoReading = 255;
+    static QString ctsValueText(int value);
+    // A number with at most six significant digits, no trailing zeros.
+    static QString shortNumber(double value);
+
+private:
+    void set(int bits, bool notify = true);
+    void clear(int bits);
+    Steps ctsAlarm(bool raise, QList<CtsSensor *> &probes, int code, int channel, const QString &text);
+};

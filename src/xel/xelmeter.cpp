@@ -1,0 +1,90 @@
+#include "xel/xelmeter.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace XelMeter {
+
+namespace {
+
+const double scales[8] = {0.001, 0.001, 0.01, 0.01, 0.01, 0.001, 0.01, 0.01};
+
+QStringList tokens(const QString &text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+int readInt(const QString &token)
+{
+    QString copy = token;
+    QTextStream stream(&copy);
+    int value = 0;
+    stream >> value;
+    return stream.status() == QTextStream::Ok ? value : 0;
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QList<Pair> readings(const QString &answer)
+{
+    const QStringList t = tokens(answer);
+    QList<Pair> list;
+    for (int i = 0; i < 8; ++i) {
+        Pair p;
+        p.present = readInt(t.value(2 * i)) != 0;
+        p.value = readInt(t.value(2 * i + 1)) * scales[i];
+        list << p;
+    }
+    return list;
+}
+
+Result result(const QString &answer)
+{
+    const QStringList t = tokens(answer);
+    Result r;
+    r.date = QDate::fromString(t.value(0), QStringLiteral("d.M.yyyy"));
+    r.status = readInt(t.value(4));
+    r.pPresent = readInt(t.value(5));
+    r.pCounter = readInt(t.value(6));
+    r.qPresent = readInt(t.value(7));
+    r.qCounter = readInt(t.value(8));
+    return r;
+}
+
+QString command(const QDate &date, int kind)
+{
+    return QLocale::system().toString(date, QLocale::ShortFormat) + QLatin1Char(' ') + QString::number(kind)
+        + QStringLiteral(" 0 0");
+}
+
+QString statusText(int status, int pollCount, bool *ends)
+{
+    const auto tr = [](const char *t) { return QCoreApplication::translate("XelForm", t); };
+    *ends = true;
+    switch (status) {
+    case 0:
+        *ends = pollCount > 12;
+        return *ends ? tr("No answer XEL ") : QString();
+    case 1:
+        return QString();
+    case 2:
+        return tr("There is no data");
+    case 3:
+        return tr("Commands not supported");
+    case 4:
+        return tr("No response from the electric meter");
+    case 5:
+        return tr("Error") + QString::number(status - 5);
+    default:
+        return QString();
+    }
+}
+
+} // namespace XelMeter

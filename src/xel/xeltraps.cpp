@@ -1,0 +1,132 @@
+#include "xel/xeltraps.h"
+
+#include <QCoreApplication>
+
+namespace XelTraps {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+const char *const loopWords[] = {QT_TRANSLATE_NOOP("QObject", "Disconnected"), QT_TRANSLATE_NOOP("QObject", "Norm"),
+                                 QT_TRANSLATE_NOOP("QObject", "Alarm"),        QT_TRANSLATE_NOOP("QObject", "Fire"),
+                                 QT_TRANSLATE_NOOP("QObject", "Flooding"),     QT_TRANSLATE_NOOP("QObject", "Damage")};
+const char *const inputWords[] = {QT_TRANSLATE_NOOP("QObject", "Disconnected"), QT_TRANSLATE_NOOP("QObject", "ON"),
+                                  QT_TRANSLATE_NOOP("QObject", "OFF"), QT_TRANSLATE_NOOP("QObject", "missing")};
+
+Decoded unknown(bool malformed)
+{
+    Decoded d;
+    d.code = 87;
+    d.channel = 0xffff;
+    d.text = QStringLiteral("Trap: ") + tr(" unknow. ");
+    d.malformed = malformed;
+    return d;
+}
+
+} // namespace
+
+QString escapeControls(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+Decoded decode(const TrapDesc &trap, const Names &names)
+{
+    Decoded d;
+    if (trap.genericTrap != 6) {
+        d.standard = true;
+        return d;
+    }
+    const uint kind = uint(trap.specificTrap);
+    const bool hasValue = trap.valueCount > 0;
+    const int v = trap.lastValue;
+    const QString value = QString::number(v);
+    switch (kind) {
+    case 1:
+    case 2:
+    case 3:
+        if (!hasValue)
+            return unknown(true);
+        d.value = v;
+        d.channel = 0xffff;
+        if (kind == 1) {
+            d.code = 60;
+            d.text = tr(" - Trap: Crossing the humidity threshold") + QStringLiteral(": ") + value;
+            d.display = Humidity;
+        } else if (kind == 2) {
+            d.code = 61;
+            d.text = tr(" - Trap: Crossing the temperature threshold: ") + value;
+            d.display = Temperature;
+        } else {
+            d.code = 62;
+            d.text = tr(" - Trap: Crossing battery voltage threshold") + QStringLiteral(": ")
+                + QString::number(v * 0.1, 'g', 6);
+            d.display = Battery;
+        }
+        return d;
+    case 4: {
+        if (!hasValue || v < 0 || v > 3)
+            return unknown(true);
+        const int j = trap.firstValue;
+        const bool known = j == 0 || j == 1;
+        d.channel = known ? j : 0xffff;
+        // "missing" is an input event too: the input's disconnected event.
+        d.code = v == 3 ? 63 : 63 + v;
+        d.text = tr(" - Trap: Changing the status of the sensor 220V input #") + QString::number(qint64(j) + 1)
+            + QStringLiteral(" (") + (known ? names.inputs.value(j) : QString()) + QStringLiteral("): ")
+            + tr(inputWords[v]);
+        d.display = known ? Input : NoDisplay;
+        d.index = j;
+        d.value = v;
+        return d;
+    }
+    case 5: {
+        if (!hasValue || v < 0 || v > 5)
+            return unknown(true);
+        const int i = trap.firstValue;
+        const bool known = i >= 0 && i <= 3;
+        d.channel = known ? i : 0xffff;
+        d.code = 66 + v;
+        d.text = tr(" - Trap: Change of loop condition #") + QString::number(qint64(i) + 1) + QStringLiteral(" (")
+            + (known ? names.loops.value(i) : QString()) + QStringLiteral("): ") + tr(loopWords[v]);
+        d.display = known ? Loop : NoDisplay;
+        d.index = i;
+        d.value = v;
+        return d;
+    }
+    case 6: {
+        const int i = trap.firstValue;
+        if (trap.valueCount < 2 || i < 0 || i >= names.probes.size())
+            return unknown(true);
+        d.code = 88;
+        d.channel = i;
+        d.text = tr(" - Trap: CTS #%1(%2) crossing the temperature threshold")
+                     .arg(QString::number(i + 1), names.probes.at(i));
+        d.display = Cts;
+        d.index = i;
+        d.value = v;
+        return d;
+    }
+    case 8:
+        d.code = 31;
+        d.text = tr(" - Trap: Exit of the program (esCmdReboot)");
+        return d;
+    default:
+        return unknown(false);
+    }
+}
+
+} // namespace XelTraps

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "snmp/trapdesc.h"
+
+// The XEL-08's enterprise-specific traps: one event per trap, and the display the
+// trap's value then goes to, exactly as a poll answer with that value would.
+namespace XelTraps {
+
+enum Display { NoDisplay, Humidity, Temperature, Battery, Input, Loop, Cts };
+
+struct Decoded
+{
+    bool standard = false; // not enterprise-specific: the base handler takes it
+    int code = 87;
+    int channel = 0xffff;
+    QString text;          // without the date and time prefix
+    Display display = NoDisplay;
+    int index = 0;         // loop, input or probe index for the display
+    int value = 0;         // the trap's last INTEGER value
+    bool malformed = false; // a known kind whose values lie outside its tables
+};
+
+struct Names
+{
+    QStringList loops;  // stubName1 .. stubName4
+    QStringList inputs; // ac220aName, ac220bName
+    QStringList probes; // the CTS probes' names, in table order
+};
+
+Decoded decode(const TrapDesc &trap, const Names &names);
+
+// A device text made safe for one log line: control characters escaped.
+QString escapeControls(const QString &text);
+
+} // namespace XelTraps

@@ -1,0 +1,44 @@
+#!/usr/bin/python3
+# SMTP server with TLS from the first byte and AUTH LOGIN for the station's
+# mail tests. Arguments: host port cert key user password mailfile.
+# Prints "SMTPS listening", one "SESSION <peer port>" per connection that says
+# EHLO, "AUTH ok|FAILED" per login; appends every mail to mailfile as
+# "=== from=<..> to=<..>" and the raw data.
+import signal, ssl, sys
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+host, port, cert, key, user, password, outfile = sys.argv[1:8]
+seen = set()
+
+class Store:
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        if session.peer not in seen:
+            seen.add(session.peer)
+            print("SESSION %s" % session.peer[1], flush=True)
+        session.host_name = hostname
+        return responses
+
+    async def handle_DATA(self, server, session, envelope):
+        with open(outfile, "ab") as f:
+            f.write(("=== authenticated=%s from=%s to=%s\n" % (session.authenticated, envelope.mail_from,
+                                                                ",".join(envelope.rcpt_tos))).encode())
+            f.write(envelope.original_content or envelope.content)
+            f.write(b"\n=== end\n")
+        print("MAIL stored", flush=True)
+        return "250 OK stored"
+
+def authenticator(server, session, envelope, mechanism, auth_data):
+    ok = (isinstance(auth_data, LoginPassword)
+          and auth_data.login == user.encode() and auth_data.password == password.encode())
+    print("AUTH", "ok" if ok else "FAILED", flush=True)
+    return AuthResult(success=ok, handled=False)
+
+ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+ctx.load_cert_chain(cert, key)
+ctl = Controller(Store(), hostname=host, port=int(port), ssl_context=ctx,
+                 authenticator=authenticator, auth_require_tls=False)
+ctl.start()
+print("SMTPS listening on %s:%s" % (host, port), flush=True)
+signal.signal(signal.SIGTERM, lambda *a: (ctl.stop(), sys.exit(0)))
+signal.pause()

@@ -1,0 +1,506 @@
+// The XEL-08's window-less parts: request lists, statistics texts, traps, the
+// alarm words of loops, inputs, sensors and CTS probes, and the meter's texts.
+#include <QtTest>
+
+#include "xel/xelalarms.h"
+#include "xel/xeldesc.h"
+#include "xel/xelmeter.h"
+#include "xel/xelrequests.h"
+#include "xel/xelstattext.h"
+#include "xel/xeltraps.h"
+
+using XelRequests::Request;
+
+Q_DECLARE_METATYPE(XelAlarms::Steps)
+
+namespace {
+
+QList<int> codes(const XelRequests::List &list)
+{
+    QList<int> out;
+    for (const Request &r : list)
+        out << r.code;
+    return out;
+}
+
+QString e(const char *tail)
+{
+    return XelRequests::oid(tail);
+}
+
+XelAlarms::Step send(int code, int channel, const QString &text)
+{
+    return XelAlarms::Step{XelAlarms::Step::Send, code, channel, text};
+}
+XelAlarms::Step logOnly(int code, int channel, const QString &text)
+{
+    return XelAlarms::Step{XelAlarms::Step::LogOnly, code, channel, text};
+}
+XelAlarms::Step raise()
+{
+    return XelAlarms::Step{XelAlarms::Step::Raise, 0, 0xffff, QString()};
+}
+XelAlarms::Step end()
+{
+    return XelAlarms::Step{XelAlarms::Step::End, 0, 0xffff, QString()};
+}
+
+TrapDesc trap(int specific, QList<int> values, int generic = 6)
+{
+    TrapDesc t;
+    t.genericTrap = generic;
+    t.specificTrap = specific;
+    t.valueCount = int(values.size());
+    if (!values.isEmpty()) {
+        t.firstValue = values.first();
+        t.lastValue = values.last();
+    }
+    return t;
+}
+
+} // namespace
+
+class TestXelCore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void objectsOfCodes_data();
+    void objectsOfCodes();
+    void pollPlan_data();
+    void pollPlan();
+    void downloadAndProbeLists();
+    void statisticsOrder();
+    void statText_data();
+    void statText();
+    void traps_data();
+    void traps();
+    void loopAlarms();
+    void bypassedLoops();
+    void inputsAndSensors();
+    void ctsProbes();
+    void meterTexts();
+    void controlsEscaped();
+};
+
+void TestXelCore::objectsOfCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("oid");
+    QTest::newRow("device type") << 150 << e(".100.4.0");
+    QTest::newRow("name") << 45 << e(".5.1.3.0");
+    QTest::newRow("checksum") << 50 << e(".5.2.2.0");
+    QTest::newRow("loop 2 name") << 47 << e(".5.3.1.1.5.1");
+    QTest::newRow("loop 4 type") << 54 << e(".5.3.1.1.2.3");
+    QTest::newRow("loop 1 state") << 59 << e(".5.3.1.1.3.0");
+    QTest::newRow("input 2 state") << 67 << e(".5.7.1.1.3.1");
+    QTest::newRow("input 2 name") << 77 << e(".5.7.1.1.4.1");
+    QTest::newRow("mask") << 78 << e(".5.10.5.0");
+    QTest::newRow("gprs server before its neighbours") << 91 << e(".5.10.14.0");
+    QTest::newRow("gprs mode") << 87 << e(".5.10.16.0");
+    QTest::newRow("smtp login") << 103 << e(".5.10.27.0");
+    QTest::newRow("smtp server") << 100 << e(".5.10.29.0");
+    QTest::newRow("dhcp") << 127 << e(".5.10.54.0");
+    QTest::newRow("uptime") << 135 << e(".5.9.8.0");
+    QTest::newRow("meter command") << 165 << e(".5.11.8.0");
+    QTest::newRow("no object") << 146 << QString();
+}
+
+void TestXelCore::objectsOfCodes()
+{
+    QFETCH(int, code);
+    QFETCH(QString, oid);
+    QCOMPARE(XelRequests::oidOfCode(code), oid);
+}
+
+void TestXelCore::pollPlan_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<bool>("kdt");
+    QTest::addColumn<int>("probes");
+    QTest::addColumn<bool>("stat");
+    QTest::addColumn<bool>("meter");
+    QTest::addColumn<bool>("ctsPending");
+    QTest::addColumn<QList<int>>("expected");
+    const QList<int> base{50, 59, 60, 61, 62, 63, 64, 65, 66, 67};
+    const QList<int> noTemp{50, 59, 60, 61, 62, 63, 65, 66, 67};
+    QList<int> stat = base;
+    stat << 128 << 129 << 130 << 131 << 132 << 133 << 134 << 137 << 138 << 139 << 140 << 141 << 142 << 143 << 144
+         << 145 << 135 << 136;
+    QTest::newRow("type not confirmed") << false << true << 3 << true << true << false << QList<int>{150};
+    QTest::newRow("plain") << true << false << 0 << false << false << false << base;
+    QTest::newRow("three probes") << true << true << 3 << false << false << false
+                                  << (noTemp + QList<int>{154, 154, 155});
+    QTest::newRow("probes still being read") << true << true << 3 << false << false << true << noTemp;
+    QTest::newRow("statistics shown") << true << false << 0 << true << false << false << stat;
+    QTest::newRow("meter shown") << true << false << 0 << false << true << false
+                                 << (base + QList<int>{161, 162, 163, 164});
+}
+
+void TestXelCore::pollPlan()
+{
+    QFETCH(bool, confirmed);
+    QFETCH(bool, kdt);
+    QFETCH(int, probes);
+    QFETCH(bool, stat);
+    QFETCH(bool, meter);
+    QFETCH(bool, ctsPending);
+    QFETCH(QList<int>, expected);
+    XelRequests::PollState s;
+    s.typeConfirmed = confirmed;
+    s.kdtPresent = kdt;
+    s.probes = probes;
+    s.statisticsShown = stat;
+    s.meterShown = meter;
+    s.ctsPollPending = ctsPending;
+    const XelRequests::List list = XelRequests::poll(s);
+    QCOMPARE(codes(list), expected);
+    if (confirmed && kdt && probes == 3 && !ctsPending) {
+        QCOMPARE(list.at(list.size() - 3).oid, e(".5.8.1.1.2.0"));
+        QCOMPARE(list.last().oid, e(".5.8.1.1.2.2"));
+    }
+}
+
+void TestXelCore::downloadAndProbeLists()
+{
+    const XelRequests::List d = XelRequests::download();
+    QCOMPARE(d.size(), 77);
+    QVERIFY(!codes(d).contains(146));
+    QVERIFY(!codes(d).contains(50));
+    QCOMPARE(codes(d.mid(d.size() - 4)), (QList<int>{151, 152, 159, 160}));
+    QCOMPARE(codes(d).indexOf(87) < codes(d).indexOf(91), true); // E.5.10.16.0 goes before E.5.10.14.0
+    for (const Request &r : d)
+        QVERIFY2(!r.oid.isEmpty(), qPrintable(QString::number(r.code)));
+
+    QVERIFY(XelRequests::ctsSettings(0).isEmpty());
+    const XelRequests::List c = XelRequests::ctsSettings(3);
+    QCOMPARE(codes(c), (QList<int>{156, 157, 158, 156, 157, 158, 156, 157, 158}));
+    QCOMPARE(c.at(3).oid, e(".5.8.1.1.3.1"));
+    QCOMPARE(c.at(8).oid, e(".5.8.1.1.5.2"));
+    QCOMPARE(codes(XelRequests::startPolling()).mid(0, 2), (QList<int>{148, 149}));
+    QCOMPARE(codes(XelRequests::startPolling()).last(), 160);
+}
+
+void TestXelCore::statisticsOrder()
+{
+    const XelRequests::List s = XelRequests::statistics();
+    QCOMPARE(s.size(), 18);
+    QCOMPARE(s.first().oid, e(".5.9.1.0"));
+    QCOMPARE(s.at(16).oid, e(".5.9.8.0"));
+    QCOMPARE(s.at(17).oid, e(".5.9.9.0"));
+}
+
+void TestXelCore::statText_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("shown"); // null: the field keeps its text
+    QTest::newRow("error") << "9;12;3" << "Error: 12 (3)";
+    QTest::newRow("battery") << "16;12;6" << "connected (12.6 V)";
+    QTest::newRow("uptime") << "19;3;04:15:20" << "3 day, 04:15:20";
+    QTest::newRow("plain") << "2" << "Waiting for configuration ...";
+    QTest::newRow("service") << "5" << "Service";
+    QTest::newRow("not a number") << "abc" << "Not supported";
+    QTest::newRow("empty") << "" << "Not supported";
+    QTest::newRow("bare value") << "18;42" << "42";
+    QTest::newRow("too few") << "18" << QString();
+    QTest::newRow("too many") << "18;1;2" << QString();
+    QTest::newRow("short error") << "9;12" << QString();
+    QTest::newRow("out of range") << "25;1" << QString();
+    QTest::newRow("negative") << "-1" << QString();
+    QTest::newRow("losses") << "12;10;0;3" << "In progress: OK - 10, Errors - 0, Losses - 3";
+    QTest::newRow("empty fields") << "10;;;" << "In progress: rx , tx , drop ";
+    QTest::newRow("marker in a field") << "9;%2;x" << "Error: x (x)";
+    QTest::newRow("two blanks") << "23;1;2;3" << "Low - 1  Normal - 2  High - 3";
+}
+
+void TestXelCore::statText()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, shown);
+    const QString text = XelStatText::format(XelStatText::translatedTemplates(), answer);
+    QCOMPARE(text.isNull(), shown.isNull());
+    QCOMPARE(text, shown);
+}
+
+void TestXelCore::traps_data()
+{
+    QTest::addColumn<TrapDesc>("trap");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("textEnd");
+    QTest::addColumn<int>("display");
+    QTest::addColumn<bool>("malformed");
+    QTest::newRow("humidity") << trap(1, {73}) << 60 << 0xffff << ": 73" << int(XelTraps::Humidity) << false;
+    QTest::newRow("temperature") << trap(2, {-5}) << 61 << 0xffff << "threshold: -5" << int(XelTraps::Temperature)
+                                 << false;
+    QTest::newRow("battery") << trap(3, {118}) << 62 << 0xffff << ": 11.8" << int(XelTraps::Battery) << false;
+    QTest::newRow("battery whole") << trap(3, {120}) << 62 << 0xffff << ": 12" << int(XelTraps::Battery) << false;
+    QTest::newRow("input on") << trap(4, {0, 1}) << 64 << 0 << "#1 (Mains): ON" << int(XelTraps::Input) << false;
+    QTest::newRow("input off") << trap(4, {1, 2}) << 65 << 1 << "#2 (Gen): OFF" << int(XelTraps::Input) << false;
+    QTest::newRow("input missing is an input event")
+        << trap(4, {0, 3}) << 63 << 0 << "#1 (Mains): missing" << int(XelTraps::Input) << false;
+    QTest::newRow("input state out of table") << trap(4, {0, 4}) << 87 << 0xffff << "Trap:  unknow. "
+                                              << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("input of no input") << trap(4, {5, 1}) << 64 << 0xffff << "#6 (): ON" << int(XelTraps::NoDisplay)
+                                       << false;
+    QTest::newRow("loop alarm") << trap(5, {1, 2}) << 68 << 1 << "#2 (Hall): Alarm" << int(XelTraps::Loop) << false;
+    QTest::newRow("loop damage") << trap(5, {3, 5}) << 71 << 3 << "#4 (Roof): Damage" << int(XelTraps::Loop) << false;
+    QTest::newRow("loop state out of table") << trap(5, {1, 6}) << 87 << 0xffff << "Trap:  unknow. "
+                                             << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("loop negative state") << trap(5, {1, -1}) << 87 << 0xffff << "Trap:  unknow. "
+                                         << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("loop without bindings") << trap(5, {}) << 87 << 0xffff << "Trap:  unknow. "
+                                           << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("cts") << trap(6, {1, 70}) << 88 << 1 << "CTS #2(KDT_2) crossing the temperature threshold"
+                         << int(XelTraps::Cts) << false;
+    QTest::newRow("cts of no probe") << trap(6, {2, 70}) << 87 << 0xffff << "Trap:  unknow. "
+                                     << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("cts without bindings") << trap(6, {}) << 87 << 0xffff << "Trap:  unknow. "
+                                          << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("reboot") << trap(8, {}) << 31 << 0xffff << "(esCmdReboot)" << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("kind 7") << trap(7, {1}) << 87 << 0xffff << "Trap:  unknow. " << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("negative kind") << trap(-3, {1}) << 87 << 0xffff << "Trap:  unknow. " << int(XelTraps::NoDisplay)
+                                   << false;
+}
+
+void TestXelCore::traps()
+{
+    QFETCH(TrapDesc, trap);
+    QFETCH(int, code);
+    QFETCH(int, channel);
+    QFETCH(QString, textEnd);
+    QFETCH(int, display);
+    QFETCH(bool, malformed);
+    XelTraps::Names names;
+    names.loops = {QStringLiteral("Door"), QStringLiteral("Hall"), QStringLiteral("Yard"), QStringLiteral("Roof")};
+    names.inputs = {QStringLiteral("Mains"), QStringLiteral("Gen")};
+    names.probes = {QStringLiteral("KDT_1"), QStringLiteral("KDT_2")};
+    const XelTraps::Decoded d = XelTraps::decode(trap, names);
+    QVERIFY(!d.standard);
+    QCOMPARE(d.code, code);
+    QCOMPARE(d.channel, channel);
+    QVERIFY2(d.text.endsWith(textEnd), qPrintable(d.text));
+    QCOMPARE(int(d.display), display);
+    QCOMPARE(d.malformed, malformed);
+    QVERIFY(XelTraps::decode(::trap(0, {}, 0), names).standard);
+}
+
+void TestXelCore::loopAlarms()
+{
+    int alarm = 0, notify = 0;
+    quint8 bypass = 0;
+    XelAlarms a;
+    a.alarmFlags = &alarm;
+    a.notifyFlags = &notify;
+    a.bypassMask = &bypass;
+    a.loopNames[1] = QStringLiteral("Hall");
+    XelAlarms::Display d;
+
+    // The first report of the normal state is no change; inactive is a quiet event.
+    QVERIFY(a.loop(0, 1, &d).isEmpty());
+    QCOMPARE(d.text, QStringLiteral("Normal"));
+    QCOMPARE(a.loop(2, 0, &d), (XelAlarms::Steps{send(42, 2, QStringLiteral(" - Loop 2 () is in an inactive state"))}));
+
+    // Loop 2 (index 1) into alarm: bits first, then the signal, then the event.
+    QCOMPARE(a.loop(1, 2, &d),
+             (XelAlarms::Steps{raise(), send(44, 1, QStringLiteral(" - Loop 1 (Hall) is went into alarm state"))}));
+    QCOMPARE(d.palette, XelAlarms::AlarmPalette);
+    QCOMPARE(alarm, 0x10);
+    QCOMPARE(notify, 0x10);
+    QCOMPARE(int(a.loopAlarmBits), 0x02);
+    QCOMPARE(int(a.alarmLoop), 1);
+    QVERIFY(a.loop(1, 2, &d).isEmpty()); // repeated: nothing
+
+    // Two loops in alarm; one returns: its alarm ends, the word stays.
+    QCOMPARE(a.loop(0, 3, &d).size(), 2);
+    QCOMPARE(a.loop(0, 1, &d).first(), end());
+    QCOMPARE(alarm, 0x10);
+    QCOMPARE(a.loop(1, 1, &d).first(), end());
+    QCOMPARE(alarm, 0);
+    QCOMPARE(int(a.loopAlarmBits), 0);
+
+    // Undefined states, one after the other: two alarms; above 5 shows white.
+    QCOMPARE(a.loop(3, 6, &d).first(), raise());
+    QCOMPARE(d.text, QStringLiteral("Undefined"));
+    QCOMPARE(d.palette, XelAlarms::WhitePalette);
+    QCOMPARE(a.loop(3, 9, &d).at(1).code, 48);
+    QCOMPARE(a.loop(3, unsigned(-1), &d).at(1).code, 48);
+    QVERIFY(a.loop(4, 2, &d).isEmpty());
+}
+
+void TestXelCore::bypassedLoops()
+{
+    int alarm = 0, notify = 0;
+    quint8 bypass = 0x1;
+    XelAlarms a;
+    a.alarmFlags = &alarm;
+    a.notifyFlags = &notify;
+    a.bypassMask = &bypass;
+    a.loopNames[0] = QStringLiteral("Door");
+    XelAlarms::Display d;
+
+    // A bypassed loop's alarm is only written into the form's log and is not
+    // latched for the notifications nor named by them.
+    a.alarmLoop = 3;
+    QCOMPARE(a.loop(0, 3, &d),
+             (XelAlarms::Steps{logOnly(45, 0, QStringLiteral(" - Loop 0 (Door) is in a state of fire alarm(BYPASS)"))}));
+    QCOMPARE(alarm, 0x10);
+    QCOMPARE(notify, 0);
+    QCOMPARE(int(a.alarmLoop), 3);
+    QCOMPARE(int(a.loopAlarmBits), 0);
+    QCOMPARE(a.loop(0, 1, &d).size(), 1);
+    QCOMPARE(alarm, 0);
+
+    // In service into alarm, then bypassed, then back to normal: the alarm it
+    // raised ends and its bit clears.
+    bypass = 0;
+    QCOMPARE(a.loop(0, 2, &d).first(), raise());
+    QCOMPARE(int(a.loopAlarmBits), 1);
+    bypass = 1;
+    QCOMPARE(a.loop(0, 1, &d),
+             (XelAlarms::Steps{logOnly(43, 0, QStringLiteral(" - Loop 0 (Door) is in the normal state(BYPASS)")), end()}));
+    QCOMPARE(int(a.loopAlarmBits), 0);
+    QCOMPARE(alarm, 0);
+    // Quiet to quiet is sent normally, bypass or not.
+    QCOMPARE(a.loop(0, 0, &d).first().kind, XelAlarms::Step::Send);
+}
+
+void TestXelCore::inputsAndSensors()
+{
+    int alarm = 0, notify = 0;
+    XelAlarms a;
+    a.alarmFlags = &alarm;
+    a.notifyFlags = &notify;
+    a.inputNames[0] = QStringLiteral("Mains");
+    XelAlarms::Display d;
+
+    QVERIFY(a.input(0, 1, &d).isEmpty());
+    QCOMPARE(a.input(0, 3, &d), (XelAlarms::Steps{send(59, 0, QStringLiteral(" - Inactive sensor 220V input #0 (Mains)"))}));
+    QCOMPARE(d.text, QStringLiteral("Inactive"));
+    // An input sends first, then signals.
+    QCOMPARE(a.input(1, 2, &d), (XelAlarms::Steps{send(58, 1, QStringLiteral(" - Alarm at the input of the sensor 220V #1 ()")),
+                                                  raise()}));
+    QCOMPARE(alarm, 0x200);
+    QCOMPARE(a.input(1, 1, &d).last(), end());
+    QCOMPARE(alarm, 0);
+
+    a.humidLowVal = 20;
+    a.humidHighVal = 80;
+    QVERIFY(a.humidity(50, &d).isEmpty());
+    QCOMPARE(d.palette, XelAlarms::NormalPalette);
+    QVERIFY(a.humidity(20, &d).isEmpty());
+    QCOMPARE(d.palette, XelAlarms::DamagePalette);
+    QCOMPARE(a.humidity(81, &d), (XelAlarms::Steps{send(50, 0xffff, QStringLiteral(" - Alarm! Humidity went beyond")), raise()}));
+    QCOMPARE(alarm, 0x20);
+    QCOMPARE(a.humidity(255, &d), (XelAlarms::Steps{send(49, 0xffff, QStringLiteral(" - Humidity sensor inactive")), end()}));
+    QVERIFY(!d.enabled);
+    QCOMPARE(alarm, 0);
+
+    a.extLowValue = -10;
+    a.extHighValue = 40;
+    QVERIFY(a.temperature(-49, &d).first().code == 53); // -49 is a reading
+    QCOMPARE(a.temperature(-50, &d).first().code, 52);
+    QVERIFY(a.temperature(-128, &d).isEmpty());
+
+    a.voltLowVal = 11.0;
+    a.voltHighVal = 12.3;
+    QVERIFY(a.battery(123, &d).isEmpty());
+    QCOMPARE(d.text, QStringLiteral("12.3"));
+    QCOMPARE(d.palette, XelAlarms::DamagePalette);
+    // The battery: bits, event, then the signal.
+    QCOMPARE(a.battery(124, &d), (XelAlarms::Steps{send(56, 0xffff, QStringLiteral(" - Alarm! The battery voltage is out of range")),
+                                                   raise()}));
+    QCOMPARE(alarm, 0x80);
+    QVERIFY(a.battery(130, &d).isEmpty());
+    QCOMPARE(a.battery(122, &d).last(), end());
+    QCOMPARE(alarm, 0);
+    a.battery(120, &d);
+    QCOMPARE(d.text, QStringLiteral("12"));
+}
+
+void TestXelCore::ctsProbes()
+{
+    int alarm = 0, notify = 0;
+    XelAlarms a;
+    a.alarmFlags = &alarm;
+    a.notifyFlags = &notify;
+    QList<CtsSensor *> probes;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new CtsSensor;
+        p->name = QStringLiteral("KDT_%1").arg(i + 1);
+        probes << p;
+    }
+    XelAlarms::Display d;
+
+    // Within the thresholds after a new record: no event.
+    QVERIFY(a.cts(probes, 20, 0, &d).isEmpty());
+    // -1 °C is a reading like any other, and shows as a negative number.
+    QVERIFY(a.cts(probes, -1, 0, &d).isEmpty());
+    QCOMPARE(d.text, QStringLiteral("-1"));
+    QCOMPARE(probes.at(0)->state, 0);
+    // Only the no-reading value means no reading.
+    QCOMPARE(a.cts(probes, 255, 0, &d),
+             (XelAlarms::Steps{raise(), send(77, 0, QStringLiteral(" - CTS #1(KDT_1) inactive "))}));
+    QCOMPARE(d.text, QStringLiteral("OFF"));
+    QCOMPARE(alarm, 0x400);
+    QVERIFY(a.cts(probes, 255, 0, &d).isEmpty());
+
+    // 55 is within, 56 beyond: the notification piece grows once.
+    QVERIFY(a.cts(probes, 55, 1, &d).isEmpty());
+    QCOMPARE(a.cts(probes, 56, 1, &d).last().code, 78);
+    QCOMPARE(a.ctsNotifyText, QStringLiteral(" CTS #2(KDT_2),"));
+    QVERIFY(a.cts(probes, 60, 1, &d).isEmpty());
+    QVERIFY(d.keepColours);
+    QCOMPARE(d.text, QStringLiteral("60"));
+    QCOMPARE(a.ctsNotifyText, QStringLiteral(" CTS #2(KDT_2),"));
+
+    // Probe 0 back to normal while probe 1 is beyond: the event, but the alarm stays.
+    QCOMPARE(a.cts(probes, 10, 0, &d), (XelAlarms::Steps{send(79, 0, QStringLiteral(" - CTS #1(KDT_1) is in the normal state "))}));
+    QCOMPARE(alarm, 0x400);
+    QCOMPARE(a.cts(probes, 10, 1, &d).first(), end());
+    QCOMPARE(alarm, 0);
+    QVERIFY(a.cts(probes, 10, 7, &d).isEmpty());
+    qDeleteAll(probes);
+}
+
+void TestXelCore::meterTexts()
+{
+    const QList<XelMeter::Pair> r = XelMeter::readings(QStringLiteral("1 12345 1 500 1 1500 0 7 1 23012 1 1500 1 5000 0x1 0x5f"));
+    QCOMPARE(r.size(), 8);
+    QCOMPARE(XelMeter::number(r.at(0).value), QStringLiteral("12.345"));
+    QCOMPARE(XelMeter::number(r.at(2).value), QStringLiteral("15"));
+    QVERIFY(!r.at(3).present);
+    QCOMPARE(XelMeter::number(r.at(5).value), QStringLiteral("1.5"));
+    QCOMPARE(XelMeter::number(r.at(7).value), QStringLiteral("0.95"));
+    QCOMPARE(XelMeter::readInt(QStringLiteral("010")), 8);
+    QCOMPARE(XelMeter::readInt(QStringLiteral("0b11")), 3);
+    QCOMPARE(XelMeter::readInt(QStringLiteral("x")), 0);
+    QVERIFY(!XelMeter::readings(QStringLiteral("1")).at(1).present);
+
+    const XelMeter::Result res = XelMeter::result(QStringLiteral("5.3.2026 0 0 0 1 1 2000500 1 300"));
+    QCOMPARE(res.date, QDate(2026, 3, 5));
+    QCOMPARE(res.status, 1);
+    QCOMPARE(res.pCounter, 2000500);
+    QCOMPARE(res.qCounter, 300);
+    QVERIFY(!XelMeter::result(QStringLiteral("garbage")).date.isValid());
+
+    bool ends = false;
+    QVERIFY(XelMeter::statusText(0, 12, &ends).isNull());
+    QVERIFY(!ends);
+    QCOMPARE(XelMeter::statusText(0, 13, &ends), QStringLiteral("No answer XEL "));
+    QVERIFY(ends);
+    QCOMPARE(XelMeter::statusText(5, 0, &ends), QStringLiteral("Error0"));
+    QVERIFY(XelMeter::statusText(6, 0, &ends).isNull());
+    QVERIFY(ends);
+    QVERIFY(XelMeter::statusText(-1, 0, &ends).isNull());
+    QVERIFY(ends);
+    QVERIFY(XelMeter::command(QDate(2026, 3, 5), 2).endsWith(QStringLiteral(" 2 0 0")));
+}
+
+void TestXelCore::controlsEscaped()
+{
+    QCOMPARE(XelTraps::escapeControls(QStringLiteral("a\nb\x1b[31m")), QStringLiteral("a\\x0ab\\x1b[31m"));
+    QCOMPARE(XelTraps::escapeControls(QStringLiteral("Зал")), QStringLiteral("Зал"));
+}
+
+QTEST_GUILESS_MAIN(TestXelCore)
+#include "tst_xelcore.moc"
