@@ -16,5 +16,23 @@ fi
 echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+# Another apt or dpkg (an unattended upgrade, a second checkout's set-up) may hold
+# the package manager's locks: wait for them, up to 20 minutes, instead of failing.
+apt_wait() {
+    local out status
+    for _ in $(seq 120); do
+        status=0
+        out=$($SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1) || status=$?
+        printf '%s\n' "$out"
+        if [ "$status" -eq 0 ]; then return 0; fi
+        if ! printf '%s' "$out" | grep -qiE 'could not get lock|unable to lock|is another process using it'; then
+            return "$status"
+        fi
+        echo "The package manager is busy; waiting" >&2
+        sleep 10
+    done
+    echo "The package manager stayed busy for 20 minutes" >&2
+    return 1
+}
+apt_wait update -qq
+apt_wait install -y --no-install-recommends "${missing[@]}"

@@ -113,6 +113,320 @@
     </message>
 </context>
 <context>
+    <name>Dialog_ParamEthernet</name>
+    <message>
+        <source>Ethernet Dozidez server setting</source>
+        <translation>Настройка сервера Dozidez через Ethernet</translation>
+    </message>
+    <message>
+        <source>Server address:</source>
+        <translation>Адрес сервера:</translation>
+    </message>
+    <message>
+        <source>Server port:</source>
+        <translation>Порт сервера:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamGPRS</name>
+    <message>
+        <source>GPRS Dozidez server parametr</source>
+        <translation>Параметры сервера Dozidez через GPRS</translation>
+    </message>
+    <message>
+        <source>Signal level measurement mode:</source>
+        <translation>Режим измерения уровня сигнала:</translation>
+    </message>
+    <message>
+        <source>APN (GPRS):</source>
+        <translation>APN (GPRS):</translation>
+    </message>
+    <message>
+        <source>User name (GPRS):</source>
+        <translation>Имя пользователя (GPRS):</translation>
+    </message>
+    <message>
+        <source>Password (GPRS):</source>
+        <translation>Пароль (GPRS):</translation>
+    </message>
+    <message>
+        <source>Dozidez server address:</source>
+        <translation>Адрес сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Dozidez server port:</source>
+        <translation>Порт сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMS</name>
+    <message>
+        <source>SMS message settings</source>
+        <translation>Настройки SMS-сообщений</translation>
+    </message>
+    <message>
+        <source>Phone number 1</source>
+        <translation>Номер телефона 1</translation>
+    </message>
+    <message>
+        <source>Phone number 2</source>
+        <translation>Номер телефона 2</translation>
+    </message>
+    <message>
+        <source>Events for messaging</source>
+        <translation>События для сообщений</translation>
+    </message>
+    <message>
+        <source>Stub #1</source>
+        <translation>Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Stub #2</source>
+        <translation>Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Stub #3</source>
+        <translation>Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Stub #4</source>
+        <translation>Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Humidity sensor</source>
+        <translation>Датчик влажности</translation>
+    </message>
+    <message>
+        <source>External temperature sensor</source>
+        <translation>Внешний датчик температуры</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напряжение батареи</translation>
+    </message>
+    <message>
+        <source>Input 220V #1</source>
+        <translation>Вход 220В №1</translation>
+    </message>
+    <message>
+        <source>Input 220V #2</source>
+        <translation>Вход 220В №2</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMTP</name>
+    <message>
+        <source>Email notification options</source>
+        <translation>Параметры уведомлений по электронной почте</translation>
+    </message>
+    <message>
+        <source>Device name:</source>
+        <translation>Имя устройства:</translation>
+    </message>
+    <message>
+        <source>SMTP server address:</source>
+        <translation>Адрес SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>SMTP server port:</source>
+        <translation>Порт SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>Email address of the device:</source>
+        <translation>Электронный адрес устройства:</translation>
+    </message>
+    <message>
+        <source>Login:</source>
+        <translation>Логин:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #1:</source>
+        <translation>Адрес для уведомлений №1:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #2:</source>
+        <translation>Адрес для уведомлений №2:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Bad  Device email address</source>
+        <translation>Неверный электронный адрес устройства</translation>
+    </message>
+    <message>
+        <source>Bad  email address#1 for notifications</source>
+        <translation>Неверный адрес №1 для уведомлений</translation>
+    </message>
+    <message>
+        <source>Bad  email address#2 for notifications</source>
+        <translation>Неверный адрес №2 для уведомлений</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSNMP</name>
+    <message>
+        <source>Addresses of recipients of SNMP Trap messages </source>
+        <translation>Адреса получателей сообщений SNMP Trap </translation>
+    </message>
+    <message>
+        <source>IP address #1:</source>
+        <translation>IP-адрес №1:</translation>
+    </message>
+    <message>
+        <source>IP address #2:</source>
+        <translation>IP-адрес №2:</translation>
+    </message>
+    <message>
+        <source>IP address #3:</source>
+        <translation>IP-адрес №3:</translation>
+    </message>
+    <message>
+        <source>IP address #4:</source>
+        <translation>IP-адрес №4:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Telnet</name>
+    <message>
+        <source>Serial port setup</source>
+        <translation>Настройка последовательного порта</translation>
+    </message>
+    <message>
+        <source>Baud rate:</source>
+        <translation>Скорость:</translation>
+    </message>
+    <message>
+        <source>9600</source>
+        <translation>9600</translation>
+    </message>
+    <message>
+        <source>14400</source>
+        <translation>14400</translation>
+    </message>
+    <message>
+        <source>19200</source>
+        <translation>19200</translation>
+    </message>
+    <message>
+        <source>38400</source>
+        <translation>38400</translation>
+    </message>
+    <message>
+        <source>57600</source>
+        <translation>57600</translation>
+    </message>
+    <message>
+        <source>115200</source>
+        <translation>115200</translation>
+    </message>
+    <message>
+        <source>Data:</source>
+        <translation>Данные:</translation>
+    </message>
+    <message>
+        <source>7 bit</source>
+        <translation>7 бит</translation>
+    </message>
+    <message>
+        <source>8 bit</source>
+        <translation>8 бит</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>Чётность:</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Чётная</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Нечётная</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Stop:</source>
+        <translation>Стоп:</translation>
+    </message>
+    <message>
+        <source>1 bit</source>
+        <translation>1 бит</translation>
+    </message>
+    <message>
+        <source>1.5 bit</source>
+        <translation>1,5 бита</translation>
+    </message>
+    <message>
+        <source>2 bit</source>
+        <translation>2 бита</translation>
+    </message>
+    <message>
+        <source>Flow control:</source>
+        <translation>Управление потоком:</translation>
+    </message>
+    <message>
+        <source>Xon/Xoff</source>
+        <translation>Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>Аппаратное</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>GatewayBaseFunc</name>
     <message>
         <source>undefined</source>
@@ -252,10 +566,32 @@
     </message>
 </context>
 <context>
+    <name>GsmModem</name>
+    <message>
+        <source>SMS not sent: too many alarm texts are waiting</source>
+        <translation>SMS не отправлено: в очереди слишком много тревожных сообщений</translation>
+    </message>
+    <message>
+        <source>Voice call: the message file %1 cannot be read</source>
+        <translation>Голосовой вызов: не удаётся прочитать файл сообщения %1</translation>
+    </message>
+</context>
+<context>
     <name>LanguageChange</name>
     <message>
         <source>Changing the language</source>
         <translation>Смена языка</translation>
+    </message>
+</context>
+<context>
+    <name>MailDispatcher</name>
+    <message>
+        <source>Email not sent: %1</source>
+        <translation>Письмо не отправлено: %1</translation>
+    </message>
+    <message>
+        <source>Email not sent: too many alarm mails are waiting</source>
+        <translation>Письмо не отправлено: в очереди слишком много тревожных писем</translation>
     </message>
 </context>
 <context>
@@ -551,6 +887,189 @@
     <message>
         <source>delete</source>
         <translation>удалено</translation>
+    </message>
+    <message>
+        <source>Events cannot be stored in the database; they are kept and written as soon as the database accepts them again.</source>
+        <translation>События не удаётся сохранить в базе данных; они хранятся в памяти и будут записаны, как только база данных снова их примет.</translation>
+    </message>
+    <message>
+        <source>Events are stored in the database again; %1 kept events were written.</source>
+        <translation>События снова сохраняются в базе данных; записано %1 сохранённых событий.</translation>
+    </message>
+    <message>
+        <source>%1 events could not be stored and no more can be kept; the station stops.</source>
+        <translation>%1 событий не удалось сохранить, и больше хранить в памяти невозможно; станция останавливается.</translation>
+    </message>
+    <message>
+        <source>Error insert to the database</source>
+        <translation>Ошибка записи в базу данных</translation>
+    </message>
+</context>
+<context>
+    <name>Notification</name>
+    <message>
+        <source>Alarm Notification</source>
+        <translation>Оповещение о тревогах</translation>
+    </message>
+    <message>
+        <source>Modems</source>
+        <translation>Модемы</translation>
+    </message>
+    <message>
+        <source>Interfaces</source>
+        <translation>Интерфейсы</translation>
+    </message>
+    <message>
+        <source>Select modem:</source>
+        <translation>Выберите модем:</translation>
+    </message>
+    <message>
+        <source>Phone number: </source>
+        <translation>Номер телефона: </translation>
+    </message>
+    <message>
+        <source>IMEI:</source>
+        <translation>IMEI:</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Подключить</translation>
+    </message>
+    <message>
+        <source>Numbers for notification</source>
+        <translation>Номера для оповещения</translation>
+    </message>
+    <message>
+        <source>SMS</source>
+        <translation>SMS</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Звонок</translation>
+    </message>
+    <message>
+        <source>Phone number 1</source>
+        <translation>Номер телефона 1</translation>
+    </message>
+    <message>
+        <source>Phone number 2</source>
+        <translation>Номер телефона 2</translation>
+    </message>
+    <message>
+        <source>Phone number 3</source>
+        <translation>Номер телефона 3</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Почта</translation>
+    </message>
+    <message>
+        <source>Send Email</source>
+        <translation>Отправлять письма</translation>
+    </message>
+    <message>
+        <source>SMTP-server:</source>
+        <translation>SMTP-сервер:</translation>
+    </message>
+    <message>
+        <source>Server port:</source>
+        <translation>Порт сервера:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Имя пользователя:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Recipient:</source>
+        <translation>Получатель:</translation>
+    </message>
+    <message>
+        <source>VoIP Gateway</source>
+        <translation>VoIP-шлюз</translation>
+    </message>
+    <message>
+        <source>E1 port error</source>
+        <translation>Ошибка порта E1</translation>
+    </message>
+    <message>
+        <source>D channel error</source>
+        <translation>Ошибка D-канала</translation>
+    </message>
+    <message>
+        <source>Ethernet error</source>
+        <translation>Ошибка Ethernet</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Связь потеряна</translation>
+    </message>
+    <message>
+        <source>Loop #1</source>
+        <translation>Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Loop #2</source>
+        <translation>Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Loop #3</source>
+        <translation>Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Loop #4</source>
+        <translation>Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Влажность</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напряжение батареи</translation>
+    </message>
+    <message>
+        <source>Input 220V #1</source>
+        <translation>Вход 220 В №1</translation>
+    </message>
+    <message>
+        <source>Input 220V #2</source>
+        <translation>Вход 220 В №2</translation>
+    </message>
+    <message>
+        <source>CTS</source>
+        <translation>КДТ</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Searching for modems...</source>
+        <translation>Поиск модемов...</translation>
+    </message>
+    <message>
+        <source>No modems</source>
+        <translation>Модемов нет</translation>
+    </message>
+    <message>
+        <source>Phone number %1 may hold only digits and one leading &quot;+&quot;</source>
+        <translation>Номер телефона %1 может содержать только цифры и один начальный «+»</translation>
+    </message>
+    <message>
+        <source>The e-mail settings must not contain line breaks</source>
+        <translation>Настройки почты не могут содержать переводов строки</translation>
     </message>
 </context>
 <context>
@@ -967,6 +1486,62 @@
         <source> - Trap: Crossing the temperature threshold: </source>
         <translation> - Trap: пересечение температурного порога: </translation>
     </message>
+    <message>
+        <source>Inactive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firefighter</source>
+        <translation type="unfinished">Пожарный</translation>
+    </message>
+    <message>
+        <source>Flooding</source>
+        <translation type="unfinished">Затопление</translation>
+    </message>
+    <message>
+        <source> - Inactive sensor 220V input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - Voltage is norm at the input of the sensor 220V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - Alarm at the input of the sensor 220V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation type="unfinished">ВКЛ.</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation type="unfinished">ВЫКЛ.</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Norm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fire</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Damage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SettingDialog</name>
@@ -1170,6 +1745,112 @@
     </message>
 </context>
 <context>
+    <name>Smtp</name>
+    <message>
+        <source>The e-mail settings must not contain line breaks</source>
+        <translation>Настройки почты не могут содержать переводов строки</translation>
+    </message>
+    <message>
+        <source>No SMTP server is set</source>
+        <translation>SMTP-сервер не указан</translation>
+    </message>
+    <message>
+        <source>The SMTP server port must be a number from 1 to 65535</source>
+        <translation>Порт SMTP-сервера должен быть числом от 1 до 65535</translation>
+    </message>
+    <message>
+        <source>No recipient is set</source>
+        <translation>Получатель не указан</translation>
+    </message>
+    <message>
+        <source>Only one recipient address may be given</source>
+        <translation>Можно указать только один адрес получателя</translation>
+    </message>
+    <message>
+        <source>E-mail addresses must not contain angle brackets</source>
+        <translation>Адреса почты не могут содержать угловых скобок</translation>
+    </message>
+    <message>
+        <source>Message sent</source>
+        <translation>Сообщение отправлено</translation>
+    </message>
+    <message>
+        <source>Failed to send message</source>
+        <translation>Не удалось отправить сообщение</translation>
+    </message>
+    <message>
+        <source>The SMTP server sent an over-long reply</source>
+        <translation>SMTP-сервер прислал слишком длинный ответ</translation>
+    </message>
+    <message>
+        <source>Unexpected reply from SMTP server: %1</source>
+        <translation>Неожиданный ответ SMTP-сервера: %1</translation>
+    </message>
+    <message>
+        <source>The connection to the SMTP server is not encrypted</source>
+        <translation>Соединение с SMTP-сервером не зашифровано</translation>
+    </message>
+    <message>
+        <source>Connection to the SMTP server failed: %1</source>
+        <translation>Не удалось соединиться с SMTP-сервером: %1</translation>
+    </message>
+    <message>
+        <source>TLS: %1</source>
+        <translation>TLS: %1</translation>
+    </message>
+    <message>
+        <source>The SMTP server closed the connection</source>
+        <translation>SMTP-сервер закрыл соединение</translation>
+    </message>
+    <message>
+        <source>No encrypted connection to the SMTP server within %1 s</source>
+        <translation>Нет зашифрованного соединения с SMTP-сервером в течение %1 с</translation>
+    </message>
+    <message>
+        <source>No reply from the SMTP server within %1 s</source>
+        <translation>Нет ответа SMTP-сервера в течение %1 с</translation>
+    </message>
+</context>
+<context>
+    <name>XelAlarms</name>
+    <message>
+        <source>OFF</source>
+        <translation type="unfinished">ВЫКЛ.</translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Norm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - Alarm! The battery voltage is out of range</source>
+        <translation type="unfinished"> - Тревога! Напряжение аккумулятора вне пределов</translation>
+    </message>
+    <message>
+        <source> - Battery voltage within the specified threshold</source>
+        <translation type="unfinished"> - Напряжение аккумулятора в заданных пределах</translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) inactive </source>
+        <translation type="unfinished"> - КДТ №%1(%2) неактивен </translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) is in the normal state </source>
+        <translation type="unfinished"> - КДТ №%1(%2) в нормальном состоянии </translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) the temperature went beyond</source>
+        <translation type="unfinished"> - КДТ №%1(%2): температура вышла за пределы</translation>
+    </message>
+</context>
+<context>
     <name>XelForm</name>
     <message>
         <source>OFF</source>
@@ -1178,6 +1859,671 @@
     <message>
         <source>ON</source>
         <translation>ВКЛ.</translation>
+    </message>
+    <message>
+        <source>Fill in the device settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation type="unfinished">Устройство</translation>
+    </message>
+    <message>
+        <source>Take control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation type="unfinished">...</translation>
+    </message>
+    <message>
+        <source>Device Web interface</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>State:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sound:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation type="unfinished">Охранный</translation>
+    </message>
+    <message>
+        <source>Firefighter</source>
+        <translation type="unfinished">Пожарный</translation>
+    </message>
+    <message>
+        <source>Flooding</source>
+        <translation type="unfinished">Затопление</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation type="unfinished">Пользовательский</translation>
+    </message>
+    <message>
+        <source>Sensor 220V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auxiliary power output operating mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sound alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loop power supply </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disconnect power supply of loops [2..15] seconds </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation type="unfinished">выключен</translation>
+    </message>
+    <message>
+        <source>%, °C, V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lower 
+threshold:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current 
+value:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upper 
+threshold:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Temperature, °C</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Humidity, %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Battery voltage, V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input monitoring 220V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Control:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished">Описание</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished">Сохранить</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation type="unfinished">сброс</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation type="unfinished">Статистика</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Up time:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device time:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Computer time:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>---</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main power supply:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Battery:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loop #1</source>
+        <translation type="unfinished">Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Humidity:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input 220V #1:</source>
+        <translation type="unfinished">Вход 220 В №1: {220V?}</translation>
+    </message>
+    <message>
+        <source>Loop #2</source>
+        <translation type="unfinished">Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Temperature:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input 220V #2:</source>
+        <translation type="unfinished">Вход 220 В №2: {220V?}</translation>
+    </message>
+    <message>
+        <source>Loop #3</source>
+        <translation type="unfinished">Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Battery voltage:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loop #4</source>
+        <translation type="unfinished">Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Services</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dozidez status (Ethernet):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status SMTP:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dozidez status (GPRS):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status SPI:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status SNMP:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In progress:      OK - 0          Errors - 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset statistics </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished">Настройки</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation type="unfinished">Общие</translation>
+    </message>
+    <message>
+        <source>Device name:</source>
+        <translation type="unfinished">Имя устройства:</translation>
+    </message>
+    <message>
+        <source>Serial number:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>00:NO:__:IN:FO:00</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software version:</source>
+        <translation type="unfinished">Версия ПО:</translation>
+    </message>
+    <message>
+        <source>_NOT_RECEIVED_</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IP address:</source>
+        <translation type="unfinished">IP-адрес:</translation>
+    </message>
+    <message>
+        <source>Network mask:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default gateway address:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS server address:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Admin login:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Admin password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User  login:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Protocols and Services</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Registration on the Dozidez server using Ethernet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support for SMTP (email notification) using Ethernet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Registration on the Dozidez server using GPRS communication</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support for Telnet data translation - RS232</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support for SNMP queries and issuing traps</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support SMS notifications</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reboot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CTS</source>
+        <translation type="unfinished">КДТ</translation>
+    </message>
+    <message>
+        <source>Temperature sensors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished">Название</translation>
+    </message>
+    <message>
+        <source>Lower threshold,°С</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current value,°С</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upper threshold,°С</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sensors number </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Electricity meter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Electric meter number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date &amp; time: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phase A</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Energy P, kWh: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Energy Q, kVarh: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Power P, W</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Power Q, Var</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voltage, V: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current, A: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequency, Hz: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Power factor:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation type="unfinished">История</translation>
+    </message>
+    <message>
+        <source>Selecting a report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current data </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>At the beginning of the day </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>At the beginning of the month</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>At the beginning of the year</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In a day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Per month</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In a year</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>For the period</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date picker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection to device lost!</source>
+        <translation type="unfinished">Связь с устройством потеряна!</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished">Ok</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Damage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undefined</source>
+        <translation type="unfinished">не определено</translation>
+    </message>
+    <message>
+        <source>No answer XEL </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for configuration ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Procceding ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Communication error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In progress: rx %1, tx %2, drop %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In progress: OK - %1, Errors - %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In progress: OK - %1, Errors - %2, Losses - %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>device is ready</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>device is not ready</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not connected (%1.%2 V)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>connected (%1.%2 V)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>connected (%1.%2 V), charging</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 day, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accidents - %1 Damages - %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Low - %1  Normal - %2  High - %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On - %1  Off - %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>XelMeter</name>
+    <message>
+        <source>No answer XEL </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commands not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No response from the electric meter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished">Ошибка</translation>
+    </message>
+</context>
+<context>
+    <name>XelTraps</name>
+    <message>
+        <source> unknow. </source>
+        <translation type="unfinished"> неизвестный. </translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing the humidity threshold</source>
+        <translation type="unfinished"> - Trap: пересечение порога влажности</translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing the temperature threshold: </source>
+        <translation type="unfinished"> - Trap: пересечение температурного порога: </translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing battery voltage threshold</source>
+        <translation type="unfinished"> - Trap: пересечение порога напряжения аккумулятора</translation>
+    </message>
+    <message>
+        <source> - Trap: Changing the status of the sensor 220V input #</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - Trap: CTS #%1(%2) crossing the temperature threshold</source>
+        <translation type="unfinished"> - Trap: КДТ №%1(%2): пересечение порога температуры</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esCmdReboot)</source>
+        <translation type="unfinished"> - Trap: завершение программы (esCmdReboot)</translation>
     </message>
 </context>
 <context>
@@ -1526,8 +2872,8 @@
 <context>
     <name>insertDatabaseThread</name>
     <message>
-        <source>Error insert to the database</source>
-        <translation>Ошибка записи в базу данных</translation>
+        <source>%1 events could not be stored</source>
+        <translation>%1 событий не удалось сохранить</translation>
     </message>
 </context>
 <context>

@@ -113,6 +113,320 @@
     </message>
 </context>
 <context>
+    <name>Dialog_ParamEthernet</name>
+    <message>
+        <source>Ethernet Dozidez server setting</source>
+        <translation>Налаштування сервера Dozidez через Ethernet</translation>
+    </message>
+    <message>
+        <source>Server address:</source>
+        <translation>Адреса сервера:</translation>
+    </message>
+    <message>
+        <source>Server port:</source>
+        <translation>Порт сервера:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamGPRS</name>
+    <message>
+        <source>GPRS Dozidez server parametr</source>
+        <translation>Параметри сервера Dozidez через GPRS</translation>
+    </message>
+    <message>
+        <source>Signal level measurement mode:</source>
+        <translation>Режим вимірювання рівня сигналу:</translation>
+    </message>
+    <message>
+        <source>APN (GPRS):</source>
+        <translation>APN (GPRS):</translation>
+    </message>
+    <message>
+        <source>User name (GPRS):</source>
+        <translation>Ім&apos;я користувача (GPRS):</translation>
+    </message>
+    <message>
+        <source>Password (GPRS):</source>
+        <translation>Пароль (GPRS):</translation>
+    </message>
+    <message>
+        <source>Dozidez server address:</source>
+        <translation>Адреса сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Dozidez server port:</source>
+        <translation>Порт сервера Dozidez:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMS</name>
+    <message>
+        <source>SMS message settings</source>
+        <translation>Налаштування SMS-повідомлень</translation>
+    </message>
+    <message>
+        <source>Phone number 1</source>
+        <translation>Номер телефону 1</translation>
+    </message>
+    <message>
+        <source>Phone number 2</source>
+        <translation>Номер телефону 2</translation>
+    </message>
+    <message>
+        <source>Events for messaging</source>
+        <translation>Події для повідомлень</translation>
+    </message>
+    <message>
+        <source>Stub #1</source>
+        <translation>Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Stub #2</source>
+        <translation>Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Stub #3</source>
+        <translation>Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Stub #4</source>
+        <translation>Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Humidity sensor</source>
+        <translation>Датчик вологості</translation>
+    </message>
+    <message>
+        <source>External temperature sensor</source>
+        <translation>Зовнішній датчик температури</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напруга батареї</translation>
+    </message>
+    <message>
+        <source>Input 220V #1</source>
+        <translation>Вхід 220В №1</translation>
+    </message>
+    <message>
+        <source>Input 220V #2</source>
+        <translation>Вхід 220В №2</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSMTP</name>
+    <message>
+        <source>Email notification options</source>
+        <translation>Параметри сповіщень електронною поштою</translation>
+    </message>
+    <message>
+        <source>Device name:</source>
+        <translation>Назва пристрою:</translation>
+    </message>
+    <message>
+        <source>SMTP server address:</source>
+        <translation>Адреса SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>SMTP server port:</source>
+        <translation>Порт SMTP-сервера:</translation>
+    </message>
+    <message>
+        <source>Email address of the device:</source>
+        <translation>Електронна адреса пристрою:</translation>
+    </message>
+    <message>
+        <source>Login:</source>
+        <translation>Логін:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #1:</source>
+        <translation>Адреса для сповіщень №1:</translation>
+    </message>
+    <message>
+        <source>Email for notifications #2:</source>
+        <translation>Адреса для сповіщень №2:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+    <message>
+        <source>Bad  Device email address</source>
+        <translation>Хибна електронна адреса пристрою</translation>
+    </message>
+    <message>
+        <source>Bad  email address#1 for notifications</source>
+        <translation>Хибна адреса №1 для сповіщень</translation>
+    </message>
+    <message>
+        <source>Bad  email address#2 for notifications</source>
+        <translation>Хибна адреса №2 для сповіщень</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_ParamSNMP</name>
+    <message>
+        <source>Addresses of recipients of SNMP Trap messages </source>
+        <translation>Адреси одержувачів повідомлень SNMP Trap </translation>
+    </message>
+    <message>
+        <source>IP address #1:</source>
+        <translation>IP-адреса №1:</translation>
+    </message>
+    <message>
+        <source>IP address #2:</source>
+        <translation>IP-адреса №2:</translation>
+    </message>
+    <message>
+        <source>IP address #3:</source>
+        <translation>IP-адреса №3:</translation>
+    </message>
+    <message>
+        <source>IP address #4:</source>
+        <translation>IP-адреса №4:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Telnet</name>
+    <message>
+        <source>Serial port setup</source>
+        <translation>Налаштування послідовного порту</translation>
+    </message>
+    <message>
+        <source>Baud rate:</source>
+        <translation>Швидкість:</translation>
+    </message>
+    <message>
+        <source>9600</source>
+        <translation>9600</translation>
+    </message>
+    <message>
+        <source>14400</source>
+        <translation>14400</translation>
+    </message>
+    <message>
+        <source>19200</source>
+        <translation>19200</translation>
+    </message>
+    <message>
+        <source>38400</source>
+        <translation>38400</translation>
+    </message>
+    <message>
+        <source>57600</source>
+        <translation>57600</translation>
+    </message>
+    <message>
+        <source>115200</source>
+        <translation>115200</translation>
+    </message>
+    <message>
+        <source>Data:</source>
+        <translation>Дані:</translation>
+    </message>
+    <message>
+        <source>7 bit</source>
+        <translation>7 біт</translation>
+    </message>
+    <message>
+        <source>8 bit</source>
+        <translation>8 біт</translation>
+    </message>
+    <message>
+        <source>Parity:</source>
+        <translation>Парність:</translation>
+    </message>
+    <message>
+        <source>Even</source>
+        <translation>Парна</translation>
+    </message>
+    <message>
+        <source>Odd</source>
+        <translation>Непарна</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Немає</translation>
+    </message>
+    <message>
+        <source>Stop:</source>
+        <translation>Стоп:</translation>
+    </message>
+    <message>
+        <source>1 bit</source>
+        <translation>1 біт</translation>
+    </message>
+    <message>
+        <source>1.5 bit</source>
+        <translation>1,5 біта</translation>
+    </message>
+    <message>
+        <source>2 bit</source>
+        <translation>2 біти</translation>
+    </message>
+    <message>
+        <source>Flow control:</source>
+        <translation>Керування потоком:</translation>
+    </message>
+    <message>
+        <source>Xon/Xoff</source>
+        <translation>Xon/Xoff</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>Апаратне</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+</context>
+<context>
     <name>GatewayBaseFunc</name>
     <message>
         <source>undefined</source>
@@ -252,10 +566,32 @@
     </message>
 </context>
 <context>
+    <name>GsmModem</name>
+    <message>
+        <source>SMS not sent: too many alarm texts are waiting</source>
+        <translation>SMS не надіслано: в черзі забагато тривожних повідомлень</translation>
+    </message>
+    <message>
+        <source>Voice call: the message file %1 cannot be read</source>
+        <translation>Голосовий виклик: не вдається прочитати файл повідомлення %1</translation>
+    </message>
+</context>
+<context>
     <name>LanguageChange</name>
     <message>
         <source>Changing the language</source>
         <translation>Зміна мови</translation>
+    </message>
+</context>
+<context>
+    <name>MailDispatcher</name>
+    <message>
+        <source>Email not sent: %1</source>
+        <translation>Лист не надіслано: %1</translation>
+    </message>
+    <message>
+        <source>Email not sent: too many alarm mails are waiting</source>
+        <translation>Лист не надіслано: в черзі забагато тривожних листів</translation>
     </message>
 </context>
 <context>
@@ -551,6 +887,189 @@
     <message>
         <source>delete</source>
         <translation>видалено</translation>
+    </message>
+    <message>
+        <source>Events cannot be stored in the database; they are kept and written as soon as the database accepts them again.</source>
+        <translation>Події не вдається зберегти в базі даних; вони зберігаються в пам&apos;яті й будуть записані, щойно база даних знову їх прийме.</translation>
+    </message>
+    <message>
+        <source>Events are stored in the database again; %1 kept events were written.</source>
+        <translation>Події знову зберігаються в базі даних; записано %1 збережених подій.</translation>
+    </message>
+    <message>
+        <source>%1 events could not be stored and no more can be kept; the station stops.</source>
+        <translation>%1 подій не вдалося зберегти, і більше зберігати в пам&apos;яті неможливо; станція зупиняється.</translation>
+    </message>
+    <message>
+        <source>Error insert to the database</source>
+        <translation>Помилка запису в базу даних</translation>
+    </message>
+</context>
+<context>
+    <name>Notification</name>
+    <message>
+        <source>Alarm Notification</source>
+        <translation>Сповіщення про тривоги</translation>
+    </message>
+    <message>
+        <source>Modems</source>
+        <translation>Модеми</translation>
+    </message>
+    <message>
+        <source>Interfaces</source>
+        <translation>Інтерфейси</translation>
+    </message>
+    <message>
+        <source>Select modem:</source>
+        <translation>Виберіть модем:</translation>
+    </message>
+    <message>
+        <source>Phone number: </source>
+        <translation>Номер телефону: </translation>
+    </message>
+    <message>
+        <source>IMEI:</source>
+        <translation>IMEI:</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Підключити</translation>
+    </message>
+    <message>
+        <source>Numbers for notification</source>
+        <translation>Номери для сповіщення</translation>
+    </message>
+    <message>
+        <source>SMS</source>
+        <translation>SMS</translation>
+    </message>
+    <message>
+        <source>Call</source>
+        <translation>Дзвінок</translation>
+    </message>
+    <message>
+        <source>Phone number 1</source>
+        <translation>Номер телефону 1</translation>
+    </message>
+    <message>
+        <source>Phone number 2</source>
+        <translation>Номер телефону 2</translation>
+    </message>
+    <message>
+        <source>Phone number 3</source>
+        <translation>Номер телефону 3</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Пошта</translation>
+    </message>
+    <message>
+        <source>Send Email</source>
+        <translation>Надсилати листи</translation>
+    </message>
+    <message>
+        <source>SMTP-server:</source>
+        <translation>SMTP-сервер:</translation>
+    </message>
+    <message>
+        <source>Server port:</source>
+        <translation>Порт сервера:</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Ім&apos;я користувача:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>Recipient:</source>
+        <translation>Одержувач:</translation>
+    </message>
+    <message>
+        <source>VoIP Gateway</source>
+        <translation>VoIP-шлюз</translation>
+    </message>
+    <message>
+        <source>E1 port error</source>
+        <translation>Помилка порту E1</translation>
+    </message>
+    <message>
+        <source>D channel error</source>
+        <translation>Помилка D-каналу</translation>
+    </message>
+    <message>
+        <source>Ethernet error</source>
+        <translation>Помилка Ethernet</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Зв&apos;язок втрачено</translation>
+    </message>
+    <message>
+        <source>Loop #1</source>
+        <translation>Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Loop #2</source>
+        <translation>Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Loop #3</source>
+        <translation>Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Loop #4</source>
+        <translation>Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Вологість</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напруга батареї</translation>
+    </message>
+    <message>
+        <source>Input 220V #1</source>
+        <translation>Вхід 220 В №1</translation>
+    </message>
+    <message>
+        <source>Input 220V #2</source>
+        <translation>Вхід 220 В №2</translation>
+    </message>
+    <message>
+        <source>CTS</source>
+        <translation>КДТ</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Зберегти</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+    <message>
+        <source>Searching for modems...</source>
+        <translation>Пошук модемів...</translation>
+    </message>
+    <message>
+        <source>No modems</source>
+        <translation>Модемів немає</translation>
+    </message>
+    <message>
+        <source>Phone number %1 may hold only digits and one leading &quot;+&quot;</source>
+        <translation>Номер телефону %1 може містити лише цифри й один початковий «+»</translation>
+    </message>
+    <message>
+        <source>The e-mail settings must not contain line breaks</source>
+        <translation>Налаштування пошти не можуть містити переходів на новий рядок</translation>
     </message>
 </context>
 <context>
@@ -967,6 +1486,62 @@
         <source> - Trap: Crossing the temperature threshold: </source>
         <translation> - Trap: перетин температурного порогу: </translation>
     </message>
+    <message>
+        <source>Inactive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firefighter</source>
+        <translation type="unfinished">Пожежний</translation>
+    </message>
+    <message>
+        <source>Flooding</source>
+        <translation type="unfinished">Затоплення</translation>
+    </message>
+    <message>
+        <source> - Inactive sensor 220V input</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - Voltage is norm at the input of the sensor 220V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - Alarm at the input of the sensor 220V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ON</source>
+        <translation type="unfinished">УВІМК.</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation type="unfinished">ВИМК.</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Norm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fire</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Damage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SettingDialog</name>
@@ -1170,6 +1745,112 @@
     </message>
 </context>
 <context>
+    <name>Smtp</name>
+    <message>
+        <source>The e-mail settings must not contain line breaks</source>
+        <translation>Налаштування пошти не можуть містити переходів на новий рядок</translation>
+    </message>
+    <message>
+        <source>No SMTP server is set</source>
+        <translation>SMTP-сервер не вказано</translation>
+    </message>
+    <message>
+        <source>The SMTP server port must be a number from 1 to 65535</source>
+        <translation>Порт SMTP-сервера має бути числом від 1 до 65535</translation>
+    </message>
+    <message>
+        <source>No recipient is set</source>
+        <translation>Одержувача не вказано</translation>
+    </message>
+    <message>
+        <source>Only one recipient address may be given</source>
+        <translation>Можна вказати лише одну адресу одержувача</translation>
+    </message>
+    <message>
+        <source>E-mail addresses must not contain angle brackets</source>
+        <translation>Адреси пошти не можуть містити кутових дужок</translation>
+    </message>
+    <message>
+        <source>Message sent</source>
+        <translation>Повідомлення надіслано</translation>
+    </message>
+    <message>
+        <source>Failed to send message</source>
+        <translation>Не вдалося надіслати повідомлення</translation>
+    </message>
+    <message>
+        <source>The SMTP server sent an over-long reply</source>
+        <translation>SMTP-сервер надіслав задовгу відповідь</translation>
+    </message>
+    <message>
+        <source>Unexpected reply from SMTP server: %1</source>
+        <translation>Неочікувана відповідь SMTP-сервера: %1</translation>
+    </message>
+    <message>
+        <source>The connection to the SMTP server is not encrypted</source>
+        <translation>З&apos;єднання з SMTP-сервером не зашифроване</translation>
+    </message>
+    <message>
+        <source>Connection to the SMTP server failed: %1</source>
+        <translation>Не вдалося з&apos;єднатися з SMTP-сервером: %1</translation>
+    </message>
+    <message>
+        <source>TLS: %1</source>
+        <translation>TLS: %1</translation>
+    </message>
+    <message>
+        <source>The SMTP server closed the connection</source>
+        <translation>SMTP-сервер закрив з&apos;єднання</translation>
+    </message>
+    <message>
+        <source>No encrypted connection to the SMTP server within %1 s</source>
+        <translation>Немає зашифрованого з&apos;єднання з SMTP-сервером протягом %1 с</translation>
+    </message>
+    <message>
+        <source>No reply from the SMTP server within %1 s</source>
+        <translation>Немає відповіді SMTP-сервера протягом %1 с</translation>
+    </message>
+</context>
+<context>
+    <name>XelAlarms</name>
+    <message>
+        <source>OFF</source>
+        <translation type="unfinished">ВИМК.</translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Norm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - Alarm! The battery voltage is out of range</source>
+        <translation type="unfinished"> - Тривога! Напруга акумулятора поза межами</translation>
+    </message>
+    <message>
+        <source> - Battery voltage within the specified threshold</source>
+        <translation type="unfinished"> - Напруга акумулятора у заданих межах</translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) inactive </source>
+        <translation type="unfinished"> - КДТ №%1(%2) неактивний </translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) is in the normal state </source>
+        <translation type="unfinished"> - КДТ №%1(%2) у нормальному стані </translation>
+    </message>
+    <message>
+        <source> - CTS #%1(%2) the temperature went beyond</source>
+        <translation type="unfinished"> - КДТ №%1(%2): температура вийшла за межі</translation>
+    </message>
+</context>
+<context>
     <name>XelForm</name>
     <message>
         <source>OFF</source>
@@ -1178,6 +1859,671 @@
     <message>
         <source>ON</source>
         <translation>УВІМК.</translation>
+    </message>
+    <message>
+        <source>Fill in the device settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation type="unfinished">Пристрій</translation>
+    </message>
+    <message>
+        <source>Take control</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation type="unfinished">...</translation>
+    </message>
+    <message>
+        <source>Device Web interface</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Monitoring</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>State:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sound:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation type="unfinished">Охоронний</translation>
+    </message>
+    <message>
+        <source>Firefighter</source>
+        <translation type="unfinished">Пожежний</translation>
+    </message>
+    <message>
+        <source>Flooding</source>
+        <translation type="unfinished">Затоплення</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation type="unfinished">Користувацький</translation>
+    </message>
+    <message>
+        <source>Sensor 220V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auxiliary power output operating mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sound alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loop power supply </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disconnect power supply of loops [2..15] seconds </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation type="unfinished">вимкнено</translation>
+    </message>
+    <message>
+        <source>%, °C, V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lower 
+threshold:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current 
+value:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upper 
+threshold:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Temperature, °C</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Humidity, %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Battery voltage, V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input monitoring 220V</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Control:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished">Опис</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished">Зберегти</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation type="unfinished">скидання</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation type="unfinished">Статистика</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Up time:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device time:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Computer time:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>---</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Synchronize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Power</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main power supply:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Battery:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loop #1</source>
+        <translation type="unfinished">Шлейф №1</translation>
+    </message>
+    <message>
+        <source>Humidity:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input 220V #1:</source>
+        <translation type="unfinished">Вхід 220 В №1: {220V?}</translation>
+    </message>
+    <message>
+        <source>Loop #2</source>
+        <translation type="unfinished">Шлейф №2</translation>
+    </message>
+    <message>
+        <source>Temperature:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Input 220V #2:</source>
+        <translation type="unfinished">Вхід 220 В №2: {220V?}</translation>
+    </message>
+    <message>
+        <source>Loop #3</source>
+        <translation type="unfinished">Шлейф №3</translation>
+    </message>
+    <message>
+        <source>Battery voltage:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Loop #4</source>
+        <translation type="unfinished">Шлейф №4</translation>
+    </message>
+    <message>
+        <source>Services</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dozidez status (Ethernet):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status SMTP:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dozidez status (GPRS):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status SPI:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status SNMP:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In progress:      OK - 0          Errors - 0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset statistics </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished">Налаштування</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation type="unfinished">Загальні</translation>
+    </message>
+    <message>
+        <source>Device name:</source>
+        <translation type="unfinished">Назва пристрою:</translation>
+    </message>
+    <message>
+        <source>Serial number:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>00:NO:__:IN:FO:00</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software version:</source>
+        <translation type="unfinished">Версія ПЗ:</translation>
+    </message>
+    <message>
+        <source>_NOT_RECEIVED_</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IP address:</source>
+        <translation type="unfinished">IP адреса:</translation>
+    </message>
+    <message>
+        <source>Network mask:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default gateway address:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS server address:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Authentication</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Admin login:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Admin password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User  login:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Protocols and Services</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Registration on the Dozidez server using Ethernet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support for SMTP (email notification) using Ethernet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Registration on the Dozidez server using GPRS communication</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support for Telnet data translation - RS232</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support for SNMP queries and issuing traps</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support SMS notifications</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reboot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CTS</source>
+        <translation type="unfinished">КДТ</translation>
+    </message>
+    <message>
+        <source>Temperature sensors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished">Назва</translation>
+    </message>
+    <message>
+        <source>Lower threshold,°С</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current value,°С</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upper threshold,°С</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sensors number </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Electricity meter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Electric meter number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date &amp; time: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phase A</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Energy P, kWh: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Energy Q, kVarh: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Power P, W</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Power Q, Var</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voltage, V: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current, A: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequency, Hz: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Power factor:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation type="unfinished">Історія</translation>
+    </message>
+    <message>
+        <source>Selecting a report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current data </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>At the beginning of the day </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>At the beginning of the month</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>At the beginning of the year</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In a day</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Per month</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In a year</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>For the period</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date picker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Get</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection to device lost!</source>
+        <translation type="unfinished">Зв&apos;язок з пристроєм втрачений!</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished">Ok</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Damage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undefined</source>
+        <translation type="unfinished">не визначено</translation>
+    </message>
+    <message>
+        <source>No answer XEL </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for configuration ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Procceding ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Communication error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In progress: rx %1, tx %2, drop %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In progress: OK - %1, Errors - %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In progress: OK - %1, Errors - %2, Losses - %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>device is ready</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>device is not ready</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not connected (%1.%2 V)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>connected (%1.%2 V)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>connected (%1.%2 V), charging</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 day, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accidents - %1 Damages - %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Low - %1  Normal - %2  High - %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On - %1  Off - %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>XelMeter</name>
+    <message>
+        <source>No answer XEL </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commands not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No response from the electric meter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished">Помилка</translation>
+    </message>
+</context>
+<context>
+    <name>XelTraps</name>
+    <message>
+        <source> unknow. </source>
+        <translation type="unfinished"> невідомий. </translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing the humidity threshold</source>
+        <translation type="unfinished"> - Trap: перетин порогу вологості</translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing the temperature threshold: </source>
+        <translation type="unfinished"> - Trap: перетин температурного порогу: </translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing battery voltage threshold</source>
+        <translation type="unfinished"> - Trap: перетин порогу напруги акумулятора</translation>
+    </message>
+    <message>
+        <source> - Trap: Changing the status of the sensor 220V input #</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - Trap: CTS #%1(%2) crossing the temperature threshold</source>
+        <translation type="unfinished"> - Trap: КДТ №%1(%2): перетин порогу температури</translation>
+    </message>
+    <message>
+        <source> - Trap: Exit of the program (esCmdReboot)</source>
+        <translation type="unfinished"> - Trap: завершення програми (esCmdReboot)</translation>
     </message>
 </context>
 <context>
@@ -1526,8 +2872,8 @@
 <context>
     <name>insertDatabaseThread</name>
     <message>
-        <source>Error insert to the database</source>
-        <translation>Помилка запису до бази даних</translation>
+        <source>%1 events could not be stored</source>
+        <translation>%1 подій не вдалося зберегти</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,8 @@
 #include "app/filelog.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTextStream>
@@ -109,6 +112,21 @@ void fileMessageHandler(QtMsgType type, const QMessageLogContext &, const QStrin
     file.flush();
     file.close();
     // For a fatal message the toolkit ends the process once the handler returns.
+}
+
+void endProcess(const QString &message)
+{
+    // The handler in force, read without changing it for longer than the two calls.
+    const QtMessageHandler handler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(handler);
+    if (handler) {
+        handler(QtFatalMsg, QMessageLogContext(), message);
+    } else {
+        std::fputs(qUtf8Printable(message), stderr);
+        std::fputc('\n', stderr);
+    }
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 } // namespace FileLog

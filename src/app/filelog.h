@@ -47,4 +47,10 @@ void fileMessageHandler(QtMsgType type, const QMessageLogContext &context, const
 // The switches in force (all false until install()).
 Switches current();
 
+// Ends the process after a fatal failure: `message` goes out as a fatal message
+// through the handler in force (into the file with "-F"), without the toolkit's
+// abort, and the process ends with exit code 1 (no core file). Nothing is
+// destroyed on the way out, so threads still running cannot trip over it.
+[[noreturn]] void endProcess(const QString &message);
+
 } // namespace FileLog

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -13,6 +14,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Without TZ the C library reads the zone file again (a stat at least) for
+    // every local time the station makes, several per event; naming the system's
+    // zone file keeps it read once.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
 
     // The toolkit has taken its own options out of the list by now.

@@ -2,6 +2,9 @@
 // history pane and the XEL-08 form wiring.
 #include "app/mainwindow.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
@@ -190,7 +193,10 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
     // stored before the station ends.
     if (database.isRunning())
         stopDatabaseWriter();
-    std::exit(1);
+    // Nothing is destroyed on the way out: threads still running (the trap
+    // reader) cannot trip over it, and the end is exit code 1, never an abort.
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void MainWindow::buildIconSet()
@@ -440,7 +446,8 @@ void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (isHidden()) {
+    // Once the operator has confirmed the quit nothing may hold the process.
+    if (m_quitting || isHidden()) {
         event->accept();
         return;
     }

@@ -115,7 +115,8 @@ public:
     void backupDatabase();
     // Stops the database thread after it has executed everything queued and
     // commits ("COMMIT;"); called from full_quit before the event loop ends.
-    void stopDatabaseWriter();
+    // False with the driver's error when the final commit failed.
+    bool stopDatabaseWriter(QString *error = nullptr);
 
     // Node rows and XEL-08 settings rows (store).
     void insertGatewayInDatabase(GatewayDesc *desc);
@@ -349,4 +350,7 @@ private:
     void applyFontSize(int points);
 
     QDateTime m_startTime; // the construction time the countdowns are armed from
+    bool m_quitting = false; // set by a confirmed quit: the window closes then
+    // The secrets as read at start; only a value the operator changed is written.
+    QString m_loadedSecrets[3];
 };

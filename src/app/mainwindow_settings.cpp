@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QSettings>
+#include <QThread>
 
 #include "app/schedule.h"
 #include "app/secretstore.h"
@@ -53,19 +54,25 @@ void MainWindow::saveSettings()
         dirs.append(settingDialog->backupDir(i));
     SettingsStore::writeBackupDirs(settings, dirs);
     saveSecrets();
-    settings.sync();
+    SettingsStore::protectClearSecrets(settings);
 }
 
 void MainWindow::full_quit()
 {
-    if (!confirmBox(&questionOpen, ConfirmQuit))
+    if (m_quitting || !confirmBox(&questionOpen, ConfirmQuit))
         return;
     saveSettings();
     snmpClient.stopTraps();
-    // Executes every statement still queued, then "COMMIT;"; a failure is
-    // reported by the store as a critical diagnostic and the quit goes on.
-    stopDatabaseWriter();
-    QCoreApplication::quit();
+    // Executes every statement still queued, then "COMMIT;"; a failure is a
+    // critical diagnostic with the driver's error, and the quit goes on.
+    QString error;
+    if (!stopDatabaseWriter(&error))
+        qCritical() << "full_quit" << (tr("Error work with the database") + QStringLiteral("\r\n") + error);
+    // The window closes now (closeEvent no longer hides it instead), and the
+    // event loops end, nested ones (an open box or dialog) included.
+    m_quitting = true;
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 // ---- secrets -------------------------------------------------------------------
@@ -106,7 +113,9 @@ void MainWindow::loadSecrets(QSettings &settings)
             inKeyring = true;
         }
         values[i] = inKeyring ? value : QString::fromLatin1(key.defaultValue);
+        m_loadedSecrets[i] = values[i];
     }
+    SettingsStore::protectClearSecrets(settings);
     notificationSettings.smtpPassword = values[0];
     readCommunity = values[1];
     writeCommunity = values[2];
@@ -118,8 +127,15 @@ void MainWindow::saveSecrets()
 {
     if (!secretStore)
         return;
+    // Only what the operator changed goes to the keyring: an unchanged value (a
+    // default included) is there already or needs no entry, and a quit that
+    // writes nothing never waits for the keyring.
     const QString values[3] = {notificationSettings.smtpPassword, readCommunity, writeCommunity};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        if (values[i] == m_loadedSecrets[i])
+            continue;
         if (!secretStore->write(secretName(SettingsStore::SecretKeys[i]), values[i]))
             qWarning() << "full_quit" << secretName(SettingsStore::SecretKeys[i]) << "could not be kept";
+        m_loadedSecrets[i] = values[i];
+    }
 }

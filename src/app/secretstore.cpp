@@ -6,6 +6,11 @@
 #include <QTimer>
 
 #ifdef DOZ_HAVE_KEYCHAIN
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <qt6keychain/keychain.h>
 #endif
 
@@ -80,6 +85,35 @@ JobResult runJob(QKeychain::Job *job, int timeoutMs)
     return result;
 }
 
+// Whether writing would make the Secret Service ask the operator something: it
+// has no default collection (it would ask for a new keyring's password) or that
+// collection is locked (it would ask to unlock it). A service that is not the
+// Secret Service, or none at all, is left to the keychain job.
+bool writeWouldPrompt(int timeoutMs)
+{
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service).value())
+        return false;
+    QDBusMessage alias = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/secrets"),
+                                                        QStringLiteral("org.freedesktop.Secret.Service"),
+                                                        QStringLiteral("ReadAlias"));
+    alias << QStringLiteral("default");
+    const QDBusMessage reply = bus.call(alias, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return true;
+    const QString path = reply.arguments().constFirst().value<QDBusObjectPath>().path();
+    if (path.isEmpty() || path == QLatin1String("/"))
+        return true;
+    QDBusMessage locked = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("Get"));
+    locked << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusMessage answer = bus.call(locked, QDBus::Block, timeoutMs);
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+        return true;
+    return answer.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
 bool keyringMissing(const JobResult &r)
 {
     return !r.finished
@@ -116,6 +150,16 @@ bool SecretStore::keyringAvailable() const
 bool SecretStore::write(const QString &key, const QString &value)
 {
 #ifdef DOZ_HAVE_KEYCHAIN
+    if (keyringAvailable() && writeWouldPrompt(m_timeoutMs)) {
+        // Kept for this session, without asking anyone: reads find it here first.
+        static bool told = false;
+        if (!told)
+            qWarning().noquote() << QStringLiteral("SecretStore: the keyring has no unlocked default collection; "
+                                                   "a changed password or community is kept for this session only");
+        told = true;
+        sessionSecrets().insert(memoryKey(m_service, key), value);
+        return true;
+    }
     if (keyringAvailable()) {
         auto *job = new QKeychain::WritePasswordJob(m_service);
         job->setKey(key);
@@ -137,6 +181,12 @@ QString SecretStore::read(const QString &key, bool *found)
     if (found)
         *found = false;
 #ifdef DOZ_HAVE_KEYCHAIN
+    const auto kept = sessionSecrets().constFind(memoryKey(m_service, key));
+    if (kept != sessionSecrets().constEnd()) {
+        if (found)
+            *found = true;
+        return kept.value();
+    }
     if (keyringAvailable()) {
         auto *job = new QKeychain::ReadPasswordJob(m_service);
         job->setKey(key);
@@ -161,6 +211,7 @@ QString SecretStore::read(const QString &key, bool *found)
 
 bool SecretStore::remove(const QString &key)
 {
+    sessionSecrets().remove(memoryKey(m_service, key));
 #ifdef DOZ_HAVE_KEYCHAIN
     if (keyringAvailable()) {
         auto *job = new QKeychain::DeletePasswordJob(m_service);

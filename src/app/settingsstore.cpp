@@ -1,5 +1,7 @@
 #include "app/settingsstore.h"
 
+#include <QFile>
+
 #include <QDebug>
 
 #include "notify/notificationsettings.h"
@@ -207,6 +209,20 @@ void removeClearSecret(QSettings &s, const SecretKey &secret)
     s.beginGroup(QLatin1String(secret.group));
     s.remove(QLatin1String(secret.key));
     s.endGroup();
+}
+
+bool protectClearSecrets(QSettings &s)
+{
+    s.sync();
+    bool holds = false;
+    for (const SecretKey &secret : SecretKeys) {
+        bool found = false;
+        clearSecret(s, secret, &found);
+        holds = holds || found;
+    }
+    if (holds && QFile::exists(s.fileName()))
+        QFile::setPermissions(s.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return holds;
 }
 
 } // namespace SettingsStore

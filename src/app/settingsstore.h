@@ -62,6 +62,10 @@ struct SecretKey
 extern const SecretKey SecretKeys[3]; // password, read community, write community
 QString clearSecret(QSettings &s, const SecretKey &secret, bool *found);
 void removeClearSecret(QSettings &s, const SecretKey &secret);
+// Writes the store out and, while it still holds a secret in the clear (where no
+// keyring takes it), makes its file readable and writable by the owner only.
+// Returns whether it holds one.
+bool protectClearSecrets(QSettings &s);
 
 } // namespace SettingsStore
 

@@ -14,6 +14,8 @@
 
 #include "app/eventtable.h"
 #include "app/messageboxes.h"
+#include "notify/notificationcenter.h"
+#include "notify/smtp.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
 #include "tree/gatewaydesc.h"
@@ -56,20 +58,20 @@ bool muteChecked(const MainWindow *w)
     return mute && mute->isChecked();
 }
 
-// The alarm texts (SMS with the voice calls that follow it, and the mail) are
-// composed from the device's latched alarm bits. They come with the modem and
-// mail clients; until then these hooks send nothing.
-void composeAlarmSms(MainWindow *, GatewayDesc *) {}
-void composeAlarmMail(MainWindow *, GatewayDesc *) {}
-
-// Hands one alarm to the notifications and then consumes the latched bits, so
-// that the next alarm of the device reports only what began since.
+// Hands one alarm to the notifications (the SMS text with the calls that follow
+// it while the modem is ready, the mail while e-mail is on; neither waits) and
+// then consumes the latched bits, so that the next alarm of the device reports
+// only what began since.
 void dispatchAlarmNotification(MainWindow *w, GatewayDesc *node)
 {
-    if (w->modemReady)
-        composeAlarmSms(w, node);
-    if (w->mailEnabled)
-        composeAlarmMail(w, node);
+    if (w->modemReady || w->mailEnabled) {
+        NotificationCenter *center = NotificationCenter::of(w);
+        if (w->modemReady)
+            center->composeSms(node);
+        if (w->mailEnabled)
+            center->composeMail(node);
+        center->afterDispatch(node);
+    }
     node->form->clearNotifyFlags();
 }
 
@@ -324,10 +326,24 @@ void MainWindow::checkConnections(int *flags)
         *flags &= ~2;
 }
 
-void MainWindow::modemWork() {}
+void MainWindow::modemWork()
+{
+    NotificationCenter::of(this)->openDialog();
+}
+
+// The modem's ports and its response timer are served by GsmModem itself.
 void MainWindow::onReadyRead() {}
 void MainWindow::onAudioReadyRead() {}
 void MainWindow::onPCUIReadyRead() {}
 void MainWindow::timeoutReadyRead() {}
-void MainWindow::changeSettMod() {}
-void MainWindow::mailSent(const QString &) {}
+
+void MainWindow::changeSettMod()
+{
+    NotificationCenter::of(this)->changeSettMod();
+}
+
+void MainWindow::mailSent(const QString &result)
+{
+    if (result == Smtp::sentText())
+        NotificationCenter::of(this)->logGeneralMessage(QStringLiteral("Email sent!"));
+}

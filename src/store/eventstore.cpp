@@ -5,12 +5,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
 
+#include "app/filelog.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 
@@ -56,44 +58,235 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
     return result;
 }
 
+// The prepared statements of the event inserts, one per statement text.
+class insertDatabaseThread::Prepared
+{
+public:
+    ~Prepared() { clear(); }
+    // The prepared query for `text`, or null with the driver's error.
+    QSqlQuery *get(QSqlDatabase &db, const QString &text, QString *error)
+    {
+        if (QSqlQuery *q = m_queries.value(text))
+            return q;
+        auto *q = new QSqlQuery(db);
+        if (!q->prepare(text)) {
+            *error = q->lastError().text();
+            delete q;
+            return nullptr;
+        }
+        m_queries.insert(text, q);
+        return q;
+    }
+    // Ends every statement, so that a ROLLBACK or COMMIT finds none in progress.
+    void finish()
+    {
+        for (QSqlQuery *q : std::as_const(m_queries))
+            q->finish();
+    }
+    void clear()
+    {
+        qDeleteAll(m_queries);
+        m_queries.clear();
+    }
+
+private:
+    QHash<QString, QSqlQuery *> m_queries;
+};
+
+namespace {
+
+bool execOne(QSqlQuery *q, const SqlStatement &statement, QString *error)
+{
+    for (int i = 0; i < statement.values.size(); ++i)
+        q->bindValue(i, statement.values.at(i));
+    if (q->exec())
+        return true;
+    *error = q->lastError().text();
+    return false;
+}
+
+} // namespace
+
 insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString &connectionName)
     : m_queue(queue), m_connection(connectionName)
 {
 }
 
-void insertDatabaseThread::commitIfDirty(QSqlDatabase &db)
+// Commits what was written and begins the next transaction. A failed commit
+// keeps the events of the transaction for the next try; false then.
+bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db)
 {
     if (!m_dirty)
-        return;
+        return true;
     m_dirty = false;
-    if (!db.isValid())
-        db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        return true; // the file never opened: there is nothing to commit
     QSqlQuery q(db);
-    q.exec(QStringLiteral("COMMIT;")); // fails harmlessly when a job left no transaction open
+    if (!q.exec(QStringLiteral("COMMIT;"))) {
+        const QString error = q.lastError().text();
+        if (!db.isOpen() || !m_uncommitted.isEmpty() || m_failing) {
+            q.finish();
+            Prepared none;
+            storingStopped(db, none, error);
+            return false;
+        }
+        // No transaction was open (a job ended it): nothing was lost.
+    }
+    m_uncommitted.clear();
+    checkpointIfLarge(db);
     q.exec(QStringLiteral("BEGIN;"));
+    return true;
+}
+
+void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db)
+{
+    if (m_walLimit <= 0)
+        return;
+    const QString wal = db.databaseName() + QStringLiteral("-wal");
+    if (QFileInfo(wal).size() <= m_walLimit)
+        return;
+    // Outside any transaction: the log is copied into the file and starts again
+    // from nothing. When a reader is in the way, the next commit tries again.
+    // A checkpoint of the checkpoint thread in progress makes it busy: it is
+    // tried again a moment later, and at the next commit after that.
+    QSqlQuery q(db);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"))) {
+            qDebug() << "insertDatabaseThread" << "checkpoint:" << q.lastError().text();
+            return;
+        }
+        const bool busy = q.next() && q.value(0).toInt() != 0;
+        q.finish();
+        if (!busy)
+            return;
+        QThread::msleep(2);
+    }
+}
+
+// Storing stopped: the engine may have undone the whole transaction, so every
+// event since the last good commit is kept again, ahead of those kept before.
+void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error)
+{
+    prepared.finish();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("ROLLBACK;"));
+    q.exec(QStringLiteral("BEGIN;"));
+    for (auto it = m_uncommitted.crbegin(); it != m_uncommitted.crend(); ++it)
+        m_kept.push_front(*it);
+    m_uncommitted.clear();
+    while (m_kept.size() > size_t(m_retryLimit)) { // the newest beyond the bound are lost
+        m_kept.pop_back();
+        ++m_dropped;
+    }
+    m_dirty = false;
+    m_lastError = error;
+    m_sinceRetry.start();
+    if (!m_failing) {
+        m_failing = true;
+        emit storingFailed(error, int(m_kept.size()));
+    }
+    if (!m_limitReported && m_kept.size() >= size_t(m_retryLimit)) {
+        m_limitReported = true;
+        emit storingLimitReached(error, int(m_kept.size()));
+    }
+}
+
+void insertDatabaseThread::keep(const SqlStatement &statement, const QString &error)
+{
+    if (m_kept.size() >= size_t(m_retryLimit)) {
+        ++m_dropped;
+        if (!m_limitReported) {
+            m_limitReported = true;
+            emit storingLimitReached(error, int(m_kept.size()));
+        }
+        return;
+    }
+    m_kept.push_back(statement);
+}
+
+void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement)
+{
+    if (m_failing) {
+        keep(statement, m_lastError);
+        return;
+    }
+    QString error;
+    QSqlQuery *q = db.isOpen() ? prepared.get(db, statement.text, &error) : nullptr;
+    if (q && execOne(q, statement, &error)) {
+        m_uncommitted.append(statement);
+        return;
+    }
+    if (error.isEmpty())
+        error = db.lastError().text();
+    m_uncommitted.append(statement);
+    storingStopped(db, prepared, error);
+}
+
+// Writes every kept event in one transaction; on success the store is back to
+// normal. Whatever jobs wrote meanwhile is committed first.
+bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
+{
+    m_sinceRetry.start();
+    prepared.finish();
+    QSqlQuery q(db);
+    QString error;
+    if (!q.exec(QStringLiteral("COMMIT;")))
+        q.exec(QStringLiteral("ROLLBACK;"));
+    bool ok = q.exec(QStringLiteral("BEGIN;"));
+    if (!ok)
+        error = q.lastError().text();
+    for (auto it = m_kept.cbegin(); ok && it != m_kept.cend(); ++it) {
+        QSqlQuery *insert = prepared.get(db, it->text, &error);
+        ok = insert && execOne(insert, *it, &error);
+    }
+    prepared.finish();
+    if (ok && !q.exec(QStringLiteral("COMMIT;"))) {
+        ok = false;
+        error = q.lastError().text();
+    }
+    if (!ok) {
+        q.exec(QStringLiteral("ROLLBACK;"));
+        q.exec(QStringLiteral("BEGIN;"));
+        m_lastError = error;
+        return false;
+    }
+    const int written = int(m_kept.size());
+    m_kept.clear();
+    m_failing = false;
+    m_limitReported = false;
+    m_dirty = false;
+    q.exec(QStringLiteral("BEGIN;"));
+    checkpointIfLarge(db);
+    emit storingResumed(written);
+    return true;
 }
 
 void insertDatabaseThread::run()
 {
-    // The prepared event insert is kept: it is the statement run most often.
-    QSqlQuery *insert = nullptr;
-    QString insertText;
+    Prepared prepared;
     QElapsedTimer sinceChange;
     QList<DbTask> batch; // taken from the queue in one go, executed in order
     QSqlDatabase db;
     for (;;) {
         if (batch.isEmpty()) {
+            int wait = -1;
             if (m_dirty) {
                 const int waited = int(sinceChange.elapsed());
-                const int left = waited >= commitLimitMs ? 0 : qMax(0, commitDelayMs - waited);
-                const bool got = m_queue->takeAll(&batch, left);
-                if (!got || waited >= commitLimitMs)
-                    commitIfDirty(db);
-                if (!got)
-                    continue;
-            } else {
-                m_queue->takeAll(&batch, -1);
+                wait = waited >= commitLimitMs ? 0 : qMax(0, commitDelayMs - waited);
             }
+            if (m_failing) {
+                const int retryIn = qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed()));
+                wait = wait < 0 ? retryIn : qMin(wait, retryIn);
+            }
+            const bool got = m_queue->takeAll(&batch, wait);
+            if (!db.isValid())
+                db = QSqlDatabase::database(m_connection, false);
+            if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
+                commitIfDirty(db);
+            if (m_failing && m_sinceRetry.elapsed() >= m_retryIntervalMs)
+                retryKept(db, prepared);
+            if (!got)
+                continue;
         } else if (m_dirty && sinceChange.elapsed() >= commitLimitMs) {
             commitIfDirty(db); // a queue that never runs empty still commits every second
         }
@@ -101,47 +294,46 @@ void insertDatabaseThread::run()
         if (!db.isValid())
             db = QSqlDatabase::database(m_connection, false);
         if (task.kind == DbTask::Stop) {
-            delete insert;
-            insert = nullptr;
-            QSqlQuery(db).exec(QStringLiteral("COMMIT;"));
+            // One last try for what is kept, then the final commit.
+            if (m_failing)
+                retryKept(db, prepared);
+            prepared.finish();
+            QSqlQuery q(db);
+            m_finalOk = q.exec(QStringLiteral("COMMIT;")) || (m_uncommitted.isEmpty() && !m_dirty);
+            if (!m_finalOk)
+                m_finalError = q.lastError().text();
+            q.finish();
+            if (m_failing) {
+                m_finalOk = false;
+                m_finalError = tr("%1 events could not be stored").arg(qint64(m_kept.size()) + m_dropped)
+                               + QStringLiteral("\r\n") + m_lastError;
+            }
+            prepared.clear();
             m_dirty = false;
             if (task.job)
                 task.job(db);
             return;
         }
+        if (task.kind == DbTask::Job) {
+            // A job's writes never share a transaction with events: a failure of
+            // one must not undo the other.
+            if (!m_uncommitted.isEmpty())
+                commitIfDirty(db);
+            prepared.finish();
+            if (task.job)
+                task.job(db);
+            if (!db.isValid())
+                db = QSqlDatabase::database(m_connection, false);
+            if (!m_dirty)
+                sinceChange.start();
+            m_dirty = true;
+            commitIfDirty(db);
+            continue;
+        }
         if (!m_dirty)
             sinceChange.start();
         m_dirty = true;
-        if (task.kind == DbTask::Job) {
-            if (task.job)
-                task.job(db);
-            continue;
-        }
-        if (!db.isOpen()) {
-            if (m_fatal)
-                m_fatal(QStringLiteral("run"), tr("Error insert to the database") + QStringLiteral("\r\n"));
-            continue;
-        }
-        if (!insert || insertText != task.statement.text) {
-            delete insert;
-            insert = new QSqlQuery(db);
-            insertText = task.statement.text;
-            if (!insert->prepare(insertText)) {
-                const QString error = insert->lastError().text();
-                delete insert;
-                insert = nullptr;
-                if (m_fatal)
-                    m_fatal(QStringLiteral("run"), tr("Error insert to the database") + QStringLiteral("\r\n") + error);
-                continue;
-            }
-        }
-        for (int i = 0; i < task.statement.values.size(); ++i)
-            insert->bindValue(i, task.statement.values.at(i));
-        if (!insert->exec()) {
-            const QString error = insert->lastError().text();
-            if (m_fatal)
-                m_fatal(QStringLiteral("run"), tr("Error insert to the database") + QStringLiteral("\r\n") + error);
-        }
+        insertEvent(db, prepared, task.statement);
     }
 }
 
@@ -149,7 +341,7 @@ EventStore::EventStore(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<SqlStatement>();
     m_fatal = [](const QString &operation, const QString &message) {
-        qFatal("%s %s", qPrintable(operation), qPrintable(message));
+        FileLog::endProcess(operation + QLatin1Char(' ') + message);
     };
 }
 
@@ -179,18 +371,35 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     m_connection = QStringLiteral("doz-store-%1").arg(connectionSerial.fetchAndAddRelaxed(1));
     m_thread = new insertDatabaseThread(&m_queue, m_connection);
     m_thread->setFatalHandler(m_fatal);
+    m_thread->setRetryLimit(m_retryLimit);
+    m_thread->setRetryIntervalMs(m_retryIntervalMs);
+    m_thread->setWalLimitBytes(m_walLimit);
+    connect(m_thread, &insertDatabaseThread::storingFailed, this, &EventStore::storingFailed);
+    connect(m_thread, &insertDatabaseThread::storingResumed, this, &EventStore::storingResumed);
+    connect(m_thread, &insertDatabaseThread::storingLimitReached, this, &EventStore::storingLimitReached);
     m_thread->start(QThread::LowPriority);
 
-    // A missing or empty file is a new database. It is made for the owner only
-    // before the engine opens it; the journal files take the same permissions.
+    // A file the station cannot use is found before anything in it is changed.
+    const QString problem = StoreSchema::fileProblem(fileName);
+    if (!problem.isEmpty()) {
+        result.status = Unusable;
+        result.error = problem;
+        return result;
+    }
+    // A missing or empty file is a new database. A missing one is made for the
+    // owner only before the engine opens it (the journal files take the same
+    // permissions); the mode of a file found here is never changed.
     const QFileInfo info(fileName);
     const bool fresh = !info.exists() || info.size() == 0;
-    if (fresh) {
+    if (!info.exists()) {
         QFile f(fileName);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.close();
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
+            result.status = OpenFailed;
+            result.error = f.errorString();
+            return result;
+        }
+        f.close();
     }
-    QFile::setPermissions(fileName, ownerOnly);
 
     const QString connection = m_connection;
     run([&](QSqlDatabase &) {
@@ -203,12 +412,24 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
             return;
         }
         QString error;
-        if (!StoreSchema::applyPragmas(db, &error)) {
+        bool otherVersion = false;
+        if (!fresh) {
+            const StoreSchema::StoredVersion stored = StoreSchema::readVersion(db);
+            if (!stored.readable) {
+                result.status = VersionFailed;
+                result.error = stored.error;
+                return;
+            }
+            // A file of another version is used as it is: no journal switch, no index.
+            otherVersion = stored.hasRow && stored.version != 1 && stored.version != StoreSchema::currentVersion;
+        }
+        if (otherVersion) {
+            result.status = Opened;
+        } else if (!StoreSchema::applyPragmas(db, &error)) {
             result.status = fresh ? CreateFailed : VersionFailed;
             result.error = error;
             return;
-        }
-        if (fresh) {
+        } else if (fresh) {
             result.status = StoreSchema::createNew(db, &error) ? Created : CreateFailed;
         } else {
             switch (StoreSchema::checkAndUpgrade(db, &error)) {
@@ -221,7 +442,9 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
         // The checkpoints (the only writes that wait for the disk) run on a
         // connection of their own, so that commits never wait for them.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint=0;"));
-        QSqlQuery(db).exec(QStringLiteral("BEGIN;"));
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN;")))
+            result.beginError = begin.lastError().text();
     });
     if (result.status == Opened || result.status == Created)
         startCheckpoints();
@@ -323,6 +546,14 @@ bool EventStore::commit(QString *error)
     return ok;
 }
 
+bool EventStore::finish(QString *error)
+{
+    stop();
+    if (!m_finalOk && error)
+        *error = m_finalError;
+    return m_finalOk;
+}
+
 void EventStore::stop()
 {
     if (m_checkpointer) {
@@ -344,6 +575,8 @@ void EventStore::stop()
         };
         m_queue.putTask(std::move(task));
         m_thread->wait();
+        m_finalOk = m_thread->finalCommitOk();
+        m_finalError = m_thread->finalCommitError();
     }
     delete m_thread;
     m_thread = nullptr;

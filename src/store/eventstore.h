@@ -8,6 +8,9 @@
 #include <QString>
 #include <QThread>
 
+#include <QElapsedTimer>
+
+#include <deque>
 #include <functional>
 
 #include "store/statementqueue.h"
@@ -31,27 +34,76 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 // open and commits it (and begins a new one) whenever the queue has run empty,
 // at most a second after the first change, so that every event is on disk
 // within about a second.
+//
+// An event insert or a commit that fails (a full disk, a file that went away)
+// loses nothing: the events since the last good commit are kept in memory, in
+// order, and written again once a second until the database takes them; the
+// thread says so once when storing stops and once when it resumes. Only when
+// `retryLimit()` events are kept does it give up (storingLimitReached).
+// After each commit the write-ahead log is checkpointed and truncated once it
+// has grown past walLimitBytes(), so it stays small under any load.
 class insertDatabaseThread : public QThread
 {
     Q_OBJECT
 public:
     using FatalHandler = std::function<void(const QString &operation, const QString &message)>;
 
+    static constexpr int defaultRetryLimit = 1000000;
+    static constexpr qint64 defaultWalLimitBytes = 4 * 1024 * 1024;
+
     insertDatabaseThread(StatementQueue *queue, const QString &connectionName);
 
     void setFatalHandler(FatalHandler handler) { m_fatal = std::move(handler); }
     QString connectionName() const { return m_connection; }
 
+    // Set before the thread starts.
+    void setRetryLimit(int events) { m_retryLimit = events; }
+    int retryLimit() const { return m_retryLimit; }
+    void setRetryIntervalMs(int ms) { m_retryIntervalMs = ms; }
+    void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; }
+    qint64 walLimitBytes() const { return m_walLimit; }
+
+    // After the thread has ended: whether its last "COMMIT;" succeeded with every
+    // kept event written, and the driver's error when not.
+    bool finalCommitOk() const { return m_finalOk; }
+    QString finalCommitError() const { return m_finalError; }
+
+signals:
+    // Events could not be stored; `kept` of them wait in memory.
+    void storingFailed(const QString &error, int kept);
+    // The database takes events again; `written` kept events are in the file.
+    void storingResumed(int written);
+    // `kept` events wait and no more can be kept.
+    void storingLimitReached(const QString &error, int kept);
+
 protected:
     void run() override;
 
 private:
-    void commitIfDirty(QSqlDatabase &db);
+    class Prepared;
+    bool commitIfDirty(QSqlDatabase &db);
+    void insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement);
+    void storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error);
+    void keep(const SqlStatement &statement, const QString &error);
+    bool retryKept(QSqlDatabase &db, Prepared &prepared);
+    void checkpointIfLarge(QSqlDatabase &db);
 
     StatementQueue *m_queue;
     QString m_connection;
     FatalHandler m_fatal;
     bool m_dirty = false;
+    int m_retryLimit = defaultRetryLimit;
+    int m_retryIntervalMs = 1000;
+    qint64 m_walLimit = defaultWalLimitBytes;
+    QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
+    std::deque<SqlStatement> m_kept;   // events waiting for the database, oldest first
+    bool m_failing = false;
+    bool m_limitReported = false;
+    qint64 m_dropped = 0;
+    QString m_lastError;
+    QElapsedTimer m_sinceRetry;
+    bool m_finalOk = true;
+    QString m_finalError;
 };
 
 // The station database: its file, the database thread and the queue that feeds it.
@@ -65,12 +117,14 @@ public:
         OpenFailed,    // the file could not be opened
         CreateFailed,  // a new file could not be given its tables
         VersionFailed, // the version table could not be created (not a database?)
-        UpgradeFailed  // the schema check or upgrade failed
+        UpgradeFailed, // the schema check or upgrade failed
+        Unusable       // a folder, a read-only or truncated file, no database at all
     };
     struct OpenResult
     {
         OpenStatus status = OpenFailed;
         QString error;
+        QString beginError; // the driver's error when the long transaction could not begin
     };
 
     explicit EventStore(QObject *parent = nullptr);
@@ -109,13 +163,27 @@ public:
     // Executes what is queued, commits ("COMMIT;") and ends the thread. Safe to
     // call more than once; after it the store runs nothing more.
     void stop();
+    // stop(), and whether its final "COMMIT;" stored everything (false with the
+    // driver's error when events could not be written).
+    bool finish(QString *error = nullptr);
 
     void setFatalHandler(insertDatabaseThread::FatalHandler handler);
+    // Take effect at the next open().
+    void setRetryLimit(int events) { m_retryLimit = events; }
+    void setRetryIntervalMs(int ms) { m_retryIntervalMs = ms; }
+    // The write-ahead log's size that makes a commit checkpoint and truncate it
+    // (0: never; the log then grows under sustained load).
+    void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; }
 
 signals:
     // A failure of work that nobody waits for (clean-up, backups), delivered on
     // the thread that owns the store.
     void failed(const QString &operation, const QString &message);
+    // Relayed from the database thread (see insertDatabaseThread), delivered on
+    // the thread that owns the store.
+    void storingFailed(const QString &error, int kept);
+    void storingResumed(int written);
+    void storingLimitReached(const QString &error, int kept);
 
 private:
     void startCheckpoints();
@@ -128,4 +196,9 @@ private:
     insertDatabaseThread::FatalHandler m_fatal;
     QString m_fileName;
     QString m_connection;
+    int m_retryLimit = insertDatabaseThread::defaultRetryLimit;
+    int m_retryIntervalMs = 1000;
+    qint64 m_walLimit = insertDatabaseThread::defaultWalLimitBytes;
+    bool m_finalOk = true;
+    QString m_finalError;
 };

@@ -16,6 +16,7 @@
 #include <QtDebug>
 
 #include "app/eventtable.h"
+#include "app/filelog.h"
 #include "app/settingdialog.h"
 #include "snmp/basedevice.h"
 #include "store/storerows.h"
@@ -39,12 +40,35 @@ void reportFailure(const char *operation, const QString &message, const QString 
     QMessageBox::critical(nullptr, MainWindow::tr("Error"), text, QMessageBox::Ok);
 }
 
+// A failure the station cannot go on after: the box, which the operator closes,
+// then the fatal diagnostic and exit code 1.
 [[noreturn]] void fatalFailure(const char *operation, const QString &message, const QString &driverError)
 {
     QMessageBox::critical(nullptr, MainWindow::tr("Error"), message + QStringLiteral("\r\n") + driverError,
                           QMessageBox::Ok);
-    qFatal("%s", operation);
-    std::abort();
+    FileLog::endProcess(QString::fromLatin1(operation));
+}
+
+// A general message in the live log.
+void addGeneralMessage(MainWindow *w, const QString &text)
+{
+    auto *line = new LogEntry;
+    line->time = QStringLiteral("<%1> ").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    line->source = MainWindow::tr("GENERAL MESSAGE - ");
+    line->text = text;
+    line->level = 1;
+    w->logModel.addEntry(line);
+    w->logModel.refresh();
+}
+
+// A box that does not hold up the caller: storing goes on while it is open.
+void showStorageBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("storageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 NodeRow rowOf(const GatewayDesc *desc)
@@ -97,37 +121,61 @@ void MainWindow::xelConfigLoad()
 {
     connect(&database, &EventStore::failed, this, [this](const QString &operation, const QString &message) {
         qCritical() << operation << QStringLiteral("\"%1\"").arg(message);
-        auto *line = new LogEntry;
-        line->time = QStringLiteral("<%1> ").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-        line->source = tr("GENERAL MESSAGE - ");
-        line->text = message;
-        line->level = 1;
-        logModel.addEntry(line);
-        logModel.refresh();
+        addGeneralMessage(this, message);
         if (operation == QLatin1String("clearHistory"))
             QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
+    });
+    // Storing events stopped and resumed: the operator is told at once, in a box,
+    // in the live log and in the log file; the events wait in the store meanwhile.
+    connect(&database, &EventStore::storingFailed, this, [this](const QString &error, int) {
+        const QString text = tr("Events cannot be stored in the database; they are kept and written "
+                                "as soon as the database accepts them again.")
+            + QStringLiteral("\r\n") + error;
+        qCritical() << "insertDatabaseThread" << text;
+        addGeneralMessage(this, text);
+        showStorageBox(QMessageBox::Critical, tr("Error"), text);
+    });
+    connect(&database, &EventStore::storingResumed, this, [this](int written) {
+        const QString text = tr("Events are stored in the database again; %1 kept events were written.").arg(written);
+        qCritical() << "insertDatabaseThread" << text;
+        addGeneralMessage(this, text);
+        showStorageBox(QMessageBox::Information, tr("XEL Dozidez"), text);
+    });
+    connect(&database, &EventStore::storingLimitReached, this, [this](const QString &error, int kept) {
+        const QString text = tr("%1 events could not be stored and no more can be kept; the station stops.")
+                                 .arg(kept)
+            + QStringLiteral("\r\n") + error;
+        qCritical() << "insertDatabaseThread" << text;
+        addGeneralMessage(this, text);
+        fatalFailure("run", tr("Error insert to the database"), text);
     });
 
     const EventStore::OpenResult opened = database.open(QDir::current().filePath(databaseFile));
     writerThread = database.thread();
+    // A database that cannot be used ends the station: it could store nothing.
     switch (opened.status) {
+    case EventStore::Unusable:
+        qCritical() << "openDataBase" << "Error open the database" << opened.error;
+        fatalFailure("openDataBase", tr("Error open the database"), opened.error);
     case EventStore::OpenFailed:
         qCritical() << "openDataBase" << "Error open the database";
         QMessageBox::critical(nullptr, tr("Error"), tr("Error open the database") + QStringLiteral("\r\n"), QMessageBox::Ok);
-        reportFailure("restoreDataBase", tr("Error create the database"), opened.error);
-        break;
+        qCritical() << "restoreDataBase" << QStringLiteral("\"%1\"").arg(tr("Error create the database") + QStringLiteral("\r\n") + opened.error);
+        fatalFailure("restoreDataBase", tr("Error create the database"), opened.error);
     case EventStore::CreateFailed:
-        reportFailure("restoreDataBase", tr("Error create the database"), opened.error);
-        break;
+        qCritical() << "restoreDataBase" << QStringLiteral("\"%1\"").arg(tr("Error create the database") + QStringLiteral("\r\n") + opened.error);
+        fatalFailure("restoreDataBase", tr("Error create the database"), opened.error);
     case EventStore::VersionFailed:
-        reportFailure("xelConfigLoad", tr("Error work the database"), opened.error);
-        return;
+        qCritical() << "xelConfigLoad" << QStringLiteral("\"%1\"").arg(tr("Error work the database") + QStringLiteral("\r\n") + opened.error);
+        fatalFailure("xelConfigLoad", tr("Error work the database"), opened.error);
     case EventStore::UpgradeFailed:
         fatalFailure("xelConfigLoad", tr("Error work the database"), opened.error);
     case EventStore::Created:
     case EventStore::Opened:
         break;
     }
+    if (!opened.beginError.isEmpty())
+        reportFailure("xelConfigLoad", tr("Error create the database"), opened.beginError);
 
     if (opened.status != EventStore::Opened) {
         // A new file: the root object alone.
@@ -146,8 +194,8 @@ void MainWindow::xelConfigLoad()
 
     const SqlResult result = database.exec(StoreRows::selectNodes());
     if (!result.ok) {
-        reportFailure("xelConfigLoad", tr("Error work the database"), result.error);
-        return;
+        qCritical() << "xelConfigLoad" << QStringLiteral("\"%1\"").arg(tr("Error work the database") + QStringLiteral("\r\n") + result.error);
+        fatalFailure("xelConfigLoad", tr("Error work the database"), result.error);
     }
     QList<NodeRow> rows;
     rows.reserve(result.rows.size());
@@ -423,10 +471,11 @@ void MainWindow::commitDatabase()
     QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
 }
 
-void MainWindow::stopDatabaseWriter()
+bool MainWindow::stopDatabaseWriter(QString *error)
 {
-    database.stop();
+    const bool committed = database.finish(error);
     writerThread = nullptr;
+    return committed;
 }
 
 // ---- backups and clean-up ------------------------------------------------------------
@@ -482,9 +531,13 @@ void MainWindow::sltDesrDatabase(const QString &description)
         return;
     const QString firstText = StoreMaintenance::descriptionFileName(folders.first(), now);
     QFile file(firstText);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Every line ends with CR LF, on every platform.
+        QString text = description;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         QTextStream out(&file);
-        out << description;
+        out.setEncoding(QStringConverter::Utf8);
+        out << text;
     } else {
         qCritical() << "sltDesrDatabase" << QStringLiteral("unable to open file \"%1\"").arg(firstText);
     }

@@ -12,8 +12,10 @@ SqlStatement eventInsertStatement(qint64 id, const QString &date, int type, int 
 QList<SqlStatement> eventInsertStatements(const QList<EventRow> &rows)
 {
     // Rows per statement, largest first; the rest of a burst is made of the
-    // smaller shapes (at most 999 bound values per statement).
-    static const int shapes[] = {200, 50, 10, 1};
+    // smaller shapes. Binding looks each parameter up in a list, so a statement's
+    // cost grows with the square of its parameters: 32 rows (128 values) is past
+    // the point where more rows per statement still pay.
+    static const int shapes[] = {32, 8, 1};
     QList<SqlStatement> statements;
     qsizetype next = 0;
     for (int shape : shapes) {

@@ -1,6 +1,9 @@
 #include "store/storeschema.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
+#include <QTemporaryFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -187,6 +190,77 @@ bool hasTable(QSqlDatabase &db, const QString &table)
     return q.exec() && q.next();
 }
 
+QString fileProblem(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString folder = info.absolutePath();
+    // The engine keeps its journal beside the file: the folder must take new files.
+    QTemporaryFile probe(folder + QStringLiteral("/.doz-write-probe-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("the folder \"%1\" cannot be written: %2").arg(folder, probe.errorString());
+    probe.close();
+    if (!info.exists() && !info.isSymLink())
+        return QString();
+    if (!info.isFile())
+        return QStringLiteral("\"%1\" is not a file").arg(fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadWrite))
+        return QStringLiteral("\"%1\" cannot be written: %2").arg(fileName, file.errorString());
+    const qint64 size = file.size();
+    if (size == 0)
+        return QString(); // a new database
+    const QByteArray header = file.read(100);
+    if (header.size() < 100)
+        return QStringLiteral("\"%1\" is too short to be a database (%2 bytes)").arg(fileName).arg(size);
+    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return QStringLiteral("\"%1\" is not a database").arg(fileName);
+    auto number = [&header](int at, int bytes) {
+        quint32 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | quint8(header.at(at + i));
+        return v;
+    };
+    const quint32 rawPageSize = number(16, 2);
+    const qint64 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return QStringLiteral("\"%1\" is not a database (page size %2)").arg(fileName).arg(pageSize);
+    if (size % pageSize != 0)
+        return QStringLiteral("\"%1\" is cut short (%2 bytes, pages of %3)").arg(fileName).arg(size).arg(pageSize);
+    // The page count in the header holds when it was written with the change counter.
+    if (number(92, 4) == number(24, 4)) {
+        const qint64 expected = qint64(number(28, 4)) * pageSize;
+        if (size < expected)
+            return QStringLiteral("\"%1\" is cut short (%2 of %3 bytes)").arg(fileName).arg(size).arg(expected);
+    }
+    return QString();
+}
+
+StoredVersion readVersion(QSqlDatabase &db)
+{
+    StoredVersion v;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'version';"))
+        || !q.next()) {
+        v.error = q.lastError().text();
+        return v;
+    }
+    const bool hasTable = q.value(0).toInt() > 0;
+    q.finish();
+    v.readable = true;
+    if (!hasTable)
+        return v;
+    if (!q.exec(QStringLiteral("SELECT \"version\" FROM %1;").arg(QStringLiteral("version")))) {
+        v.readable = false;
+        v.error = q.lastError().text();
+        return v;
+    }
+    if (q.next()) {
+        v.hasRow = true;
+        v.version = q.record().value(QStringLiteral("version")).toInt();
+    }
+    return v;
+}
+
 bool applyPragmas(QSqlDatabase &db, QString *error)
 {
     QSqlQuery q(db);
@@ -255,6 +329,8 @@ CheckResult checkAndUpgrade(QSqlDatabase &db, QString *error)
     const bool hasRow = q.next();
     const int version = hasRow ? q.record().value(QStringLiteral("version")).toInt() : 0;
     q.finish();
+    if (hasRow && version != 1 && version != currentVersion)
+        return CheckOk; // another version: nothing is changed
     if (hasRow && version != 1)
         return ensureIndexes(db, error) ? CheckOk : CheckUpgradeFailed;
 

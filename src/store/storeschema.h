@@ -23,6 +23,22 @@ QString versionCreate();
 QStringList xel2Tables(bool withSense);
 QString xel2Create(const QString &table);
 
+// Why the station cannot use `fileName` as its database, or empty: a folder or
+// anything but a plain file, a file or folder it cannot write, a file too short
+// to be a database, one that is no SQLite database at all, or one cut short.
+// Reads the first bytes only; changes nothing.
+QString fileProblem(const QString &fileName);
+
+// The stored schema version, read without changing anything.
+struct StoredVersion
+{
+    bool readable = false; // false: the file is no database (error set)
+    bool hasRow = false;   // a "version" table with a row
+    int version = 0;
+    QString error;
+};
+StoredVersion readVersion(QSqlDatabase &db);
+
 // Sets the journal (WAL, synchronous NORMAL); false when the file is no database.
 bool applyPragmas(QSqlDatabase &db, QString *error);
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -76,6 +77,7 @@ private slots:
     void returnKeyTogglesObject();
     void historyActionBringsPagesBack();
     void quitWritesWhatIsQueued();
+    void fullDiskIsToldAndQuitSaysSo();
 
 private:
     QString configFile() const
@@ -252,8 +254,12 @@ void tst_MainWindow::quitWritesSettingsWithoutSecrets()
         s.setValue(QStringLiteral("path_dir"), QStringLiteral("/backup/two"));
         s.endArray();
     }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(configFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | others));
     MainWindow w(nullptr, freePorts());
     QCOMPARE(w.notificationSettings.smtpPassword, QStringLiteral("clear-old-pw"));
+    // The file holds a secret: nobody but its owner reads it, from the start on.
+    QCOMPARE(QFile::permissions(configFile()) & others, QFileDevice::Permissions());
     QCOMPARE(w.settingDialog->fontSize, 11);
     w.settingDialog->NumberOfRepetitions = 7;
     w.notificationSettings.phone2 = QStringLiteral("+380002");
@@ -262,6 +268,7 @@ void tst_MainWindow::quitWritesSettingsWithoutSecrets()
     w.full_quit();
     QVERIFY(driver.finished());
 
+    QCOMPARE(QFile::permissions(configFile()) & others, QFileDevice::Permissions());
     QFile raw(configFile());
     QVERIFY(raw.open(QIODevice::ReadOnly));
     const QByteArray content = raw.readAll();
@@ -646,6 +653,104 @@ void tst_MainWindow::quitWritesWhatIsQueued()
         QCOMPARE(q.value(0).toInt(), 50);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("quitcheck"));
+}
+
+// The working folder on a file system that runs full: the operator is told at
+// once (box, live log, diagnostic), and the quit's final commit says that it
+// failed instead of passing over it. Needs the right to mount (root).
+void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
+{
+    const QString point = m_work->filePath(QStringLiteral("fs"));
+    QVERIFY(QDir().mkpath(point));
+    const auto mount = [](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral("mount"), args);
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=2m"),
+                QStringLiteral("tmpfs"), point}))
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
+    QVERIFY(QDir::setCurrent(point));
+    const auto fill = [] {
+        QFile filler(QStringLiteral("filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray chunk(4096, 'f');
+        for (int i = 0; i < 1000 && filler.write(chunk) == chunk.size() && filler.flush(); ++i) {
+        }
+        return true;
+    };
+    const auto storageBox = [](QMessageBox::Icon icon) {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(top);
+            if (box && box->objectName() == QLatin1String("storageBox") && box->isVisible() && box->icon() == icon)
+                return box;
+        }
+        return static_cast<QMessageBox *>(nullptr);
+    };
+    int posted = 0;
+    int postedBeforeResume = 0;
+    {
+        MainWindow w(nullptr, freePorts());
+        const auto inLiveLog = [&w](const QString &text) {
+            for (int row = 0; row < w.logModel.rowCount(); ++row)
+                if (w.logModel.data(w.logModel.index(row, 0), LogListModel::TextRole).toString().contains(text))
+                    return true;
+            return false;
+        };
+        // Events while the disk runs full: told at once, in a box, the live log
+        // and a critical diagnostic (the log file's line).
+        const auto postUntilFailure = [&] {
+            for (int round = 0; round < 100 && !storageBox(QMessageBox::Critical); ++round) {
+                for (int i = 0; i < 300; ++i, ++posted)
+                    w.insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+                QTest::qWait(30);
+            }
+            return storageBox(QMessageBox::Critical);
+        };
+        QVERIFY(fill());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*cannot be stored")));
+        QMessageBox *box = postUntilFailure();
+        QVERIFY(box);
+        QVERIFY(box->text().contains(QStringLiteral("kept")));
+        QVERIFY(inLiveLog(QStringLiteral("cannot be stored")));
+        box->close();
+
+        // Space again: the kept events are written, and the operator is told.
+        postedBeforeResume = posted;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*stored in the database again")));
+        QVERIFY(QFile::remove(QStringLiteral("filler")));
+        QTRY_VERIFY_WITH_TIMEOUT(storageBox(QMessageBox::Information), 10000);
+        QVERIFY(inLiveLog(QStringLiteral("stored in the database again")));
+        storageBox(QMessageBox::Information)->close();
+
+        // Full once more, then the quit: its final commit says it failed.
+        QVERIFY(fill());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*cannot be stored")));
+        box = postUntilFailure();
+        QVERIFY(box);
+        box->close();
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^full_quit \"Error work with the database.*could not be stored")));
+        ModalDriver driver({[](QWidget *b) { qobject_cast<QMessageBox *>(b)->button(QMessageBox::Ok)->click(); }});
+        w.full_quit();
+        QVERIFY(driver.finished());
+    }
+    // Every event from before the recovery is in the file.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fullcheck"));
+        db.setDatabaseName(QDir::current().filePath(QStringLiteral("database.db3")));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(DISTINCT channel) FROM logdata WHERE id = 0 AND channel < %1")
+                           .arg(postedBeforeResume)));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), postedBeforeResume);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fullcheck"));
+    QDir::setCurrent(m_work->path());
+    QProcess umount;
+    umount.start(QStringLiteral("umount"), {point});
+    QVERIFY(umount.waitForFinished(20000) && umount.exitCode() == 0);
 }
 
 QTEST_MAIN(tst_MainWindow)

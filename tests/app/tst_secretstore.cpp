@@ -1,10 +1,15 @@
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/mainwindow.h"
 #include "app/secretstore.h"
+#include "modaldriver.h"
 #include "peerprocess.h"
 
 // The keyring path against a real Secret Service: a private session bus and a
@@ -36,14 +41,14 @@ private:
     QString path(const QString &name) const { return m_dir.path() + QLatin1Char('/') + name; }
 
     // Looks the item up in the keyring behind the store's back.
-    QString lookUp(const QString &key)
+    QString lookUp(const QString &key, const QString &service = QStringLiteral("Dozidez test"))
     {
         QProcess tool;
         QStringList env = QProcess::systemEnvironment();
         env << m_peerEnv;
         tool.setEnvironment(env);
         tool.start(PeerProcess::findProgram(QStringLiteral("secret-tool")),
-                   {QStringLiteral("lookup"), QStringLiteral("server"), QStringLiteral("Dozidez test"),
+                   {QStringLiteral("lookup"), QStringLiteral("server"), service,
                     QStringLiteral("user"), key});
         if (!tool.waitForFinished(10000))
             return QStringLiteral("<no answer>");
@@ -187,6 +192,8 @@ private slots:
         QVERIFY(store.keyringAvailable());
     }
 
+    void quitWritesOnlyChangedSecrets();
+
     void servicesAreSeparate()
     {
         SecretStore station(QStringLiteral("Dozidez test"));
@@ -197,6 +204,38 @@ private slots:
         QVERIFY(!found);
     }
 };
+
+// The station's quit writes a secret only when it was changed: a default
+// that was never changed makes no keyring entry, a changed one is stored.
+void TestSecretStore::quitWritesOnlyChangedSecrets()
+{
+    QTemporaryDir config;
+    QTemporaryDir work;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const QString oldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    const QString station = SecretStore::defaultService();
+    for (int start = 0; start < 2; ++start) {
+        StationPorts ports;
+        ports.snmpRequest = PeerProcess::freeUdpPort();
+        do
+            ports.snmpTrap = PeerProcess::freeUdpPort();
+        while (ports.snmpTrap == ports.snmpRequest);
+        ports.snmpAgent = PeerProcess::freeUdpPort();
+        ports.xelLink = PeerProcess::freeTcpPort();
+        MainWindow w(nullptr, ports);
+        QCOMPARE(w.readCommunity, start == 0 ? QStringLiteral("public") : QStringLiteral("n3w-read"));
+        if (start == 0)
+            w.readCommunity = QStringLiteral("n3w-read");
+        ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
+        w.full_quit();
+        QVERIFY(driver.finished());
+        QCOMPARE(lookUp(QStringLiteral("readCommunity"), station), QStringLiteral("n3w-read"));
+        QCOMPARE(lookUp(QStringLiteral("writeCommunity"), station), QString());
+        QCOMPARE(lookUp(QStringLiteral("smtp_password"), station), QString());
+    }
+    QDir::setCurrent(oldDir);
+}
 
 QTEST_MAIN(TestSecretStore)
 #include "tst_secretstore.moc"

@@ -136,7 +136,8 @@ bool StationHarness::waitForExit(int timeoutMs, int *exitCode)
 {
     if (!m_station)
         return false;
-    if (!m_station->waitForFinished(timeoutMs))
+    // A program that has ended already (seen by an earlier poll) has its code.
+    if (m_station->state() != QProcess::NotRunning && !m_station->waitForFinished(timeoutMs))
         return false;
     if (exitCode)
         *exitCode = m_station->exitStatus() == QProcess::NormalExit ? m_station->exitCode() : -1;

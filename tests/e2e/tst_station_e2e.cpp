@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
@@ -22,6 +24,37 @@ bool hasColour(const QImage &image, const QRect &area, QRgb colour)
     return false;
 }
 
+// The rightmost pixel close to `colour` inside `area`, or a null point.
+QPoint rightmostColour(const QImage &image, const QRect &area, QRgb colour)
+{
+    const QRect r = area.intersected(image.rect());
+    for (int x = r.right(); x >= r.left(); --x)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb p = image.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(colour)) < 12 && qAbs(qGreen(p) - qGreen(colour)) < 12
+                && qAbs(qBlue(p) - qBlue(colour)) < 12)
+                return QPoint(x, y);
+        }
+    return QPoint();
+}
+
+// Answers the quit question (the one "XEL Dozidez" window that is not the main
+// window) with OK and waits for the program to end; its exit code.
+int answerQuit(StationHarness &h, const QString &mainWindow)
+{
+    for (int i = 0; i < 50; ++i) {
+        const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 10000);
+        for (const QString &w : windows)
+            if (w != mainWindow && h.windowSize(w).width() < 800) {
+                h.keyIn(w, QStringLiteral("Return"));
+                int exitCode = -1;
+                return h.waitForExit(15000, &exitCode) ? exitCode : -2;
+            }
+        QTest::qWait(200);
+    }
+    return -3;
+}
+
 void writeLanguage(StationHarness &h, int language)
 {
     QSettings s(h.settingsFile(), QSettings::IniFormat);
@@ -37,6 +70,10 @@ class tst_StationE2E : public QObject
 private slots:
     void initTestCase();
     void startsAndQuitsFromTheTray();
+    void toolBarQuitEndsTheStation();
+    void trayQuitWithADialogOpen();
+    void unusableDatabaseEndsTheStart_data();
+    void unusableDatabaseEndsTheStart();
     void refusesToStartWithoutTray_data();
     void refusesToStartWithoutTray();
     void takenSnmpPortStopsTheStart_data();
@@ -117,6 +154,106 @@ void tst_StationE2E::startsAndQuitsFromTheTray()
     s.setArrayIndex(0);
     QCOMPARE(s.value(QStringLiteral("path_dir")).toString(), QDir::toNativeSeparators(h.workDir()));
     s.endArray();
+}
+
+// The tool bar's "Quit" answered with OK ends the process every time, and the
+// ports are free for the next start.
+void tst_StationE2E::toolBarQuitEndsTheStation()
+{
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    for (int round = 0; round < 5; ++round) {
+        QVERIFY(h.startStation());
+        const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+        QCOMPARE(windows.size(), 1);
+        QTest::qWait(300);
+        const QString geometry = QString::fromLatin1(
+            h.x(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), windows.first()}));
+        const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(geometry);
+        QVERIFY(at.hasMatch());
+        const QSize size = h.windowSize(windows.first());
+        // "Quit" is the tool bar's last button, its door the rightmost red there.
+        const QPoint door = rightmostColour(h.screenshot(), QRect(at.captured(1).toInt(), at.captured(2).toInt(),
+                                                                  size.width(), 60),
+                                            qRgb(214, 48, 49));
+        QVERIFY(!door.isNull());
+        h.x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(door.x()),
+                                        QString::number(door.y()), QStringLiteral("click"), QStringLiteral("1")});
+        QCOMPARE(answerQuit(h, windows.first()), 0);
+        QUdpSocket request;
+        QVERIFY2(request.bind(QHostAddress::Any, 7754), qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+}
+
+// The tray's "&Quit" ends the station while a dialog of its own is open.
+void tst_StationE2E::trayQuitWithADialogOpen()
+{
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation());
+    const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(windows.size(), 1);
+    h.keyIn(windows.first(), QStringLiteral("ctrl+o"));
+    QCOMPARE(h.waitForWindows(QStringLiteral("Add objects"), 10000).size(), 1);
+    QVERIFY(h.clickTrayIcon(3, 10000));
+    QTest::qWait(700);
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QCOMPARE(answerQuit(h, windows.first()), 0);
+}
+
+void tst_StationE2E::unusableDatabaseEndsTheStart_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a folder named database.db3
+    QTest::newRow("a folder") << QByteArray();
+    QTest::newRow("a text file") << QByteArray("these are not the events you are looking for\n").repeated(100);
+    QByteArray cut = QByteArray("SQLite format 3", 16) + QByteArray(84, '\0');
+    cut[16] = 0x10; // pages of 4096 bytes
+    cut[31] = 9;    // nine pages, of which one is there
+    QTest::newRow("cut short") << cut + QByteArray(4096 - 100, '\0');
+}
+
+// A database.db3 the station cannot use: its boxes, then exit code 1 (not an
+// abort), and the file or folder exactly as it was.
+void tst_StationE2E::unusableDatabaseEndsTheStart()
+{
+    QFETCH(QByteArray, content);
+    StationHarness h;
+    const QString file = h.workDir() + QStringLiteral("/database.db3");
+    if (content.isEmpty()) {
+        QVERIFY(QDir().mkdir(file));
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-f")}));
+    int boxes = 0;
+    for (int i = 0; i < 3 && h.stationRunning(); ++i) {
+        const QStringList shown = h.waitForWindows(QStringLiteral("Error"), i == 0 ? 20000 : 3000);
+        if (shown.isEmpty())
+            break;
+        ++boxes;
+        h.keyIn(shown.first(), QStringLiteral("Return"));
+        QTest::qWait(500);
+    }
+    QVERIFY(boxes >= 1);
+    int exitCode = -1;
+    QVERIFY(h.waitForExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    QVERIFY(h.waitForWindows(QStringLiteral("XEL Dozidez"), 0).isEmpty());
+    // The fatal line is in the log file, written before the end.
+    QVERIFY2(h.logText().contains("] Fatal - "), h.logText().constData());
+    if (content.isEmpty()) {
+        QVERIFY(QFileInfo(file).isDir());
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    }
+    QCOMPARE(QDir(h.workDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("database")),
+             content.isEmpty() ? QStringList() : QStringList{QStringLiteral("database.db3")});
 }
 
 void tst_StationE2E::refusesToStartWithoutTray_data()

@@ -57,6 +57,20 @@ bool GatewaySimulator::start(const QStringList &addresses, quint16 port, const Q
     integer(arc + QStringLiteral(".1.2.8.2.0"), 1);
     integer(arc + QStringLiteral(".1.2.5.1.2.1"), 0);
     integer(arc + QStringLiteral(".1.2.5.1.2.235"), 0);
+    // The standard objects the form reads are served here too, with fixed values:
+    // left to snmpd they would follow the host's own interfaces and storage,
+    // which differ from machine to machine. Interfaces 1 (converter), 4 and 5
+    // (gateway LAN 0 and 1): up, with a hardware address; storage 1 (memory)
+    // and 39 (SD card).
+    for (int n : {1, 4, 5}) {
+        integer(QStringLiteral(".1.3.6.1.2.1.2.2.1.7.%1").arg(n), 1);
+        conf += QStringLiteral("override .1.3.6.1.2.1.2.2.1.6.%1 octet_str \"sim-%1\"\n").arg(n);
+    }
+    integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.4.1"), 1024);
+    integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.5.1"), 262144);
+    integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.6.1"), 131072);
+    integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.5.39"), 7800);
+    integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.6.39"), 1200);
     QDir().mkpath(workDir + QStringLiteral("/persist"));
     const QString confPath = workDir + QStringLiteral("/snmpd.conf");
     QFile f(confPath);

@@ -24,7 +24,7 @@ void TestEventBatch::burstInOnePiece_data()
 {
     QTest::addColumn<int>("events");
     QTest::addColumn<bool>("inBurst");
-    // 461 = two statements of 200 rows, one of 50, one of 10 and one single row.
+    // 461 = 14 statements of 32 rows, one of 8 and five single rows.
     QTest::newRow("burst of 461") << 461 << true;
     QTest::newRow("one event outside a burst") << 1 << false;
     QTest::newRow("three events outside a burst") << 3 << false;

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QTemporaryDir>
 
 #include "store/eventstore.h"
@@ -27,7 +28,11 @@ private slots:
     void zeroByteFileIsANewDatabase();
     void upgradesOlderFiles_data();
     void upgradesOlderFiles();
-    void notADatabaseIsReported();
+    void unusableFilesAreLeftAlone_data();
+    void unusableFilesAreLeftAlone();
+    void aFolderIsNoDatabase();
+    void modeOfAFoundFileIsKept();
+    void anotherVersionIsUsedAsItIs();
     void nodeRowsKeepTheirTexts_data();
     void nodeRowsKeepTheirTexts();
     void nodeRowUpdateMoveAndDelete();
@@ -45,6 +50,7 @@ private slots:
     void backupWhileWritingIsConsistent();
     void eventsReachTheFileWithoutCommitCall();
     void stopExecutesWhatIsQueued();
+    void walStaysSmallUnderSustainedLoad();
 
 private:
     QString path(const QTemporaryDir &dir) const { return dir.filePath(QStringLiteral("database.db3")); }
@@ -167,20 +173,75 @@ void TestEventStore::upgradesOlderFiles()
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
 
-void TestEventStore::notADatabaseIsReported()
+void TestEventStore::unusableFilesAreLeftAlone_data()
 {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("status");
+    QTest::newRow("no database at all") << QByteArray(4096, 'x') << int(EventStore::Unusable);
+    QTest::newRow("too short") << QByteArray("SQLite format 3") << int(EventStore::Unusable);
+    QByteArray header = QByteArray("SQLite format 3", 16) + QByteArray(84, '\0');
+    header[16] = 0x10; // pages of 4096 bytes
+    QTest::newRow("cut inside a page") << header + QByteArray(1000, '\0') << int(EventStore::Unusable);
+    header[31] = 3;    // three pages, and the count is valid (bytes 92-95 match 24-27)
+    QTest::newRow("cut after the first page") << header + QByteArray(4096 - 100, '\0') << int(EventStore::Unusable);
+    QByteArray garbage = header + QByteArray(4096 * 3 - 100, '\x5a');
+    QTest::newRow("damaged pages") << garbage << int(EventStore::VersionFailed);
+}
+
+// A file the station cannot use is reported and left exactly as it was.
+void TestEventStore::unusableFilesAreLeftAlone()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, status);
     QTemporaryDir dir;
     const QString file = path(dir);
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(4096, 'x'));
+    f.write(content);
     f.close();
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                             | QFileDevice::ReadOther));
     EventStore store;
     const EventStore::OpenResult r = store.open(file);
-    QCOMPARE(r.status, EventStore::VersionFailed);
+    QCOMPARE(int(r.status), status);
     QVERIFY(!r.error.isEmpty());
     store.stop();
-    QCOMPARE(QFileInfo(file).size(), qint64(4096)); // the file is not touched
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), content);
+    QCOMPARE(unixMode(file), 0644);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("database.db3")});
+}
+
+void TestEventStore::aFolderIsNoDatabase()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("database.db3")));
+    EventStore store;
+    const EventStore::OpenResult r = store.open(path(dir));
+    QCOMPARE(r.status, EventStore::Unusable);
+    QVERIFY(r.error.contains(QStringLiteral("not a file")));
+    store.stop();
+    QVERIFY(QFileInfo(path(dir)).isDir());
+}
+
+// A file of version 2 made by another station keeps its mode; the station's own
+// new files are for the owner only.
+void TestEventStore::modeOfAFoundFileIsKept()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    {
+        EventStore store;
+        QCOMPARE(store.open(file).status, EventStore::Created);
+        store.stop();
+    }
+    QCOMPARE(unixMode(file), 0600);
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    postEvents(store, 10);
+    store.stop();
+    QCOMPARE(unixMode(file), 0640);
 }
 
 void TestEventStore::nodeRowsKeepTheirTexts_data()
@@ -548,6 +609,64 @@ void TestEventStore::stopExecutesWhatIsQueued()
         store.stop(); // twice is harmless
     }
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), max(channel) FROM logdata;")), QStringLiteral("5000|4999"));
+}
+
+// The largest size of the write-ahead log while 1500 commits of 40 events each
+// are made (a commit follows every job), with the given limit.
+static qint64 largestWalUnderLoad(const QString &file, qint64 limit)
+{
+    EventStore store;
+    store.setWalLimitBytes(limit);
+    if (store.open(file).status != EventStore::Created)
+        return -1;
+    qint64 largest = 0;
+    for (int round = 0; round < 1500; ++round) {
+        for (int i = 0; i < 40; ++i)
+            store.post(eventInsertStatement(round % 50, QStringLiteral("2024-01-01T00:00:00"), i % 89, round * 40 + i));
+        if (!store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok)
+            return -1;
+        largest = qMax(largest, QFileInfo(file + QStringLiteral("-wal")).size());
+    }
+    store.stop();
+    return largest;
+}
+
+// Sustained load: without a limit the log outgrows the database; with one it
+// is truncated whenever it passes the limit and stays small.
+void TestEventStore::walStaysSmallUnderSustainedLoad()
+{
+    QTemporaryDir dir;
+    const qint64 limit = 1024 * 1024;
+    const qint64 unlimited = largestWalUnderLoad(dir.filePath(QStringLiteral("unlimited.db3")), 0);
+    QVERIFY2(unlimited > 4 * limit, qPrintable(QString::number(unlimited)));
+    const QString file = path(dir);
+    const qint64 limited = largestWalUnderLoad(file, limit);
+    QVERIFY2(limited > 0 && limited <= 2 * limit, qPrintable(QString::number(limited)));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QStringLiteral("60000"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+// Another station's file of version 3: nothing in it changes, not even the
+// journal mode or its indexes; the events still go in.
+void TestEventStore::anotherVersionIsUsedAsItIs()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    QVERIFY(sqliteScript(file, QStringLiteral(
+        "CREATE TABLE initdata(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, type INTEGER, ipaddr TEXT, parent INTEGER, "
+        "descrpt TEXT, macID INTEGER, stopComm INTEGER);"
+        "CREATE TABLE logdata(number INTEGER PRIMARY KEY AUTOINCREMENT,id INTEGER,date DATETIME,type INTEGER,channel INTEGER);"
+        "CREATE TABLE version (version INTEGER);INSERT INTO version VALUES(3);"
+        "INSERT INTO initdata VALUES(0,'Objects',0,'',0,'',0,1);")));
+    const QString schema = sqliteShell(file, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name;"));
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    postEvents(store, 3);
+    QVERIFY(store.commit());
+    store.stop();
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name;")), schema);
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QStringLiteral("3"));
 }
 
 QTEST_GUILESS_MAIN(TestEventStore)

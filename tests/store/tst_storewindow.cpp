@@ -392,7 +392,7 @@ void TestStoreWindow::describedCopyGoesToEveryFolder()
         w->settingDialog->addBackupDir(folders.last());
     }
     const QDateTime before = w->lastBackupTime;
-    w->sltDesrDatabase(QString::fromUtf8("Before the upgrade\nпісля ремонту"));
+    w->sltDesrDatabase(QString::fromUtf8("Before the upgrade\nпісля ремонту\r\nthird line"));
     w->database.run([](QSqlDatabase &) {});
     QCOMPARE(w->lastBackupTime, before); // a described copy is not the automatic one
     for (const QString &folder : std::as_const(folders)) {
@@ -405,7 +405,8 @@ void TestStoreWindow::describedCopyGoesToEveryFolder()
                  QStringLiteral("ok"));
         QFile text(QDir(folder).filePath(texts.first()));
         QVERIFY(text.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(text.readAll()), QString::fromUtf8("Before the upgrade\nпісля ремонту"));
+        // Lines end with CR LF, also where the text had one already.
+        QCOMPARE(text.readAll(), QString::fromUtf8("Before the upgrade\r\nпісля ремонту\r\nthird line").toUtf8());
     }
     w->stopDatabaseWriter();
 }

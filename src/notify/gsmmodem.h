@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "notify/notificationsettings.h"
+
+class QIODevice;
+class QTimer;
+
+// The GSM modem of the notifications: its three ports (AT commands, call status
+// lines, call audio), the queue of alarm SMS texts, the SMS dialogue and the
+// voice calls that follow it. Everything is driven by the ports' data and one
+// timer; nothing waits.
+//
+// Replies are read as lines: a reply split over several reads, an echo of the
+// command, or an unsolicited line ("RING", "^BOOT:", "^RSSI:", "+CMTI:" ...)
+// neither advances nor stalls a dialogue. Every step has its time-out; a step
+// that times out ends the SMS cycle and frees the modem for the next text.
+//
+// One cycle: the text goes to every phone with NotifySms in the order 1, 2, 3
+// ("AT+CMGF=1", "AT+CMGS=\"n\"", the prompt, the text, "+CMGS:", 500 ms), then
+// every phone with a pending call is dialled ("ATD n;") until it answers or three
+// calls went unanswered; an answered call gets "AT^DDSETEX=2" and the message
+// file in 320-byte chunks on the audio port, one per arrival of audio, then
+// "AT+CHUP". A call never starts while an SMS exchange runs.
+class GsmModem : public QObject
+{
+    Q_OBJECT
+public:
+    // Opens the named port (115200 8N1, no flow control, read and write);
+    // returns the open device, owned by the caller's `parent`, or null.
+    using PortOpener = std::function<QIODevice *(const QString &name, QObject *parent)>;
+
+    struct Timings
+    {
+        int textMode = 1500;   // reply to AT+CMGF=1
+        int number = 1500;     // prompt after AT+CMGS
+        int body = 5000;       // +CMGS: after the text
+        int sentPause = 500;   // pause after a confirmed text
+        int dialSetup = 30000; // ^ORIG: after ATD
+        int ringing = 60000;   // ^CONN: or ^CEND: after ^ORIG:
+        int callEnd = 15000;   // ^CEND: after AT+CHUP, or of a call that plays
+    };
+
+    enum SmsState { SmsIdle, SmsTextMode, SmsNumber1, SmsNumber2, SmsNumber3, SmsBody, SmsPause };
+    enum CallState { CallIdle, CallDialling, CallOriginated, CallPlaying, CallHangingUp };
+    Q_ENUM(SmsState)
+    Q_ENUM(CallState)
+
+    static constexpr int MaxQueuedSms = 32;
+    static constexpr int AudioChunk = 320;
+
+    GsmModem(NotificationSettings &settings, PortOpener opener, QObject *parent = nullptr);
+    ~GsmModem() override;
+
+    void setTimings(const Timings &timings) { m_timings = timings; }
+    // The recorded message played into answered calls ("tel_out.wav").
+    void setVoiceFile(const QString &path) { m_voicePath = path; }
+
+    // Opens the AT, status and audio ports of the saved modem. All three must
+    // open, else none stays open. Returns modemConnected.
+    bool connectPorts();
+    // Closes every port; queued texts stay queued.
+    void disconnectPorts();
+    // Closes the AT port only (the modem search needs it) / opens it again.
+    void releaseAtPort();
+    bool reopenAtPort();
+    QString atPortName() const { return m_atName; }
+
+    // The AT port is open: alarms are turned into SMS texts and calls.
+    bool isReady() const { return m_at != nullptr; }
+    bool isBusy() const { return m_busy; }
+
+    // One alarm: `sms` is its finished SMS text (empty when none), `armCalls`
+    // whether the phones that want calls are armed (the alarm's latched word is
+    // not 0). Without a text the calls are dialled at once, unless a cycle runs
+    // (it reaches them when its texts are sent).
+    void notifyAlarm(const QString &sms, bool armCalls);
+    // Appends a finished text (bounded queue) and starts it when the modem is free.
+    bool queueSms(const QString &text);
+    void sendNextSms();
+    // The voice-call step: dials the next phone with a pending call, or ends the cycle.
+    void choicePhone();
+
+    SmsState smsState() const { return m_smsState; }
+    CallState callState() const { return m_callState; }
+    int queuedSms() const { return m_queue.size(); }
+    int callPending(int phone) const { return m_callPending[phone]; }
+
+signals:
+    void connectionChanged(bool connected);
+    // A line for the live log (a missing message file, a dropped text).
+    void generalMessage(const QString &text);
+    // Every command or text written to the AT port (benchmarks, diagnostics).
+    void commandWritten(const QByteArray &bytes);
+    // The SMS text reached one phone (confirmed by "+CMGS:").
+    void smsConfirmed(int phone);
+    // A cycle is over: no text is being sent and no call is under way.
+    void idle();
+
+private:
+    void onAtData();
+    void onStatusData();
+    void onAudioData();
+    void onTimeout();
+    void handleAtLine(const QString &line);
+    void handleStatusLine(const QString &line);
+    void writeAt(const QByteArray &bytes);
+    void startStep(SmsState state, int ms);
+    void numberCommandFrom(int firstPhone);
+    void voiceStep();
+    void endCycleAndContinue();
+    void dial(int phone);
+    void hangUp();
+    void attemptEnded(bool answered);
+    void closePort(QIODevice *&port);
+    bool smsEligible(int phone) const;
+    static int callIdAfter(const QString &line, int prefixEnd);
+
+    NotificationSettings &m_settings;
+    PortOpener m_opener;
+    Timings m_timings;
+    QString m_voicePath = QStringLiteral("tel_out.wav");
+    QString m_atName;
+    QIODevice *m_at = nullptr;
+    QIODevice *m_status = nullptr;
+    QIODevice *m_audio = nullptr;
+    QByteArray m_atBuffer;
+    QByteArray m_statusBuffer;
+    QTimer *m_timer = nullptr;
+    QList<QString> m_queue;
+    QString m_currentSms;
+    SmsState m_smsState = SmsIdle;
+    int m_smsPhone = -1; // index of the phone the text goes to now
+    bool m_busy = false;
+    CallState m_callState = CallIdle;
+    int m_callPending[3] = {0, 0, 0};
+    int m_lastCalledPhone = 0;
+    int m_currentCallId = -1;
+    bool m_callAnswered = false;
+    QFile m_voiceFile;
+    bool m_overflowReported = false;
+};

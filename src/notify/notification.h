@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+#include "notify/modemsearch.h"
+#include "notify/notificationsettings.h"
+
+namespace Ui {
+class Notification;
+}
+
+// The notification dialog "Alarm Notification": the modem found by the search
+// and its Connect button, the three phones with their SMS and Call boxes, the
+// e-mail account, and per event group whether its phrase goes into the mail,
+// the SMS text (and the stored Call choice). It edits MainWindow's one
+// NotificationSettings record; the search and the modem work live elsewhere.
+class Notification : public QDialog
+{
+    Q_OBJECT
+public:
+    // Builds the form, loads the record and starts the modem search. `release`
+    // is called when a modem's AT port does not open (the station may hold it).
+    Notification(NotificationSettings &settings, QWidget *parent = nullptr,
+                 ModemSearch::Release release = ModemSearch::Release(),
+                 ModemSearch::Opener opener = ModemSearch::Opener());
+    ~Notification() override;
+
+    // Copies the widgets into the record.
+    void saveNotificationSettings();
+    // Empty when the widgets hold usable values, else why not: a phone number
+    // that is not digits with one leading "+", or an e-mail account with a line
+    // break, several recipients or a bad port.
+    QString checkInput() const;
+
+    const ModemSearch *search() const { return m_search; }
+    const QList<ModemInfo> &modems() const { return m_modems; }
+
+    static bool isPhoneNumber(const QString &text);
+
+signals:
+    void openCom();
+    void sgnEnableMail(bool on);
+    // The modem search is over and the list is filled.
+    void searchFinished();
+
+public slots:
+    void verf_flg_connect();
+
+private slots:
+    void on_pushButtonSMSSave_clicked();
+    void on_buttonConnect_clicked(bool checked);
+    void onLineEditCOM1(const QString &text);
+
+private:
+    void loadWidgets();
+    void fillModemList();
+    struct MaskBoxes;
+    QList<MaskBoxes> maskBoxes() const;
+
+    Ui::Notification *ui = nullptr;
+    NotificationSettings &m_settings;
+    ModemInfo *m_savedModem = nullptr;
+    QString m_preselectImei;
+    ModemSearch *m_search = nullptr;
+    QList<ModemInfo> m_modems;
+};

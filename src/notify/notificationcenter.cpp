@@ -1,0 +1,165 @@
+#include "notify/notificationcenter.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDebug>
+#include <QSettings>
+#include <QVariant>
+
+#include "app/mainwindow.h"
+#include "app/settingsstore.h"
+#include "notify/alarmtexts.h"
+#include "notify/gsmmodem.h"
+#include "notify/maildispatcher.h"
+#include "notify/notification.h"
+#include "notify/serialports.h"
+#include "snmp/basedevice.h"
+#include "tree/gatewaydesc.h"
+#include "ui_mainwindow.h"
+#include "xel/xeldesc.h"
+
+NotificationCenter::NotificationCenter(MainWindow *window) : QObject(window), m_window(window)
+{
+    setObjectName(QStringLiteral("notificationCenter"));
+    m_modem = new GsmModem(
+        window->notificationSettings, [](const QString &name, QObject *parent) { return openSerialPort(name, 115200, parent); },
+        this);
+    m_mail = new MailDispatcher(this);
+    connect(m_modem, &GsmModem::connectionChanged, this, &NotificationCenter::onConnectionChanged);
+    connect(m_modem, &GsmModem::generalMessage, this, &NotificationCenter::logGeneralMessage);
+    connect(m_mail, &MailDispatcher::generalMessage, this, &NotificationCenter::logGeneralMessage);
+    connect(m_mail, &MailDispatcher::mailStatus, window, &MainWindow::mailSent);
+
+    // A mail server with a certificate of the operator's own authority: the
+    // authority's certificate file, trusted besides the system's.
+    QSettings settings(SettingsStore::organisation(), SettingsStore::application());
+    const QString caFile = settings.value(QStringLiteral("MainWindow/ModemWork/smtp_ca_file")).toString();
+    if (!caFile.isEmpty()) {
+        const QList<QSslCertificate> ca = QSslCertificate::fromPath(caFile);
+        if (ca.isEmpty())
+            qWarning() << "NotificationCenter" << "no certificate in" << caFile;
+        m_mail->setExtraCaCertificates(ca);
+    }
+}
+
+NotificationCenter *NotificationCenter::of(MainWindow *window)
+{
+    auto *center = window->findChild<NotificationCenter *>(QStringLiteral("notificationCenter"),
+                                                           Qt::FindDirectChildrenOnly);
+    return center ? center : new NotificationCenter(window);
+}
+
+void NotificationCenter::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    m_mail->setExtraCaCertificates(certificates);
+}
+
+namespace {
+
+bool isXel(const GatewayDesc *node)
+{
+    return node->type == GatewayDesc::Xel;
+}
+
+XelAlarmNames xelNames(const GatewayDesc *node)
+{
+    XelAlarmNames names;
+    if (const XelDesc *x = node->xelDesc) {
+        names.loopNames[0] = x->stubName1;
+        names.loopNames[1] = x->stubName2;
+        names.loopNames[2] = x->stubName3;
+        names.loopNames[3] = x->stubName4;
+    }
+    const QVariant loop = node->form->property("lastAlarmLoop");
+    names.lastAlarmLoop = loop.isValid() ? loop.toInt() : -1;
+    names.ctsText = node->form->property("ctsNotifyText").toString();
+    return names;
+}
+
+} // namespace
+
+void NotificationCenter::composeSms(GatewayDesc *node)
+{
+    const QString title = m_window->devicePath(node);
+    const int latched = node->form->notifyFlags();
+    const NotificationSettings &s = m_window->notificationSettings;
+    const QString text = isXel(node) ? AlarmTexts::composeXelAlarmSms(title, latched, s, xelNames(node))
+                                     : AlarmTexts::composeGatewayAlarmSms(title, latched, s);
+    m_modem->notifyAlarm(text, latched != 0);
+}
+
+void NotificationCenter::composeMail(GatewayDesc *node)
+{
+    const QString title = m_window->devicePath(node);
+    const int latched = node->form->notifyFlags();
+    const NotificationSettings &s = m_window->notificationSettings;
+    const QString text = isXel(node) ? AlarmTexts::composeXelAlarmMail(title, latched, s, xelNames(node))
+                                     : AlarmTexts::composeGatewayAlarmMail(title, latched, s);
+    if (text.isEmpty())
+        return;
+    m_mail->enqueue(text, MailAccount{s.smtpServer, s.smtpPort, s.smtpUser, s.smtpPassword, s.smtpRecipient});
+}
+
+void NotificationCenter::afterDispatch(GatewayDesc *node)
+{
+    if (isXel(node) && node->form->metaObject()->indexOfMethod("clearCTSstrNotif()") >= 0)
+        QMetaObject::invokeMethod(node->form, "clearCTSstrNotif", Qt::DirectConnection);
+}
+
+void NotificationCenter::openDialog()
+{
+    delete m_window->notificationDialog;
+    auto release = [this](const QString &name) {
+        if (name == m_modem->atPortName())
+            m_modem->releaseAtPort();
+        m_window->modemReady = m_modem->isReady();
+    };
+    auto *dialog = new Notification(m_window->notificationSettings, m_window, release);
+    m_window->notificationDialog = dialog;
+    dialog->setWindowIcon(m_window->ui->actionNotification->icon());
+    connect(dialog, &Notification::openCom, m_window, &MainWindow::changeSettMod);
+    connect(dialog, &Notification::sgnEnableMail, m_window, &MainWindow::sltEnableMail);
+    connect(m_window, &MainWindow::closeFlg_connect, dialog, &Notification::verf_flg_connect);
+    connect(dialog, &Notification::searchFinished, this, &NotificationCenter::connectAtPort);
+    dialog->show();
+}
+
+void NotificationCenter::connectAtPort()
+{
+    if (m_window->notificationSettings.connectRequested && m_window->notificationSettings.modemConnected)
+        m_modem->reopenAtPort();
+    m_window->modemReady = m_modem->isReady();
+}
+
+void NotificationCenter::changeSettMod()
+{
+    if (m_window->notificationSettings.connectRequested)
+        m_modem->connectPorts();
+    else
+        m_modem->disconnectPorts();
+    m_window->modemReady = m_modem->isReady();
+    if (!m_window->notificationSettings.modemConnected)
+        emit m_window->closeFlg_connect();
+}
+
+void NotificationCenter::onConnectionChanged(bool connected)
+{
+    m_window->modemReady = m_modem->isReady();
+    QAction *action = m_window->ui->actionNotification;
+    if (connected)
+        action->setIcon(m_window->notificationActiveIcon);
+    else if (!m_window->mailIconOn)
+        action->setIcon(m_window->notificationIdleIcon);
+}
+
+void NotificationCenter::logGeneralMessage(const QString &text)
+{
+    auto *entry = new LogEntry;
+    entry->time = QStringLiteral("<") + QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                  + QStringLiteral("> ");
+    entry->source = MainWindow::tr("GENERAL MESSAGE - ");
+    entry->text = text;
+    entry->level = 1;
+    m_window->logModel.addEntry(entry);
+    m_window->logModel.refresh();
+}

@@ -1,0 +1,28 @@
+#include "xel/dialog_paramethernet.h"
+
+#include <QRegularExpressionValidator>
+
+#include "tree/gatewaydesc.h"
+#include "xel/xeldesc.h"
+#include "xel/xelparamvalidators.h"
+
+Dialog_ParamEthernet::Dialog_ParamEthernet(GatewayDesc *node, QWidget *parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    record = node->xelDesc;
+    lineEditSettingsRegMonEthServerIP->setValidator(
+        new QRegularExpressionValidator(XelParam::ipv4Pattern(), this));
+    lineEditSettingsRegMonEthServerPort->setValidator(new PortValidator(lineEditSettingsRegMonEthServerPort));
+    lineEditSettingsRegMonEthServerIP->setText(record->monitorServer);
+    lineEditSettingsRegMonEthServerPort->setText(QString::number(record->monitorPort));
+}
+
+Dialog_ParamEthernet::~Dialog_ParamEthernet() = default;
+
+void Dialog_ParamEthernet::on_pushButtonEthernetSave_pressed()
+{
+    record->monitorPort = XelParam::portFromText(lineEditSettingsRegMonEthServerPort->text());
+    record->monitorServer = lineEditSettingsRegMonEthServerIP->text();
+    close();
+}

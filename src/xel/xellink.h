@@ -1,0 +1,66 @@
+#pragma once
+
+#include "xel/xellinkframe.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QTcpSocket;
+
+// One XEL-08 connected over its TCP link. The link reads the device's frames from
+// the byte stream and writes the station's frames. It lives until its connection
+// ends: it then emits closed() once and deletes itself later, so holders keep it
+// in a QPointer or drop it on closed().
+class XelLink : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes over the connected socket.
+    explicit XelLink(QTcpSocket *socket, QObject *parent = nullptr);
+    ~XelLink() override;
+
+    quint64 identity() const { return m_identity; }
+    bool isIdentified() const { return m_identified; }
+    QString name() const { return m_name; }
+    QString peerText() const { return m_peer; } // "address:port" of the device
+    bool isOpen() const;
+
+    // A frame left incomplete this long after its last byte is dropped.
+    void setPartialFrameTimeout(int ms) { m_partialTimer.setInterval(ms); }
+    const XelFrameReader &reader() const { return m_reader; }
+
+    void sendGetInfo();
+    void sendGetData();
+    // The sixteen SetParam frames, each written on its own, then Commit.
+    void writeSettings(const XelLinkSettings &settings);
+    void resetStatistics();
+    // FE 20 18 with the disconnect time, then FE 32.
+    void disconnectLoopPower(int seconds);
+    // Ends the connection; closed() follows.
+    void close();
+
+signals:
+    // Any frame that begins with 0xFE: the device is alive and answered.
+    void answered(XelLink *link);
+    void identityReceived(XelLink *link, quint64 identity, const QString &name);
+    void statusReceived(XelLink *link, const XelStatusFrame &status);
+    // The connection ended (closed by either side or failed).
+    void closed(XelLink *link);
+
+private:
+    void readAvailable();
+    void connectionEnded();
+    void write(const QByteArray &frame);
+
+    QTcpSocket *m_socket;
+    XelFrameReader m_reader;
+    QList<XelLinkFrame> m_frames;
+    QTimer m_partialTimer;
+    QString m_peer;
+    QString m_name;
+    quint64 m_identity = 0;
+    bool m_identified = false;
+    bool m_ended = false;
+};

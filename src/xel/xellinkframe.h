@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// The frames of the XEL-08's own TCP link. Every frame begins with 0xFE and a
+// command byte; frames carry neither a length nor a checksum, and numbers are
+// little-endian.
+enum class XelLinkCommand : quint8 {
+    GetInfo = 0x10,             // station: identity request; device: identity frame
+    GetData = 0x11,             // station: status request; device: status frame
+    SetParam = 0x20,            // FE 20 pp vv
+    Commit = 0x30,
+    ResetStatistics = 0x31,
+    DisconnectLoopPower = 0x32,
+};
+
+// The 22-byte status frame, decoded.
+struct XelStatusFrame
+{
+    static constexpr int Size = 22;
+    quint8 loopType[4] = {};   // high four bits of bytes 2..5
+    quint8 loopState[4] = {};  // low four bits of bytes 2..5
+    qint8 humidLow = 0;
+    qint8 humidHigh = 0;
+    quint8 humidity = 0;       // 255: sensor inactive
+    qint8 tempLow = 0;
+    qint8 tempHigh = 0;
+    qint8 temperature = 0;
+    qint16 voltLow = 0;        // tenths of a volt
+    qint16 voltHigh = 0;
+    qint16 voltage = 0;
+    quint8 input220State[2] = {}; // low four bits of bytes 18, 19
+    qint8 auxPowerMode = 0;
+    qint8 loopPowerOffTime = 0;
+
+    static XelStatusFrame decode(const char *frame); // exactly Size bytes
+    QByteArray encode() const;                        // for peers and tests
+};
+
+// One frame taken from the byte stream.
+struct XelLinkFrame
+{
+    enum Kind { Identity, Status, Other };
+    Kind kind = Other;
+    quint8 command = 0;
+    quint64 identity = 0;     // 48 bits: low 32 + high 16 << 32
+    QString name;             // Latin-1, up to the terminating 0
+    XelStatusFrame status;
+};
+
+// Splits the link's byte stream into frames. Bytes may arrive a few at a time or
+// several frames at once; a frame is only decoded once all of its bytes have been
+// received. Bytes before a 0xFE are skipped. An identity frame whose name has no
+// terminating 0 within MaxNameBytes is dropped, as is a frame left incomplete when
+// the owner calls dropPartial().
+class XelFrameReader
+{
+public:
+    static constexpr int MaxNameBytes = 255;
+    static constexpr int MaxBuffered = 4096;
+
+    // Appends received bytes and returns the frames now complete, in order.
+    QList<XelLinkFrame> feed(const QByteArray &bytes);
+    // Same, into `out` (cleared first); avoids a list per read on busy links.
+    void feed(const char *data, int size, QList<XelLinkFrame> &out);
+
+    // Bytes held back as the start of an incomplete frame.
+    int pendingBytes() const { return int(m_buffer.size()); }
+    // Forgets an incomplete frame (a frame that stayed short); returns its size.
+    int dropPartial();
+    // Bytes skipped or dropped so far because they made no frame.
+    qint64 discardedBytes() const { return m_discarded; }
+
+private:
+    QByteArray m_buffer;
+    qint64 m_discarded = 0;
+};
+
+// The station's frames.
+namespace XelFrameWriter {
+QByteArray getInfo();
+QByteArray getData();
+QByteArray setParam(quint8 parameter, quint8 value);
+QByteArray commit();
+QByteArray resetStatistics();
+QByteArray disconnectLoopPower();
+QByteArray identity(quint64 identity, const QByteArray &name); // a device's, for peers
+}
+
+// The settings a station writes over the link, as the form holds them.
+struct XelLinkSettings
+{
+    int loopType[4] = {};
+    int humidLow = 0;
+    int humidHigh = 0;
+    int tempLow = 0;
+    int tempHigh = 0;
+    double voltLow = 0.0;  // volts
+    double voltHigh = 0.0;
+    int ac220Conf[2] = {}; // 0..3; 3 = input not fitted
+    int auxPowerMode = 0;
+    int loopPowerOffTime = 2;
+
+    // The sixteen SetParam frames in the order the device expects them, each
+    // 4 bytes, followed by Commit.
+    QList<QByteArray> frames() const;
+};
+
+// Volts to tenths of a volt, halves away from zero.
+int voltsToTenths(double volts);

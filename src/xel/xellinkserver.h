@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+class QTcpServer;
+class XelLink;
+
+// Accepts the XEL-08s that connect over TCP, asks each who it is and hands it out
+// once it has told its identity. Until then a connection is unidentified: there
+// are at most maxUnidentified() of them at a time (further connections are closed
+// at once), and one that has not identified itself within identifyTimeout() is
+// closed. An identity of 0 names no device and is refused. A connection claiming
+// the identity of a device that is linked already replaces the older link; both
+// addresses are logged.
+class XelLinkServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit XelLinkServer(QObject *parent = nullptr);
+    ~XelLinkServer() override;
+
+    // Listens on its own server; a failure is a warning and returns false.
+    bool listen(quint16 port, const QHostAddress &address = QHostAddress(QHostAddress::AnyIPv4));
+    // Or serves connections of a server listening elsewhere: call acceptPending()
+    // from its newConnection().
+    void acceptPending(QTcpServer *server);
+    QTcpServer *server() const { return m_server; }
+
+    void setIdentifyTimeout(int ms) { m_identifyTimeoutMs = ms; }
+    int identifyTimeout() const { return m_identifyTimeoutMs; }
+    void setMaxUnidentified(int n) { m_maxUnidentified = n; }
+    int maxUnidentified() const { return m_maxUnidentified; }
+    // Applied to every link made from now on (see XelLink).
+    void setPartialFrameTimeout(int ms) { m_partialTimeoutMs = ms; }
+
+    int unidentifiedCount() const { return int(m_unidentified.size()); }
+    int linkedCount() const { return int(m_linked.size()); }
+    // The open link of a device, or null.
+    XelLink *linkOf(quint64 identity) const;
+
+signals:
+    // A device has identified itself. The link stays open until it ends by itself
+    // or is closed; it is taken by whoever serves that identity.
+    void linkIdentified(XelLink *link);
+
+private:
+    void adopt(XelLink *link);
+    void onIdentity(XelLink *link, quint64 identity);
+    void onClosed(XelLink *link);
+
+    QTcpServer *m_server = nullptr;
+    QSet<XelLink *> m_unidentified;
+    QHash<quint64, QPointer<XelLink>> m_linked;
+    int m_identifyTimeoutMs = 30000;
+    int m_maxUnidentified = 64;
+    int m_partialTimeoutMs = 5000;
+    int m_refused = 0;
+    QElapsedTimer m_refuseLog;
+};

@@ -1,0 +1,201 @@
+#include "scriptedmodem.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSerialPort>
+#include <QThread>
+
+namespace {
+const char *const kNames[3] = {"at", "status", "audio"};
+}
+
+ScriptedModem::ScriptedModem()
+{
+    connect(&m_pieceTimer, &QTimer::timeout, this, [this] {
+        if (m_pieces.isEmpty()) {
+            m_pieceTimer.stop();
+            return;
+        }
+        m_ports[At]->write(m_pieces.takeFirst());
+    });
+    connect(&m_audioTimer, &QTimer::timeout, this, [this] {
+        if (m_callUp && m_ports[Audio]) {
+            m_ports[Audio]->write(QByteArray(320, '\x55'));
+            ++m_framesSent;
+        }
+    });
+}
+
+ScriptedModem::~ScriptedModem()
+{
+    for (QSerialPort *p : m_ports)
+        delete p;
+}
+
+QString ScriptedModem::stationPort(Port port) const
+{
+    return m_dir.filePath(QStringLiteral("station-") + QLatin1String(kNames[port]));
+}
+
+bool ScriptedModem::start()
+{
+    const QString socat = PeerProcess::findProgram(QStringLiteral("socat"));
+    if (socat.isEmpty()) {
+        m_error = QStringLiteral("socat missing");
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const QString modemEnd = m_dir.filePath(QStringLiteral("modem-") + QLatin1String(kNames[i]));
+        m_socat[i] = std::make_unique<PeerProcess>();
+        if (!m_socat[i]->start(socat, {QStringLiteral("pty,raw,echo=0,link=") + stationPort(Port(i)),
+                                       QStringLiteral("pty,raw,echo=0,link=") + modemEnd})) {
+            m_error = m_socat[i]->errorString();
+            return false;
+        }
+        QDeadlineTimer deadline(5000);
+        while (!(QFile::exists(stationPort(Port(i))) && QFile::exists(modemEnd)) && !deadline.hasExpired())
+            QThread::msleep(10);
+        m_ports[i] = new QSerialPort(modemEnd);
+        if (!m_ports[i]->open(QIODevice::ReadWrite)) {
+            m_error = QStringLiteral("modem end: ") + m_ports[i]->errorString();
+            return false;
+        }
+    }
+    connect(m_ports[At], &QSerialPort::readyRead, this, &ScriptedModem::onAt);
+    connect(m_ports[Status], &QSerialPort::readyRead, this,
+            [this] { m_received[Status] += m_ports[Status]->readAll(); });
+    connect(m_ports[Audio], &QSerialPort::readyRead, this, &ScriptedModem::onAudio);
+    return true;
+}
+
+void ScriptedModem::clear()
+{
+    for (QByteArray &r : m_received)
+        r.clear();
+    m_commands.clear();
+    m_seen.clear();
+    m_framesSent = 0;
+}
+
+void ScriptedModem::overrideReply(const QByteArray &prefix, const QByteArray &reply, int nth)
+{
+    m_overrides.append(Override{prefix, reply, nth});
+}
+
+void ScriptedModem::inject(Port port, const QByteArray &bytes)
+{
+    m_ports[port]->write(bytes);
+    m_ports[port]->flush();
+}
+
+void ScriptedModem::reply(Port port, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (m_splitSize <= 0 || port != At) {
+        m_ports[port]->write(bytes);
+        return;
+    }
+    // Pieces of one reply never interleave with those of the previous one.
+    for (int i = 0; i < bytes.size(); i += m_splitSize)
+        m_pieces.append(bytes.mid(i, m_splitSize));
+    if (!m_pieceTimer.isActive())
+        m_pieceTimer.start(m_splitGap);
+}
+
+void ScriptedModem::onAudio()
+{
+    m_received[Audio] += m_ports[Audio]->readAll();
+}
+
+void ScriptedModem::onAt()
+{
+    const QByteArray data = m_ports[At]->readAll();
+    m_received[At] += data;
+    for (char c : data) {
+        m_atBuffer += c;
+        if (m_inText) {
+            if (c == '\x1A') {
+                m_inText = false;
+                const QByteArray text = m_atBuffer;
+                m_atBuffer.clear();
+                handleCommand(text);
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            const QByteArray command = m_atBuffer.trimmed();
+            m_atBuffer.clear();
+            if (!command.isEmpty())
+                handleCommand(command);
+        }
+    }
+}
+
+void ScriptedModem::handleCommand(const QByteArray &command)
+{
+    m_commands.append(command);
+    if (m_echo && !command.endsWith('\x1A'))
+        reply(At, command + "\r");
+    for (const Override &o : std::as_const(m_overrides)) {
+        if (!command.startsWith(o.prefix))
+            continue;
+        const int n = ++m_seen[o.prefix + QByteArray::number(o.nth)];
+        if (o.nth == 0 || o.nth == n) {
+            if (command.startsWith("AT+CMGS") && o.reply.contains('>'))
+                m_inText = true;
+            reply(At, o.reply);
+            return;
+        }
+    }
+    if (command.endsWith('\x1A')) {
+        reply(At, "\r\n+CMGS: " + QByteArray::number(++m_smsCount) + "\r\n\r\nOK\r\n");
+    } else if (command.startsWith("AT+CMGS=")) {
+        m_inText = true;
+        reply(At, "\r\n> ");
+    } else if (command.startsWith("ATD")) {
+        const QByteArray number = command.mid(3, command.indexOf(';') - 3);
+        const Answer answer = m_answers.value(number, Answers);
+        if (answer == Refuses) {
+            reply(At, "\r\nNO CARRIER\r\n");
+            return;
+        }
+        reply(At, "\r\nOK\r\n");
+        if (answer == OrigAndConnTogether) {
+            QTimer::singleShot(30, this, [this] {
+                inject(Status, "\r\n^ORIG:1,0\r\n\r\n^CONN:1,0\r\n");
+                m_callUp = true;
+                m_audioTimer.start(20);
+            });
+            return;
+        }
+        QTimer::singleShot(30, this, [this] { inject(Status, "\r\n^ORIG:1,0\r\n"); });
+        if (answer == Answers) {
+            QTimer::singleShot(80, this, [this] {
+                inject(Status, "\r\n^CONN:1,0\r\n");
+                m_callUp = true;
+                m_audioTimer.start(20);
+            });
+        } else {
+            QTimer::singleShot(150, this, [this] { endCall(); });
+        }
+    } else if (command.startsWith("AT+CHUP")) {
+        reply(At, "\r\nOK\r\n");
+        QTimer::singleShot(20, this, [this] { endCall(); });
+    } else if (command.startsWith("AT+CNUM")) {
+        reply(At, cnum);
+    } else if (command.startsWith("ATI")) {
+        reply(At, identity);
+    } else if (command.startsWith("AT")) {
+        reply(At, "\r\nOK\r\n");
+    } else {
+        reply(At, "\r\nERROR\r\n");
+    }
+}
+
+void ScriptedModem::endCall()
+{
+    m_callUp = false;
+    m_audioTimer.stop();
+    inject(Status, "\r\n^CEND:1,0,104,16\r\n");
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "peerprocess.h"
+
+class QSerialPort;
+
+// A GSM modem made of three socat pseudo-terminal pairs (AT, status, audio).
+// The station opens the *station* ends; this object serves the modem ends from
+// the test's event loop, records every byte it receives per port and answers
+// by a script that a test can change:
+//   AT+CMGF=1 -> OK; AT+CMGS="n" -> "> "; text ending in 0x1A -> +CMGS: k, OK;
+//   ATD n; -> OK, then ^ORIG:1,0 on the status port and, when the number
+//   answers, ^CONN:1,0 and 320-byte audio frames every 20 ms; AT+CHUP -> OK and
+//   ^CEND:1,...; ATE0 / AT+CNUM / ATI -> the identity below.
+class ScriptedModem : public QObject
+{
+    Q_OBJECT
+public:
+    enum Port { At, Status, Audio };
+    enum Answer { Answers, NeverAnswers, Refuses, OrigAndConnTogether };
+
+    ScriptedModem();
+    ~ScriptedModem() override;
+
+    bool start();
+    QString stationPort(Port port) const;
+    QString error() const { return m_error; }
+
+    // Every byte the station wrote, per port.
+    QByteArray received(Port port) const { return m_received[port]; }
+    // The AT commands and texts as the modem split them (texts end with 0x1A).
+    QList<QByteArray> commands() const { return m_commands; }
+    void clear();
+
+    // Script: a reply that replaces the normal one for the n-th command that
+    // starts with `prefix` (n from 1; 0 = every one). An empty reply means silence.
+    void overrideReply(const QByteArray &prefix, const QByteArray &reply, int nth = 0);
+    // Replies are written in pieces of `size` bytes, `gapMs` apart.
+    void splitReplies(int size, int gapMs) { m_splitSize = size; m_splitGap = gapMs; }
+    // Echo the command before the reply (ATE1).
+    void setEcho(bool on) { m_echo = on; }
+    void setAnswer(const QByteArray &number, Answer answer) { m_answers[number] = answer; }
+    // Writes raw bytes to a port at once (unsolicited lines).
+    void inject(Port port, const QByteArray &bytes);
+    QByteArray identity = "\r\nManufacturer: ACME\r\nModel: M1\r\nRevision: 1.0\r\nIMEI: 350000000000001\r\n\r\nOK\r\n";
+    QByteArray cnum = "\r\n+CNUM: \"\",\"+10005550100\",145\r\n\r\nOK\r\n";
+
+    int audioFramesSent() const { return m_framesSent; }
+
+private:
+    void onAt();
+    void onAudio();
+    void handleCommand(const QByteArray &command);
+    void reply(Port port, const QByteArray &bytes);
+    void endCall();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PeerProcess> m_socat[3];
+    QSerialPort *m_ports[3] = {nullptr, nullptr, nullptr};
+    QByteArray m_received[3];
+    QByteArray m_atBuffer;
+    QList<QByteArray> m_commands;
+    struct Override
+    {
+        QByteArray prefix;
+        QByteArray reply;
+        int nth;
+    };
+    QList<Override> m_overrides;
+    QHash<QByteArray, int> m_seen;
+    QHash<QByteArray, Answer> m_answers;
+    bool m_inText = false;
+    bool m_echo = false;
+    int m_splitSize = 0;
+    int m_splitGap = 0;
+    int m_smsCount = 0;
+    bool m_callUp = false;
+    QTimer m_audioTimer;
+    QTimer m_pieceTimer;
+    QList<QByteArray> m_pieces;
+    int m_framesSent = 0;
+    QString m_error;
+};

@@ -1,0 +1,314 @@
+// The GSM modem's SMS dialogue and voice calls against a scripted modem on socat
+// pseudo-terminals that records every byte: the command order for phones 1 to
+// 3, replies split, echoed or mixed with unsolicited lines, errors and time-outs
+// at each step, calls with "^ORIG:", "^CONN:", "^CEND:", the message in 320-byte
+// frames, three attempts per phone, and a storm of alarms.
+#include <QtTest>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "notify/alarmtexts.h"
+#include "notify/gsmmodem.h"
+#include "notify/serialports.h"
+#include "scriptedmodem.h"
+
+namespace {
+
+const QByteArray kText = "ALARM GW:  Connection to device lost;\x1A\r";
+
+QIODevice *open115200(const QString &name, QObject *parent)
+{
+    return openSerialPort(name, 115200, parent);
+}
+
+} // namespace
+
+class TestGsmModem : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void smsCycle_data();
+    void smsCycle();
+    void smsErrors_data();
+    void smsErrors();
+    void timeoutFreesTheModem_data();
+    void timeoutFreesTheModem();
+    void voiceCalls_data();
+    void voiceCalls();
+    void missingMessageFileIsNotAnAnsweredCall();
+    void noCallDuringAnSmsExchange();
+    void portThatFailsLeavesNothingOpen();
+    void stormKeepsTheQueueBounded();
+
+private:
+    bool connectModem(const QString &phones, int smsMask, int callMask);
+    QList<QByteArray> commandsWithout(const QByteArray &prefix) const;
+
+    std::unique_ptr<ScriptedModem> m_modem;
+    std::unique_ptr<GsmModem> m_station;
+    NotificationSettings m_settings;
+    ModemInfo m_saved;
+    QTemporaryDir m_dir;
+};
+
+void TestGsmModem::init()
+{
+    m_modem = std::make_unique<ScriptedModem>();
+    QVERIFY2(m_modem->start(), qPrintable(m_modem->error()));
+    m_settings = NotificationSettings();
+    m_saved = ModemInfo();
+    m_saved.atPortName = m_modem->stationPort(ScriptedModem::At);
+    m_saved.pcuiPortName = m_modem->stationPort(ScriptedModem::Status);
+    m_saved.audioPortName = m_modem->stationPort(ScriptedModem::Audio);
+    m_settings.savedModem = &m_saved;
+    m_station = std::make_unique<GsmModem>(m_settings, &open115200);
+    GsmModem::Timings t;
+    // Short enough for the time-out cases, long enough for a loaded machine.
+    t.textMode = t.number = 1200;
+    t.body = 2000;
+    t.sentPause = 50;
+    t.dialSetup = t.ringing = 3000;
+    t.callEnd = 1500;
+    m_station->setTimings(t);
+    QFile voice(m_dir.filePath(QStringLiteral("tel_out.wav")));
+    QVERIFY(voice.open(QIODevice::WriteOnly));
+    QByteArray audio;
+    for (int i = 0; i < 1000; ++i)
+        audio += char(i % 251);
+    voice.write(audio);
+    voice.close();
+    m_station->setVoiceFile(voice.fileName());
+}
+
+void TestGsmModem::cleanup()
+{
+    m_station.reset();
+    m_modem.reset();
+}
+
+// `phones`: "123" = numbers for phones 1 to 3 ("1"..."3" stand for 1001..3003).
+bool TestGsmModem::connectModem(const QString &phones, int smsMask, int callMask)
+{
+    QString *numbers[3] = {&m_settings.phone1, &m_settings.phone2, &m_settings.phone3};
+    quint32 *masks[3] = {&m_settings.phoneMask1, &m_settings.phoneMask2, &m_settings.phoneMask3};
+    for (int i = 0; i < 3; ++i) {
+        *numbers[i] = phones.contains(QChar(u'1' + i)) ? QString(4, QChar(u'1' + i)) : QString();
+        *masks[i] = ((smsMask >> i) & 1 ? NotificationSettings::NotifySms : 0)
+                    | ((callMask >> i) & 1 ? NotificationSettings::NotifyCall : 0);
+    }
+    return m_station->connectPorts() && m_settings.modemConnected;
+}
+
+void TestGsmModem::smsCycle_data()
+{
+    QTest::addColumn<int>("smsMask");
+    QTest::addColumn<int>("splitSize");
+    QTest::addColumn<bool>("echo");
+    QTest::addColumn<QByteArray>("extra"); // unsolicited lines before every reply
+    QTest::addColumn<QList<QByteArray>>("expected");
+
+    const QList<QByteArray> all{"AT+CMGF=1", "AT+CMGS=\"1111\"", kText.chopped(1), "AT+CMGS=\"2222\"",
+                                kText.chopped(1), "AT+CMGS=\"3333\"", kText.chopped(1)};
+    QTest::newRow("phones 1 to 3") << 7 << 0 << false << QByteArray() << all;
+    QTest::newRow("only phone 2") << 2 << 0 << false << QByteArray()
+                                  << QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"2222\"", kText.chopped(1)};
+    QTest::newRow("no phone wants texts") << 0 << 0 << false << QByteArray() << QList<QByteArray>{"AT+CMGF=1"};
+    QTest::newRow("replies split into 3-byte reads") << 7 << 3 << false << QByteArray() << all;
+    QTest::newRow("echo on") << 7 << 0 << true << QByteArray() << all;
+    QTest::newRow("unsolicited lines") << 7 << 0 << false << QByteArray("\r\nRING\r\n^BOOT:123,0\r\n^RSSI:17\r\n")
+                                       << all;
+}
+
+void TestGsmModem::smsCycle()
+{
+    QFETCH(int, smsMask);
+    QFETCH(int, splitSize);
+    QFETCH(bool, echo);
+    QFETCH(QByteArray, extra);
+    QFETCH(QList<QByteArray>, expected);
+    m_modem->splitReplies(splitSize, 15);
+    m_modem->setEcho(echo);
+    if (!extra.isEmpty()) {
+        m_modem->overrideReply("AT+CMGF", extra + "\r\nOK\r\n");
+        m_modem->overrideReply("AT+CMGS", extra + "\r\n> ");
+    }
+    QVERIFY(connectModem(QStringLiteral("123"), smsMask, 0));
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
+    m_station->notifyAlarm(QString::fromLatin1(kText), true);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    QCOMPARE(m_modem->commands(), expected);
+    QCOMPARE(confirmed.size(), expected.size() / 2);
+    QVERIFY(!m_station->isBusy());
+    // The bytes on the wire, in full: each command with its line end, the text
+    // ending with 0x1A 0x0D.
+    QByteArray wire;
+    for (const QByteArray &c : expected)
+        wire += c.startsWith("ALARM") ? c + '\r' : c.startsWith("AT+CMGF") ? c + "\r\n" : c + '\r';
+    QCOMPARE(m_modem->received(ScriptedModem::At), wire);
+}
+
+void TestGsmModem::smsErrors_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    const QByteArray t = kText.chopped(1);
+    QTest::newRow("ERROR to text mode") << QByteArray("AT+CMGF") << QByteArray("\r\nERROR\r\n") << 0
+                                        << QList<QByteArray>{"AT+CMGF=1"};
+    QTest::newRow("ERROR for phone 1 skips it")
+        << QByteArray("AT+CMGS=\"1111") << QByteArray("\r\nERROR\r\n") << 0
+        << QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"1111\"", "AT+CMGS=\"2222\"", t, "AT+CMGS=\"3333\"", t};
+    QTest::newRow("SMS error report for phone 3")
+        << QByteArray("AT+CMGS=\"3333") << QByteArray("\r\n+CMS ERROR: 330\r\n") << 0
+        << QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"1111\"", t, "AT+CMGS=\"2222\"", t, "AT+CMGS=\"3333\""};
+    QTest::newRow("text refused goes on with the next phone")
+        << QByteArray("ALARM") << QByteArray("\r\n+CMS ERROR: 500\r\n") << 1
+        << QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"1111\"", t, "AT+CMGS=\"2222\"", t, "AT+CMGS=\"3333\"", t};
+}
+
+void TestGsmModem::smsErrors()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, nth);
+    m_modem->overrideReply(prefix, reply, nth);
+    QVERIFY(connectModem(QStringLiteral("123"), 7, 0));
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    m_station->notifyAlarm(QString::fromLatin1(kText), true);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
+    QTEST(m_modem->commands(), "expected");
+}
+
+void TestGsmModem::timeoutFreesTheModem_data()
+{
+    QTest::addColumn<QByteArray>("silentFor");
+    QTest::newRow("no reply to text mode") << QByteArray("AT+CMGF");
+    QTest::newRow("no prompt") << QByteArray("AT+CMGS");
+    QTest::newRow("no confirmation") << QByteArray("ALARM");
+}
+
+void TestGsmModem::timeoutFreesTheModem()
+{
+    QFETCH(QByteArray, silentFor);
+    m_modem->overrideReply(silentFor, QByteArray(), 1); // only the first one goes unanswered
+    QVERIFY(connectModem(QStringLiteral("1"), 1, 1));
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
+    m_station->notifyAlarm(QString::fromLatin1(kText), true);
+    const QByteArray second = "ALARM B:  E1 FAILED;\x1A\r";
+    m_station->queueSms(QString::fromLatin1(second));
+    // The first text times out; the second goes out whole, then the armed call.
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 15000);
+    QCOMPARE(confirmed.size(), 1);
+    const QList<QByteArray> c = m_modem->commands();
+    QVERIFY(c.contains(second.chopped(1)));
+    QCOMPARE(c.count("ATD1111;"), 1);
+    QVERIFY(c.indexOf("ATD1111;") > c.indexOf(second.chopped(1)));
+}
+
+void TestGsmModem::voiceCalls_data()
+{
+    QTest::addColumn<int>("answer1");
+    QTest::addColumn<QList<QByteArray>>("dials");
+    QTest::addColumn<int>("played"); // calls that got the whole message
+    QTest::newRow("both answer") << int(ScriptedModem::Answers) << QList<QByteArray>{"ATD1111;", "ATD3333;"} << 2;
+    QTest::newRow("phone 1 never answers")
+        << int(ScriptedModem::NeverAnswers) << QList<QByteArray>{"ATD1111;", "ATD1111;", "ATD1111;", "ATD3333;"} << 1;
+    QTest::newRow("phone 1 refuses the dial")
+        << int(ScriptedModem::Refuses) << QList<QByteArray>{"ATD1111;", "ATD1111;", "ATD1111;", "ATD3333;"} << 1;
+    QTest::newRow("ORIG and CONN in one read") << int(ScriptedModem::OrigAndConnTogether)
+                                               << QList<QByteArray>{"ATD1111;", "ATD3333;"} << 2;
+}
+
+void TestGsmModem::voiceCalls()
+{
+    QFETCH(int, answer1);
+    QFETCH(QList<QByteArray>, dials);
+    QFETCH(int, played);
+    m_modem->setAnswer("1111", ScriptedModem::Answer(answer1));
+    QVERIFY(connectModem(QStringLiteral("123"), 0, 5)); // calls for phones 1 and 3, no texts
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    // An alarm whose phrases all lack the SMS bit: the calls are dialled at once.
+    m_station->notifyAlarm(QString(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    QList<QByteArray> got;
+    for (const QByteArray &c : m_modem->commands())
+        if (c.startsWith("ATD"))
+            got.append(c);
+    QCOMPARE(got, dials);
+    QCOMPARE(m_modem->commands().count("AT^DDSETEX=2"), played);
+    QFile voice(m_dir.filePath(QStringLiteral("tel_out.wav")));
+    QVERIFY(voice.open(QIODevice::ReadOnly));
+    QCOMPARE(m_modem->received(ScriptedModem::Audio), voice.readAll().repeated(played));
+    QCOMPARE(m_station->callPending(0), 0);
+    QCOMPARE(m_station->callPending(2), 0);
+    QVERIFY(!m_station->isBusy());
+}
+
+void TestGsmModem::missingMessageFileIsNotAnAnsweredCall()
+{
+    m_station->setVoiceFile(m_dir.filePath(QStringLiteral("absent.wav")));
+    QVERIFY(connectModem(QStringLiteral("1"), 0, 1));
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    m_station->notifyAlarm(QString(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    QCOMPARE(m_modem->commands().count("ATD1111;"), 3);
+    QCOMPARE(m_modem->commands().count("AT+CHUP"), 3);
+    QCOMPARE(m_modem->commands().count("AT^DDSETEX=2"), 0);
+    QVERIFY(m_modem->received(ScriptedModem::Audio).isEmpty());
+    QVERIFY(!lines.isEmpty());
+    QVERIFY(lines.first().first().toString().contains(QStringLiteral("absent.wav")));
+}
+
+void TestGsmModem::noCallDuringAnSmsExchange()
+{
+    QVERIFY(connectModem(QStringLiteral("12"), 1, 0)); // phone 1 texts
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    m_station->notifyAlarm(QString::fromLatin1(kText), true);
+    QTRY_VERIFY(m_modem->commands().contains("AT+CMGS=\"1111\""));
+    // A second alarm, now with a call for phone 2 and no text, while the first
+    // text is under way.
+    m_settings.phoneMask2 = NotificationSettings::NotifyCall;
+    m_station->notifyAlarm(QString(), true);
+    QCOMPARE(m_modem->commands().count("ATD2222;"), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 15000);
+    const QList<QByteArray> c = m_modem->commands();
+    QCOMPARE(c.count("ATD2222;"), 1);
+    QVERIFY(c.indexOf("ATD2222;") > c.indexOf(kText.chopped(1)));
+}
+
+void TestGsmModem::portThatFailsLeavesNothingOpen()
+{
+    m_saved.pcuiPortName = m_dir.filePath(QStringLiteral("no-such-port"));
+    QSignalSpy changed(m_station.get(), &GsmModem::connectionChanged);
+    QVERIFY(!connectModem(QStringLiteral("1"), 1, 0));
+    QVERIFY(!m_settings.modemConnected);
+    QVERIFY(!m_station->isReady());
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toBool(), false);
+    // The AT port was given back: it opens again at once.
+    std::unique_ptr<QIODevice> again(openSerialPort(m_saved.atPortName, 115200, nullptr));
+    QVERIFY(again);
+}
+
+void TestGsmModem::stormKeepsTheQueueBounded()
+{
+    QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    m_modem->overrideReply("AT+CMGF", QByteArray()); // keep the first text in flight
+    int queued = 0;
+    for (int i = 0; i < 200; ++i)
+        queued += m_station->queueSms(QStringLiteral("ALARM D%1:  Connection to device lost;\x1A\r").arg(i)) ? 1 : 0;
+    QCOMPARE(m_station->queuedSms(), GsmModem::MaxQueuedSms);
+    QCOMPARE(queued, GsmModem::MaxQueuedSms + 1); // one in flight
+    QCOMPARE(lines.size(), 1);
+}
+
+QTEST_MAIN(TestGsmModem)
+#include "tst_gsmmodem.moc"

@@ -1,0 +1,275 @@
+// The notification dialog offscreen: its widgets by name, loading and saving
+// every mask (the two "Connection lost" rows as one), phone and account checks,
+// Save, Connect and Cancel, and the modem list filled by the search.
+#undef QT_NO_CAST_FROM_ASCII // the tables below are written with plain literals
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+#include "notify/notification.h"
+#include "notify/qextserialenumerator.h"
+#include "notify/serialports.h"
+#include "scriptedmodem.h"
+
+namespace {
+
+template<typename T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qWarning() << "no widget" << name;
+    return c;
+}
+
+// Mask field, EMail box (or none), SMS box, Call box.
+struct Row
+{
+    quint32 NotificationSettings::*mask;
+    const char *email;
+    const char *sms;
+    const char *call;
+};
+const Row kRows[] = {
+    {&NotificationSettings::e1Mask, "checkBoxSettingsEMailE1", "checkBoxSettingsSMSE1", "checkBoxSettingsSoundE1"},
+    {&NotificationSettings::dChannelMask, "checkBoxSettingsEmailDC", "checkBoxSettingsSMSDC", "checkBoxSettingsSoundDC"},
+    {&NotificationSettings::ethMask, "checkBoxSettingsEmailEth", "checkBoxSettingsSMSEth", "checkBoxSettingsSoundEth"},
+    {&NotificationSettings::stubMask1, "checkBoxEMailStub1", "checkBoxSMSStub1", "checkBoxCallStub1"},
+    {&NotificationSettings::stubMask2, "checkBoxEMailStub2", "checkBoxSMSStub2", "checkBoxCallStub2"},
+    {&NotificationSettings::stubMask3, "checkBoxEMailStub3", "checkBoxSMSStub3", "checkBoxCallStub3"},
+    {&NotificationSettings::stubMask4, "checkBoxEMailStub4", "checkBoxSMSStub4", "checkBoxCallStub4"},
+    {&NotificationSettings::humidMask, "checkBoxEMailHumidity", "checkBoxSMSHumidity", "checkBoxCallHumidity"},
+    {&NotificationSettings::extTempMask, "checkBoxEMailExternalTemp", "checkBoxSMSExternalTemp", "checkBoxCallExternalTemp"},
+    {&NotificationSettings::batteryMask, "checkBoxEMailBattery", "checkBoxSMSBattery", "checkBoxCallBattery"},
+    {&NotificationSettings::ac220Mask1, "checkBoxEMail220_1", "checkBoxSMS220_1", "checkBoxCall220_1"},
+    {&NotificationSettings::ac220Mask2, "checkBoxEMail220_2", "checkBoxSMS220_2", "checkBoxCall220_2"},
+    {&NotificationSettings::ctsMask, "checkBoxEMailXELCTS", "checkBoxSMSXELCTS", "checkBoxCallXELCTS"},
+    {&NotificationSettings::phoneMask1, nullptr, "checkBox", "checkBox_3"},
+    {&NotificationSettings::phoneMask2, nullptr, "checkBox_2", "checkBox_4"},
+    {&NotificationSettings::phoneMask3, nullptr, "checkBox_5", "checkBox_6"},
+};
+
+} // namespace
+
+class TestNotificationDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { QextSerialEnumerator::setSource(nullptr); }
+    void form();
+    void masksRoundTrip();
+    void lostRowsAreOneMask_data();
+    void lostRowsAreOneMask();
+    void inputChecks_data();
+    void inputChecks();
+    void saveConnectCancel();
+    void modemListFromTheSearch();
+
+private:
+    NotificationSettings m_settings;
+    ModemInfo m_saved;
+};
+
+void TestNotificationDialog::init()
+{
+    m_settings = NotificationSettings();
+    m_saved = ModemInfo();
+    m_settings.savedModem = &m_saved;
+    QextSerialEnumerator::setSource([] { return QList<QextPortInfo>(); });
+}
+
+void TestNotificationDialog::form()
+{
+    Notification d(m_settings);
+    QCOMPARE(d.objectName(), QStringLiteral("Notification"));
+    QCOMPARE(d.windowTitle(), QStringLiteral("Alarm Notification"));
+    QCOMPARE(d.minimumSize(), QSize(450, 760));
+    QVERIFY(!(d.windowFlags() & Qt::WindowContextHelpButtonHint));
+    auto *tabs = child<QTabWidget>(&d, "tabWidget");
+    auto *events = child<QTabWidget>(&d, "TabEvent");
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tab_2"));
+    QCOMPARE(events->currentWidget()->objectName(), QStringLiteral("tab_4"));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Modems"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Email"));
+    QCOMPARE(events->tabText(0), QStringLiteral("VoIP Gateway"));
+    QCOMPARE(events->tabText(1), QStringLiteral("XEL-08"));
+    for (const Row &r : kRows) {
+        QVERIFY(child<QCheckBox>(&d, r.sms));
+        QVERIFY(child<QCheckBox>(&d, r.call));
+        if (r.email)
+            QVERIFY(child<QCheckBox>(&d, r.email));
+    }
+    QCOMPARE(child<QLineEdit>(&d, "lineEdit_SMTPPassword")->echoMode(), QLineEdit::Password);
+    QVERIFY(child<QPushButton>(&d, "buttonConnect")->isCheckable());
+    QCOMPARE(child<QLabel>(&d, "LabelInterf")->text(), QStringLiteral("Phone number: "));
+    // No modem interface on this machine.
+    auto *list = child<QComboBox>(&d, "lineEdit_COM1");
+    QTRY_COMPARE(list->itemText(0), QStringLiteral("No modems"));
+    QCOMPARE(list->count(), 1);
+}
+
+void TestNotificationDialog::masksRoundTrip()
+{
+    // Every row gets its own pattern of the three bits.
+    int k = 0;
+    for (const Row &r : kRows)
+        m_settings.*r.mask = quint32(++k % 8) & (r.email ? 7u : 3u);
+    const NotificationSettings before = m_settings;
+    Notification d(m_settings);
+    for (const Row &r : kRows) {
+        const quint32 m = m_settings.*r.mask;
+        QCOMPARE(child<QCheckBox>(&d, r.sms)->isChecked(), bool(m & 1));
+        QCOMPARE(child<QCheckBox>(&d, r.call)->isChecked(), bool(m & 2));
+        if (r.email)
+            QCOMPARE(child<QCheckBox>(&d, r.email)->isChecked(), bool(m & 4));
+        m_settings.*r.mask = 0;
+    }
+    d.saveNotificationSettings();
+    for (const Row &r : kRows)
+        QCOMPARE(m_settings.*r.mask, before.*r.mask);
+}
+
+void TestNotificationDialog::lostRowsAreOneMask_data()
+{
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<quint32>("mask");
+    QTest::newRow("XEL-08 SMS only") << "checkBoxSMSXELLost" << 1u;
+    QTest::newRow("gateway e-mail") << "checkBoxSettingsEmailLost" << 4u;
+    QTest::newRow("XEL-08 call") << "checkBoxCallXELLost" << 2u;
+}
+
+void TestNotificationDialog::lostRowsAreOneMask()
+{
+    QFETCH(QString, checked);
+    QFETCH(quint32, mask);
+    Notification d(m_settings);
+    child<QCheckBox>(&d, checked.toLatin1().constData())->setChecked(true);
+    d.saveNotificationSettings();
+    QCOMPARE(m_settings.lostMask, mask);
+    const char *pairs[3][2] = {{"checkBoxSettingsSMSLost", "checkBoxSMSXELLost"},
+                               {"checkBoxSettingsSoundLost", "checkBoxCallXELLost"},
+                               {"checkBoxSettingsEmailLost", "checkBoxEMailXELLost"}};
+    for (int bit = 0; bit < 3; ++bit)
+        for (const char *name : pairs[bit])
+            QCOMPARE(child<QCheckBox>(&d, name)->isChecked(), bool(mask & (1u << bit)));
+}
+
+void TestNotificationDialog::inputChecks_data()
+{
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("international number") << "+380441234567" << false << "" << true;
+    QTest::newRow("empty phone") << "" << false << "" << true;
+    QTest::newRow("letters") << "12a4" << false << "" << false;
+    QTest::newRow("AT command in a number") << "123\";ATH" << false << "" << false;
+    QTest::newRow("two plus signs") << "++12" << false << "" << false;
+    QTest::newRow("plus in the middle") << "12+3" << false << "" << false;
+    QTest::newRow("one recipient") << "" << true << "op@example.test" << true;
+    QTest::newRow("two recipients") << "" << true << "a@example.test, b@example.test" << false;
+}
+
+void TestNotificationDialog::inputChecks()
+{
+    QFETCH(QString, phone);
+    QFETCH(bool, mail);
+    QFETCH(QString, recipient);
+    QFETCH(bool, usable);
+    m_settings.smtpServer = QStringLiteral("mail.example.test");
+    m_settings.smtpPort = QStringLiteral("465");
+    m_settings.smtpUser = QStringLiteral("st@example.test");
+    m_settings.smtpRecipient = recipient;
+    m_settings.enableEmail = mail;
+    Notification d(m_settings);
+    child<QLineEdit>(&d, "lineEditSettingsSMSnotifyPhoneNumber_2")->setText(phone);
+    QCOMPARE(d.checkInput().isEmpty(), usable);
+    // Save refuses unusable input and keeps the dialog open with the reason.
+    QSignalSpy mailSwitch(&d, &Notification::sgnEnableMail);
+    d.show();
+    child<QPushButton>(&d, "pushButtonSMSSave")->click();
+    QCOMPARE(mailSwitch.size(), usable ? 1 : 0);
+    QCOMPARE(d.isVisible(), !usable);
+    QCOMPARE(child<QLabel>(&d, "labelStatus")->text().isEmpty(), usable);
+    QCOMPARE(m_settings.phone2, usable ? phone : QString());
+}
+
+void TestNotificationDialog::saveConnectCancel()
+{
+    m_settings.phone1 = QStringLiteral("+1001");
+    m_settings.phoneMask1 = 3;
+    m_settings.enableEmail = false;
+    Notification d(m_settings);
+    d.show();
+    QSignalSpy open(&d, &Notification::openCom);
+    QSignalSpy mailSwitch(&d, &Notification::sgnEnableMail);
+
+    // Cancel keeps the record as it was.
+    child<QLineEdit>(&d, "lineEditSettingsSMSnotifyPhoneNumber_1")->setText(QStringLiteral("+2002"));
+    child<QPushButton>(&d, "pushButtonSMSCancel")->click();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(m_settings.phone1, QStringLiteral("+1001"));
+
+    // Connect stores the widgets and the wish, and stays open.
+    d.show();
+    auto *connectButton = child<QPushButton>(&d, "buttonConnect");
+    connectButton->click();
+    QCOMPARE(open.size(), 1);
+    QVERIFY(m_settings.connectRequested);
+    QCOMPARE(m_settings.phone1, QStringLiteral("+2002"));
+    QVERIFY(d.isVisible());
+    // The ports did not open: the button falls back to the real state.
+    d.verf_flg_connect();
+    QVERIFY(!connectButton->isChecked());
+    QVERIFY(!m_settings.connectRequested);
+
+    // Save closes and hands the e-mail switch over.
+    child<QCheckBox>(&d, "checkBox_enblEmail")->setChecked(false);
+    child<QPushButton>(&d, "pushButtonSMSSave")->click();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(mailSwitch.size(), 1);
+    QCOMPARE(mailSwitch.first().first().toBool(), false);
+}
+
+void TestNotificationDialog::modemListFromTheSearch()
+{
+    ScriptedModem modem;
+    QVERIFY2(modem.start(), qPrintable(modem.error()));
+    const QString hw = QStringLiteral("USB\\VID_12D1&PID_1001&MI_%1");
+    const QString container = QStringLiteral("/sys/devices/usb1/1-4");
+    QextPortInfo at, voice, status;
+    at.portName = modem.stationPort(ScriptedModem::At);
+    at.hardwareId = hw.arg("00");
+    voice.portName = modem.stationPort(ScriptedModem::Audio);
+    voice.hardwareId = hw.arg("01");
+    status.portName = modem.stationPort(ScriptedModem::Status);
+    status.hardwareId = hw.arg("02");
+    for (QextPortInfo *p : {&at, &voice, &status}) {
+        p->containerId = container;
+        QextSerialEnumerator::parseIds(*p);
+    }
+    QextSerialEnumerator::setSource([=] { return QList<QextPortInfo>{at, voice, status}; });
+    Notification d(m_settings);
+    QSignalSpy done(&d, &Notification::searchFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+    auto *list = child<QComboBox>(&d, "lineEdit_COM1");
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->currentText(), QStringLiteral("ACME M1"));
+    QCOMPARE(child<QLineEdit>(&d, "lineEdit_COM3")->text(), QStringLiteral("350000000000001"));
+    QCOMPARE(child<QLineEdit>(&d, "lineEdit_COM2")->text(), QStringLiteral("\"+10005550100\""));
+    // The preselected modem became the saved modem.
+    QCOMPARE(m_saved.imei, QStringLiteral("350000000000001"));
+    QCOMPARE(m_saved.atPortName, at.portName);
+    QCOMPARE(m_saved.pcuiPortName, status.portName);
+    QCOMPARE(m_saved.audioPortName, voice.portName);
+}
+
+QTEST_MAIN(TestNotificationDialog)
+#include "tst_notificationdialog.moc"

@@ -1,0 +1,170 @@
+// The main window's alarm dispatch with the notifications switched on: a gateway
+// that loses its connection gives one SMS text and one call on a scripted pty
+// modem and one mail in a real SMTP server with TLS; a refused login is a line
+// in the live log and the next mail still goes out; the window keeps running
+// its event loop meanwhile.
+#include <QtTest>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/mainwindow.h"
+#include "notify/gsmmodem.h"
+#include "notify/notificationcenter.h"
+#include "peerprocess.h"
+#include "scriptedmodem.h"
+#include "smtpspeer.h"
+#include "snmp/basedevice.h"
+#include "stationtesthelpers.h"
+#include "tree/gatewaydesc.h"
+
+namespace {
+
+const QString kUser = QStringLiteral("station@example.test");
+const QString kPassword = QStringLiteral("s3cret");
+
+void loseConnection(BaseDevice *form)
+{
+    for (uint i = 0; i < form->lostThreshold; ++i)
+        form->setLostConnection(true);
+}
+
+} // namespace
+
+class TestNotifyStation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void lostGatewayGivesOneSmsOneCallOneMail();
+    void failedMailIsLoggedAndTheNextGoesOut();
+
+private:
+    QStringList logTexts() const
+    {
+        QStringList out;
+        for (int i = 0; i < m_window->logModel.rowCount(); ++i)
+            out.append(m_window->logModel.index(i).data(LogListModel::TextRole).toString());
+        return out;
+    }
+    GatewayDesc *addGateway(const QString &name);
+
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    SmtpsPeer m_smtp;
+    ScriptedModem m_modem;
+    MainWindow *m_window = nullptr;
+};
+
+GatewayDesc *TestNotifyStation::addGateway(const QString &name)
+{
+    auto *node = new GatewayDesc;
+    node->type = GatewayDesc::Gateway;
+    node->name = name;
+    node->parent = m_window->nodeList.first();
+    node->id = m_window->nodeIdCounter++;
+    m_window->addDev(node);
+    return node;
+}
+
+void TestNotifyStation::initTestCase()
+{
+    QVERIFY2(m_smtp.start(kUser, kPassword), qPrintable(m_smtp.error()));
+    QVERIFY2(m_modem.start(), qPrintable(m_modem.error()));
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QFile voice(m_dir.filePath(QStringLiteral("tel_out.wav")));
+    QVERIFY(voice.open(QIODevice::WriteOnly));
+    voice.write(QByteArray(700, 'v'));
+    voice.close();
+
+    StationPorts ports;
+    ports.snmpRequest = PeerProcess::freeUdpPort();
+    ports.snmpTrap = PeerProcess::freeUdpPort();
+    ports.snmpAgent = PeerProcess::freeUdpPort();
+    ports.xelLink = PeerProcess::freeTcpPort();
+    m_window = new MainWindow(nullptr, ports);
+
+    NotificationSettings &s = m_window->notificationSettings;
+    s.phone1 = QStringLiteral("+1001");
+    s.phoneMask1 = NotificationSettings::NotifySms | NotificationSettings::NotifyCall;
+    s.lostMask = NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
+    s.smtpServer = QStringLiteral("127.0.0.1");
+    s.smtpPort = QString::number(m_smtp.port());
+    s.smtpUser = kUser;
+    s.smtpPassword = kPassword;
+    s.smtpRecipient = QStringLiteral("operator@example.test");
+    s.savedModem->atPortName = m_modem.stationPort(ScriptedModem::At);
+    s.savedModem->pcuiPortName = m_modem.stationPort(ScriptedModem::Status);
+    s.savedModem->audioPortName = m_modem.stationPort(ScriptedModem::Audio);
+    s.connectRequested = true;
+    m_window->changeSettMod();
+    QVERIFY(m_window->modemReady);
+    QVERIFY(s.modemConnected);
+    QCOMPARE(m_window->findChild<QAction *>(QStringLiteral("actionNotification"))->icon().cacheKey(),
+             m_window->notificationActiveIcon.cacheKey());
+    NotificationCenter::of(m_window)->setExtraCaCertificates(m_smtp.caCertificates());
+    m_window->sltEnableMail(true);
+}
+
+void TestNotifyStation::cleanupTestCase()
+{
+    delete m_window;
+    QDir::setCurrent(m_oldCwd);
+}
+
+void TestNotifyStation::lostGatewayGivesOneSmsOneCallOneMail()
+{
+    GatewayDesc *east = addGateway(QStringLiteral("east"));
+    QSignalSpy idle(NotificationCenter::of(m_window)->modem(), &GsmModem::idle);
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(20);
+    loseConnection(east->form);
+    QVERIFY(east->alarmOn);
+
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    const QByteArray text = "ALARM east:  Connection to device lost;\x1A";
+    QCOMPARE(m_modem.commands(),
+             (QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"+1001\"", text, "ATD+1001;", "AT^DDSETEX=2", "AT+CHUP"}));
+    QCOMPARE(m_modem.received(ScriptedModem::Audio), QByteArray(700, 'v'));
+    QTRY_COMPARE_WITH_TIMEOUT(m_smtp.mails().size(), 1, 20000);
+    const QByteArray mail = m_smtp.mails().first();
+    QVERIFY(mail.contains("Subject: Sentravox\r\n\r\nALARM east:  Connection to device lost;\r\n"));
+    QTRY_VERIFY(logTexts().contains(QStringLiteral("Email sent!")));
+    QCOMPARE(logTexts().count(QStringLiteral("Email sent!")), 1);
+    QVERIFY(ticks > 10); // the window's loop kept turning
+    // Nothing more comes of the same alarm.
+    QTest::qWait(300);
+    QCOMPARE(m_smtp.mails().size(), 1);
+    QCOMPARE(m_modem.commands().count(text), 1);
+}
+
+void TestNotifyStation::failedMailIsLoggedAndTheNextGoesOut()
+{
+    m_modem.clear();
+    NotificationSettings &s = m_window->notificationSettings;
+    const int mails = int(m_smtp.mails().size());
+    s.smtpPassword = QStringLiteral("wrong");
+    GatewayDesc *west = addGateway(QStringLiteral("west"));
+    loseConnection(west->form);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts().filter(QStringLiteral("Email not sent: ")).size() == 1, 20000);
+    QVERIFY(logTexts().filter(QStringLiteral("Email not sent: ")).first().contains(QStringLiteral("535")));
+    s.smtpPassword = kPassword;
+    GatewayDesc *north = addGateway(QStringLiteral("north"));
+    loseConnection(north->form);
+    QTRY_COMPARE_WITH_TIMEOUT(m_smtp.mails().size(), mails + 1, 20000);
+    QVERIFY(m_smtp.mails().last().contains("ALARM north:"));
+}
+
+int main(int argc, char **argv)
+{
+    TestNotifyStation test;
+    return runWithPrivateSettings(&test, argc, argv);
+}
+
+#include "tst_notifystation.moc"

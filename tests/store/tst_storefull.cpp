@@ -1,0 +1,229 @@
+// The station database on a disk that runs full and on read-only mounts: no
+// event is lost while the disk is full, the failure and the recovery are
+// signalled once each, and a file the station could not write is refused at
+// the start. Needs the right to mount (root); skipped otherwise.
+#include <QtTest>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "store/eventstore.h"
+#include "storetestutil.h"
+
+namespace {
+
+bool run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A mount made by the test and undone when it goes.
+class Mount
+{
+public:
+    Mount() = default;
+    Mount(const Mount &) = delete;
+    Mount &operator=(const Mount &) = delete;
+    ~Mount()
+    {
+        if (!m_point.isEmpty())
+            run(QStringLiteral("umount"), {m_point});
+    }
+    // A tmpfs of `size` (for example "2m") on `point`.
+    bool tmpfs(const QString &point, const QString &size)
+    {
+        if (!run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                           QStringLiteral("size=") + size, QStringLiteral("tmpfs"), point}))
+            return false;
+        m_point = point;
+        return true;
+    }
+    // `source` (a folder or a file) seen read-only at `point`.
+    bool readOnly(const QString &source, const QString &point)
+    {
+        if (!run(QStringLiteral("mount"), {QStringLiteral("--bind"), source, point}))
+            return false;
+        m_point = point;
+        return run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), point});
+    }
+
+private:
+    QString m_point;
+};
+
+// Fills the file system holding `folder` with one file; false when nothing fitted.
+bool fill(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray chunk(4096, 'f');
+    qint64 total = 0;
+    for (int i = 0; i < 100000; ++i) {
+        if (f.write(chunk) != chunk.size() || !f.flush())
+            break;
+        total += chunk.size();
+    }
+    f.close();
+    return total > 0;
+}
+
+void postEvents(EventStore &store, int first, int count)
+{
+    for (int i = first; i < first + count; ++i)
+        store.post(eventInsertStatement(i % 40, QStringLiteral("2024-05-01T12:00:00"), 6, i));
+}
+
+} // namespace
+
+class TestStoreFull : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void fullDiskKeepsEveryEvent();
+    void theBoundIsReportedOnce();
+    void readOnlyPlacesAreRefused_data();
+    void readOnlyPlacesAreRefused();
+};
+
+void TestStoreFull::initTestCase()
+{
+    QTemporaryDir dir;
+    Mount probe;
+    if (!probe.tmpfs(dir.path(), QStringLiteral("64k")))
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
+}
+
+// The disk runs full while events come in: they wait, the operator is told
+// once; when space comes back every one of them is written, in order, and the
+// recovery is told once.
+void TestStoreFull::fullDiskKeepsEveryEvent()
+{
+    QTemporaryDir dir;
+    Mount fs;
+    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("2m")));
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    EventStore store;
+    store.setRetryIntervalMs(200);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+    postEvents(store, 0, 500);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
+    QVERIFY(fill(dir.filePath(QStringLiteral("filler"))));
+
+    int posted = 500;
+    for (int round = 0; round < 200 && failed.isEmpty(); ++round) {
+        postEvents(store, posted, 500);
+        posted += 500;
+        QTest::qWait(20);
+    }
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!failed.first().at(0).toString().isEmpty());
+    // More events while the disk is full: kept as well, no second report.
+    postEvents(store, posted, 3000);
+    posted += 3000;
+    QTest::qWait(600);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(resumed.count(), 0);
+
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("filler"))));
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 15000);
+    QVERIFY(resumed.first().at(0).toInt() > 0);
+    QString error;
+    QVERIFY2(store.finish(&error), qPrintable(error));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), count(DISTINCT channel), min(channel), max(channel) FROM logdata;")),
+             QStringLiteral("%1|%1|0|%2").arg(posted).arg(posted - 1));
+    // Written in the order they came.
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata a JOIN logdata b ON b.number = a.number + 1 "
+                                              "WHERE b.channel < a.channel;")),
+             QStringLiteral("0"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+// At the bound the store says so once, and what it kept is still written when
+// the disk has room again; a quit before that says the events were not stored.
+void TestStoreFull::theBoundIsReportedOnce()
+{
+    QTemporaryDir dir;
+    Mount fs;
+    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("1m")));
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    EventStore store;
+    store.setRetryIntervalMs(200);
+    store.setRetryLimit(2000);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy limit(&store, &EventStore::storingLimitReached);
+    QVERIFY(fill(dir.filePath(QStringLiteral("filler"))));
+    int posted = 0;
+    for (int round = 0; round < 200 && limit.isEmpty(); ++round) {
+        postEvents(store, posted, 500);
+        posted += 500;
+        QTest::qWait(20);
+    }
+    QCOMPARE(failed.count(), 1);
+    QTRY_COMPARE(limit.count(), 1);
+    QCOMPARE(limit.first().at(1).toInt(), 2000);
+    postEvents(store, posted, 1000);
+    QTest::qWait(400);
+    QCOMPARE(limit.count(), 1);
+    QString error;
+    QVERIFY(!store.finish(&error));
+    QVERIFY2(error.contains(QStringLiteral("could not be stored")), qPrintable(error));
+}
+
+void TestStoreFull::readOnlyPlacesAreRefused_data()
+{
+    QTest::addColumn<bool>("wholeFolder");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("read-only file") << false;
+}
+
+// A database the station could open but not write is found at the start, and
+// nothing in it changes.
+void TestStoreFull::readOnlyPlacesAreRefused()
+{
+    QFETCH(bool, wholeFolder);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source"));
+    const QString view = dir.filePath(QStringLiteral("view"));
+    QVERIFY(QDir().mkpath(source) && QDir().mkpath(view));
+    const QString file = source + QStringLiteral("/database.db3");
+    {
+        EventStore store;
+        QCOMPARE(store.open(file).status, EventStore::Created);
+        postEvents(store, 0, 10);
+        store.stop();
+    }
+    QFile original(file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+
+    Mount ro;
+    QString target;
+    if (wholeFolder) {
+        QVERIFY(ro.readOnly(source, view));
+        target = view + QStringLiteral("/database.db3");
+    } else {
+        QVERIFY(ro.readOnly(file, file));
+        target = file;
+    }
+    EventStore store;
+    const EventStore::OpenResult r = store.open(target);
+    QCOMPARE(r.status, EventStore::Unusable);
+    QVERIFY2(r.error.contains(QStringLiteral("cannot be written")), qPrintable(r.error));
+    store.stop();
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray after = original.readAll();
+    original.close(); // an open file would keep the mount busy
+    QCOMPARE(after, bytes);
+    QCOMPARE(unixMode(file), 0600);
+}
+
+QTEST_GUILESS_MAIN(TestStoreFull)
+#include "tst_storefull.moc"

@@ -1,0 +1,317 @@
+#include <QPointer>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <memory>
+
+#include "xel/xellink.h"
+#include "xel/xellinkserver.h"
+#include "xellinkpeer.h"
+
+// The station's side of the XEL-08 TCP link against device peers on loopback TCP:
+// identification, frames split and merged, silence, close and reconnection, the
+// limits on unidentified connections and the station's frames byte for byte.
+class tst_XelLink : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void identifiesAndPolls_data();
+    void identifiesAndPolls();
+    void frameOverSeveralReads();
+    void shortFrameIsDroppedAfterSilence();
+    void identityZeroIsRefused();
+    void silentConnectionIsClosed();
+    void unidentifiedConnectionsAreLimited();
+    void closeAndReconnectWithSameIdentity();
+    void secondClaimOfLinkedIdentity();
+    void stationFrames();
+    void listenFailureIsAWarning();
+
+private:
+    XelLinkPeer *peer(quint64 identity, const QHostAddress &from = QHostAddress(QHostAddress::LocalHost));
+
+    std::unique_ptr<XelLinkServer> m_server;
+    QList<QPointer<XelLink>> m_identified;
+    QList<quint64> m_identities;
+    QList<XelLinkPeer *> m_peers;
+    QList<XelStatusFrame> m_statuses;
+    int m_answers = 0;
+};
+
+static QStringList s_warnings;
+static QtMessageHandler s_previous = nullptr;
+
+static void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+{
+    if (type == QtWarningMsg)
+        s_warnings << msg;
+    if (type != QtDebugMsg && s_previous)
+        s_previous(type, ctx, msg);
+}
+
+void tst_XelLink::init()
+{
+    s_warnings.clear();
+    s_previous = qInstallMessageHandler(collect);
+    m_server = std::make_unique<XelLinkServer>();
+    QVERIFY(m_server->listen(0, QHostAddress(QHostAddress::LocalHost)));
+    m_identified.clear();
+    m_identities.clear();
+    m_statuses.clear();
+    m_answers = 0;
+    connect(m_server.get(), &XelLinkServer::linkIdentified, this, [this](XelLink *link) {
+        m_identified << link;
+        m_identities << link->identity();
+        // Everything the link reads from the moment it is handed out.
+        connect(link, &XelLink::statusReceived, this,
+                [this](XelLink *, const XelStatusFrame &st) { m_statuses << st; });
+        connect(link, &XelLink::answered, this, [this] { ++m_answers; });
+    });
+}
+
+void tst_XelLink::cleanup()
+{
+    qDeleteAll(m_peers);
+    m_peers.clear();
+    m_server.reset();
+    qInstallMessageHandler(s_previous);
+}
+
+XelLinkPeer *tst_XelLink::peer(quint64 identity, const QHostAddress &from)
+{
+    auto *p = new XelLinkPeer(identity, "XEL " + QByteArray::number(identity));
+    m_peers << p;
+    p->connectTo(m_server->server()->serverPort(), from);
+    if (!p->waitConnected())
+        qWarning() << "peer did not connect";
+    return p;
+}
+
+void tst_XelLink::identifiesAndPolls_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("one frame per read") << int(XelLinkPeer::Answer);
+    QTest::newRow("identity and status in one read") << int(XelLinkPeer::Merged);
+    QTest::newRow("every frame in two reads") << int(XelLinkPeer::Split);
+}
+
+void tst_XelLink::identifiesAndPolls()
+{
+    QFETCH(int, mode);
+    XelLinkPeer *p = peer(0x123456789ABCULL);
+    p->setMode(XelLinkPeer::Mode(mode));
+    XelStatusFrame st;
+    st.loopType[1] = 2;
+    st.loopState[1] = 1;
+    st.temperature = -10;
+    st.voltage = 120;
+    st.humidity = 255;
+    p->setStatus(st);
+
+    // The station asks who it is and for its status at once.
+    QTRY_COMPARE(m_identified.size(), 1);
+    QCOMPARE(p->frames().mid(0, 2), (QStringList{QStringLiteral("fe10"), QStringLiteral("fe11")}));
+    XelLink *link = m_identified[0];
+    QCOMPARE(link->identity(), 0x123456789ABCULL);
+    QCOMPARE(link->name(), QStringLiteral("XEL 20015998343868"));
+    QCOMPARE(m_server->linkedCount(), 1);
+    QCOMPARE(m_server->unidentifiedCount(), 0);
+
+    // The answer to the first status request, then to a poll: each read whole,
+    // whatever the reads, and nothing else counts as an answer.
+    QTRY_COMPARE(m_statuses.size(), 1);
+    link->sendGetData();
+    QTRY_COMPARE(m_statuses.size(), 2);
+    QTest::qWait(100);
+    QCOMPARE(m_statuses.size(), 2);
+    QCOMPARE(m_answers, 2);
+    for (const XelStatusFrame &s : std::as_const(m_statuses)) {
+        QCOMPARE(int(s.loopType[1]), 2);
+        QCOMPARE(int(s.loopState[1]), 1);
+        QCOMPARE(int(s.temperature), -10);
+        QCOMPARE(int(s.voltage), 120);
+        QCOMPARE(int(s.humidity), 255);
+    }
+    QCOMPARE(link->reader().discardedBytes(), 0);
+}
+
+void tst_XelLink::frameOverSeveralReads()
+{
+    XelLinkPeer *p = peer(77);
+    QTRY_COMPARE(m_identified.size(), 1);
+    XelLink *link = m_identified[0];
+    QTRY_COMPARE(p->statusAnswers(), 1);
+    QTest::qWait(50); // the answer to the first request is in
+    p->setMode(XelLinkPeer::Silent);
+    int statuses = 0;
+    connect(link, &XelLink::statusReceived, this, [&statuses] { ++statuses; });
+
+    const QByteArray frame = XelStatusFrame().encode() + XelFrameWriter::identity(77, "again");
+    // One byte per read: nothing is decoded before the last byte is in.
+    for (int i = 0; i < XelStatusFrame::Size - 1; ++i) {
+        p->sendRaw(frame.mid(i, 1));
+        QTRY_COMPARE(link->reader().pendingBytes(), i + 1);
+        QCOMPARE(statuses, 0);
+    }
+    // The last byte of the status and a whole identity frame in one read.
+    p->sendRaw(frame.mid(XelStatusFrame::Size - 1));
+    QTRY_COMPARE(statuses, 1);
+    QTRY_COMPARE(link->name(), QStringLiteral("again"));
+    QCOMPARE(link->reader().pendingBytes(), 0);
+    QCOMPARE(m_identified.size(), 1); // the same device repeating itself is no new link
+}
+
+void tst_XelLink::shortFrameIsDroppedAfterSilence()
+{
+    m_server->setPartialFrameTimeout(150);
+    XelLinkPeer *p = peer(78);
+    QTRY_COMPARE(m_identified.size(), 1);
+    XelLink *link = m_identified[0];
+    QTRY_COMPARE(p->statusAnswers(), 1);
+    QTest::qWait(50);
+    QList<XelStatusFrame> statuses;
+    connect(link, &XelLink::statusReceived, this,
+            [&statuses](XelLink *, const XelStatusFrame &s) { statuses << s; });
+
+    // A status frame cut short, then silence: it is dropped, not completed by
+    // the bytes of the next frame.
+    XelStatusFrame st;
+    st.voltage = 133;
+    p->sendRaw(st.encode().left(10));
+    QTRY_COMPARE(link->reader().pendingBytes(), 10);
+    QTRY_COMPARE(link->reader().pendingBytes(), 0);
+    p->sendRaw(st.encode());
+    QTRY_COMPARE(statuses.size(), 1);
+    QCOMPARE(int(statuses[0].voltage), 133);
+    QVERIFY(link->isOpen());
+}
+
+void tst_XelLink::identityZeroIsRefused()
+{
+    XelLinkPeer *p = peer(0);
+    QTRY_VERIFY(!p->isConnected());
+    QCOMPARE(m_identified.size(), 0);
+    QCOMPARE(m_server->unidentifiedCount(), 0);
+    QCOMPARE(m_server->linkedCount(), 0);
+    QVERIFY(s_warnings.join(QLatin1Char('\n')).contains(QLatin1String("identity 0")));
+}
+
+void tst_XelLink::silentConnectionIsClosed()
+{
+    m_server->setIdentifyTimeout(200);
+    XelLinkPeer *silent = peer(11);
+    silent->setMode(XelLinkPeer::Silent);
+    XelLinkPeer *talking = peer(12);
+    QTRY_COMPARE(m_identified.size(), 1);
+    QTRY_VERIFY(!silent->isConnected());
+    QCOMPARE(m_server->unidentifiedCount(), 0);
+    QVERIFY(s_warnings.join(QLatin1Char('\n')).contains(QLatin1String("no identity within 200 ms")));
+    // An identified device is not subject to the deadline.
+    QTest::qWait(300);
+    QVERIFY(talking->isConnected());
+    QVERIFY(m_identified[0] && m_identified[0]->isOpen());
+}
+
+void tst_XelLink::unidentifiedConnectionsAreLimited()
+{
+    m_server->setMaxUnidentified(2);
+    XelLinkPeer *a = peer(21);
+    XelLinkPeer *b = peer(22);
+    a->setMode(XelLinkPeer::Silent);
+    b->setMode(XelLinkPeer::Silent);
+    QTRY_COMPARE(m_server->unidentifiedCount(), 2);
+    XelLinkPeer *c = peer(23);
+    QVERIFY(c->waitConnected());
+    QTRY_VERIFY(!c->isConnected()); // accepted and closed at once
+    QCOMPARE(m_server->unidentifiedCount(), 2);
+    QVERIFY(a->isConnected() && b->isConnected());
+    // Once one identifies itself there is room again.
+    a->sendRaw(XelFrameWriter::identity(21, "a"));
+    QTRY_COMPARE(m_identified.size(), 1);
+    QCOMPARE(m_server->unidentifiedCount(), 1);
+    XelLinkPeer *d = peer(24);
+    QTRY_COMPARE(m_identified.size(), 2);
+    QCOMPARE(m_identities.last(), 24ULL);
+    QVERIFY(d->isConnected());
+}
+
+void tst_XelLink::closeAndReconnectWithSameIdentity()
+{
+    XelLinkPeer *first = peer(31);
+    QTRY_COMPARE(m_identified.size(), 1);
+    QPointer<XelLink> link = m_identified[0];
+    bool closed = false;
+    connect(link, &XelLink::closed, this, [&closed] { closed = true; });
+
+    first->close();
+    QTRY_VERIFY(closed);
+    QTRY_VERIFY(link.isNull()); // the link goes with its connection
+    QCOMPARE(m_server->linkedCount(), 0);
+
+    XelLinkPeer *again = peer(31);
+    QTRY_COMPARE(m_identified.size(), 2);
+    QCOMPARE(m_identities, (QList<quint64>{31, 31}));
+    QCOMPARE(m_server->linkOf(31), m_identified[1].data());
+    QVERIFY(again->isConnected());
+    QVERIFY(s_warnings.isEmpty());
+
+    // The station closing the link ends the device's connection too.
+    m_identified[1]->close();
+    QTRY_VERIFY(!again->isConnected());
+    QCOMPARE(m_server->linkOf(31), nullptr);
+}
+
+void tst_XelLink::secondClaimOfLinkedIdentity()
+{
+    XelLinkPeer *first = peer(41, QHostAddress(QStringLiteral("127.0.0.2")));
+    QTRY_COMPARE(m_identified.size(), 1);
+    QPointer<XelLink> older = m_identified[0];
+    XelLinkPeer *second = peer(41, QHostAddress(QStringLiteral("127.0.0.3")));
+    QTRY_COMPARE(m_identified.size(), 2);
+
+    // Logged with both addresses; the newer connection holds the identity.
+    const QString log = s_warnings.join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String("127.0.0.3")) && log.contains(QLatin1String("127.0.0.2")),
+             qPrintable(log));
+    QCOMPARE(m_server->linkOf(41), m_identified[1].data());
+    QTRY_VERIFY(older.isNull());
+    QTRY_VERIFY(!first->isConnected());
+    QVERIFY(second->isConnected());
+    QCOMPARE(m_server->linkedCount(), 1);
+}
+
+void tst_XelLink::stationFrames()
+{
+    XelLinkPeer *p = peer(51);
+    QTRY_COMPARE(m_identified.size(), 1);
+    XelLink *link = m_identified[0];
+    p->setMode(XelLinkPeer::Silent);
+    p->clearFrames();
+
+    link->resetStatistics();
+    link->disconnectLoopPower(15);
+    XelLinkSettings s;
+    s.voltLow = 11.6;
+    s.ac220Conf[1] = 3;
+    s.loopPowerOffTime = 2;
+    link->writeSettings(s);
+    QTRY_COMPARE(p->frames().size(), 3 + 17);
+    QCOMPARE(p->frames().mid(0, 3),
+             (QStringList{QStringLiteral("fe31"), QStringLiteral("fe20180f"), QStringLiteral("fe32")}));
+    QCOMPARE(p->count("fe203074"), 1);
+    QCOMPARE(p->count("fe203200"), 1);
+    QCOMPARE(p->count("fe204103"), 1);
+    QCOMPARE(p->frames().last(), QStringLiteral("fe30"));
+}
+
+void tst_XelLink::listenFailureIsAWarning()
+{
+    XelLinkServer other;
+    QVERIFY(!other.listen(m_server->server()->serverPort(), QHostAddress(QHostAddress::LocalHost)));
+    QVERIFY(s_warnings.join(QLatin1Char('\n')).contains(QLatin1String("cannot listen")));
+}
+
+QTEST_GUILESS_MAIN(tst_XelLink)
+#include "tst_xellink.moc"

@@ -1,0 +1,108 @@
+#include "xellinkpeer.h"
+
+#include <QTimer>
+
+XelLinkPeer::XelLinkPeer(quint64 identity, const QByteArray &name, QObject *parent)
+    : QObject(parent)
+    , m_identity(identity)
+    , m_name(name)
+{
+    m_status.loopType[0] = 1;
+    m_status.loopState[0] = 1;
+    m_status.humidity = 45;
+    m_status.temperature = 21;
+    m_status.voltage = 126;
+    m_status.voltLow = 105;
+    m_status.voltHigh = 142;
+    m_status.loopPowerOffTime = 5;
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_outTimer.setInterval(30);
+    connect(&m_outTimer, &QTimer::timeout, this, [this] {
+        if (m_outQueue.isEmpty()) {
+            m_outTimer.stop();
+            return;
+        }
+        sendRaw(m_outQueue.takeFirst());
+    });
+    connect(&m_socket, &QTcpSocket::readyRead, this, &XelLinkPeer::readStation);
+}
+
+void XelLinkPeer::connectTo(quint16 port, const QHostAddress &local)
+{
+    m_socket.bind(local, 0);
+    m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+}
+
+bool XelLinkPeer::waitConnected(int ms)
+{
+    return m_socket.state() == QAbstractSocket::ConnectedState || m_socket.waitForConnected(ms);
+}
+
+bool XelLinkPeer::isConnected() const
+{
+    return m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+void XelLinkPeer::close()
+{
+    m_socket.disconnectFromHost();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.abort();
+}
+
+void XelLinkPeer::sendRaw(const QByteArray &bytes)
+{
+    m_socket.write(bytes);
+    m_socket.flush();
+}
+
+int XelLinkPeer::count(const QByteArray &frameHex) const
+{
+    return int(m_frames.count(QString::fromLatin1(frameHex)));
+}
+
+void XelLinkPeer::readStation()
+{
+    m_in += m_socket.readAll();
+    while (m_in.size() >= 2) {
+        if (quint8(m_in[0]) != 0xFE) {
+            m_in.remove(0, 1);
+            continue;
+        }
+        const quint8 cmd = quint8(m_in[1]);
+        const int len = cmd == 0x20 ? 4 : 2;
+        if (m_in.size() < len)
+            return;
+        const QByteArray frame = m_in.left(len);
+        m_in.remove(0, len);
+        m_frames << QString::fromLatin1(frame.toHex());
+        emit stationFrame(frame);
+        if (m_mode == Silent)
+            continue;
+        if (cmd == 0x10) {
+            const QByteArray id = XelFrameWriter::identity(m_identity, m_name);
+            if (m_mode == Merged)
+                m_heldIdentity = id;
+            else
+                answer(id, false);
+        } else if (cmd == 0x11) {
+            ++m_statusAnswers;
+            answer(m_heldIdentity + m_status.encode(), true);
+            m_heldIdentity.clear();
+        }
+    }
+}
+
+void XelLinkPeer::answer(const QByteArray &reply, bool)
+{
+    if (m_mode != Split || reply.size() < 2) {
+        sendRaw(reply);
+        return;
+    }
+    // Each frame in two halves, every part 30 ms after the one before: the
+    // station reads each frame in two parts.
+    const int half = int(reply.size()) / 2;
+    m_outQueue << reply.left(half) << reply.mid(half);
+    if (!m_outTimer.isActive())
+        m_outTimer.start();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "xel/xellinkframe.h"
+
+// A XEL-08 on its TCP link, for tests and benchmarks: it connects to the station,
+// answers GetInfo with its identity and GetData with its status frame, and records
+// every station frame it receives. It can be told to stay silent, to send its
+// answers together (identity and status in one write) or split (each frame in two
+// writes some milliseconds apart), and to close.
+class XelLinkPeer : public QObject
+{
+    Q_OBJECT
+public:
+    enum Mode { Answer, Silent, Merged, Split };
+
+    explicit XelLinkPeer(quint64 identity, const QByteArray &name = QByteArray("XEL"),
+                         QObject *parent = nullptr);
+
+    // Connects from `local` (any 127.x address) to the station.
+    void connectTo(quint16 port, const QHostAddress &local = QHostAddress(QHostAddress::LocalHost));
+    bool waitConnected(int ms = 5000);
+    bool isConnected() const;
+    void close();
+
+    void setMode(Mode mode) { m_mode = mode; }
+    void setIdentity(quint64 identity) { m_identity = identity; }
+    void setStatus(const XelStatusFrame &status) { m_status = status; }
+    void sendRaw(const QByteArray &bytes);
+
+    // Every station frame received so far, as hex ("fe11", "fe201805" ...).
+    QStringList frames() const { return m_frames; }
+    int count(const QByteArray &frameHex) const;
+    void clearFrames() { m_frames.clear(); }
+    int statusAnswers() const { return m_statusAnswers; }
+
+signals:
+    void stationFrame(const QByteArray &frame);
+
+private:
+    void readStation();
+    void answer(const QByteArray &reply, bool withStatusNext);
+
+    QTcpSocket m_socket;
+    QByteArray m_in;
+    QStringList m_frames;
+    quint64 m_identity;
+    QByteArray m_name;
+    XelStatusFrame m_status;
+    Mode m_mode = Answer;
+    QByteArray m_heldIdentity; // Merged: the identity waits for the status
+    int m_statusAnswers = 0;
+    QList<QByteArray> m_outQueue;
+    QTimer m_outTimer;
+};
