@@ -1,9 +1,15 @@
 #include "gateway/gatewayform.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QDebug>
 #include <QTextCursor>
 #include <QTimer>
+
+#include <algorithm>
+#include <iterator>
 
 #include "app/settingdialog.h"
 #include "gateway/gatewaydecode.h"
@@ -20,23 +26,250 @@ T *cell(QGridLayout *grid, int row, int column)
 }
 } // namespace
 
-gatewayForm::gatewayForm(GatewayDesc *node, QWidget *parent) : GatewayBaseFunc(node, parent)
+namespace {
+
+// The one-second tick of the gateway forms, started with the first form; it goes
+// with the application.
+namespace GatewayTicker {
+QTimer *instance()
 {
-    setupUi(this);
+    static QPointer<QTimer> ticker;
+    if (!ticker) {
+        ticker = new QTimer(QCoreApplication::instance());
+        ticker->setInterval(1000);
+        ticker->start();
+    }
+    return ticker;
+}
+} // namespace GatewayTicker
+
+quint32 colourOf(quint8 stored, bool (*decode)(int, quint32 *))
+{
+    quint32 colour = 0;
+    return stored && decode(stored - 1, &colour) ? colour : 0;
+}
+} // namespace
+
+quint32 GatewayView::e1Colour(int stream) const { return colourOf(e1State[stream], GatewayDecode::e1StateColor); }
+
+quint32 GatewayView::dChannelColour(int stream) const
+{
+    return colourOf(dChannelState[stream], GatewayDecode::dChannelColor);
+}
+
+quint32 GatewayView::timeslotColour(int lamp) const
+{
+    return colourOf(timeslotState[lamp], GatewayDecode::timeslotColor);
+}
+
+quint32 GatewayView::sipColour(int lamp) const { return colourOf(sipState[lamp], GatewayDecode::sipChannelColor); }
+
+gatewayForm::gatewayForm(GatewayDesc *node, QWidget *parent) : GatewayBaseFunc(node, parent), Ui::gatewayForm()
+{
     for (bool &present : streamPresent)
         present = true;
-    colourLegends();
-    collectLamps();
-    label_3->setText(node ? node->ipaddr.toString() : QString());
-    tabDeviceWidget->removeTab(4);
+    std::fill(std::begin(m_view.streamShown), std::end(m_view.streamShown), GatewayView::AsDesigned);
+    std::fill(std::begin(m_view.tdmRowShown), std::end(m_view.tdmRowShown), GatewayView::AsDesigned);
+    std::fill(std::begin(m_view.sipShown), std::end(m_view.sipShown), GatewayView::AsDesigned);
+    std::fill(std::begin(m_view.sipHeaderShown), std::end(m_view.sipHeaderShown), GatewayView::AsDesigned);
+    std::fill(std::begin(m_view.sipRowShown), std::end(m_view.sipRowShown), GatewayView::AsDesigned);
+    setLabelText(QStringLiteral("label_3"), node ? node->ipaddr.toString() : QString());
     memoryUnit = QStringLiteral("KByte");
     pollCountdown = pollInterval;
     switchTransmit();
-    const int id = startTimer(1000);
-    qDebug() << "timerID = " << id;
+    // One one-second timer drives every gateway form: a timer each would make the
+    // toolkit's timer list grow with the tree and sort it at every start.
+    connect(GatewayTicker::instance(), &QTimer::timeout, this, &gatewayForm::pollTick);
 }
 
 gatewayForm::~gatewayForm() = default;
+
+void gatewayForm::setVisible(bool visible)
+{
+    if (visible)
+        buildWidgets();
+    GatewayBaseFunc::setVisible(visible);
+}
+
+void gatewayForm::showEvent(QShowEvent *e)
+{
+    buildWidgets(); // shown along with a parent without being shown itself
+    GatewayBaseFunc::showEvent(e);
+}
+
+void gatewayForm::buildWidgets()
+{
+    if (m_built || m_building)
+        return;
+    m_building = true;
+    // The designer form sets the form's own title, size and font: a form that is
+    // already placed keeps what it has.
+    const QString title = windowTitle();
+    const QRect placed = geometry();
+    const bool keepGeometry = parentWidget() || testAttribute(Qt::WA_Resized);
+    setupUi(this);
+    // Names and descriptions are shown as written, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label_Descrpt->setTextFormat(Qt::PlainText);
+    setWindowTitle(title);
+    if (keepGeometry)
+        setGeometry(placed);
+    colourLegends();
+    collectLamps();
+    const QSignalBlocker blocker(tabDeviceWidget);
+    tabDeviceWidget->removeTab(4);
+    m_built = true;
+    applyView();
+    m_building = false;
+}
+
+// Everything the state holds, onto the new widgets (the inner tab's index without
+// calling tabSelected: that was done when the index changed).
+void gatewayForm::applyView()
+{
+    const GatewayView &v = m_view;
+    if (v.fontPointSize > 0) {
+        QFont f = font();
+        f.setPointSize(v.fontPointSize);
+        setFont(f);
+    }
+    if (v.toolIconSize.isValid()) {
+        toolButton_confirm->setIconSize(v.toolIconSize);
+        toolButton_WEB->setIconSize(v.toolIconSize);
+    }
+    if (sfpMode) {
+        groupBox_7->hide();
+        for (QLabel *l : {label514_t, label514_d, label515_t, label515_d, label516_t, label516_d})
+            l->hide();
+    }
+    if (v.description.isEmpty()) {
+        groupBox_Descrpt->hide();
+        label_Descrpt->hide();
+    } else {
+        label_Descrpt->setText(v.description);
+    }
+    for (auto it = v.labelText.cbegin(); it != v.labelText.cend(); ++it)
+        if (QLabel *l = labelNamed(it.key()))
+            l->setText(it.value());
+    for (auto it = v.labelEnabled.cbegin(); it != v.labelEnabled.cend(); ++it)
+        if (QLabel *l = labelNamed(it.key()))
+            l->setEnabled(it.value());
+    for (int k = 0; k < 16; ++k) {
+        if (v.streamShown[k] != GatewayView::AsDesigned)
+            setStreamShown(k, v.streamShown[k]);
+        if (v.tdmRowShown[k] != GatewayView::AsDesigned)
+            setTdmRowShown(k, v.tdmRowShown[k]);
+        if (const quint32 c = v.e1Colour(k))
+            e1StatusLamps[k]->setColor(rgb(c));
+        if (const quint32 c = v.dChannelColour(k))
+            dChannelLamps[k]->setColor(rgb(c));
+    }
+    if (v.firstRowLayoutEnabled)
+        horizontalLayout_2->setEnabled(true);
+    for (int i = 0; i < GatewayRequests::TimeslotCount; ++i)
+        if (const quint32 c = v.timeslotColour(i))
+            timeslotLamps[i]->setColor(rgb(c));
+    for (int i = 0; i < GatewayRequests::SipChannelCount; ++i) {
+        if (v.sipShown[i] != GatewayView::AsDesigned)
+            sipChannelLamps[i]->setVisible(v.sipShown[i]);
+        if (const quint32 c = v.sipColour(i))
+            sipChannelLamps[i]->setColor(rgb(c));
+    }
+    for (int n = 0; n < GatewayRequests::ChannelsPerCore; ++n)
+        if (v.sipHeaderShown[n] != GatewayView::AsDesigned)
+            m_sipHeaders[n]->setVisible(v.sipHeaderShown[n]);
+    for (int c = 0; c < GatewayRequests::DspCores; ++c)
+        if (v.sipRowShown[c] != GatewayView::AsDesigned)
+            m_sipRowLabels[c]->setVisible(v.sipRowShown[c]);
+    for (const QString &line : v.log)
+        textEdit->append(line);
+    if (v.lostPageShown)
+        tabDeviceWidget->addTab(tab_lost_conn, QIcon(QStringLiteral(":/resource/icons8-monitor_red_x-40.png")),
+                                QString());
+    tabDeviceWidget->setCurrentIndex(v.currentTab);
+    if (v.pagesEnabled != GatewayView::AsDesigned)
+        tabDeviceWidget->setEnabled(v.pagesEnabled);
+}
+
+QLabel *gatewayForm::labelNamed(const QString &name)
+{
+    if (!m_built)
+        return nullptr;
+    auto it = m_labels.constFind(name);
+    if (it == m_labels.constEnd())
+        it = m_labels.insert(name, findChild<QLabel *>(name));
+    return it.value();
+}
+
+void gatewayForm::setLabelText(const QString &name, const QString &text)
+{
+    m_view.labelText.insert(name, text);
+    if (QLabel *l = labelNamed(name))
+        l->setText(text);
+}
+
+void gatewayForm::setLabelEnabled(const QString &name, bool enabled)
+{
+    m_view.labelEnabled.insert(name, enabled);
+    if (QLabel *l = labelNamed(name))
+        l->setEnabled(enabled);
+}
+
+void gatewayForm::setSipLampShown(int lamp, bool shown)
+{
+    m_view.sipShown[lamp] = shown;
+    if (m_built)
+        sipChannelLamps[lamp]->setVisible(shown);
+}
+
+void gatewayForm::setSipHeaderShown(int header, bool shown)
+{
+    m_view.sipHeaderShown[header] = shown;
+    if (m_built)
+        m_sipHeaders[header]->setVisible(shown);
+}
+
+void gatewayForm::setSipRowShown(int row, bool shown)
+{
+    m_view.sipRowShown[row] = shown;
+    if (m_built)
+        m_sipRowLabels[row]->setVisible(shown);
+}
+
+void gatewayForm::setStreamShown(int k, bool shown)
+{
+    m_view.streamShown[k] = shown;
+    if (!m_built)
+        return;
+    m_e1Headers[k]->setVisible(shown);
+    e1StatusLamps[k]->setVisible(shown);
+    dChannelLamps[k]->setVisible(shown);
+}
+
+void gatewayForm::setTdmRowShown(int k, bool shown)
+{
+    m_view.tdmRowShown[k] = shown;
+    if (!m_built)
+        return;
+    m_tdmRowLabels[k]->setVisible(shown);
+    for (int t = 0; t < 32; ++t)
+        timeslotLamps[k * 32 + t]->setVisible(shown);
+}
+
+void gatewayForm::setPagesEnabled(bool enabled)
+{
+    m_view.pagesEnabled = enabled;
+    if (m_built)
+        tabDeviceWidget->setEnabled(enabled);
+}
+
+void gatewayForm::moveToTab(int index)
+{
+    if (index == m_view.currentTab)
+        return;
+    m_view.currentTab = index;
+    tabSelected(index);
+}
 
 void gatewayForm::colourLegends()
 {
@@ -60,6 +293,15 @@ void gatewayForm::colourLegends()
 // The lamps and their row and column labels are taken once, by grid cell.
 void gatewayForm::collectLamps()
 {
+    m_cells = std::make_unique<Cells>();
+    e1StatusLamps = m_cells->e1;
+    timeslotLamps = m_cells->timeslot;
+    dChannelLamps = m_cells->dChannel;
+    sipChannelLamps = m_cells->sip;
+    m_e1Headers = m_cells->e1Headers;
+    m_tdmRowLabels = m_cells->tdmRowLabels;
+    m_sipHeaders = m_cells->sipHeaders;
+    m_sipRowLabels = m_cells->sipRowLabels;
     for (int k = 0; k < 16; ++k) {
         m_e1Headers[k] = cell<QLabel>(gridLayout_8, 0, k + 1);
         e1StatusLamps[k] = cell<Indicator>(gridLayout_8, 1, k + 1);
@@ -80,37 +322,39 @@ void gatewayForm::collectLamps()
 void gatewayForm::setSfpMode()
 {
     sfpMode = true;
-    groupBox_7->hide();
-    for (QLabel *l : {label514_t, label514_d, label515_t, label515_d, label516_t, label516_d})
-        l->hide();
-    for (QLabel *l : {label519_t, label519_d, label510_t, label510_d, label511_t, label511_d})
-        l->setText(QString());
+    if (m_built) {
+        groupBox_7->hide();
+        for (QLabel *l : {label514_t, label514_d, label515_t, label515_d, label516_t, label516_d})
+            l->hide();
+    }
+    for (const char *name : {"label519_t", "label519_d", "label510_t", "label510_d", "label511_t", "label511_d"})
+        setLabelText(QLatin1String(name), QString());
 }
 
 void gatewayForm::setSipHeadersVisible(bool visible)
 {
     for (int n = 0; n < 32; ++n)
-        m_sipHeaders[n]->setVisible(visible);
+        setSipHeaderShown(n, visible);
     if (!(sfpMode && visible)) {
         for (int n = 32; n < 39; ++n)
-            m_sipHeaders[n]->setVisible(visible);
+            setSipHeaderShown(n, visible);
     }
 }
 
 void gatewayForm::setMediaCore0ExtraVisible(bool visible)
 {
     for (int c = 1; c < 6; ++c)
-        m_sipRowLabels[c]->setVisible(visible);
+        setSipRowShown(c, visible);
     for (int i = 32; i < 234; ++i)
-        sipChannelLamps[i]->setVisible(visible);
+        setSipLampShown(i, visible);
 }
 
 void gatewayForm::setMediaCore0Visible(bool visible)
 {
     setMediaCore0ExtraVisible(visible);
-    m_sipRowLabels[0]->setVisible(visible);
+    setSipRowShown(0, visible);
     for (int i = 0; i < 32; ++i)
-        sipChannelLamps[i]->setVisible(visible);
+        setSipLampShown(i, visible);
     if (visible || !mediaCoreShown[1])
         setSipHeadersVisible(visible);
     mediaCoreShown[0] = visible;
@@ -119,9 +363,9 @@ void gatewayForm::setMediaCore0Visible(bool visible)
 void gatewayForm::setMediaCore1Visible(bool visible)
 {
     for (int c = 6; c < 12; ++c)
-        m_sipRowLabels[c]->setVisible(visible);
+        setSipRowShown(c, visible);
     for (int i = 234; i < 468; ++i)
-        sipChannelLamps[i]->setVisible(visible);
+        setSipLampShown(i, visible);
     if (visible || !mediaCoreShown[0])
         setSipHeadersVisible(visible);
     mediaCoreShown[1] = visible;
@@ -132,11 +376,14 @@ void gatewayForm::setGatewaySipPartsVisible(bool visible)
     setMediaCore0ExtraVisible(visible);
     setMediaCore1Visible(visible);
     for (int n = 32; n < 39; ++n)
-        m_sipHeaders[n]->setVisible(visible);
+        setSipHeaderShown(n, visible);
 }
 
 void gatewayForm::descriptionWork(const QString &description)
 {
+    m_view.description = description;
+    if (!m_built)
+        return;
     if (description.isEmpty()) {
         groupBox_Descrpt->hide();
         label_Descrpt->hide();
@@ -144,34 +391,44 @@ void gatewayForm::descriptionWork(const QString &description)
     }
     groupBox_Descrpt->show();
     label_Descrpt->show();
-    label_Descrpt->setTextFormat(Qt::PlainText);
     label_Descrpt->setText(description);
 }
 
 void gatewayForm::updateDevice(GatewayDesc *node)
 {
     const QString path = nodePath(node);
-    label->setTextFormat(Qt::PlainText); // names are shown as written, never as markup
-    label->setText(path);
-    label_3->setText(node->ipaddr.toString());
+    setLabelText(QStringLiteral("label"), path);
+    setLabelText(QStringLiteral("label_3"), node->ipaddr.toString());
     titleName = path;
     if (ownWindow)
         setWindowTitle(path + QStringLiteral(" : ") + node->ipaddr.toString());
 }
 
-void gatewayForm::setCurrentTab(int index) { tabDeviceWidget->setCurrentIndex(index); }
+void gatewayForm::setCurrentTab(int index)
+{
+    if (m_built) {
+        tabDeviceWidget->setCurrentIndex(index);
+        return;
+    }
+    if (index >= 0 && index < (m_view.lostPageShown ? 5 : 4))
+        moveToTab(index);
+}
 
-int gatewayForm::currentTab() { return tabDeviceWidget->currentIndex(); }
+int gatewayForm::currentTab() { return m_built ? tabDeviceWidget->currentIndex() : m_view.currentTab; }
 
 void gatewayForm::applySettings(SettingDialog *settings)
 {
     QFont f = font();
     f.setPointSize(settings->fontSize);
     setFont(f);
+    m_view.fontPointSize = settings->fontSize;
     QSize side;
     if (ColorTable::iconSizeFor(settings->treeIconSize, &side)) {
-        toolButton_confirm->setIconSize(side);
-        toolButton_WEB->setIconSize(side);
+        m_view.toolIconSize = side;
+        if (m_built) {
+            toolButton_confirm->setIconSize(side);
+            toolButton_WEB->setIconSize(side);
+        }
     }
     pollInterval = settings->flagInterval ? settings->commonInterval : settings->gatInterval;
     sfpPollInterval = settings->sfpInterval;
@@ -186,7 +443,7 @@ void gatewayForm::switchTransmit()
 
 void gatewayForm::showLostConnection()
 {
-    (sfpMode ? label518_d : label519_d)->setText(tr("Down"));
+    setLabelText(sfpMode ? QStringLiteral("label518_d") : QStringLiteral("label519_d"), tr("Down"));
     showLostConnectionTab();
 }
 
@@ -197,10 +454,17 @@ void gatewayForm::restoreConnection()
     sltAcknowlageLostConnGateway();
 }
 
-void gatewayForm::showEventText() { textEdit->append(event.text); }
+void gatewayForm::showEventText()
+{
+    m_view.log.append(event.text);
+    if (m_built)
+        textEdit->append(event.text);
+}
 
 void gatewayForm::scrollLogToEnd()
 {
+    if (!m_built)
+        return;
     QTextCursor cursor = textEdit->textCursor();
     cursor.movePosition(QTextCursor::End);
     textEdit->setTextCursor(cursor);
@@ -210,21 +474,35 @@ void gatewayForm::showLostConnectionTab()
 {
     if (lostTabArmed) {
         lostTabArmed = false;
-        tabDeviceWidget->addTab(tab_lost_conn, QIcon(QStringLiteral(":/resource/icons8-monitor_red_x-40.png")),
-                                QString());
-        tabDeviceWidget->setCurrentWidget(tab_lost_conn);
+        m_view.lostPageShown = true;
+        if (m_built) {
+            tabDeviceWidget->addTab(tab_lost_conn, QIcon(QStringLiteral(":/resource/icons8-monitor_red_x-40.png")),
+                                    QString());
+            tabDeviceWidget->setCurrentWidget(tab_lost_conn);
+        } else {
+            moveToTab(4);
+        }
     }
-    tabDeviceWidget->setEnabled(true);
+    setPagesEnabled(true);
 }
 
 void gatewayForm::sltAcknowlageLostConnGateway()
 {
     lostTabArmed = true;
-    const int index = tabDeviceWidget->indexOf(tab_lost_conn);
-    if (index >= 0)
-        tabDeviceWidget->removeTab(index);
-    tabDeviceWidget->setCurrentWidget(tab);
-    tabDeviceWidget->setEnabled(!isConnectionLost());
+    const bool hadPage = m_view.lostPageShown;
+    m_view.lostPageShown = false;
+    if (m_built) {
+        const int index = tabDeviceWidget->indexOf(tab_lost_conn);
+        if (index >= 0)
+            tabDeviceWidget->removeTab(index);
+        tabDeviceWidget->setCurrentWidget(tab);
+    } else {
+        // Taking away the page in front shows its left neighbour first.
+        if (hadPage && m_view.currentTab == 4)
+            moveToTab(3);
+        moveToTab(0);
+    }
+    setPagesEnabled(!isConnectionLost());
 }
 
 void gatewayForm::closeEvent(QCloseEvent *e)
@@ -260,8 +538,6 @@ void gatewayForm::requestSipStates() { queue(GatewayRequests::sipStates(sfpMode,
 
 void gatewayForm::requestSipChannelRun(int first) { queue(GatewayRequests::sipChannelRun(first)); }
 
-void gatewayForm::timerEvent(QTimerEvent *) { pollTick(); }
-
 void gatewayForm::pollTick()
 {
     if (--pollCountdown > 0) {
@@ -294,8 +570,12 @@ void gatewayForm::pollTick()
 void gatewayForm::tabSelected(int index)
 {
     qDebug() << metaObject()->className() << "tabSelected";
-    if (isConnectionLost() && !lostTabArmed)
-        tabDeviceWidget->setCurrentWidget(tab_lost_conn);
+    if (isConnectionLost() && !lostTabArmed) {
+        if (m_built)
+            tabDeviceWidget->setCurrentWidget(tab_lost_conn);
+        else
+            moveToTab(4);
+    }
     if (!typeConfirmed)
         return;
     switchTransmit();
@@ -329,7 +609,7 @@ void gatewayForm::startPolling()
     if (sfpMode) {
         queue(GatewayRequests::macAddress(true));
         queue(GatewayRequests::lan0State(true));
-        label_9->setText(tr("SFP VoIP Converter"));
+        setLabelText(QStringLiteral("label_9"), tr("SFP VoIP Converter"));
         setGatewaySipPartsVisible(false);
     } else {
         queue(GatewayRequests::macAddress(false));
@@ -339,23 +619,33 @@ void gatewayForm::startPolling()
     requestDeviceParameters();
     queue(GatewayRequests::tdmStates(false, streamPresent));
     requestSipStates();
-    tabDeviceWidget->setEnabled(true);
+    setPagesEnabled(true);
 }
 
 // ---------------------------------------------------------------- answers
 
 int gatewayForm::processSnmpRequest(int reqId, int value, int index)
 {
-    requestTimer->stop();
-    setLostConnection(false);
-    if (reqId != requestId)
+    if (reqId != requestId) {
+        // Not the request in flight: its own answer or time-out continues the chain.
         qDebug() << __FILE__ << __LINE__ << "request does not much respond req_id = " << reqId;
-    else if (desc && desc->stopComm)
+        return 0;
+    }
+    requestTimer->stop();
+    handlingAnswer = true;
+    setLostConnection(false);
+    if (desc && desc->stopComm)
         handleIntegerAnswer(value, index);
+    finishAnswer();
+    return 0;
+}
+
+void gatewayForm::finishAnswer()
+{
     requestId = 0;
     requestPending = false;
+    handlingAnswer = false;
     sendNextRequest();
-    return 0;
 }
 
 void gatewayForm::handleIntegerAnswer(int v, int i)
@@ -367,14 +657,14 @@ void gatewayForm::handleIntegerAnswer(int v, int i)
     switch (code) {
     case Timeslot:
         if (i >= 1 && i <= TimeslotCount && GatewayDecode::timeslotColor(v, &colour))
-            timeslotLamps[i - 1]->setColor(rgb(colour));
+            setTimeslotState(i - 1, v);
         return;
     case SipChannel:
         if (i < 1 || i > SipChannelCount)
             return;
-        sipChannelLamps[i - 1]->setVisible(!absent);
+        setSipLampShown(i - 1, !absent);
         if (!absent && GatewayDecode::sipChannelColor(v, &colour))
-            sipChannelLamps[i - 1]->setColor(rgb(colour));
+            setSipState(i - 1, v);
         return;
     case MediaCore0Probe:
     case MediaCore1Probe: {
@@ -389,7 +679,7 @@ void gatewayForm::handleIntegerAnswer(int v, int i)
             core == 0 ? setMediaCore0Visible(true) : setMediaCore1Visible(true);
         mediaCorePresent[core] = true;
         if (i >= 1 && i <= SipChannelCount && GatewayDecode::sipChannelColor(v, &colour))
-            sipChannelLamps[i - 1]->setColor(rgb(colour));
+            setSipState(i - 1, v);
         return;
     }
     case E1StateFirst:
@@ -417,7 +707,9 @@ void gatewayForm::handleIntegerAnswer(int v, int i)
     case DChannel:
         if (i >= 1 && i <= 16 && GatewayDecode::dChannelColor(v, &colour)) {
             dChannelEvent(quint8(i - 1), GatewayDecode::dChannelFailed(v));
-            dChannelLamps[i - 1]->setColor(rgb(colour));
+            m_view.dChannelState[i - 1] = GatewayView::stored(v);
+            if (m_built)
+                dChannelLamps[i - 1]->setColor(rgb(colour));
         }
         return;
     case MacAddress:
@@ -442,20 +734,17 @@ void gatewayForm::handleIntegerAnswer(int v, int i)
     const GatewayDecode::LabelUpdate u = GatewayDecode::labelAnswer(code, v, &memoryUnit);
     if (u.action == GatewayDecode::LabelUpdate::None)
         return;
-    QLabel *value = findChild<QLabel *>(QLatin1String(u.label));
-    QLabel *title = u.title ? findChild<QLabel *>(QLatin1String(u.title)) : nullptr;
-    if (!value)
-        return;
+    const QString value = QLatin1String(u.label);
     switch (u.action) {
-    case GatewayDecode::LabelUpdate::SetText: value->setText(u.text); break;
-    case GatewayDecode::LabelUpdate::Clear: value->setText(QString()); break;
+    case GatewayDecode::LabelUpdate::SetText: setLabelText(value, u.text); break;
+    case GatewayDecode::LabelUpdate::Clear: setLabelText(value, QString()); break;
     case GatewayDecode::LabelUpdate::Enable:
     case GatewayDecode::LabelUpdate::Disable: {
         const bool on = u.action == GatewayDecode::LabelUpdate::Enable;
-        value->setEnabled(on);
-        if (title)
-            title->setEnabled(on);
-        value->setText(u.text);
+        setLabelEnabled(value, on);
+        if (u.title)
+            setLabelEnabled(QLatin1String(u.title), on);
+        setLabelText(value, u.text);
         break;
     }
     default: break;
@@ -464,9 +753,7 @@ void gatewayForm::handleIntegerAnswer(int v, int i)
 
 void gatewayForm::e1StreamAnswer(int k, int v)
 {
-    m_e1Headers[k]->show();
-    e1StatusLamps[k]->show();
-    dChannelLamps[k]->show();
+    setStreamShown(k, true);
     streamPresent[k] = true;
     if (k == 0)
         showFirstStreamRow();
@@ -480,42 +767,58 @@ void gatewayForm::hideStream(int k)
 {
     streamPresent[k] = false;
     setStreamRowVisible(k, false);
-    e1StatusLamps[k]->hide();
-    dChannelLamps[k]->hide();
-    m_e1Headers[k]->hide();
+    setStreamShown(k, false);
 }
 
 void gatewayForm::setE1LampColor(int stream, int state)
 {
     quint32 colour = 0;
-    if (stream >= 0 && stream < 16 && GatewayDecode::e1StateColor(state, &colour))
-        e1StatusLamps[stream]->setColor(rgb(colour));
+    if (stream >= 0 && stream < 16 && GatewayDecode::e1StateColor(state, &colour)) {
+        m_view.e1State[stream] = GatewayView::stored(state);
+        if (m_built)
+            e1StatusLamps[stream]->setColor(rgb(colour));
+    }
+}
+
+void gatewayForm::setTimeslotState(int lamp, int state)
+{
+    m_view.timeslotState[lamp] = GatewayView::stored(state);
+    if (m_built)
+        timeslotLamps[lamp]->setColor(rgb(m_view.timeslotColour(lamp)));
+}
+
+void gatewayForm::setSipState(int lamp, int state)
+{
+    m_view.sipState[lamp] = GatewayView::stored(state);
+    if (m_built)
+        sipChannelLamps[lamp]->setColor(rgb(m_view.sipColour(lamp)));
 }
 
 void gatewayForm::showFirstStreamRow()
 {
-    m_tdmRowLabels[0]->show();
-    for (int t = 0; t < 32; ++t)
-        timeslotLamps[t]->show();
-    horizontalLayout_2->setEnabled(true);
+    setTdmRowShown(0, true);
+    m_view.firstRowLayoutEnabled = true;
+    if (m_built)
+        horizontalLayout_2->setEnabled(true);
 }
 
 void gatewayForm::setStreamRowVisible(int stream, bool visible)
 {
     if (stream < 1 || stream > 15)
         return;
-    m_tdmRowLabels[stream]->setVisible(visible);
-    for (int t = 0; t < 32; ++t)
-        timeslotLamps[stream * 32 + t]->setVisible(visible);
+    setTdmRowShown(stream, visible);
 }
 
 void gatewayForm::processSnmpRequestString(int reqId, const QString &value, int)
 {
-    requestTimer->stop();
-    setLostConnection(false);
     if (reqId != requestId) {
         qDebug() << __FILE__ << __LINE__ << "request does not much respond req_id = " << reqId;
-    } else if (desc && desc->stopComm && requestCode == GatewayRequests::MacAddress) {
+        return;
+    }
+    requestTimer->stop();
+    handlingAnswer = true;
+    setLostConnection(false);
+    if (desc && desc->stopComm && requestCode == GatewayRequests::MacAddress) {
         bool show = true;
         if (typeNotSupported) {
             typeNotSupported = false;
@@ -525,9 +828,7 @@ void gatewayForm::processSnmpRequestString(int reqId, const QString &value, int)
                 startPolling();
         }
         if (show)
-            label_5->setText(GatewayDecode::macText(value));
+            setLabelText(QStringLiteral("label_5"), GatewayDecode::macText(value));
     }
-    requestId = 0;
-    requestPending = false;
-    sendNextRequest();
+    finishAnswer();
 }

@@ -1,10 +1,50 @@
 #pragma once
 
+#include <QHash>
+#include <QMap>
+#include <memory>
+#include <QStringList>
+
 #include "gateway/gatewaybasefunc.h"
 #include "gateway/gatewayrequests.h"
 #include "ui_gatewayform.h"
 
 class QLabel;
+
+// What a gateway window shows, kept without widgets. A form builds its widgets the
+// first time it is shown; until then answers, traps and time-outs change only this,
+// and the widgets, once built, start from it.
+struct GatewayView
+{
+    static constexpr qint8 AsDesigned = -1;
+    // The lamps' states as answered, plus one; 0 until a state with a colour came
+    // (the lamp stays white). The colours follow from the states.
+    quint8 e1State[16] = {};
+    quint8 dChannelState[16] = {};
+    quint8 timeslotState[GatewayRequests::TimeslotCount] = {};
+    quint8 sipState[GatewayRequests::SipChannelCount] = {};
+    static quint8 stored(int state) { return state >= 0 && state < 255 ? quint8(state + 1) : 0; }
+    // The colours of the lamps (0: white, not coloured yet).
+    quint32 e1Colour(int stream) const;
+    quint32 dChannelColour(int stream) const;
+    quint32 timeslotColour(int lamp) const;
+    quint32 sipColour(int lamp) const;
+    qint8 streamShown[16];            // E1 header, E1 lamp and D-channel lamp of a stream
+    qint8 tdmRowShown[16];            // row label and the stream's 32 timeslot lamps
+    qint8 sipShown[GatewayRequests::SipChannelCount];
+    qint8 sipHeaderShown[GatewayRequests::ChannelsPerCore];
+    qint8 sipRowShown[GatewayRequests::DspCores];
+    bool firstRowLayoutEnabled = false;
+    QMap<QString, QString> labelText; // by object name
+    QMap<QString, bool> labelEnabled;
+    QStringList log;                  // the form's own event lines
+    QString description;
+    int currentTab = 0;               // of the inner tabs; 4 is the lost-connection page
+    bool lostPageShown = false;
+    qint8 pagesEnabled = AsDesigned;
+    int fontPointSize = -1;
+    QSize toolIconSize;
+};
 
 // The window of one digital VoIP gateway and, in converter mode, of one SFP VoIP
 // converter: polling plan, answers into lamps and labels, lost-connection page.
@@ -29,6 +69,12 @@ public:
     void showEventText() override;
 
     void setSfpMode();
+
+    // Builds the widgets from the current state; showing the form does it.
+    void buildWidgets();
+    bool widgetsBuilt() const { return m_built; }
+    const GatewayView &view() const { return m_view; }
+    void setVisible(bool visible) override;
     // The tab area calls these two by name when it shows the form's page.
     Q_INVOKABLE void scrollLogToEnd();
     Q_INVOKABLE void showLostConnectionTab();
@@ -61,15 +107,16 @@ public slots:
     void sltAcknowlageLostConnGateway();
 
 protected:
-    void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 public:
     int sfpPollInterval = 1;
-    Indicator *e1StatusLamps[16] = {};
-    Indicator *timeslotLamps[16 * 32] = {};
-    Indicator *dChannelLamps[16] = {};
-    Indicator *sipChannelLamps[12 * 39] = {};
+    // The lamps by stream, timeslot and channel: null until the widgets are built.
+    Indicator **e1StatusLamps = nullptr;   // 16
+    Indicator **timeslotLamps = nullptr;   // 16 * 32
+    Indicator **dChannelLamps = nullptr;   // 16
+    Indicator **sipChannelLamps = nullptr; // 12 * 39
     bool pagePolled[4] = {false, false, false, false};
     bool sfpMode = false;
     bool streamPresent[16];
@@ -81,13 +128,48 @@ private:
     void queue(const GatewayRequest &request);
     void queue(const QList<GatewayRequest> &requests);
     void handleIntegerAnswer(int value, int index);
+    // The end of an answer's handling: the next request of the queue goes out.
+    void finishAnswer();
     void e1StreamAnswer(int stream, int value);
     void hideStream(int stream);
     void colourLegends();
     void collectLamps();
+    void applyView();
+    QLabel *labelNamed(const QString &name);
+    void setLabelText(const QString &name, const QString &text);
+    void setLabelEnabled(const QString &name, bool enabled);
+    void setSipLampShown(int lamp, bool shown);
+    void setSipHeaderShown(int header, bool shown);
+    void setSipRowShown(int row, bool shown);
+    void setStreamShown(int stream, bool shown);
+    void setTdmRowShown(int stream, bool shown);
+    void setPagesEnabled(bool enabled);
+    void setTimeslotState(int lamp, int state);
+    void setSipState(int lamp, int state);
+    // The inner tabs without widgets: the same index changes, and the same calls
+    // of tabSelected, as the tab widget would make.
+    void moveToTab(int index);
 
-    QLabel *m_e1Headers[16] = {};
-    QLabel *m_tdmRowLabels[16] = {};
-    QLabel *m_sipHeaders[39] = {};
-    QLabel *m_sipRowLabels[12] = {};
+    GatewayView m_view;
+    bool m_built = false;
+    bool m_building = false;
+    QHash<QString, QLabel *> m_labels;
+
+    // The widgets found by grid cell, taken once when they are built.
+    struct Cells
+    {
+        Indicator *e1[16];
+        Indicator *timeslot[16 * 32];
+        Indicator *dChannel[16];
+        Indicator *sip[12 * 39];
+        QLabel *e1Headers[16];
+        QLabel *tdmRowLabels[16];
+        QLabel *sipHeaders[39];
+        QLabel *sipRowLabels[12];
+    };
+    std::unique_ptr<Cells> m_cells;
+    QLabel **m_e1Headers = nullptr;
+    QLabel **m_tdmRowLabels = nullptr;
+    QLabel **m_sipHeaders = nullptr;
+    QLabel **m_sipRowLabels = nullptr;
 };

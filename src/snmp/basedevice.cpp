@@ -58,7 +58,7 @@ void BaseDevice::addRequest(SnmpOid *oid, int code)
 
 void BaseDevice::sendNextRequest()
 {
-    if (!desc || requestPending || desc->ipaddr.isNull())
+    if (!desc || requestPending || handlingAnswer || desc->ipaddr.isNull())
         return;
     if (requestQueue.isEmpty()) {
         requestPending = false;
@@ -222,7 +222,8 @@ QHostAddress BaseDevice::deviceAddress() const
 bool BaseDevice::checkAddress()
 {
     const bool isNull = !desc || desc->ipaddr.isNull();
-    if (!isNull)
+    // A request still outstanding keeps the chain: its answer or its time-out sends the next.
+    if (!isNull && requestId == 0)
         requestPending = false;
     return isNull;
 }
@@ -234,6 +235,8 @@ void BaseDevice::acknowledgeAlarm()
 
 void BaseDevice::timerRequestTimeout()
 {
+    const bool outer = handlingAnswer;
+    handlingAnswer = true;
     setLostConnection(true);
     if (snmpClient)
         snmpClient->notRespond(requestId);
@@ -244,6 +247,7 @@ void BaseDevice::timerRequestTimeout()
     requestId = 0;
     requestPending = false;
     requestTimedOut();
+    handlingAnswer = outer;
     sendNextRequest();
 }
 

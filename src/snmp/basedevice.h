@@ -122,6 +122,10 @@ public:
     DeviceEvent event;
     int pollCountdown = 0;         // seconds to the form's next poll; the forms' ticks count it
     int answerTimeoutUnitMs = 1000; // length of one unit of answerTimeout (tests shorten it)
+    // True while an answer or a time-out is being handled: what the handler sets off
+    // (a page shown, the type check queued) only queues, and the handler sends the
+    // next request itself once it is done, so one request is ever outstanding.
+    bool handlingAnswer = false;
 
 private:
     QPointer<SnmpClient> m_client; // to forget this form's requests when it goes

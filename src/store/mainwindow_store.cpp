@@ -225,17 +225,24 @@ void MainWindow::xelConfigLoad()
         for (uint i = 0; form && i <= form->lostThreshold && !form->isConnectionLost(); ++i)
             form->setLostConnection(true);
     };
+    // Placed nodes by id, and the device placed last below each node: a device is
+    // placed after it (devices follow the objects), so no placement walks the
+    // children or the node list again.
+    QHash<int, GatewayDesc *> placedById;
+    QHash<const GatewayDesc *, GatewayDesc *> lastDeviceBelow;
+    placedById.insert(root->id, root);
     for (const NodeRow &row : plan.placed) {
         GatewayDesc *desc = nodeFromRow(row);
         if (desc->type != GatewayDesc::Object && !row.ipaddr.isEmpty() && desc->ipaddr.isNull())
             qWarning() << "xelConfigLoad" << "device" << row.id << desc->name << "has the stored address"
                        << row.ipaddr << "that cannot be read; it is treated as a device without an address";
-        GatewayDesc *parent = findNodeById(row.parent);
+        GatewayDesc *parent = placedById.value(row.parent);
         if (!parent || !parent->treeItem) { // cannot happen with the plan; kept safe
             delete desc;
             continue;
         }
-        currentItem = parent->treeItem;
+        GatewayDesc *after = desc->type == GatewayDesc::Object ? nullptr : lastDeviceBelow.value(parent);
+        currentItem = after && after->treeItem ? after->treeItem : parent->treeItem;
         switch (desc->type) {
         case GatewayDesc::Object:
             addFuncNode(desc);
@@ -260,6 +267,11 @@ void MainWindow::xelConfigLoad()
             setTreeItemBpssState(desc);
             setTreeItemStopState(desc);
             break;
+        }
+        if (desc->treeItem && desc->parent == parent) {
+            placedById.insert(desc->id, desc);
+            if (desc->type != GatewayDesc::Object)
+                lastDeviceBelow.insert(parent, desc);
         }
     }
     for (const NodeRow &row : plan.unplaced)

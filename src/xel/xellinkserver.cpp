@@ -19,6 +19,8 @@ bool XelLinkServer::listen(quint16 port, const QHostAddress &address)
 {
     if (!m_server) {
         m_server = new QTcpServer(this);
+        // Many devices call in together after a restart of the station.
+        m_server->setListenBacklogSize(1024);
         connect(m_server, &QTcpServer::newConnection, this, [this] { acceptPending(m_server); });
     }
     if (m_server->listen(address, port))

@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include <functional>
+
 #include "app/colortable.h"
 #include "app/settingdialog.h"
 #include "gateway/gatewayform.h"
@@ -21,7 +23,7 @@ constexpr int kReqId = 4711;
 // A gateway form with a recorder of what it tells the main window.
 struct Fixture
 {
-    explicit Fixture(quint8 kind = GatewayDesc::Gateway)
+    explicit Fixture(quint8 kind = GatewayDesc::Gateway, bool neverShown = false)
     {
         node.type = kind;
         node.name = QStringLiteral("gw");
@@ -37,8 +39,20 @@ struct Fixture
         QObject::connect(form, &BaseDevice::enableAlarm, form, [this](GatewayDesc *) { log << "enableAlarm"; });
         QObject::connect(form, &BaseDevice::ntAlarm, form, [this](GatewayDesc *) { log << "ntAlarm"; });
         form->requestQueue.clear(); // the constructor's type query is not what these tests look at
+        // Every test runs with a form shown from the start and with one whose
+        // widgets are first built where the test looks at them.
+        QFETCH_GLOBAL(bool, shownFirst);
+        if (shownFirst && !neverShown)
+            form->buildWidgets();
     }
     ~Fixture() { delete form; }
+
+    // The form with its widgets, built now if it never was shown.
+    gatewayForm *w()
+    {
+        form->buildWidgets();
+        return form;
+    }
 
     int answer(int code, int value, int index = 0)
     {
@@ -87,6 +101,7 @@ class TestGatewayForm : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data();
     void newForm();
     void lampAnswers_data();
     void lampAnswers();
@@ -105,23 +120,32 @@ private slots:
     void tickAndTabs();
     void startPollingSweeps();
     void lostAndRestored();
+    void neverShownPollsAsShown();
+    void neverShownKeepsEventsAndShowsThemLater();
     void settings();
 };
+
+void TestGatewayForm::initTestCase_data()
+{
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("shown") << true;
+    QTest::newRow("never shown") << false;
+}
 
 void TestGatewayForm::newForm()
 {
     Fixture f;
-    QCOMPARE(f.form->tabDeviceWidget->count(), 4);
+    QCOMPARE(f.w()->tabDeviceWidget->count(), 4);
     QCOMPARE(f.form->currentTab(), 0);
-    QCOMPARE(f.form->label->text(), QStringLiteral("Device"));
+    QCOMPARE(f.w()->label->text(), QStringLiteral("Device"));
     QCOMPARE(f.form->memoryUnit, QStringLiteral("KByte"));
     for (bool polled : f.form->pagePolled)
         QVERIFY(!polled);
     f.form->descriptionWork(QString());
-    QVERIFY(f.form->groupBox_Descrpt->isHidden());
+    QVERIFY(f.w()->groupBox_Descrpt->isHidden());
     f.form->descriptionWork(QStringLiteral("rack 3"));
-    QVERIFY(!f.form->groupBox_Descrpt->isHidden());
-    QCOMPARE(f.form->label_Descrpt->text(), QStringLiteral("rack 3"));
+    QVERIFY(!f.w()->groupBox_Descrpt->isHidden());
+    QCOMPARE(f.w()->label_Descrpt->text(), QStringLiteral("rack 3"));
 }
 
 void TestGatewayForm::lampAnswers_data()
@@ -163,7 +187,7 @@ void TestGatewayForm::lampAnswers()
     QFETCH(bool, visible);
     Fixture f;
     QCOMPARE(f.answer(code, value, index), 0);
-    auto *l = f.form->findChild<Indicator *>(lamp);
+    auto *l = f.w()->findChild<Indicator *>(lamp);
     QVERIFY(l);
     QCOMPARE(l->color(), colour);
     QCOMPARE(!l->isHidden(), visible);
@@ -174,13 +198,13 @@ void TestGatewayForm::streamPresence()
     Fixture f;
     // Stream 1 absent (fallback not running): its column and TDM row go.
     f.answer(5, -1, 2);
-    QVERIFY(f.form->chnE1_1->isHidden());
-    QVERIFY(f.form->chnD_1->isHidden());
-    QVERIFY(f.form->label_77->isHidden());
-    QVERIFY(f.form->label_46->isHidden());
-    QVERIFY(f.form->timeslotLamps[32]->isHidden());
-    QVERIFY(f.form->timeslotLamps[63]->isHidden());
-    QVERIFY(!f.form->timeslotLamps[64]->isHidden());
+    QVERIFY(f.w()->chnE1_1->isHidden());
+    QVERIFY(f.w()->chnD_1->isHidden());
+    QVERIFY(f.w()->label_77->isHidden());
+    QVERIFY(f.w()->label_46->isHidden());
+    QVERIFY(f.w()->timeslotLamps[32]->isHidden());
+    QVERIFY(f.w()->timeslotLamps[63]->isHidden());
+    QVERIFY(!f.w()->timeslotLamps[64]->isHidden());
     QVERIFY(!f.form->streamPresent[1]);
     // The next poll cycles leave it out of the D-channel and timeslot requests.
     f.form->requestDChannelStates(false);
@@ -188,18 +212,18 @@ void TestGatewayForm::streamPresence()
     f.form->requestQueue.clear();
     // It answers again: shown, green, no failure.
     f.answer(5, 10, 2);
-    QVERIFY(!f.form->chnE1_1->isHidden());
-    QVERIFY(!f.form->label_46->isHidden());
-    QCOMPARE(f.form->chnE1_1->color(), QColor(Qt::green));
+    QVERIFY(!f.w()->chnE1_1->isHidden());
+    QVERIFY(!f.w()->label_46->isHidden());
+    QCOMPARE(f.w()->chnE1_1->color(), QColor(Qt::green));
     QVERIFY(f.log.isEmpty());
     // Stream 15 hidden hides label_61 and chn19_*, nothing else.
     f.answer(19, -1, 16);
-    QVERIFY(f.form->label_61->isHidden());
-    QVERIFY(f.form->chn19_0->isHidden() && f.form->chn19_31->isHidden());
-    QVERIFY(!f.form->label_60->isHidden());
+    QVERIFY(f.w()->label_61->isHidden());
+    QVERIFY(f.w()->chn19_0->isHidden() && f.w()->chn19_31->isHidden());
+    QVERIFY(!f.w()->label_60->isHidden());
     // Stream 0 absent is a type mismatch, not a hidden row.
     f.answer(4, -1, 1);
-    QVERIFY(!f.form->label_28->isHidden());
+    QVERIFY(!f.w()->label_28->isHidden());
     QCOMPARE(f.log, QStringList{"msg 76 65535"} << "enableAlarm");
 }
 
@@ -207,16 +231,16 @@ void TestGatewayForm::mediaCorePresence()
 {
     Fixture f;
     f.answer(2, -1, 1);
-    QVERIFY(f.form->label40_0->isHidden() && f.form->label45_0->isHidden());
-    QVERIFY(f.form->sipChannelLamps[0]->isHidden() && f.form->sipChannelLamps[233]->isHidden());
-    QVERIFY(!f.form->sipChannelLamps[234]->isHidden());
-    QVERIFY(!f.form->label4_0->isHidden()); // core 1 still shown: headers stay
+    QVERIFY(f.w()->label40_0->isHidden() && f.w()->label45_0->isHidden());
+    QVERIFY(f.w()->sipChannelLamps[0]->isHidden() && f.w()->sipChannelLamps[233]->isHidden());
+    QVERIFY(!f.w()->sipChannelLamps[234]->isHidden());
+    QVERIFY(!f.w()->label4_0->isHidden()); // core 1 still shown: headers stay
     QVERIFY(!f.form->mediaCorePresent[0]);
     f.answer(2, -1, 1); // a second absence changes nothing
-    QVERIFY(!f.form->label4_0->isHidden());
+    QVERIFY(!f.w()->label4_0->isHidden());
     f.answer(3, -1, 235);
-    QVERIFY(f.form->label4_0->isHidden() && f.form->label4_38->isHidden());
-    QVERIFY(f.form->label411_0->isHidden());
+    QVERIFY(f.w()->label4_0->isHidden() && f.w()->label4_38->isHidden());
+    QVERIFY(f.w()->label411_0->isHidden());
     // The SIP poll of a gateway with core 1 absent stops at the probe of core 1.
     f.form->mediaCorePresent[0] = true;
     f.form->requestSipStates();
@@ -225,9 +249,9 @@ void TestGatewayForm::mediaCorePresence()
     f.form->requestQueue.clear();
     f.form->mediaCorePresent[0] = false;
     f.answer(2, 0, 1);
-    QVERIFY(!f.form->label40_0->isHidden() && !f.form->sipChannelLamps[200]->isHidden());
-    QVERIFY(!f.form->label4_38->isHidden());
-    QCOMPARE(f.form->sipChannelLamps[0]->color(), QColor(198, 255, 198));
+    QVERIFY(!f.w()->label40_0->isHidden() && !f.w()->sipChannelLamps[200]->isHidden());
+    QVERIFY(!f.w()->label4_38->isHidden());
+    QCOMPARE(f.w()->sipChannelLamps[0]->color(), QColor(198, 255, 198));
 }
 
 void TestGatewayForm::labelAnswers_data()
@@ -258,7 +282,7 @@ void TestGatewayForm::labelAnswers()
     Fixture f;
     for (const auto &a : answers)
         f.answer(a.first, a.second);
-    QCOMPARE(f.form->findChild<QLabel *>(label)->text(), text);
+    QCOMPARE(f.w()->findChild<QLabel *>(label)->text(), text);
 }
 
 void TestGatewayForm::answersThatChangeNothing()
@@ -266,29 +290,33 @@ void TestGatewayForm::answersThatChangeNothing()
     Fixture f;
     // Media core 0 absent disables its row and reads "Off".
     f.answer(41, -1);
-    QVERIFY(!f.form->label512_t->isEnabled() && !f.form->label512_d->isEnabled());
-    QCOMPARE(f.form->label512_d->text(), QStringLiteral("Off"));
+    QVERIFY(!f.w()->label512_t->isEnabled() && !f.w()->label512_d->isEnabled());
+    QCOMPARE(f.w()->label512_d->text(), QStringLiteral("Off"));
     f.answer(41, 1);
-    QVERIFY(f.form->label512_d->isEnabled());
-    // An answer to another request id changes nothing but lets the next one go.
+    QVERIFY(f.w()->label512_d->isEnabled());
+    // An answer to another request id changes nothing and sends nothing: the
+    // request in flight still waits for its own answer or time-out.
     f.form->requestId = kReqId;
     f.form->requestCode = 21;
     f.form->requestPending = true;
+    f.form->requestTimer->start(60000);
     QCOMPARE(f.form->processSnmpRequest(kReqId + 1, 55, 0), 0);
-    QCOMPARE(f.form->label514_d->text(), QStringLiteral("- "));
-    QVERIFY(!f.form->requestPending);
-    QCOMPARE(f.form->requestId, 0);
+    f.form->processSnmpRequestString(kReqId + 1, QStringLiteral("x"), 0);
+    QCOMPARE(f.w()->label514_d->text(), QStringLiteral("- "));
+    QVERIFY(f.form->requestPending);
+    QCOMPARE(f.form->requestId, kReqId);
+    QVERIFY(f.form->requestTimer->isActive());
     // With communication stopped nothing is shown.
     f.node.stopComm = false;
     f.answer(21, 60);
-    QCOMPARE(f.form->label514_d->text(), QStringLiteral("- "));
+    QCOMPARE(f.w()->label514_d->text(), QStringLiteral("- "));
     f.answerText(43, QByteArray::fromHex("00005e00530a"));
-    QCOMPARE(f.form->label_5->text(), QStringLiteral("00:00:5E:00:53:00"));
+    QCOMPARE(f.w()->label_5->text(), QStringLiteral("00:00:5E:00:53:00"));
     f.node.stopComm = true;
     f.answerText(43, QByteArray::fromHex("00005e00530a"));
-    QCOMPARE(f.form->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
+    QCOMPARE(f.w()->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
     f.answerText(21, QByteArray("text"));
-    QCOMPARE(f.form->label514_d->text(), QStringLiteral("- "));
+    QCOMPARE(f.w()->label514_d->text(), QStringLiteral("- "));
 }
 
 void TestGatewayForm::identification_data()
@@ -337,26 +365,26 @@ void TestGatewayForm::identification()
     QCOMPARE(f.form->typeNotSupported, answers.size() == 1);
     QCOMPARE(f.log, events);
     if (confirmed && !converter)
-        QCOMPARE(f.form->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
+        QCOMPARE(f.w()->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
     if (confirmed && converter)
-        QVERIFY(f.form->chnE1_1->isHidden() || answers.last().first == 43);
+        QVERIFY(f.w()->chnE1_1->isHidden() || answers.last().first == 43);
 }
 
 void TestGatewayForm::converterMode()
 {
     Fixture f(GatewayDesc::Converter);
     QVERIFY(f.form->sfpMode);
-    QVERIFY(f.form->groupBox_7->isHidden());
-    QVERIFY(f.form->label514_t->isHidden() && f.form->label516_d->isHidden());
-    QVERIFY(!f.form->label517_t->isHidden());
-    QCOMPARE(f.form->label519_t->text(), QString());
-    QCOMPARE(f.form->label510_d->text(), QString());
+    QVERIFY(f.w()->groupBox_7->isHidden());
+    QVERIFY(f.w()->label514_t->isHidden() && f.w()->label516_d->isHidden());
+    QVERIFY(!f.w()->label517_t->isHidden());
+    QCOMPARE(f.w()->label519_t->text(), QString());
+    QCOMPARE(f.w()->label510_d->text(), QString());
     f.form->startPolling();
-    QCOMPARE(f.form->label_9->text(), QStringLiteral("SFP VoIP Converter"));
-    QVERIFY(f.form->label41_0->isHidden() && f.form->label411_0->isHidden());
-    QVERIFY(!f.form->label40_0->isHidden());
-    QVERIFY(f.form->sipChannelLamps[32]->isHidden() && !f.form->sipChannelLamps[31]->isHidden());
-    QVERIFY(f.form->label4_32->isHidden() && !f.form->label4_31->isHidden());
+    QCOMPARE(f.w()->label_9->text(), QStringLiteral("SFP VoIP Converter"));
+    QVERIFY(f.w()->label41_0->isHidden() && f.w()->label411_0->isHidden());
+    QVERIFY(!f.w()->label40_0->isHidden());
+    QVERIFY(f.w()->sipChannelLamps[32]->isHidden() && !f.w()->sipChannelLamps[31]->isHidden());
+    QVERIFY(f.w()->label4_32->isHidden() && !f.w()->label4_31->isHidden());
     const QList<int> codes = f.queuedCodes();
     QCOMPARE(codes.mid(0, 2), (QList<int>{43, 31}));
     QCOMPARE(codes.count(31), 2);
@@ -373,7 +401,7 @@ void TestGatewayForm::converterMode()
     QCOMPARE(f.queuedCodes().size(), 1 + 1 + 32 + 39);
     // A lost converter shows its LAN 0 down.
     f.form->showLostConnection();
-    QCOMPARE(f.form->label518_d->text(), QStringLiteral("Down"));
+    QCOMPARE(f.w()->label518_d->text(), QStringLiteral("Down"));
 }
 
 void TestGatewayForm::trapsAndEdges_data()
@@ -441,7 +469,7 @@ void TestGatewayForm::trapsAndEdges()
                 .match(f.texts.last())
                 .hasMatch());
     // The form's own log shows every event.
-    QCOMPARE(f.form->textEdit->document()->blockCount(), f.texts.size());
+    QCOMPARE(f.w()->textEdit->document()->blockCount(), f.texts.size());
     QVERIFY(!f.form->event.pending);
 }
 
@@ -535,7 +563,7 @@ void TestGatewayForm::tickAndTabs()
     // Page 0 shows the description and asks the parameters.
     f.node.descrpt = QStringLiteral("cabinet");
     f.form->tabSelected(0);
-    QCOMPARE(f.form->label_Descrpt->text(), QStringLiteral("cabinet"));
+    QCOMPARE(f.w()->label_Descrpt->text(), QStringLiteral("cabinet"));
     QCOMPARE(f.queuedCodes().size(), 17);
     // Closing the own window stops the detail polling.
     f.form->ownWindow = true;
@@ -562,30 +590,155 @@ void TestGatewayForm::lostAndRestored()
     for (int i = 0; i < 3; ++i)
         f.form->setLostConnection(true);
     QCOMPARE(f.log, (QStringList{"msg 6 65535", "enableAlarm"}));
-    QCOMPARE(f.form->label519_d->text(), QStringLiteral("Down"));
-    QCOMPARE(f.form->tabDeviceWidget->currentWidget(), f.form->tab_lost_conn);
+    QCOMPARE(f.w()->label519_d->text(), QStringLiteral("Down"));
+    QCOMPARE(f.w()->tabDeviceWidget->currentWidget(), f.w()->tab_lost_conn);
     // Acknowledged while lost: page gone, pages disabled; selecting the form's
     // page again brings it back.
     f.form->sltAcknowlageLostConnGateway();
-    QCOMPARE(f.form->tabDeviceWidget->count(), 4);
-    QVERIFY(!f.form->tabDeviceWidget->isEnabled());
+    QCOMPARE(f.w()->tabDeviceWidget->count(), 4);
+    QVERIFY(!f.w()->tabDeviceWidget->isEnabled());
     f.form->showLostConnectionTab();
-    QCOMPARE(f.form->tabDeviceWidget->count(), 5);
-    QVERIFY(f.form->tabDeviceWidget->isEnabled());
+    QCOMPARE(f.w()->tabDeviceWidget->count(), 5);
+    QVERIFY(f.w()->tabDeviceWidget->isEnabled());
     // While lost, picking another tab keeps the lost page in front.
     f.form->typeConfirmed = true;
-    f.form->tabDeviceWidget->setCurrentIndex(2);
-    QCOMPARE(f.form->tabDeviceWidget->currentWidget(), f.form->tab_lost_conn);
+    f.w()->tabDeviceWidget->setCurrentIndex(2);
+    QCOMPARE(f.w()->tabDeviceWidget->currentWidget(), f.w()->tab_lost_conn);
     f.form->requestQueue.clear();
     // An answer restores it: event 7, ntAlarm, page gone, the type asked once.
     f.log.clear();
     f.answer(21, 40);
     QCOMPARE(f.log, (QStringList{"msg 7 65535", "ntAlarm"}));
-    QCOMPARE(f.form->tabDeviceWidget->count(), 4);
+    QCOMPARE(f.w()->tabDeviceWidget->count(), 4);
     QCOMPARE(f.form->currentTab(), 0);
-    QVERIFY(f.form->tabDeviceWidget->isEnabled());
+    QVERIFY(f.w()->tabDeviceWidget->isEnabled());
     QCOMPARE(f.queuedCodes().count(150), 1);
     QCOMPARE(f.form->restoredMark, quint8(3));
+}
+
+// The polling plan hangs on the inner tabs (a page shown polls its table; the
+// lost page stops that). A form without widgets follows the same path.
+void TestGatewayForm::neverShownPollsAsShown()
+{
+    Fixture shown;
+    Fixture hidden(GatewayDesc::Gateway, true);
+    shown.w();
+    QList<Fixture *> both = {&shown, &hidden};
+    const auto step = [&](const char *what, const std::function<void(Fixture &)> &act) {
+        for (Fixture *f : both)
+            act(*f);
+        QVERIFY2(!hidden.form->widgetsBuilt(), what);
+        QVERIFY2(shown.queuedCodes() == hidden.queuedCodes(), what);
+        QVERIFY2(shown.form->currentTab() == hidden.form->currentTab(), what);
+        for (int p = 0; p < 4; ++p)
+            QVERIFY2(shown.form->pagePolled[p] == hidden.form->pagePolled[p], what);
+        QVERIFY2(shown.log == hidden.log, what);
+        for (Fixture *f : both)
+            f->form->requestQueue.clear();
+    };
+    step("type confirmed", [](Fixture &f) { f.answer(150, 2); });
+    step("page 2, then page 0", [](Fixture &f) {
+        f.form->setCurrentTab(2);
+        f.form->setCurrentTab(0);
+    });
+    step("page 3", [](Fixture &f) { f.form->setCurrentTab(3); });
+    step("a poll", [](Fixture &f) {
+        f.form->pollCountdown = 1;
+        f.form->requestPending = false;
+        f.form->pollTick();
+    });
+    step("lost", [](Fixture &f) {
+        for (int i = 0; i < 3; ++i)
+            f.form->timerRequestTimeout();
+    });
+    step("another page while lost", [](Fixture &f) { f.form->setCurrentTab(1); });
+    step("acknowledged while lost, shown again", [](Fixture &f) {
+        f.form->sltAcknowlageLostConnGateway();
+        f.form->showLostConnectionTab();
+    });
+    step("restored", [](Fixture &f) { f.answer(21, 40); });
+    step("type confirmed again", [](Fixture &f) { f.answer(150, 2); });
+    step("page 1", [](Fixture &f) { f.form->setCurrentTab(1); });
+    step("a poll", [](Fixture &f) {
+        f.form->pollCountdown = 1;
+        f.form->requestPending = false;
+        f.form->pollTick();
+    });
+}
+
+// A form nobody opened still raises and ends its events and alarms; opened later,
+// it shows what the device reported meanwhile.
+void TestGatewayForm::neverShownKeepsEventsAndShowsThemLater()
+{
+    GatewayDesc node;
+    node.type = GatewayDesc::Gateway;
+    node.name = QStringLiteral("far");
+    node.ipaddr = QHostAddress(QStringLiteral("127.0.0.2"));
+    QTabWidget area;
+    auto *form = new gatewayForm(&node);
+    node.form = form;
+    node.ipaddr = QHostAddress(); // nothing is sent: the answers come from the test
+    QStringList log;
+    connect(form, &BaseDevice::msgToMain, this, [&](GatewayDesc *) { log << QString::number(form->event.code); });
+    connect(form, &BaseDevice::enableAlarm, this, [&](GatewayDesc *) { log << QStringLiteral("alarm"); });
+    connect(form, &BaseDevice::ntAlarm, this, [&](GatewayDesc *) { log << QStringLiteral("end"); });
+    const auto answer = [form](int code, int value, int index = 0) {
+        form->requestId = kReqId;
+        form->requestCode = code;
+        form->requestPending = true;
+        form->processSnmpRequest(kReqId, value, index);
+    };
+    answer(150, 2);
+    QVERIFY(form->typeConfirmed);
+    answer(6, 11, 3);     // stream 2 failed
+    answer(7, 10, 4);     // stream 3 up
+    answer(20, 3, 5);     // D channel 4 down
+    answer(0, 4, 40);     // timeslot 40 in sync
+    answer(1, -1, 45);    // SIP channel 45 absent
+    answer(1, 2, 46);     // SIP channel 46 G.729
+    answer(21, 61);       // temperature of core 0
+    answer(9, -1, 6);     // stream 5 absent
+    answer(41, -1);       // media core 0 state absent
+    answer(20, 2, 5);     // D channel 4 back
+    for (int i = 0; i < 3; ++i)
+        form->timerRequestTimeout();
+    QVERIFY(form->isConnectionLost());
+    QCOMPARE(log, (QStringList{"0", "alarm", "2", "alarm", "3", "end", "6", "alarm"}));
+    QCOMPARE(form->alarmFlags() & 0x3, 0x3);
+    QVERIFY(!form->widgetsBuilt());
+    const GatewayView &v = form->view();
+    QCOMPARE(v.e1Colour(2), ColorTable::red);
+    QCOMPARE(v.timeslotColour(39), ColorTable::violet);
+    QCOMPARE(v.sipColour(44), 0u);
+    QCOMPARE(v.streamShown[5], qint8(0));
+    QCOMPARE(v.labelText.value(QStringLiteral("label519_d")), QStringLiteral("Down"));
+    QCOMPARE(v.currentTab, 4);
+    QCOMPARE(v.log.size(), 4);
+
+    // Opened as a page of the tab area: built, and showing all of it.
+    area.addTab(form, node.name);
+    area.show();
+    QVERIFY(form->widgetsBuilt());
+    QCOMPARE(form->chnE1_2->color(), rgb(ColorTable::red));
+    QCOMPARE(form->chnE1_3->color(), rgb(ColorTable::green));
+    QCOMPARE(form->chnD_4->color(), rgb(ColorTable::dChannelColors[2]));
+    QCOMPARE(form->timeslotLamps[39]->color(), rgb(ColorTable::violet));
+    QVERIFY(form->sipChannelLamps[44]->isHidden());
+    QCOMPARE(form->sipChannelLamps[45]->color(), rgb(ColorTable::darkGreen));
+    QVERIFY(form->chnE1_5->isHidden() && form->chnD_5->isHidden() && !form->chnE1_4->isHidden());
+    QCOMPARE(form->label514_d->text(), v.labelText.value(QStringLiteral("label514_d")));
+    QVERIFY(!form->label514_d->text().isEmpty());
+    QVERIFY(!form->label512_d->isEnabled());
+    QCOMPARE(form->label519_d->text(), QStringLiteral("Down"));
+    QCOMPARE(form->label_3->text(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(form->tabDeviceWidget->count(), 5);
+    QCOMPARE(form->tabDeviceWidget->currentWidget(), form->tab_lost_conn);
+    QCOMPARE(form->textEdit->toPlainText().split(QLatin1Char('\n')), v.log);
+    // From now on the widgets follow the answers directly.
+    answer(6, 10, 3);
+    QCOMPARE(form->chnE1_2->color(), rgb(ColorTable::green));
+    QCOMPARE(form->tabDeviceWidget->count(), 4);
+    QCOMPARE(form->textEdit->toPlainText().split(QLatin1Char('\n')).size(), 6);
 }
 
 void TestGatewayForm::settings()
@@ -602,15 +755,15 @@ void TestGatewayForm::settings()
     QCOMPARE(f.form->pollInterval, 7);
     QCOMPARE(f.form->sfpPollInterval, 9);
     QCOMPARE(f.form->font().pointSize(), 12);
-    QCOMPARE(f.form->toolButton_WEB->iconSize(), QSize(32, 32));
+    QCOMPARE(f.w()->toolButton_WEB->iconSize(), QSize(32, 32));
     dialog.flagInterval = false;
     f.form->applySettings(&dialog);
     QCOMPARE(f.form->pollInterval, 3);
     f.node.ipaddr = QHostAddress(QStringLiteral("127.0.0.2"));
     f.node.name = QStringLiteral("east");
     f.form->updateDevice(&f.node);
-    QCOMPARE(f.form->label->text(), QStringLiteral("east"));
-    QCOMPARE(f.form->label_3->text(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(f.w()->label->text(), QStringLiteral("east"));
+    QCOMPARE(f.w()->label_3->text(), QStringLiteral("127.0.0.2"));
     QVERIFY(f.form->windowTitle() != QStringLiteral("east : 127.0.0.2"));
     f.form->ownWindow = true;
     f.form->updateDevice(&f.node);

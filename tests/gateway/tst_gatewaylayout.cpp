@@ -167,6 +167,7 @@ void TestGatewayLayout::gridCells()
     QFETCH(QString, text);
     GatewayDesc node;
     gatewayForm form(&node);
+    form.buildWidgets();
     auto *layout = form.findChild<QGridLayout *>(grid);
     if (!layout) // the lost-connection page is out of the tab widget but still the form's
         layout = form.tab_lost_conn->findChild<QGridLayout *>(grid);
@@ -185,6 +186,7 @@ void TestGatewayLayout::lampTablesFollowTheGrids()
 {
     GatewayDesc node;
     gatewayForm form(&node);
+    form.buildWidgets();
     QCOMPARE(form.gridLayout_9->rowCount(), 17);
     QCOMPARE(form.gridLayout_9->columnCount(), 33);
     QCOMPARE(form.gridLayout_9->count(), 560);
@@ -193,10 +195,10 @@ void TestGatewayLayout::lampTablesFollowTheGrids()
     QCOMPARE(form.gridLayout_10->count(), 519);
     QCOMPARE(form.gridLayout_8->count(), 16 + 2 + 32);
     QSet<Indicator *> seen;
-    for (Indicator *lamp : form.timeslotLamps)
-        seen.insert(lamp);
-    for (Indicator *lamp : form.sipChannelLamps)
-        seen.insert(lamp);
+    for (int i = 0; i < 512; ++i)
+        seen.insert(form.timeslotLamps[i]);
+    for (int i = 0; i < 468; ++i)
+        seen.insert(form.sipChannelLamps[i]);
     for (int k = 0; k < 16; ++k) {
         QCOMPARE(form.e1StatusLamps[k]->objectName(), QStringLiteral("chnE1_%1").arg(k));
         QCOMPARE(form.dChannelLamps[k]->objectName(), QStringLiteral("chnD_%1").arg(k));
@@ -221,6 +223,7 @@ void TestGatewayLayout::lampSizes()
 {
     GatewayDesc node;
     gatewayForm form(&node);
+    form.buildWidgets();
     for (Indicator *lamp : form.findChildren<Indicator *>()) {
         const bool grid = form.gridLayout_9->indexOf(lamp) >= 0 || form.gridLayout_10->indexOf(lamp) >= 0;
         QCOMPARE(lamp->minimumSize(), QSize(18, 18));
@@ -265,6 +268,7 @@ void TestGatewayLayout::textsAndTabs()
     GatewayDesc node;
     node.ipaddr = QHostAddress(QStringLiteral("127.0.0.2"));
     gatewayForm form(&node);
+    form.buildWidgets();
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(form.tabDeviceWidget->count(), 4);
     QStringList shown;
@@ -289,6 +293,7 @@ void TestGatewayLayout::lostConnectionPage()
 {
     GatewayDesc node;
     gatewayForm form(&node);
+    form.buildWidgets();
     const QPalette p = form.label_87->palette();
     QCOMPARE(p.color(QPalette::Active, QPalette::WindowText), QColor(255, 0, 0));
     QCOMPARE(p.color(QPalette::Inactive, QPalette::WindowText), QColor(255, 0, 0));
@@ -315,6 +320,7 @@ void TestGatewayLayout::connections()
 {
     GatewayDesc node;
     gatewayForm form(&node);
+    form.buildWidgets();
     QList<GatewayDesc *> acknowledged;
     connect(&form, &BaseDevice::stpAlarm, this, [&acknowledged](GatewayDesc *n) { acknowledged << n; });
     QTest::mouseClick(form.toolButton_confirm, Qt::LeftButton);

@@ -65,8 +65,13 @@ private slots:
     void trapsAreRoutedByAddress();
     void trapBurstReachesEverythingInOrder();
     void silentDevicesRecreateSockets();
+    void oneRequestChainAcrossLostAndRestored();
 
 private:
+    // Answers the device gave over `ms` milliseconds; `maxPending` gets the most
+    // requests seen outstanding at once (sampled every few milliseconds).
+    quint64 answersOver(int ms, int *maxPending);
+
     QTemporaryDir m_dir;
     QString m_oldCwd;
     GatewaySimulator m_sim;
@@ -281,6 +286,53 @@ void TestGatewayStation::silentDevicesRecreateSockets()
     flags = 1;
     m_window->checkConnections(&flags);
     QCOMPARE(m_window->lostStreak, 0);
+}
+
+quint64 TestGatewayStation::answersOver(int ms, int *maxPending)
+{
+    SnmpClient &client = m_window->snmpClient;
+    const quint64 before = client.counters().answers;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        *maxPending = qMax(*maxPending, client.pendingCount());
+        QTest::qWait(3);
+    }
+    return client.counters().answers - before;
+}
+
+void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
+{
+    auto *form = qobject_cast<gatewayForm *>(m_node->form);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+    // The sweep after the type check is done; the operator looks at the first page
+    // (as after a restore), so every period polls the same requests.
+    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed && form->requestQueue.size() < 40, 30000);
+    form->setCurrentTab(1);
+    form->setCurrentTab(0);
+    QTRY_VERIFY_WITH_TIMEOUT(form->requestQueue.size() < 40, 30000);
+    int maxPending = 0;
+    const quint64 before = answersOver(5000, &maxPending);
+    qInfo("answers in 5 s before the first loss: %llu", before);
+    QVERIFY(before > 0);
+    QCOMPARE(maxPending, 1);
+
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        m_sim.pause();
+        QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+        maxPending = 0;
+        answersOver(300, &maxPending);
+        m_sim.resume();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+        // The sweep of the new type check first, then the same period as before.
+        QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed && form->requestQueue.size() < 40, 30000);
+        const quint64 after = answersOver(5000, &maxPending);
+        qInfo("answers in 5 s after restore %d: %llu", cycle, after);
+        QVERIFY2(maxPending <= 1, qPrintable(QStringLiteral("cycle %1: %2 requests outstanding at once")
+                                                 .arg(cycle).arg(maxPending)));
+        QVERIFY2(after * 2 < before * 3, qPrintable(QStringLiteral("cycle %1: %2 answers in 5 s, %3 before")
+                                                       .arg(cycle).arg(after).arg(before)));
+    }
 }
 
 int main(int argc, char **argv)

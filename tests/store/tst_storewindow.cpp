@@ -25,6 +25,7 @@ private slots:
     void cleanup();
     void newFileGetsTheRoot();
     void loadsTheStoredTree();
+    void loadKeepsObjectsBeforeDevices();
     void xelRowWrittenAndReadBackGivesTheSameChecksum();
     void historyLinesFollowTheTextRules();
     void storedAddressThatCannotBeReadCountsLost_data();
@@ -153,6 +154,49 @@ void TestStoreWindow::loadsTheStoredTree()
     const quint32 expected = ConfigHash::withProbes(ConfigHash::ofRow(QStringLiteral("Xel"), sampleRow()),
                                                     {{QStringLiteral("KDT_1"), -10, 40}, {QStringLiteral("KDT_2"), 0, 30}});
     QCOMPARE(xel->xelDesc->configHash, expected);
+    w->stopDatabaseWriter();
+}
+
+// Below one object the loaded tree lists its objects first, then its devices in
+// the order they were stored, in the tree view and in the node chain alike.
+void TestStoreWindow::loadKeepsObjectsBeforeDevices()
+{
+    {
+        EventStore store;
+        QCOMPARE(store.open(file()).status, EventStore::Created);
+        const NodeRow rows[] = {{0, QStringLiteral("Objects"), 0, {}, 0, {}, 0, true},
+                                {5, QStringLiteral("d5"), 1, QStringLiteral("127.0.0.5"), 0, {}, 0, true},
+                                {6, QStringLiteral("d6"), 3, QStringLiteral("127.0.0.6"), 0, {}, 0, true},
+                                {7, QStringLiteral("o7"), 0, {}, 0, {}, 0, true},
+                                {8, QStringLiteral("d8"), 1, QStringLiteral("127.0.0.8"), 0, {}, 0, true},
+                                {9, QStringLiteral("o9"), 0, {}, 0, {}, 0, true},
+                                {10, QStringLiteral("d10"), 1, QStringLiteral("127.0.0.10"), 9, {}, 0, true},
+                                {11, QStringLiteral("o11"), 0, {}, 9, {}, 0, true},
+                                {12, QStringLiteral("d12"), 1, QStringLiteral("127.0.0.12"), 9, {}, 0, true}};
+        for (const NodeRow &r : rows)
+            QVERIFY(store.exec(StoreRows::insertNode(r)).ok);
+        store.stop();
+    }
+    auto w = makeWindow();
+    const auto itemNames = [](QTreeWidgetItem *item) {
+        QStringList names;
+        for (int i = 0; i < item->childCount(); ++i)
+            names << item->child(i)->text(0);
+        return names;
+    };
+    const auto chainNames = [](const GatewayDesc *node) {
+        QStringList names;
+        for (const GatewayDesc *c = node->firstChild; c; c = c->nextSibling)
+            names << c->name;
+        return names;
+    };
+    const QStringList top = {QStringLiteral("o7"), QStringLiteral("o9"), QStringLiteral("d5"), QStringLiteral("d6"),
+                             QStringLiteral("d8")};
+    QCOMPARE(itemNames(w->rootItem), top);
+    QCOMPARE(chainNames(w->findNodeById(0)), top);
+    const QStringList inner = {QStringLiteral("o11"), QStringLiteral("d10"), QStringLiteral("d12")};
+    QCOMPARE(itemNames(w->findNodeById(9)->treeItem), inner);
+    QCOMPARE(chainNames(w->findNodeById(9)), inner);
     w->stopDatabaseWriter();
 }
 
