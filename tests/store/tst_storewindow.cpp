@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "app/settingdialog.h"
 #include "peerprocess.h"
+#include "snmp/basedevice.h"
 #include "store/eventstore.h"
 #include "store/storerows.h"
 #include "storetestutil.h"
@@ -35,7 +36,25 @@ private slots:
     void describedCopyGoesToEveryFolder();
 
 private:
-    std::unique_ptr<MainWindow> makeWindow();
+    // The station leaves device forms to the end of the process; a test ends them
+    // with its window, before the SNMP client they send through goes (a form's
+    // queued type query would otherwise go out through a freed client later).
+    struct WindowDeleter
+    {
+        void operator()(MainWindow *w) const
+        {
+            for (GatewayDesc *node : std::as_const(w->nodeList)) {
+                if (node->form) {
+                    node->form->cancelRequest();
+                    delete node->form;
+                    node->form = nullptr;
+                }
+            }
+            delete w;
+        }
+    };
+    using Window = std::unique_ptr<MainWindow, WindowDeleter>;
+    Window makeWindow();
     QString file() const { return m_dir->filePath(QStringLiteral("database.db3")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -56,14 +75,14 @@ void TestStoreWindow::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<MainWindow> TestStoreWindow::makeWindow()
+TestStoreWindow::Window TestStoreWindow::makeWindow()
 {
     StationPorts ports;
     ports.snmpRequest = PeerProcess::freeUdpPort();
     ports.snmpTrap = PeerProcess::freeUdpPort();
     ports.snmpAgent = PeerProcess::freeUdpPort();
     ports.xelLink = PeerProcess::freeTcpPort();
-    return std::make_unique<MainWindow>(nullptr, ports);
+    return Window(new MainWindow(nullptr, ports));
 }
 
 static XelRow sampleRow()
