@@ -1853,6 +1853,10 @@
 <context>
     <name>XelForm</name>
     <message>
+        <source> - Settings not written to the device: </source>
+        <translation> - Настройки не записаны в устройство: </translation>
+    </message>
+    <message>
         <source>OFF</source>
         <translation>ВЫКЛ.</translation>
     </message>

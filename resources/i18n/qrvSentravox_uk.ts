@@ -1853,6 +1853,10 @@
 <context>
     <name>XelForm</name>
     <message>
+        <source> - Settings not written to the device: </source>
+        <translation> - Налаштування не записано в пристрій: </translation>
+    </message>
+    <message>
         <source>OFF</source>
         <translation>ВИМК.</translation>
     </message>

@@ -131,6 +131,8 @@ void MainWindow::saveSecrets()
     // default included) is there already or needs no entry, and a quit that
     // writes nothing never waits for the keyring.
     const QString values[3] = {notificationSettings.smtpPassword, readCommunity, writeCommunity};
+    // A keyring that does not answer at once holds the quit up for a second at most.
+    secretStore->setTimeoutMs(qMin(secretStore->timeoutMs(), 1000));
     for (int i = 0; i < 3; ++i) {
         if (values[i] == m_loadedSecrets[i])
             continue;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "notify/alarmtexts.h"
@@ -143,15 +144,38 @@ bool GsmModem::reopenAtPort()
 
 // ---- SMS ------------------------------------------------------------------------
 
+bool GsmModem::isPhoneNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\+?[0-9]{1,20}$"));
+    return re.match(text).hasMatch();
+}
+
+bool GsmModem::usablePhone(int phone) const
+{
+    const QString number = m_settings.phone(phone);
+    if (number.isEmpty())
+        return false;
+    if (!isPhoneNumber(number)) {
+        qWarning() << "GsmModem" << "phone" << phone + 1 << "is not a phone number and is skipped";
+        return false;
+    }
+    return true;
+}
+
 bool GsmModem::smsEligible(int phone) const
 {
-    return !m_settings.phone(phone).isEmpty() && (m_settings.phoneMask(phone) & NotificationSettings::NotifySms);
+    return (m_settings.phoneMask(phone) & NotificationSettings::NotifySms) && usablePhone(phone);
 }
 
 void GsmModem::notifyAlarm(const QString &sms, bool armCalls)
 {
-    if (armCalls)
+    if (armCalls) {
         AlarmTexts::armVoiceCalls(m_settings, m_callPending);
+        for (int i = 0; i < 3; ++i) {
+            if (m_callPending[i] > 0 && !usablePhone(i))
+                m_callPending[i] = 0; // only digits with one leading "+" reach a command
+        }
+    }
     if (!sms.isEmpty())
         queueSms(sms);
     else if (armCalls && !m_busy)

@@ -89,6 +89,10 @@ public:
     // The voice-call step: dials the next phone with a pending call, or ends the cycle.
     void choicePhone();
 
+    // Digits with one optional leading "+" (at most 20): the only text that
+    // goes into "AT+CMGS" and "ATD".
+    static bool isPhoneNumber(const QString &text);
+
     SmsState smsState() const { return m_smsState; }
     CallState callState() const { return m_callState; }
     int queuedSms() const { return m_queue.size(); }
@@ -122,6 +126,7 @@ private:
     void attemptEnded(bool answered);
     void closePort(QIODevice *&port);
     bool smsEligible(int phone) const;
+    bool usablePhone(int phone) const;
     static int callIdAfter(const QString &line, int prefixEnd);
 
     NotificationSettings &m_settings;

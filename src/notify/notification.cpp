@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include "notify/gsmmodem.h"
 #include "notify/qextserialenumerator.h"
 #include "notify/serialports.h"
 #include "notify/smtp.h"
@@ -148,8 +149,7 @@ void Notification::loadWidgets()
 
 bool Notification::isPhoneNumber(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\+?[0-9]{1,20}$"));
-    return re.match(text).hasMatch();
+    return GsmModem::isPhoneNumber(text);
 }
 
 QString Notification::checkInput() const

@@ -44,9 +44,37 @@ QList<QextPortInfo> sorted(QList<QextPortInfo> list)
     return list;
 }
 
+// A test rig may name its ports in a file instead (pseudo-terminals are not
+// listed by the system): one port a line, "port<TAB>hardware id<TAB>container id".
+QList<QextPortInfo> portsFromFile(const QString &path)
+{
+    QList<QextPortInfo> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.trimmed().split('\t');
+        if (fields.size() < 3)
+            continue;
+        QextPortInfo p;
+        p.portName = QString::fromUtf8(fields.at(0));
+        p.physicalName = p.portName;
+        p.hardwareId = QString::fromUtf8(fields.at(1));
+        p.containerId = QString::fromUtf8(fields.at(2));
+        p.friendlyName = p.portName;
+        QextSerialEnumerator::parseIds(p);
+        out.append(p);
+    }
+    return out;
+}
+
 QList<QextPortInfo> allPorts()
 {
-    return source() ? source()() : QextSerialEnumerator::platformPorts();
+    if (source())
+        return source()();
+    const QString listFile = qEnvironmentVariable("DOZ_PORT_LIST");
+    return listFile.isEmpty() ? QextSerialEnumerator::platformPorts() : portsFromFile(listFile);
 }
 
 } // namespace

@@ -35,7 +35,10 @@ struct QextPortInfo
 // modem interface too. Everything else is only a serial port.
 //
 // Both lists are asked afresh at every call. Tests replace the source with
-// setSource(); pseudo-terminals can then pose as a three-port modem.
+// setSource(); pseudo-terminals can then pose as a three-port modem. A test rig
+// running the whole program names its ports in the file that the environment
+// variable DOZ_PORT_LIST points to: one port a line, "port<TAB>hardware id<TAB>
+// container id".
 class QextSerialEnumerator
 {
 public:

@@ -67,8 +67,9 @@ void BaseDevice::sendNextRequest()
     }
     RequestItem *item = requestQueue.takeFirst();
     requestCode = item->code;
-    if (snmpClient) {
-        requestId = snmpClient->sendSnmpRequest(this, item->oid);
+    // Through the guarded pointer: a form can outlive the window that owns the client.
+    if (m_client) {
+        requestId = m_client->sendSnmpRequest(this, item->oid);
     } else {
         qCritical() << "sendNextRequest" << "no SNMP client for" << desc->name;
         requestId = 0;
@@ -82,8 +83,8 @@ void BaseDevice::sendNextRequest()
 
 void BaseDevice::cancelRequest()
 {
-    if (requestId != 0 && snmpClient)
-        snmpClient->notRespond(requestId);
+    if (requestId != 0 && m_client)
+        m_client->notRespond(requestId);
 }
 
 void BaseDevice::setLostConnection(bool noAnswer)
@@ -238,8 +239,8 @@ void BaseDevice::timerRequestTimeout()
     const bool outer = handlingAnswer;
     handlingAnswer = true;
     setLostConnection(true);
-    if (snmpClient)
-        snmpClient->notRespond(requestId);
+    if (m_client)
+        m_client->notRespond(requestId);
     requestTimer->stop();
     qDebug() << "timerRequestTimeout" << (desc ? desc->name : QString()) << "timout pr_type = " << requestCode
              << "rq_id = " << requestId << "KP=" << lostThreshold << "TimeOut=" << answerTimeout

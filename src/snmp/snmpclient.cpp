@@ -8,14 +8,25 @@
 #include "snmp/snmpreader.h"
 #include "snmp/snmpresponder.h"
 
+#include <QTimer>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
+
+// A storm of this many datagrams leaves memory that the allocator keeps; it is
+// handed back to the system a little after the storm (once the database thread
+// has written what the storm queued).
+constexpr quint64 TrimAfterDatagrams = 100000;
+constexpr int TrimDelayMs = 3000;
 
 // Kernel receive buffer of the trap socket: a burst of traps waits there while
 // the reader hands over what it has.
@@ -343,8 +354,15 @@ void SnmpClient::deliver()
         m_readyHead = 0;
         if (m_reader)
             m_reader->takeAll(&m_ready);
-        if (m_ready.isEmpty())
+        if (m_ready.isEmpty()) {
+            if (m_sinceTrim >= TrimAfterDatagrams) {
+                m_sinceTrim = 0;
+                QTimer::singleShot(TrimDelayMs, this, &SnmpClient::trimWhenQuiet);
+            }
             return;
+        }
+        m_sinceTrim += quint64(m_ready.size());
+        m_lastDelivery.start();
     }
     QElapsedTimer turn;
     turn.start();
@@ -366,6 +384,19 @@ void SnmpClient::deliver()
     emit deliveryEnds();
     if (m_readyHead < m_ready.size())
         postDelivery(); // the rest in the next turn, after the window's own events
+}
+
+void SnmpClient::trimWhenQuiet()
+{
+    // Only while nothing arrives: handing memory back takes a moment, which a
+    // storm in progress must not wait for.
+    if (m_lastDelivery.isValid() && m_lastDelivery.elapsed() < TrimDelayMs / 2) {
+        m_sinceTrim = qMax(m_sinceTrim, TrimAfterDatagrams); // once the next storm is over
+        return;
+    }
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void SnmpClient::dispatchAnswer(SnmpReceived &item)

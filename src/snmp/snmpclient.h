@@ -130,6 +130,7 @@ private:
     void deliver();
     void postDelivery();
     void dispatchAnswer(SnmpReceived &item);
+    void trimWhenQuiet();
     bool writeMessage(const QByteArray &message, const QHostAddress &to);
     // The SET's destination; null (with a diagnostic) when it cannot be sent.
     QHostAddress setTarget(SnmpResponder *device, const SnmpOid *oid, const char *caller);
@@ -145,6 +146,8 @@ private:
     QHash<int, Pending> m_pending;
     QList<SnmpReceived> m_ready; // taken from the reader, delivered from m_readyHead on
     qsizetype m_readyHead = 0;
+    quint64 m_sinceTrim = 0; // datagrams delivered since memory was last handed back
+    QElapsedTimer m_lastDelivery;
 
     int nextRequestId = 1;
     bool stopTrapsFlag = false;

@@ -16,7 +16,9 @@
 // reads what they hold (many datagrams per system call), decodes them and
 // appends them to a queue that the client's thread takes whole. When the queue
 // goes from empty to holding something, `wake` is called (on the reader thread)
-// once; it is called again only after the queue has been taken. A queue that the
+// once; it is called again only after the queue has been taken. (It is not
+// delayed to gather more: each device's requests go one at a time, so a delay
+// of every answer would slow each device's polling.) A queue that the
 // client does not take grows to a bound; then the reader waits and the datagrams
 // stay in the sockets' buffers.
 //

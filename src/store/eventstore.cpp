@@ -95,6 +95,12 @@ private:
 
 namespace {
 
+// The events one insert stores: a statement of several rows binds four values a row.
+qint64 eventsIn(const SqlStatement &statement)
+{
+    return qMax<qint64>(1, statement.values.size() / 4);
+}
+
 bool execOne(QSqlQuery *q, const SqlStatement &statement, QString *error)
 {
     for (int i = 0; i < statement.values.size(); ++i)
@@ -114,7 +120,7 @@ insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString 
 
 // Commits what was written and begins the next transaction. A failed commit
 // keeps the events of the transaction for the next try; false then.
-bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db)
+bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
 {
     if (!m_dirty)
         return true;
@@ -126,8 +132,7 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db)
         const QString error = q.lastError().text();
         if (!db.isOpen() || !m_uncommitted.isEmpty() || m_failing) {
             q.finish();
-            Prepared none;
-            storingStopped(db, none, error);
+            storingStopped(db, prepared, error);
             return false;
         }
         // No transaction was open (a job ended it): nothing was lost.
@@ -143,12 +148,15 @@ void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db)
     if (m_walLimit <= 0)
         return;
     const QString wal = db.databaseName() + QStringLiteral("-wal");
-    if (QFileInfo(wal).size() <= m_walLimit)
-        return;
-    // Outside any transaction: the log is copied into the file and starts again
-    // from nothing. When a reader is in the way, the next commit tries again.
-    // A checkpoint of the checkpoint thread in progress makes it busy: it is
-    // tried again a moment later, and at the next commit after that.
+    if (QFileInfo(wal).size() > m_walLimit)
+        truncateWal(db);
+}
+
+// Outside any transaction: the log is copied into the file and starts again
+// from nothing. A checkpoint of the checkpoint thread in progress makes it
+// busy: it is tried again a moment later, and at the next commit after that.
+void insertDatabaseThread::truncateWal(QSqlDatabase &db)
+{
     QSqlQuery q(db);
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"))) {
@@ -170,38 +178,44 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     prepared.finish();
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK;"));
+    truncateWal(db); // the log's room goes back to the disk
     q.exec(QStringLiteral("BEGIN;"));
-    for (auto it = m_uncommitted.crbegin(); it != m_uncommitted.crend(); ++it)
+    for (auto it = m_uncommitted.crbegin(); it != m_uncommitted.crend(); ++it) {
         m_kept.push_front(*it);
+        m_keptEvents += eventsIn(*it);
+    }
     m_uncommitted.clear();
-    while (m_kept.size() > size_t(m_retryLimit)) { // the newest beyond the bound are lost
+    while (m_keptEvents > m_retryLimit && !m_kept.empty()) { // the newest beyond the bound are lost
+        m_keptEvents -= eventsIn(m_kept.back());
+        m_dropped += eventsIn(m_kept.back());
         m_kept.pop_back();
-        ++m_dropped;
     }
     m_dirty = false;
     m_lastError = error;
     m_sinceRetry.start();
     if (!m_failing) {
         m_failing = true;
-        emit storingFailed(error, int(m_kept.size()));
+        emit storingFailed(error, int(m_keptEvents));
     }
-    if (!m_limitReported && m_kept.size() >= size_t(m_retryLimit)) {
+    if (!m_limitReported && (m_keptEvents >= m_retryLimit || m_dropped > 0)) {
         m_limitReported = true;
-        emit storingLimitReached(error, int(m_kept.size()));
+        emit storingLimitReached(error, int(m_keptEvents));
     }
 }
 
 void insertDatabaseThread::keep(const SqlStatement &statement, const QString &error)
 {
-    if (m_kept.size() >= size_t(m_retryLimit)) {
-        ++m_dropped;
+    const qint64 events = eventsIn(statement);
+    if (m_keptEvents + events > m_retryLimit) {
+        m_dropped += events;
         if (!m_limitReported) {
             m_limitReported = true;
-            emit storingLimitReached(error, int(m_kept.size()));
+            emit storingLimitReached(error, int(m_keptEvents));
         }
         return;
     }
     m_kept.push_back(statement);
+    m_keptEvents += events;
 }
 
 void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement)
@@ -224,39 +238,56 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
 
 // Writes every kept event in one transaction; on success the store is back to
 // normal. Whatever jobs wrote meanwhile is committed first.
+// Writes the kept events again, oldest first, in transactions of a bounded
+// size, truncating the write-ahead log after each, so that a disk with little
+// room again still takes them; on success the store is back to normal. What is
+// written stays written when a later part fails. Whatever jobs wrote meanwhile
+// is committed first.
 bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
 {
+    constexpr qint64 partEvents = 5000;
     m_sinceRetry.start();
     prepared.finish();
     QSqlQuery q(db);
     QString error;
     if (!q.exec(QStringLiteral("COMMIT;")))
         q.exec(QStringLiteral("ROLLBACK;"));
-    bool ok = q.exec(QStringLiteral("BEGIN;"));
-    if (!ok)
-        error = q.lastError().text();
-    for (auto it = m_kept.cbegin(); ok && it != m_kept.cend(); ++it) {
-        QSqlQuery *insert = prepared.get(db, it->text, &error);
-        ok = insert && execOne(insert, *it, &error);
+    while (!m_kept.empty()) {
+        bool ok = q.exec(QStringLiteral("BEGIN;"));
+        if (!ok)
+            error = q.lastError().text();
+        qint64 events = 0;
+        size_t statements = 0;
+        for (auto it = m_kept.cbegin(); ok && it != m_kept.cend() && events < partEvents; ++it, ++statements) {
+            QSqlQuery *insert = prepared.get(db, it->text, &error);
+            ok = insert && execOne(insert, *it, &error);
+            events += eventsIn(*it);
+        }
+        prepared.finish();
+        if (ok && !q.exec(QStringLiteral("COMMIT;"))) {
+            ok = false;
+            error = q.lastError().text();
+        }
+        if (!ok) {
+            q.exec(QStringLiteral("ROLLBACK;"));
+            truncateWal(db);
+            q.exec(QStringLiteral("BEGIN;"));
+            m_lastError = error;
+            return false;
+        }
+        m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(statements));
+        m_keptEvents -= events;
+        m_recovered += events;
+        truncateWal(db);
     }
-    prepared.finish();
-    if (ok && !q.exec(QStringLiteral("COMMIT;"))) {
-        ok = false;
-        error = q.lastError().text();
-    }
-    if (!ok) {
-        q.exec(QStringLiteral("ROLLBACK;"));
-        q.exec(QStringLiteral("BEGIN;"));
-        m_lastError = error;
-        return false;
-    }
-    const int written = int(m_kept.size());
-    m_kept.clear();
+    const int written = int(m_recovered);
+    m_keptEvents = 0;
+    m_recovered = 0;
+    m_dropped = 0;
     m_failing = false;
     m_limitReported = false;
     m_dirty = false;
     q.exec(QStringLiteral("BEGIN;"));
-    checkpointIfLarge(db);
     emit storingResumed(written);
     return true;
 }
@@ -282,30 +313,31 @@ void insertDatabaseThread::run()
             if (!db.isValid())
                 db = QSqlDatabase::database(m_connection, false);
             if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
-                commitIfDirty(db);
+                commitIfDirty(db, prepared);
             if (m_failing && m_sinceRetry.elapsed() >= m_retryIntervalMs)
                 retryKept(db, prepared);
             if (!got)
                 continue;
         } else if (m_dirty && sinceChange.elapsed() >= commitLimitMs) {
-            commitIfDirty(db); // a queue that never runs empty still commits every second
+            commitIfDirty(db, prepared); // a queue that never runs empty still commits every second
         }
         DbTask task = batch.takeFirst();
         if (!db.isValid())
             db = QSqlDatabase::database(m_connection, false);
         if (task.kind == DbTask::Stop) {
             // One last try for what is kept, then the final commit.
-            if (m_failing)
+            if (m_failing && db.isOpen())
                 retryKept(db, prepared);
             prepared.finish();
-            QSqlQuery q(db);
-            m_finalOk = q.exec(QStringLiteral("COMMIT;")) || (m_uncommitted.isEmpty() && !m_dirty);
-            if (!m_finalOk)
-                m_finalError = q.lastError().text();
-            q.finish();
+            if (db.isOpen()) { // a file that never opened has nothing to commit
+                QSqlQuery q(db);
+                m_finalOk = q.exec(QStringLiteral("COMMIT;")) || (m_uncommitted.isEmpty() && !m_dirty);
+                if (!m_finalOk)
+                    m_finalError = q.lastError().text();
+            }
             if (m_failing) {
                 m_finalOk = false;
-                m_finalError = tr("%1 events could not be stored").arg(qint64(m_kept.size()) + m_dropped)
+                m_finalError = tr("%1 events could not be stored").arg(m_keptEvents + m_dropped)
                                + QStringLiteral("\r\n") + m_lastError;
             }
             prepared.clear();
@@ -318,7 +350,7 @@ void insertDatabaseThread::run()
             // A job's writes never share a transaction with events: a failure of
             // one must not undo the other.
             if (!m_uncommitted.isEmpty())
-                commitIfDirty(db);
+                commitIfDirty(db, prepared);
             prepared.finish();
             if (task.job)
                 task.job(db);
@@ -327,7 +359,7 @@ void insertDatabaseThread::run()
             if (!m_dirty)
                 sinceChange.start();
             m_dirty = true;
-            commitIfDirty(db);
+            commitIfDirty(db, prepared);
             continue;
         }
         if (!m_dirty)

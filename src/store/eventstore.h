@@ -81,12 +81,13 @@ protected:
 
 private:
     class Prepared;
-    bool commitIfDirty(QSqlDatabase &db);
+    bool commitIfDirty(QSqlDatabase &db, Prepared &prepared);
     void insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement);
     void storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error);
     void keep(const SqlStatement &statement, const QString &error);
     bool retryKept(QSqlDatabase &db, Prepared &prepared);
     void checkpointIfLarge(QSqlDatabase &db);
+    void truncateWal(QSqlDatabase &db);
 
     StatementQueue *m_queue;
     QString m_connection;
@@ -96,7 +97,9 @@ private:
     int m_retryIntervalMs = 1000;
     qint64 m_walLimit = defaultWalLimitBytes;
     QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
-    std::deque<SqlStatement> m_kept;   // events waiting for the database, oldest first
+    std::deque<SqlStatement> m_kept;   // inserts waiting for the database, oldest first
+    qint64 m_keptEvents = 0;           // the events (rows) they hold
+    qint64 m_recovered = 0;            // kept events written since storing stopped
     bool m_failing = false;
     bool m_limitReported = false;
     qint64 m_dropped = 0;
@@ -140,10 +143,11 @@ public:
     // The file and its journal are readable and writable by the owner only.
     OpenResult open(const QString &fileName);
 
-    // Queues a statement without waiting (the event inserts). A failure is fatal.
+    // Queues a statement without waiting (the event inserts). One that fails is
+    // kept and written again later (see insertDatabaseThread).
     void post(const SqlStatement &statement) { m_queue.put(statement); }
     // Queues the rows of a burst of events, in order, with one wake-up of the
-    // database thread. A failure is fatal, as for post().
+    // database thread. Failures are handled as for post().
     void postEvents(const QList<EventRow> &rows) { m_queue.putAll(eventInsertStatements(rows)); }
     // Runs a statement and waits for its result.
     SqlResult exec(const SqlStatement &statement);

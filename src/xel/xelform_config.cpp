@@ -10,6 +10,7 @@
 #include "tree/gatewaydesc.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xelupload.h"
 
 namespace {
 
@@ -64,7 +65,66 @@ void XelForm::checkXelModel()
     queue(XelRequests::modelCheck());
 }
 
-void XelForm::sendToXelParam() {}
+void XelForm::sendToXelParam()
+{
+    // A device on the TCP link gets its settings over the link.
+    if (tcpSocket)
+        return;
+    XelUpload::Values v;
+    v.nodeName = desc ? desc->name : QString();
+    if (xelDesc)
+        v.desc = *xelDesc;
+    for (int i = 0; i < 4; ++i) {
+        v.stubType[i] = stubType[i];
+        v.sound[i] = checkValue(QStringLiteral("checkBox_snd%1").arg(i + 1));
+    }
+    v.humHigh = spinValue(QStringLiteral("spinBoxHumUpr"));
+    v.humLow = spinValue(QStringLiteral("spinBoxHumLwr"));
+    v.tempHigh = spinValue(QStringLiteral("spinBoxTempUpr"));
+    v.tempLow = spinValue(QStringLiteral("spinBoxTempLwr"));
+    v.voltHigh = doubleValue(QStringLiteral("doubleSpinBoxBtrUpr"));
+    v.voltLow = doubleValue(QStringLiteral("doubleSpinBoxBtrLwr"));
+    v.ac220Conf[0] = ac220Conf[0];
+    v.ac220Conf[1] = ac220Conf[1];
+    v.ethernet = checkValue(QStringLiteral("checkBoxSettingsProtocolsMonitorEthernet"));
+    v.snmp = checkValue(QStringLiteral("checkBoxSettingsProtocolsSNMP"));
+    v.smtp = checkValue(QStringLiteral("checkBoxSettingsProtocolsSMTP"));
+    v.gprs = checkValue(QStringLiteral("checkBoxSettingsProtocolsMonitorGPRS"));
+    v.sms = checkValue(QStringLiteral("checkBoxSettingsProtocolsSMS"));
+    v.telnet = checkValue(QStringLiteral("checkBoxSettingsProtocolsTelnet"));
+    v.dhcp = checkValue(QStringLiteral("checkBoxSettingsNetDHCP"));
+    v.netMask = lineValue(QStringLiteral("lineEditSettingsNetMask"));
+    v.gateway = lineValue(QStringLiteral("lineEditSettingsNetGatewayIP"));
+    v.dns = lineValue(QStringLiteral("lineEditSettingsNetDNS"));
+    v.login = lineValue(QStringLiteral("lineEditSettingsAuthenticationLogin"));
+    v.password = lineValue(QStringLiteral("lineEditSettingsAuthenticationPassword"));
+    v.login2 = lineValue(QStringLiteral("lineEditSettingsAuthenticationLogin_2"));
+    v.password2 = lineValue(QStringLiteral("lineEditSettingsAuthenticationPassword_2"));
+    v.auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
+    v.loopPowerOffTime = spinValue(QStringLiteral("spinBoxTim"));
+
+    // Checked as a whole first: a refused upload sends nothing at all.
+    const XelUpload::List sets = XelUpload::settings(v);
+    const QStringList problems = XelUpload::check(sets, v.desc);
+    if (!problems.isEmpty()) {
+        qWarning() << "sendToXelParam" << "settings not written:" << problems;
+        event.text = eventPrefix() + tr(" - Settings not written to the device: ")
+                     + problems.join(QStringLiteral("; "));
+        showEventText();
+        busy = false;
+        return;
+    }
+    static QTextCodec *const codec = QTextCodec::codecForName("Windows-1251");
+    qDebug() << "sendToXelParam" << ":begin";
+    for (const XelUpload::Set &s : sets) {
+        if (s.text)
+            snmpSetString(s.oid, codec->toUnicode(s.bytes));
+        else
+            snmpSetInt(s.oid, s.value);
+    }
+    busy = false;
+    qDebug() << "sendToXelParam" << ":end";
+}
 
 void XelForm::on_pushButton_3_clicked()
 {

@@ -1,5 +1,7 @@
 #include "xel/xellinkframe.h"
 
+#include <QTextCodec>
+
 #include <cmath>
 #include <cstring>
 
@@ -139,7 +141,10 @@ void XelFrameReader::feed(const char *data, int size, QList<XelLinkFrame> &out)
             f.kind = XelLinkFrame::Identity;
             f.command = command;
             f.identity = quint64(le32(buf + pos + 2)) | quint64(quint16(le16(buf + pos + 6))) << 32;
-            f.name = QString::fromLatin1(buf + pos + IdentityHeader, nameLen);
+            // Decoded as the device's SNMP texts are, so that a name reads, hashes
+            // and uploads the same whichever way it arrived.
+            static QTextCodec *const cp1251 = QTextCodec::codecForName("Windows-1251");
+            f.name = cp1251->toUnicode(buf + pos + IdentityHeader, nameLen);
             out.append(f);
             pos += IdentityHeader + nameLen + 1;
         } else {

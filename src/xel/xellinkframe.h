@@ -47,7 +47,7 @@ struct XelLinkFrame
     Kind kind = Other;
     quint8 command = 0;
     quint64 identity = 0;     // 48 bits: low 32 + high 16 << 32
-    QString name;             // Latin-1, up to the terminating 0
+    QString name;             // Windows-1251, like the SNMP texts; up to the terminating 0
     XelStatusFrame status;
 };
 

@@ -40,6 +40,7 @@ private slots:
     void voiceCalls();
     void missingMessageFileIsNotAnAnsweredCall();
     void noCallDuringAnSmsExchange();
+    void onlyPhoneNumbersReachTheModem();
     void portThatFailsLeavesNothingOpen();
     void stormKeepsTheQueueBounded();
 
@@ -281,6 +282,20 @@ void TestGsmModem::noCallDuringAnSmsExchange()
     const QList<QByteArray> c = m_modem->commands();
     QCOMPARE(c.count("ATD2222;"), 1);
     QVERIFY(c.indexOf("ATD2222;") > c.indexOf(kText.chopped(1)));
+}
+
+void TestGsmModem::onlyPhoneNumbersReachTheModem()
+{
+    // A settings file may hold anything; the dialog refuses such numbers.
+    QVERIFY(connectModem(QStringLiteral("12"), 3, 3));
+    m_settings.phone1 = QStringLiteral("1\";ATH");
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    m_station->notifyAlarm(QString::fromLatin1(kText), true);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 15000);
+    const QList<QByteArray> c = m_modem->commands();
+    QCOMPARE(c.mid(0, 3), (QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"2222\"", kText.chopped(1)}));
+    QCOMPARE(c.count("ATD2222;"), 1);
+    QVERIFY(!m_modem->received(ScriptedModem::At).contains("ATH"));
 }
 
 void TestGsmModem::portThatFailsLeavesNothingOpen()

@@ -28,8 +28,16 @@ public:
     Mount &operator=(const Mount &) = delete;
     ~Mount()
     {
-        if (!m_point.isEmpty())
-            run(QStringLiteral("umount"), {m_point});
+        if (m_point.isEmpty())
+            return;
+        // A moment's use elsewhere can make the mount busy: a few tries, then a
+        // lazy unmount so that nothing is left behind.
+        for (int i = 0; i < 10; ++i) {
+            if (run(QStringLiteral("umount"), {m_point}))
+                return;
+            QThread::msleep(100);
+        }
+        run(QStringLiteral("umount"), {QStringLiteral("-l"), m_point});
     }
     // A tmpfs of `size` (for example "2m") on `point`.
     bool tmpfs(const QString &point, const QString &size)
@@ -70,10 +78,19 @@ bool fill(const QString &fileName)
     return total > 0;
 }
 
-void postEvents(EventStore &store, int first, int count)
+// Events with channels first .. first + count - 1: one insert each, or as the
+// event sink sends a burst (statements of several rows).
+void postEvents(EventStore &store, int first, int count, bool burst = false)
 {
-    for (int i = first; i < first + count; ++i)
-        store.post(eventInsertStatement(i % 40, QStringLiteral("2024-05-01T12:00:00"), 6, i));
+    QList<EventRow> rows;
+    for (int i = first; i < first + count; ++i) {
+        if (burst)
+            rows.append(EventRow{i % 40, QStringLiteral("2024-05-01T12:00:00"), 6, i});
+        else
+            store.post(eventInsertStatement(i % 40, QStringLiteral("2024-05-01T12:00:00"), 6, i));
+    }
+    if (burst)
+        store.postEvents(rows);
 }
 
 } // namespace
@@ -117,7 +134,7 @@ void TestStoreFull::fullDiskKeepsEveryEvent()
 
     int posted = 500;
     for (int round = 0; round < 200 && failed.isEmpty(); ++round) {
-        postEvents(store, posted, 500);
+        postEvents(store, posted, 500, round % 2 == 1);
         posted += 500;
         QTest::qWait(20);
     }
@@ -126,6 +143,8 @@ void TestStoreFull::fullDiskKeepsEveryEvent()
     // More events while the disk is full: kept as well, no second report.
     postEvents(store, posted, 3000);
     posted += 3000;
+    postEvents(store, posted, 3333, true);
+    posted += 3333;
     QTest::qWait(600);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(resumed.count(), 0);
@@ -161,13 +180,15 @@ void TestStoreFull::theBoundIsReportedOnce()
     QVERIFY(fill(dir.filePath(QStringLiteral("filler"))));
     int posted = 0;
     for (int round = 0; round < 200 && limit.isEmpty(); ++round) {
-        postEvents(store, posted, 500);
+        postEvents(store, posted, 500, round % 2 == 1);
         posted += 500;
         QTest::qWait(20);
     }
     QCOMPARE(failed.count(), 1);
     QTRY_COMPARE(limit.count(), 1);
-    QCOMPARE(limit.first().at(1).toInt(), 2000);
+    // The bound counts events, also where a burst came as statements of many rows.
+    QVERIFY2(limit.first().at(1).toInt() <= 2000 && limit.first().at(1).toInt() > 1500,
+             qPrintable(QString::number(limit.first().at(1).toInt())));
     postEvents(store, posted, 1000);
     QTest::qWait(400);
     QCOMPARE(limit.count(), 1);

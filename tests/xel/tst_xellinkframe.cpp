@@ -19,6 +19,7 @@ private slots:
     void incompleteFramesAreNeverDecoded();
     void unterminatedNameIsDropped();
     void garbageBeforeFrameIsSkipped();
+    void nameDecodedAsOverSnmp();
 };
 
 static QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
@@ -207,6 +208,16 @@ void tst_XelLinkFrame::garbageBeforeFrameIsSkipped()
     QCOMPARE(describe(out), QStringLiteral("status(120)"));
     QCOMPARE(reader.discardedBytes(), 5);
     QCOMPARE(reader.pendingBytes(), 0);
+}
+
+void tst_XelLinkFrame::nameDecodedAsOverSnmp()
+{
+    // "Склад 2" in Windows-1251, the character set of the device's SNMP texts.
+    const QByteArray name = QByteArray::fromHex("d1eaebe0e42032");
+    XelFrameReader reader;
+    const QList<XelLinkFrame> out = reader.feed(XelFrameWriter::identity(9, name));
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out[0].name, QString::fromUtf8("Склад 2"));
 }
 
 QTEST_GUILESS_MAIN(tst_XelLinkFrame)
