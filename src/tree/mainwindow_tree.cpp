@@ -82,9 +82,10 @@ GatewayDesc *MainWindow::findNodeByItem(QTreeWidgetItem *item) const
 {
     if (!item)
         return nullptr;
-    for (GatewayDesc *node : nodeList)
-        if (node->treeItem == item)
-            return node;
+    // Newest first: placing a device asks for the one placed just before it.
+    for (auto it = nodeList.crbegin(); it != nodeList.crend(); ++it)
+        if ((*it)->treeItem == item)
+            return *it;
     return nullptr;
 }
 

@@ -3,11 +3,23 @@
 // monitoring half (xelform.cpp) calls these; until the configuration classes
 // are in, they do the least that keeps the form consistent.
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QTextCodec>
 
+#include "app/messageboxes.h"
 #include "tree/gatewaydesc.h"
+#include "xel/xellinkframe.h"
+#include "xel/dialog_paramethernet.h"
+#include "xel/dialog_paramgprs.h"
+#include "xel/dialog_paramsms.h"
+#include "xel/dialog_paramsmtp.h"
+#include "xel/dialog_paramsnmp.h"
+#include "xel/dialog_telnet.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelupload.h"
@@ -135,15 +147,98 @@ void XelForm::on_pushButton_3_clicked()
     emit signSaveXEL(desc);
 }
 
-void XelForm::syncTime() {}
-void XelForm::statReset() {}
-void XelForm::SLOTpushButton_Reboot() {}
-void XelForm::ButtonDisPowerClicked() {}
+void XelForm::syncTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    snmpSetString(XelRequests::oid(".5.9.9.0"),
+                  now.time().toString() + QLatin1Char(' ')
+                      + QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' '));
+    sendNextRequest();
+}
+
+void XelForm::statReset()
+{
+    if (tcpSocket) {
+        tcpSocket->write(XelFrameWriter::resetStatistics());
+        tcpSocket->flush();
+        pollTick();
+        return;
+    }
+    snmpSetInt(XelRequests::oid(".5.2.1.0"), 3);
+    requestStatistics();
+    sendNextRequest();
+}
+
+void XelForm::SLOTpushButton_Reboot()
+{
+    QPointer<XelForm> self(this);
+    confirmBoxLater(this, 5, QStringLiteral("rebootBox"), [self](bool ok) {
+        if (!ok || !self)
+            return;
+        self->snmpSetInt(XelRequests::oid(".5.2.1.0"), 5);
+        self->sendNextRequest();
+    });
+}
+
+void XelForm::ButtonDisPowerClicked()
+{
+    const int seconds = spinValue(QStringLiteral("spinBoxTim"));
+    if (tcpSocket) {
+        tcpSocket->write(XelFrameWriter::setParam(0x18, quint8(seconds)));
+        tcpSocket->write(XelFrameWriter::disconnectLoopPower());
+        tcpSocket->flush();
+        return;
+    }
+    snmpSetInt(XelRequests::oid(".5.10.56.0"), seconds);
+    snmpSetInt(XelRequests::oid(".5.2.1.0"), 4);
+}
 void XelForm::updateTcpProgress() {}
 void XelForm::updateTcpError(QAbstractSocket::SocketError) {}
-void XelForm::on_toolButtonSettingsProtocolsMonitorEthernet_clicked() {}
-void XelForm::on_toolButtonSettingsProtocolsSNMP_clicked() {}
-void XelForm::on_toolButtonSettingsProtocolsSMTP_clicked() {}
-void XelForm::on_toolButtonSettingsProtocolsMonitorGPRS_clicked() {}
-void XelForm::on_toolButtonSettingsProtocolsTelnetCOM_clicked() {}
-void XelForm::on_toolButtonSettingsProtocolsSMS_clicked() {}
+namespace {
+
+// A parameter dialog works on the node's record in memory; it is a window of
+// its own, without a help button, shown without waiting, and goes when closed.
+void openParamDialog(QDialog *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    dialog->show();
+}
+
+} // namespace
+
+void XelForm::on_toolButtonSettingsProtocolsMonitorEthernet_clicked()
+{
+    if (desc && xelDesc)
+        openParamDialog(new Dialog_ParamEthernet(desc));
+}
+
+void XelForm::on_toolButtonSettingsProtocolsSNMP_clicked()
+{
+    if (xelDesc)
+        openParamDialog(new Dialog_ParamSNMP(xelDesc));
+}
+
+void XelForm::on_toolButtonSettingsProtocolsSMTP_clicked()
+{
+    if (xelDesc)
+        openParamDialog(new Dialog_ParamSMTP(xelDesc));
+}
+
+void XelForm::on_toolButtonSettingsProtocolsMonitorGPRS_clicked()
+{
+    if (xelDesc)
+        openParamDialog(new Dialog_ParamGPRS(xelDesc));
+}
+
+void XelForm::on_toolButtonSettingsProtocolsTelnetCOM_clicked()
+{
+    if (xelDesc)
+        openParamDialog(new Dialog_Telnet(xelDesc));
+}
+
+void XelForm::on_toolButtonSettingsProtocolsSMS_clicked()
+{
+    if (xelDesc)
+        openParamDialog(new Dialog_ParamSMS(xelDesc));
+}
