@@ -1488,59 +1488,71 @@
     </message>
     <message>
         <source>Inactive</source>
-        <translation type="unfinished"></translation>
+        <translation>Неактивен</translation>
     </message>
     <message>
         <source>Alarm</source>
-        <translation type="unfinished"></translation>
+        <translation>Тревога</translation>
     </message>
     <message>
         <source>Firefighter</source>
-        <translation type="unfinished">Пожарный</translation>
+        <translation>Пожарный</translation>
     </message>
     <message>
         <source>Flooding</source>
-        <translation type="unfinished">Затопление</translation>
+        <translation>Затопление</translation>
     </message>
     <message>
         <source> - Inactive sensor 220V input</source>
-        <translation type="unfinished"></translation>
+        <translation> - Неактивный датчик входа 220В</translation>
     </message>
     <message>
         <source> - Voltage is norm at the input of the sensor 220V</source>
-        <translation type="unfinished"></translation>
+        <translation> - Напряжение в норме на входе датчика 220В</translation>
     </message>
     <message>
         <source> - Alarm at the input of the sensor 220V</source>
-        <translation type="unfinished"></translation>
+        <translation> - Тревога на входе датчика 220В</translation>
     </message>
     <message>
         <source>ON</source>
-        <translation type="unfinished">ВКЛ.</translation>
+        <translation>ВКЛ.</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished">ВЫКЛ.</translation>
+        <translation>ВЫКЛ.</translation>
     </message>
     <message>
         <source>Disconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Отключено</translation>
     </message>
     <message>
         <source>Norm</source>
-        <translation type="unfinished"></translation>
+        <translation>Норма</translation>
     </message>
     <message>
         <source>Fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Пожар</translation>
     </message>
     <message>
         <source>Damage</source>
-        <translation type="unfinished"></translation>
+        <translation>Повреждение</translation>
     </message>
     <message>
         <source>missing</source>
-        <translation type="unfinished"></translation>
+        <translation>отсутствует</translation>
+    </message>
+    <message>
+        <source> unknow. </source>
+        <translation> неизвестна. </translation>
+    </message>
+    <message>
+        <source> - Trap: Changing the status of the sensor 220V input #</source>
+        <translation> - Трап: изменение состояния датчика входа 220В #</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #</source>
+        <translation> - Трап: изменение состояния шлейфа #</translation>
     </message>
 </context>
 <context>
@@ -1812,45 +1824,6 @@
     </message>
 </context>
 <context>
-    <name>XelAlarms</name>
-    <message>
-        <source>OFF</source>
-        <translation type="unfinished">ВЫКЛ.</translation>
-    </message>
-    <message>
-        <source>Inactive</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Norm</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Alarm</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> - Alarm! The battery voltage is out of range</source>
-        <translation type="unfinished"> - Тревога! Напряжение аккумулятора вне пределов</translation>
-    </message>
-    <message>
-        <source> - Battery voltage within the specified threshold</source>
-        <translation type="unfinished"> - Напряжение аккумулятора в заданных пределах</translation>
-    </message>
-    <message>
-        <source> - CTS #%1(%2) inactive </source>
-        <translation type="unfinished"> - КДТ №%1(%2) неактивен </translation>
-    </message>
-    <message>
-        <source> - CTS #%1(%2) is in the normal state </source>
-        <translation type="unfinished"> - КДТ №%1(%2) в нормальном состоянии </translation>
-    </message>
-    <message>
-        <source> - CTS #%1(%2) the temperature went beyond</source>
-        <translation type="unfinished"> - КДТ №%1(%2): температура вышла за пределы</translation>
-    </message>
-</context>
-<context>
     <name>XelForm</name>
     <message>
         <source> - Settings not written to the device: </source>
@@ -1866,668 +1839,633 @@
     </message>
     <message>
         <source>Fill in the device settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Заполните настройки устройства</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation type="unfinished">Устройство</translation>
+        <translation>Устройство</translation>
     </message>
     <message>
         <source>Take control</source>
-        <translation type="unfinished"></translation>
+        <translation>Взять под контроль</translation>
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished">...</translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>Device Web interface</source>
-        <translation type="unfinished"></translation>
+        <translation>Веб-интерфейс устройства</translation>
     </message>
     <message>
         <source>Monitoring</source>
-        <translation type="unfinished"></translation>
+        <translation>Мониторинг</translation>
     </message>
     <message>
         <source>Loop</source>
-        <translation type="unfinished"></translation>
+        <translation>Шлейф</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Название:</translation>
     </message>
     <message>
         <source>State:</source>
-        <translation type="unfinished"></translation>
+        <translation>Состояние:</translation>
     </message>
     <message>
         <source>Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип:</translation>
     </message>
     <message>
         <source>Sound:</source>
-        <translation type="unfinished"></translation>
+        <translation>Звук:</translation>
     </message>
     <message>
         <source>In service</source>
-        <translation type="unfinished"></translation>
+        <translation>В работе</translation>
     </message>
     <message>
         <source>Inactive</source>
-        <translation type="unfinished"></translation>
+        <translation>Неактивен</translation>
     </message>
     <message>
         <source>Security</source>
-        <translation type="unfinished">Охранный</translation>
+        <translation>Охранный</translation>
     </message>
     <message>
         <source>Firefighter</source>
-        <translation type="unfinished">Пожарный</translation>
+        <translation>Пожарный</translation>
     </message>
     <message>
         <source>Flooding</source>
-        <translation type="unfinished">Затопление</translation>
+        <translation>Затопление</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Пользовательский</translation>
+        <translation>Пользовательский</translation>
     </message>
     <message>
         <source>Sensor 220V</source>
-        <translation type="unfinished"></translation>
+        <translation>Датчик 220В</translation>
     </message>
     <message>
         <source>Auxiliary power output operating mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим работы вспомогательного выхода питания</translation>
     </message>
     <message>
         <source>Sound alarm</source>
-        <translation type="unfinished"></translation>
+        <translation>Звуковая сигнализация</translation>
     </message>
     <message>
         <source>Loop power supply </source>
-        <translation type="unfinished"></translation>
+        <translation>Питание шлейфов </translation>
     </message>
     <message>
         <source>Disconnect power supply of loops [2..15] seconds </source>
-        <translation type="unfinished"></translation>
+        <translation>Отключить питание шлейфов [2..15] секунд </translation>
     </message>
     <message>
         <source>Disable</source>
-        <translation type="unfinished">выключен</translation>
+        <translation>Отключить</translation>
     </message>
     <message>
         <source>%, °C, V</source>
-        <translation type="unfinished"></translation>
+        <translation>%, °C, В</translation>
     </message>
     <message>
         <source>Lower 
 threshold:</source>
-        <translation type="unfinished"></translation>
+        <translation>Нижний 
+порог:</translation>
     </message>
     <message>
         <source>Current 
 value:</source>
-        <translation type="unfinished"></translation>
+        <translation>Текущее 
+значение:</translation>
     </message>
     <message>
         <source>Upper 
 threshold:</source>
-        <translation type="unfinished"></translation>
+        <translation>Верхний 
+порог:</translation>
     </message>
     <message>
         <source>Temperature, °C</source>
-        <translation type="unfinished"></translation>
+        <translation>Температура, °C</translation>
     </message>
     <message>
         <source>Humidity, %</source>
-        <translation type="unfinished"></translation>
+        <translation>Влажность, %</translation>
     </message>
     <message>
         <source>Battery voltage, V</source>
-        <translation type="unfinished"></translation>
+        <translation>Напряжение аккумулятора, В</translation>
     </message>
     <message>
         <source>Input monitoring 220V</source>
-        <translation type="unfinished"></translation>
+        <translation>Контроль входов 220В</translation>
     </message>
     <message>
         <source>Control:</source>
-        <translation type="unfinished"></translation>
+        <translation>Контроль:</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished">Описание</translation>
+        <translation>Описание</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Сохранить</translation>
+        <translation>Сохранить</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished">сброс</translation>
+        <translation>Сбросить</translation>
     </message>
     <message>
         <source>Statistics</source>
-        <translation type="unfinished">Статистика</translation>
+        <translation>Статистика</translation>
     </message>
     <message>
         <source>Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Время</translation>
     </message>
     <message>
         <source>Up time:</source>
-        <translation type="unfinished"></translation>
+        <translation>Время работы:</translation>
     </message>
     <message>
         <source>Device time:</source>
-        <translation type="unfinished"></translation>
+        <translation>Время устройства:</translation>
     </message>
     <message>
         <source>Computer time:</source>
-        <translation type="unfinished"></translation>
+        <translation>Время компьютера:</translation>
     </message>
     <message>
         <source>---</source>
-        <translation type="unfinished"></translation>
+        <translation>---</translation>
     </message>
     <message>
         <source>Synchronize</source>
-        <translation type="unfinished"></translation>
+        <translation>Синхронизировать</translation>
     </message>
     <message>
         <source>Power</source>
-        <translation type="unfinished"></translation>
+        <translation>Питание</translation>
     </message>
     <message>
         <source>Main power supply:</source>
-        <translation type="unfinished"></translation>
+        <translation>Основное питание:</translation>
     </message>
     <message>
         <source>Battery:</source>
-        <translation type="unfinished"></translation>
+        <translation>Аккумулятор:</translation>
     </message>
     <message>
         <source>Loop #1</source>
-        <translation type="unfinished">Шлейф №1</translation>
+        <translation>Шлейф #1</translation>
     </message>
     <message>
         <source>Humidity:</source>
-        <translation type="unfinished"></translation>
+        <translation>Влажность:</translation>
     </message>
     <message>
         <source>Input 220V #1:</source>
-        <translation type="unfinished">Вход 220 В №1: {220V?}</translation>
+        <translation>Вход 220В #1:</translation>
     </message>
     <message>
         <source>Loop #2</source>
-        <translation type="unfinished">Шлейф №2</translation>
+        <translation>Шлейф #2</translation>
     </message>
     <message>
         <source>Temperature:</source>
-        <translation type="unfinished"></translation>
+        <translation>Температура:</translation>
     </message>
     <message>
         <source>Input 220V #2:</source>
-        <translation type="unfinished">Вход 220 В №2: {220V?}</translation>
+        <translation>Вход 220В #2:</translation>
     </message>
     <message>
         <source>Loop #3</source>
-        <translation type="unfinished">Шлейф №3</translation>
+        <translation>Шлейф #3</translation>
     </message>
     <message>
         <source>Battery voltage:</source>
-        <translation type="unfinished"></translation>
+        <translation>Напряжение аккумулятора:</translation>
     </message>
     <message>
         <source>Loop #4</source>
-        <translation type="unfinished">Шлейф №4</translation>
+        <translation>Шлейф #4</translation>
     </message>
     <message>
         <source>Services</source>
-        <translation type="unfinished"></translation>
+        <translation>Сервисы</translation>
     </message>
     <message>
         <source>Dozidez status (Ethernet):</source>
-        <translation type="unfinished"></translation>
+        <translation>Состояние Dozidez (Ethernet):</translation>
     </message>
     <message>
         <source>Stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>Остановлено</translation>
     </message>
     <message>
         <source>Status SMTP:</source>
-        <translation type="unfinished"></translation>
+        <translation>Состояние SMTP:</translation>
     </message>
     <message>
         <source>Dozidez status (GPRS):</source>
-        <translation type="unfinished"></translation>
+        <translation>Состояние Dozidez (GPRS):</translation>
     </message>
     <message>
         <source>Not supported</source>
-        <translation type="unfinished"></translation>
+        <translation>Не поддерживается</translation>
     </message>
     <message>
         <source>Status SPI:</source>
-        <translation type="unfinished"></translation>
+        <translation>Состояние SPI:</translation>
     </message>
     <message>
         <source>Status SNMP:</source>
-        <translation type="unfinished"></translation>
+        <translation>Состояние SNMP:</translation>
     </message>
     <message>
         <source>In progress:      OK - 0          Errors - 0</source>
-        <translation type="unfinished"></translation>
+        <translation>В работе:      OK - 0          Ошибки - 0</translation>
     </message>
     <message>
         <source>Reset statistics </source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить статистику </translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished">Настройки</translation>
+        <translation>Настройки</translation>
     </message>
     <message>
         <source>General</source>
-        <translation type="unfinished">Общие</translation>
+        <translation>Общие</translation>
     </message>
     <message>
         <source>Device name:</source>
-        <translation type="unfinished">Имя устройства:</translation>
+        <translation>Название устройства:</translation>
     </message>
     <message>
         <source>Serial number:</source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер:</translation>
     </message>
     <message>
         <source>00:NO:__:IN:FO:00</source>
-        <translation type="unfinished"></translation>
+        <translation>00:NO:__:IN:FO:00</translation>
     </message>
     <message>
         <source>Software version:</source>
-        <translation type="unfinished">Версия ПО:</translation>
+        <translation>Версия ПО:</translation>
     </message>
     <message>
         <source>_NOT_RECEIVED_</source>
-        <translation type="unfinished"></translation>
+        <translation>_НЕ_ПОЛУЧЕНО_</translation>
     </message>
     <message>
         <source>Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Сеть</translation>
     </message>
     <message>
         <source>IP address:</source>
-        <translation type="unfinished">IP-адрес:</translation>
+        <translation>IP-адрес:</translation>
     </message>
     <message>
         <source>Network mask:</source>
-        <translation type="unfinished"></translation>
+        <translation>Маска сети:</translation>
     </message>
     <message>
         <source>Default gateway address:</source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес шлюза:</translation>
     </message>
     <message>
         <source>DNS server address:</source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес DNS-сервера:</translation>
     </message>
     <message>
         <source>DHCP</source>
-        <translation type="unfinished"></translation>
+        <translation>DHCP</translation>
     </message>
     <message>
         <source>Authentication</source>
-        <translation type="unfinished"></translation>
+        <translation>Аутентификация</translation>
     </message>
     <message>
         <source>Admin login:</source>
-        <translation type="unfinished"></translation>
+        <translation>Логин администратора:</translation>
     </message>
     <message>
         <source>Admin password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Пароль администратора:</translation>
     </message>
     <message>
         <source>User  login:</source>
-        <translation type="unfinished"></translation>
+        <translation>Логин  пользователя:</translation>
     </message>
     <message>
         <source>User password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Пароль пользователя:</translation>
     </message>
     <message>
         <source>Protocols and Services</source>
-        <translation type="unfinished"></translation>
+        <translation>Протоколы и сервисы</translation>
     </message>
     <message>
         <source>Registration on the Dozidez server using Ethernet</source>
-        <translation type="unfinished"></translation>
+        <translation>Регистрация на сервере Dozidez через Ethernet</translation>
     </message>
     <message>
         <source>Support for SMTP (email notification) using Ethernet</source>
-        <translation type="unfinished"></translation>
+        <translation>Поддержка SMTP (оповещение почтой) через Ethernet</translation>
     </message>
     <message>
         <source>Registration on the Dozidez server using GPRS communication</source>
-        <translation type="unfinished"></translation>
+        <translation>Регистрация на сервере Dozidez через GPRS</translation>
     </message>
     <message>
         <source>Support for Telnet data translation - RS232</source>
-        <translation type="unfinished"></translation>
+        <translation>Поддержка трансляции данных Telnet - RS232</translation>
     </message>
     <message>
         <source>Support for SNMP queries and issuing traps</source>
-        <translation type="unfinished"></translation>
+        <translation>Поддержка запросов SNMP и выдачи трапов</translation>
     </message>
     <message>
         <source>Support SMS notifications</source>
-        <translation type="unfinished"></translation>
+        <translation>Поддержка SMS-оповещений</translation>
     </message>
     <message>
         <source>Reboot</source>
-        <translation type="unfinished"></translation>
+        <translation>Перезагрузить</translation>
     </message>
     <message>
         <source>CTS</source>
-        <translation type="unfinished">КДТ</translation>
+        <translation>CTS</translation>
     </message>
     <message>
         <source>Temperature sensors</source>
-        <translation type="unfinished"></translation>
+        <translation>Датчики температуры</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished">Название</translation>
+        <translation>Название</translation>
     </message>
     <message>
         <source>Lower threshold,°С</source>
-        <translation type="unfinished"></translation>
+        <translation>Нижний порог,°С</translation>
     </message>
     <message>
         <source>Current value,°С</source>
-        <translation type="unfinished"></translation>
+        <translation>Текущее значение,°С</translation>
     </message>
     <message>
         <source>Upper threshold,°С</source>
-        <translation type="unfinished"></translation>
+        <translation>Верхний порог,°С</translation>
     </message>
     <message>
         <source>Sensors number </source>
-        <translation type="unfinished"></translation>
+        <translation>Количество датчиков </translation>
     </message>
     <message>
         <source>Electricity meter</source>
-        <translation type="unfinished"></translation>
+        <translation>Счётчик электроэнергии</translation>
     </message>
     <message>
         <source>Electric meter number</source>
-        <translation type="unfinished"></translation>
+        <translation>Номер счётчика</translation>
     </message>
     <message>
         <source>Date &amp; time: </source>
-        <translation type="unfinished"></translation>
+        <translation>Дата и время: </translation>
     </message>
     <message>
         <source>Phase A</source>
-        <translation type="unfinished"></translation>
+        <translation>Фаза A</translation>
     </message>
     <message>
         <source>Energy P, kWh: </source>
-        <translation type="unfinished"></translation>
+        <translation>Энергия P, кВт·ч: </translation>
     </message>
     <message>
         <source>Energy Q, kVarh: </source>
-        <translation type="unfinished"></translation>
+        <translation>Энергия Q, кВАр·ч: </translation>
     </message>
     <message>
         <source>Power P, W</source>
-        <translation type="unfinished"></translation>
+        <translation>Мощность P, Вт</translation>
     </message>
     <message>
         <source>Power Q, Var</source>
-        <translation type="unfinished"></translation>
+        <translation>Мощность Q, ВАр</translation>
     </message>
     <message>
         <source>Voltage, V: </source>
-        <translation type="unfinished"></translation>
+        <translation>Напряжение, В: </translation>
     </message>
     <message>
         <source>Current, A: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ток, А: </translation>
     </message>
     <message>
         <source>Frequency, Hz: </source>
-        <translation type="unfinished"></translation>
+        <translation>Частота, Гц: </translation>
     </message>
     <message>
         <source>Power factor:</source>
-        <translation type="unfinished"></translation>
+        <translation>Коэффициент мощности:</translation>
     </message>
     <message>
         <source>History</source>
-        <translation type="unfinished">История</translation>
+        <translation>История</translation>
     </message>
     <message>
         <source>Selecting a report</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбор отчёта</translation>
     </message>
     <message>
         <source>Current data </source>
-        <translation type="unfinished"></translation>
+        <translation>Текущие данные </translation>
     </message>
     <message>
         <source>At the beginning of the day </source>
-        <translation type="unfinished"></translation>
+        <translation>На начало суток </translation>
     </message>
     <message>
         <source>At the beginning of the month</source>
-        <translation type="unfinished"></translation>
+        <translation>На начало месяца</translation>
     </message>
     <message>
         <source>At the beginning of the year</source>
-        <translation type="unfinished"></translation>
+        <translation>На начало года</translation>
     </message>
     <message>
         <source>In a day</source>
-        <translation type="unfinished"></translation>
+        <translation>За сутки</translation>
     </message>
     <message>
         <source>Per month</source>
-        <translation type="unfinished"></translation>
+        <translation>За месяц</translation>
     </message>
     <message>
         <source>In a year</source>
-        <translation type="unfinished"></translation>
+        <translation>За год</translation>
     </message>
     <message>
         <source>For the period</source>
-        <translation type="unfinished"></translation>
+        <translation>За период</translation>
     </message>
     <message>
         <source>Date picker</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбор даты</translation>
     </message>
     <message>
         <source>From</source>
-        <translation type="unfinished"></translation>
+        <translation>С</translation>
     </message>
     <message>
         <source>To</source>
-        <translation type="unfinished"></translation>
+        <translation>По</translation>
     </message>
     <message>
         <source>Get</source>
-        <translation type="unfinished"></translation>
+        <translation>Получить</translation>
     </message>
     <message>
         <source>Result</source>
-        <translation type="unfinished"></translation>
+        <translation>Результат</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Информация</translation>
     </message>
     <message>
         <source>Connection to device lost!</source>
-        <translation type="unfinished">Связь с устройством потеряна!</translation>
+        <translation>Связь с устройством потеряна!</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished">Ok</translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Норма</translation>
     </message>
     <message>
         <source>Damage</source>
-        <translation type="unfinished"></translation>
+        <translation>Повреждение</translation>
     </message>
     <message>
         <source>Undefined</source>
-        <translation type="unfinished">не определено</translation>
+        <translation>Не определено</translation>
     </message>
     <message>
         <source>No answer XEL </source>
-        <translation type="unfinished"></translation>
+        <translation>Нет ответа XEL </translation>
     </message>
     <message>
         <source>Waiting for configuration ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ожидание конфигурации ...</translation>
     </message>
     <message>
         <source>Procceding ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Выполняется ...</translation>
     </message>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Соединение...</translation>
     </message>
     <message>
         <source>Service</source>
-        <translation type="unfinished"></translation>
+        <translation>Обслуживание</translation>
     </message>
     <message>
         <source>Communication error!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка связи!</translation>
     </message>
     <message>
         <source>Service error!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка сервиса!</translation>
     </message>
     <message>
         <source>unknown!</source>
-        <translation type="unfinished"></translation>
+        <translation>неизвестно!</translation>
     </message>
     <message>
         <source>Error: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка: %1 (%2)</translation>
     </message>
     <message>
         <source>In progress: rx %1, tx %2, drop %3</source>
-        <translation type="unfinished"></translation>
+        <translation>В работе: rx %1, tx %2, drop %3</translation>
     </message>
     <message>
         <source>In progress: OK - %1, Errors - %2</source>
-        <translation type="unfinished"></translation>
+        <translation>В работе: OK - %1, Ошибки - %2</translation>
     </message>
     <message>
         <source>In progress: OK - %1, Errors - %2, Losses - %3</source>
-        <translation type="unfinished"></translation>
+        <translation>В работе: OK - %1, Ошибки - %2, Потери - %3</translation>
     </message>
     <message>
         <source>device is ready</source>
-        <translation type="unfinished"></translation>
+        <translation>устройство готово</translation>
     </message>
     <message>
         <source>device is not ready</source>
-        <translation type="unfinished"></translation>
+        <translation>устройство не готово</translation>
     </message>
     <message>
         <source>not connected (%1.%2 V)</source>
-        <translation type="unfinished"></translation>
+        <translation>не подключено (%1.%2 В)</translation>
     </message>
     <message>
         <source>connected (%1.%2 V)</source>
-        <translation type="unfinished"></translation>
+        <translation>подключено (%1.%2 В)</translation>
     </message>
     <message>
         <source>connected (%1.%2 V), charging</source>
-        <translation type="unfinished"></translation>
+        <translation>подключено (%1.%2 В), заряжается</translation>
     </message>
     <message>
         <source>%1 day, %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 дн., %2</translation>
     </message>
     <message>
         <source>Accidents - %1 Damages - %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Тревоги - %1 Повреждения - %2</translation>
     </message>
     <message>
         <source>Low - %1  Normal - %2  High - %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Низко - %1  Норма - %2  Высоко - %3</translation>
     </message>
     <message>
         <source>On - %1  Off - %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Вкл. - %1  Выкл. - %2</translation>
     </message>
-</context>
-<context>
-    <name>XelMeter</name>
     <message>
-        <source>No answer XEL </source>
-        <translation type="unfinished"></translation>
+        <source> CTS #%1(%2)</source>
+        <translation> CTS #%1(%2)</translation>
     </message>
     <message>
         <source>There is no data</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет данных</translation>
     </message>
     <message>
         <source>Commands not supported</source>
-        <translation type="unfinished"></translation>
+        <translation>Команды не поддерживаются</translation>
     </message>
     <message>
         <source>No response from the electric meter</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет ответа от счётчика</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished">Ошибка</translation>
-    </message>
-</context>
-<context>
-    <name>XelTraps</name>
-    <message>
-        <source> unknow. </source>
-        <translation type="unfinished"> неизвестный. </translation>
-    </message>
-    <message>
-        <source> - Trap: Crossing the humidity threshold</source>
-        <translation type="unfinished"> - Trap: пересечение порога влажности</translation>
-    </message>
-    <message>
-        <source> - Trap: Crossing the temperature threshold: </source>
-        <translation type="unfinished"> - Trap: пересечение температурного порога: </translation>
-    </message>
-    <message>
-        <source> - Trap: Crossing battery voltage threshold</source>
-        <translation type="unfinished"> - Trap: пересечение порога напряжения аккумулятора</translation>
-    </message>
-    <message>
-        <source> - Trap: Changing the status of the sensor 220V input #</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> - Trap: Change of loop condition #</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> - Trap: CTS #%1(%2) crossing the temperature threshold</source>
-        <translation type="unfinished"> - Trap: КДТ №%1(%2): пересечение порога температуры</translation>
-    </message>
-    <message>
-        <source> - Trap: Exit of the program (esCmdReboot)</source>
-        <translation type="unfinished"> - Trap: завершение программы (esCmdReboot)</translation>
+        <translation>Ошибка</translation>
     </message>
 </context>
 <context>

@@ -1488,59 +1488,71 @@
     </message>
     <message>
         <source>Inactive</source>
-        <translation type="unfinished"></translation>
+        <translation>Неактивний</translation>
     </message>
     <message>
         <source>Alarm</source>
-        <translation type="unfinished"></translation>
+        <translation>Тривога</translation>
     </message>
     <message>
         <source>Firefighter</source>
-        <translation type="unfinished">Пожежний</translation>
+        <translation>Пожежний</translation>
     </message>
     <message>
         <source>Flooding</source>
-        <translation type="unfinished">Затоплення</translation>
+        <translation>Затоплення</translation>
     </message>
     <message>
         <source> - Inactive sensor 220V input</source>
-        <translation type="unfinished"></translation>
+        <translation> - Неактивний датчик входу 220В</translation>
     </message>
     <message>
         <source> - Voltage is norm at the input of the sensor 220V</source>
-        <translation type="unfinished"></translation>
+        <translation> - Напруга в нормі на вході датчика 220В</translation>
     </message>
     <message>
         <source> - Alarm at the input of the sensor 220V</source>
-        <translation type="unfinished"></translation>
+        <translation> - Тривога на вході датчика 220В</translation>
     </message>
     <message>
         <source>ON</source>
-        <translation type="unfinished">УВІМК.</translation>
+        <translation>УВІМК.</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished">ВИМК.</translation>
+        <translation>ВИМК.</translation>
     </message>
     <message>
         <source>Disconnected</source>
-        <translation type="unfinished"></translation>
+        <translation>Відключено</translation>
     </message>
     <message>
         <source>Norm</source>
-        <translation type="unfinished"></translation>
+        <translation>Норма</translation>
     </message>
     <message>
         <source>Fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Пожежа</translation>
     </message>
     <message>
         <source>Damage</source>
-        <translation type="unfinished"></translation>
+        <translation>Пошкодження</translation>
     </message>
     <message>
         <source>missing</source>
-        <translation type="unfinished"></translation>
+        <translation>відсутній</translation>
+    </message>
+    <message>
+        <source> unknow. </source>
+        <translation> невідома. </translation>
+    </message>
+    <message>
+        <source> - Trap: Changing the status of the sensor 220V input #</source>
+        <translation> - Трап: зміна стану датчика входу 220В #</translation>
+    </message>
+    <message>
+        <source> - Trap: Change of loop condition #</source>
+        <translation> - Трап: зміна стану шлейфу #</translation>
     </message>
 </context>
 <context>
@@ -1812,45 +1824,6 @@
     </message>
 </context>
 <context>
-    <name>XelAlarms</name>
-    <message>
-        <source>OFF</source>
-        <translation type="unfinished">ВИМК.</translation>
-    </message>
-    <message>
-        <source>Inactive</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Norm</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Alarm</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> - Alarm! The battery voltage is out of range</source>
-        <translation type="unfinished"> - Тривога! Напруга акумулятора поза межами</translation>
-    </message>
-    <message>
-        <source> - Battery voltage within the specified threshold</source>
-        <translation type="unfinished"> - Напруга акумулятора у заданих межах</translation>
-    </message>
-    <message>
-        <source> - CTS #%1(%2) inactive </source>
-        <translation type="unfinished"> - КДТ №%1(%2) неактивний </translation>
-    </message>
-    <message>
-        <source> - CTS #%1(%2) is in the normal state </source>
-        <translation type="unfinished"> - КДТ №%1(%2) у нормальному стані </translation>
-    </message>
-    <message>
-        <source> - CTS #%1(%2) the temperature went beyond</source>
-        <translation type="unfinished"> - КДТ №%1(%2): температура вийшла за межі</translation>
-    </message>
-</context>
-<context>
     <name>XelForm</name>
     <message>
         <source> - Settings not written to the device: </source>
@@ -1866,668 +1839,633 @@
     </message>
     <message>
         <source>Fill in the device settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Заповніть налаштування пристрою</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation type="unfinished">Пристрій</translation>
+        <translation>Пристрій</translation>
     </message>
     <message>
         <source>Take control</source>
-        <translation type="unfinished"></translation>
+        <translation>Взяти під контроль</translation>
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished">...</translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>Device Web interface</source>
-        <translation type="unfinished"></translation>
+        <translation>Веб-інтерфейс пристрою</translation>
     </message>
     <message>
         <source>Monitoring</source>
-        <translation type="unfinished"></translation>
+        <translation>Моніторинг</translation>
     </message>
     <message>
         <source>Loop</source>
-        <translation type="unfinished"></translation>
+        <translation>Шлейф</translation>
     </message>
     <message>
         <source>Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Назва:</translation>
     </message>
     <message>
         <source>State:</source>
-        <translation type="unfinished"></translation>
+        <translation>Стан:</translation>
     </message>
     <message>
         <source>Type:</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип:</translation>
     </message>
     <message>
         <source>Sound:</source>
-        <translation type="unfinished"></translation>
+        <translation>Звук:</translation>
     </message>
     <message>
         <source>In service</source>
-        <translation type="unfinished"></translation>
+        <translation>В роботі</translation>
     </message>
     <message>
         <source>Inactive</source>
-        <translation type="unfinished"></translation>
+        <translation>Неактивний</translation>
     </message>
     <message>
         <source>Security</source>
-        <translation type="unfinished">Охоронний</translation>
+        <translation>Охоронний</translation>
     </message>
     <message>
         <source>Firefighter</source>
-        <translation type="unfinished">Пожежний</translation>
+        <translation>Пожежний</translation>
     </message>
     <message>
         <source>Flooding</source>
-        <translation type="unfinished">Затоплення</translation>
+        <translation>Затоплення</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished">Користувацький</translation>
+        <translation>Користувацький</translation>
     </message>
     <message>
         <source>Sensor 220V</source>
-        <translation type="unfinished"></translation>
+        <translation>Датчик 220В</translation>
     </message>
     <message>
         <source>Auxiliary power output operating mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Режим роботи допоміжного виходу живлення</translation>
     </message>
     <message>
         <source>Sound alarm</source>
-        <translation type="unfinished"></translation>
+        <translation>Звукова сигналізація</translation>
     </message>
     <message>
         <source>Loop power supply </source>
-        <translation type="unfinished"></translation>
+        <translation>Живлення шлейфів </translation>
     </message>
     <message>
         <source>Disconnect power supply of loops [2..15] seconds </source>
-        <translation type="unfinished"></translation>
+        <translation>Відключити живлення шлейфів [2..15] секунд </translation>
     </message>
     <message>
         <source>Disable</source>
-        <translation type="unfinished">вимкнено</translation>
+        <translation>Відключити</translation>
     </message>
     <message>
         <source>%, °C, V</source>
-        <translation type="unfinished"></translation>
+        <translation>%, °C, В</translation>
     </message>
     <message>
         <source>Lower 
 threshold:</source>
-        <translation type="unfinished"></translation>
+        <translation>Нижній 
+поріг:</translation>
     </message>
     <message>
         <source>Current 
 value:</source>
-        <translation type="unfinished"></translation>
+        <translation>Поточне 
+значення:</translation>
     </message>
     <message>
         <source>Upper 
 threshold:</source>
-        <translation type="unfinished"></translation>
+        <translation>Верхній 
+поріг:</translation>
     </message>
     <message>
         <source>Temperature, °C</source>
-        <translation type="unfinished"></translation>
+        <translation>Температура, °C</translation>
     </message>
     <message>
         <source>Humidity, %</source>
-        <translation type="unfinished"></translation>
+        <translation>Вологість, %</translation>
     </message>
     <message>
         <source>Battery voltage, V</source>
-        <translation type="unfinished"></translation>
+        <translation>Напруга акумулятора, В</translation>
     </message>
     <message>
         <source>Input monitoring 220V</source>
-        <translation type="unfinished"></translation>
+        <translation>Контроль входів 220В</translation>
     </message>
     <message>
         <source>Control:</source>
-        <translation type="unfinished"></translation>
+        <translation>Контроль:</translation>
     </message>
     <message>
         <source>Description</source>
-        <translation type="unfinished">Опис</translation>
+        <translation>Опис</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished">Зберегти</translation>
+        <translation>Зберегти</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished">скидання</translation>
+        <translation>Скинути</translation>
     </message>
     <message>
         <source>Statistics</source>
-        <translation type="unfinished">Статистика</translation>
+        <translation>Статистика</translation>
     </message>
     <message>
         <source>Time</source>
-        <translation type="unfinished"></translation>
+        <translation>Час</translation>
     </message>
     <message>
         <source>Up time:</source>
-        <translation type="unfinished"></translation>
+        <translation>Час роботи:</translation>
     </message>
     <message>
         <source>Device time:</source>
-        <translation type="unfinished"></translation>
+        <translation>Час пристрою:</translation>
     </message>
     <message>
         <source>Computer time:</source>
-        <translation type="unfinished"></translation>
+        <translation>Час комп&apos;ютера:</translation>
     </message>
     <message>
         <source>---</source>
-        <translation type="unfinished"></translation>
+        <translation>---</translation>
     </message>
     <message>
         <source>Synchronize</source>
-        <translation type="unfinished"></translation>
+        <translation>Синхронізувати</translation>
     </message>
     <message>
         <source>Power</source>
-        <translation type="unfinished"></translation>
+        <translation>Живлення</translation>
     </message>
     <message>
         <source>Main power supply:</source>
-        <translation type="unfinished"></translation>
+        <translation>Основне живлення:</translation>
     </message>
     <message>
         <source>Battery:</source>
-        <translation type="unfinished"></translation>
+        <translation>Акумулятор:</translation>
     </message>
     <message>
         <source>Loop #1</source>
-        <translation type="unfinished">Шлейф №1</translation>
+        <translation>Шлейф #1</translation>
     </message>
     <message>
         <source>Humidity:</source>
-        <translation type="unfinished"></translation>
+        <translation>Вологість:</translation>
     </message>
     <message>
         <source>Input 220V #1:</source>
-        <translation type="unfinished">Вхід 220 В №1: {220V?}</translation>
+        <translation>Вхід 220В #1:</translation>
     </message>
     <message>
         <source>Loop #2</source>
-        <translation type="unfinished">Шлейф №2</translation>
+        <translation>Шлейф #2</translation>
     </message>
     <message>
         <source>Temperature:</source>
-        <translation type="unfinished"></translation>
+        <translation>Температура:</translation>
     </message>
     <message>
         <source>Input 220V #2:</source>
-        <translation type="unfinished">Вхід 220 В №2: {220V?}</translation>
+        <translation>Вхід 220В #2:</translation>
     </message>
     <message>
         <source>Loop #3</source>
-        <translation type="unfinished">Шлейф №3</translation>
+        <translation>Шлейф #3</translation>
     </message>
     <message>
         <source>Battery voltage:</source>
-        <translation type="unfinished"></translation>
+        <translation>Напруга акумулятора:</translation>
     </message>
     <message>
         <source>Loop #4</source>
-        <translation type="unfinished">Шлейф №4</translation>
+        <translation>Шлейф #4</translation>
     </message>
     <message>
         <source>Services</source>
-        <translation type="unfinished"></translation>
+        <translation>Сервіси</translation>
     </message>
     <message>
         <source>Dozidez status (Ethernet):</source>
-        <translation type="unfinished"></translation>
+        <translation>Стан Dozidez (Ethernet):</translation>
     </message>
     <message>
         <source>Stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>Зупинено</translation>
     </message>
     <message>
         <source>Status SMTP:</source>
-        <translation type="unfinished"></translation>
+        <translation>Стан SMTP:</translation>
     </message>
     <message>
         <source>Dozidez status (GPRS):</source>
-        <translation type="unfinished"></translation>
+        <translation>Стан Dozidez (GPRS):</translation>
     </message>
     <message>
         <source>Not supported</source>
-        <translation type="unfinished"></translation>
+        <translation>Не підтримується</translation>
     </message>
     <message>
         <source>Status SPI:</source>
-        <translation type="unfinished"></translation>
+        <translation>Стан SPI:</translation>
     </message>
     <message>
         <source>Status SNMP:</source>
-        <translation type="unfinished"></translation>
+        <translation>Стан SNMP:</translation>
     </message>
     <message>
         <source>In progress:      OK - 0          Errors - 0</source>
-        <translation type="unfinished"></translation>
+        <translation>В роботі:      OK - 0          Помилки - 0</translation>
     </message>
     <message>
         <source>Reset statistics </source>
-        <translation type="unfinished"></translation>
+        <translation>Скинути статистику </translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished">Налаштування</translation>
+        <translation>Налаштування</translation>
     </message>
     <message>
         <source>General</source>
-        <translation type="unfinished">Загальні</translation>
+        <translation>Загальні</translation>
     </message>
     <message>
         <source>Device name:</source>
-        <translation type="unfinished">Назва пристрою:</translation>
+        <translation>Назва пристрою:</translation>
     </message>
     <message>
         <source>Serial number:</source>
-        <translation type="unfinished"></translation>
+        <translation>Серійний номер:</translation>
     </message>
     <message>
         <source>00:NO:__:IN:FO:00</source>
-        <translation type="unfinished"></translation>
+        <translation>00:NO:__:IN:FO:00</translation>
     </message>
     <message>
         <source>Software version:</source>
-        <translation type="unfinished">Версія ПЗ:</translation>
+        <translation>Версія ПЗ:</translation>
     </message>
     <message>
         <source>_NOT_RECEIVED_</source>
-        <translation type="unfinished"></translation>
+        <translation>_НЕ_ОТРИМАНО_</translation>
     </message>
     <message>
         <source>Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Мережа</translation>
     </message>
     <message>
         <source>IP address:</source>
-        <translation type="unfinished">IP адреса:</translation>
+        <translation>IP-адреса:</translation>
     </message>
     <message>
         <source>Network mask:</source>
-        <translation type="unfinished"></translation>
+        <translation>Маска мережі:</translation>
     </message>
     <message>
         <source>Default gateway address:</source>
-        <translation type="unfinished"></translation>
+        <translation>Адреса шлюзу:</translation>
     </message>
     <message>
         <source>DNS server address:</source>
-        <translation type="unfinished"></translation>
+        <translation>Адреса DNS-сервера:</translation>
     </message>
     <message>
         <source>DHCP</source>
-        <translation type="unfinished"></translation>
+        <translation>DHCP</translation>
     </message>
     <message>
         <source>Authentication</source>
-        <translation type="unfinished"></translation>
+        <translation>Автентифікація</translation>
     </message>
     <message>
         <source>Admin login:</source>
-        <translation type="unfinished"></translation>
+        <translation>Логін адміністратора:</translation>
     </message>
     <message>
         <source>Admin password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Пароль адміністратора:</translation>
     </message>
     <message>
         <source>User  login:</source>
-        <translation type="unfinished"></translation>
+        <translation>Логін  користувача:</translation>
     </message>
     <message>
         <source>User password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Пароль користувача:</translation>
     </message>
     <message>
         <source>Protocols and Services</source>
-        <translation type="unfinished"></translation>
+        <translation>Протоколи та сервіси</translation>
     </message>
     <message>
         <source>Registration on the Dozidez server using Ethernet</source>
-        <translation type="unfinished"></translation>
+        <translation>Реєстрація на сервері Dozidez через Ethernet</translation>
     </message>
     <message>
         <source>Support for SMTP (email notification) using Ethernet</source>
-        <translation type="unfinished"></translation>
+        <translation>Підтримка SMTP (сповіщення поштою) через Ethernet</translation>
     </message>
     <message>
         <source>Registration on the Dozidez server using GPRS communication</source>
-        <translation type="unfinished"></translation>
+        <translation>Реєстрація на сервері Dozidez через GPRS</translation>
     </message>
     <message>
         <source>Support for Telnet data translation - RS232</source>
-        <translation type="unfinished"></translation>
+        <translation>Підтримка трансляції даних Telnet - RS232</translation>
     </message>
     <message>
         <source>Support for SNMP queries and issuing traps</source>
-        <translation type="unfinished"></translation>
+        <translation>Підтримка запитів SNMP і видачі трапів</translation>
     </message>
     <message>
         <source>Support SMS notifications</source>
-        <translation type="unfinished"></translation>
+        <translation>Підтримка SMS-сповіщень</translation>
     </message>
     <message>
         <source>Reboot</source>
-        <translation type="unfinished"></translation>
+        <translation>Перезавантажити</translation>
     </message>
     <message>
         <source>CTS</source>
-        <translation type="unfinished">КДТ</translation>
+        <translation>CTS</translation>
     </message>
     <message>
         <source>Temperature sensors</source>
-        <translation type="unfinished"></translation>
+        <translation>Датчики температури</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished">Назва</translation>
+        <translation>Назва</translation>
     </message>
     <message>
         <source>Lower threshold,°С</source>
-        <translation type="unfinished"></translation>
+        <translation>Нижній поріг,°С</translation>
     </message>
     <message>
         <source>Current value,°С</source>
-        <translation type="unfinished"></translation>
+        <translation>Поточне значення,°С</translation>
     </message>
     <message>
         <source>Upper threshold,°С</source>
-        <translation type="unfinished"></translation>
+        <translation>Верхній поріг,°С</translation>
     </message>
     <message>
         <source>Sensors number </source>
-        <translation type="unfinished"></translation>
+        <translation>Кількість датчиків </translation>
     </message>
     <message>
         <source>Electricity meter</source>
-        <translation type="unfinished"></translation>
+        <translation>Лічильник електроенергії</translation>
     </message>
     <message>
         <source>Electric meter number</source>
-        <translation type="unfinished"></translation>
+        <translation>Номер лічильника</translation>
     </message>
     <message>
         <source>Date &amp; time: </source>
-        <translation type="unfinished"></translation>
+        <translation>Дата і час: </translation>
     </message>
     <message>
         <source>Phase A</source>
-        <translation type="unfinished"></translation>
+        <translation>Фаза A</translation>
     </message>
     <message>
         <source>Energy P, kWh: </source>
-        <translation type="unfinished"></translation>
+        <translation>Енергія P, кВт·год: </translation>
     </message>
     <message>
         <source>Energy Q, kVarh: </source>
-        <translation type="unfinished"></translation>
+        <translation>Енергія Q, кВАр·год: </translation>
     </message>
     <message>
         <source>Power P, W</source>
-        <translation type="unfinished"></translation>
+        <translation>Потужність P, Вт</translation>
     </message>
     <message>
         <source>Power Q, Var</source>
-        <translation type="unfinished"></translation>
+        <translation>Потужність Q, ВАр</translation>
     </message>
     <message>
         <source>Voltage, V: </source>
-        <translation type="unfinished"></translation>
+        <translation>Напруга, В: </translation>
     </message>
     <message>
         <source>Current, A: </source>
-        <translation type="unfinished"></translation>
+        <translation>Струм, А: </translation>
     </message>
     <message>
         <source>Frequency, Hz: </source>
-        <translation type="unfinished"></translation>
+        <translation>Частота, Гц: </translation>
     </message>
     <message>
         <source>Power factor:</source>
-        <translation type="unfinished"></translation>
+        <translation>Коефіцієнт потужності:</translation>
     </message>
     <message>
         <source>History</source>
-        <translation type="unfinished">Історія</translation>
+        <translation>Історія</translation>
     </message>
     <message>
         <source>Selecting a report</source>
-        <translation type="unfinished"></translation>
+        <translation>Вибір звіту</translation>
     </message>
     <message>
         <source>Current data </source>
-        <translation type="unfinished"></translation>
+        <translation>Поточні дані </translation>
     </message>
     <message>
         <source>At the beginning of the day </source>
-        <translation type="unfinished"></translation>
+        <translation>На початок доби </translation>
     </message>
     <message>
         <source>At the beginning of the month</source>
-        <translation type="unfinished"></translation>
+        <translation>На початок місяця</translation>
     </message>
     <message>
         <source>At the beginning of the year</source>
-        <translation type="unfinished"></translation>
+        <translation>На початок року</translation>
     </message>
     <message>
         <source>In a day</source>
-        <translation type="unfinished"></translation>
+        <translation>За добу</translation>
     </message>
     <message>
         <source>Per month</source>
-        <translation type="unfinished"></translation>
+        <translation>За місяць</translation>
     </message>
     <message>
         <source>In a year</source>
-        <translation type="unfinished"></translation>
+        <translation>За рік</translation>
     </message>
     <message>
         <source>For the period</source>
-        <translation type="unfinished"></translation>
+        <translation>За період</translation>
     </message>
     <message>
         <source>Date picker</source>
-        <translation type="unfinished"></translation>
+        <translation>Вибір дати</translation>
     </message>
     <message>
         <source>From</source>
-        <translation type="unfinished"></translation>
+        <translation>З</translation>
     </message>
     <message>
         <source>To</source>
-        <translation type="unfinished"></translation>
+        <translation>По</translation>
     </message>
     <message>
         <source>Get</source>
-        <translation type="unfinished"></translation>
+        <translation>Отримати</translation>
     </message>
     <message>
         <source>Result</source>
-        <translation type="unfinished"></translation>
+        <translation>Результат</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Інформація</translation>
     </message>
     <message>
         <source>Connection to device lost!</source>
-        <translation type="unfinished">Зв&apos;язок з пристроєм втрачений!</translation>
+        <translation>Зв&apos;язок з пристроєм втрачено!</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished">Ok</translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Normal</source>
-        <translation type="unfinished"></translation>
+        <translation>Норма</translation>
     </message>
     <message>
         <source>Damage</source>
-        <translation type="unfinished"></translation>
+        <translation>Пошкодження</translation>
     </message>
     <message>
         <source>Undefined</source>
-        <translation type="unfinished">не визначено</translation>
+        <translation>Невизначено</translation>
     </message>
     <message>
         <source>No answer XEL </source>
-        <translation type="unfinished"></translation>
+        <translation>Немає відповіді XEL </translation>
     </message>
     <message>
         <source>Waiting for configuration ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Очікування конфігурації ...</translation>
     </message>
     <message>
         <source>Procceding ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Виконується ...</translation>
     </message>
     <message>
         <source>Connecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>З&apos;єднання...</translation>
     </message>
     <message>
         <source>Service</source>
-        <translation type="unfinished"></translation>
+        <translation>Обслуговування</translation>
     </message>
     <message>
         <source>Communication error!</source>
-        <translation type="unfinished"></translation>
+        <translation>Помилка зв&apos;язку!</translation>
     </message>
     <message>
         <source>Service error!</source>
-        <translation type="unfinished"></translation>
+        <translation>Помилка сервісу!</translation>
     </message>
     <message>
         <source>unknown!</source>
-        <translation type="unfinished"></translation>
+        <translation>невідомо!</translation>
     </message>
     <message>
         <source>Error: %1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Помилка: %1 (%2)</translation>
     </message>
     <message>
         <source>In progress: rx %1, tx %2, drop %3</source>
-        <translation type="unfinished"></translation>
+        <translation>В роботі: rx %1, tx %2, drop %3</translation>
     </message>
     <message>
         <source>In progress: OK - %1, Errors - %2</source>
-        <translation type="unfinished"></translation>
+        <translation>В роботі: OK - %1, Помилки - %2</translation>
     </message>
     <message>
         <source>In progress: OK - %1, Errors - %2, Losses - %3</source>
-        <translation type="unfinished"></translation>
+        <translation>В роботі: OK - %1, Помилки - %2, Втрати - %3</translation>
     </message>
     <message>
         <source>device is ready</source>
-        <translation type="unfinished"></translation>
+        <translation>пристрій готовий</translation>
     </message>
     <message>
         <source>device is not ready</source>
-        <translation type="unfinished"></translation>
+        <translation>пристрій не готовий</translation>
     </message>
     <message>
         <source>not connected (%1.%2 V)</source>
-        <translation type="unfinished"></translation>
+        <translation>не підключено (%1.%2 В)</translation>
     </message>
     <message>
         <source>connected (%1.%2 V)</source>
-        <translation type="unfinished"></translation>
+        <translation>підключено (%1.%2 В)</translation>
     </message>
     <message>
         <source>connected (%1.%2 V), charging</source>
-        <translation type="unfinished"></translation>
+        <translation>підключено (%1.%2 В), заряджається</translation>
     </message>
     <message>
         <source>%1 day, %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 дн., %2</translation>
     </message>
     <message>
         <source>Accidents - %1 Damages - %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Тривоги - %1 Пошкодження - %2</translation>
     </message>
     <message>
         <source>Low - %1  Normal - %2  High - %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Низько - %1  Норма - %2  Високо - %3</translation>
     </message>
     <message>
         <source>On - %1  Off - %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Увімк. - %1  Вимк. - %2</translation>
     </message>
-</context>
-<context>
-    <name>XelMeter</name>
     <message>
-        <source>No answer XEL </source>
-        <translation type="unfinished"></translation>
+        <source> CTS #%1(%2)</source>
+        <translation> CTS #%1(%2)</translation>
     </message>
     <message>
         <source>There is no data</source>
-        <translation type="unfinished"></translation>
+        <translation>Немає даних</translation>
     </message>
     <message>
         <source>Commands not supported</source>
-        <translation type="unfinished"></translation>
+        <translation>Команди не підтримуються</translation>
     </message>
     <message>
         <source>No response from the electric meter</source>
-        <translation type="unfinished"></translation>
+        <translation>Немає відповіді від лічильника</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished">Помилка</translation>
-    </message>
-</context>
-<context>
-    <name>XelTraps</name>
-    <message>
-        <source> unknow. </source>
-        <translation type="unfinished"> невідомий. </translation>
-    </message>
-    <message>
-        <source> - Trap: Crossing the humidity threshold</source>
-        <translation type="unfinished"> - Trap: перетин порогу вологості</translation>
-    </message>
-    <message>
-        <source> - Trap: Crossing the temperature threshold: </source>
-        <translation type="unfinished"> - Trap: перетин температурного порогу: </translation>
-    </message>
-    <message>
-        <source> - Trap: Crossing battery voltage threshold</source>
-        <translation type="unfinished"> - Trap: перетин порогу напруги акумулятора</translation>
-    </message>
-    <message>
-        <source> - Trap: Changing the status of the sensor 220V input #</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> - Trap: Change of loop condition #</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> - Trap: CTS #%1(%2) crossing the temperature threshold</source>
-        <translation type="unfinished"> - Trap: КДТ №%1(%2): перетин порогу температури</translation>
-    </message>
-    <message>
-        <source> - Trap: Exit of the program (esCmdReboot)</source>
-        <translation type="unfinished"> - Trap: завершення програми (esCmdReboot)</translation>
+        <translation>Помилка</translation>
     </message>
 </context>
 <context>

@@ -433,7 +433,7 @@ void SnmpClient::dispatchAnswer(SnmpReceived &item)
         device->processSnmpRequestString(id, answer.text, answer.index);
         break;
     case SnmpMessage::Response::NoValue:
-        if (device->processSnmpRequest(id, -1, answer.index) == 1) {
+        if (device->processSnmpNoValue(id, answer.index) == 1) {
             qDebug() << "parseSnmpData" << "IP sender: " << from.toString();
             // From the PDU on: the community stays out of the log.
             QString dump;

@@ -20,6 +20,10 @@ public:
     // to processSnmpRequest, capped at 2147483647 so that it never reads as -1 or as
     // a negative number; forms that need the full range override this.
     virtual int processSnmpRequestUnsigned(int reqId, quint32 value, int index);
+    // An answer without a value (noSuchObject, noSuchInstance, endOfMibView or a
+    // type the station does not read). The default hands -1 to processSnmpRequest;
+    // forms that must tell it from an INTEGER -1 override this.
+    virtual int processSnmpNoValue(int reqId, int index);
 
     // The destination of the device's requests; null when it has none.
     virtual QHostAddress deviceAddress() const = 0;

@@ -8,7 +8,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString generalText(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
 }
@@ -53,7 +53,7 @@ QString XelAlarms::shortNumber(double value)
 
 QString XelAlarms::ctsValueText(int value)
 {
-    return value == CtsNoReading ? tr("OFF") : QString::number(value);
+    return value == CtsNoReading ? generalText(QT_TRANSLATE_NOOP("QObject", "OFF")) : QString::number(value);
 }
 
 void XelAlarms::set(int bits, bool notify)
@@ -74,13 +74,13 @@ XelAlarms::Steps XelAlarms::loop(int i, unsigned s, Display *display)
 {
     const LoopRow &row = loopRows[s > 6 ? 6 : s];
     if (display) {
-        display->text = row.formContext ? formTr(row.field) : tr(row.field);
+        display->text = row.formContext ? formTr(row.field) : generalText(row.field);
         display->palette = row.palette;
     }
     Steps steps;
     if (i < 0 || i > 3)
         return steps;
-    const QString text = tr(row.event).arg(QString::number(i), loopNames[i]);
+    const QString text = generalText(row.event).arg(QString::number(i), loopNames[i]);
     const int old = loopState[i];
     if (old == int(s))
         return steps;
@@ -132,19 +132,19 @@ XelAlarms::Steps XelAlarms::input(int j, int s, Display *display)
     int code = 59;
     const char *first = QT_TRANSLATE_NOOP("QObject", " - Inactive sensor 220V input");
     Palette palette = InactivePalette;
-    QString field = tr("Inactive");
+    QString field = generalText(QT_TRANSLATE_NOOP("QObject", "Inactive"));
     if (s == 1) {
         stored = 1;
         code = 57;
         first = QT_TRANSLATE_NOOP("QObject", " - Voltage is norm at the input of the sensor 220V");
         palette = NormalPalette;
-        field = tr("Norm");
+        field = generalText(QT_TRANSLATE_NOOP("QObject", "Norm"));
     } else if (s == 2) {
         stored = 2;
         code = 58;
         first = QT_TRANSLATE_NOOP("QObject", " - Alarm at the input of the sensor 220V");
         palette = AlarmPalette;
-        field = tr("Alarm");
+        field = generalText(QT_TRANSLATE_NOOP("QObject", "Alarm"));
     }
     if (display) {
         display->text = field;
@@ -153,7 +153,7 @@ XelAlarms::Steps XelAlarms::input(int j, int s, Display *display)
     Steps steps;
     if (j < 0 || j > 1 || input220State[j] == stored)
         return steps;
-    const QString text = tr(first) + QStringLiteral(" #%1 (%2)").arg(QString::number(j), inputNames[j]);
+    const QString text = generalText(first) + QStringLiteral(" #%1 (%2)").arg(QString::number(j), inputNames[j]);
     steps << Step{Step::Send, code, j, text};
     const int mask = 0x100 << j;
     if (stored == 2) {
@@ -182,7 +182,7 @@ XelAlarms::Steps XelAlarms::humidity(int v, Display *display)
     Display d;
     d.changeEnabled = true;
     if (v == 255) {
-        d.text = tr("OFF");
+        d.text = generalText(QT_TRANSLATE_NOOP("QObject", "OFF"));
         d.enabled = false;
         d.palette = InactivePalette;
         k = 0;
@@ -199,7 +199,7 @@ XelAlarms::Steps XelAlarms::humidity(int v, Display *display)
     const char *texts[] = {QT_TRANSLATE_NOOP("QObject", " - Humidity sensor inactive"),
                            QT_TRANSLATE_NOOP("QObject", " - Alarm! Humidity went beyond"),
                            QT_TRANSLATE_NOOP("QObject", " - Humidity within the specified thresholds")};
-    steps << Step{Step::Send, 49 + k, 0xffff, tr(texts[k])};
+    steps << Step{Step::Send, 49 + k, 0xffff, generalText(texts[k])};
     if (k == 1) {
         set(HumidityBit);
         steps << Step{Step::Raise, 0, 0xffff, QString()};
@@ -217,7 +217,7 @@ XelAlarms::Steps XelAlarms::temperature(int v, Display *display)
     Display d;
     d.changeEnabled = true;
     if (v < -49) {
-        d.text = tr("OFF");
+        d.text = generalText(QT_TRANSLATE_NOOP("QObject", "OFF"));
         d.enabled = false;
         d.palette = InactivePalette;
         k = 0;
@@ -234,7 +234,7 @@ XelAlarms::Steps XelAlarms::temperature(int v, Display *display)
     const char *texts[] = {QT_TRANSLATE_NOOP("QObject", " - Temperature sensor inactive"),
                            QT_TRANSLATE_NOOP("QObject", " - Alarm! The temperature went beyond"),
                            QT_TRANSLATE_NOOP("QObject", " - Temperature within the specified thresholds")};
-    steps << Step{Step::Send, 52 + k, 0xffff, tr(texts[k])};
+    steps << Step{Step::Send, 52 + k, 0xffff, generalText(texts[k])};
     if (k == 1) {
         set(TemperatureBit);
         steps << Step{Step::Raise, 0, 0xffff, QString()};
@@ -263,11 +263,11 @@ XelAlarms::Steps XelAlarms::battery(int t, Display *display)
     batteryAlarm = out;
     if (out) {
         set(BatteryBit);
-        steps << Step{Step::Send, 56, 0xffff, tr(" - Alarm! The battery voltage is out of range")}
+        steps << Step{Step::Send, 56, 0xffff, generalText(QT_TRANSLATE_NOOP("QObject", " - Alarm! The battery voltage is out of range"))}
               << Step{Step::Raise, 0, 0xffff, QString()};
     } else {
         clear(BatteryBit);
-        steps << Step{Step::Send, 55, 0xffff, tr(" - Battery voltage within the specified threshold")}
+        steps << Step{Step::Send, 55, 0xffff, generalText(QT_TRANSLATE_NOOP("QObject", " - Battery voltage within the specified threshold"))}
               << Step{Step::End, 0, 0xffff, QString()};
     }
     return steps;
@@ -311,7 +311,7 @@ XelAlarms::Steps XelAlarms::cts(QList<CtsSensor *> &probes, int value, int index
         } else {
             r->pending = 3;
             d.palette = InactivePalette;
-            steps = ctsAlarm(true, probes, 77, index, tr(" - CTS #%1(%2) inactive ").arg(number, r->name));
+            steps = ctsAlarm(true, probes, 77, index, generalText(QT_TRANSLATE_NOOP("QObject", " - CTS #%1(%2) inactive ")).arg(number, r->name));
         }
     } else if (r->lowThreshold <= value && value <= r->highThreshold) {
         r->state = 0;
@@ -320,7 +320,7 @@ XelAlarms::Steps XelAlarms::cts(QList<CtsSensor *> &probes, int value, int index
         } else {
             r->pending = 0;
             d.palette = WhitePalette;
-            steps = ctsAlarm(false, probes, 79, index, tr(" - CTS #%1(%2) is in the normal state ").arg(number, r->name));
+            steps = ctsAlarm(false, probes, 79, index, generalText(QT_TRANSLATE_NOOP("QObject", " - CTS #%1(%2) is in the normal state ")).arg(number, r->name));
         }
     } else {
         r->state = 1;
@@ -329,10 +329,10 @@ XelAlarms::Steps XelAlarms::cts(QList<CtsSensor *> &probes, int value, int index
         } else {
             r->pending = 1;
             d.palette = AlarmPalette;
-            const QString piece = formTr(" CTS #%1(%2)").arg(number, r->name);
+            const QString piece = formTr(QT_TRANSLATE_NOOP("XelForm", " CTS #%1(%2)")).arg(number, r->name);
             qDebug() << "processingCTS" << "append email string:" << piece;
             ctsNotifyText += piece + QLatin1Char(',');
-            steps = ctsAlarm(true, probes, 78, index, tr(" - CTS #%1(%2) the temperature went beyond").arg(number, r->name));
+            steps = ctsAlarm(true, probes, 78, index, generalText(QT_TRANSLATE_NOOP("QObject", " - CTS #%1(%2) the temperature went beyond")).arg(number, r->name));
         }
     }
     if (display)

@@ -137,7 +137,7 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
     for (int n = 1; n <= 4; ++n) {
         const QString button = QStringLiteral("toolButton_St%1").arg(n);
         setFieldEnabled(button, false);
-        showField(button, generalTr("ON"));
+        showField(button, generalTr(QT_TRANSLATE_NOOP("QObject", "ON")));
     }
     kdtSpinTimer = new QTimer(this);
     kdtSpinTimer->setSingleShot(true);
@@ -290,7 +290,6 @@ void XelForm::buildWidgets()
         ui->toolButton_openWeb->setIconSize(icon);
     }
     recordToWidgets();
-    enableTempWidgets();
 }
 
 // ---- field states ----------------------------------------------------------------
@@ -822,7 +821,7 @@ void XelForm::recordToWidgets()
             updateCTSRow(ctsSensors.at(i), i);
         }
     }
-    setCombo(QStringLiteral("comboBoxSelect"), auxPowerMode);
+    setCombo(QStringLiteral("comboBoxSelect"), auxPowerMode <= 1 ? qMax(0, auxPowerMode) : 1);
     setSpin(QStringLiteral("spinBoxTim"), loopPowerOffTime);
 }
 
@@ -961,6 +960,7 @@ void XelForm::runSteps(const XelAlarms::Steps &steps)
             showEventText();
             break;
         case XelAlarms::Step::Raise:
+            qDebug() << "enableAlarm" << (desc ? XelTraps::escapeControls(desc->name) : QString());
             emit enableAlarm(desc);
             break;
         case XelAlarms::Step::End:
@@ -1305,6 +1305,9 @@ void XelForm::requestTimedOut()
     if (tcpSocket)
         recordToWidgets();
     busy = false;
+    // A lost probe reading does not stop the probes' poll for good.
+    if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
+        ctsPollPending = false;
 }
 
 void XelForm::markLostWithoutAddress()
@@ -1338,12 +1341,15 @@ void XelForm::pollTick()
         sendNextRequest();
         return;
     }
-    // A request list never grows without bound: a due poll is not queued again
-    // while the last one has not been sent yet.
-    if (requestQueue.size() > 256) {
-        sendNextRequest();
-        return;
-    }
+    // The queue never grows without bound: while the last poll (or type read) is
+    // still waiting to be sent, a due poll adds nothing; a slow or silent device
+    // so keeps at most one poll queued.
+    const int head = typeConfirmed ? XelRequests::ConfigHash : XelRequests::DeviceType;
+    for (const RequestItem *r : std::as_const(requestQueue))
+        if (r->code == head) {
+            sendNextRequest();
+            return;
+        }
     XelRequests::PollState s;
     s.typeConfirmed = typeConfirmed;
     s.kdtPresent = kdtPresent;
@@ -1351,20 +1357,23 @@ void XelForm::pollTick()
     s.statisticsShown = statisticsShown;
     s.meterShown = meterShown;
     s.ctsPollPending = ctsPollPending;
-    if (!typeConfirmed) {
-        bool queued = false;
-        for (const RequestItem *r : std::as_const(requestQueue))
-            if (r->code == XelRequests::DeviceType)
-                queued = true;
-        if (!queued)
-            queue(XelRequests::poll(s));
-    } else {
-        queue(XelRequests::poll(s));
-    }
+    queue(XelRequests::poll(s));
     sendNextRequest();
 }
 
 // ---- answers --------------------------------------------------------------------------
+
+namespace {
+// While an answer is handled, what it sets off only queues; the handler sends the
+// next request itself once it is done.
+struct AnswerScope
+{
+    explicit AnswerScope(bool &flag) : m_flag(flag), m_outer(flag) { flag = true; }
+    ~AnswerScope() { m_flag = m_outer; }
+    bool &m_flag;
+    bool m_outer;
+};
+} // namespace
 
 bool XelForm::answerIsCurrent(int reqId)
 {
@@ -1382,22 +1391,32 @@ void XelForm::finishAnswer()
 
 int XelForm::processSnmpRequest(int reqId, int v, int i)
 {
-    if (!answerIsCurrent(reqId))
-        return 0;
+    {
+        AnswerScope scope(handlingAnswer);
+        if (!answerIsCurrent(reqId))
+            return 0;
+        answerAction(v, i);
+    }
+    finishAnswer();
+    return 0;
+}
+
+void XelForm::answerAction(int v, int i)
+{
     if (desc && desc->stopComm) {
         const int code = requestCode;
         switch (code) {
         case XelRequests::DeviceType: {
-            const int unexpected = BaseDevice::processSnmpRequest(reqId, v, i);
+            const int unexpected = BaseDevice::processSnmpRequest(requestId, v, i);
             if (unexpected && typeNotSupported)
                 queue({XelRequests::request(XelRequests::Name)});
             break;
         }
         case XelRequests::Name:
         case XelRequests::ConfigHash:
-            if (v == -1) {
-                setTypeMismatch(1);
-            } else if (!xelDesc || quint32(v) != xelDesc->configHash) {
+            // Every number is a checksum, 0xFFFFFFFF (-1) too; a device without
+            // the object answers without a value (processSnmpNoValue).
+            if (!xelDesc || quint32(v) != xelDesc->configHash) {
                 busy = true;
                 emit signDNMatchXEL(desc);
             }
@@ -1545,6 +1564,22 @@ int XelForm::processSnmpRequest(int reqId, int v, int i)
             break;
         }
     }
+}
+
+int XelForm::processSnmpNoValue(int reqId, int index)
+{
+    if (requestCode != XelRequests::Name && requestCode != XelRequests::ConfigHash)
+        return processSnmpRequest(reqId, -1, index);
+    // A controller without the checksum object: nothing to compare, and no
+    // device-type alarm that the next type check would end again.
+    {
+        AnswerScope scope(handlingAnswer);
+        if (!answerIsCurrent(reqId))
+            return 0;
+    }
+    if (!m_noChecksumNoted && desc)
+        qDebug() << "processSnmpNoValue" << XelTraps::escapeControls(desc->name) << "has no configuration checksum";
+    m_noChecksumNoted = true;
     finishAnswer();
     return 0;
 }
@@ -1552,10 +1587,19 @@ int XelForm::processSnmpRequest(int reqId, int v, int i)
 void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
 {
     const QString s = cp1251()->toUnicode(raw.toLatin1());
-    if (!answerIsCurrent(reqId)) {
-        qDebug() << "processSnmpRequestString" << "request does not much respond req_id = " << reqId;
-        return;
+    {
+        AnswerScope scope(handlingAnswer);
+        if (!answerIsCurrent(reqId)) {
+            qDebug() << "processSnmpRequestString" << "request does not much respond req_id = " << reqId;
+            return;
+        }
+        answerTextAction(s, i);
     }
+    finishAnswer();
+}
+
+void XelForm::answerTextAction(const QString &s, int i)
+{
     if (desc && desc->stopComm) {
         const int code = requestCode;
         switch (code) {
@@ -1647,7 +1691,6 @@ void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
             break;
         }
     }
-    finishAnswer();
 }
 
 QString XelForm::formatStatText(const QStringList &templates, const QString &answer)

@@ -47,6 +47,10 @@ class XelForm : public BaseDevice
     Q_PROPERTY(double voltHighVal READ voltHighVal WRITE setVoltHighVal)
     Q_PROPERTY(double voltLowVal READ voltLowVal WRITE setVoltLowVal)
     Q_PROPERTY(int ctsCount READ ctsCount WRITE setCtsCount)
+    // Read by the alarm notifications: the loop to name (-1 none latched) and the
+    // pending CTS text.
+    Q_PROPERTY(int lastAlarmLoop READ lastAlarmLoop)
+    Q_PROPERTY(QString ctsNotifyText READ getCTSstrNotif)
 public:
     enum Page { MonitoringPage, StatisticsPage, SettingsPage, CtsPage, MeterPage, LostPage };
 
@@ -60,6 +64,7 @@ public:
     int currentTab() override;
     void processSnmpTrap(TrapDesc trap) override;
     int processSnmpRequest(int reqId, int value, int index) override;
+    int processSnmpNoValue(int reqId, int index) override;
     void processSnmpRequestString(int reqId, const QString &value, int index) override;
     void applySettings(SettingDialog *settings) override;
     void switchTransmit() override;
@@ -103,7 +108,6 @@ public:
     void readCTSTable();
     bool hasCTSstrNotif() const { return !alarms.ctsNotifyText.isEmpty(); }
     QString getCTSstrNotif() const;
-    void clearCTSstrNotif() { alarms.ctsNotifyText.clear(); }
     void resetIndicators();
     void hideStatSettingsTabs();
     void showStatSettingsTabs();
@@ -166,6 +170,7 @@ public:
     void setVoltHighVal(double v) { alarms.voltHighVal = v; }
     double voltLowVal() const { return alarms.voltLowVal; }
     void setVoltLowVal(double v) { alarms.voltLowVal = v; }
+    int lastAlarmLoop() const { return (notifyBits & XelAlarms::LoopBit) ? int(alarms.alarmLoop) : -1; }
     int ctsCount() const { return kdtNumber; }
     void setCtsCount(int v) { kdtNumber = v; }
 
@@ -211,6 +216,7 @@ public slots:
     void setKDTPresent(bool present);
     void createCTSRow(CtsSensor *record, int row);
     void markLostWithoutAddress();
+    void clearCTSstrNotif() { alarms.ctsNotifyText.clear(); }
 
 private slots:
     void on_checkBoxSettingsProtocolsMonitorEthernet_toggled(bool on);
@@ -299,6 +305,8 @@ private:
     void setBypass(int loop, bool on);
     void takeNames();
     bool answerIsCurrent(int reqId);
+    void answerAction(int value, int index);
+    void answerTextAction(const QString &text, int index);
     void finishAnswer();
     void probeRowToWidgets(int row);
 
@@ -313,4 +321,5 @@ private:
     QDate m_toDate;
     QStringList m_ctsCells; // value texts of the probe rows while the table is not built
     QRegularExpressionValidator *m_addressValidator = nullptr;
+    bool m_noChecksumNoted = false;
 };

@@ -66,22 +66,22 @@ QString command(const QDate &date, int kind)
 
 QString statusText(int status, int pollCount, bool *ends)
 {
-    const auto tr = [](const char *t) { return QCoreApplication::translate("XelForm", t); };
+    const auto formText = [](const char *t) { return QCoreApplication::translate("XelForm", t); };
     *ends = true;
     switch (status) {
     case 0:
         *ends = pollCount > 12;
-        return *ends ? tr("No answer XEL ") : QString();
+        return *ends ? formText(QT_TRANSLATE_NOOP("XelForm", "No answer XEL ")) : QString();
     case 1:
         return QString();
     case 2:
-        return tr("There is no data");
+        return formText(QT_TRANSLATE_NOOP("XelForm", "There is no data"));
     case 3:
-        return tr("Commands not supported");
+        return formText(QT_TRANSLATE_NOOP("XelForm", "Commands not supported"));
     case 4:
-        return tr("No response from the electric meter");
+        return formText(QT_TRANSLATE_NOOP("XelForm", "No response from the electric meter"));
     case 5:
-        return tr("Error") + QString::number(status - 5);
+        return formText(QT_TRANSLATE_NOOP("XelForm", "Error")) + QString::number(status - 5);
     default:
         return QString();
     }

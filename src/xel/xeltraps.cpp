@@ -6,7 +6,7 @@ namespace XelTraps {
 
 namespace {
 
-QString tr(const char *text)
+QString generalText(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
 }
@@ -22,7 +22,7 @@ Decoded unknown(bool malformed)
     Decoded d;
     d.code = 87;
     d.channel = 0xffff;
-    d.text = QStringLiteral("Trap: ") + tr(" unknow. ");
+    d.text = QStringLiteral("Trap: ") + generalText(QT_TRANSLATE_NOOP("QObject", " unknow. "));
     d.malformed = malformed;
     return d;
 }
@@ -64,15 +64,15 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.channel = 0xffff;
         if (kind == 1) {
             d.code = 60;
-            d.text = tr(" - Trap: Crossing the humidity threshold") + QStringLiteral(": ") + value;
+            d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the humidity threshold")) + QStringLiteral(": ") + value;
             d.display = Humidity;
         } else if (kind == 2) {
             d.code = 61;
-            d.text = tr(" - Trap: Crossing the temperature threshold: ") + value;
+            d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the temperature threshold: ")) + value;
             d.display = Temperature;
         } else {
             d.code = 62;
-            d.text = tr(" - Trap: Crossing battery voltage threshold") + QStringLiteral(": ")
+            d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing battery voltage threshold")) + QStringLiteral(": ")
                 + QString::number(v * 0.1, 'g', 6);
             d.display = Battery;
         }
@@ -85,9 +85,9 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.channel = known ? j : 0xffff;
         // "missing" is an input event too: the input's disconnected event.
         d.code = v == 3 ? 63 : 63 + v;
-        d.text = tr(" - Trap: Changing the status of the sensor 220V input #") + QString::number(qint64(j) + 1)
+        d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Changing the status of the sensor 220V input #")) + QString::number(qint64(j) + 1)
             + QStringLiteral(" (") + (known ? names.inputs.value(j) : QString()) + QStringLiteral("): ")
-            + tr(inputWords[v]);
+            + generalText(inputWords[v]);
         d.display = known ? Input : NoDisplay;
         d.index = j;
         d.value = v;
@@ -100,8 +100,8 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         const bool known = i >= 0 && i <= 3;
         d.channel = known ? i : 0xffff;
         d.code = 66 + v;
-        d.text = tr(" - Trap: Change of loop condition #") + QString::number(qint64(i) + 1) + QStringLiteral(" (")
-            + (known ? names.loops.value(i) : QString()) + QStringLiteral("): ") + tr(loopWords[v]);
+        d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Change of loop condition #")) + QString::number(qint64(i) + 1) + QStringLiteral(" (")
+            + (known ? names.loops.value(i) : QString()) + QStringLiteral("): ") + generalText(loopWords[v]);
         d.display = known ? Loop : NoDisplay;
         d.index = i;
         d.value = v;
@@ -113,7 +113,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
             return unknown(true);
         d.code = 88;
         d.channel = i;
-        d.text = tr(" - Trap: CTS #%1(%2) crossing the temperature threshold")
+        d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: CTS #%1(%2) crossing the temperature threshold"))
                      .arg(QString::number(i + 1), names.probes.at(i));
         d.display = Cts;
         d.index = i;
@@ -122,7 +122,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
     }
     case 8:
         d.code = 31;
-        d.text = tr(" - Trap: Exit of the program (esCmdReboot)");
+        d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Exit of the program (esCmdReboot)"));
         return d;
     default:
         return unknown(false);

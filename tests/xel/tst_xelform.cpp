@@ -1,0 +1,580 @@
+// The XEL-08 form: answers into fields and colours, alarms and events, pages and
+// the connection-lost view, the CTS table, the settings copies and the meter
+// report, with and without its widgets built.
+#undef QT_NO_CAST_FROM_ASCII
+#include <QtTest>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextCodec>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "app/settingdialog.h"
+#include "tree/gatewaydesc.h"
+#include "xel/xelform_ui.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
+
+namespace {
+
+struct Fixture
+{
+    GatewayDesc node;
+    XelDesc record;
+    XelForm *form = nullptr;
+    QList<int> codes;     // events sent, in order
+    QList<int> channels;
+    QStringList signalsSeen; // "raise", "end", "event"
+    explicit Fixture(bool built)
+    {
+        node.type = GatewayDesc::Xel;
+        node.name = "Shop";
+        node.xelDesc = &record;
+        record.stubName2 = "Hall";
+        form = new XelForm(&node);
+        if (built)
+            form->ensureWidgets();
+        QObject::connect(form, &BaseDevice::msgToMain, form, [this](GatewayDesc *) {
+            codes << form->event.code;
+            channels << form->event.channel;
+            signalsSeen << "event";
+        });
+        QObject::connect(form, &BaseDevice::enableAlarm, form, [this](GatewayDesc *) { signalsSeen << "raise"; });
+        QObject::connect(form, &BaseDevice::ntAlarm, form, [this](GatewayDesc *) { signalsSeen << "end"; });
+    }
+    ~Fixture() { delete form; }
+    void answer(int code, int value, int index = 0)
+    {
+        form->requestCode = code;
+        form->requestId = 77;
+        form->processSnmpRequest(77, value, index);
+    }
+    void answerText(int code, const QString &text, int index = 0)
+    {
+        form->requestCode = code;
+        form->requestId = 78;
+        const QByteArray bytes = QTextCodec::codecForName("Windows-1251")->fromUnicode(text);
+        form->processSnmpRequestString(78, QString::fromLatin1(bytes), index);
+    }
+    void clear()
+    {
+        codes.clear();
+        channels.clear();
+        signalsSeen.clear();
+    }
+};
+
+QColor baseOf(XelForm *form, const char *field)
+{
+    return form->findChild<QLineEdit *>(field)->palette().color(QPalette::Active, QPalette::Base);
+}
+
+} // namespace
+
+class TestXelForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void answersIntoFields_data();
+    void answersIntoFields();
+    void stateWithoutWidgetsReachesThem();
+    void loopAndInputEvents();
+    void answerOfAnotherRequestIsDropped();
+    void checksumAndTypeCheck();
+    void pagesFollowTheDevice();
+    void lostAndRestored();
+    void ctsCountSpinBox();
+    void ctsReadings();
+    void settingsCopies();
+    void trapsThroughTheForm();
+    void pollTicks();
+    void meterReport();
+    void deviceTextsArePlain();
+};
+
+void TestXelForm::answersIntoFields_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<bool>("enabled");
+    const QColor alarm(250, 128, 114), normal(0, 204, 91), inactive(176, 196, 222), edge(255, 255, 128);
+    QTest::newRow("loop normal") << 59 << 1 << "lineEditSt1" << "Normal" << normal << true;
+    QTest::newRow("loop alarm") << 60 << 2 << "lineEditSt2" << "Alarm" << alarm << true;
+    QTest::newRow("loop fire") << 61 << 3 << "lineEditSt3" << "Firefighter" << alarm << true;
+    QTest::newRow("loop damage") << 62 << 5 << "lineEditSt4" << "Damage" << edge << true;
+    QTest::newRow("loop undefined") << 62 << 9 << "lineEditSt4" << "Undefined" << QColor(Qt::white) << true;
+    QTest::newRow("loop inactive") << 59 << 0 << "lineEditSt1" << "Inactive" << inactive << true;
+    QTest::newRow("humidity at edge") << 63 << 20 << "lineEditHumCrr" << "20" << edge << true;
+    QTest::newRow("humidity inside") << 63 << 50 << "lineEditHumCrr" << "50" << normal << true;
+    QTest::newRow("humidity beyond") << 63 << 81 << "lineEditHumCrr" << "81" << alarm << true;
+    QTest::newRow("humidity off") << 63 << 255 << "lineEditHumCrr" << "OFF" << inactive << false;
+    QTest::newRow("temperature -49") << 64 << -49 << "lineEditTempCrr" << "-49" << alarm << true;
+    QTest::newRow("temperature off") << 64 << -50 << "lineEditTempCrr" << "OFF" << inactive << false;
+    QTest::newRow("battery 12.3") << 65 << 123 << "lineEditBtrCrr" << "12.3" << edge << true;
+    QTest::newRow("battery above the row") << 65 << 2201 << "lineEditBtrCrr" << "" << QColor() << false;
+    QTest::newRow("input norm") << 66 << 1 << "lineEdit220V1St" << "Norm" << normal << true;
+    QTest::newRow("input alarm") << 67 << 2 << "lineEdit220V2St" << "Alarm" << alarm << true;
+    QTest::newRow("input missing") << 66 << 3 << "lineEdit220V1St" << "Inactive" << inactive << true;
+    QTest::newRow("meter number") << 162 << 4711 << "lineEdit_Number" << "4711" << QColor() << true;
+    QTest::newRow("meter number 0 kept") << 162 << 0 << "lineEdit_Number" << "" << QColor() << true;
+}
+
+void TestXelForm::answersIntoFields()
+{
+    QFETCH(int, code);
+    QFETCH(int, value);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QColor, base);
+    QFETCH(bool, enabled);
+    for (bool built : {true, false}) {
+        Fixture f(built);
+        f.form->setProperty("humidLowVal", 20);
+        f.form->setProperty("humidHighVal", 80);
+        f.form->setProperty("extLowValue", -10);
+        f.form->setProperty("extHighValue", 40);
+        f.form->setProperty("voltLowVal", 11.0);
+        f.form->setProperty("voltHighVal", 12.3);
+        f.answer(code, value);
+        if (!built)
+            f.form->ensureWidgets();
+        QLineEdit *e = f.form->findChild<QLineEdit *>(field);
+        QVERIFY(e);
+        QCOMPARE(e->text(), text);
+        QCOMPARE(e->isEnabled(), enabled);
+        if (base.isValid())
+            QCOMPARE(baseOf(f.form, qPrintable(field)), base);
+    }
+}
+
+void TestXelForm::stateWithoutWidgetsReachesThem()
+{
+    Fixture f(false);
+    f.answer(51, 2);          // loop 1 type
+    f.answer(56, 1);          // loop 2 sound
+    f.answer(68, 15);         // humidity low
+    f.answer(73, 125);        // battery high, tenths
+    f.answer(75, 3);          // input 2 not fitted
+    f.answer(93, 1);          // SNMP service
+    f.answer(127, 1);         // DHCP
+    f.answer(151, 2);         // aux power mode beyond the list
+    f.answer(152, 7);
+    f.answerText(48, "Склад");
+    f.answerText(78, "255.255.255.0");
+    f.answerText(148, "2.1.7");
+    f.answerText(128, "9;12;3");
+    QVERIFY(!f.form->widgetsBuilt());
+    QCOMPARE(f.form->stubType[0], 2);
+    QCOMPARE(f.record.stubName3, "Склад");
+    QVERIFY(f.record.flUseSNMP);
+    QVERIFY(f.form->checkValue("checkBox_snd2"));
+    QCOMPARE(f.form->fieldText("lineEditStatusMonEther"), "Error: 12 (3)");
+    f.form->show();
+    Ui::XelForm *ui = f.form->ui;
+    QCOMPARE(ui->comboBox_Tp1->currentIndex(), 2);
+    QVERIFY(ui->toolButton_St1->isEnabled());
+    QVERIFY(!ui->toolButton_St2->isEnabled());
+    QVERIFY(ui->checkBox_snd2->isChecked());
+    QCOMPARE(ui->spinBoxHumLwr->value(), 15);
+    QCOMPARE(ui->doubleSpinBoxBtrUpr->value(), 12.5);
+    QCOMPARE(ui->comboBox220V2Cnt->currentIndex(), 1);
+    QVERIFY(!ui->comboBox220V2Cnt->isEnabled());
+    QVERIFY(!ui->lineEditNm220V2->isEnabled());
+    QVERIFY(ui->checkBoxSettingsProtocolsSNMP->isChecked());
+    QVERIFY(ui->toolButtonSettingsProtocolsSNMP->isEnabled());
+    QVERIFY(!ui->toolButtonSettingsProtocolsSMTP->isEnabled());
+    QVERIFY(ui->checkBoxSettingsNetDHCP->isChecked());
+    QVERIFY(ui->lineEditSettingsNetIP->isReadOnly());
+    QCOMPARE(ui->comboBoxSelect->currentIndex(), 1);
+    QVERIFY(!ui->comboBoxSelect->isEnabled());
+    QCOMPARE(ui->spinBoxTim->value(), 7);
+    QCOMPARE(ui->lineEditNm3->text(), "Склад");
+    QCOMPARE(ui->lineEditSettingsNetMask->text(), "255.255.255.0");
+    QCOMPARE(ui->lineEditSettingsFwVersion->text(), "2.1.7");
+    QCOMPARE(ui->lineEditStatusMonEther->text(), "Error: 12 (3)");
+    // Once built, answers go straight into the widgets.
+    f.answerText(136, "9;12;3");
+    QCOMPARE(ui->lineEdit_systemTimeXEL->text(), "9;12;3");
+    f.answerText(128, "9;12");
+    QCOMPARE(ui->lineEditStatusMonEther->text(), "Error: 12 (3)");
+}
+
+void TestXelForm::loopAndInputEvents()
+{
+    Fixture f(false);
+    f.answer(60, 2);
+    QCOMPARE(f.signalsSeen, (QStringList{"raise", "event"}));
+    QCOMPARE(f.codes, QList<int>{44});
+    QCOMPARE(f.channels, QList<int>{1});
+    QCOMPARE(f.form->alarmFlags(), 0x10);
+    QCOMPARE(int(f.form->loopAlarmBits), 2);
+    QCOMPARE(f.form->property("lastAlarmLoop").toInt(), 1);
+    QVERIFY(f.form->logLines().last().endsWith(" - Loop 1 (Hall) is went into alarm state"));
+    f.clear();
+    f.answer(60, 1);
+    QCOMPARE(f.signalsSeen, (QStringList{"end", "event"}));
+    QCOMPARE(f.form->alarmFlags(), 0);
+    f.clear();
+    f.answer(66, 2);
+    QCOMPARE(f.signalsSeen, (QStringList{"event", "raise"}));
+    QCOMPARE(f.codes, QList<int>{58});
+    QCOMPARE(f.form->alarmFlags(), 0x100);
+
+    // A bypassed loop: only the form's log, no main-log event.
+    f.clear();
+    f.form->ensureWidgets();
+    f.form->ui->comboBox_Tp1->setCurrentIndex(1);
+    f.form->ui->toolButton_St1->click();
+    QCOMPARE(f.record.bypassMask, quint8(1));
+    QVERIFY(f.record.enbl_protect_st1);
+    QCOMPARE(f.form->ui->toolButton_St1->text(), "OFF");
+    f.answer(59, 3);
+    QVERIFY(f.codes.isEmpty());
+    QVERIFY(f.form->logLines().last().endsWith("(BYPASS)"));
+    QVERIFY(f.form->ui->textEdit->toPlainText().endsWith("(BYPASS)"));
+}
+
+void TestXelForm::answerOfAnotherRequestIsDropped()
+{
+    Fixture f(false);
+    f.form->requestCode = 63;
+    f.form->requestId = 5;
+    f.form->processSnmpRequest(6, 255, 0);
+    QVERIFY(f.codes.isEmpty());
+    QCOMPARE(f.form->requestId, 5);
+    // Communication off: the answer only ends the request.
+    f.node.stopComm = false;
+    f.answer(63, 255);
+    QVERIFY(f.codes.isEmpty());
+    QCOMPARE(f.form->requestId, 0);
+}
+
+void TestXelForm::checksumAndTypeCheck()
+{
+    Fixture f(false);
+    QSignalSpy mismatch(f.form, &XelForm::signDNMatchXEL);
+    // 0xFFFFFFFF is a checksum like any other.
+    f.record.configHash = 0xFFFFFFFF;
+    f.answer(50, -1);
+    QCOMPARE(mismatch.count(), 0);
+    f.record.configHash = 7;
+    // A device without the checksum object: no mismatch and no type alarm.
+    f.form->requestCode = 50;
+    f.form->requestId = 9;
+    f.form->processSnmpNoValue(9, 0);
+    QCOMPARE(mismatch.count(), 0);
+    QCOMPARE(f.form->alarmFlags() & 0x800, 0);
+    QVERIFY(!f.form->busy);
+    QCOMPARE(f.form->requestId, 0);
+    f.answer(150, 3);
+    QVERIFY(f.form->typeConfirmed);
+    QCOMPARE(f.form->alarmFlags() & 0x800, 0);
+    const int queued = f.form->requestQueue.size();
+    QVERIFY(queued >= 21); // firmware, serial, statistics, meter presence
+    f.answer(45, 5); // an INTEGER name answer is a checksum
+    QCOMPARE(mismatch.count(), 1);
+    QVERIFY(f.form->busy);
+    f.form->busy = false;
+    // No such type object: the name probe accepts the device.
+    Fixture g(false);
+    g.answer(150, -1);
+    QCOMPARE(g.form->requestQueue.last()->code, 45);
+    g.answerText(45, "Склад-1");
+    QVERIFY(g.form->typeConfirmed);
+    QCOMPARE(g.node.name, "Склад-1");
+}
+
+void TestXelForm::pagesFollowTheDevice()
+{
+    for (bool built : {false, true}) {
+        Fixture f(built);
+        f.answer(160, 1);
+        f.answer(160, 1);
+        f.answer(159, 1);
+        QCOMPARE(f.form->pages(), (QList<int>{0, 1, 2, 4, 3}));
+        QCOMPARE(f.form->requestQueue.last()->code, 153);
+        f.answer(153, 2);
+        QCOMPARE(f.form->ctsSensors.size(), 2);
+        QCOMPARE(f.form->ctsSensors.at(1)->name, "KDT_2");
+        f.answer(153, -1); // a device without the count object has no probes
+        QCOMPARE(f.form->ctsSensors.size(), 0);
+        QSignalSpy save(f.form, &XelForm::signSaveXEL);
+        f.form->busy = true;
+        f.answer(159, 0);
+        QCOMPARE(save.count(), 1);
+        QVERIFY(!f.form->busy);
+        QCOMPARE(f.form->pages(), (QList<int>{0, 1, 2, 4}));
+        f.form->hideStatSettingsTabs();
+        f.form->showStatSettingsTabs();
+        QCOMPARE(f.form->pages(), (QList<int>{0, 4, 1, 2}));
+        if (built)
+            QCOMPARE(f.form->ui->tabWidget->tabText(1), "Electricity meter");
+    }
+}
+
+void TestXelForm::lostAndRestored()
+{
+    Fixture f(false);
+    f.answer(60, 2);
+    f.form->lostThreshold = 1;
+    f.form->setLostConnection(true);
+    QVERIFY(f.form->isConnectionLost());
+    QCOMPARE(f.form->pages().last(), int(XelForm::LostPage));
+    QCOMPARE(f.form->currentPage(), int(XelForm::LostPage));
+    QCOMPARE(f.form->fieldText("lineEditSt2"), "--");
+    f.form->show();
+    QCOMPARE(f.form->ui->tabWidget->currentWidget(), f.form->ui->tab_lost_conn);
+    QCOMPARE(f.form->ui->lineEditSt2->text(), "--");
+    QCOMPARE(baseOf(f.form, "lineEditSt2"), QColor(Qt::white));
+    // Any page change while lost comes back to the lost page.
+    f.form->ui->tabWidget->setCurrentIndex(1);
+    QCOMPARE(f.form->ui->tabWidget->currentWidget(), f.form->ui->tab_lost_conn);
+    f.form->ui->pushButton_acknowl->click();
+    QCOMPARE(f.form->ui->tabWidget->count(), 3);
+    f.form->showLostConnectionTab();
+    QCOMPARE(f.form->ui->tabWidget->count(), 4);
+    // The remembered loop state survives: the same report raises nothing.
+    f.clear();
+    f.answer(60, 2);
+    QCOMPARE(f.codes, QList<int>{7});
+    QCOMPARE(f.form->ui->tabWidget->count(), 3);
+    QCOMPARE(f.form->requestQueue.last()->code, 150);
+}
+
+void TestXelForm::ctsCountSpinBox()
+{
+    Fixture f(true);
+    f.form->setKDTPresent(true);
+    f.form->setCTSRowCount(3);
+    QSpinBox *spin = f.form->ui->spinBoxKDT;
+    {
+        const QSignalBlocker b(spin);
+        spin->setValue(3);
+    }
+    spin->setValue(4);
+    QCOMPARE(f.form->ctsSensors.size(), 4);
+    QCOMPARE(f.form->ui->tableWidget->item(3, 0)->text(), "KDT_4");
+    QCOMPARE(f.form->ui->tableWidget->item(3, 2)->text(), "N/A");
+    QCOMPARE(f.form->ui->tableWidget->item(3, 1)->text(), "-15");
+    QVERIFY(f.form->edited);
+    spin->setValue(10);
+    QCOMPARE(f.form->ctsSensors.size(), 4); // waits
+    QVERIFY(f.form->kdtSpinTimer->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->ctsSensors.size(), 10, 3000);
+    QCOMPARE(f.form->ui->tableWidget->rowCount(), 10);
+    spin->setValue(2);
+    QVERIFY(f.form->kdtSpinTimer->isActive());
+    spin->setValue(5); // a change while waiting applies at once
+    QCOMPARE(f.form->ctsSensors.size(), 5);
+    f.form->setCTSRowCount(2);
+    QCOMPARE(f.form->ui->tableWidget->rowCount(), 2);
+    QCOMPARE(f.form->ctsSensors.size(), 2);
+    f.form->ui->tableWidget->item(1, 3)->setText("70");
+    f.form->ui->tableWidget->item(1, 1)->setText("cold");
+    f.form->readCTSTable();
+    QCOMPARE(f.form->ctsSensors.at(1)->highThreshold, 70);
+    QCOMPARE(f.form->ctsSensors.at(1)->lowThreshold, -15);
+}
+
+void TestXelForm::ctsReadings()
+{
+    Fixture f(false);
+    f.form->setKDTPresent(true);
+    f.form->setCTSRowCount(2);
+    f.answer(154, -1, 0);
+    QVERIFY(f.form->ctsPollPending);
+    QVERIFY(f.codes.isEmpty()); // -1 °C is a reading within the thresholds
+    f.answer(155, 255, 1);
+    QVERIFY(!f.form->ctsPollPending);
+    QCOMPARE(f.codes, QList<int>{77});
+    QCOMPARE(f.channels, QList<int>{1});
+    f.clear();
+    f.answer(154, 70, 0);
+    QCOMPARE(f.codes, QList<int>{78});
+    QVERIFY(f.form->hasCTSstrNotif());
+    QCOMPARE(f.form->property("ctsNotifyText").toString(), " CTS #1(KDT_1),");
+    f.form->clearCTSstrNotif();
+    QVERIFY(!f.form->hasCTSstrNotif());
+    f.answer(154, -12, 0);
+    f.answer(156, -30, 7); // no such probe
+    f.answer(158, 0, 7);
+    f.form->show();
+    QCOMPARE(f.form->ui->tableWidget->item(0, 2)->text(), "-12");
+    QCOMPARE(f.form->ui->tableWidget->item(1, 2)->text(), "OFF");
+    QCOMPARE(f.form->ui->tableWidget->item(1, 2)->background().color(), QColor(176, 196, 222));
+    QSignalSpy save(f.form, &XelForm::signSaveXEL);
+    f.form->busy = true;
+    f.answerText(158, "Цех", 1);
+    QCOMPARE(f.form->ui->tableWidget->item(1, 0)->text(), "Цех");
+    QCOMPARE(save.count(), 1);
+    QVERIFY(!f.form->busy);
+}
+
+void TestXelForm::settingsCopies()
+{
+    Fixture f(true);
+    Ui::XelForm *ui = f.form->ui;
+    ui->doubleSpinBoxBtrLwr->setValue(12.0);
+    ui->doubleSpinBoxBtrUpr->setValue(11.5); // the guard lifts it
+    QCOMPARE(ui->doubleSpinBoxBtrUpr->value(), 12.2);
+    ui->doubleSpinBoxBtrUpr->setValue(12.1);
+    QCOMPARE(ui->doubleSpinBoxBtrUpr->value(), 12.1);
+    f.form->widgetsToRecord();
+    QCOMPARE(f.form->voltHighVal(), 12.1);
+    f.form->recordToWidgets();
+    QCOMPARE(ui->doubleSpinBoxBtrUpr->value(), 12.2);
+    ui->lineEditNm1->setText("Door");
+    ui->lineEditSettingsObjectName->setText("Shop 2");
+    f.form->widgetsToRecord();
+    QCOMPARE(f.record.stubName1, "Door");
+    QCOMPARE(f.node.name, "Shop 2");
+    ui->lineEditSettingsNetIP->setText("127.0.0.9");
+    f.form->storeIpAddressEdit();
+    QCOMPARE(f.record.newIpAddress, QHostAddress("127.0.0.9"));
+    ui->lineEditSettingsNetIP->setText("nonsense");
+    f.form->storeIpAddressEdit();
+    QCOMPARE(f.record.newIpAddress, QHostAddress("127.0.0.9"));
+    // Reset re-reads the stored settings and drops the edit flag.
+    QSignalSpy reread(f.form, &XelForm::sgnReReadXelForm);
+    f.form->edited = true;
+    f.form->sltCancelData();
+    QCOMPARE(reread.count(), 1);
+    QVERIFY(!f.form->edited);
+    QVERIFY(f.form->confirmClose());
+
+    SettingDialog settings;
+    settings.flagInterval = true;
+    settings.commonInterval = 7;
+    settings.xelInterval = 2;
+    settings.treeIconSize = 6;
+    settings.NumberOfRepetitions = 5;
+    settings.TimeOut = 4;
+    f.form->applySettings(&settings);
+    QCOMPARE(f.form->pollInterval, 7);
+    QCOMPARE(ui->toolButton_confirm->iconSize(), QSize(32, 32));
+    QCOMPARE(f.form->lostThreshold, 5u);
+    QCOMPARE(f.form->answerTimeout, 4);
+}
+
+void TestXelForm::trapsThroughTheForm()
+{
+    Fixture f(false);
+    TrapDesc t;
+    t.genericTrap = 6;
+    t.specificTrap = 5;
+    t.firstValue = 1;
+    t.lastValue = 2;
+    t.valueCount = 2;
+    f.form->processSnmpTrap(t);
+    // The trap's event first, then the loop's own.
+    QCOMPARE(f.codes, (QList<int>{68, 44}));
+    QCOMPARE(f.channels, (QList<int>{1, 1}));
+    QCOMPARE(f.form->fieldText("lineEditSt2"), "Alarm");
+    f.clear();
+    t.specificTrap = 4;
+    t.firstValue = 0;
+    t.lastValue = 3;
+    f.form->processSnmpTrap(t);
+    QCOMPARE(f.codes, (QList<int>{63, 59}));
+    f.clear();
+    t.specificTrap = 6;
+    t.firstValue = 4;
+    f.form->processSnmpTrap(t);
+    QCOMPARE(f.codes, QList<int>{87});
+    f.clear();
+    f.node.stopComm = false;
+    f.form->processSnmpTrap(t);
+    QVERIFY(f.codes.isEmpty());
+}
+
+void TestXelForm::pollTicks()
+{
+    Fixture f(false);
+    SnmpClient client;
+    f.form->setSnmpClient(&client);
+    f.form->pollInterval = 3;
+    for (RequestItem *item : std::as_const(f.form->requestQueue)) { // the base's type read
+        delete item->oid;
+        delete item;
+    }
+    f.form->requestQueue.clear();
+    f.form->requestPending = false;
+    QList<int> sizes;
+    for (int tick = 0; tick < 7; ++tick) {
+        f.form->pollTick();
+        sizes << int(f.form->requestQueue.size());
+    }
+    // No address yet: nothing goes out, and the type read is queued once only.
+    QCOMPARE(sizes, (QList<int>{1, 1, 1, 1, 1, 1, 1}));
+    QVERIFY(!f.form->fieldText("lineEdit_TimePC").isEmpty());
+}
+
+void TestXelForm::meterReport()
+{
+    Fixture f(false);
+    f.answer(160, 1);
+    f.form->show();
+    f.form->ui->radioButton_5->click(); // "In a day" for an earlier day
+    const QDate day = QDate::currentDate().addDays(-3);
+    f.form->ui->dateEdit->setDate(day);
+    f.form->meterPeriodMs = 20;
+    QMetaObject::invokeMethod(f.form, "emRequest");
+    QCOMPARE(f.form->meterToDate, day.addDays(1));
+    QCOMPARE(f.form->meterFromDate, day);
+    QCOMPARE(f.form->meterReportKind, 1);
+    QVERIFY(f.form->meterTimer->isActive());
+    // One re-read waits in the queue at a time.
+    QTest::qWait(120);
+    int reads = 0;
+    for (const RequestItem *r : std::as_const(f.form->requestQueue))
+        reads += r->code == 165 ? 1 : 0;
+    QCOMPARE(reads, 1);
+    f.answerText(165, day.addDays(1).toString("d.M.yyyy") + " 0 0 0 1 1 5000500 1 700");
+    QCOMPARE(f.form->meterReportKind, 0);
+    QCOMPARE(f.form->meterTotal, 5000.5);
+    QVERIFY(f.form->meterTimer->isActive());
+    f.answerText(165, day.toString("d.M.yyyy") + " 0 0 0 1 1 4000000 1 600");
+    QVERIFY(!f.form->meterTimer->isActive());
+    QCOMPARE(f.form->ui->history_EnergyP->text(), "1000.5");
+    QCOMPARE(f.form->ui->history_EnergyQ->text(), "0.6");
+    QMetaObject::invokeMethod(f.form, "emRequest");
+    f.answerText(165, "x 0 0 0 4");
+    QCOMPARE(f.form->ui->history_info->text(), "No response from the electric meter");
+    QVERIFY(!f.form->meterTimer->isActive());
+    f.answerText(164, "1 12345 1 0 1 1500 1 0 1 23000 0 1500 1 5000 1 95");
+    QCOMPARE(f.form->ui->lineEdit_EnergyP->text(), "12.345");
+    QVERIFY(!f.form->ui->lineEdit_Current->isEnabled());
+    QVERIFY(!f.form->ui->label_10->isEnabled());
+    QCOMPARE(f.form->ui->lineEdit_Current->text(), "0,000");
+    QCOMPARE(f.form->ui->lineEdit_PowerFactor->text(), "0.95");
+    // Dates: never after today, the end never before the start.
+    f.form->ui->radioButton_8->click();
+    QVERIFY(!f.form->ui->dateEdit_2->isHidden());
+    f.form->ui->dateEdit_2->setDate(QDate::currentDate().addDays(1));
+    QCOMPARE(f.form->ui->dateEdit_2->date(), QDate::currentDate());
+    f.form->ui->dateEdit_2->setDate(day.addDays(-1));
+    QCOMPARE(f.form->ui->dateEdit->date(), day.addDays(-1));
+}
+
+void TestXelForm::deviceTextsArePlain()
+{
+    Fixture f(false);
+    f.answerText(45, "<b>Shop</b>\x1b[2J");
+    f.form->show();
+    QCOMPARE(f.form->ui->lineEditSettingsObjectName->text(), "<b>Shop</b>\x1b[2J");
+    QCOMPARE(f.form->ui->labelName->textFormat(), Qt::PlainText);
+    f.record.stubName2 = "<i>x</i>\n";
+    f.answer(60, 2);
+    QVERIFY(f.form->ui->textEdit->toPlainText().contains("(<i>x</i>\\x0a)"));
+}
+
+QTEST_MAIN(TestXelForm)
+#include "tst_xelform.moc"

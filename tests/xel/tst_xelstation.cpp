@@ -1,0 +1,329 @@
+// The station with a simulated XEL-08: the main window on free ports polls a
+// controller served by snmpd at 127.0.0.3; its loops, inputs, sensors and CTS
+// probes raise and end events and alarms, its traps give their codes, it is lost
+// and restored, the statistics page is filled and the meter report runs.
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include "app/mainwindow.h"
+#include "peerprocess.h"
+#include "stationtesthelpers.h"
+#include "store/devicetab.h"
+#include "tree/gatewaydesc.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
+#include "xel/xelform_ui.h"
+#include "xelsimulator.h"
+
+namespace {
+
+const QString kDevice = QStringLiteral("127.0.0.3");
+
+QStringList logTexts(const LogListModel &model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.index(row).data(LogListModel::TextRole).toString();
+    return texts;
+}
+
+} // namespace
+
+class TestXelStation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void pollRaisesAndEndsAlarms();
+    void ctsProbes();
+    void trapsGiveTheirCodes_data();
+    void trapsGiveTheirCodes();
+    void statisticsPage();
+    void meterReport();
+    void lostAndRestored();
+
+private:
+    QString dbPath() const { return m_dir.filePath(QStringLiteral("database.db3")); }
+    bool stored(int type, int channel) const;
+    void syncChecksum()
+    {
+        QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.2.0"), int(m_node->xelDesc->configHash)));
+    }
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    XelSimulator m_sim;
+    MainWindow *m_window = nullptr;
+    GatewayDesc *m_node = nullptr;
+    XelForm *m_form = nullptr;
+    StationPorts m_ports;
+};
+
+bool TestXelStation::stored(int type, int channel) const
+{
+    for (const QString &row : storedEvents(dbPath())) {
+        const QStringList f = row.split(QLatin1Char(' '));
+        if (f.size() >= 4 && f.at(0).toInt() == m_node->id && f.at(2).toInt() == type && f.at(3).toInt() == channel)
+            return true;
+    }
+    return false;
+}
+
+void TestXelStation::initTestCase()
+{
+    if (PeerProcess::findProgram(QStringLiteral("snmpd")).isEmpty())
+        QSKIP("snmpd is not installed");
+    QVERIFY(m_dir.isValid());
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QFile::copy(QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/resources/sounds/alarm.wav"),
+                m_dir.filePath(QStringLiteral("alarm.wav")));
+    m_ports.snmpRequest = PeerProcess::freeUdpPort();
+    m_ports.snmpTrap = PeerProcess::freeUdpPort();
+    m_ports.snmpAgent = PeerProcess::freeUdpPort();
+    m_ports.xelLink = PeerProcess::freeTcpPort();
+    QVERIFY2(m_sim.start({kDevice}, m_ports.snmpAgent, m_dir.filePath(QStringLiteral("sim"))),
+             qPrintable(m_sim.errorString()));
+
+    m_window = new MainWindow(nullptr, m_ports);
+    m_node = new GatewayDesc;
+    m_node->type = GatewayDesc::Xel;
+    m_node->name = QStringLiteral("store");
+    m_node->ipaddr = QHostAddress(kDevice);
+    m_node->parent = m_window->nodeList.first();
+    m_node->id = m_window->nodeIdCounter++;
+    m_node->xelDesc = new XelDesc;
+    m_node->xelDesc->stubName2 = QStringLiteral("Hall");
+    m_window->createXelForm(m_node);
+    m_form = qobject_cast<XelForm *>(m_node->form);
+    QVERIFY(m_form);
+    m_form->answerTimeoutUnitMs = 200;
+    m_window->addXelNode(m_node);
+    // The thresholds as the settings page holds them, stored with the node.
+    m_form->setSpin(QStringLiteral("spinBoxHumLwr"), 20);
+    m_form->setSpin(QStringLiteral("spinBoxHumUpr"), 80);
+    m_form->setSpin(QStringLiteral("spinBoxTempLwr"), -10);
+    m_form->setSpin(QStringLiteral("spinBoxTempUpr"), 40);
+    m_form->setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), 11.0);
+    m_form->setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), 14.0);
+    m_form->setLine(QStringLiteral("lineEditNm2"), QStringLiteral("Hall"));
+    m_form->setCombo(QStringLiteral("comboBox_Tp2"), 1); // a security loop
+    m_form->widgetsToRecord();
+    m_window->insertGatewayInDatabase(m_node);
+    // The controller reports the station's checksum whenever the node is stored.
+    connect(m_form, &XelForm::signSaveXEL, this, [this](GatewayDesc *) {
+        QTimer::singleShot(0, this, [this] { syncChecksum(); });
+    });
+    syncChecksum();
+    QVERIFY(!m_form->widgetsBuilt());
+    m_window->respItemClick(m_node->treeItem);
+    QVERIFY(m_window->deviceTab->indexOf(m_form) >= 0);
+    QVERIFY(m_form->widgetsBuilt());
+}
+
+void TestXelStation::cleanupTestCase()
+{
+    delete m_window;
+    m_sim.stop();
+    QDir::setCurrent(m_oldCwd);
+}
+
+void TestXelStation::pollRaisesAndEndsAlarms()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSettingsFwVersion->text(), QStringLiteral("3.2.1"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditHumCrr->text(), QStringLiteral("50"), 15000);
+    QCOMPARE(m_form->ui->lineEditSt1->text(), QStringLiteral("Normal"));
+    QVERIFY(!m_node->alarmOn);
+
+    // Loop 2 into alarm: event 44 with channel 1, the alarm, the tree mark.
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.1"), 2));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSt2->text(), QStringLiteral("Alarm"), 15000);
+    QVERIFY(m_node->alarmOn);
+    QCOMPARE(m_form->alarmFlags() & 0x10, 0x10);
+    const QString line = m_window->eventText.value(44).arg(QStringLiteral("1"), QStringLiteral("Hall"));
+    QVERIFY2(logTexts(m_window->logModel).contains(line), qPrintable(logTexts(m_window->logModel).join(QLatin1Char('|'))));
+    QTRY_VERIFY_WITH_TIMEOUT(stored(44, 1), 10000);
+    QVERIFY(!m_node->treeItem->icon(2).isNull());
+
+    // The other conditions, each raised and ended.
+    struct Case { const char *oid; int bad; int good; int raised; int ended; int channel; int bit; };
+    const Case cases[] = {{".5.7.1.1.3.0", 2, 1, 58, 57, 0, 0x100},
+                          {".5.4.1.0", 90, 50, 50, 51, 0xffff, 0x20},
+                          {".5.5.1.0", 45, 21, 53, 54, 0xffff, 0x40},
+                          {".5.6.1.0", 150, 125, 56, 55, 0xffff, 0x80}};
+    for (const Case &c : cases) {
+        QVERIFY(m_sim.setInteger(QLatin1String(c.oid), c.bad));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_form->alarmFlags() & c.bit, c.oid, 15000);
+        QVERIFY(m_sim.setInteger(QLatin1String(c.oid), c.good));
+        QTRY_VERIFY2_WITH_TIMEOUT(!(m_form->alarmFlags() & c.bit), c.oid, 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(stored(c.raised, c.channel) && stored(c.ended, c.channel), c.oid, 10000);
+    }
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.1"), 1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x10, 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(43, 1), 10000);
+    // The humidity sensor off and back.
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), 255));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditHumCrr->text(), QStringLiteral("OFF"), 15000);
+    QVERIFY(!m_form->ui->spinBoxHumLwr->isEnabled());
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), 50));
+    QTRY_VERIFY_WITH_TIMEOUT(stored(49, 0xffff), 15000);
+}
+
+void TestXelStation::ctsProbes()
+{
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.5.4.0"), 2));
+    QVERIFY(m_sim.setText(QStringLiteral(".5.8.1.1.5.0"), QStringLiteral("Цех")));
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.4.0"), 1));
+    // The device reports probes: the page comes, then the count and each probe's settings.
+    m_form->queue({XelRequests::request(XelRequests::CtsPresent)});
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->kdtPresent, 15000);
+    QVERIFY(m_form->pages().contains(XelForm::CtsPage));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors.size(), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors.at(0)->name, QStringLiteral("Цех"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("20"), 15000);
+    // Beyond, then no reading: events 78 and 77 with the probe's index, the CTS alarm.
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 70));
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(78, 1), 10000);
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 255));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("OFF"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(77, 1), 10000);
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), -3));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("-3"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(79, 1), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 0, 15000);
+}
+
+void TestXelStation::trapsGiveTheirCodes_data()
+{
+    QTest::addColumn<int>("specific");
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("channel");
+    QTest::newRow("1 humidity") << 1 << QList<int>{73} << 60 << 0xffff;
+    QTest::newRow("2 temperature") << 2 << QList<int>{30} << 61 << 0xffff;
+    QTest::newRow("3 battery") << 3 << QList<int>{118} << 62 << 0xffff;
+    QTest::newRow("4 input") << 4 << QList<int>{1, 2} << 65 << 1;
+    QTest::newRow("5 loop") << 5 << QList<int>{2, 3} << 69 << 2;
+    QTest::newRow("6 cts") << 6 << QList<int>{1, 80} << 88 << 1;
+    QTest::newRow("7 unknown") << 7 << QList<int>{} << 87 << 0xffff;
+    QTest::newRow("8 reboot") << 8 << QList<int>{} << 31 << 0xffff;
+    QTest::newRow("loop state out of table") << 5 << QList<int>{0, 9} << 87 << 0xffff;
+}
+
+void TestXelStation::trapsGiveTheirCodes()
+{
+    QFETCH(int, specific);
+    QFETCH(QList<int>, values);
+    QFETCH(int, code);
+    QFETCH(int, channel);
+    QList<int> codes;
+    QList<int> channels;
+    const QMetaObject::Connection c = connect(m_form, &BaseDevice::msgToMain, this, [&](GatewayDesc *) {
+        codes << m_form->event.code;
+        channels << m_form->event.channel;
+    });
+    QVERIFY(XelSimulator::sendTrap(kDevice, m_ports.snmpTrap, 6, specific, values));
+    // Poll events of other conditions may come in between; the trap's is the one
+    // with its code.
+    QTRY_VERIFY_WITH_TIMEOUT(codes.contains(code), 10000);
+    disconnect(c);
+    QCOMPARE(channels.at(codes.indexOf(code)), channel);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(code, channel), 10000);
+}
+
+void TestXelStation::statisticsPage()
+{
+    m_form->setCurrentTab(m_form->pages().indexOf(XelForm::StatisticsPage));
+    QVERIFY(m_form->statisticsShown);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_uptime->text(), QStringLiteral("3 day, 04:15:20"), 20000);
+    QCOMPARE(m_form->ui->lineEdit_statusPowerAcc->text(), QStringLiteral("connected (12.6 V)"));
+    QCOMPARE(m_form->ui->lineEdit_statusSNMP->text(), QStringLiteral("In progress: OK - 5, Errors - 0"));
+    QCOMPARE(m_form->ui->lineEditStatusMonEther->text(), QStringLiteral("Stopped"));
+    QCOMPARE(m_form->ui->lineEdit_systemTimeXEL->text(), QStringLiteral("14.12.2026 10:00:00"));
+    QCOMPARE(m_form->ui->lineEditStatStub1->text(), QStringLiteral("Accidents - 0 Damages - 0"));
+    // A coded text that does not fit its template leaves the field as it was.
+    QCOMPARE(m_form->ui->lineEdit_statusSPI->text(), QStringLiteral("Not supported"));
+    QVERIFY(m_sim.setText(QStringLiteral(".5.9.17.0"), QStringLiteral("24;3;1")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_StatAC220_1->text(), QStringLiteral("On - 3  Off - 1"), 20000);
+    m_form->switchTransmit();
+    QVERIFY(!m_form->statisticsShown);
+}
+
+void TestXelStation::meterReport()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->meterPresent, 15000);
+    m_form->setCurrentTab(m_form->pages().indexOf(XelForm::MeterPage));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_Number->text(), QStringLiteral("4711"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_EnergyP->text(), QStringLiteral("12.345"), 15000);
+    QCOMPARE(m_form->ui->lineEdit_PowerFactor->text(), QStringLiteral("0.95"));
+    QCOMPARE(m_form->ui->lineEdit_DateTime->text(), QStringLiteral("14.12.2026 10:00"));
+
+    // "In a day" for an earlier day: two commands, the energy between them.
+    const QDate day = QDate::currentDate().addDays(-2);
+    QVERIFY(m_sim.setText(QStringLiteral(".5.99.1.0"), day.addDays(1).toString(QStringLiteral("d.M.yyyy"))));
+    QVERIFY(m_sim.setText(QStringLiteral(".5.99.6.0"), day.toString(QStringLiteral("d.M.yyyy"))));
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.2.0"), 1));
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.3.0"), 9000500));
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.5.0"), 8000000));
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.4.0"), 250));
+    m_form->ui->radioButton_5->click();
+    m_form->ui->dateEdit->setDate(day);
+    m_form->meterPeriodMs = 100;
+    m_form->ui->pushButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->history_EnergyP->text(), QStringLiteral("1000.5"), 20000);
+    QCOMPARE(m_form->ui->history_EnergyQ->text(), QStringLiteral("0.25"));
+    QVERIFY(!m_form->meterTimer->isActive());
+    QStringList commands;
+    for (const QString &line : m_sim.setsReceived())
+        if (line.startsWith(XelRequests::oidOfCode(165)))
+            commands << line;
+    QCOMPARE(commands.size(), 2);
+    QVERIFY(commands.at(0).endsWith(QStringLiteral(" 1 0 0\"")));
+    QVERIFY(commands.at(0).contains(QLocale::system().toString(day.addDays(1), QLocale::ShortFormat)));
+    QVERIFY(commands.at(1).contains(QLocale::system().toString(day, QLocale::ShortFormat)));
+
+    // Status values end the run with their texts.
+    const QList<QPair<int, QString>> statuses{{2, QStringLiteral("There is no data")},
+                                              {3, QStringLiteral("Commands not supported")},
+                                              {5, QStringLiteral("Error0")}};
+    m_form->ui->radioButton_1->click();
+    for (const auto &s : statuses) {
+        QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.2.0"), s.first));
+        m_form->ui->pushButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->history_info->text(), s.second, 15000);
+        QVERIFY(!m_form->meterTimer->isActive());
+    }
+    m_form->switchTransmit();
+}
+
+void TestXelStation::lostAndRestored()
+{
+    m_sim.pause();
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isConnectionLost(), 30000);
+    QVERIFY(logTexts(m_window->logModel).contains(QStringLiteral(" - Connection to device lost")));
+    QCOMPARE(m_form->ui->tabWidget->currentWidget(), m_form->ui->tab_lost_conn);
+    QCOMPARE(m_form->ui->lineEditSt1->text(), QStringLiteral("--"));
+    QVERIFY(m_node->alarmOn);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(6, 0xffff), 10000);
+    m_sim.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isConnectionLost(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(7, 0xffff), 10000);
+    QVERIFY(!m_form->pages().contains(XelForm::LostPage));
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSt1->text(), QStringLiteral("Normal"), 15000);
+}
+
+int main(int argc, char **argv)
+{
+    TestXelStation test;
+    return runWithPrivateSettings(&test, argc, argv);
+}
+
+#include "tst_xelstation.moc"

@@ -1,0 +1,123 @@
+#include "xelsimulator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTextCodec>
+
+namespace {
+
+const char Arc[] = ".1.3.6.1.4.1.32473";
+
+bool runTool(const QString &tool, const QStringList &args)
+{
+    const QString program = PeerProcess::findProgram(tool);
+    if (program.isEmpty())
+        return false;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MIBS"), QString());
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+bool XelSimulator::start(const QStringList &addresses, quint16 port, const QString &workDir, bool checksumObject)
+{
+    const QString snmpd = PeerProcess::findProgram(QStringLiteral("snmpd"));
+    const QString python = PeerProcess::findProgram(QStringLiteral("python3"));
+    if (snmpd.isEmpty() || python.isEmpty()) {
+        m_error = QStringLiteral("snmpd or python3 not installed");
+        return false;
+    }
+    m_port = port;
+    m_address = addresses.value(0);
+    QDir().mkpath(workDir + QStringLiteral("/persist"));
+    m_setLog = workDir + QStringLiteral("/sets.log");
+    QFile::remove(m_setLog);
+    const QString script = QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/tests/xel/xelagent.py");
+    QString conf;
+    conf += QStringLiteral("rocommunity public 127.0.0.0/8\nrwcommunity private 127.0.0.0/8\n");
+    conf += QStringLiteral("dontLogTCPWrappersConnects yes\n");
+    conf += QStringLiteral("pass_persist %1 %2 %3 %4 %5\n")
+                .arg(QLatin1String(Arc), python, script, m_setLog,
+                     checksumObject ? QStringLiteral("checksum") : QStringLiteral("nochecksum"));
+    const QString confPath = workDir + QStringLiteral("/snmpd.conf");
+    QFile f(confPath);
+    if (!f.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("cannot write %1").arg(confPath);
+        return false;
+    }
+    f.write(conf.toUtf8());
+    f.close();
+    QStringList endpoints;
+    for (const QString &a : addresses)
+        endpoints << QStringLiteral("udp:%1:%2").arg(a).arg(port);
+    const QStringList env{QStringLiteral("MIBS="), QStringLiteral("MIBDIRS="),
+                          QStringLiteral("SNMP_PERSISTENT_DIR=%1/persist").arg(workDir)};
+    const QStringList args = QStringList{QStringLiteral("-f"), QStringLiteral("-Lo"), QStringLiteral("-C"),
+                                         QStringLiteral("-c"), confPath}
+                             + endpoints;
+    if (!m_snmpd.start(snmpd, args, env, workDir)) {
+        m_error = m_snmpd.errorString();
+        return false;
+    }
+    if (!m_snmpd.waitForOutput(QByteArrayLiteral("NET-SNMP version"), 10000)) {
+        m_error = QStringLiteral("snmpd did not start: ") + QString::fromLocal8Bit(m_snmpd.output());
+        m_snmpd.stop();
+        return false;
+    }
+    return true;
+}
+
+void XelSimulator::stop() { m_snmpd.stop(); }
+
+bool XelSimulator::set(const QString &tail, const QString &type, const QString &value)
+{
+    return runTool(QStringLiteral("snmpset"),
+                   {QStringLiteral("-v2c"), QStringLiteral("-c"), QStringLiteral("private"), QStringLiteral("-t"),
+                    QStringLiteral("3"), QStringLiteral("%1:%2").arg(m_address).arg(m_port),
+                    QLatin1String(Arc) + tail, type, value});
+}
+
+bool XelSimulator::setInteger(const QString &tail, int value)
+{
+    return set(tail, QStringLiteral("i"), QString::number(value));
+}
+
+bool XelSimulator::setText(const QString &tail, const QString &text)
+{
+    const QByteArray bytes = QTextCodec::codecForName("Windows-1251")->fromUnicode(text);
+    return set(tail, QStringLiteral("x"), bytes.isEmpty() ? QStringLiteral("\"\"") : QString::fromLatin1(bytes.toHex()));
+}
+
+QStringList XelSimulator::setsReceived() const
+{
+    QFile f(m_setLog);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.isEmpty())
+            lines << QString::fromLatin1(line);
+    return lines;
+}
+
+bool XelSimulator::sendTrap(const QString &source, quint16 trapPort, int genericTrap, int specificTrap,
+                            const QList<int> &values)
+{
+    QStringList args{QStringLiteral("-v"), QStringLiteral("1"), QStringLiteral("-c"), QStringLiteral("public"),
+                     QStringLiteral("--clientaddr=%1").arg(source), QStringLiteral("127.0.0.1:%1").arg(trapPort),
+                     QLatin1String(Arc), source, QString::number(genericTrap), QString::number(specificTrap),
+                     QString()};
+    for (int v : values)
+        args << QLatin1String(Arc) + QStringLiteral(".5.12") << QStringLiteral("i") << QString::number(v);
+    return runTool(QStringLiteral("snmptrap"), args);
+}

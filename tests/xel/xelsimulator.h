@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "peerprocess.h"
+
+// Simulated XEL-08 controllers for tests and benchmarks: one snmpd answering on
+// one or more loopback addresses, its objects served by a pass_persist script
+// (xelagent.py) with texts in Windows-1251. A test changes values with SET and
+// sends the controller's traps with snmptrap. Every address serves the same
+// values. The process is ended by its PID.
+class XelSimulator
+{
+public:
+    // Without `checksumObject` the controllers lack the configuration checksum.
+    bool start(const QStringList &addresses, quint16 port, const QString &workDir, bool checksumObject = true);
+    void stop();
+    void pause() { m_snmpd.pause(); }
+    void resume() { m_snmpd.resume(); }
+    qint64 pid() const { return m_snmpd.pid(); }
+    QString errorString() const { return m_error; }
+
+    // `tail` is below the controller's arc: ".5.3.1.1.3.1".
+    bool setInteger(const QString &tail, int value);
+    bool setText(const QString &tail, const QString &text); // sent as Windows-1251
+    // The SETs the agent took, one line each ("<oid> <type> <value>").
+    QStringList setsReceived() const;
+
+    // An SNMPv1 trap of the controller's arc from `source` to 127.0.0.1:`trapPort`.
+    static bool sendTrap(const QString &source, quint16 trapPort, int genericTrap, int specificTrap,
+                         const QList<int> &values = {});
+
+private:
+    bool set(const QString &tail, const QString &type, const QString &value);
+    PeerProcess m_snmpd;
+    quint16 m_port = 0;
+    QString m_address;
+    QString m_setLog;
+    QString m_error;
+};
