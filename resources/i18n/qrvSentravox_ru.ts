@@ -427,34 +427,142 @@
     </message>
 </context>
 <context>
-    <name>GatewayDecode</name>
+    <name>GatewayBaseFunc</name>
     <message>
-        <source>&lt;b&gt;%1&lt;/b&gt;</source>
-        <translation>&lt;b&gt;%1&lt;/b&gt;</translation>
+        <source>undefined</source>
+        <translation>не определено</translation>
     </message>
     <message>
-        <source>&lt;b&gt;%1&lt;/b&gt;°C</source>
-        <translation>&lt;b&gt;%1&lt;/b&gt;°C</translation>
+        <source>unused</source>
+        <translation>не используется</translation>
     </message>
     <message>
-        <source>&lt;b&gt;%1&lt;/b&gt; %2</source>
-        <translation>&lt;b&gt;%1&lt;/b&gt; %2</translation>
+        <source>reset</source>
+        <translation>сброс</translation>
+    </message>
+    <message>
+        <source>normal</source>
+        <translation>норма</translation>
+    </message>
+    <message>
+        <source>aiss</source>
+        <translation>aiss</translation>
+    </message>
+    <message>
+        <source>ais16s</source>
+        <translation>ais16s</translation>
+    </message>
+    <message>
+        <source>rais</source>
+        <translation>rais</translation>
+    </message>
+    <message>
+        <source>(sigint)</source>
+        <translation>(sigint)</translation>
+    </message>
+    <message>
+        <source>(sigbus)</source>
+        <translation>(sigbus)</translation>
+    </message>
+    <message>
+        <source>(sigsegv)</source>
+        <translation>(sigsegv)</translation>
+    </message>
+    <message>
+        <source>(sigpipe)</source>
+        <translation>(sigpipe)</translation>
+    </message>
+    <message>
+        <source>(sigterm)</source>
+        <translation>(sigterm)</translation>
+    </message>
+    <message>
+        <source>(esCmdReboot)</source>
+        <translation>(esCmdReboot)</translation>
+    </message>
+    <message>
+        <source>(esCmdExit)</source>
+        <translation>(esCmdExit)</translation>
+    </message>
+    <message>
+        <source>(esCsProg)</source>
+        <translation>(esCsProg)</translation>
+    </message>
+    <message>
+        <source>(esCsKern)</source>
+        <translation>(esCsKern)</translation>
+    </message>
+    <message>
+        <source>(esSocketErr)</source>
+        <translation>(esSocketErr)</translation>
+    </message>
+    <message>
+        <source>Undefined</source>
+        <translation>не определено</translation>
+    </message>
+    <message>
+        <source>Unused</source>
+        <translation>не используется</translation>
     </message>
     <message>
         <source>Up</source>
-        <translation>Включен</translation>
+        <translation>включен</translation>
     </message>
     <message>
         <source>Down</source>
-        <translation>Выключен</translation>
+        <translation>выключен</translation>
     </message>
     <message>
-        <source>On</source>
-        <translation>Вкл.</translation>
+        <source>Reset</source>
+        <translation>сброс</translation>
     </message>
     <message>
-        <source>Off</source>
-        <translation>Выкл.</translation>
+        <source>ac0</source>
+        <translation>ac0</translation>
+    </message>
+    <message>
+        <source>ac1</source>
+        <translation>ac1</translation>
+    </message>
+    <message>
+        <source>extTemp</source>
+        <translation>extTemp</translation>
+    </message>
+    <message>
+        <source>intTemp</source>
+        <translation>intTemp</translation>
+    </message>
+    <message>
+        <source>(unknow)</source>
+        <translation>(неизвестно)</translation>
+    </message>
+    <message>
+        <source>exit of the program </source>
+        <translation>завершение программы </translation>
+    </message>
+    <message>
+        <source>Media processor #%1 status: </source>
+        <translation>состояние медиапроцессора №%1: </translation>
+    </message>
+    <message>
+        <source>Media processor status: Unknow</source>
+        <translation>состояние медиапроцессора: неизвестно</translation>
+    </message>
+    <message>
+        <source>unknow</source>
+        <translation>неизвестно</translation>
+    </message>
+    <message>
+        <source>Load on the #%1 E1 channel exceeded the threshold.</source>
+        <translation>нагрузка на канал E1 №%1 превысила порог.</translation>
+    </message>
+    <message>
+        <source> The load on the SIP channels has exceeded the threshold.</source>
+        <translation> нагрузка на SIP-каналы превысила порог.</translation>
+    </message>
+    <message>
+        <source> unknow. </source>
+        <translation> неизвестный. </translation>
     </message>
 </context>
 <context>
@@ -1299,26 +1407,6 @@
         <translation> - Trap: нагрузка на SIP-каналы превысила порог.</translation>
     </message>
     <message>
-        <source> - Trap: coldStart </source>
-        <translation> - Trap: холодный старт </translation>
-    </message>
-    <message>
-        <source> - Trap: warmStart </source>
-        <translation> - Trap: горячий старт </translation>
-    </message>
-    <message>
-        <source> - Trap: linkdown</source>
-        <translation> - Trap: канал выключен (linkDown)</translation>
-    </message>
-    <message>
-        <source> - Trap: linkup</source>
-        <translation> - Trap: канал включён (linkUp)</translation>
-    </message>
-    <message>
-        <source> - Trap: Unknow</source>
-        <translation> - Trap: неизвестный</translation>
-    </message>
-    <message>
         <source> - Trap: CTS #%1(%2) crossing the temperature threshold</source>
         <translation> - Trap: КДТ №%1(%2): пересечение порога температуры</translation>
     </message>
@@ -1373,6 +1461,30 @@
     <message>
         <source>Bad IP address</source>
         <translation>Неверный IP-адрес</translation>
+    </message>
+    <message>
+        <source>LOSS</source>
+        <translation>ПОТЕРЯ</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>включен</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>выключен</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface # </source>
+        <translation> - Trap: изменение состояния интерфейса E1 № </translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #</source>
+        <translation> - Trap: изменение состояния D-канала №</translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing the temperature threshold: </source>
+        <translation> - Trap: пересечение температурного порога: </translation>
     </message>
     <message>
         <source>Inactive</source>
@@ -1433,10 +1545,6 @@
     <message>
         <source> unknow. </source>
         <translation> неизвестна. </translation>
-    </message>
-    <message>
-        <source> - Trap: Crossing the temperature threshold: </source>
-        <translation> - Трап: пересечение порога температуры: </translation>
     </message>
     <message>
         <source> - Trap: Changing the status of the sensor 220V input #</source>
@@ -2677,6 +2785,30 @@ threshold:</source>
     <message>
         <source>SFP VoIP Converter</source>
         <translation>SFP VoIP-конвертер</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;°C</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;°C</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt; %2</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt; %2</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Включен</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Вкл.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
     </message>
 </context>
 <context>

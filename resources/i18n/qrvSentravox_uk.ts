@@ -427,34 +427,142 @@
     </message>
 </context>
 <context>
-    <name>GatewayDecode</name>
+    <name>GatewayBaseFunc</name>
     <message>
-        <source>&lt;b&gt;%1&lt;/b&gt;</source>
-        <translation>&lt;b&gt;%1&lt;/b&gt;</translation>
+        <source>undefined</source>
+        <translation>не визначено</translation>
     </message>
     <message>
-        <source>&lt;b&gt;%1&lt;/b&gt;°C</source>
-        <translation>&lt;b&gt;%1&lt;/b&gt;°C</translation>
+        <source>unused</source>
+        <translation>не використовується</translation>
     </message>
     <message>
-        <source>&lt;b&gt;%1&lt;/b&gt; %2</source>
-        <translation>&lt;b&gt;%1&lt;/b&gt; %2</translation>
+        <source>reset</source>
+        <translation>скидання</translation>
+    </message>
+    <message>
+        <source>normal</source>
+        <translation>норма</translation>
+    </message>
+    <message>
+        <source>aiss</source>
+        <translation>aiss</translation>
+    </message>
+    <message>
+        <source>ais16s</source>
+        <translation>ais16s</translation>
+    </message>
+    <message>
+        <source>rais</source>
+        <translation>rais</translation>
+    </message>
+    <message>
+        <source>(sigint)</source>
+        <translation>(sigint)</translation>
+    </message>
+    <message>
+        <source>(sigbus)</source>
+        <translation>(sigbus)</translation>
+    </message>
+    <message>
+        <source>(sigsegv)</source>
+        <translation>(sigsegv)</translation>
+    </message>
+    <message>
+        <source>(sigpipe)</source>
+        <translation>(sigpipe)</translation>
+    </message>
+    <message>
+        <source>(sigterm)</source>
+        <translation>(sigterm)</translation>
+    </message>
+    <message>
+        <source>(esCmdReboot)</source>
+        <translation>(esCmdReboot)</translation>
+    </message>
+    <message>
+        <source>(esCmdExit)</source>
+        <translation>(esCmdExit)</translation>
+    </message>
+    <message>
+        <source>(esCsProg)</source>
+        <translation>(esCsProg)</translation>
+    </message>
+    <message>
+        <source>(esCsKern)</source>
+        <translation>(esCsKern)</translation>
+    </message>
+    <message>
+        <source>(esSocketErr)</source>
+        <translation>(esSocketErr)</translation>
+    </message>
+    <message>
+        <source>Undefined</source>
+        <translation>не визначено</translation>
+    </message>
+    <message>
+        <source>Unused</source>
+        <translation>не використовується</translation>
     </message>
     <message>
         <source>Up</source>
-        <translation>Увімкнено</translation>
+        <translation>увімкнено</translation>
     </message>
     <message>
         <source>Down</source>
-        <translation>Вимкнено</translation>
+        <translation>вимкнено</translation>
     </message>
     <message>
-        <source>On</source>
-        <translation>Увімк.</translation>
+        <source>Reset</source>
+        <translation>скидання</translation>
     </message>
     <message>
-        <source>Off</source>
-        <translation>Вимк.</translation>
+        <source>ac0</source>
+        <translation>ac0</translation>
+    </message>
+    <message>
+        <source>ac1</source>
+        <translation>ac1</translation>
+    </message>
+    <message>
+        <source>extTemp</source>
+        <translation>extTemp</translation>
+    </message>
+    <message>
+        <source>intTemp</source>
+        <translation>intTemp</translation>
+    </message>
+    <message>
+        <source>(unknow)</source>
+        <translation>(невідомо)</translation>
+    </message>
+    <message>
+        <source>exit of the program </source>
+        <translation>завершення програми </translation>
+    </message>
+    <message>
+        <source>Media processor #%1 status: </source>
+        <translation>стан медіапроцесора №%1: </translation>
+    </message>
+    <message>
+        <source>Media processor status: Unknow</source>
+        <translation>стан медіапроцесора: невідомо</translation>
+    </message>
+    <message>
+        <source>unknow</source>
+        <translation>невідомо</translation>
+    </message>
+    <message>
+        <source>Load on the #%1 E1 channel exceeded the threshold.</source>
+        <translation>навантаження на канал E1 №%1 перевищило поріг.</translation>
+    </message>
+    <message>
+        <source> The load on the SIP channels has exceeded the threshold.</source>
+        <translation> навантаження на SIP-канали перевищило поріг.</translation>
+    </message>
+    <message>
+        <source> unknow. </source>
+        <translation> невідомий. </translation>
     </message>
 </context>
 <context>
@@ -1299,26 +1407,6 @@
         <translation> - Trap: навантаження на SIP-канали перевищило поріг.</translation>
     </message>
     <message>
-        <source> - Trap: coldStart </source>
-        <translation> - Trap: холодний старт </translation>
-    </message>
-    <message>
-        <source> - Trap: warmStart </source>
-        <translation> - Trap: гарячий старт </translation>
-    </message>
-    <message>
-        <source> - Trap: linkdown</source>
-        <translation> - Trap: канал вимкнено (linkDown)</translation>
-    </message>
-    <message>
-        <source> - Trap: linkup</source>
-        <translation> - Trap: канал увімкнено (linkUp)</translation>
-    </message>
-    <message>
-        <source> - Trap: Unknow</source>
-        <translation> - Trap: невідомий</translation>
-    </message>
-    <message>
         <source> - Trap: CTS #%1(%2) crossing the temperature threshold</source>
         <translation> - Trap: КДТ №%1(%2): перетин порогу температури</translation>
     </message>
@@ -1373,6 +1461,30 @@
     <message>
         <source>Bad IP address</source>
         <translation>Неправильна IP-адреса</translation>
+    </message>
+    <message>
+        <source>LOSS</source>
+        <translation>ВТРАТА</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>увімкнено</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>вимкнено</translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the E1 interface # </source>
+        <translation> - Trap: зміна стану інтерфейсу E1 № </translation>
+    </message>
+    <message>
+        <source> - Trap: Change the status of the D channel #</source>
+        <translation> - Trap: зміна стану D-каналу №</translation>
+    </message>
+    <message>
+        <source> - Trap: Crossing the temperature threshold: </source>
+        <translation> - Trap: перетин температурного порогу: </translation>
     </message>
     <message>
         <source>Inactive</source>
@@ -1433,10 +1545,6 @@
     <message>
         <source> unknow. </source>
         <translation> невідома. </translation>
-    </message>
-    <message>
-        <source> - Trap: Crossing the temperature threshold: </source>
-        <translation> - Трап: перетин порогу температури: </translation>
     </message>
     <message>
         <source> - Trap: Changing the status of the sensor 220V input #</source>
@@ -2677,6 +2785,30 @@ threshold:</source>
     <message>
         <source>SFP VoIP Converter</source>
         <translation>SFP VoIP-конвертер</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;°C</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;°C</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt; %2</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt; %2</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Увімкнено</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Увімк.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Вимк.</translation>
     </message>
 </context>
 <context>

@@ -95,11 +95,11 @@ const EventType kEventTypes[EventTable::CodeCount] = {
     {QT_TRANSLATE_NOOP("QObject", " - Trap: Ammount of free memory is < threshold."), 1},
     {QT_TRANSLATE_NOOP("QObject", " - Trap: Load on the #%1 E1 channel exceeded the threshold."), 1},
     {QT_TRANSLATE_NOOP("QObject", " - Trap: The load on the SIP channels has exceeded the threshold."), 1},
-    {QT_TRANSLATE_NOOP("QObject", " - Trap: coldStart "), 1},
-    {QT_TRANSLATE_NOOP("QObject", " - Trap: warmStart "), 1},
-    {QT_TRANSLATE_NOOP("QObject", " - Trap: linkdown"), 1},
-    {QT_TRANSLATE_NOOP("QObject", " - Trap: linkup"), 1},
-    {QT_TRANSLATE_NOOP("QObject", " - Trap: Unknow"), 1},
+    {" - Trap: coldStart ", 1}, // read as written in every language
+    {" - Trap: warmStart ", 1}, // read as written in every language
+    {" - Trap: linkdown", 1}, // read as written in every language
+    {" - Trap: linkup", 1}, // read as written in every language
+    {" - Trap: Unknow", 1}, // read as written in every language
     {QT_TRANSLATE_NOOP("QObject", " - Trap: CTS #%1(%2) crossing the temperature threshold"), 1},};
 
 bool inTable(int code)
@@ -122,13 +122,15 @@ int EventTable::level(int code)
 void EventTable::build(QMap<int, QString> &texts, QMap<int, int> &levels)
 {
     for (int code = 0; code < CodeCount; ++code) {
-        texts.insert(code, QCoreApplication::translate("QObject", kEventTypes[code].text));
+        const bool asWritten = code >= FirstStandardTrap && code <= LastStandardTrap;
+        texts.insert(code, asWritten ? QString::fromLatin1(kEventTypes[code].text)
+                                     : QCoreApplication::translate("QObject", kEventTypes[code].text));
         levels.insert(code, kEventTypes[code].level);
     }
 }
 
 QString EventTable::fillText(const QString &text, int code, int channel, const Names &names,
-                             const QString *missingProbe)
+                             const QString &missingProbe)
 {
     if (channel == NoChannel)
         return text;
@@ -154,9 +156,7 @@ QString EventTable::fillText(const QString &text, int code, int channel, const N
     if ((code >= 77 && code <= 79) || code == 88) {
         if (channel >= 0 && channel < names.probes.size())
             return fill(channel + 1, names.probes.at(channel));
-        if (missingProbe)
-            return fill(channel, *missingProbe);
-        return QString();
+        return fill(channel, missingProbe);
     }
     return fill(channel, QString());
 }

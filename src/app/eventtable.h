@@ -13,13 +13,17 @@ public:
     enum Level { Alarm = 0, Information = 1, Normal = 2 };
     static constexpr int CodeCount = 89;
     static constexpr int NoChannel = 0xFFFF;
+    // The standard traps (cold start to the catch-all) read as written in every
+    // language: they are not translated.
+    static constexpr int FirstStandardTrap = 83;
+    static constexpr int LastStandardTrap = 87;
 
     // The untranslated text of a code; empty for a code outside the table.
     static QString sourceText(int code);
     // The level of a code; 0 for a code outside the table.
     static int level(int code);
     // Fills both maps with every code, the texts translated for the installed
-    // translators.
+    // translators (all but the standard traps).
     static void build(QMap<int, QString> &texts, QMap<int, int> &levels);
 
     // Names a device gives to the placeholders: the four loop names (stubName1 to
@@ -31,14 +35,16 @@ public:
         QStringList probes;
     };
 
-    // Fills the placeholders of a table text for an event's channel:
+    // Fills the placeholders of a table text for an event's channel. The live
+    // log, the history list and its export all take their text from here, so one
+    // event reads the same wherever it is shown:
     //  - channel 0xFFFF: the text unchanged;
     //  - codes 42 to 48 and 74, 75: loop channel 0 to 3 and its name, else empty;
     //  - codes 57 to 59: input channel 0 or 1 and its name, else empty;
     //  - codes 77 to 79 and 88: the channel plus one and the probe's name; a
-    //    channel past the probe list gives an empty text, or, when
-    //    `missingProbe` is given, the channel itself and that word;
+    //    channel that names no probe gives the channel itself and `missingProbe`
+    //    (the probe was deleted since);
     //  - any other code: %1 the channel in decimal.
     static QString fillText(const QString &text, int code, int channel, const Names &names,
-                            const QString *missingProbe = nullptr);
+                            const QString &missingProbe);
 };

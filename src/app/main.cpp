@@ -10,6 +10,7 @@
 #include "app/filelog.h"
 #include "app/mainwindow.h"
 #include "app/settingsstore.h"
+#include "app/stationtranslations.h"
 
 int main(int argc, char *argv[])
 {
@@ -33,15 +34,7 @@ int main(int argc, char *argv[])
 
     QTranslator qtTranslator;
     QTranslator appTranslator;
-    if (language == 1 || language == 2) {
-        const QString suffix = language == 1 ? QStringLiteral("uk") : QStringLiteral("ru");
-        // A file that does not load leaves its translator empty: English texts.
-        (void)qtTranslator.load(QStringLiteral("://resource/qt_") + suffix, QStringLiteral("."));
-        (void)appTranslator.load(QStringLiteral("://resource/qrvSentravox_") + suffix + QStringLiteral(".qm"),
-                                 QStringLiteral("."));
-        QCoreApplication::installTranslator(&qtTranslator);
-        QCoreApplication::installTranslator(&appTranslator);
-    }
+    StationTranslations::install(language, qtTranslator, appTranslator);
 
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         QMessageBox::critical(nullptr, QObject::tr("Systray"),

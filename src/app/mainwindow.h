@@ -75,6 +75,10 @@ public:
     bool isAddressUsed(const GatewayDesc *node) const;
     void listWizardCandidates(QList<CandidateItem *> &list) const;
     QString devicePath(GatewayDesc *node) const;
+    // The text of one event of the node as the live log, the history list and its
+    // export show it: the table text with its placeholders filled from the node's
+    // loop, input and probe names.
+    QString eventLineText(const GatewayDesc *node, int code, int channel) const;
     QString uniquePointName(const QString &prefix) const;
     bool isNameInTree(const QString &name) const;
 
@@ -85,6 +89,10 @@ public:
     void notAlarmToParents(GatewayDesc *desc);
     void addAlarmsToParents(GatewayDesc *desc, int count);
     void removeAlarmsFromParents(GatewayDesc *desc, int count);
+    // Sets a device's count of raised conditions and moves its ancestors' counts
+    // and marks by the same difference: an object's count stays the sum of the
+    // counts of the devices below it.
+    void setDeviceAlarmCount(GatewayDesc *desc, int count);
     void setTreeItemStopState(GatewayDesc *desc);
     void setTreeItemBpssState(GatewayDesc *desc);
     void deleteItem(GatewayDesc *desc);

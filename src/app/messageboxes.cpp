@@ -91,6 +91,8 @@ void askLater(QWidget *parent, QMessageBox::Icon icon, const QString &title, con
     // Setting the modality rebuilds the window flags, so it comes first.
     box->setWindowModality(Qt::ApplicationModal);
     setUpQuestion(*box, icon, title, text, iconPath);
+    // The texts carry node names, which are shown as written, never as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setObjectName(objectName);
     box->setAttribute(Qt::WA_DeleteOnClose);
     questionOpen = true;

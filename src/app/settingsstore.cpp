@@ -123,21 +123,55 @@ QDateTime readLastBackup(QSettings &s)
     return t;
 }
 
+int clampGlobal(const char *key, int value)
+{
+    struct Range
+    {
+        const char *key;
+        int low;
+        int high;
+    };
+    // The dialog's ranges; the icon-size index may also name the table's last
+    // entry, which only a stored value reaches.
+    static const Range ranges[] = {
+        {"treeIconSize", 0, 6},   {"fontSize", 8, 11},       {"modeCopy", 0, 2},
+        {"modeClean", 0, 4},      {"commonInterval", 1, 10}, {"gatInterval", 1, 10},
+        {"xelInterval", 1, 10},   {"sfpInterval", 1, 10},    {"NumberOfRepetitions", 3, 10},
+        {"TimeOut", 3, 10},
+    };
+    for (const Range &r : ranges) {
+        if (qstrcmp(r.key, key) != 0)
+            continue;
+        const int clamped = qBound(r.low, value, r.high);
+        if (clamped != value)
+            qWarning() << "loadSettings" << key << value << "is outside" << r.low << "to" << r.high << "; read as"
+                       << clamped;
+        return clamped;
+    }
+    return value;
+}
+
 QStringList readBackupDirs(QSettings &s, const QString &fallback)
 {
     QStringList dirs;
-    const int n = s.beginReadArray(QStringLiteral("path_database"));
+    const int stored = s.beginReadArray(QStringLiteral("path_database"));
+    if (stored > MaxBackupDirs)
+        qWarning() << "loadSettings" << "the store names" << stored << "backup folders; the first" << MaxBackupDirs
+                   << "are read";
+    const int n = qBound(0, stored, MaxBackupDirs);
+    QList<int> empty;
     for (int i = 0; i < n; ++i) {
         s.setArrayIndex(i);
         const QString dir = s.value(QStringLiteral("path_dir")).toString();
-        if (dir.isEmpty()) {
-            qWarning() << "loadSettings" << "backup folder entry" << i << "has no path; dropped";
-            continue;
-        }
-        if (dirs.size() < MaxBackupDirs)
+        if (dir.isEmpty())
+            empty.append(i);
+        else
             dirs.append(dir);
     }
     s.endArray();
+    if (!empty.isEmpty())
+        qWarning() << "loadSettings" << empty.size() << "backup folder entries have no path and are dropped, the first"
+                   << empty.first();
     if (dirs.isEmpty())
         dirs.append(fallback);
     return dirs;

@@ -27,6 +27,10 @@ QString application();
 // the two operations take any type with these members.
 template<class Holder>
 void readGlobals(QSettings &s, Holder &h);
+// The range the settings dialog gives an integer value of group "MainWindow";
+// a value read from the store is clamped to it (with a diagnostic), so that a
+// hand-edited store cannot make texts unreadable or stop polling.
+int clampGlobal(const char *key, int value);
 template<class Holder>
 void writeGlobals(QSettings &s, const Holder &h);
 
@@ -38,9 +42,10 @@ void writeNotification(QSettings &s, const NotificationSettings &n, const QStrin
 // missing or unreadable.
 QDateTime readLastBackup(QSettings &s);
 
-// Array "path_database" with key "path_dir". Reading keeps at most 100 folders
-// and drops entries without a path (with a diagnostic) so that they cannot hide
-// the folders behind them; an array stored empty or absent gives `fallback`.
+// Array "path_database" with key "path_dir". Reading looks at the first 100
+// entries only, whatever count the store gives, and drops entries without a
+// path (with one diagnostic) so that they cannot hide the folders behind them;
+// an array stored empty or absent gives `fallback`.
 QStringList readBackupDirs(QSettings &s, const QString &fallback);
 // Writes the non-empty folders, in order, at most 100.
 void writeBackupDirs(QSettings &s, const QStringList &dirs);
@@ -107,7 +112,7 @@ void SettingsStore::readGlobals(QSettings &s, Holder &h)
         else if constexpr (std::is_same_v<T, quint8>)
             field = quint8(v.toInt() & 0x7F); // storeWeek: the seven weekday bits
         else
-            field = v.toInt();
+            field = clampGlobal(key, v.toInt());
     });
     s.endGroup();
 }

@@ -7,11 +7,24 @@
 namespace GatewayDecode {
 
 namespace {
-QString tr(const char *text) { return QCoreApplication::translate("gatewayForm", text); }
-
-QString bold(int value) { return tr("<b>%1</b>").arg(value); }
-QString celsius(int value) { return tr("<b>%1</b>°C").arg(value); }
-QString memory(qint64 value, const QString &unit) { return tr("<b>%1</b> %2").arg(value).arg(unit); }
+// The value texts belong to the gateway window: they are written out with their
+// context so that the translation tools file them where the window looks them up.
+QString bold(int value) { return QCoreApplication::translate("gatewayForm", "<b>%1</b>").arg(value); }
+QString celsius(int value) { return QCoreApplication::translate("gatewayForm", "<b>%1</b>°C").arg(value); }
+QString memory(qint64 value, const QString &unit)
+{
+    return QCoreApplication::translate("gatewayForm", "<b>%1</b> %2").arg(value).arg(unit);
+}
+QString upDown(int value)
+{
+    return value == 1 ? QCoreApplication::translate("gatewayForm", "Up")
+                      : QCoreApplication::translate("gatewayForm", "Down");
+}
+QString onOff(int value)
+{
+    return value == 1 ? QCoreApplication::translate("gatewayForm", "On")
+                      : QCoreApplication::translate("gatewayForm", "Off");
+}
 } // namespace
 
 bool e1StateColor(int state, quint32 *color)
@@ -45,8 +58,9 @@ bool sipChannelColor(int state, quint32 *color)
 QString uptimeText(int hundredths)
 {
     // TimeTicks arrive as a signed 32-bit value; a device up for more than about
-    // 248 days wraps negative. Read it back as the unsigned counter it is.
-    const quint32 t = static_cast<quint32>(hundredths);
+    // 248 days wraps negative. Read it back as the unsigned counter it is, except
+    // -1: that is an absent value, and the signed formula makes it 0:00:00.
+    const quint32 t = hundredths == -1 ? 0u : static_cast<quint32>(hundredths);
     const quint32 days = t / 8640000u;
     quint32 rest = t - days * 8640000u;
     const quint32 hours = rest / 360000u;
@@ -111,8 +125,8 @@ LabelUpdate labelAnswer(int code, int value, QString *memoryUnit)
         }
         break;
     }
-    case Lan0: absent ? clear("label518_d") : set("label518_d", value == 1 ? tr("Up") : tr("Down")); break;
-    case Lan1: absent ? clear("label519_d") : set("label519_d", value == 1 ? tr("Up") : tr("Down")); break;
+    case Lan0: absent ? clear("label518_d") : set("label518_d", upDown(value)); break;
+    case Lan1: absent ? clear("label519_d") : set("label519_d", upDown(value)); break;
     case CallsSuccess: if (!absent) set("label50_d", bold(value)); break;
     case CallsNormal: if (!absent) set("label51_d", bold(value)); break;
     case CallsFail: if (!absent) set("label52_d", bold(value)); break;
@@ -121,7 +135,7 @@ LabelUpdate labelAnswer(int code, int value, QString *memoryUnit)
         u.label = code == MediaCore0State ? "label512_d" : "label513_d";
         u.title = code == MediaCore0State ? "label512_t" : "label513_t";
         u.action = absent ? LabelUpdate::Disable : LabelUpdate::Enable;
-        u.text = (!absent && value == 1) ? tr("On") : tr("Off");
+        u.text = onOff(absent ? 0 : value);
         break;
     case UpTime: set("labelUpTime_d", uptimeText(value)); break;
     default: break;

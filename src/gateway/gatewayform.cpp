@@ -108,6 +108,9 @@ void gatewayForm::buildWidgets()
     const QRect placed = geometry();
     const bool keepGeometry = parentWidget() || testAttribute(Qt::WA_Resized);
     setupUi(this);
+    // Names and descriptions are shown as written, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label_Descrpt->setTextFormat(Qt::PlainText);
     setWindowTitle(title);
     if (keepGeometry)
         setGeometry(placed);

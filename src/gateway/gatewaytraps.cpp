@@ -5,22 +5,43 @@
 namespace GatewayTraps {
 
 namespace {
+// Wordings that begin with " - " and the names "LOSS", "Disable" and "Enable" are
+// translated in the general context, every other name and wording in the
+// context of the gateway base. Each text is marked with its context where it is
+// written, so that the translation tools file it there.
 QString trGeneral(const char *text) { return QCoreApplication::translate("QObject", text); }
 QString trGw(const char *text) { return QCoreApplication::translate("GatewayBaseFunc", text); }
 
 struct E1State { int value; const char *name; int code; bool general; };
 const E1State kE1States[] = {
-    {0, "undefined", 8, false}, {1, "unused", 9, false}, {2, "reset", 10, false}, {10, "normal", 11, false},
-    {11, "LOSS", 12, true},     {12, "aiss", 13, false}, {13, "ais16s", 14, false}, {14, "rais", 15, false}};
+    {0, QT_TRANSLATE_NOOP("GatewayBaseFunc", "undefined"), 8, false},
+    {1, QT_TRANSLATE_NOOP("GatewayBaseFunc", "unused"), 9, false},
+    {2, QT_TRANSLATE_NOOP("GatewayBaseFunc", "reset"), 10, false},
+    {10, QT_TRANSLATE_NOOP("GatewayBaseFunc", "normal"), 11, false},
+    {11, QT_TRANSLATE_NOOP("QObject", "LOSS"), 12, true},
+    {12, QT_TRANSLATE_NOOP("GatewayBaseFunc", "aiss"), 13, false},
+    {13, QT_TRANSLATE_NOOP("GatewayBaseFunc", "ais16s"), 14, false},
+    {14, QT_TRANSLATE_NOOP("GatewayBaseFunc", "rais"), 15, false}};
 
 struct ExitCause { int value; const char *name; int code; };
-const ExitCause kExitCauses[] = {{2, "(sigint)", 26},       {7, "(sigbus)", 27},       {11, "(sigsegv)", 28},
-                                 {13, "(sigpipe)", 29},     {15, "(sigterm)", 30},     {700, "(esCmdReboot)", 31},
-                                 {701, "(esCmdExit)", 32},  {702, "(esCsProg)", 33},   {703, "(esCsKern)", 34},
-                                 {800, "(esSocketErr)", 35}};
+const ExitCause kExitCauses[] = {{2, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigint)"), 26},
+                                 {7, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigbus)"), 27},
+                                 {11, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigsegv)"), 28},
+                                 {13, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigpipe)"), 29},
+                                 {15, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigterm)"), 30},
+                                 {700, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCmdReboot)"), 31},
+                                 {701, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCmdExit)"), 32},
+                                 {702, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCsProg)"), 33},
+                                 {703, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCsKern)"), 34},
+                                 {800, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esSocketErr)"), 35}};
 
-const char *const kDChannelStates[] = {"Undefined", "Unused", "Up", "Down", "Reset"};
-const char *const kSensors[] = {"ac0", "ac1", "extTemp", "intTemp"};
+const char *const kDChannelStates[] = {
+    QT_TRANSLATE_NOOP("GatewayBaseFunc", "Undefined"), QT_TRANSLATE_NOOP("GatewayBaseFunc", "Unused"),
+    QT_TRANSLATE_NOOP("GatewayBaseFunc", "Up"), QT_TRANSLATE_NOOP("GatewayBaseFunc", "Down"),
+    QT_TRANSLATE_NOOP("GatewayBaseFunc", "Reset")};
+const char *const kSensors[] = {
+    QT_TRANSLATE_NOOP("GatewayBaseFunc", "ac0"), QT_TRANSLATE_NOOP("GatewayBaseFunc", "ac1"),
+    QT_TRANSLATE_NOOP("GatewayBaseFunc", "extTemp"), QT_TRANSLATE_NOOP("GatewayBaseFunc", "intTemp")};
 } // namespace
 
 TrapEvent decode(int specificTrap, int firstValue, int lastValue)
@@ -30,29 +51,29 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
     switch (static_cast<unsigned>(specificTrap)) {
     case 1: {
         ev.code = 36;
-        QString cause = trGw("(unknow)");
+        QString cause = trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "(unknow)"));
         for (const ExitCause &c : kExitCauses) {
             if (c.value == lastValue) {
                 ev.code = c.code;
                 cause = trGw(c.name);
             }
         }
-        ev.text = QStringLiteral("Trap: ") + trGw("exit of the program ") + cause;
+        ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "exit of the program ")) + cause;
         break;
     }
     case 4:
         if (lastValue >= 0 && lastValue <= 3) {
             ev.code = 37 + lastValue;
-            ev.text = QStringLiteral("Trap: ") + trGw("Media processor #%1 status: ").arg(lastValue / 2)
-                      + ((lastValue % 2) ? trGeneral("Enable") : trGeneral("Disable"));
+            ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "Media processor #%1 status: ")).arg(lastValue / 2)
+                      + ((lastValue % 2) ? trGeneral(QT_TRANSLATE_NOOP("QObject", "Enable")) : trGeneral(QT_TRANSLATE_NOOP("QObject", "Disable")));
         } else {
             ev.code = 41;
-            ev.text = QStringLiteral("Trap: ") + trGw("Media processor status: Unknow");
+            ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "Media processor status: Unknow"));
         }
         break;
     case 5: {
         ev.code = 16;
-        QString name = trGw("unknow");
+        QString name = trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "unknow"));
         for (const E1State &s : kE1States) {
             if (s.value == lastValue) {
                 ev.code = s.code;
@@ -60,7 +81,7 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
             }
         }
         ev.channel = portNumber;
-        ev.text = trGeneral(" - Trap: Change the status of the E1 interface # ") + QString::number(portNumber)
+        ev.text = trGeneral(QT_TRANSLATE_NOOP("QObject", " - Trap: Change the status of the E1 interface # ")) + QString::number(portNumber)
                   + QStringLiteral(": ") + name;
         ev.edge = TrapEvent::E1Port;
         ev.port = static_cast<quint8>(portNumber);
@@ -73,8 +94,8 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
         const bool known = lastValue >= 0 && lastValue <= 4;
         ev.code = known ? 17 + lastValue : 87;
         ev.channel = portNumber;
-        ev.text = trGeneral(" - Trap: Change the status of the D channel #") + QString::number(portNumber)
-                  + QStringLiteral(": ") + (known ? trGw(kDChannelStates[lastValue]) : trGw("unknow"));
+        ev.text = trGeneral(QT_TRANSLATE_NOOP("QObject", " - Trap: Change the status of the D channel #")) + QString::number(portNumber)
+                  + QStringLiteral(": ") + (known ? trGw(kDChannelStates[lastValue]) : trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "unknow")));
         ev.edge = TrapEvent::DChannel;
         ev.port = static_cast<quint8>(portNumber);
         ev.failed = lastValue != 1 && lastValue != 2;
@@ -82,28 +103,28 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
     }
     case 7:
         ev.code = 80;
-        ev.text = trGeneral(" - Trap: Ammount of free memory is < threshold.");
+        ev.text = trGeneral(QT_TRANSLATE_NOOP("QObject", " - Trap: Ammount of free memory is < threshold."));
         break;
     case 9: {
         // An unknown sensor index would otherwise borrow the code of another event.
         const bool known = lastValue >= 0 && lastValue <= 3;
         ev.code = known ? 22 + lastValue : 87;
-        ev.text = trGw(" - Trap: Crossing the temperature threshold: ")
-                  + (known ? trGw(kSensors[lastValue]) : trGw("unknow"));
+        ev.text = trGeneral(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the temperature threshold: "))
+                  + (known ? trGw(kSensors[lastValue]) : trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "unknow")));
         break;
     }
     case 11:
         ev.code = 81;
         ev.channel = lastValue;
-        ev.text = QStringLiteral("Trap: ") + trGw("Load on the #%1 E1 channel exceeded the threshold.").arg(lastValue);
+        ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "Load on the #%1 E1 channel exceeded the threshold.")).arg(lastValue);
         break;
     case 12:
         ev.code = 82;
-        ev.text = QStringLiteral("Trap: ") + trGw(" The load on the SIP channels has exceeded the threshold.");
+        ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", " The load on the SIP channels has exceeded the threshold."));
         break;
     default:
         ev.code = 87;
-        ev.text = QStringLiteral("Trap: ") + trGw(" unknow. ");
+        ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", " unknow. "));
         break;
     }
     return ev;

@@ -85,17 +85,7 @@ void MainWindow::xelEvent(GatewayDesc *node)
     auto *entry = new LogEntry;
     entry->time = eventBatch.logTime(ev.time);
     entry->source = devicePath(node);
-    EventTable::Names names;
-    if (node->xelDesc) {
-        const XelDesc *x = node->xelDesc;
-        names.loops = QStringList{x->stubName1, x->stubName2, x->stubName3, x->stubName4};
-        names.inputs = QStringList{x->ac220aName, x->ac220bName};
-    }
-    if (const auto *xel = qobject_cast<const XelForm *>(node->form)) {
-        for (const CtsSensor *probe : xel->ctsSensors)
-            names.probes.append(probe ? probe->name : QString());
-    }
-    entry->text = EventTable::fillText(eventText.value(ev.code), ev.code, ev.channel, names);
+    entry->text = eventLineText(node, ev.code, ev.channel);
     entry->level = eventLevel.value(ev.code, 0);
     // Within a burst of traps and answers the line and the row wait for the end
     // of the burst; otherwise they go on at once.
@@ -167,28 +157,22 @@ void MainWindow::notAlarm(GatewayDesc *node)
         form->restoredMark = 0;
         lostStreak = 0;
     }
-    // The ancestors counted every alarm raised on this device; they lose exactly
-    // what the device loses here, so an object's mark ends with its last alarm.
-    int ended = 0;
+    // The device counts its raised conditions, and its ancestors the sum of their
+    // devices' counts (setDeviceAlarmCount moves both): a device still in alarm
+    // keeps at least one, so the objects above it stay marked exactly as long.
     if (form->alarmFlags() == 0) {
         setRowIcon(node, deviceNormalIcon);
         if (node->treeItem) {
             for (int c = 2; c < kTreeColumns; ++c)
                 node->treeItem->setIcon(c, QIcon());
         }
-        ended = node->alarmCount;
-        node->alarmCount = 0;
+        setDeviceAlarmCount(node, 0);
     } else {
         if (!(form->alarmFlags() & BaseDevice::LostBit))
             setRowIcon(node, deviceAlarmIcon);
-        if (node->alarmCount > 0) {
-            --node->alarmCount;
-            ended = 1;
-        }
+        setDeviceAlarmCount(node, qMax(node->alarmCount - 1, 1));
     }
     iconToTree(node);
-    for (int i = 0; i < ended; ++i)
-        notAlarmToParents(node->parent);
     form->clearNotifyFlags();
     setTabStateIcon(this, node);
 }
@@ -247,8 +231,10 @@ void MainWindow::sltStopCommun()
     };
     if (!node->stopComm) {
         setRowIcon(node, form->alarmFlags() == 0 ? deviceNormalIcon : deviceAlarmIcon);
-        removeAlarmsFromParents(node->parent, node->alarmCount);
-        node->alarmCount = 0;
+        // The conditions that were on when communication stopped are still on
+        // (a stopped device is neither polled nor heard): the device and the
+        // objects above it stay marked while it is in alarm.
+        setDeviceAlarmCount(node, form->alarmFlags() == 0 ? 0 : qMax(node->alarmCount, 1));
         node->stopComm = true;
         paintRow(node, Qt::white);
         form->event.text = stamp + eventText.value(73);

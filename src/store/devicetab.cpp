@@ -1,5 +1,7 @@
 #include "store/devicetab.h"
 
+#include <QLabel>
+
 #include <QAction>
 #include <QCursor>
 #include <QDesktopServices>
@@ -66,6 +68,12 @@ DeviceTab::DeviceTab(QWidget *parent) : QTabWidget(parent), ui(new Ui_devTab)
     iconNormal = QIcon(QStringLiteral(":/resource/icons8-circle-green-40.png"));
 
     ui->setupUi(this);
+    // The date labels keep their least widths but never cut their (translated)
+    // texts.
+    for (QLabel *label : {ui->label_3, ui->label_4}) {
+        label->setMaximumWidth(QWIDGETSIZE_MAX);
+        label->setMinimumWidth(qMax(label->minimumWidth(), label->sizeHint().width()));
+    }
     connect(this, &QTabWidget::tabCloseRequested, this, &DeviceTab::removeRootTab);
     connect(this, &QTabWidget::currentChanged, this, &DeviceTab::tabSelect);
 

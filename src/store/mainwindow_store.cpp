@@ -15,13 +15,16 @@
 #include <QTreeWidgetItem>
 #include <QtDebug>
 
+#include "app/eventtable.h"
 #include "app/filelog.h"
 #include "app/settingdialog.h"
+#include "snmp/basedevice.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 #include "store/xelrowbinding.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
+#include "tree/nodeboxes.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
@@ -87,8 +90,10 @@ GatewayDesc *nodeFromRow(const NodeRow &r)
     auto *desc = new GatewayDesc;
     desc->name = r.name;
     desc->type = quint8(r.type);
+    // Only a complete dotted quad names a device; anything else read from the
+    // file leaves the node without an address.
     if (!r.ipaddr.isEmpty())
-        desc->ipaddr.setAddress(r.ipaddr);
+        desc->ipaddr = parseDottedQuad(r.ipaddr);
     desc->id = r.id;
     desc->parentId = r.parent;
     desc->descrpt = r.descrpt;
@@ -213,6 +218,13 @@ void MainWindow::xelConfigLoad()
     root->treeItem = currentItem = rootItem = rootTreeItem(objectTree(), root->name);
     nodeList.append(root);
 
+    // A device without an address (none stored, or one that cannot be read) can
+    // never answer: it counts as lost from the start instead of staying green.
+    const auto countLost = [](GatewayDesc *desc) {
+        BaseDevice *form = desc->form;
+        for (uint i = 0; form && i <= form->lostThreshold && !form->isConnectionLost(); ++i)
+            form->setLostConnection(true);
+    };
     // Placed nodes by id, and the device placed last below each node: a device is
     // placed after it (devices follow the objects), so no placement walks the
     // children or the node list again.
@@ -221,6 +233,9 @@ void MainWindow::xelConfigLoad()
     placedById.insert(root->id, root);
     for (const NodeRow &row : plan.placed) {
         GatewayDesc *desc = nodeFromRow(row);
+        if (desc->type != GatewayDesc::Object && !row.ipaddr.isEmpty() && desc->ipaddr.isNull())
+            qWarning() << "xelConfigLoad" << "device" << row.id << desc->name << "has the stored address"
+                       << row.ipaddr << "that cannot be read; it is treated as a device without an address";
         GatewayDesc *parent = placedById.value(row.parent);
         if (!parent || !parent->treeItem) { // cannot happen with the plan; kept safe
             delete desc;
@@ -236,6 +251,8 @@ void MainWindow::xelConfigLoad()
         case GatewayDesc::Gateway:
         case GatewayDesc::Converter:
             addDev(desc);
+            if (desc->ipaddr.isNull())
+                countLost(desc);
             setTreeItemStopState(desc);
             break;
         case GatewayDesc::Xel:
@@ -243,6 +260,8 @@ void MainWindow::xelConfigLoad()
             createXelForm(desc);
             if (formHasMethod(desc->form, "markLostWithoutAddress()"))
                 QMetaObject::invokeMethod(desc->form, "markLostWithoutAddress", Qt::DirectConnection);
+            if (desc->ipaddr.isNull())
+                countLost(desc);
             readXELDatabase(desc, uint(desc->id));
             addXelNode(desc);
             setTreeItemBpssState(desc);
@@ -569,6 +588,22 @@ void MainWindow::clearHistoryBefore(const QDateTime &cutoff)
 
 // ---- history query -------------------------------------------------------------------
 
+QString MainWindow::eventLineText(const GatewayDesc *node, int code, int channel) const
+{
+    if (!eventText.contains(code))
+        return QString();
+    EventTable::Names names;
+    if (const XelDesc *x = node ? node->xelDesc : nullptr) {
+        names.loops = QStringList{x->stubName1, x->stubName2, x->stubName3, x->stubName4};
+        names.inputs = QStringList{x->ac220aName, x->ac220bName};
+    }
+    if (const auto *xel = node ? qobject_cast<const XelForm *>(node->form) : nullptr) {
+        for (const CtsSensor *probe : xel->ctsSensors)
+            names.probes.append(probe ? probe->name : QString());
+    }
+    return EventTable::fillText(eventText.value(code), code, channel, names, tr("delete"));
+}
+
 void MainWindow::histRequest(const SqlStatement &query)
 {
     commitDatabase();
@@ -585,23 +620,13 @@ void MainWindow::histRequest(const SqlStatement &query)
             continue;
         const int type = record.value(QStringLiteral("type")).toInt();
         const int channel = record.value(QStringLiteral("channel")).toInt();
-        QStringList loops, acs, probes;
-        if (const XelDesc *x = node->xelDesc) {
-            loops = {x->stubName1, x->stubName2, x->stubName3, x->stubName4};
-            acs = {x->ac220aName, x->ac220bName};
-        }
-        if (auto *form = qobject_cast<XelForm *>(node->form))
-            for (const CtsSensor *s : std::as_const(form->ctsSensors))
-                probes << (s ? s->name : QString());
         auto *line = new LogEntry;
         line->time = QStringLiteral("<%1> ").arg(
             QDateTime::fromString(record.value(QStringLiteral("date")).toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
                 .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
         line->source = devicePath(node);
-        if (eventText.contains(type)) {
-            line->text = HistoryQuery::lineText(eventText.value(type), type, channel, loops, acs, probes, tr("delete"));
-            line->level = eventLevel.value(type);
-        }
+        line->text = eventLineText(node, type, channel);
+        line->level = eventLevel.value(type, 0);
         historyModel.addEntry(line);
     }
     historyModel.refresh();

@@ -49,30 +49,6 @@ QVariantList xelValues(const XelRow &row)
     return values;
 }
 
-// Fills the lowest-numbered placeholder with the first value, the next with the
-// second, and so on; the rest of the text (other per cent signs too) is kept.
-QString fillPlaceholders(const QString &text, const QStringList &args)
-{
-    static const QRegularExpression marker(QStringLiteral("%(\\d{1,2})"));
-    QList<int> numbers;
-    for (auto it = marker.globalMatch(text); it.hasNext();) {
-        const int n = it.next().captured(1).toInt();
-        if (!numbers.contains(n))
-            numbers << n;
-    }
-    std::sort(numbers.begin(), numbers.end());
-    QString out;
-    int last = 0;
-    for (auto it = marker.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const int rank = int(numbers.indexOf(m.captured(1).toInt()));
-        out += text.mid(last, m.capturedStart() - last);
-        out += rank < args.size() ? args.at(rank) : m.captured(0);
-        last = m.capturedEnd();
-    }
-    out += text.mid(last);
-    return out;
-}
 
 } // namespace
 
@@ -417,25 +393,6 @@ SqlStatement build(const QDateTime &from, const QDateTime &to, int kind, const Q
         s.values << deviceId;
     }
     return s;
-}
-
-QString lineText(const QString &typeText, int type, int channel, const QStringList &loopNames,
-                 const QStringList &acNames, const QStringList &probeNames, const QString &deleteWord)
-{
-    const QString ch = QString::number(channel);
-    if (channel == 65535)
-        return typeText;
-    if (type >= 42 && type <= 48)
-        return fillPlaceholders(typeText, {ch, channel >= 0 && channel < 4 ? loopNames.value(channel) : QString()});
-    if (type >= 57 && type <= 59)
-        return fillPlaceholders(typeText, {ch, channel >= 0 && channel < 2 ? acNames.value(channel) : QString()});
-    if ((type >= 77 && type <= 79) || type == 88) {
-        const QString number = QString::number(qint64(channel) + 1);
-        if (channel >= 0 && channel < probeNames.size())
-            return fillPlaceholders(typeText, {number, probeNames.at(channel)});
-        return fillPlaceholders(typeText, {number, deleteWord});
-    }
-    return fillPlaceholders(typeText, {ch});
 }
 
 } // namespace HistoryQuery

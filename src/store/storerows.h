@@ -116,10 +116,6 @@ const QStringList &filterClauses(int kind); // the SQL type clause of each item
 SqlStatement build(const QDateTime &from, const QDateTime &to, int kind, const QList<int> &checkedRows,
                    int deviceId, bool allDevices);
 
-// The text of one history line by the rules of the history list.
-QString lineText(const QString &typeText, int type, int channel, const QStringList &loopNames,
-                 const QStringList &acNames, const QStringList &probeNames, const QString &deleteWord);
-
 } // namespace HistoryQuery
 
 namespace StoreMaintenance {

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QSet>
 #include <QTreeWidgetItem>
 #include <QUrl>
@@ -113,6 +114,13 @@ QString MainWindow::devicePath(GatewayDesc *node) const
     return path;
 }
 
+// A tool tip reads text that looks like markup as markup; an operator's text in
+// it is shown as written.
+static QString plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
 static void collectNames(QTreeWidgetItem *item, QSet<QString> &names)
 {
     names.insert(item->text(0));
@@ -186,7 +194,7 @@ void MainWindow::insertNodeItem(GatewayDesc *desc)
         item->setIcon(0, deviceAlarmIcon);
     else
         item->setIcon(0, deviceNormalIcon);
-    item->setToolTip(0, desc->descrpt);
+    item->setToolTip(0, plainToolTip(desc->descrpt));
     currentItem = item;
     qDebug() << "insertNodeItem" << nodePath(desc);
 }
@@ -257,6 +265,19 @@ void MainWindow::addAlarmsToParents(GatewayDesc *desc, int count)
 void MainWindow::removeAlarmsFromParents(GatewayDesc *desc, int count)
 {
     drawMarks(this, NodeChain::removeAlarmsUp(desc, count), false);
+}
+
+void MainWindow::setDeviceAlarmCount(GatewayDesc *desc, int count)
+{
+    if (!desc || desc->type == GatewayDesc::Object)
+        return;
+    count = qMax(count, 0);
+    const int change = count - desc->alarmCount;
+    desc->alarmCount = count;
+    if (change > 0)
+        drawMarks(this, NodeChain::addAlarmsUp(desc->parent, change), true);
+    else if (change < 0)
+        drawMarks(this, NodeChain::removeAlarmsUp(desc->parent, -change), true);
 }
 
 // ---- State icons
@@ -443,9 +464,13 @@ void MainWindow::removeNodeTree(GatewayDesc *desc)
 
 // A modal question above the other windows, OK and Cancel, OK the default;
 // closing the box counts as Cancel.
-static bool askOkCancel(const QString &title, const QString &text, const QString &iconPath)
+// `format` says how the text reads: node names in it are shown as written, so a
+// text with markup of its own carries them escaped.
+static bool askOkCancel(const QString &title, const QString &text, const QString &iconPath,
+                        Qt::TextFormat format)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel);
+    box.setTextFormat(format);
     box.setWindowIcon(QIcon(iconPath));
     box.setWindowFlags((box.windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
     box.setDefaultButton(QMessageBox::Ok);
@@ -455,7 +480,8 @@ static bool askOkCancel(const QString &title, const QString &text, const QString
 
 bool MainWindow::confirmRemoval(const QString &text)
 {
-    return askOkCancel(tr("XEL Dozidez"), text, QStringLiteral(":/resource/icons8-удалить-свойство-40.png"));
+    return askOkCancel(tr("XEL Dozidez"), text, QStringLiteral(":/resource/icons8-удалить-свойство-40.png"),
+                       Qt::PlainText);
 }
 
 void MainWindow::removeDevice()
@@ -497,8 +523,9 @@ bool MainWindow::confirmMove(GatewayDesc *desc, GatewayDesc *target)
     const QString text = desc->type == GatewayDesc::Object
         ? tr("Move object <b>%1</b><br> to object <b>%2</b>?")
         : tr("Move device <b>%1</b><br> to object <b>%2</b>?");
-    return askOkCancel(tr("Move the device"), text.arg(nodePath(desc), nodePath(target)),
-                       QStringLiteral(":/resource/select_all_32_32.png"));
+    return askOkCancel(tr("Move the device"),
+                       text.arg(nodePath(desc).toHtmlEscaped(), nodePath(target).toHtmlEscaped()),
+                       QStringLiteral(":/resource/select_all_32_32.png"), Qt::RichText);
 }
 
 bool MainWindow::moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
@@ -875,7 +902,7 @@ void MainWindow::editNode(GatewayDesc *desc)
         desc->treeItem->setText(0, desc->name);
     if (desc->type != GatewayDesc::Object) {
         if (desc->treeItem)
-            desc->treeItem->setToolTip(0, desc->descrpt);
+            desc->treeItem->setToolTip(0, plainToolTip(desc->descrpt));
         if (desc->form) {
             desc->form->descriptionWork(desc->descrpt);
             desc->form->updateDevice(desc);
@@ -901,8 +928,10 @@ void MainWindow::respItemClick(QTreeWidgetItem *item)
         form->showNormal();
         form->activateWindow();
     } else if (form->tabIndex != -1) {
-        if (deviceTab)
-            deviceTab->setCurrentIndex(form->tabIndex);
+        // The stored index goes stale when a tab to its left is closed; the tab
+        // itself is found from the form.
+        if (deviceTab && deviceTab->indexOf(form) != -1)
+            deviceTab->setCurrentIndex(deviceTab->indexOf(form));
     } else if (deviceTab) {
         form->updateDevice(node);
         form->setWindowFlags(Qt::Widget);

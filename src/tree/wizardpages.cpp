@@ -316,6 +316,7 @@ void pageWizard1::clickTree(QTreeWidgetItem *p_item)
     if (node->type == GatewayDesc::Xel) {
         if (label_3)
             label_3->setText(nodePath(node));
+            label_3->setTextFormat(Qt::PlainText); // a name is shown as written
         if (selectedNode)
             *selectedNode = node;
     } else if (node->type == GatewayDesc::Object) {

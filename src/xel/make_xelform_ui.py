@@ -327,7 +327,8 @@ def page_settings():
     protocols = group("groupBox_SettingsProtocols", "Protocols and Services",
                       layout("QGridLayout", "gridLayout", items,
                              prop("leftMargin", num(6)) + prop("topMargin", num(0)) + prop("rightMargin", num(6))
-                             + prop("horizontalSpacing", num(100))),
+                             # narrow gaps: the two columns of service names need the width
+                             + prop("horizontalSpacing", num(6))),
                       BOLD + geometry(9, 271, 946, 121) + minsize(863, 120) + maxsize(16777215, 128))
     body = (general + net + auth
             + widget("QPushButton", "pushButton_5", geometry(749, 398, 100, 24) + prop("text", s("Save")))

@@ -106,33 +106,39 @@ void tst_EventTable::buildTranslatesInQObjectContext()
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(texts.value(6), QStringLiteral("T: - Connection to device lost"));
     QCOMPARE(levels.value(6), 0);
+    // The standard traps read as written in every language.
+    for (int code = 0; code < EventTable::CodeCount; ++code) {
+        const bool asWritten = code >= 83 && code <= 87;
+        QCOMPARE(texts.value(code), asWritten ? EventTable::sourceText(code)
+                                              : QStringLiteral("T:") + EventTable::sourceText(code));
+    }
 }
 
 void tst_EventTable::placeholders_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("channel");
-    QTest::addColumn<bool>("missingWord");
     QTest::addColumn<QString>("line");
-    QTest::newRow("E1 port 2") << 0 << 2 << false << QStringLiteral(" - E1 Port 2 failed");
-    QTest::newRow("no channel keeps text") << 0 << 0xFFFF << false << QStringLiteral(" - E1 Port %1 failed");
-    QTest::newRow("lost, no channel") << 6 << 0xFFFF << false << QStringLiteral(" - Connection to device lost");
-    QTest::newRow("text without placeholder") << 6 << 3 << false << QStringLiteral(" - Connection to device lost");
-    QTest::newRow("loop 0") << 44 << 0 << false << QStringLiteral(" - Loop 0 (Door %1) is went into alarm state");
-    QTest::newRow("loop 3") << 42 << 3 << false << QStringLiteral(" - Loop 3 (Roof) is in an inactive state");
-    QTest::newRow("loop 4 empty") << 45 << 4 << false << QString();
-    QTest::newRow("loop -1 empty") << 45 << -1 << false << QString();
-    QTest::newRow("bypass names loop") << 74 << 1 << false << QStringLiteral(" - Loop 1 (Hall) bypass mode enabled");
-    QTest::newRow("input 1") << 58 << 1 << false
+    QTest::newRow("E1 port 2") << 0 << 2 << QStringLiteral(" - E1 Port 2 failed");
+    QTest::newRow("no channel keeps text") << 0 << 0xFFFF << QStringLiteral(" - E1 Port %1 failed");
+    QTest::newRow("lost, no channel") << 6 << 0xFFFF << QStringLiteral(" - Connection to device lost");
+    QTest::newRow("text without placeholder") << 6 << 3 << QStringLiteral(" - Connection to device lost");
+    QTest::newRow("loop 0") << 44 << 0 << QStringLiteral(" - Loop 0 (Door %1) is went into alarm state");
+    QTest::newRow("loop 3") << 42 << 3 << QStringLiteral(" - Loop 3 (Roof) is in an inactive state");
+    QTest::newRow("loop 4 empty") << 45 << 4 << QString();
+    QTest::newRow("loop -1 empty") << 45 << -1 << QString();
+    QTest::newRow("bypass names loop") << 74 << 1 << QStringLiteral(" - Loop 1 (Hall) bypass mode enabled");
+    QTest::newRow("input 1") << 58 << 1
                              << QStringLiteral(" - Voltage present 220 V input #1 (Backup) - Alarm state");
-    QTest::newRow("input 2 empty") << 57 << 2 << false << QString();
-    QTest::newRow("cts first probe") << 78 << 0 << false << QStringLiteral(" - CTS #1(KDT_1) the temperature went beyond");
-    QTest::newRow("cts trap second") << 88 << 1 << false
+    QTest::newRow("input 2 empty") << 57 << 2 << QString();
+    QTest::newRow("cts first probe") << 78 << 0 << QStringLiteral(" - CTS #1(KDT_1) the temperature went beyond");
+    QTest::newRow("cts trap second") << 88 << 1
                                      << QStringLiteral(" - Trap: CTS #2(KDT_2) crossing the temperature threshold");
-    QTest::newRow("cts past list empty") << 77 << 2 << false << QString();
-    QTest::newRow("cts past list, history") << 79 << 5 << true
+    // A probe deleted since: the stored channel itself and the word for it.
+    QTest::newRow("cts past list") << 77 << 2 << QStringLiteral(" - CTS #2(delete) inactive ");
+    QTest::newRow("cts far past list") << 79 << 5
                                             << QStringLiteral(" - CTS #5(delete) is in the normal state ");
-    QTest::newRow("trap interface") << 12 << 7 << false
+    QTest::newRow("trap interface") << 12 << 7
                                     << QStringLiteral(" - Trap: Change the status of the E1 interface #7 Loss");
 }
 
@@ -140,7 +146,6 @@ void tst_EventTable::placeholders()
 {
     QFETCH(int, code);
     QFETCH(int, channel);
-    QFETCH(bool, missingWord);
     QFETCH(QString, line);
     EventTable::Names names;
     // A name with a placeholder of its own must stay as it is.
@@ -148,9 +153,8 @@ void tst_EventTable::placeholders()
                               QStringLiteral("Roof")};
     names.inputs = QStringList{QStringLiteral("Main"), QStringLiteral("Backup")};
     names.probes = QStringList{QStringLiteral("KDT_1"), QStringLiteral("KDT_2")};
-    const QString word = QStringLiteral("delete");
     QCOMPARE(EventTable::fillText(EventTable::sourceText(code), code, channel, names,
-                                  missingWord ? &word : nullptr),
+                                  QStringLiteral("delete")),
              line);
 }
 

@@ -217,7 +217,8 @@ void tst_MainWindow::storedMailOnShowsActiveIcon()
     QVERIFY(w.mailIconOn);
     QVERIFY(w.notificationSettings.enableEmail);
     QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.notificationActiveIcon));
-    QCOMPARE(w.ui->treeWidget->iconSize(), QSize(20, 20)); // index 9: the form's size stays
+    // Index 9 lies past the icon-size table: it is read as the table's last entry.
+    QCOMPARE(w.ui->treeWidget->iconSize(), QSize(32, 32));
 }
 
 void tst_MainWindow::quitDeclinedWritesNothing()

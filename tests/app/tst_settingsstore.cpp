@@ -38,6 +38,9 @@ private slots:
     void storeWeekKeepsSevenBits_data();
     void storeWeekKeepsSevenBits();
     void textUnderIntegerKeyReadsZero();
+    void valuesOutsideTheDialogsRangesAreClamped_data();
+    void valuesOutsideTheDialogsRangesAreClamped();
+    void hugeBackupFolderCountReadsAHundredAndLogsOnce();
     void backupDirs_data();
     void backupDirs();
     void emptyEntryDoesNotHideLaterFolders();
@@ -202,9 +205,78 @@ void tst_SettingsStore::textUnderIntegerKeyReadsZero()
     s.setValue(QStringLiteral("MainWindow/DatabaseWork/store_datebase"), QStringLiteral("yesterday"));
     Globals g;
     SettingsStore::readGlobals(s, g);
-    QCOMPARE(g.fontSize, 0);
+    QCOMPARE(g.fontSize, 8); // reads as 0, the smallest size the dialog offers
     QVERIFY(!g.timeMakeCopy.isValid());
     QVERIFY(SettingsStore::readLastBackup(s).isNull());
+}
+
+void tst_SettingsStore::valuesOutsideTheDialogsRangesAreClamped_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("read");
+    QTest::newRow("font size huge") << "fontSize" << 99999 << 11;
+    QTest::newRow("font size 20") << "fontSize" << 20 << 11;
+    QTest::newRow("font size 0") << "fontSize" << 0 << 8;
+    QTest::newRow("font size 9 kept") << "fontSize" << 9 << 9;
+    QTest::newRow("common interval int max") << "commonInterval" << 2147483647 << 10;
+    QTest::newRow("gateway interval 0") << "gatInterval" << 0 << 1;
+    QTest::newRow("XEL-08 interval negative") << "xelInterval" << -5 << 1;
+    QTest::newRow("converter interval 11") << "sfpInterval" << 11 << 10;
+    QTest::newRow("repetitions 1") << "NumberOfRepetitions" << 1 << 3;
+    QTest::newRow("repetitions huge") << "NumberOfRepetitions" << 100000 << 10;
+    QTest::newRow("time-out 0") << "TimeOut" << 0 << 3;
+    QTest::newRow("icon size last table entry kept") << "treeIconSize" << 6 << 6;
+    QTest::newRow("icon size past the table") << "treeIconSize" << 7 << 6;
+    QTest::newRow("icon size negative") << "treeIconSize" << -1 << 0;
+    QTest::newRow("copy period 9") << "modeCopy" << 9 << 2;
+    QTest::newRow("clean-up age negative") << "modeClean" << -3 << 0;
+}
+
+void tst_SettingsStore::valuesOutsideTheDialogsRangesAreClamped()
+{
+    QFETCH(QString, key);
+    QFETCH(int, stored);
+    QFETCH(int, read);
+    QSettings s(iniPath(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("MainWindow/") + key, stored);
+    Globals g;
+    SettingsStore::readGlobals(s, g);
+    const QMap<QString, int> values{{QStringLiteral("fontSize"), g.fontSize},
+                                    {QStringLiteral("commonInterval"), g.commonInterval},
+                                    {QStringLiteral("gatInterval"), g.gatInterval},
+                                    {QStringLiteral("xelInterval"), g.xelInterval},
+                                    {QStringLiteral("sfpInterval"), g.sfpInterval},
+                                    {QStringLiteral("NumberOfRepetitions"), g.NumberOfRepetitions},
+                                    {QStringLiteral("TimeOut"), g.TimeOut},
+                                    {QStringLiteral("treeIconSize"), g.treeIconSize},
+                                    {QStringLiteral("modeCopy"), g.modeCopy},
+                                    {QStringLiteral("modeClean"), g.modeClean}};
+    QVERIFY(values.contains(key));
+    QCOMPARE(values.value(key), read);
+}
+
+// A hand-edited count far beyond what the dialog keeps: the first hundred entries
+// are looked at, and the missing ones give one log line, not one per entry.
+void tst_SettingsStore::hugeBackupFolderCountReadsAHundredAndLogsOnce()
+{
+    QSettings s(iniPath(), QSettings::IniFormat);
+    s.beginWriteArray(QStringLiteral("path_database"), 100000);
+    s.setArrayIndex(1);
+    s.setValue(QStringLiteral("path_dir"), QStringLiteral("/b/second"));
+    s.setArrayIndex(150);
+    s.setValue(QStringLiteral("path_dir"), QStringLiteral("/b/past the hundred"));
+    s.endArray();
+    int lines = 0;
+    static int *counter = nullptr;
+    counter = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {
+        ++*counter;
+    });
+    const QStringList dirs = SettingsStore::readBackupDirs(s, QStringLiteral("/fallback"));
+    qInstallMessageHandler(previous);
+    QCOMPARE(dirs, QStringList{QStringLiteral("/b/second")});
+    QVERIFY2(lines <= 2, qPrintable(QString::number(lines)));
 }
 
 void tst_SettingsStore::backupDirs_data()

@@ -13,6 +13,11 @@
 #include "app/about.h"
 #include "app/languagechange.h"
 #include "app/settingdialog.h"
+#include "app/eventtable.h"
+#include "app/stationtranslations.h"
+#include "gateway/gatewaydecode.h"
+#include "gateway/gatewayrequests.h"
+#include "gateway/gatewaytraps.h"
 
 // The embedded catalogs: the program's own Ukrainian and Russian translations and
 // the toolkit's catalogs that main loads beside them.
@@ -54,24 +59,82 @@ private slots:
         QCOMPARE(tr.translate(context.toUtf8().constData(), source.toUtf8().constData()), expected);
     }
 
-    // Loaded the way main does, the toolkit catalog finds its parts beside it.
+    // Loaded the way main loads them, the toolkit's catalog finds its parts where
+    // the build embeds them (not in the working directory), so the toolkit's own
+    // buttons and file dialogs follow the chosen language, and the program's
+    // catalog is consulted first.
     void toolkitCatalog_translates_data()
     {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("uk") << "://resource/qt_uk" << QString::fromUtf8("Скасувати");
-        QTest::newRow("ru") << "://resource/qt_ru" << QString::fromUtf8("Отмена");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("settingsTitle");
+        QTest::newRow("English") << 0 << "Cancel" << "Settings";
+        QTest::newRow("uk") << 1 << QString::fromUtf8("Скасувати") << QString::fromUtf8("Налаштування");
+        QTest::newRow("ru") << 2 << QString::fromUtf8("Отмена") << QString::fromUtf8("Настройки");
     }
 
     void toolkitCatalog_translates()
     {
-        QFETCH(QString, path);
-        QFETCH(QString, expected);
-        QTranslator tr;
-        QVERIFY2(tr.load(path), qPrintable(path));
-        QVERIFY(QCoreApplication::installTranslator(&tr));
-        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), expected);
-        QCoreApplication::removeTranslator(&tr);
+        QFETCH(int, language);
+        QFETCH(QString, cancel);
+        QFETCH(QString, settingsTitle);
+        QTranslator toolkit;
+        QTranslator program;
+        StationTranslations::install(language, toolkit, program);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+        QCOMPARE(QCoreApplication::translate("SettingDialog", "Settings"), settingsTitle);
+        const QString saveAs = QCoreApplication::translate("QFileDialog", "Save As");
+        QCOMPARE(saveAs == QLatin1String("Save As"), language == 0);
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+    }
+
+    // Texts looked up in the context their code uses: the values of the gateway
+    // window's Device Parameters page, the trap lines of the gateway base (its
+    // own context and the general one), and the standard traps, which read as
+    // written in every language.
+    void contextsAsLookedUp_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("lanUp");
+        QTest::addColumn<QString>("coreOn");
+        QTest::addColumn<QString>("coreOff");
+        QTest::addColumn<QString>("e1Trap");
+        QTest::addColumn<QString>("exitTrap");
+        QTest::addColumn<QString>("sensorTrap");
+        QTest::newRow("uk") << 1 << QString::fromUtf8("Увімкнено") << QString::fromUtf8("Увімк.")
+                            << QString::fromUtf8("Вимк.") << QString::fromUtf8(" - Trap: зміна стану інтерфейсу E1 № 2: ВТРАТА")
+                            << QString::fromUtf8("Trap: завершення програми (sigsegv)")
+                            << QString::fromUtf8(" - Trap: перетин температурного порогу: extTemp");
+        QTest::newRow("ru") << 2 << QString::fromUtf8("Включен") << QString::fromUtf8("Вкл.")
+                            << QString::fromUtf8("Выкл.")
+                            << QString::fromUtf8(" - Trap: изменение состояния интерфейса E1 № 2: ПОТЕРЯ")
+                            << QString::fromUtf8("Trap: завершение программы (sigsegv)")
+                            << QString::fromUtf8(" - Trap: пересечение температурного порога: extTemp");
+    }
+
+    void contextsAsLookedUp()
+    {
+        QFETCH(int, language);
+        QTranslator toolkit;
+        QTranslator program;
+        StationTranslations::install(language, toolkit, program);
+        QString unit;
+        QTEST(GatewayDecode::labelAnswer(GatewayRequests::Lan0, 1, &unit).text, "lanUp");
+        QTEST(GatewayDecode::labelAnswer(GatewayRequests::MediaCore0State, 1, &unit).text, "coreOn");
+        QTEST(GatewayDecode::labelAnswer(GatewayRequests::MediaCore0State, 0, &unit).text, "coreOff");
+        QTEST(GatewayTraps::decode(5, 3, 11).text, "e1Trap");
+        QTEST(GatewayTraps::decode(1, 0, 11).text, "exitTrap");
+        QTEST(GatewayTraps::decode(9, 0, 2).text, "sensorTrap");
+        QMap<int, QString> texts;
+        QMap<int, int> levels;
+        EventTable::build(texts, levels);
+        for (int code = 0; code < EventTable::CodeCount; ++code) {
+            const bool asWritten = code >= 83 && code <= 87;
+            QVERIFY2((texts.value(code) == EventTable::sourceText(code)) == asWritten, qPrintable(texts.value(code)));
+        }
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
     }
 
     // With a catalog installed the dialogs speak its language, while names shown

@@ -60,7 +60,7 @@ void TestGatewayDecode::labelAnswers_data()
     QTest::newRow("core 0 off") << 41 << 0 << int(LabelUpdate::Enable) << "label512_d" << "Off";
     QTest::newRow("core 1 absent") << 42 << -1 << int(LabelUpdate::Disable) << "label513_d" << "Off";
     QTest::newRow("up time") << 146 << 8640000 << set << "labelUpTime_d" << " 1 day 0:00:00";
-    QTest::newRow("up time absent") << 146 << -1 << set << "labelUpTime_d" << " 497 day 2:27:52";
+    QTest::newRow("up time absent") << 146 << -1 << set << "labelUpTime_d" << "  0:00:00";
     QTest::newRow("unknown code") << 30 << 5 << none << "" << "";
     QTest::newRow("code 147") << 147 << 5 << none << "" << "";
 }
@@ -110,6 +110,9 @@ void TestGatewayDecode::uptime_data()
     QTest::newRow("int max") << 2147483647 << " 248 day 13:13:56";
     // Past 2^31 hundredths the counter arrives negative; it still reads as time.
     QTest::newRow("wrapped") << int(0x80000000u) << " 248 day 13:13:56";
+    QTest::newRow("wrapped further") << int(0xfffffffeu) << " 497 day 2:27:52";
+    // -1 is an absent value, not a device up for 497 days.
+    QTest::newRow("absent") << -1 << "  0:00:00";
 }
 
 void TestGatewayDecode::uptime()

@@ -278,6 +278,7 @@ void TestGatewayForm::labelAnswers_data()
     QTest::newRow("media core 1 on") << Answers{{42, 1}} << "label513_d" << "On";
     QTest::newRow("up time") << Answers{{146, 2 * 8640000 + 13 * 360000 + 5 * 6000 + 900}} << "labelUpTime_d"
                              << " 2 day 13:05:09";
+    QTest::newRow("up time absent") << Answers{{146, 8640000}, {146, -1}} << "labelUpTime_d" << "  0:00:00";
 }
 
 void TestGatewayForm::labelAnswers()

@@ -185,9 +185,13 @@ void TestAlarmState::alarmMarksAndSound()
     emit m_a->form->ntAlarm(m_a);
     QCOMPARE(m_a->alarmCount, 1);
     QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->deviceLostIcon.cacheKey());
+    // Further ends while it is still lost never take its last count: a device in
+    // alarm stays counted (and its objects marked) until its conditions end.
     emit m_a->form->ntAlarm(m_a);
     emit m_a->form->ntAlarm(m_a);
-    QCOMPARE(m_a->alarmCount, 0); // never below 0
+    QCOMPARE(m_a->alarmCount, 1);
+    m_a->form->setLostConnection(false); // the connection comes back: its last condition ends
+    QCOMPARE(m_a->alarmCount, 0);
 }
 
 void TestAlarmState::endedBeforeAcknowledged()
@@ -266,11 +270,12 @@ void TestAlarmState::stopAndRestoreCommunication()
     QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->deviceStoppedIcon.cacheKey());
     QCOMPARE(logLine(), QStringLiteral(" - (User command) Stop communication"));
     QVERIFY(m_b->form->event.text.endsWith(QStringLiteral(" - (User command) Stop communication")));
-    // Restoring asks nothing: white, alarm icon (still lost), count 0, event 73.
+    // Restoring asks nothing: white, alarm icon, event 73; the device is still
+    // lost, so it keeps its one raised condition.
     const int parentCount = m_b->parent->alarmCount;
     m_window->sltStopCommun();
     QVERIFY(m_b->stopComm);
-    QCOMPARE(m_b->alarmCount, 0);
+    QCOMPARE(m_b->alarmCount, 1);
     QCOMPARE(m_b->parent->alarmCount, parentCount);
     QCOMPARE(m_b->treeItem->background(0).color(), QColor(Qt::white));
     QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->deviceAlarmIcon.cacheKey());

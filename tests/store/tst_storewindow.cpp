@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "app/settingdialog.h"
 #include "peerprocess.h"
+#include "snmp/basedevice.h"
 #include "store/eventstore.h"
 #include "store/storerows.h"
 #include "storetestutil.h"
@@ -28,12 +29,32 @@ private slots:
     void loadKeepsObjectsBeforeDevices();
     void xelRowWrittenAndReadBackGivesTheSameChecksum();
     void historyLinesFollowTheTextRules();
+    void storedAddressThatCannotBeReadCountsLost_data();
+    void storedAddressThatCannotBeReadCountsLost();
     void removingANodeTakesItsRows();
     void backupKeepsThePreviousCopyWhenTheNewOneFails();
     void describedCopyGoesToEveryFolder();
 
 private:
-    std::unique_ptr<MainWindow> makeWindow();
+    // The station leaves device forms to the end of the process; a test ends them
+    // with its window, before the SNMP client they send through goes (a form's
+    // queued type query would otherwise go out through a freed client later).
+    struct WindowDeleter
+    {
+        void operator()(MainWindow *w) const
+        {
+            for (GatewayDesc *node : std::as_const(w->nodeList)) {
+                if (node->form) {
+                    node->form->cancelRequest();
+                    delete node->form;
+                    node->form = nullptr;
+                }
+            }
+            delete w;
+        }
+    };
+    using Window = std::unique_ptr<MainWindow, WindowDeleter>;
+    Window makeWindow();
     QString file() const { return m_dir->filePath(QStringLiteral("database.db3")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -54,14 +75,14 @@ void TestStoreWindow::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<MainWindow> TestStoreWindow::makeWindow()
+TestStoreWindow::Window TestStoreWindow::makeWindow()
 {
     StationPorts ports;
     ports.snmpRequest = PeerProcess::freeUdpPort();
     ports.snmpTrap = PeerProcess::freeUdpPort();
     ports.snmpAgent = PeerProcess::freeUdpPort();
     ports.xelLink = PeerProcess::freeTcpPort();
-    return std::make_unique<MainWindow>(nullptr, ports);
+    return Window(new MainWindow(nullptr, ports));
 }
 
 static XelRow sampleRow()
@@ -249,6 +270,53 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     delete copy;
 }
 
+void TestStoreWindow::storedAddressThatCannotBeReadCountsLost_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("dotted quad") << "127.0.0.1" << "127.0.0.1";
+    QTest::newRow("octet out of range") << "999.1.1.1" << "";
+    QTest::newRow("not an address") << "gate-one" << "";
+    QTest::newRow("shorthand") << "10.1" << "";
+    QTest::newRow("trailing text") << "10.0.0.1x" << "";
+}
+
+// A device whose stored address cannot be read is a device without an address:
+// it cannot be polled, so it counts as lost (with a warning) instead of staying
+// green for good.
+void TestStoreWindow::storedAddressThatCannotBeReadCountsLost()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, address);
+    {
+        EventStore store;
+        QCOMPARE(store.open(file()).status, EventStore::Created);
+        // Communication off, so that nothing is sent to a readable address.
+        const NodeRow rows[] = {{0, QStringLiteral("Objects"), 0, {}, 0, {}, 0, true},
+                                {5, QStringLiteral("gw"), 1, stored, 0, {}, 0, false},
+                                {6, QStringLiteral("sfp"), 3, stored, 0, {}, 0, false}};
+        for (const NodeRow &r : rows)
+            QVERIFY(store.exec(StoreRows::insertNode(r)).ok);
+        store.stop();
+    }
+    if (address.isEmpty()) {
+        for (int i = 0; i < 2; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read")));
+    }
+    auto w = makeWindow();
+    for (int id : {5, 6}) {
+        GatewayDesc *node = w->findNodeById(id);
+        QVERIFY(node && node->form);
+        QCOMPARE(node->ipaddr.isNull() ? QString() : node->ipaddr.toString(), address);
+        QCOMPARE(node->form->isConnectionLost(), address.isEmpty());
+        QCOMPARE(node->form->lost, address.isEmpty()); // what the watchdog counts
+        QCOMPARE(node->alarmCount, address.isEmpty() ? 1 : 0);
+    }
+    w->stopDatabaseWriter();
+}
+
+// One event reads the same in the live log, in the history list and in the
+// exported file: the three take their text from one place.
 void TestStoreWindow::historyLinesFollowTheTextRules()
 {
     auto w = makeWindow();
@@ -260,30 +328,63 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     node->xelDesc = new XelDesc;
     node->xelDesc->stubName2 = QStringLiteral("Back door");
     node->xelDesc->ac220aName = QStringLiteral("Mains A");
+    node->xelDesc->ac220bName = QStringLiteral("Mains %1");
     w->createXelForm(node);
     qobject_cast<XelForm *>(node->form)->ctsSensors << new CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false};
     w->nodeList.append(node);
-    w->eventText[42] = QStringLiteral("Loop %1 (%2) alarm");
-    w->eventText[57] = QStringLiteral("Input %1 %2 off");
-    w->eventText[77] = QStringLiteral("Probe %1 %2 high");
-    w->eventText[6] = QStringLiteral(" - Connection lost %1");
-    w->eventLevel[42] = 0;
-    w->eventLevel[6] = 0;
-    struct E { int type; int channel; const char *text; int level; };
-    const E events[] = {{42, 1, "Loop 1 (Back door) alarm", 0}, {57, 0, "Input 0 Mains A off", 0},
-                        {77, 0, "Probe 1 Hall high", 0},         {77, 4, "Probe 5 delete high", 0},
-                        {6, 65535, " - Connection lost %1", 0},  {88 + 5, 1, "", 0}};
-    for (const E &e : events)
-        w->insertQueue.put(eventInsertStatement(3, QStringLiteral("2024-03-05T10:00:00"), e.type, e.channel));
+
+    struct E { int code; int channel; const char *text; int level; };
+    const E events[] = {
+        {74, 1, " - Loop 1 (Back door) bypass mode enabled", 1},
+        {75, 7, "", 1},                                             // no such loop
+        {44, 5, "", 0},                                             // no such loop
+        {42, 1, " - Loop 1 (Back door) is in an inactive state", 2},
+        {57, 0, " - Voltage present 220 V input #0 (Mains A) - Norm state", 2},
+        {58, 1, " - Voltage present 220 V input #1 (Mains %1) - Alarm state", 0},
+        {59, 2, "", 2},                                             // no such input
+        {77, 0, " - CTS #1(Hall) inactive ", 1},
+        {78, 3, " - CTS #3(delete) the temperature went beyond", 0}, // probe deleted since
+        {88, 0, " - Trap: CTS #1(Hall) crossing the temperature threshold", 1},
+        {0, 2, " - E1 Port 2 failed", 0},
+        {6, 65535, " - Connection to device lost", 0},
+        {0, 65535, " - E1 Port %1 failed", 0},
+        {83, 65535, " - Trap: coldStart ", 1},
+        {89, 1, "", 0},                                             // outside the table
+    };
+    const int liveBefore = w->logModel.rowCount();
+    const QDateTime when(QDate(2024, 3, 5), QTime(10, 0));
+    for (const E &e : events) {
+        node->form->event.time = when;
+        node->form->event.code = e.code;
+        node->form->event.channel = e.channel;
+        w->xelEvent(node);
+    }
     w->insertQueue.put(eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), 6, 65535)); // no such node
     w->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
                                        QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), 1, {}, 3, false));
-    QCOMPARE(w->historyModel.rowCount(), 6);
-    for (int i = 0; i < 6; ++i) {
-        const QModelIndex index = w->historyModel.index(i);
-        QCOMPARE(index.data(LogListModel::TextRole).toString(), QString::fromUtf8(events[i].text));
-        QCOMPARE(index.data(LogListModel::TimeRole).toString(), QStringLiteral("<05.03.2024 10:00:00> "));
-        QCOMPARE(index.data(LogListModel::SourceRole).toString(), w->devicePath(node));
+    const int count = int(std::size(events));
+    QCOMPARE(w->logModel.rowCount(), liveBefore + count);
+    QCOMPARE(w->historyModel.rowCount(), count);
+
+    const QString exported = m_dir->filePath(QStringLiteral("History.txt"));
+    QVERIFY(w->exportHistory(exported));
+    QFile file(exported);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), count + 1);
+
+    for (int i = 0; i < count; ++i) {
+        const QString expected = QString::fromUtf8(events[i].text);
+        const QModelIndex live = w->logModel.index(liveBefore + i);
+        const QModelIndex history = w->historyModel.index(i);
+        QCOMPARE(live.data(LogListModel::TextRole).toString(), expected);
+        QCOMPARE(history.data(LogListModel::TextRole).toString(), expected);
+        QCOMPARE(history.data(LogListModel::LevelRole).toInt(), events[i].level);
+        QCOMPARE(live.data(LogListModel::LevelRole).toInt(), events[i].level);
+        QCOMPARE(history.data(LogListModel::TimeRole).toString(), QStringLiteral("<05.03.2024 10:00:00> "));
+        QCOMPARE(history.data(LogListModel::SourceRole).toString(), w->devicePath(node));
+        QCOMPARE(lines.at(i), QStringLiteral("<05.03.2024 10:00:00> \t") + w->devicePath(node) + QLatin1Char('\t')
+                                  + expected);
     }
     w->stopDatabaseWriter();
 }

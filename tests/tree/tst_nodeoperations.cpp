@@ -309,6 +309,43 @@ private slots:
         w->respItemClick(t.item(QStringLiteral("A"))); // an object opens nothing
         QCOMPARE(w->deviceTab->count(), tabs + 1);
     }
+
+    // A tab closed to the left of a device's tab moves it; a double-click or Enter
+    // on the device still shows its own tab.
+    void openTabFoundAfterATabToItsLeftCloses_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("double-click") << false;
+        QTest::newRow("Enter") << true;
+    }
+
+    void openTabFoundAfterATabToItsLeftCloses()
+    {
+        QFETCH(bool, byEnter);
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G:gw H:gw K:gw]]]"));
+        MainWindow *w = t.w();
+        if (!w->deviceTab)
+            QSKIP("no tab area");
+        GatewayDesc *g = t.node(QStringLiteral("G"));
+        GatewayDesc *h = t.node(QStringLiteral("H"));
+        GatewayDesc *k = t.node(QStringLiteral("K"));
+        w->respItemClick(g->treeItem);
+        w->respItemClick(h->treeItem);
+        w->respItemClick(k->treeItem);
+        emit w->deviceTab->tabCloseRequested(w->deviceTab->indexOf(g->form));
+        QCOMPARE(w->deviceTab->indexOf(g->form), -1);
+        for (GatewayDesc *node : {h, k, h}) {
+            w->deviceTab->setCurrentIndex(0);
+            if (byEnter) {
+                w->objectTree()->setCurrentItem(node->treeItem);
+                QTest::keyClick(w, Qt::Key_Return);
+            } else {
+                w->respItemClick(node->treeItem);
+            }
+            QCOMPARE(w->deviceTab->currentWidget(), static_cast<QWidget *>(node->form));
+        }
+    }
 };
 
 QTEST_MAIN(TestNodeOperations)

@@ -1,0 +1,158 @@
+// Names and descriptions are the operator's text: every box, label and tool tip
+// that shows them shows them as written, never as markup (no bold, no image
+// loaded from disk).
+#include <QtTest>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTreeWidgetItem>
+
+#include "app/mainwindow.h"
+#include "app/messageboxes.h"
+#include "gateway/gatewayform.h"
+#include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "tree/wizardpages.h"
+#include "treewindow.h"
+#include "xel/xeldesc.h"
+
+namespace {
+
+const QString kName = QStringLiteral("<b>X</b><img src=\"/tmp/doz-no-such-image.png\">");
+
+// The text a label shows, as the reader sees it.
+QString shownText(const QLabel *label)
+{
+    const bool rich = label->textFormat() == Qt::RichText
+                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
+}
+
+QString shownToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText();
+}
+
+// Answers the next question box with `button` and keeps what its text showed.
+class BoxReader : public QObject
+{
+public:
+    explicit BoxReader(QMessageBox::StandardButton button)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this, button] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible() || !box->button(button))
+                    continue;
+                if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                    shown = shownText(label);
+                m_timer.stop();
+                box->button(button)->click();
+                return;
+            }
+        });
+        m_timer.start(5);
+    }
+    QString shown;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestPlainNames : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<GatewayDesc *>("GatewayDesc*"); }
+
+    void boxesShowNamesAsWritten()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G:gw] B]]"));
+        MainWindow *w = t.w();
+        GatewayDesc *g = t.node(QStringLiteral("G"));
+        GatewayDesc *b = t.node(QStringLiteral("B"));
+        g->name = kName;
+        b->name = QStringLiteral("<i>B</i>");
+
+        { // stopping communication
+            BoxReader reader(QMessageBox::Cancel);
+            w->objectTree()->setCurrentItem(g->treeItem);
+            w->sltStopCommun();
+            QTRY_VERIFY(!reader.shown.isEmpty());
+            QTRY_VERIFY(!questionOpen);
+            QVERIFY2(reader.shown.contains(kName), qPrintable(reader.shown));
+        }
+        { // moving a device (the box's own markup stays)
+            BoxReader reader(QMessageBox::Cancel);
+            QVERIFY(!w->moveNode(g->treeItem, b->treeItem));
+            QVERIFY2(reader.shown.contains(kName) && reader.shown.contains(QStringLiteral("<i>B</i>")),
+                     qPrintable(reader.shown));
+            QVERIFY2(!reader.shown.contains(QStringLiteral("<br>")), qPrintable(reader.shown));
+        }
+        { // removing it
+            BoxReader reader(QMessageBox::Cancel);
+            w->currentItem = g->treeItem;
+            w->removeDevice();
+            QVERIFY2(reader.shown.contains(kName), qPrintable(reader.shown));
+            QVERIFY(w->nodeList.contains(g));
+        }
+    }
+
+    void labelsAndToolTipsShowNamesAsWritten()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G:gw X:xel]]]"));
+        MainWindow *w = t.w();
+        GatewayDesc *g = t.node(QStringLiteral("G"));
+        g->name = kName;
+        g->descrpt = kName;
+        w->editNode(g);
+
+        // The tree's tool tip of the description.
+        QCOMPARE(shownToolTip(g->treeItem->toolTip(0)), kName);
+
+        // The gateway window's title and description.
+        gatewayForm form(g);
+        form.updateDevice(g);
+        form.descriptionWork(kName);
+        form.show();
+        for (const char *name : {"label", "label_Descrpt"}) {
+            auto *label = form.findChild<QLabel *>(QString::fromLatin1(name));
+            QVERIFY2(label, name);
+            QVERIFY2(shownText(label).endsWith(kName), qPrintable(shownText(label)));
+        }
+
+        // The wizard's label of the chosen XEL-08.
+        GatewayDesc *x = t.node(QStringLiteral("X"));
+        x->name = kName;
+        pageWizard1 page;
+        page.mainWindow = w;
+        page.deviceKind = 2;
+        page.xelMethod = 1;
+        page.initializePage();
+        QTreeWidgetItem *item = nullptr;
+        for (CandidateItem *c : std::as_const(page.candidates))
+            if (c->node == x)
+                item = c->item;
+        QVERIFY(item && page.label_3);
+        page.clickTree(item);
+        QVERIFY2(shownText(page.label_3).endsWith(kName), qPrintable(shownText(page.label_3)));
+    }
+};
+
+QTEST_MAIN(TestPlainNames)
+#include "tst_plainnames.moc"
