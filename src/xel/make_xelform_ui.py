@@ -147,7 +147,7 @@ def page_monitoring():
         return label(name, text, NORMAL10 + minsize(81, 0) + LEFT)
 
     def rowcap(name, text):
-        return label(name, text, NORMAL10 + minsize(200, 0))
+        return label(name, text, NORMAL10 + minsize(210, 0))
 
     def spin(name, cls="QSpinBox", lower=False, extra=""):
         size_props = (minsize(53, 0) + maxsize(50, 16777215)) if lower else (minsize(50, 0) + maxsize(50, 16777215))
@@ -322,7 +322,7 @@ def page_settings():
                  BOLD + geometry(425, 95, 351, 170) + minsize(351, 170))
     items = []
     for r, c, box, text, button in PROTOCOLS:
-        items.append(item(widget("QCheckBox", box, NORMAL10 + minsize(380, 0) + prop("text", s(text))), r, c))
+        items.append(item(widget("QCheckBox", box, NORMAL10 + minsize(430, 0) + prop("text", s(text))), r, c))
         items.append(item(widget("QToolButton", button, BOLD + prop("text", s("..."))), r, c + 1))
     protocols = group("groupBox_SettingsProtocols", "Protocols and Services",
                       layout("QGridLayout", "gridLayout", items,
@@ -334,7 +334,7 @@ def page_settings():
             + widget("QPushButton", "pushButton_5", geometry(749, 398, 100, 24) + prop("text", s("Save")))
             + widget("QPushButton", "pushButton_6", geometry(855, 398, 100, 24) + prop("text", s("Reset")))
             + protocols
-            + widget("QPushButton", "pushButton_Reboot", geometry(9, 398, 100, 23) + prop("text", s("Reboot"))))
+            + widget("QPushButton", "pushButton_Reboot", geometry(9, 398, 110, 23) + prop("text", s("Reboot"))))
     return page("Tab2", "Settings", "ico-setup.png", body)
 
 
