@@ -228,28 +228,53 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
     const QByteArray e1Failure = v1Trap(6, 5, {9, 11});
     QCOMPARE(device.writeDatagram(e1Failure, QHostAddress::LocalHost, m_ports.snmpTrap), qint64(e1Failure.size()));
 
-    // Two lines for the E1 trap: the trap and the port's failure.
+    // Two lines for the E1 trap: the trap and the port's failure. The device is
+    // polled meanwhile, so its answers may add lines of their own (an E1 port
+    // read back as up, say): the burst's lines are picked out by their texts.
     const int expected = burst + 2;
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->logModel.rowCount(), logBefore + expected, 20000);
-    QVERIFY2(inserted.size() < burst / 10, qPrintable(QString::number(inserted.size())));
     const QString texts[3] = {m_window->eventText.value(83), m_window->eventText.value(84),
                               m_window->eventText.value(87)};
+    const QStringList burstTexts = {texts[0], texts[1], texts[2], m_window->eventText.value(12).arg(8),
+                                    QStringLiteral(" - E1 Port 8 failed")};
+    const auto burstLines = [&] {
+        QStringList lines;
+        for (int row = logBefore; row < m_window->logModel.rowCount(); ++row) {
+            const QString text = m_window->logModel.index(row).data(LogListModel::TextRole).toString();
+            if (burstTexts.contains(text))
+                lines << text;
+        }
+        return lines;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(burstLines().size() >= expected, 20000);
+    QVERIFY2(inserted.size() < burst / 10, qPrintable(QString::number(inserted.size())));
+    const QStringList lines = burstLines();
+    QCOMPARE(lines.size(), expected);
     for (int i = 0; i < burst; ++i)
-        QCOMPARE(m_window->logModel.index(logBefore + i).data(LogListModel::TextRole).toString(), texts[i % 3]);
-    QCOMPARE(m_window->logModel.index(logBefore + burst + 1).data(LogListModel::TextRole).toString(),
-             QStringLiteral(" - E1 Port 8 failed"));
+        QCOMPARE(lines.at(i), texts[i % 3]);
+    QCOMPARE(lines.at(burst), burstTexts.at(3));
+    QCOMPARE(lines.at(burst + 1), burstTexts.at(4));
 
-    // Rows of the events before may still have been on their way when counted.
-    QTRY_VERIFY_WITH_TIMEOUT(storedEvents(database).size() >= storedBefore + expected
-                                 && storedEvents(database).constLast().section(QLatin1Char(' '), 2, 3)
-                                     == QLatin1String("0 8"),
+    // The stored rows of the burst, in the same order (rows of the events before
+    // may still have been on their way when counted, and answers add their own).
+    const QStringList storedKinds = {QStringLiteral("83"), QStringLiteral("84"), QStringLiteral("87")};
+    const auto burstRows = [&] {
+        QStringList rows;
+        const QStringList all = storedEvents(database);
+        for (int i = storedBefore; i < all.size(); ++i) {
+            const QString typeChannel = all.at(i).section(QLatin1Char(' '), 2, 3);
+            if (storedKinds.contains(typeChannel.section(QLatin1Char(' '), 0, 0))
+                || typeChannel == QLatin1String("12 8") || typeChannel == QLatin1String("0 8"))
+                rows << typeChannel;
+        }
+        return rows;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(burstRows().size() >= expected && burstRows().constLast() == QLatin1String("0 8"),
                              20000);
-    const QStringList all = storedEvents(database);
-    const QStringList rows = all.mid(all.size() - expected);
+    const QStringList rows = burstRows().mid(burstRows().size() - expected);
     const int types[3] = {83, 84, 87};
     for (int i = 0; i < burst; ++i)
-        QCOMPARE(rows.at(i).section(QLatin1Char(' '), 2, 2).toInt(), types[i % 3]);
-    QCOMPARE(rows.last().section(QLatin1Char(' '), 2, 3), QStringLiteral("0 8"));
+        QCOMPARE(rows.at(i).section(QLatin1Char(' '), 0, 0).toInt(), types[i % 3]);
+    QCOMPARE(rows.last(), QStringLiteral("0 8"));
 
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
