@@ -3,7 +3,8 @@
 // reply (the toolkit answers it from its event loop, on the window's thread).
 // The longest reply time is the longest stall of the event loop, give or take a
 // round trip of the X server. The display must have no window manager (the
-// probe takes the window manager's place to receive the answers).
+// probe takes the window manager's place to receive the answers, and maps and
+// places the windows shown meanwhile as asked).
 //   loopprobe <window id> <interval ms> <seconds>
 // Prints "pings N answered M max_ms X p99_ms Y".
 #include <xcb/xcb.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <utility>
 #include <poll.h>
 #include <vector>
 
@@ -98,7 +100,30 @@ int main(int argc, char **argv)
         const int64_t waitUs = now < end ? std::max<int64_t>(0, nextPing - now) : 100000;
         ::poll(&pfd, 1, int(waitUs / 1000) + 1);
         while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
-            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+            const uint8_t type = e->response_type & 0x7f;
+            if (type == XCB_MAP_REQUEST) {
+                // Holding the redirect, the probe maps what the program shows
+                // (a dialog opened while it runs), as a window manager would.
+                xcb_map_window(c, reinterpret_cast<xcb_map_request_event_t *>(e)->window);
+                xcb_flush(c);
+            } else if (type == XCB_CONFIGURE_REQUEST) {
+                auto *r = reinterpret_cast<xcb_configure_request_event_t *>(e);
+                std::vector<uint32_t> values;
+                const std::pair<uint16_t, uint32_t> fields[] = {
+                    {XCB_CONFIG_WINDOW_X, uint32_t(r->x)},
+                    {XCB_CONFIG_WINDOW_Y, uint32_t(r->y)},
+                    {XCB_CONFIG_WINDOW_WIDTH, r->width},
+                    {XCB_CONFIG_WINDOW_HEIGHT, r->height},
+                    {XCB_CONFIG_WINDOW_BORDER_WIDTH, r->border_width},
+                    {XCB_CONFIG_WINDOW_SIBLING, r->sibling},
+                    {XCB_CONFIG_WINDOW_STACK_MODE, r->stack_mode}};
+                for (const auto &f : fields)
+                    if (r->value_mask & f.first)
+                        values.push_back(f.second);
+                xcb_configure_window(c, r->window, r->value_mask, values.data());
+                xcb_flush(c);
+            }
+            if (type == XCB_CLIENT_MESSAGE) {
                 auto *m = reinterpret_cast<xcb_client_message_event_t *>(e);
                 if (m->type == protocols && m->data.data32[0] == ping) {
                     const auto found = sentAt.find(m->data.data32[1]);
