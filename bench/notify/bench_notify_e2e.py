@@ -495,7 +495,10 @@ def run(args, procs, work):
     def poll_event():
         end = time.time() + 120
         while not stop_polling.is_set() and time.time() < end:
-            date = st.event_time(6)
+            try:
+                date = st.event_time(6)
+            except sqlite3.Error:
+                date = None
             if date is not None:
                 seen["time"], seen["date"] = time.time(), date
                 return
@@ -529,10 +532,10 @@ def run(args, procs, work):
     print("  alarm (SIGSTOP to accept, %d s): %s" % (len(alarm_stalls), stall_text(results["alarm"])))
     print("  mail waiting (%d s):           %s" % (max(1, round(mail_window)), stall_text(results["mail"])))
     print("    event 6 committed %.3f s after SIGSTOP (row date %s); first AT byte %s; SMS text complete %s;"
-          " SMTP accept %.3f s after SIGSTOP (%.3f s after the row); the station gave the mail up %.2f s after"
+          " SMTP accept %.3f s after SIGSTOP (%+.3f s from the row); the station gave the mail up %.2f s after"
           " the accept (%s)" % (
               seen["time"] - t0, seen["date"],
-              "%.3f s after SIGSTOP (%.3f s after the row)" % (at_first - t0, at_first - seen["time"])
+              "%.3f s after SIGSTOP (%+.3f s from the row)" % (at_first - t0, at_first - seen["time"])
               if at_first else "never",
               "%.3f s after SIGSTOP" % (sms[0][0] - t0) if sms else "never",
               accepted - t0, accepted - seen["time"], smtp.closed[0] - accepted,
