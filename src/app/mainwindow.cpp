@@ -105,9 +105,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     tickFlags = 0;
     lostStreak = 0;
     questionOpen = false;
-    phoneRef1 = &notificationSettings.phone1;
-    phoneRef2 = &notificationSettings.phone2;
-    phoneRef3 = &notificationSettings.phone3;
 
     QSize treeIcons;
     if (ColorTable::iconSizeFor(settingDialog->treeIconSize, &treeIcons))

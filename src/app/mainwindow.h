@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QFile>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -36,9 +35,7 @@ class MTreeWidget;
 class Notification;
 class QAction;
 class QMenu;
-class QSerialPort;
 class QSoundEffect;
-class QTimer;
 class QTreeWidgetItem;
 class QSettings;
 class SecretStore;
@@ -197,10 +194,6 @@ public slots:
     void modemWork();
     void confirmAlarm();
     void muteSound(bool mute);
-    void onReadyRead();
-    void onAudioReadyRead();
-    void onPCUIReadyRead();
-    void timeoutReadyRead();
     void changeSettMod();
     void mailSent(const QString &result);
     void sltStopCommun();
@@ -267,28 +260,7 @@ public:
     bool mailIconOn = false;
     bool mailEnabled = false;
 
-    // Modem working state (SMS and voice-call machines).
-    bool modemBusy = false;
-    bool waitingReply = false;
-    QString modemReply;
-    int smsStep = 0;
-    int timeoutStep = 0;
-    int callState = 0;
-    int callId = 0;
-    QString *phoneRef1 = nullptr;
-    QString *phoneRef2 = nullptr;
-    QString *phoneRef3 = nullptr;
-    int callCount1 = 0;
-    int callCount2 = 0;
-    int callCount3 = 0;
-    bool callFlag = false;
-    int callIndex = 0;
-
     bool blinkOn = true;
-    QSerialPort *atPort = nullptr;
-    QSerialPort *pcuiPort = nullptr;
-    QSerialPort *audioPort = nullptr;
-    QFile voiceFile;
 
     // The icon set.
     QIcon objectIcon;
@@ -312,12 +284,9 @@ public:
     QIcon notificationIdleIcon;
 
     int expandedWidth = 0;
-    QTimer *modemTimer = nullptr;
     Notification *notificationDialog = nullptr;
     LanguageChange *languageDialog = nullptr;
     NotificationSettings notificationSettings;
-    QList<QString> smsQueue;
-    QList<QString> mailQueue;
     QList<GatewayDesc *> acceptConfigQueue;
     QList<GatewayDesc *> nodeList;
     LogListModel historyModel;

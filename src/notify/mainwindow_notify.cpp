@@ -331,12 +331,6 @@ void MainWindow::modemWork()
     NotificationCenter::of(this)->openDialog();
 }
 
-// The modem's ports and its response timer are served by GsmModem itself.
-void MainWindow::onReadyRead() {}
-void MainWindow::onAudioReadyRead() {}
-void MainWindow::onPCUIReadyRead() {}
-void MainWindow::timeoutReadyRead() {}
-
 void MainWindow::changeSettMod()
 {
     NotificationCenter::of(this)->changeSettMod();
