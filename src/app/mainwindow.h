@@ -125,6 +125,9 @@ public:
     // The midnight clean-up: deletes the events up to the cut-off on the
     // database thread without waiting.
     void clearHistoryBefore(const QDateTime &cutoff);
+    // One line "GENERAL MESSAGE - " + text in the live log at once (no database
+    // row): the store's, the modem's and the mail's reports to the operator.
+    void addGeneralMessage(const QString &text);
 
     // The all-devices-lost watchdog and tab blinking (notify).
     void checkConnections(int *flags);

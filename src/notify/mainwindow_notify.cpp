@@ -339,5 +339,5 @@ void MainWindow::changeSettMod()
 void MainWindow::mailSent(const QString &result)
 {
     if (result == Smtp::sentText())
-        NotificationCenter::of(this)->logGeneralMessage(QStringLiteral("Email sent!"));
+        addGeneralMessage(QStringLiteral("Email sent!"));
 }

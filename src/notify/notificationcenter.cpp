@@ -1,7 +1,6 @@
 #include "notify/notificationcenter.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QDebug>
 #include <QSettings>
 #include <QVariant>
@@ -26,8 +25,8 @@ NotificationCenter::NotificationCenter(MainWindow *window) : QObject(window), m_
         this);
     m_mail = new MailDispatcher(this);
     connect(m_modem, &GsmModem::connectionChanged, this, &NotificationCenter::onConnectionChanged);
-    connect(m_modem, &GsmModem::generalMessage, this, &NotificationCenter::logGeneralMessage);
-    connect(m_mail, &MailDispatcher::generalMessage, this, &NotificationCenter::logGeneralMessage);
+    connect(m_modem, &GsmModem::generalMessage, window, &MainWindow::addGeneralMessage);
+    connect(m_mail, &MailDispatcher::generalMessage, window, &MainWindow::addGeneralMessage);
     connect(m_mail, &MailDispatcher::mailStatus, window, &MainWindow::mailSent);
 
     // A mail server with a certificate of the operator's own authority: the
@@ -150,16 +149,4 @@ void NotificationCenter::onConnectionChanged(bool connected)
         action->setIcon(m_window->notificationActiveIcon);
     else if (!m_window->mailIconOn)
         action->setIcon(m_window->notificationIdleIcon);
-}
-
-void NotificationCenter::logGeneralMessage(const QString &text)
-{
-    auto *entry = new LogEntry;
-    entry->time = QStringLiteral("<") + QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
-                  + QStringLiteral("> ");
-    entry->source = MainWindow::tr("GENERAL MESSAGE - ");
-    entry->text = text;
-    entry->level = 1;
-    m_window->logModel.addEntry(entry);
-    m_window->logModel.refresh();
 }
