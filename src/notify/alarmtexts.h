@@ -6,14 +6,8 @@
 
 // What a XEL-08 form hands to the composers besides its latched alarm word:
 // the loop that went into alarm last, the four loop names and the pending CTS
-// text (" CTS #1(KDT_1)," ...; empty when none is pending).
-//
-// The main window's dispatch reads them from the XEL-08 form through its
-// properties, so the form declares
-//     Q_PROPERTY(int lastAlarmLoop ...)       index 0 to 3, -1 when none
-//     Q_PROPERTY(QString ctsNotifyText ...)   the pending CTS text
-// and a slot or Q_INVOKABLE `clearCTSstrNotif()`, which the dispatch calls after
-// composing; the loop names come from the node's XelDesc.
+// text (" CTS #1(KDT_1)," ...; empty when none is pending). The loop is an
+// index 0 to 3, -1 when none is latched.
 struct XelAlarmNames
 {
     int lastAlarmLoop = -1;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QDebug>
 #include <QSettings>
-#include <QVariant>
 
 #include "app/mainwindow.h"
 #include "app/settingsstore.h"
@@ -16,6 +15,7 @@
 #include "tree/gatewaydesc.h"
 #include "ui_mainwindow.h"
 #include "xel/xeldesc.h"
+#include "xel/xelform.h"
 
 NotificationCenter::NotificationCenter(MainWindow *window) : QObject(window), m_window(window)
 {
@@ -69,9 +69,10 @@ XelAlarmNames xelNames(const GatewayDesc *node)
         names.loopNames[2] = x->stubName3;
         names.loopNames[3] = x->stubName4;
     }
-    const QVariant loop = node->form->property("lastAlarmLoop");
-    names.lastAlarmLoop = loop.isValid() ? loop.toInt() : -1;
-    names.ctsText = node->form->property("ctsNotifyText").toString();
+    if (const auto *form = qobject_cast<const XelForm *>(node->form)) {
+        names.lastAlarmLoop = form->lastAlarmLoop();
+        names.ctsText = form->getCTSstrNotif();
+    }
     return names;
 }
 
@@ -101,8 +102,8 @@ void NotificationCenter::composeMail(GatewayDesc *node)
 
 void NotificationCenter::afterDispatch(GatewayDesc *node)
 {
-    if (isXel(node) && node->form->metaObject()->indexOfMethod("clearCTSstrNotif()") >= 0)
-        QMetaObject::invokeMethod(node->form, "clearCTSstrNotif", Qt::DirectConnection);
+    if (auto *form = qobject_cast<XelForm *>(node->form))
+        form->clearCTSstrNotif();
 }
 
 void NotificationCenter::openDialog()
