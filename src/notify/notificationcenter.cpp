@@ -53,6 +53,8 @@ void NotificationCenter::setExtraCaCertificates(const QList<QSslCertificate> &ce
     m_mail->setExtraCaCertificates(certificates);
 }
 
+static_assert(AlarmTexts::LostBit == BaseDevice::LostBit, "the alarm texts test the device forms' lost bit");
+
 namespace {
 
 bool isXel(const GatewayDesc *node)
