@@ -1,5 +1,6 @@
 #include "notify/alarmtexts.h"
 
+#include "app/controlchars.h"
 #include "gateway/gatewaytraps.h"
 #include "xel/xelalarms.h"
 
@@ -119,8 +120,7 @@ QString smsSafe(const QString &text)
 {
     QString out = text;
     for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+        if (isControlChar(c))
             c = QLatin1Char(' ');
     }
     return out;
