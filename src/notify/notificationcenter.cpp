@@ -2,10 +2,8 @@
 
 #include <QAction>
 #include <QDebug>
-#include <QSettings>
 
 #include "app/mainwindow.h"
-#include "app/settingsstore.h"
 #include "notify/alarmtexts.h"
 #include "notify/gsmmodem.h"
 #include "notify/maildispatcher.h"
@@ -31,8 +29,7 @@ NotificationCenter::NotificationCenter(MainWindow *window) : QObject(window), m_
 
     // A mail server with a certificate of the operator's own authority: the
     // authority's certificate file, trusted besides the system's.
-    QSettings settings(SettingsStore::organisation(), SettingsStore::application());
-    const QString caFile = settings.value(QStringLiteral("MainWindow/ModemWork/smtp_ca_file")).toString();
+    const QString caFile = window->notificationSettings.smtpCaFile;
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> ca = QSslCertificate::fromPath(caFile);
         if (ca.isEmpty())
