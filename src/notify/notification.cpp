@@ -44,8 +44,8 @@ Notification::Notification(NotificationSettings &settings, QWidget *parent, Mode
     connect(m_search, &ModemSearch::finished, this, &Notification::fillModemList);
     ui->lineEdit_COM1->addItem(tr("Searching for modems..."));
     ui->lineEdit_COM1->setEnabled(false);
-    m_search->start(QextSerialEnumerator::listModemPorts(), QextSerialEnumerator::listSerialPorts(),
-                    m_preselectImei);
+    const QList<QextPortInfo> ports = QextSerialEnumerator::listSerialPorts();
+    m_search->start(QextSerialEnumerator::listModemPorts(ports), ports, m_preselectImei);
     loadWidgets();
 }
 
