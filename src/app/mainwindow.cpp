@@ -306,14 +306,13 @@ void MainWindow::connectXelForm(XelForm *form)
 void MainWindow::sltEnableMail(bool on)
 {
     mailEnabled = on;
-    if (on) {
-        ui->actionNotification->setIcon(notificationActiveIcon);
-        mailIconOn = true;
-    } else {
-        if (!modemReady)
-            ui->actionNotification->setIcon(notificationIdleIcon);
-        mailIconOn = false;
-    }
+    mailIconOn = on;
+    updateNotificationIcon();
+}
+
+void MainWindow::updateNotificationIcon()
+{
+    ui->actionNotification->setIcon(modemReady || mailIconOn ? notificationActiveIcon : notificationIdleIcon);
 }
 
 // ---- the window's face -------------------------------------------------------

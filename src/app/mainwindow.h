@@ -138,6 +138,9 @@ public:
 
     // Frame helpers.
     void updateRemoveAction();
+    // The tool bar's "Notification" icon: active while the modem is ready or
+    // mail is switched on, idle otherwise.
+    void updateNotificationIcon();
     static void setBranchExpanded(QTreeWidgetItem *item, bool expanded);
     // Writes the history list to `fileName` (time, TAB, source, TAB, text, LF per
     // line, UTF-8); shows a box when the file cannot be opened or written.

@@ -111,7 +111,7 @@ void NotificationCenter::openDialog()
     auto release = [this](const QString &name) {
         if (name == m_modem->atPortName())
             m_modem->releaseAtPort();
-        m_window->modemReady = m_modem->isReady();
+        syncModemReady();
     };
     auto *dialog = new Notification(m_window->notificationSettings, m_window, release);
     m_window->notificationDialog = dialog;
@@ -127,7 +127,7 @@ void NotificationCenter::connectAtPort()
 {
     if (m_window->notificationSettings.connectRequested && m_window->notificationSettings.modemConnected)
         m_modem->reopenAtPort();
-    m_window->modemReady = m_modem->isReady();
+    syncModemReady();
 }
 
 void NotificationCenter::changeSettMod()
@@ -136,17 +136,18 @@ void NotificationCenter::changeSettMod()
         m_modem->connectPorts();
     else
         m_modem->disconnectPorts();
-    m_window->modemReady = m_modem->isReady();
+    syncModemReady();
     if (!m_window->notificationSettings.modemConnected)
         emit m_window->closeFlg_connect();
 }
 
-void NotificationCenter::onConnectionChanged(bool connected)
+void NotificationCenter::syncModemReady()
 {
     m_window->modemReady = m_modem->isReady();
-    QAction *action = m_window->ui->actionNotification;
-    if (connected)
-        action->setIcon(m_window->notificationActiveIcon);
-    else if (!m_window->mailIconOn)
-        action->setIcon(m_window->notificationIdleIcon);
+}
+
+void NotificationCenter::onConnectionChanged()
+{
+    syncModemReady();
+    m_window->updateNotificationIcon();
 }

@@ -44,7 +44,11 @@ public:
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
 
 private:
-    void onConnectionChanged(bool connected);
+    // `modemReady` follows whether the modem's AT port is open (the icon
+    // follows only the modem's connections and the mail switch, so a modem
+    // search that borrows the port does not make it blink).
+    void syncModemReady();
+    void onConnectionChanged();
 
     MainWindow *m_window;
     GsmModem *m_modem = nullptr;
