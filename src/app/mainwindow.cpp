@@ -105,9 +105,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     tickFlags = 0;
     lostStreak = 0;
     questionOpen = false;
-    phoneRef1 = &notificationSettings.phone1;
-    phoneRef2 = &notificationSettings.phone2;
-    phoneRef3 = &notificationSettings.phone3;
 
     QSize treeIcons;
     if (ColorTable::iconSizeFor(settingDialog->treeIconSize, &treeIcons))
@@ -309,14 +306,13 @@ void MainWindow::connectXelForm(XelForm *form)
 void MainWindow::sltEnableMail(bool on)
 {
     mailEnabled = on;
-    if (on) {
-        ui->actionNotification->setIcon(notificationActiveIcon);
-        mailIconOn = true;
-    } else {
-        if (!modemReady)
-            ui->actionNotification->setIcon(notificationIdleIcon);
-        mailIconOn = false;
-    }
+    mailIconOn = on;
+    updateNotificationIcon();
+}
+
+void MainWindow::updateNotificationIcon()
+{
+    ui->actionNotification->setIcon(modemReady || mailIconOn ? notificationActiveIcon : notificationIdleIcon);
 }
 
 // ---- the window's face -------------------------------------------------------

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QFile>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -36,9 +35,7 @@ class MTreeWidget;
 class Notification;
 class QAction;
 class QMenu;
-class QSerialPort;
 class QSoundEffect;
-class QTimer;
 class QTreeWidgetItem;
 class QSettings;
 class SecretStore;
@@ -128,6 +125,9 @@ public:
     // The midnight clean-up: deletes the events up to the cut-off on the
     // database thread without waiting.
     void clearHistoryBefore(const QDateTime &cutoff);
+    // One line "GENERAL MESSAGE - " + text in the live log at once (no database
+    // row): the store's, the modem's and the mail's reports to the operator.
+    void addGeneralMessage(const QString &text);
 
     // The all-devices-lost watchdog and tab blinking (notify).
     void checkConnections(int *flags);
@@ -138,6 +138,9 @@ public:
 
     // Frame helpers.
     void updateRemoveAction();
+    // The tool bar's "Notification" icon: active while the modem is ready or
+    // mail is switched on, idle otherwise.
+    void updateNotificationIcon();
     static void setBranchExpanded(QTreeWidgetItem *item, bool expanded);
     // Writes the history list to `fileName` (time, TAB, source, TAB, text, LF per
     // line, UTF-8); shows a box when the file cannot be opened or written.
@@ -197,10 +200,6 @@ public slots:
     void modemWork();
     void confirmAlarm();
     void muteSound(bool mute);
-    void onReadyRead();
-    void onAudioReadyRead();
-    void onPCUIReadyRead();
-    void timeoutReadyRead();
     void changeSettMod();
     void mailSent(const QString &result);
     void sltStopCommun();
@@ -267,28 +266,7 @@ public:
     bool mailIconOn = false;
     bool mailEnabled = false;
 
-    // Modem working state (SMS and voice-call machines).
-    bool modemBusy = false;
-    bool waitingReply = false;
-    QString modemReply;
-    int smsStep = 0;
-    int timeoutStep = 0;
-    int callState = 0;
-    int callId = 0;
-    QString *phoneRef1 = nullptr;
-    QString *phoneRef2 = nullptr;
-    QString *phoneRef3 = nullptr;
-    int callCount1 = 0;
-    int callCount2 = 0;
-    int callCount3 = 0;
-    bool callFlag = false;
-    int callIndex = 0;
-
     bool blinkOn = true;
-    QSerialPort *atPort = nullptr;
-    QSerialPort *pcuiPort = nullptr;
-    QSerialPort *audioPort = nullptr;
-    QFile voiceFile;
 
     // The icon set.
     QIcon objectIcon;
@@ -312,12 +290,9 @@ public:
     QIcon notificationIdleIcon;
 
     int expandedWidth = 0;
-    QTimer *modemTimer = nullptr;
     Notification *notificationDialog = nullptr;
     LanguageChange *languageDialog = nullptr;
     NotificationSettings notificationSettings;
-    QList<QString> smsQueue;
-    QList<QString> mailQueue;
     QList<GatewayDesc *> acceptConfigQueue;
     QList<GatewayDesc *> nodeList;
     LogListModel historyModel;

@@ -93,6 +93,7 @@ void readNotification(QSettings &s, NotificationSettings &n, QString &imei, bool
     readTexts(s, n, kPhoneKeys);
     mailEnabled = s.value(QStringLiteral("enbl_email"), QStringLiteral("false")).toBool();
     readTexts(s, n, kMailKeys);
+    n.smtpCaFile = s.value(QStringLiteral("smtp_ca_file"), QString()).toString();
     for (const MaskKey &k : kMaskKeys)
         n.*k.field = quint32(s.value(QLatin1String(k.key), QString::fromLatin1(k.defaultValue)).toInt());
     s.endGroup();

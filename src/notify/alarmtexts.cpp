@@ -1,5 +1,9 @@
 #include "notify/alarmtexts.h"
 
+#include "app/controlchars.h"
+#include "gateway/gatewaytraps.h"
+#include "xel/xelalarms.h"
+
 namespace AlarmTexts {
 
 namespace {
@@ -13,17 +17,17 @@ struct Row
 
 const Row kGatewayRows[] = {
     {LostBit, &NotificationSettings::lostMask, " Connection to device lost;"},
-    {E1Bit, &NotificationSettings::e1Mask, " E1 FAILED;"},
-    {DChannelBit, &NotificationSettings::dChannelMask, " D channel FAILED;"},
+    {GatewayTraps::E1AlarmBit, &NotificationSettings::e1Mask, " E1 FAILED;"},
+    {GatewayTraps::DChannelAlarmBit, &NotificationSettings::dChannelMask, " D channel FAILED;"},
 };
 
 // The XEL-08 rows after the loop row.
 const Row kXelRows[] = {
-    {HumidityBit, &NotificationSettings::humidMask, " Humidity went beyond;"},
-    {TemperatureBit, &NotificationSettings::extTempMask, " Temperature went beyond;"},
-    {BatteryBit, &NotificationSettings::batteryMask, " Alarm! The battery voltage is out of range;"},
-    {Input1Bit, &NotificationSettings::ac220Mask1, " Alarm operation of the sensor 220V input #1;"},
-    {Input2Bit, &NotificationSettings::ac220Mask2, " Alarm operation of the sensor 220V input #2;"},
+    {XelAlarms::HumidityBit, &NotificationSettings::humidMask, " Humidity went beyond;"},
+    {XelAlarms::TemperatureBit, &NotificationSettings::extTempMask, " Temperature went beyond;"},
+    {XelAlarms::BatteryBit, &NotificationSettings::batteryMask, " Alarm! The battery voltage is out of range;"},
+    {XelAlarms::Input1Bit, &NotificationSettings::ac220Mask1, " Alarm operation of the sensor 220V input #1;"},
+    {XelAlarms::Input2Bit, &NotificationSettings::ac220Mask2, " Alarm operation of the sensor 220V input #2;"},
 };
 
 QString header(const QString &title)
@@ -46,7 +50,7 @@ QString xelPhrases(int latched, const NotificationSettings &s, const XelAlarmNam
     QString phrases;
     if ((latched & LostBit) && (s.lostMask & channel))
         phrases += QLatin1String(" Connection to device lost;");
-    if (latched & LoopBit) {
+    if (latched & XelAlarms::LoopBit) {
         const quint32 loopMasks[4] = {s.stubMask1, s.stubMask2, s.stubMask3, s.stubMask4};
         const int loop = names.lastAlarmLoop;
         if (loop >= 0 && loop < 4 && (loopMasks[loop] & channel))
@@ -116,8 +120,7 @@ QString smsSafe(const QString &text)
 {
     QString out = text;
     for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+        if (isControlChar(c))
             c = QLatin1Char(' ');
     }
     return out;

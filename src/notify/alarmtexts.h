@@ -6,14 +6,8 @@
 
 // What a XEL-08 form hands to the composers besides its latched alarm word:
 // the loop that went into alarm last, the four loop names and the pending CTS
-// text (" CTS #1(KDT_1)," ...; empty when none is pending).
-//
-// The main window's dispatch reads them from the XEL-08 form through its
-// properties, so the form declares
-//     Q_PROPERTY(int lastAlarmLoop ...)       index 0 to 3, -1 when none
-//     Q_PROPERTY(QString ctsNotifyText ...)   the pending CTS text
-// and a slot or Q_INVOKABLE `clearCTSstrNotif()`, which the dispatch calls after
-// composing; the loop names come from the node's XelDesc.
+// text (" CTS #1(KDT_1)," ...; empty when none is pending). The loop is an
+// index 0 to 3, -1 when none is latched.
 struct XelAlarmNames
 {
     int lastAlarmLoop = -1;
@@ -27,18 +21,10 @@ struct XelAlarmNames
 // was added (then nothing is sent). Pure functions of their arguments.
 namespace AlarmTexts {
 
-// Latched alarm bits read here.
-enum LatchedBit : int {
-    LostBit = 0x1,
-    E1Bit = 0x2,
-    DChannelBit = 0x8,
-    LoopBit = 0x10,
-    HumidityBit = 0x20,
-    TemperatureBit = 0x40,
-    BatteryBit = 0x80,
-    Input1Bit = 0x100,
-    Input2Bit = 0x200,
-};
+// The latched bit of a lost connection, the device forms' own (the forms'
+// class is not part of the core; the dispatch checks that the two agree). The
+// other bits are the gateway's (GatewayTraps) and the XEL-08's (XelAlarms).
+constexpr int LostBit = 0x1;
 
 // An SMS body: the text cut to 136 characters and "..." when it has 136 or
 // more, then 0x1A (end of the body for the modem) and 0x0D.

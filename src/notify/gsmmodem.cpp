@@ -259,8 +259,6 @@ void GsmModem::onAtData()
     if (m_smsState >= SmsNumber1 && m_smsState <= SmsNumber3 && m_atBuffer.trimmed().startsWith('>')) {
         m_atBuffer.clear();
         startStep(SmsBody, m_timings.body);
-        if (m_smsPhone == 2)
-            qDebug() << "switchStateCOM" << "body SMS";
         writeAt(m_currentSms.toLatin1());
     }
 }
@@ -320,12 +318,8 @@ void GsmModem::onTimeout()
     case SmsNumber3:
     case SmsBody:
         qWarning() << "GsmModem" << "no reply from the modem in state" << m_smsState << "- the text is dropped";
-        m_smsState = SmsIdle;
         m_smsPhone = -1;
-        m_busy = false;
-        m_callState = CallIdle;
-        emit idle();
-        QTimer::singleShot(0, this, &GsmModem::sendNextSms);
+        endCycleAndContinue();
         return;
     default:
         break;

@@ -4,6 +4,13 @@
 
 #include "notify/smtp.h"
 
+namespace {
+
+// How long a mail dialogue may wait for the server.
+constexpr int kMailTimeoutMs = 30000;
+
+} // namespace
+
 MailDispatcher::MailDispatcher(QObject *parent) : QObject(parent) {}
 
 void MailDispatcher::setLimits(int maxClients, int maxQueued)
@@ -36,7 +43,7 @@ void MailDispatcher::startNext()
     while (m_running < m_maxClients && !m_queue.isEmpty()) {
         const Item item = m_queue.takeFirst();
         auto *client = new Smtp(item.account.user, item.account.password, item.account.server,
-                                item.account.port.trimmed().toInt(), m_timeout);
+                                item.account.port.trimmed().toInt(), kMailTimeoutMs);
         if (!m_extraCa.isEmpty())
             client->addCaCertificates(m_extraCa);
         ++m_running;
@@ -50,7 +57,6 @@ void MailDispatcher::startNext()
                 m_overflowReported = false;
             startNext();
         });
-        emit connecting();
         client->sendMail(item.account.user, item.account.recipient, QStringLiteral("Sentravox"), item.body);
     }
 }

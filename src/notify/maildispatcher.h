@@ -29,7 +29,6 @@ public:
     explicit MailDispatcher(QObject *parent = nullptr);
 
     void setLimits(int maxClients, int maxQueued);
-    void setTimeout(int ms) { m_timeout = ms; }
     // Certificate authorities trusted besides the system's (tests).
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates) { m_extraCa = certificates; }
 
@@ -45,10 +44,9 @@ signals:
     // The status text of every finished client ("Message sent" or "Failed to
     // send message", translated).
     void mailStatus(const QString &text);
-    // A line for the live log ("Email sent!", or why a mail was not sent).
+    // A line for the live log: why a mail was not sent ("Email sent!" follows
+    // `mailStatus` in the main window).
     void generalMessage(const QString &text);
-    // A client was created and starts connecting (benchmarks).
-    void connecting();
 
 private:
     void startNext();
@@ -63,6 +61,5 @@ private:
     int m_maxClients = 4;
     int m_maxQueued = 64;
     int m_running = 0;
-    int m_timeout = 30000;
     bool m_overflowReported = false;
 };

@@ -331,12 +331,6 @@ void MainWindow::modemWork()
     NotificationCenter::of(this)->openDialog();
 }
 
-// The modem's ports and its response timer are served by GsmModem itself.
-void MainWindow::onReadyRead() {}
-void MainWindow::onAudioReadyRead() {}
-void MainWindow::onPCUIReadyRead() {}
-void MainWindow::timeoutReadyRead() {}
-
 void MainWindow::changeSettMod()
 {
     NotificationCenter::of(this)->changeSettMod();
@@ -345,5 +339,5 @@ void MainWindow::changeSettMod()
 void MainWindow::mailSent(const QString &result)
 {
     if (result == Smtp::sentText())
-        NotificationCenter::of(this)->logGeneralMessage(QStringLiteral("Email sent!"));
+        addGeneralMessage(QStringLiteral("Email sent!"));
 }

@@ -36,7 +36,6 @@ QString ModemSearch::ownNumberFrom(const QString &reply)
     QString bare = pieces.at(1);
     bare.remove(QLatin1Char('"'));
     return bare.trimmed().isEmpty() ? QString() : pieces.at(1);
-    return QString();
 }
 
 QList<ModemInfo> ModemSearch::rows() const
@@ -141,7 +140,7 @@ void ModemSearch::step(Probe *p)
 {
     ModemInfo &modem = m_all[p->index];
     const QString text = QString::fromLatin1(p->reply);
-    if (p->stage == 2 && p->port && p->reply.size() >= 0 && modem.ownNumber.isEmpty()) {
+    if (p->stage == 2 && p->port && modem.ownNumber.isEmpty()) {
         // The reply to AT+CNUM has just been read.
         const int at = text.indexOf(QLatin1String("+CNUM"));
         if (at >= 0)

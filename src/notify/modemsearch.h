@@ -34,7 +34,6 @@ public:
     explicit ModemSearch(Opener opener, QObject *parent = nullptr);
 
     void setRelease(Release release) { m_release = std::move(release); }
-    void setReplyTimeout(int ms) { m_replyTimeout = ms; }
 
     // Starts the search; `finished` follows (also when nothing is found).
     void start(const QList<QextPortInfo> &modemPorts, const QList<QextPortInfo> &serialPorts,

@@ -44,8 +44,8 @@ Notification::Notification(NotificationSettings &settings, QWidget *parent, Mode
     connect(m_search, &ModemSearch::finished, this, &Notification::fillModemList);
     ui->lineEdit_COM1->addItem(tr("Searching for modems..."));
     ui->lineEdit_COM1->setEnabled(false);
-    m_search->start(QextSerialEnumerator::listModemPorts(), QextSerialEnumerator::listSerialPorts(),
-                    m_preselectImei);
+    const QList<QextPortInfo> ports = QextSerialEnumerator::listSerialPorts();
+    m_search->start(QextSerialEnumerator::listModemPorts(ports), ports, m_preselectImei);
     loadWidgets();
 }
 
@@ -147,18 +147,13 @@ void Notification::loadWidgets()
         b->setChecked(lost & NotificationSettings::NotifyCall);
 }
 
-bool Notification::isPhoneNumber(const QString &text)
-{
-    return GsmModem::isPhoneNumber(text);
-}
-
 QString Notification::checkInput() const
 {
     const QLineEdit *phones[3] = {ui->lineEditSettingsSMSnotifyPhoneNumber_1, ui->lineEditSettingsSMSnotifyPhoneNumber_2,
                                   ui->lineEditSettingsSMSnotifyPhoneNumber_3};
     for (int i = 0; i < 3; ++i) {
         const QString text = phones[i]->text().trimmed();
-        if (!text.isEmpty() && !isPhoneNumber(text))
+        if (!text.isEmpty() && !GsmModem::isPhoneNumber(text))
             return tr("Phone number %1 may hold only digits and one leading \"+\"").arg(i + 1);
     }
     const QString server = ui->lineEdit_SMTPServer->text();

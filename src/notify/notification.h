@@ -36,8 +36,6 @@ public:
     const ModemSearch *search() const { return m_search; }
     const QList<ModemInfo> &modems() const { return m_modems; }
 
-    static bool isPhoneNumber(const QString &text);
-
 signals:
     void openCom();
     void sgnEnableMail(bool on);

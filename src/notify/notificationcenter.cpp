@@ -1,13 +1,9 @@
 #include "notify/notificationcenter.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QDebug>
-#include <QSettings>
-#include <QVariant>
 
 #include "app/mainwindow.h"
-#include "app/settingsstore.h"
 #include "notify/alarmtexts.h"
 #include "notify/gsmmodem.h"
 #include "notify/maildispatcher.h"
@@ -17,6 +13,7 @@
 #include "tree/gatewaydesc.h"
 #include "ui_mainwindow.h"
 #include "xel/xeldesc.h"
+#include "xel/xelform.h"
 
 NotificationCenter::NotificationCenter(MainWindow *window) : QObject(window), m_window(window)
 {
@@ -26,14 +23,13 @@ NotificationCenter::NotificationCenter(MainWindow *window) : QObject(window), m_
         this);
     m_mail = new MailDispatcher(this);
     connect(m_modem, &GsmModem::connectionChanged, this, &NotificationCenter::onConnectionChanged);
-    connect(m_modem, &GsmModem::generalMessage, this, &NotificationCenter::logGeneralMessage);
-    connect(m_mail, &MailDispatcher::generalMessage, this, &NotificationCenter::logGeneralMessage);
+    connect(m_modem, &GsmModem::generalMessage, window, &MainWindow::addGeneralMessage);
+    connect(m_mail, &MailDispatcher::generalMessage, window, &MainWindow::addGeneralMessage);
     connect(m_mail, &MailDispatcher::mailStatus, window, &MainWindow::mailSent);
 
     // A mail server with a certificate of the operator's own authority: the
     // authority's certificate file, trusted besides the system's.
-    QSettings settings(SettingsStore::organisation(), SettingsStore::application());
-    const QString caFile = settings.value(QStringLiteral("MainWindow/ModemWork/smtp_ca_file")).toString();
+    const QString caFile = window->notificationSettings.smtpCaFile;
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> ca = QSslCertificate::fromPath(caFile);
         if (ca.isEmpty())
@@ -54,6 +50,8 @@ void NotificationCenter::setExtraCaCertificates(const QList<QSslCertificate> &ce
     m_mail->setExtraCaCertificates(certificates);
 }
 
+static_assert(AlarmTexts::LostBit == BaseDevice::LostBit, "the alarm texts test the device forms' lost bit");
+
 namespace {
 
 bool isXel(const GatewayDesc *node)
@@ -70,9 +68,10 @@ XelAlarmNames xelNames(const GatewayDesc *node)
         names.loopNames[2] = x->stubName3;
         names.loopNames[3] = x->stubName4;
     }
-    const QVariant loop = node->form->property("lastAlarmLoop");
-    names.lastAlarmLoop = loop.isValid() ? loop.toInt() : -1;
-    names.ctsText = node->form->property("ctsNotifyText").toString();
+    if (const auto *form = qobject_cast<const XelForm *>(node->form)) {
+        names.lastAlarmLoop = form->lastAlarmLoop();
+        names.ctsText = form->getCTSstrNotif();
+    }
     return names;
 }
 
@@ -102,8 +101,8 @@ void NotificationCenter::composeMail(GatewayDesc *node)
 
 void NotificationCenter::afterDispatch(GatewayDesc *node)
 {
-    if (isXel(node) && node->form->metaObject()->indexOfMethod("clearCTSstrNotif()") >= 0)
-        QMetaObject::invokeMethod(node->form, "clearCTSstrNotif", Qt::DirectConnection);
+    if (auto *form = qobject_cast<XelForm *>(node->form))
+        form->clearCTSstrNotif();
 }
 
 void NotificationCenter::openDialog()
@@ -112,7 +111,7 @@ void NotificationCenter::openDialog()
     auto release = [this](const QString &name) {
         if (name == m_modem->atPortName())
             m_modem->releaseAtPort();
-        m_window->modemReady = m_modem->isReady();
+        syncModemReady();
     };
     auto *dialog = new Notification(m_window->notificationSettings, m_window, release);
     m_window->notificationDialog = dialog;
@@ -128,7 +127,7 @@ void NotificationCenter::connectAtPort()
 {
     if (m_window->notificationSettings.connectRequested && m_window->notificationSettings.modemConnected)
         m_modem->reopenAtPort();
-    m_window->modemReady = m_modem->isReady();
+    syncModemReady();
 }
 
 void NotificationCenter::changeSettMod()
@@ -137,29 +136,18 @@ void NotificationCenter::changeSettMod()
         m_modem->connectPorts();
     else
         m_modem->disconnectPorts();
-    m_window->modemReady = m_modem->isReady();
+    syncModemReady();
     if (!m_window->notificationSettings.modemConnected)
         emit m_window->closeFlg_connect();
 }
 
-void NotificationCenter::onConnectionChanged(bool connected)
+void NotificationCenter::syncModemReady()
 {
     m_window->modemReady = m_modem->isReady();
-    QAction *action = m_window->ui->actionNotification;
-    if (connected)
-        action->setIcon(m_window->notificationActiveIcon);
-    else if (!m_window->mailIconOn)
-        action->setIcon(m_window->notificationIdleIcon);
 }
 
-void NotificationCenter::logGeneralMessage(const QString &text)
+void NotificationCenter::onConnectionChanged()
 {
-    auto *entry = new LogEntry;
-    entry->time = QStringLiteral("<") + QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
-                  + QStringLiteral("> ");
-    entry->source = MainWindow::tr("GENERAL MESSAGE - ");
-    entry->text = text;
-    entry->level = 1;
-    m_window->logModel.addEntry(entry);
-    m_window->logModel.refresh();
+    syncModemReady();
+    m_window->updateNotificationIcon();
 }

@@ -13,9 +13,9 @@ class Notification;
 
 // Ties the notification classes to the main window: composes the alarm texts of
 // a node for the modem and the mail dispatcher, opens the notification dialog
-// and connects or disconnects the modem for it, keeps `modemReady`, the tool
-// bar icon and the live log's general messages in step. One per main window
-// (a child of it, made on first use).
+// and connects or disconnects the modem for it, keeps `modemReady` and the tool
+// bar icon in step and hands the modem's and the mail's reports to the live
+// log's general messages. One per main window (a child of it, made on first use).
 class NotificationCenter : public QObject
 {
     Q_OBJECT
@@ -43,11 +43,12 @@ public:
     // Certificate authorities trusted for the mail server besides the system's.
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
 
-    // One line "GENERAL MESSAGE - " + text in the live log (no database row).
-    void logGeneralMessage(const QString &text);
-
 private:
-    void onConnectionChanged(bool connected);
+    // `modemReady` follows whether the modem's AT port is open (the icon
+    // follows only the modem's connections and the mail switch, so a modem
+    // search that borrows the port does not make it blink).
+    void syncModemReady();
+    void onConnectionChanged();
 
     MainWindow *m_window;
     GsmModem *m_modem = nullptr;

@@ -18,7 +18,8 @@ struct ModemInfo
 
 // Phones, e-mail account, the saved modem and the per-group notification masks.
 // Group "MainWindow", subgroup "ModemWork" of the settings file (the password
-// lives in the keyring); the last two flags are never stored.
+// lives in the keyring); `smtpCaFile` is only read, the last two flags are never
+// stored.
 struct NotificationSettings
 {
     // Bits of every mask. In a phone mask: the phone gets SMS texts / calls. In
@@ -34,6 +35,9 @@ struct NotificationSettings
     QString smtpUser;
     QString smtpPassword;
     QString smtpRecipient;
+    // A file of certificate authorities trusted for the mail server besides the
+    // system's ("smtp_ca_file"; empty: the system's only).
+    QString smtpCaFile;
     ModemInfo *savedModem = nullptr;
     quint32 phoneMask1 = 0;
     quint32 phoneMask2 = 0;

@@ -91,7 +91,12 @@ QList<QextPortInfo> QextSerialEnumerator::listSerialPorts()
 
 QList<QextPortInfo> QextSerialEnumerator::listModemPorts()
 {
-    return sorted(modemInterfaces(allPorts()));
+    return listModemPorts(allPorts());
+}
+
+QList<QextPortInfo> QextSerialEnumerator::listModemPorts(const QList<QextPortInfo> &ports)
+{
+    return sorted(modemInterfaces(ports));
 }
 
 bool QextSerialEnumerator::portNameLess(const QextPortInfo &a, const QextPortInfo &b)

@@ -47,6 +47,9 @@ public:
 
     static QList<QextPortInfo> listSerialPorts();
     static QList<QextPortInfo> listModemPorts();
+    // The modem interfaces among `ports` (a list of listSerialPorts), sorted, so
+    // that one enumeration gives both lists.
+    static QList<QextPortInfo> listModemPorts(const QList<QextPortInfo> &ports);
 
     // Replaces the platform's list (nullptr: back to the platform).
     static void setSource(Source source);

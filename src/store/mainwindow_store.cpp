@@ -49,18 +49,6 @@ void reportFailure(const char *operation, const QString &message, const QString 
     FileLog::endProcess(QString::fromLatin1(operation));
 }
 
-// A general message in the live log.
-void addGeneralMessage(MainWindow *w, const QString &text)
-{
-    auto *line = new LogEntry;
-    line->time = QStringLiteral("<%1> ").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-    line->source = MainWindow::tr("GENERAL MESSAGE - ");
-    line->text = text;
-    line->level = 1;
-    w->logModel.addEntry(line);
-    w->logModel.refresh();
-}
-
 // A box that does not hold up the caller: storing goes on while it is open.
 void showStorageBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
@@ -115,13 +103,26 @@ QTreeWidgetItem *rootTreeItem(MTreeWidget *tree, const QString &name)
 
 } // namespace
 
+// ---- general messages ----------------------------------------------------------
+
+void MainWindow::addGeneralMessage(const QString &text)
+{
+    auto *line = new LogEntry;
+    line->time = eventBatch.logTime(QDateTime::currentDateTime());
+    line->source = tr("GENERAL MESSAGE - ");
+    line->text = text;
+    line->level = 1;
+    logModel.addEntry(line);
+    logModel.refresh();
+}
+
 // ---- start-up load -------------------------------------------------------------
 
 void MainWindow::xelConfigLoad()
 {
     connect(&database, &EventStore::failed, this, [this](const QString &operation, const QString &message) {
         qCritical() << operation << QStringLiteral("\"%1\"").arg(message);
-        addGeneralMessage(this, message);
+        addGeneralMessage(message);
         if (operation == QLatin1String("clearHistory"))
             QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
     });
@@ -132,13 +133,13 @@ void MainWindow::xelConfigLoad()
                                 "as soon as the database accepts them again.")
             + QStringLiteral("\r\n") + error;
         qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(this, text);
+        addGeneralMessage(text);
         showStorageBox(QMessageBox::Critical, tr("Error"), text);
     });
     connect(&database, &EventStore::storingResumed, this, [this](int written) {
         const QString text = tr("Events are stored in the database again; %1 kept events were written.").arg(written);
         qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(this, text);
+        addGeneralMessage(text);
         showStorageBox(QMessageBox::Information, tr("XEL Dozidez"), text);
     });
     connect(&database, &EventStore::storingLimitReached, this, [this](const QString &error, int kept) {
@@ -146,7 +147,7 @@ void MainWindow::xelConfigLoad()
                                  .arg(kept)
             + QStringLiteral("\r\n") + error;
         qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(this, text);
+        addGeneralMessage(text);
         fatalFailure("run", tr("Error insert to the database"), text);
     });
 

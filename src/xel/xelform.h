@@ -47,10 +47,6 @@ class XelForm : public BaseDevice
     Q_PROPERTY(double voltHighVal READ voltHighVal WRITE setVoltHighVal)
     Q_PROPERTY(double voltLowVal READ voltLowVal WRITE setVoltLowVal)
     Q_PROPERTY(int ctsCount READ ctsCount WRITE setCtsCount)
-    // Read by the alarm notifications: the loop to name (-1 none latched) and the
-    // pending CTS text.
-    Q_PROPERTY(int lastAlarmLoop READ lastAlarmLoop)
-    Q_PROPERTY(QString ctsNotifyText READ getCTSstrNotif)
 public:
     enum Page { MonitoringPage, StatisticsPage, SettingsPage, CtsPage, MeterPage, LostPage };
 

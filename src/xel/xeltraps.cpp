@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "app/controlchars.h"
+
 namespace XelTraps {
 
 namespace {
@@ -34,9 +36,8 @@ QString escapeControls(const QString &text)
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
-            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        if (isControlChar(c))
+            out += QStringLiteral("\\x%1").arg(ushort(c.unicode()), 2, 16, QLatin1Char('0'));
         else
             out += c;
     }

@@ -161,6 +161,9 @@ void TestAlarmTexts::controlCharactersCannotEndTheBody()
     QCOMPARE(sms.count(QChar(0x0D)), 1);
     // Cyrillic names stay as they are (the modem port turns them into "?").
     QCOMPARE(smsSafe(QStringLiteral("Склад")), QStringLiteral("Склад"));
+    // C0, DEL and C1 go; the printable neighbours of each range stay.
+    const char16_t edges[] = {0x00, 0x1F, 0x20, 0x7E, 0x7F, 0x80, 0x9F, 0xA0};
+    QCOMPARE(smsSafe(QString::fromUtf16(edges, 8)), QStringLiteral("   ~   ") + QChar(0xA0));
 }
 
 void TestAlarmTexts::voiceCalls()

@@ -216,7 +216,7 @@ void TestXelForm::loopAndInputEvents()
     QCOMPARE(f.channels, QList<int>{1});
     QCOMPARE(f.form->alarmFlags(), 0x10);
     QCOMPARE(int(f.form->loopAlarmBits), 2);
-    QCOMPARE(f.form->property("lastAlarmLoop").toInt(), 1);
+    QCOMPARE(f.form->lastAlarmLoop(), 1);
     QVERIFY(f.form->logLines().last().endsWith(" - Loop 1 (Hall) is went into alarm state"));
     f.clear();
     f.answer(60, 1);
@@ -400,7 +400,7 @@ void TestXelForm::ctsReadings()
     f.answer(154, 70, 0);
     QCOMPARE(f.codes, QList<int>{78});
     QVERIFY(f.form->hasCTSstrNotif());
-    QCOMPARE(f.form->property("ctsNotifyText").toString(), " CTS #1(KDT_1),");
+    QCOMPARE(f.form->getCTSstrNotif(), " CTS #1(KDT_1),");
     f.form->clearCTSstrNotif();
     QVERIFY(!f.form->hasCTSstrNotif());
     f.answer(154, -12, 0);
