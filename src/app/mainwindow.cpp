@@ -73,10 +73,8 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     connect(&snmpClient, &SnmpClient::trap, this, &MainWindow::trap);
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
-    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] {
-        trapRoutes.clear();
-        eventBatch.begin();
-    });
+    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { eventBatch.begin(); });
+    // The routes found in a turn never outlive it.
     connect(&snmpClient, &SnmpClient::deliveryEnds, this, [this] {
         eventBatch.end();
         trapRoutes.clear();
