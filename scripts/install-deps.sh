@@ -17,12 +17,13 @@ echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
 # Another apt or dpkg (an unattended upgrade, a second checkout's set-up) may hold
-# the package manager's locks: wait for them, up to 20 minutes, instead of failing.
+# the package manager's locks: while apt says a lock is held, try again every
+# 10 seconds, up to 20 minutes, instead of failing.
 apt_wait() {
     local out status
     for _ in $(seq 120); do
         status=0
-        out=$($SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1) || status=$?
+        out=$($SUDO env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>&1) || status=$?
         printf '%s\n' "$out"
         if [ "$status" -eq 0 ]; then return 0; fi
         if ! printf '%s' "$out" | grep -qiE 'could not get lock|unable to lock|is another process using it'; then

@@ -2,9 +2,6 @@
 // history pane and the XEL-08 form wiring.
 #include "app/mainwindow.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
@@ -21,6 +18,7 @@
 #include "app/about.h"
 #include "app/colortable.h"
 #include "app/eventtable.h"
+#include "app/filelog.h"
 #include "app/languagechange.h"
 #include "app/schedule.h"
 #include "app/settingdialog.h"
@@ -75,10 +73,8 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     connect(&snmpClient, &SnmpClient::trap, this, &MainWindow::trap);
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
-    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] {
-        trapRoutes.clear();
-        eventBatch.begin();
-    });
+    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { eventBatch.begin(); });
+    // The routes found in a turn never outlive it.
     connect(&snmpClient, &SnmpClient::deliveryEnds, this, [this] {
         eventBatch.end();
         trapRoutes.clear();
@@ -185,15 +181,13 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
         QMessageBox::information(nullptr, QString(), tr("Can't use port 162"));
         break;
     }
-    qCritical() << "MainWindow" << "SNMP ports" << m_ports.snmpRequest << m_ports.snmpTrap << "cannot be bound";
     // Past start-up (the watchdog's re-creation) the events queued so far are
     // stored before the station ends.
     if (database.isRunning())
         stopDatabaseWriter();
-    // Nothing is destroyed on the way out: threads still running (the trap
-    // reader) cannot trip over it, and the end is exit code 1, never an abort.
-    std::fflush(nullptr);
-    std::_Exit(1);
+    FileLog::endProcess(QStringLiteral("MainWindow SNMP ports %1 %2 cannot be bound")
+                            .arg(m_ports.snmpRequest)
+                            .arg(m_ports.snmpTrap));
 }
 
 void MainWindow::buildIconSet()

@@ -36,16 +36,26 @@ QString memoryKey(const QString &service, const QString &key)
     return service + QLatin1Char('\n') + key;
 }
 
-// Switches the session to the in-memory store, with one warning per session.
+// Says once per session that secrets are kept in memory, whichever reason
+// comes first.
+void warnSessionOnly(const QString &text)
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    qWarning().noquote() << text;
+}
+
+// Switches the session to the in-memory store.
 void fallBackToMemory(const QString &reason)
 {
     if (keyringState() == Keyring::Missing)
         return;
     keyringState() = Keyring::Missing;
-    qWarning().noquote() << QStringLiteral(
-                                "SecretStore: the system keyring is not available (%1); passwords "
-                                "and communities are kept in memory for this session only")
-                                .arg(reason);
+    warnSessionOnly(QStringLiteral("SecretStore: the system keyring is not available (%1); passwords "
+                                   "and communities are kept in memory for this session only")
+                        .arg(reason));
 }
 
 #ifdef DOZ_HAVE_KEYCHAIN
@@ -150,24 +160,20 @@ bool SecretStore::keyringAvailable() const
 bool SecretStore::write(const QString &key, const QString &value)
 {
 #ifdef DOZ_HAVE_KEYCHAIN
-    if (keyringAvailable() && writeWouldPrompt(m_timeoutMs)) {
-        // Kept for this session, without asking anyone: reads find it here first.
-        static bool told = false;
-        if (!told)
-            qWarning().noquote() << QStringLiteral("SecretStore: the keyring has no unlocked default collection; "
-                                                   "a changed password or community is kept for this session only");
-        told = true;
-        sessionSecrets().insert(memoryKey(m_service, key), value);
-        return true;
-    }
     if (keyringAvailable()) {
-        auto *job = new QKeychain::WritePasswordJob(m_service);
-        job->setKey(key);
-        job->setTextData(value);
-        const JobResult r = runJob(job, m_timeoutMs);
-        if (r.finished && r.error == QKeychain::NoError)
-            return true;
-        fallBackToMemory(r.errorString);
+        if (writeWouldPrompt(m_timeoutMs)) {
+            // Kept for this session, without asking anyone: reads find it here first.
+            warnSessionOnly(QStringLiteral("SecretStore: the keyring has no unlocked default collection; "
+                                           "a changed password or community is kept for this session only"));
+        } else {
+            auto *job = new QKeychain::WritePasswordJob(m_service);
+            job->setKey(key);
+            job->setTextData(value);
+            const JobResult r = runJob(job, m_timeoutMs);
+            if (r.finished && r.error == QKeychain::NoError)
+                return true;
+            fallBackToMemory(r.errorString);
+        }
     }
 #else
     keyringAvailable();
@@ -178,22 +184,17 @@ bool SecretStore::write(const QString &key, const QString &value)
 
 QString SecretStore::read(const QString &key, bool *found)
 {
-    if (found)
-        *found = false;
-#ifdef DOZ_HAVE_KEYCHAIN
+    // A value this session keeps in memory comes first.
     const auto kept = sessionSecrets().constFind(memoryKey(m_service, key));
-    if (kept != sessionSecrets().constEnd()) {
-        if (found)
-            *found = true;
-        return kept.value();
-    }
-    if (keyringAvailable()) {
+    const bool inMemory = kept != sessionSecrets().constEnd();
+#ifdef DOZ_HAVE_KEYCHAIN
+    if (!inMemory && keyringAvailable()) {
         auto *job = new QKeychain::ReadPasswordJob(m_service);
         job->setKey(key);
         const JobResult r = runJob(job, m_timeoutMs);
         if (!keyringMissing(r)) {
-            if (r.error == QKeychain::NoError && found)
-                *found = true;
+            if (found)
+                *found = r.error == QKeychain::NoError;
             return r.error == QKeychain::NoError ? r.text : QString();
         }
         fallBackToMemory(r.errorString);
@@ -201,12 +202,9 @@ QString SecretStore::read(const QString &key, bool *found)
 #else
     keyringAvailable();
 #endif
-    const auto it = sessionSecrets().constFind(memoryKey(m_service, key));
-    if (it == sessionSecrets().constEnd())
-        return QString();
     if (found)
-        *found = true;
-    return it.value();
+        *found = inMemory;
+    return inMemory ? kept.value() : QString();
 }
 
 bool SecretStore::remove(const QString &key)
@@ -217,13 +215,11 @@ bool SecretStore::remove(const QString &key)
         auto *job = new QKeychain::DeletePasswordJob(m_service);
         job->setKey(key);
         const JobResult r = runJob(job, m_timeoutMs);
-        if (!keyringMissing(r))
-            return true;
-        fallBackToMemory(r.errorString);
+        if (keyringMissing(r))
+            fallBackToMemory(r.errorString);
     }
 #else
     keyringAvailable();
 #endif
-    sessionSecrets().remove(memoryKey(m_service, key));
     return true;
 }

@@ -33,13 +33,6 @@ constexpr int TrimDelayMs = 3000;
 constexpr int TrapReceiveBuffer = 8 * 1024 * 1024;
 constexpr int RequestReceiveBuffer = 1024 * 1024;
 
-QHostAddress plainAddress(const QHostAddress &address)
-{
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4) : address;
-}
-
 // Fills `out` with the address and port; false for an address of no family.
 bool socketAddress(const QHostAddress &address, quint16 port, sockaddr_storage *out, socklen_t *length)
 {
@@ -105,6 +98,13 @@ int bindUdp(const QHostAddress &address, quint16 port, int receiveBuffer, quint1
 
 } // namespace
 
+QHostAddress plainAddress(const QHostAddress &address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
+}
+
 SnmpClient::SnmpClient(QObject *parent)
     : QObject(parent),
       m_readCommunity(QByteArrayLiteral("public")),
@@ -139,7 +139,6 @@ SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trap
         return TrapPortFailed;
     }
     m_trapPort = m_boundTrapPort;
-    stopTrapsFlag = false;
     // Ids start again at 1 with new sockets; takeRequestId still skips the ids
     // whose answers are awaited, so no form's request is taken over by another.
     nextRequestId = 1;
@@ -178,7 +177,6 @@ SnmpClient::BindResult SnmpClient::reinitialSocets()
 
 void SnmpClient::stopTraps()
 {
-    stopTrapsFlag = true;
     if (m_reader)
         m_reader->setOneTrapPerWake(true);
 }
@@ -326,16 +324,6 @@ void SnmpClient::forgetResponder(SnmpResponder *device)
         else
             ++it;
     }
-}
-
-void SnmpClient::readPendingDatagrams()
-{
-    deliver();
-}
-
-void SnmpClient::readPendingDatagramsServer()
-{
-    deliver();
 }
 
 void SnmpClient::postDelivery()

@@ -16,6 +16,9 @@
 class SnmpReader;
 class SnmpResponder;
 
+// `address`, or the plain IPv4 address an IPv4-mapped IPv6 one stands for.
+QHostAddress plainAddress(const QHostAddress &address);
+
 // One datagram as the reader thread decoded it: a trap or an answer.
 struct SnmpReceived
 {
@@ -113,11 +116,6 @@ signals:
     void deliveryBegins();
     void deliveryEnds();
 
-public slots:
-    // Deliver what the reader has handed over (the reader wakes them itself).
-    void readPendingDatagrams();
-    void readPendingDatagramsServer();
-
 private:
     struct Pending
     {
@@ -150,7 +148,6 @@ private:
     QElapsedTimer m_lastDelivery;
 
     int nextRequestId = 1;
-    bool stopTrapsFlag = false;
     QByteArray m_readCommunity;
     QByteArray m_writeCommunity;
     quint16 m_agentPort = 161;

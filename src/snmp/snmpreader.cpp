@@ -30,10 +30,7 @@ QHostAddress addressOf(const sockaddr_storage &from, quint16 *port)
     if (from.ss_family == AF_INET6) {
         const auto *in6 = reinterpret_cast<const sockaddr_in6 *>(&from);
         *port = ntohs(in6->sin6_port);
-        QHostAddress a(reinterpret_cast<const quint8 *>(&in6->sin6_addr));
-        bool isV4 = false;
-        const quint32 v4 = a.toIPv4Address(&isV4);
-        return isV4 ? QHostAddress(v4) : a;
+        return plainAddress(QHostAddress(reinterpret_cast<const quint8 *>(&in6->sin6_addr)));
     }
     *port = 0;
     return QHostAddress();

@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 #include <QtDebug>
 
-#include "app/filelog.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 
@@ -236,8 +235,6 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
     storingStopped(db, prepared, error);
 }
 
-// Writes every kept event in one transaction; on success the store is back to
-// normal. Whatever jobs wrote meanwhile is committed first.
 // Writes the kept events again, oldest first, in transactions of a bounded
 // size, truncating the write-ahead log after each, so that a disk with little
 // room again still takes them; on success the store is back to normal. What is
@@ -372,9 +369,6 @@ void insertDatabaseThread::run()
 EventStore::EventStore(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<SqlStatement>();
-    m_fatal = [](const QString &operation, const QString &message) {
-        FileLog::endProcess(operation + QLatin1Char(' ') + message);
-    };
 }
 
 EventStore::~EventStore()
@@ -387,13 +381,6 @@ bool EventStore::isRunning() const
     return m_thread && m_thread->isRunning();
 }
 
-void EventStore::setFatalHandler(insertDatabaseThread::FatalHandler handler)
-{
-    m_fatal = std::move(handler);
-    if (m_thread)
-        m_thread->setFatalHandler(m_fatal);
-}
-
 EventStore::OpenResult EventStore::open(const QString &fileName)
 {
     OpenResult result;
@@ -402,7 +389,6 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     m_fileName = fileName;
     m_connection = QStringLiteral("doz-store-%1").arg(connectionSerial.fetchAndAddRelaxed(1));
     m_thread = new insertDatabaseThread(&m_queue, m_connection);
-    m_thread->setFatalHandler(m_fatal);
     m_thread->setRetryLimit(m_retryLimit);
     m_thread->setRetryIntervalMs(m_retryIntervalMs);
     m_thread->setWalLimitBytes(m_walLimit);

@@ -46,14 +46,11 @@ class insertDatabaseThread : public QThread
 {
     Q_OBJECT
 public:
-    using FatalHandler = std::function<void(const QString &operation, const QString &message)>;
-
     static constexpr int defaultRetryLimit = 1000000;
     static constexpr qint64 defaultWalLimitBytes = 4 * 1024 * 1024;
 
     insertDatabaseThread(StatementQueue *queue, const QString &connectionName);
 
-    void setFatalHandler(FatalHandler handler) { m_fatal = std::move(handler); }
     QString connectionName() const { return m_connection; }
 
     // Set before the thread starts.
@@ -91,7 +88,6 @@ private:
 
     StatementQueue *m_queue;
     QString m_connection;
-    FatalHandler m_fatal;
     bool m_dirty = false;
     int m_retryLimit = defaultRetryLimit;
     int m_retryIntervalMs = 1000;
@@ -171,7 +167,6 @@ public:
     // driver's error when events could not be written).
     bool finish(QString *error = nullptr);
 
-    void setFatalHandler(insertDatabaseThread::FatalHandler handler);
     // Take effect at the next open().
     void setRetryLimit(int events) { m_retryLimit = events; }
     void setRetryIntervalMs(int ms) { m_retryIntervalMs = ms; }
@@ -197,7 +192,6 @@ private:
     insertDatabaseThread *m_thread = nullptr;
     QThread *m_checkpointer = nullptr;
     QAtomicInt m_stopCheckpoints;
-    insertDatabaseThread::FatalHandler m_fatal;
     QString m_fileName;
     QString m_connection;
     int m_retryLimit = insertDatabaseThread::defaultRetryLimit;

@@ -40,12 +40,11 @@ void reportFailure(const char *operation, const QString &message, const QString 
     QMessageBox::critical(nullptr, MainWindow::tr("Error"), text, QMessageBox::Ok);
 }
 
-// A failure the station cannot go on after: the box, which the operator closes,
-// then the fatal diagnostic and exit code 1.
+// A failure the station cannot go on after: reported as above (the operator
+// closes the box), then the fatal diagnostic and exit code 1.
 [[noreturn]] void fatalFailure(const char *operation, const QString &message, const QString &driverError)
 {
-    QMessageBox::critical(nullptr, MainWindow::tr("Error"), message + QStringLiteral("\r\n") + driverError,
-                          QMessageBox::Ok);
+    reportFailure(operation, message, driverError);
     FileLog::endProcess(QString::fromLatin1(operation));
 }
 
@@ -146,7 +145,6 @@ void MainWindow::xelConfigLoad()
         const QString text = tr("%1 events could not be stored and no more can be kept; the station stops.")
                                  .arg(kept)
             + QStringLiteral("\r\n") + error;
-        qCritical() << "insertDatabaseThread" << text;
         addGeneralMessage(text);
         fatalFailure("run", tr("Error insert to the database"), text);
     });
@@ -156,19 +154,13 @@ void MainWindow::xelConfigLoad()
     // A database that cannot be used ends the station: it could store nothing.
     switch (opened.status) {
     case EventStore::Unusable:
-        qCritical() << "openDataBase" << "Error open the database" << opened.error;
         fatalFailure("openDataBase", tr("Error open the database"), opened.error);
     case EventStore::OpenFailed:
-        qCritical() << "openDataBase" << "Error open the database";
-        QMessageBox::critical(nullptr, tr("Error"), tr("Error open the database") + QStringLiteral("\r\n"), QMessageBox::Ok);
-        qCritical() << "restoreDataBase" << QStringLiteral("\"%1\"").arg(tr("Error create the database") + QStringLiteral("\r\n") + opened.error);
+        reportFailure("openDataBase", tr("Error open the database"), QString());
         fatalFailure("restoreDataBase", tr("Error create the database"), opened.error);
     case EventStore::CreateFailed:
-        qCritical() << "restoreDataBase" << QStringLiteral("\"%1\"").arg(tr("Error create the database") + QStringLiteral("\r\n") + opened.error);
         fatalFailure("restoreDataBase", tr("Error create the database"), opened.error);
     case EventStore::VersionFailed:
-        qCritical() << "xelConfigLoad" << QStringLiteral("\"%1\"").arg(tr("Error work the database") + QStringLiteral("\r\n") + opened.error);
-        fatalFailure("xelConfigLoad", tr("Error work the database"), opened.error);
     case EventStore::UpgradeFailed:
         fatalFailure("xelConfigLoad", tr("Error work the database"), opened.error);
     case EventStore::Created:
@@ -194,10 +186,8 @@ void MainWindow::xelConfigLoad()
     }
 
     const SqlResult result = database.exec(StoreRows::selectNodes());
-    if (!result.ok) {
-        qCritical() << "xelConfigLoad" << QStringLiteral("\"%1\"").arg(tr("Error work the database") + QStringLiteral("\r\n") + result.error);
+    if (!result.ok)
         fatalFailure("xelConfigLoad", tr("Error work the database"), result.error);
-    }
     QList<NodeRow> rows;
     rows.reserve(result.rows.size());
     for (const QSqlRecord &record : result.rows)
@@ -259,8 +249,6 @@ void MainWindow::xelConfigLoad()
         case GatewayDesc::Xel:
             desc->xelDesc = new XelDesc;
             createXelForm(desc);
-            if (formHasMethod(desc->form, "markLostWithoutAddress()"))
-                QMetaObject::invokeMethod(desc->form, "markLostWithoutAddress", Qt::DirectConnection);
             if (desc->ipaddr.isNull())
                 countLost(desc);
             readXELDatabase(desc, uint(desc->id));

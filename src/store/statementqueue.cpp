@@ -3,10 +3,30 @@
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 
+namespace {
+
+// The "logdata" insert of `count` rows from `rows`, starting at `first`.
+SqlStatement eventRowsInsert(const QList<EventRow> &rows, qsizetype first, int count)
+{
+    SqlStatement s;
+    s.text = QStringLiteral("INSERT INTO logdata( id, date, type, channel)VALUES(?, ?, ?, ?)");
+    s.text.reserve(s.text.size() + count * 15);
+    for (int i = 1; i < count; ++i)
+        s.text += QStringLiteral(",(?, ?, ?, ?)");
+    s.text += QLatin1Char(';');
+    s.values.reserve(count * 4);
+    for (qsizetype i = first; i < first + count; ++i) {
+        const EventRow &r = rows.at(i);
+        s.values << r.id << r.date << r.type << r.channel;
+    }
+    return s;
+}
+
+} // namespace
+
 SqlStatement eventInsertStatement(qint64 id, const QString &date, int type, int channel)
 {
-    return SqlStatement{QStringLiteral("INSERT INTO logdata( id, date, type, channel)VALUES(?, ?, ?, ?);"),
-                        {id, date, type, channel}};
+    return eventRowsInsert({EventRow{id, date, type, channel}}, 0, 1);
 }
 
 QList<SqlStatement> eventInsertStatements(const QList<EventRow> &rows)
@@ -19,29 +39,15 @@ QList<SqlStatement> eventInsertStatements(const QList<EventRow> &rows)
     QList<SqlStatement> statements;
     qsizetype next = 0;
     for (int shape : shapes) {
-        while (rows.size() - next >= shape) {
-            SqlStatement s;
-            s.text = QStringLiteral("INSERT INTO logdata( id, date, type, channel)VALUES(?, ?, ?, ?)");
-            s.text.reserve(s.text.size() + shape * 15);
-            for (int i = 1; i < shape; ++i)
-                s.text += QStringLiteral(",(?, ?, ?, ?)");
-            s.text += QLatin1Char(';');
-            s.values.reserve(shape * 4);
-            for (int i = 0; i < shape; ++i, ++next) {
-                const EventRow &r = rows.at(next);
-                s.values << r.id << r.date << r.type << r.channel;
-            }
-            statements.append(std::move(s));
-        }
+        for (; rows.size() - next >= shape; next += shape)
+            statements.append(eventRowsInsert(rows, next, shape));
     }
     return statements;
 }
 
 void StatementQueue::put(const SqlStatement &statement)
 {
-    DbTask task;
-    task.statement = statement;
-    putTask(std::move(task));
+    putAll({statement});
 }
 
 void StatementQueue::putTask(DbTask task)

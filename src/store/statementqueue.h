@@ -36,9 +36,10 @@ struct EventRow
 // each (a few fixed sizes, so the database thread prepares each shape once).
 QList<SqlStatement> eventInsertStatements(const QList<EventRow> &rows);
 
-// One task for the database thread: a statement whose failure is fatal
-// (the event inserts), or a job that runs on the thread's connection, or the
-// request to stop after everything queued before it.
+// One task for the database thread: an event insert (one that fails is kept
+// and written again later, see insertDatabaseThread), or a job that runs on
+// the thread's connection, or the request to stop after everything queued
+// before it.
 struct DbTask
 {
     enum Kind { Statement, Job, Stop };

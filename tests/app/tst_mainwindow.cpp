@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,7 +19,9 @@
 #include "app/mainwindow.h"
 #include "app/settingdialog.h"
 #include "modaldriver.h"
+#include "mount.h"
 #include "peerprocess.h"
+#include "stationports_test.h"
 #include "store/devicetab.h"
 #include "store/loglistmodel.h"
 #include "tree/gatewaydesc.h"
@@ -31,18 +34,6 @@ namespace {
 QImage picture(const QIcon &icon)
 {
     return icon.pixmap(QSize(16, 16)).toImage();
-}
-
-StationPorts freePorts()
-{
-    StationPorts p;
-    p.snmpRequest = PeerProcess::freeUdpPort();
-    do
-        p.snmpTrap = PeerProcess::freeUdpPort();
-    while (p.snmpTrap == p.snmpRequest);
-    p.snmpAgent = PeerProcess::freeUdpPort();
-    p.xelLink = PeerProcess::freeTcpPort();
-    return p;
 }
 
 } // namespace
@@ -662,24 +653,13 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
 {
     const QString point = m_work->filePath(QStringLiteral("fs"));
     QVERIFY(QDir().mkpath(point));
-    const auto mount = [](const QStringList &args) {
-        QProcess p;
-        p.start(QStringLiteral("mount"), args);
-        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    };
-    if (!mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=2m"),
-                QStringLiteral("tmpfs"), point}))
+    Mount fs;
+    if (!fs.tmpfs(point, QStringLiteral("2m")))
         QSKIP("a tmpfs cannot be mounted here (needs root)");
+    // Out of the mount before it is undone, also when a check below fails.
+    const auto leave = qScopeGuard([this] { QDir::setCurrent(m_work->path()); });
     QVERIFY(QDir::setCurrent(point));
-    const auto fill = [] {
-        QFile filler(QStringLiteral("filler"));
-        if (!filler.open(QIODevice::WriteOnly))
-            return false;
-        const QByteArray chunk(4096, 'f');
-        for (int i = 0; i < 1000 && filler.write(chunk) == chunk.size() && filler.flush(); ++i) {
-        }
-        return true;
-    };
+    const auto fill = [] { return fillFileSystem(QStringLiteral("filler")); };
     const auto storageBox = [](QMessageBox::Icon icon) {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(top);
@@ -748,9 +728,7 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fullcheck"));
     QDir::setCurrent(m_work->path());
-    QProcess umount;
-    umount.start(QStringLiteral("umount"), {point});
-    QVERIFY(umount.waitForFinished(20000) && umount.exitCode() == 0);
+    QVERIFY(fs.unmount());
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -2,50 +2,33 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/mainwindow.h"
 #include "app/secretstore.h"
+#include "keyringfixture.h"
 #include "modaldriver.h"
 #include "peerprocess.h"
+#include "stationports_test.h"
 
 // The keyring path against a real Secret Service: a private session bus and a
 // gnome-keyring daemon of the test's own, both ended by PID.
-
-namespace {
-QStringList g_messages;
-QtMessageHandler g_previous = nullptr;
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    g_messages << text;
-    if (g_previous)
-        g_previous(type, context, text);
-}
-} // namespace
 
 class TestSecretStore : public QObject
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    PeerProcess m_bus;
-    PeerProcess m_keyring;
-    QString m_address;
-    QStringList m_peerEnv;
-
-    QString path(const QString &name) const { return m_dir.path() + QLatin1Char('/') + name; }
+    KeyringFixture m_fixture;
 
     // Looks the item up in the keyring behind the store's back.
     QString lookUp(const QString &key, const QString &service = QStringLiteral("Dozidez test"))
     {
         QProcess tool;
         QStringList env = QProcess::systemEnvironment();
-        env << m_peerEnv;
+        env << m_fixture.peerEnv();
         tool.setEnvironment(env);
         tool.start(PeerProcess::findProgram(QStringLiteral("secret-tool")),
                    {QStringLiteral("lookup"), QStringLiteral("server"), service,
@@ -55,88 +38,16 @@ private:
         return QString::fromUtf8(tool.readAllStandardOutput());
     }
 
-    bool secretServiceOwned()
-    {
-        QProcess probe;
-        probe.start(PeerProcess::findProgram(QStringLiteral("dbus-send")),
-                    {QStringLiteral("--bus=") + m_address, QStringLiteral("--print-reply"),
-                     QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                     QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
-                     QStringLiteral("string:org.freedesktop.secrets")});
-        return probe.waitForFinished(5000) && probe.readAllStandardOutput().contains("boolean true");
-    }
-
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        for (const char *program : {"dbus-daemon", "gnome-keyring-daemon", "dbus-send", "secret-tool"})
-            QVERIFY2(!PeerProcess::findProgram(QLatin1String(program)).isEmpty(), program);
-        for (const char *sub : {"home", "data", "config", "run"})
-            QVERIFY(QDir().mkpath(path(QLatin1String(sub))));
-        QFile::setPermissions(path(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                             | QFileDevice::ExeOwner);
-
-        // A bus that activates nothing: only the daemon started below serves secrets.
-        QFile conf(path(QStringLiteral("bus.conf")));
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write(QStringLiteral(
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig><type>session</type><listen>unix:path=%1</listen>"
-                       "<auth>EXTERNAL</auth><policy context=\"default\">"
-                       "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                       "<allow own=\"*\"/></policy></busconfig>\n")
-                       .arg(path(QStringLiteral("bus")))
-                       .toUtf8());
-        conf.close();
-        QVERIFY2(m_bus.start(PeerProcess::findProgram(QStringLiteral("dbus-daemon")),
-                             {QStringLiteral("--config-file=") + conf.fileName(), QStringLiteral("--nofork"),
-                              QStringLiteral("--print-address")}),
-                 qPrintable(m_bus.errorString()));
-        QVERIFY(m_bus.waitForOutput("unix:path="));
-        for (const QByteArray &line : m_bus.output().split('\n'))
-            if (line.startsWith("unix:path="))
-                m_address = QString::fromUtf8(line.trimmed());
-        QVERIFY(!m_address.isEmpty());
-
-        m_peerEnv = {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + m_address,
-                     QStringLiteral("HOME=") + path(QStringLiteral("home")),
-                     QStringLiteral("XDG_DATA_HOME=") + path(QStringLiteral("data")),
-                     QStringLiteral("XDG_CONFIG_HOME=") + path(QStringLiteral("config")),
-                     QStringLiteral("XDG_RUNTIME_DIR=") + path(QStringLiteral("run"))};
-        // The unlock password comes on stdin; a redirection (not a pipe) keeps the
-        // daemon in the shell's own process, so stopping the PID stops the daemon.
-        QFile password(path(QStringLiteral("password")));
-        QVERIFY(password.open(QIODevice::WriteOnly));
-        password.write("test-keyring-password");
-        password.close();
-        QVERIFY2(m_keyring.start(QStringLiteral("/bin/sh"),
-                                 {QStringLiteral("-c"),
-                                  QStringLiteral("exec gnome-keyring-daemon --foreground --unlock "
-                                                 "--components=secrets < \"$1\""),
-                                  QStringLiteral("sh"), password.fileName()},
-                                 m_peerEnv),
-                 qPrintable(m_keyring.errorString()));
-        bool owned = false;
-        for (int i = 0; i < 100 && !owned && m_keyring.isRunning(); ++i) {
-            owned = secretServiceOwned();
-            if (!owned)
-                QTest::qWait(100);
-        }
-        QVERIFY2(owned, m_keyring.output().constData());
-
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
-        qputenv("XDG_RUNTIME_DIR", path(QStringLiteral("run")).toUtf8());
-        g_previous = qInstallMessageHandler(recordMessage);
+        const QString failure = m_fixture.start(
+            KeyringFixture::Unlocked, {QStringLiteral("dbus-daemon"), QStringLiteral("gnome-keyring-daemon"),
+                                       QStringLiteral("dbus-send"), QStringLiteral("secret-tool")});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    void cleanupTestCase()
-    {
-        qInstallMessageHandler(g_previous);
-        m_keyring.stop();
-        m_bus.stop();
-    }
+    void cleanupTestCase() { m_fixture.stop(); }
 
     void keyringAvailable()
     {
@@ -161,7 +72,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
-        g_messages.clear();
+        KeyringFixture::messages().clear();
         {
             SecretStore writer(QStringLiteral("Dozidez test"));
             QVERIFY(writer.write(key, value));
@@ -172,7 +83,7 @@ private slots:
         QVERIFY(found);
         QCOMPARE(lookUp(key), value);
         if (!value.isEmpty())
-            for (const QString &message : std::as_const(g_messages))
+            for (const QString &message : std::as_const(KeyringFixture::messages()))
                 QVERIFY2(!message.contains(value), qPrintable(message));
     }
 
@@ -216,14 +127,7 @@ void TestSecretStore::quitWritesOnlyChangedSecrets()
     QVERIFY(QDir::setCurrent(work.path()));
     const QString station = SecretStore::defaultService();
     for (int start = 0; start < 2; ++start) {
-        StationPorts ports;
-        ports.snmpRequest = PeerProcess::freeUdpPort();
-        do
-            ports.snmpTrap = PeerProcess::freeUdpPort();
-        while (ports.snmpTrap == ports.snmpRequest);
-        ports.snmpAgent = PeerProcess::freeUdpPort();
-        ports.xelLink = PeerProcess::freeTcpPort();
-        MainWindow w(nullptr, ports);
+        MainWindow w(nullptr, freePorts());
         QCOMPARE(w.readCommunity, start == 0 ? QStringLiteral("public") : QStringLiteral("n3w-read"));
         if (start == 0)
             w.readCommunity = QStringLiteral("n3w-read");

@@ -31,6 +31,7 @@
 #include "app/stationtranslations.h"
 #include "gateway/gatewayform.h"
 #include "peerprocess.h"
+#include "stationports_test.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"
@@ -184,18 +185,6 @@ void checkWindow(QWidget *top, QStringList *faults)
         }
     }
     top->hide();
-}
-
-StationPorts freePorts()
-{
-    StationPorts p;
-    p.snmpRequest = PeerProcess::freeUdpPort();
-    do
-        p.snmpTrap = PeerProcess::freeUdpPort();
-    while (p.snmpTrap == p.snmpRequest);
-    p.snmpAgent = PeerProcess::freeUdpPort();
-    p.xelLink = PeerProcess::freeTcpPort();
-    return p;
 }
 
 } // namespace

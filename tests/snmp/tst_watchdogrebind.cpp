@@ -14,8 +14,8 @@
 #include <cstdio>
 
 #include "app/mainwindow.h"
-#include "peerprocess.h"
 #include "snmp/basedevice.h"
+#include "stationports_test.h"
 #include "stationtesthelpers.h"
 #include "tree/gatewaydesc.h"
 
@@ -27,11 +27,7 @@ namespace {
 int runChild(int argc, char **argv, const QString &held)
 {
     QApplication app(argc, argv);
-    StationPorts ports;
-    ports.snmpRequest = PeerProcess::freeUdpPort();
-    ports.snmpTrap = PeerProcess::freeUdpPort();
-    ports.snmpAgent = PeerProcess::freeUdpPort();
-    ports.xelLink = PeerProcess::freeTcpPort();
+    const StationPorts ports = freePorts();
     MainWindow w(nullptr, ports);
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Gateway;

@@ -8,75 +8,10 @@
 #include <QTemporaryDir>
 
 #include "store/eventstore.h"
+#include "mount.h"
 #include "storetestutil.h"
 
 namespace {
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A mount made by the test and undone when it goes.
-class Mount
-{
-public:
-    Mount() = default;
-    Mount(const Mount &) = delete;
-    Mount &operator=(const Mount &) = delete;
-    ~Mount()
-    {
-        if (m_point.isEmpty())
-            return;
-        // A moment's use elsewhere can make the mount busy: a few tries, then a
-        // lazy unmount so that nothing is left behind.
-        for (int i = 0; i < 10; ++i) {
-            if (run(QStringLiteral("umount"), {m_point}))
-                return;
-            QThread::msleep(100);
-        }
-        run(QStringLiteral("umount"), {QStringLiteral("-l"), m_point});
-    }
-    // A tmpfs of `size` (for example "2m") on `point`.
-    bool tmpfs(const QString &point, const QString &size)
-    {
-        if (!run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                           QStringLiteral("size=") + size, QStringLiteral("tmpfs"), point}))
-            return false;
-        m_point = point;
-        return true;
-    }
-    // `source` (a folder or a file) seen read-only at `point`.
-    bool readOnly(const QString &source, const QString &point)
-    {
-        if (!run(QStringLiteral("mount"), {QStringLiteral("--bind"), source, point}))
-            return false;
-        m_point = point;
-        return run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), point});
-    }
-
-private:
-    QString m_point;
-};
-
-// Fills the file system holding `folder` with one file; false when nothing fitted.
-bool fill(const QString &fileName)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray chunk(4096, 'f');
-    qint64 total = 0;
-    for (int i = 0; i < 100000; ++i) {
-        if (f.write(chunk) != chunk.size() || !f.flush())
-            break;
-        total += chunk.size();
-    }
-    f.close();
-    return total > 0;
-}
 
 // Events with channels first .. first + count - 1: one insert each, or as the
 // event sink sends a burst (statements of several rows).
@@ -130,7 +65,7 @@ void TestStoreFull::fullDiskKeepsEveryEvent()
     QSignalSpy resumed(&store, &EventStore::storingResumed);
     postEvents(store, 0, 500);
     QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
-    QVERIFY(fill(dir.filePath(QStringLiteral("filler"))));
+    QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
 
     int posted = 500;
     for (int round = 0; round < 200 && failed.isEmpty(); ++round) {
@@ -177,7 +112,7 @@ void TestStoreFull::theBoundIsReportedOnce()
     QCOMPARE(store.open(file).status, EventStore::Created);
     QSignalSpy failed(&store, &EventStore::storingFailed);
     QSignalSpy limit(&store, &EventStore::storingLimitReached);
-    QVERIFY(fill(dir.filePath(QStringLiteral("filler"))));
+    QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
     int posted = 0;
     for (int round = 0; round < 200 && limit.isEmpty(); ++round) {
         postEvents(store, posted, 500, round % 2 == 1);
