@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QTextCodec>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -15,6 +14,7 @@
 #include "app/settingdialog.h"
 #include "tree/gatewaydesc.h"
 #include "ui_xelform.h"
+#include "xel/devicetext.h"
 #include "xel/xeldesc.h"
 #include "xel/xelmeter.h"
 #include "xel/xelstattext.h"
@@ -25,12 +25,6 @@ namespace {
 QString generalTr(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
-}
-
-QTextCodec *cp1251()
-{
-    static QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
-    return codec;
 }
 
 QPalette makePalette(const QColor &base, const QColor &text, const QPalette &from = QPalette())
@@ -1586,7 +1580,7 @@ int XelForm::processSnmpNoValue(int reqId, int index)
 
 void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
 {
-    const QString s = cp1251()->toUnicode(raw.toLatin1());
+    const QString s = DeviceText::fromDevice(raw.toLatin1());
     {
         AnswerScope scope(handlingAnswer);
         if (!answerIsCurrent(reqId)) {

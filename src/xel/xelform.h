@@ -153,6 +153,7 @@ public:
     void sendToXelParam();
     int snmpSetInt(const QString &oid, int value);
     int snmpSetString(const QString &oid, const QString &text);
+    int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
 
     int ac220aConf() const { return ac220Conf[0]; }
     void setAc220aConf(int v) { ac220Conf[0] = v; }
