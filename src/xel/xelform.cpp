@@ -13,6 +13,7 @@
 #include "app/messageboxes.h"
 #include "app/settingdialog.h"
 #include "tree/gatewaydesc.h"
+#include "tree/nodeboxes.h"
 #include "ui_xelform.h"
 #include "xel/devicetext.h"
 #include "xel/xeldesc.h"
@@ -184,11 +185,7 @@ void XelForm::buildWidgets()
     ui = new Ui::XelForm;
     ui->setupUi(this);
     ui->labelName->setTextFormat(Qt::PlainText);
-    const QString octet = QStringLiteral("([0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
-    m_addressValidator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^") + octet + QStringLiteral("\\.") + octet + QStringLiteral("\\.") + octet
-                           + QStringLiteral("\\.") + octet + QStringLiteral("$")),
-        this);
+    m_addressValidator = newAddressValidator(this);
     for (QLineEdit *e : {ui->lineEditSettingsNetIP, ui->lineEditSettingsNetMask, ui->lineEditSettingsNetGatewayIP,
                          ui->lineEditSettingsNetDNS})
         e->setValidator(m_addressValidator);
