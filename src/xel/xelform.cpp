@@ -709,8 +709,12 @@ void XelForm::clearIpAddressEdit()
 
 void XelForm::storeIpAddressEdit()
 {
-    QHostAddress address;
-    if (!xelDesc || !desc || !address.setAddress(lineValue(QStringLiteral("lineEditSettingsNetIP"))))
+    if (!xelDesc || !desc)
+        return;
+    // A complete dotted quad only, as the tree takes it: "127.1" or an IPv6
+    // address would name another device.
+    const QHostAddress address = parseDottedQuad(lineValue(QStringLiteral("lineEditSettingsNetIP")).trimmed());
+    if (address.isNull())
         return;
     if (address != desc->ipaddr)
         xelDesc->newIpAddress = address;
