@@ -937,8 +937,6 @@ void XelForm::showEventText()
 
 void XelForm::runSteps(const XelAlarms::Steps &steps)
 {
-    loopAlarmBits = alarms.loopAlarmBits;
-    alarmLoop = alarms.alarmLoop;
     for (const XelAlarms::Step &s : steps) {
         switch (s.kind) {
         case XelAlarms::Step::Send:

@@ -217,7 +217,7 @@ void TestXelForm::loopAndInputEvents()
     QCOMPARE(f.codes, QList<int>{44});
     QCOMPARE(f.channels, QList<int>{1});
     QCOMPARE(f.form->alarmFlags(), 0x10);
-    QCOMPARE(int(f.form->loopAlarmBits), 2);
+    QCOMPARE(int(f.form->loopAlarmBits()), 2);
     QCOMPARE(f.form->property("lastAlarmLoop").toInt(), 1);
     QVERIFY(f.form->logLines().last().endsWith(" - Loop 1 (Hall) is went into alarm state"));
     f.clear();
