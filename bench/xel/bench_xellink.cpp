@@ -15,10 +15,10 @@
 #include <QTcpServer>
 #include <QTimer>
 
-#include <sys/resource.h>
-
+#include <cmath>
 #include <cstdio>
 
+#include "benchprocess.h"
 #include "xel/xellink.h"
 #include "xel/xellinkserver.h"
 #include "xellinkpeer.h"
@@ -27,14 +27,7 @@ namespace {
 
 long rssKb()
 {
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * 4;
+    return std::lround(residentMb() * 1024.0);
 }
 
 // Runs the event loop for `ms` without spinning.
@@ -43,13 +36,6 @@ void runFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 int benchFrames(qint64 count)

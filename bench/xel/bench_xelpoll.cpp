@@ -10,9 +10,9 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
 #include <vector>
 
+#include "benchprocess.h"
 #include "peerprocess.h"
 #include "snmp/snmpclient.h"
 #include "tree/gatewaydesc.h"
@@ -37,13 +37,6 @@ public:
 };
 
 QString address(int i) { return QStringLiteral("127.0.%1.%2").arg((i + 2) / 256).arg((i + 2) % 256); }
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 } // namespace
 
 int main(int argc, char **argv)

@@ -8,11 +8,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTextCodec>
 
 #include <cmath>
 
 #include "store/storeschema.h"
+#include "xel/devicetext.h"
 
 namespace {
 
@@ -256,8 +256,7 @@ void ConfigHash::addNumber(qint64 value)
 
 void ConfigHash::addText(const QString &text)
 {
-    static QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
-    addBytes(codec ? codec->fromUnicode(text) : text.toLatin1());
+    addBytes(DeviceText::toDevice(text));
 }
 
 void ConfigHash::addBytes(const QByteArray &bytes)

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTextCodec>
 
 #include "tree/gatewaydesc.h"
+#include "xel/devicetext.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
@@ -113,12 +113,6 @@ QString bytesText(const QByteArray &bytes)
 {
     const int end = bytes.indexOf('\0');
     return QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
-}
-
-QByteArray cp1251(const QString &text)
-{
-    static QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
-    return codec ? codec->fromUnicode(text) : text.toLatin1();
 }
 
 QString *stubName(XelDesc *x, int n)
@@ -295,8 +289,8 @@ void rowToNode(GatewayDesc *desc, const XelRow &row)
     x->smtpPort = quint16(num("smtpPort"));
     x->gprsPort = quint16(num("gprsPort"));
     x->flModeGPRS = num("flModeGPRS") != 0;
-    x->telNumSMS1 = cp1251(row.value(QStringLiteral("telNumSMS1")).toString());
-    x->telNumSMS2 = cp1251(row.value(QStringLiteral("telNumSMS2")).toString());
+    x->telNumSMS1 = DeviceText::toDevice(row.value(QStringLiteral("telNumSMS1")).toString());
+    x->telNumSMS2 = DeviceText::toDevice(row.value(QStringLiteral("telNumSMS2")).toString());
     for (const SmsFlag &s : smsFlags)
         x->*s.field = num(s.column) != 0;
     for (const ByteField &b : serialFields)

@@ -319,7 +319,7 @@ void MainWindow::iconToTree(GatewayDesc *desc)
     int column = 2;
     if (word & 0x10) {
         for (int loop = 0; loop < 4; ++loop) {
-            if (!(xel->loopAlarmBits & (1 << loop)))
+            if (!(xel->loopAlarmBits() & (1 << loop)))
                 continue;
             switch (xel->stubType[loop]) {
             case 1:

@@ -3,6 +3,7 @@
 #include <QRegularExpressionValidator>
 
 #include "tree/gatewaydesc.h"
+#include "tree/nodeboxes.h"
 #include "xel/xeldesc.h"
 #include "xel/xelparamvalidators.h"
 
@@ -11,8 +12,7 @@ Dialog_ParamEthernet::Dialog_ParamEthernet(GatewayDesc *node, QWidget *parent)
 {
     setupUi(this);
     record = node->xelDesc;
-    lineEditSettingsRegMonEthServerIP->setValidator(
-        new QRegularExpressionValidator(XelParam::ipv4Pattern(), this));
+    lineEditSettingsRegMonEthServerIP->setValidator(newAddressValidator(this));
     lineEditSettingsRegMonEthServerPort->setValidator(new PortValidator(lineEditSettingsRegMonEthServerPort));
     lineEditSettingsRegMonEthServerIP->setText(record->monitorServer);
     lineEditSettingsRegMonEthServerPort->setText(QString::number(record->monitorPort));

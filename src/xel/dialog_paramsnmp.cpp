@@ -2,15 +2,15 @@
 
 #include <QRegularExpressionValidator>
 
+#include "tree/nodeboxes.h"
 #include "xel/xeldesc.h"
-#include "xel/xelparamvalidators.h"
 
 Dialog_ParamSNMP::Dialog_ParamSNMP(XelDesc *record, QWidget *parent)
     : QDialog(parent)
     , record(record)
 {
     setupUi(this);
-    auto *validator = new QRegularExpressionValidator(XelParam::ipv4Pattern(), this);
+    auto *validator = newAddressValidator(this);
     const QList<QLineEdit *> edits = {lineEditParamSNMP_IP1, lineEditParamSNMP_IP2,
                                       lineEditParamSNMP_IP3, lineEditParamSNMP_IP4};
     const QString *fields[] = {&record->snmp_traps1, &record->snmp_traps2, &record->snmp_traps3,

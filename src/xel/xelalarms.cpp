@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "xel/xeldesc.h"
+#include "xel/xellinkframe.h"
 
 namespace {
 
@@ -176,81 +177,60 @@ static XelAlarms::Palette rangePalette(double v, double low, double high)
     return XelAlarms::NormalPalette;
 }
 
-XelAlarms::Steps XelAlarms::humidity(int v, Display *display)
+XelAlarms::Steps XelAlarms::rangeSensor(int v, bool off, int low, int high, int &state, int bit, int firstCode,
+                                        const char *const texts[3], Display *display)
 {
     int k;
     Display d;
     d.changeEnabled = true;
-    if (v == 255) {
+    if (off) {
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", "OFF"));
         d.enabled = false;
         d.palette = InactivePalette;
         k = 0;
     } else {
         d.text = QString::number(v);
-        d.palette = rangePalette(v, humidLowVal, humidHighVal);
+        d.palette = rangePalette(v, low, high);
         k = d.palette == AlarmPalette ? 1 : 2;
     }
     if (display)
         *display = d;
     Steps steps;
-    if (humidState == k)
+    if (state == k)
         return steps;
-    const char *texts[] = {QT_TRANSLATE_NOOP("QObject", " - Humidity sensor inactive"),
-                           QT_TRANSLATE_NOOP("QObject", " - Alarm! Humidity went beyond"),
-                           QT_TRANSLATE_NOOP("QObject", " - Humidity within the specified thresholds")};
-    steps << Step{Step::Send, 49 + k, 0xffff, generalText(texts[k])};
+    steps << Step{Step::Send, firstCode + k, 0xffff, generalText(texts[k])};
     if (k == 1) {
-        set(HumidityBit);
+        set(bit);
         steps << Step{Step::Raise, 0, 0xffff, QString()};
-    } else if (humidState == 1) {
-        clear(HumidityBit);
+    } else if (state == 1) {
+        clear(bit);
         steps << Step{Step::End, 0, 0xffff, QString()};
     }
-    humidState = k;
+    state = k;
     return steps;
+}
+
+XelAlarms::Steps XelAlarms::humidity(int v, Display *display)
+{
+    static const char *const texts[] = {QT_TRANSLATE_NOOP("QObject", " - Humidity sensor inactive"),
+                                        QT_TRANSLATE_NOOP("QObject", " - Alarm! Humidity went beyond"),
+                                        QT_TRANSLATE_NOOP("QObject", " - Humidity within the specified thresholds")};
+    return rangeSensor(v, v == 255, humidLowVal, humidHighVal, humidState, HumidityBit, 49, texts, display);
 }
 
 XelAlarms::Steps XelAlarms::temperature(int v, Display *display)
 {
-    int k;
-    Display d;
-    d.changeEnabled = true;
-    if (v < -49) {
-        d.text = generalText(QT_TRANSLATE_NOOP("QObject", "OFF"));
-        d.enabled = false;
-        d.palette = InactivePalette;
-        k = 0;
-    } else {
-        d.text = QString::number(v);
-        d.palette = rangePalette(v, extLowValue, extHighValue);
-        k = d.palette == AlarmPalette ? 1 : 2;
-    }
-    if (display)
-        *display = d;
-    Steps steps;
-    if (tempState == k)
-        return steps;
-    const char *texts[] = {QT_TRANSLATE_NOOP("QObject", " - Temperature sensor inactive"),
-                           QT_TRANSLATE_NOOP("QObject", " - Alarm! The temperature went beyond"),
-                           QT_TRANSLATE_NOOP("QObject", " - Temperature within the specified thresholds")};
-    steps << Step{Step::Send, 52 + k, 0xffff, generalText(texts[k])};
-    if (k == 1) {
-        set(TemperatureBit);
-        steps << Step{Step::Raise, 0, 0xffff, QString()};
-    } else if (tempState == 1) {
-        clear(TemperatureBit);
-        steps << Step{Step::End, 0, 0xffff, QString()};
-    }
-    tempState = k;
-    return steps;
+    static const char *const texts[] = {QT_TRANSLATE_NOOP("QObject", " - Temperature sensor inactive"),
+                                        QT_TRANSLATE_NOOP("QObject", " - Alarm! The temperature went beyond"),
+                                        QT_TRANSLATE_NOOP("QObject", " - Temperature within the specified thresholds")};
+    return rangeSensor(v, v < -49, extLowValue, extHighValue, tempState, TemperatureBit, 52, texts, display);
 }
 
 XelAlarms::Steps XelAlarms::battery(int t, Display *display)
 {
     batteryVoltage = float(t / 10.0);
-    const long low = std::lround(voltLowVal * 10);
-    const long high = std::lround(voltHighVal * 10);
+    const int low = voltsToTenths(voltLowVal);
+    const int high = voltsToTenths(voltHighVal);
     Display d;
     d.text = shortNumber(t / 10.0);
     d.palette = rangePalette(t, double(low), double(high));

@@ -75,6 +75,10 @@ public:
     static QString shortNumber(double value);
 
 private:
+    // A sensor with a low and a high threshold (humidity, temperature): its
+    // state 0 off, 1 beyond the thresholds, 2 within; codes firstCode + state.
+    Steps rangeSensor(int value, bool off, int low, int high, int &state, int bit, int firstCode,
+                      const char *const texts[3], Display *display);
     void set(int bits, bool notify = true);
     void clear(int bits);
     Steps ctsAlarm(bool raise, QList<CtsSensor *> &probes, int code, int channel, const QString &text);

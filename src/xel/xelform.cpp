@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QTextCodec>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -14,7 +13,9 @@
 #include "app/messageboxes.h"
 #include "app/settingdialog.h"
 #include "tree/gatewaydesc.h"
+#include "tree/nodeboxes.h"
 #include "ui_xelform.h"
+#include "xel/devicetext.h"
 #include "xel/xeldesc.h"
 #include "xel/xelmeter.h"
 #include "xel/xelstattext.h"
@@ -25,12 +26,6 @@ namespace {
 QString generalTr(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
-}
-
-QTextCodec *cp1251()
-{
-    static QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
-    return codec;
 }
 
 QPalette makePalette(const QColor &base, const QColor &text, const QPalette &from = QPalette())
@@ -190,11 +185,7 @@ void XelForm::buildWidgets()
     ui = new Ui::XelForm;
     ui->setupUi(this);
     ui->labelName->setTextFormat(Qt::PlainText);
-    const QString octet = QStringLiteral("([0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
-    m_addressValidator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^") + octet + QStringLiteral("\\.") + octet + QStringLiteral("\\.") + octet
-                           + QStringLiteral("\\.") + octet + QStringLiteral("$")),
-        this);
+    m_addressValidator = newAddressValidator(this);
     for (QLineEdit *e : {ui->lineEditSettingsNetIP, ui->lineEditSettingsNetMask, ui->lineEditSettingsNetGatewayIP,
                          ui->lineEditSettingsNetDNS})
         e->setValidator(m_addressValidator);
@@ -718,8 +709,12 @@ void XelForm::clearIpAddressEdit()
 
 void XelForm::storeIpAddressEdit()
 {
-    QHostAddress address;
-    if (!xelDesc || !desc || !address.setAddress(lineValue(QStringLiteral("lineEditSettingsNetIP"))))
+    if (!xelDesc || !desc)
+        return;
+    // A complete dotted quad only, as the tree takes it: "127.1" or an IPv6
+    // address would name another device.
+    const QHostAddress address = parseDottedQuad(lineValue(QStringLiteral("lineEditSettingsNetIP")).trimmed());
+    if (address.isNull())
         return;
     if (address != desc->ipaddr)
         xelDesc->newIpAddress = address;
@@ -942,8 +937,6 @@ void XelForm::showEventText()
 
 void XelForm::runSteps(const XelAlarms::Steps &steps)
 {
-    loopAlarmBits = alarms.loopAlarmBits;
-    alarmLoop = alarms.alarmLoop;
     for (const XelAlarms::Step &s : steps) {
         switch (s.kind) {
         case XelAlarms::Step::Send:
@@ -1586,7 +1579,7 @@ int XelForm::processSnmpNoValue(int reqId, int index)
 
 void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
 {
-    const QString s = cp1251()->toUnicode(raw.toLatin1());
+    const QString s = DeviceText::fromDevice(raw.toLatin1());
     {
         AnswerScope scope(handlingAnswer);
         if (!answerIsCurrent(reqId)) {

@@ -149,6 +149,7 @@ public:
     void sendToXelParam();
     int snmpSetInt(const QString &oid, int value);
     int snmpSetString(const QString &oid, const QString &text);
+    int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
 
     int ac220aConf() const { return ac220Conf[0]; }
     void setAc220aConf(int v) { ac220Conf[0] = v; }
@@ -167,6 +168,8 @@ public:
     double voltLowVal() const { return alarms.voltLowVal; }
     void setVoltLowVal(double v) { alarms.voltLowVal = v; }
     int lastAlarmLoop() const { return (notifyBits & XelAlarms::LoopBit) ? int(alarms.alarmLoop) : -1; }
+    // The loops in alarm, one bit each (loop 1 the lowest).
+    quint8 loopAlarmBits() const { return alarms.loopAlarmBits; }
     int ctsCount() const { return kdtNumber; }
     void setCtsCount(int v) { kdtNumber = v; }
 
@@ -242,8 +245,6 @@ public:
     XelDesc *xelDesc = nullptr;
     int stubType[4] = {0, 0, 0, 0};
     int ac220Conf[2] = {0, 0};
-    qint8 alarmLoop = 0;       // mirrors of the alarm state the tree and the
-    quint8 loopAlarmBits = 0;  // notifications read
     bool busy = false;
     bool kdtPresent = false;
     bool meterPresent = false;

@@ -9,7 +9,6 @@
 #include <QTcpSocket>
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QTextCodec>
 
 #include "app/messageboxes.h"
 #include "tree/gatewaydesc.h"
@@ -20,6 +19,7 @@
 #include "xel/dialog_paramsmtp.h"
 #include "xel/dialog_paramsnmp.h"
 #include "xel/dialog_telnet.h"
+#include "xel/devicetext.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelupload.h"
@@ -49,10 +49,13 @@ int XelForm::snmpSetInt(const QString &oid, int value)
 
 int XelForm::snmpSetString(const QString &oid, const QString &text)
 {
+    return snmpSetBytes(oid, DeviceText::toDevice(text));
+}
+
+int XelForm::snmpSetBytes(const QString &oid, const QByteArray &bytes)
+{
     if (!snmpClient || !desc || desc->ipaddr.isNull())
         return 0;
-    static QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
-    const QByteArray bytes = codec->fromUnicode(text);
     SnmpOid o(oid);
     const int id = snmpClient->sendSnmpSetString(this, &o, bytes, int(bytes.size()));
     pause(10);
@@ -126,11 +129,10 @@ void XelForm::sendToXelParam()
         busy = false;
         return;
     }
-    static QTextCodec *const codec = QTextCodec::codecForName("Windows-1251");
     qDebug() << "sendToXelParam" << ":begin";
     for (const XelUpload::Set &s : sets) {
         if (s.text)
-            snmpSetString(s.oid, codec->toUnicode(s.bytes));
+            snmpSetBytes(s.oid, s.bytes);
         else
             snmpSetInt(s.oid, s.value);
     }

@@ -1,9 +1,9 @@
 #include "xel/xellinkframe.h"
 
-#include <QTextCodec>
-
 #include <cmath>
 #include <cstring>
+
+#include "xel/devicetext.h"
 
 namespace {
 
@@ -143,8 +143,7 @@ void XelFrameReader::feed(const char *data, int size, QList<XelLinkFrame> &out)
             f.identity = quint64(le32(buf + pos + 2)) | quint64(quint16(le16(buf + pos + 6))) << 32;
             // Decoded as the device's SNMP texts are, so that a name reads, hashes
             // and uploads the same whichever way it arrived.
-            static QTextCodec *const cp1251 = QTextCodec::codecForName("Windows-1251");
-            f.name = cp1251->toUnicode(buf + pos + IdentityHeader, nameLen);
+            f.name = DeviceText::fromDevice(buf + pos + IdentityHeader, nameLen);
             out.append(f);
             pos += IdentityHeader + nameLen + 1;
         } else {

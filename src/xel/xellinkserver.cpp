@@ -10,7 +10,18 @@
 
 XelLinkServer::XelLinkServer(QObject *parent)
     : QObject(parent)
+    , m_refuseFlush(new QTimer(this))
 {
+    m_clock.start();
+    m_refuseFlush->setSingleShot(true);
+    // The connections closed at the end of a flood are counted in a line of their own.
+    connect(m_refuseFlush, &QTimer::timeout, this, [this] {
+        if (const quint64 due = m_refuseThrottle.takeDue(m_clock.elapsed()))
+            qWarning() << "XelLinkServer" << "too many connections waiting for an identity;" << due
+                       << "more closed";
+        else if (m_refuseThrottle.heldBack() > 0)
+            m_refuseFlush->start(int(m_refuseThrottle.msUntilDue(m_clock.elapsed())) + 1);
+    });
 }
 
 XelLinkServer::~XelLinkServer() = default;
@@ -35,12 +46,12 @@ void XelLinkServer::acceptPending(QTcpServer *server)
     while (QTcpSocket *socket = server->nextPendingConnection()) {
         if (m_unidentified.size() >= m_maxUnidentified) {
             // A flood of connections logs one line a second, with the count.
-            ++m_refused;
-            if (!m_refuseLog.isValid() || m_refuseLog.elapsed() >= 1000) {
+            quint64 heldBack = 0;
+            if (m_refuseThrottle.admit(m_clock.elapsed(), &heldBack)) {
                 qWarning() << "XelLinkServer" << "too many connections waiting for an identity;"
-                           << m_refused << "closed, the last from" << socket->peerAddress().toString();
-                m_refused = 0;
-                m_refuseLog.start();
+                           << heldBack + 1 << "closed, the last from" << socket->peerAddress().toString();
+            } else if (!m_refuseFlush->isActive()) {
+                m_refuseFlush->start(int(m_refuseThrottle.msUntilDue(m_clock.elapsed())) + 1);
             }
             socket->abort();
             socket->deleteLater();

@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QSet>
 
+#include "snmp/diagnosticthrottle.h"
+
 class QTcpServer;
+class QTimer;
 class XelLink;
 
 // Accepts the XEL-08s that connect over TCP, asks each who it is and hands it out
@@ -59,6 +62,7 @@ private:
     int m_identifyTimeoutMs = 30000;
     int m_maxUnidentified = 64;
     int m_partialTimeoutMs = 5000;
-    int m_refused = 0;
-    QElapsedTimer m_refuseLog;
+    DiagnosticThrottle m_refuseThrottle{1000};
+    QElapsedTimer m_clock;
+    QTimer *m_refuseFlush;
 };

@@ -2,14 +2,6 @@
 
 namespace XelParam {
 
-QRegularExpression ipv4Pattern()
-{
-    const QString part = QStringLiteral("([0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
-    return QRegularExpression(QStringLiteral("^") + part + QStringLiteral("\\.") + part
-                              + QStringLiteral("\\.") + part + QStringLiteral("\\.") + part
-                              + QStringLiteral("$"));
-}
-
 QRegularExpression emailPattern()
 {
     return QRegularExpression(

@@ -7,8 +7,6 @@
 // Input checks shared by the XEL-08 parameter dialogs.
 namespace XelParam {
 
-// A dotted IPv4 address, each part 0..255 with at most three digits.
-QRegularExpression ipv4Pattern();
 // An e-mail address as the device accepts it (one domain label).
 QRegularExpression emailPattern();
 // A port text to a number; anything but 0..65535 gives 0.

@@ -1,7 +1,6 @@
 #include "xel/xelupload.h"
 
-#include <QTextCodec>
-
+#include "xel/devicetext.h"
 #include "xel/xellinkframe.h"
 
 namespace XelUpload {
@@ -29,12 +28,11 @@ Set text(const QString &oid, const QString &value, const QString &field, int lim
     Set s;
     s.oid = oid;
     s.text = true;
-    s.bytes = encode(value);
+    s.bytes = DeviceText::toDevice(value);
     s.field = field;
     s.limit = limit;
     // A character outside the device's character set is a problem too.
-    static QTextCodec *const cp1251 = QTextCodec::codecForName("Windows-1251");
-    if (!cp1251->canEncode(value))
+    if (!DeviceText::canEncode(value))
         s.limit = -1;
     return s;
 }
@@ -45,12 +43,6 @@ Set text(const char *tail, const QString &value, const char *field, int limit)
 }
 
 } // namespace
-
-QByteArray encode(const QString &value)
-{
-    static QTextCodec *const cp1251 = QTextCodec::codecForName("Windows-1251");
-    return cp1251->fromUnicode(value);
-}
 
 List settings(const Values &v)
 {

@@ -56,6 +56,4 @@ List addressChange(const QString &typed);
 // Names fields only, never their values (passwords stay out of the log).
 QStringList check(const List &sets, const XelDesc &desc);
 
-QByteArray encode(const QString &text); // Windows-1251
-
 } // namespace XelUpload

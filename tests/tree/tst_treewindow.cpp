@@ -208,7 +208,7 @@ private slots:
         // Icons of an earlier state go first.
         x->treeItem->setIcon(9, t.w()->batteryIcon);
         form->alarmBits = word;
-        form->loopAlarmBits = quint8(loops);
+        form->alarms.loopAlarmBits = quint8(loops);
         for (int i = 0; i < 4; ++i)
             form->stubType[i] = kinds.at(i);
         t.w()->iconToTree(x);

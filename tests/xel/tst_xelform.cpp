@@ -91,6 +91,8 @@ private slots:
     void ctsCountSpinBox();
     void ctsReadings();
     void settingsCopies();
+    void typedAddressIsADottedQuad_data();
+    void typedAddressIsADottedQuad();
     void trapsThroughTheForm();
     void pollTicks();
     void meterReport();
@@ -215,7 +217,7 @@ void TestXelForm::loopAndInputEvents()
     QCOMPARE(f.codes, QList<int>{44});
     QCOMPARE(f.channels, QList<int>{1});
     QCOMPARE(f.form->alarmFlags(), 0x10);
-    QCOMPARE(int(f.form->loopAlarmBits), 2);
+    QCOMPARE(int(f.form->loopAlarmBits()), 2);
     QCOMPARE(f.form->lastAlarmLoop(), 1);
     QVERIFY(f.form->logLines().last().endsWith(" - Loop 1 (Hall) is went into alarm state"));
     f.clear();
@@ -462,6 +464,29 @@ void TestXelForm::settingsCopies()
     QCOMPARE(ui->toolButton_confirm->iconSize(), QSize(32, 32));
     QCOMPARE(f.form->lostThreshold, 5u);
     QCOMPARE(f.form->answerTimeout, 4);
+}
+
+// The address typed for the device becomes its new address only when it is a
+// complete dotted quad, as the tree takes addresses.
+void TestXelForm::typedAddressIsADottedQuad_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: no new address
+    QTest::newRow("dotted quad") << "127.0.0.9" << "127.0.0.9";
+    QTest::newRow("spaces around") << " 127.0.0.9 " << "127.0.0.9";
+    QTest::newRow("shorthand") << "127.1" << "";
+    QTest::newRow("IPv6") << "::1" << "";
+    QTest::newRow("octet above 255") << "127.0.0.256" << "";
+}
+
+void TestXelForm::typedAddressIsADottedQuad()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Fixture f(true);
+    f.form->ui->lineEditSettingsNetIP->setText(typed);
+    f.form->storeIpAddressEdit();
+    QCOMPARE(f.record.newIpAddress, stored.isEmpty() ? QHostAddress() : QHostAddress(stored));
 }
 
 void TestXelForm::trapsThroughTheForm()

@@ -24,6 +24,7 @@ private slots:
     void identityZeroIsRefused();
     void silentConnectionIsClosed();
     void unidentifiedConnectionsAreLimited();
+    void floodOfRefusedConnectionsIsCountedWhole();
     void closeAndReconnectWithSameIdentity();
     void secondClaimOfLinkedIdentity();
     void stationFrames();
@@ -235,6 +236,28 @@ void tst_XelLink::unidentifiedConnectionsAreLimited()
     QTRY_COMPARE(m_identified.size(), 2);
     QCOMPARE(m_identities.last(), 24ULL);
     QVERIFY(d->isConnected());
+}
+
+// The log holds one line a second during a flood; the connections closed after
+// the last line still get counted once the flood is over.
+void tst_XelLink::floodOfRefusedConnectionsIsCountedWhole()
+{
+    m_server->setMaxUnidentified(0);
+    for (quint64 id = 31; id <= 34; ++id) {
+        XelLinkPeer *p = peer(id);
+        QTRY_VERIFY(!p->isConnected()); // accepted and closed at once
+    }
+    static const QRegularExpression counted(QStringLiteral("too many connections waiting for an identity; (\\d+) "));
+    const auto closedInLog = [] {
+        int n = 0;
+        for (const QString &w : std::as_const(s_warnings)) {
+            const QRegularExpressionMatch m = counted.match(w);
+            if (m.hasMatch())
+                n += m.captured(1).toInt();
+        }
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(closedInLog(), 4, 5000);
 }
 
 void tst_XelLink::closeAndReconnectWithSameIdentity()
