@@ -1377,9 +1377,13 @@ struct AnswerScope
 
 bool XelForm::answerIsCurrent(int reqId)
 {
+    // An answer to another request changes nothing: the request in flight keeps
+    // its time-out and stays pending until its own answer or time-out.
+    if (reqId != requestId)
+        return false;
     requestTimer->stop();
     setLostConnection(false);
-    return reqId == requestId;
+    return true;
 }
 
 void XelForm::finishAnswer()
