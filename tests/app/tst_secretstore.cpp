@@ -44,9 +44,7 @@ private:
     QString lookUp(const QString &key, const QString &service = QStringLiteral("Dozidez test"))
     {
         QProcess tool;
-        QStringList env = QProcess::systemEnvironment();
-        env << m_peerEnv;
-        tool.setEnvironment(env);
+        tool.setEnvironment(PeerProcess::environmentWith(m_peerEnv));
         tool.start(PeerProcess::findProgram(QStringLiteral("secret-tool")),
                    {QStringLiteral("lookup"), QStringLiteral("server"), service,
                     QStringLiteral("user"), key});
