@@ -629,26 +629,14 @@ void gatewayForm::startPolling()
 
 int gatewayForm::processSnmpRequest(int reqId, int value, int index)
 {
-    if (reqId != requestId) {
-        // Not the request in flight: its own answer or time-out continues the chain.
+    if (!beginAnswer(reqId)) {
         qDebug() << __FILE__ << __LINE__ << "request does not much respond req_id = " << reqId;
         return 0;
     }
-    requestTimer->stop();
-    handlingAnswer = true;
-    setLostConnection(false);
     if (desc && desc->stopComm)
         handleIntegerAnswer(value, index);
     finishAnswer();
     return 0;
-}
-
-void gatewayForm::finishAnswer()
-{
-    requestId = 0;
-    requestPending = false;
-    handlingAnswer = false;
-    sendNextRequest();
 }
 
 void gatewayForm::handleIntegerAnswer(int v, int i)
@@ -814,13 +802,10 @@ void gatewayForm::setStreamRowVisible(int stream, bool visible)
 
 void gatewayForm::processSnmpRequestString(int reqId, const QString &value, int)
 {
-    if (reqId != requestId) {
+    if (!beginAnswer(reqId)) {
         qDebug() << __FILE__ << __LINE__ << "request does not much respond req_id = " << reqId;
         return;
     }
-    requestTimer->stop();
-    handlingAnswer = true;
-    setLostConnection(false);
     if (desc && desc->stopComm && requestCode == GatewayRequests::MacAddress) {
         bool show = true;
         if (typeNotSupported) {

@@ -131,8 +131,6 @@ private:
     void queue(const GatewayRequest &request);
     void queue(const QList<GatewayRequest> &requests);
     void handleIntegerAnswer(int value, int index);
-    // The end of an answer's handling: the next request of the queue goes out.
-    void finishAnswer();
     void e1StreamAnswer(int stream, int value);
     void hideStream(int stream);
     void colourLegends();

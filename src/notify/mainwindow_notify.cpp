@@ -102,8 +102,7 @@ void MainWindow::playAlarm(GatewayDesc *node)
     if (!isDevice(node))
         return;
     node->alarmOn = true;
-    ++node->alarmCount;
-    alarmToParents(node->parent);
+    setDeviceAlarmCount(node, node->alarmCount + 1);
     dispatchAlarmNotification(this, node);
     setRowIcon(node, (node->form->alarmFlags() & BaseDevice::LostBit) ? deviceLostIcon : deviceAlarmIcon);
     iconToTree(node);

@@ -58,7 +58,7 @@ void BaseDevice::addRequest(SnmpOid *oid, int code)
 
 void BaseDevice::sendNextRequest()
 {
-    if (!desc || requestPending || handlingAnswer || desc->ipaddr.isNull())
+    if (!desc || requestPending || desc->ipaddr.isNull())
         return;
     if (requestQueue.isEmpty()) {
         requestPending = false;
@@ -92,7 +92,6 @@ void BaseDevice::setLostConnection(bool noAnswer)
     const QString prefix = eventPrefix();
     if (!noAnswer)
         lostCount = 0;
-    requestPending = false;
     if (noAnswer == lost)
         return;
     if (noAnswer) {
@@ -234,10 +233,25 @@ void BaseDevice::acknowledgeAlarm()
     emit stpAlarm(desc);
 }
 
+bool BaseDevice::beginAnswer(int reqId)
+{
+    if (reqId != requestId)
+        return false;
+    requestTimer->stop();
+    setLostConnection(false);
+    return true;
+}
+
+void BaseDevice::finishAnswer()
+{
+    requestId = 0;
+    requestPending = false;
+    sendNextRequest();
+}
+
 void BaseDevice::timerRequestTimeout()
 {
-    const bool outer = handlingAnswer;
-    handlingAnswer = true;
+    // The request stays pending while the time-out is handled, as an answer does.
     setLostConnection(true);
     if (m_client)
         m_client->notRespond(requestId);
@@ -246,9 +260,8 @@ void BaseDevice::timerRequestTimeout()
              << "rq_id = " << requestId << "KP=" << lostThreshold << "TimeOut=" << answerTimeout
              << "lostCount=" << lostCount;
     requestId = 0;
-    requestPending = false;
     requestTimedOut();
-    handlingAnswer = outer;
+    requestPending = false;
     sendNextRequest();
 }
 

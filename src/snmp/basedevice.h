@@ -122,10 +122,16 @@ public:
     DeviceEvent event;
     int pollCountdown = 0;         // seconds to the form's next poll; the forms' ticks count it
     int answerTimeoutUnitMs = 1000; // length of one unit of answerTimeout (tests shorten it)
-    // True while an answer or a time-out is being handled: what the handler sets off
-    // (a page shown, the type check queued) only queues, and the handler sends the
-    // next request itself once it is done, so one request is ever outstanding.
-    bool handlingAnswer = false;
+
+protected:
+    // The answer handlers start with beginAnswer and end with finishAnswer. An
+    // answer to another request than the one in flight changes nothing (false):
+    // that request still waits for its own answer or time-out. The request stays
+    // pending until finishAnswer, so what the handler sets off (a page shown, the
+    // type check queued) only queues; finishAnswer sends the next request, and one
+    // request is ever outstanding.
+    bool beginAnswer(int reqId);
+    void finishAnswer();
 
 private:
     QPointer<SnmpClient> m_client; // to forget this form's requests when it goes

@@ -139,6 +139,7 @@ void pageWizard1::initializePage()
         label_3 = new QLabel(this);
         label_3->setGeometry(20, 400, 509, 25);
         label_3->setFrameShape(QFrame::StyledPanel);
+        label_3->setTextFormat(Qt::PlainText); // a name is shown as written
         label_3->show();
         break;
     case 2: {
@@ -316,7 +317,6 @@ void pageWizard1::clickTree(QTreeWidgetItem *p_item)
     if (node->type == GatewayDesc::Xel) {
         if (label_3)
             label_3->setText(nodePath(node));
-            label_3->setTextFormat(Qt::PlainText); // a name is shown as written
         if (selectedNode)
             *selectedNode = node;
     } else if (node->type == GatewayDesc::Object) {

@@ -1356,40 +1356,11 @@ void XelForm::pollTick()
 
 // ---- answers --------------------------------------------------------------------------
 
-namespace {
-// While an answer is handled, what it sets off only queues; the handler sends the
-// next request itself once it is done.
-struct AnswerScope
-{
-    explicit AnswerScope(bool &flag) : m_flag(flag), m_outer(flag) { flag = true; }
-    ~AnswerScope() { m_flag = m_outer; }
-    bool &m_flag;
-    bool m_outer;
-};
-} // namespace
-
-bool XelForm::answerIsCurrent(int reqId)
-{
-    requestTimer->stop();
-    setLostConnection(false);
-    return reqId == requestId;
-}
-
-void XelForm::finishAnswer()
-{
-    requestId = 0;
-    requestPending = false;
-    sendNextRequest();
-}
-
 int XelForm::processSnmpRequest(int reqId, int v, int i)
 {
-    {
-        AnswerScope scope(handlingAnswer);
-        if (!answerIsCurrent(reqId))
-            return 0;
-        answerAction(v, i);
-    }
+    if (!beginAnswer(reqId))
+        return 0;
+    answerAction(v, i);
     finishAnswer();
     return 0;
 }
@@ -1565,11 +1536,8 @@ int XelForm::processSnmpNoValue(int reqId, int index)
         return processSnmpRequest(reqId, -1, index);
     // A controller without the checksum object: nothing to compare, and no
     // device-type alarm that the next type check would end again.
-    {
-        AnswerScope scope(handlingAnswer);
-        if (!answerIsCurrent(reqId))
-            return 0;
-    }
+    if (!beginAnswer(reqId))
+        return 0;
     if (!m_noChecksumNoted && desc)
         qDebug() << "processSnmpNoValue" << XelTraps::escapeControls(desc->name) << "has no configuration checksum";
     m_noChecksumNoted = true;
@@ -1580,14 +1548,11 @@ int XelForm::processSnmpNoValue(int reqId, int index)
 void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
 {
     const QString s = DeviceText::fromDevice(raw.toLatin1());
-    {
-        AnswerScope scope(handlingAnswer);
-        if (!answerIsCurrent(reqId)) {
-            qDebug() << "processSnmpRequestString" << "request does not much respond req_id = " << reqId;
-            return;
-        }
-        answerTextAction(s, i);
+    if (!beginAnswer(reqId)) {
+        qDebug() << "processSnmpRequestString" << "request does not much respond req_id = " << reqId;
+        return;
     }
+    answerTextAction(s, i);
     finishAnswer();
 }
 

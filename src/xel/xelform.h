@@ -301,10 +301,8 @@ private:
     void setProgress(int value);
     void setBypass(int loop, bool on);
     void takeNames();
-    bool answerIsCurrent(int reqId);
     void answerAction(int value, int index);
     void answerTextAction(const QString &text, int index);
-    void finishAnswer();
     void probeRowToWidgets(int row);
 
     QHash<QString, Field> m_fields;

@@ -27,9 +27,7 @@ private:
     QString lookUp(const QString &key, const QString &service = QStringLiteral("Dozidez test"))
     {
         QProcess tool;
-        QStringList env = QProcess::systemEnvironment();
-        env << m_fixture.peerEnv();
-        tool.setEnvironment(env);
+        tool.setEnvironment(PeerProcess::environmentWith(m_fixture.peerEnv()));
         tool.start(PeerProcess::findProgram(QStringLiteral("secret-tool")),
                    {QStringLiteral("lookup"), QStringLiteral("server"), service,
                     QStringLiteral("user"), key});

@@ -28,8 +28,8 @@ QByteArray runHelper(const QString &program, const QStringList &args, const QStr
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    // `env` sets the variables (replacing ours) and execs the program in place.
-    p.start(QStringLiteral("/usr/bin/env"), env + QStringList{program} + args);
+    p.setEnvironment(PeerProcess::environmentWith(env));
+    p.start(program, args);
     const bool finished = p.waitForStarted(10000) && p.waitForFinished(timeoutMs);
     if (!finished) {
         p.kill();
@@ -151,12 +151,9 @@ bool StationHarness::startAccessibility()
     if (!address.hasMatch())
         return false;
     m_sessionBusAddress = address.captured(1);
-    // The launcher is exec'd by env so that its variables replace ours; the
-    // PID stays the launcher's.
     const QStringList launcherEnv = environment();
-    if (!m_a11yLauncher.start(QStringLiteral("/usr/bin/env"),
-                              launcherEnv + QStringList{QString::fromLatin1(kA11yLauncher),
-                                                        QStringLiteral("--launch-immediately")}))
+    if (!m_a11yLauncher.start(QString::fromLatin1(kA11yLauncher), {QStringLiteral("--launch-immediately")},
+                              launcherEnv))
         return false;
     // Ready once the accessibility bus has an address to hand out.
     QDeadlineTimer deadline(kStartupMs);
@@ -316,14 +313,7 @@ bool StationHarness::startStation(const QStringList &args)
     m_station = std::make_unique<QProcess>();
     m_station->setProcessChannelMode(QProcess::MergedChannels);
     m_station->setWorkingDirectory(m_work.path());
-    QStringList env = QProcess::systemEnvironment();
-    for (const QString &e : environment()) {
-        const QString key = e.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
-        env.erase(std::remove_if(env.begin(), env.end(), [&](const QString &v) { return v.startsWith(key); }),
-                  env.end());
-        env << e;
-    }
-    m_station->setEnvironment(env);
+    m_station->setEnvironment(PeerProcess::environmentWith(environment()));
     m_station->start(target, args);
     return m_station->waitForStarted(10000);
 }
@@ -353,9 +343,7 @@ QByteArray StationHarness::stationOutput()
 QByteArray StationHarness::x(const QString &tool, const QStringList &args, bool *ok)
 {
     QProcess p;
-    QStringList env = QProcess::systemEnvironment();
-    env << QStringLiteral("DISPLAY=") + m_display;
-    p.setEnvironment(env);
+    p.setEnvironment(PeerProcess::environmentWith({QStringLiteral("DISPLAY=") + m_display}));
     p.start(PeerProcess::findProgram(tool), args);
     const bool finished = p.waitForFinished(10000);
     if (!finished)

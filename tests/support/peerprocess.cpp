@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -22,9 +23,7 @@ bool PeerProcess::start(const QString &program, const QStringList &args,
     m_output.clear();
     m_proc = new QProcess;
     m_proc->setProcessChannelMode(QProcess::MergedChannels);
-    QStringList env = QProcess::systemEnvironment();
-    env << extraEnv;
-    m_proc->setEnvironment(env);
+    m_proc->setEnvironment(environmentWith(extraEnv));
     if (!workDir.isEmpty())
         m_proc->setWorkingDirectory(workDir);
     m_proc->start(program, args);
@@ -98,6 +97,18 @@ QByteArray PeerProcess::output() const
     if (m_proc)
         m_output += m_proc->readAll();
     return m_output;
+}
+
+QStringList PeerProcess::environmentWith(const QStringList &extra)
+{
+    QStringList env = QProcess::systemEnvironment();
+    for (const QString &e : extra) {
+        const QString key = e.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
+        env.erase(std::remove_if(env.begin(), env.end(), [&](const QString &v) { return v.startsWith(key); }),
+                  env.end());
+        env << e;
+    }
+    return env;
 }
 
 QString PeerProcess::findProgram(const QString &name)

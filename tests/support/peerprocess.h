@@ -30,6 +30,9 @@ public:
     QByteArray output() const;
     QString errorString() const { return m_error; }
 
+    // Our environment with `extra` ("NAME=value" each) on top: a name that `extra`
+    // sets replaces ours, so a peer gets its own HOME, XDG_RUNTIME_DIR or bus.
+    static QStringList environmentWith(const QStringList &extra);
     // Finds a program on PATH or in /usr/sbin, /usr/bin; empty when missing.
     static QString findProgram(const QString &name);
     // A UDP or TCP port on 127.0.0.1 that was free a moment ago.

@@ -149,8 +149,16 @@ private slots:
             if (c->node == x)
                 item = c->item;
         QVERIFY(item && page.label_3);
+        QCOMPARE(page.label_3->textFormat(), Qt::PlainText);
         page.clickTree(item);
         QVERIFY2(shownText(page.label_3).endsWith(kName), qPrintable(shownText(page.label_3)));
+        // Without its label a click still chooses the device.
+        GatewayDesc *chosen = nullptr;
+        page.selectedNode = &chosen;
+        delete page.label_3;
+        page.label_3 = nullptr;
+        page.clickTree(item);
+        QCOMPARE(chosen, x);
     }
 };
 

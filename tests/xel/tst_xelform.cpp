@@ -13,8 +13,10 @@
 #include <QTextCodec>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QUdpSocket>
 
 #include "app/settingdialog.h"
+#include "snmp/snmpclient.h"
 #include "tree/gatewaydesc.h"
 #include "xel/xelform_ui.h"
 #include "xel/xeldesc.h"
@@ -257,6 +259,33 @@ void TestXelForm::answerOfAnotherRequestIsDropped()
     f.answer(63, 255);
     QVERIFY(f.codes.isEmpty());
     QCOMPARE(f.form->requestId, 0);
+    // A request in flight to a silent peer: a stale answer of any kind leaves it
+    // in flight with its time-out running, and the next ticks send nothing more.
+    f.node.stopComm = true;
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setAgentPort(silent.localPort());
+    f.form->setSnmpClient(&client);
+    f.node.ipaddr = QHostAddress(QHostAddress::LocalHost);
+    QVERIFY(!f.form->checkAddress());
+    f.form->sendNextRequest(); // the base's type read
+    QCOMPARE(client.pendingCount(), 1);
+    const int inFlight = f.form->requestId;
+    f.form->processSnmpRequest(inFlight + 1, 3, 0);
+    f.form->processSnmpRequestString(inFlight + 1, QStringLiteral("x"), 0);
+    f.form->processSnmpNoValue(inFlight + 1, 0);
+    QVERIFY(f.form->requestPending);
+    QVERIFY(f.form->requestTimer->isActive());
+    QCOMPARE(f.form->requestId, inFlight);
+    for (int tick = 0; tick < 3; ++tick)
+        f.form->pollTick();
+    QCOMPARE(client.pendingCount(), 1);
+    QCOMPARE(f.form->requestId, inFlight);
+    QVERIFY(!f.form->typeConfirmed);
+    f.form->cancelRequest();
+    f.form->requestTimer->stop();
 }
 
 void TestXelForm::checksumAndTypeCheck()
