@@ -1,7 +1,5 @@
-// MainWindow: the XEL-08 link's slots.
+// MainWindow: the XEL-08 synchronisation dialog and its queue.
 #include "app/mainwindow.h"
 
-void MainWindow::newConnection() {}
-void MainWindow::newFormReceive(XelForm *) {}
 void MainWindow::sltDNMatchXEL(GatewayDesc *) {}
 void MainWindow::sltConfrmDlg() {}

@@ -194,8 +194,7 @@ void XelForm::ButtonDisPowerClicked()
     snmpSetInt(XelRequests::oid(".5.10.56.0"), seconds);
     snmpSetInt(XelRequests::oid(".5.2.1.0"), 4);
 }
-void XelForm::updateTcpProgress() {}
-void XelForm::updateTcpError(QAbstractSocket::SocketError) {}
+
 namespace {
 
 // A parameter dialog works on the node's record in memory; it is a window of
