@@ -52,6 +52,12 @@ bool runsProgram(qint64 pid, const QByteArray &name)
 StationHarness::StationHarness()
 {
     QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The program's sound never starts a sound server of its own: it reaches
+    // only the one a test starts in the runtime folder.
+    QDir(m_home.path()).mkpath(QStringLiteral(".config/pulse"));
+    QFile client(m_home.filePath(QStringLiteral(".config/pulse/client.conf")));
+    if (client.open(QIODevice::WriteOnly))
+        client.write("autospawn = no\n");
 }
 
 StationHarness::~StationHarness()
@@ -218,17 +224,23 @@ void StationHarness::stopAccessibility()
 bool StationHarness::press(const QString &name, const QString &role, const QString &window, int timeoutMs,
                            QString *error)
 {
-    return runPress(name, role, window, timeoutMs, false, error);
+    return runPress(name, role, window, timeoutMs, PressKind::Action, error);
 }
 
 bool StationHarness::click(const QString &name, const QString &role, const QString &window, int timeoutMs,
                            QString *error)
 {
-    return runPress(name, role, window, timeoutMs, true, error);
+    return runPress(name, role, window, timeoutMs, PressKind::Click, error);
+}
+
+bool StationHarness::waitForWidget(const QString &name, const QString &role, const QString &window, int timeoutMs,
+                                   QString *error)
+{
+    return runPress(name, role, window, timeoutMs, PressKind::Find, error);
 }
 
 bool StationHarness::runPress(const QString &name, const QString &role, const QString &window, int timeoutMs,
-                              bool click, QString *error)
+                              PressKind kind, QString *error)
 {
     if (!m_station || m_sessionBusAddress.isEmpty()) {
         if (error)
@@ -242,8 +254,10 @@ bool StationHarness::runPress(const QString &name, const QString &role, const QS
         args << QStringLiteral("--role") << role;
     if (!window.isEmpty())
         args << QStringLiteral("--window") << window;
-    if (click)
+    if (kind == PressKind::Click)
         args << QStringLiteral("--click");
+    else if (kind == PressKind::Find)
+        args << QStringLiteral("--find");
     bool ok = false;
     // The script gives up by itself after `timeoutMs`; the margin covers its
     // start and the press, which returns at once even when a modal box opens.

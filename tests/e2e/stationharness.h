@@ -52,6 +52,10 @@ public:
     // checkable button, whose own action only toggles it without a click.
     bool click(const QString &name, const QString &role = QString(), const QString &window = QString(),
                int timeoutMs = 15000, QString *error = nullptr);
+    // Waits, as press() does, until the widget shows, and leaves it alone: a
+    // press acts a moment after it returns, so this tells when its page is up.
+    bool waitForWidget(const QString &name, const QString &role = QString(), const QString &window = QString(),
+                       int timeoutMs = 15000, QString *error = nullptr);
 
     // Copies the program and starts it in the working directory.
     bool startStation(const QStringList &args = QStringList());
@@ -82,6 +86,8 @@ public:
     QString homeDir() const { return m_home.path(); }
     QString workDir() const { return m_work.path(); }
     QString binDir() const { return m_bin.path(); }
+    // The program's XDG_RUNTIME_DIR: a sound server started with it is the program's.
+    QString runtimeDir() const { return m_runtime.path(); }
     QString settingsFile() const;
     QStringList logFiles() const;
     QByteArray logText() const;
@@ -89,7 +95,8 @@ public:
 private:
     QStringList environment() const;
     void stopAccessibility();
-    bool runPress(const QString &name, const QString &role, const QString &window, int timeoutMs, bool click,
+    enum class PressKind { Action, Click, Find };
+    bool runPress(const QString &name, const QString &role, const QString &window, int timeoutMs, PressKind kind,
                   QString *error);
 
     QTemporaryDir m_home;
