@@ -113,6 +113,7 @@ void MainWindow::newFormReceive(XelForm *form)
     insertNodeItem(node);
     if (MTreeWidget *tree = objectTree()) {
         tree->setCurrentItem(currentItem);
+        tree->scrollToItem(currentItem); // a device that calls in is shown, its branch opened
         if (tree->header()->sectionResizeMode(0) != QHeaderView::ResizeToContents)
             tree->resizeColumnToContents(0);
     }
