@@ -165,11 +165,11 @@ def main():
             print("load during: %s" % xb.load())
             if first:
                 print("Enter to tab shown, %d windows (%d devices polled): first change mean %.1f ms, median %.1f ms,"
-                       worst %.1f ms; 90 %% shown mean %.1f ms, median %.1f ms, worst %.1f ms; read period %.2f ms"
+                      " worst %.1f ms; 90 %% shown mean %.1f ms, median %.1f ms, worst %.1f ms; read period %.2f ms"
                       % (len(first), args.devices, statistics.mean(first), statistics.median(first), max(first),
                          statistics.mean(most), statistics.median(most), max(most),
                          statistics.mean(periods)))
-                print("each (first/90 %% ms): " + " ".join("%.0f/%.0f" % p for p in zip(first, most)))
+                print("each (first/90 % ms): " + " ".join("%.0f/%.0f" % p for p in zip(first, most)))
             if missed:
                 print("windows with no change seen: %d" % missed)
             print("memory: RSS %.1f MB before, %.1f MB with %d more tabs open: %.2f MB per XEL-08 tab page"
