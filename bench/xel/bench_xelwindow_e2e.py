@@ -140,7 +140,7 @@ def main():
             time.sleep(1)
 
             rss0 = bs.rss_mb(proc.pid)
-            first, most, periods, missed = [], [], [], 0
+            first, most, periods, pixels, missed = [], [], [], [], 0
             for i in range(args.windows):
                 key("Down")
                 time.sleep(0.4)
@@ -155,6 +155,7 @@ def main():
                     first.append(float(out[1]))
                     most.append(float(out[3]))
                     periods.append(float(out[7]))
+                    pixels.append((int(out[9]), int(out[11])))
                 else:
                     missed += 1
                 time.sleep(0.6)
@@ -169,7 +170,8 @@ def main():
                       % (len(first), args.devices, statistics.mean(first), statistics.median(first), max(first),
                          statistics.mean(most), statistics.median(most), max(most),
                          statistics.mean(periods)))
-                print("each (first/90 % ms): " + " ".join("%.0f/%.0f" % p for p in zip(first, most)))
+                print("each, first/90 % ms (pixels changed at first/most): "
+                      + " ".join("%.0f/%.0f (%d/%d)" % (a, b, c[0], c[1]) for a, b, c in zip(first, most, pixels)))
             if missed:
                 print("windows with no change seen: %d" % missed)
             print("memory: RSS %.1f MB before, %.1f MB with %d more tabs open: %.2f MB per XEL-08 tab page"

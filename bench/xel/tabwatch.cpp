@@ -6,13 +6,14 @@
 //   tabwatch watch <window id> <x> <y> <width> <height> <seconds>
 //       Prints "ready" once it watches; then waits for a key press on the window
 //       (sent by xdotool, say) and prints
-//       "key_to_first_ms F key_to_most_ms M reads N period_ms P"
+//       "key_to_first_ms F key_to_most_ms M reads N period_ms P first_pixels A most_pixels B"
 //       F: the first change of the rectangle after the key; M: the first read
 //       where at least 90 % of the most pixels ever changed (against the image
 //       at the key) had changed, so that a blinking lamp after the change does
 //       not count; P: the mean time between two reads (the resolution). It
 //       stops once the rectangle stayed the same for 300 ms. Prints "no_key" or
-//       "no_change" when that did not come.
+//       "no_change" when that did not come. A and B: the pixels changed at F and
+//       at most.
 //   tabwatch snap <window id> <file>
 //       Writes the window's pixels: a line "width height\n", then 4 bytes a pixel.
 //
@@ -164,8 +165,9 @@ int watch(xcb_connection_t *c, xcb_window_t w, int x, int y, int width, int heig
             mostAt = c.first;
             break;
         }
-    std::printf("key_to_first_ms %.1f key_to_most_ms %.1f reads %ld period_ms %.2f\n", (firstAt - keyAt) / 1000.0,
-                (mostAt - keyAt) / 1000.0, reads, reads > 1 ? (lastRead - firstRead) / 1000.0 / (reads - 1) : 0.0);
+    std::printf("key_to_first_ms %.1f key_to_most_ms %.1f reads %ld period_ms %.2f first_pixels %ld most_pixels %ld\n",
+                (firstAt - keyAt) / 1000.0, (mostAt - keyAt) / 1000.0, reads,
+                reads > 1 ? (lastRead - firstRead) / 1000.0 / (reads - 1) : 0.0, changed.front().second, most);
     return 0;
 }
 
