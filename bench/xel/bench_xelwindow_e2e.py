@@ -11,8 +11,9 @@ opens the device's window as a new tab.
 
 Time from the key to the tab shown is measured from outside the program by
 tabwatch (next to this script): it gets the Enter key press from the X server
-as the station does, then reads back the station's pixels of the tab bar and
-the window's name line with GetImage every ~1 ms and reports the first change
+as the station does, then reads back the station's pixels of the line under
+the tab bar where the page shows the device's name (the tab bar itself has
+blinking alarm lamps) with GetImage every ~1 ms and reports the first change
 after the key ("first"), and the first read where 90 % of the pixels that
 change had changed ("most"; a blinking alarm lamp in the tab bar afterwards
 does not count). The toolkit paints a window's dirty widgets together, so the
@@ -134,8 +135,11 @@ def main():
             time.sleep(1)  # the box of the whole change
             subprocess.run([tabwatch, "snap", window, snap_b], env=st.env(), check=True, timeout=20)
             box = changed_box(before, read_snap(snap_b), before[0] // 3)
-            x, y, w = box[0], box[1], box[2]
-            h = min(80, before[1] - y)
+            # The line under the tab bar where the page shows the device's name:
+            # it changes with every window, while the tab bar's alarm lamps blink.
+            x, y = before[0] // 4, box[1] + 32
+            w = box[0] + box[2] - x
+            h = min(48, before[1] - y)
             print("watched band: %dx%d at %d,%d of the %dx%d window" % (w, h, x, y, before[0], before[1]))
             time.sleep(1)
 
