@@ -289,6 +289,17 @@ void TestXelLinkStation::statusFrameValues()
     m_peer->sendRaw(s.encode());
     QTRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditHumCrr")), QStringLiteral("45"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(form->alarmFlags(), 0, 5000);
+
+    // With its communication stopped the node takes nothing from its frames.
+    m_node->stopComm = false;
+    XelStatusFrame alarm = quietStatus();
+    alarm.loopState[2] = 2;
+    QSignalSpy frames(form->tcpLink(), &XelLink::statusReceived);
+    m_peer->sendRaw(alarm.encode());
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 1, 5000);
+    QCOMPARE(form->fieldText(QStringLiteral("lineEditSt3")), QStringLiteral("Normal"));
+    QCOMPARE(form->alarmFlags(), 0);
+    m_node->stopComm = true;
 }
 
 void TestXelLinkStation::statusRaisesAndEndsEvents_data()
