@@ -26,6 +26,7 @@ a built tree:
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -47,6 +48,7 @@ def main():
     ap.add_argument("--seconds", type=int, default=60)
     ap.add_argument("--warmup", type=int, default=30)
     ap.add_argument("--new", action="store_true", help="the station stores the links as new nodes")
+    ap.add_argument("--keep", help="copy the station's database and output into this folder at the end")
     args = ap.parse_args()
     args.links = max(1, min(2000, args.links))
     args.seconds = max(5, min(300, args.seconds))
@@ -73,7 +75,7 @@ def main():
 
             load = procs.start([linkload, str(LINK_PORT), str(args.links), str(args.warmup), str(args.seconds),
                                 str(FIRST_IDENTITY)], stdout=subprocess.PIPE, text=True)
-            cpu0 = t0 = rss1 = None
+            cpu0 = t0 = rss1 = row_end = cpu1 = t1 = rss2 = None
             summary = None
             connected_at = None
             started = time.time()
@@ -86,31 +88,38 @@ def main():
                     if second == args.warmup:
                         cpu0, t0, rss1 = bs.cpu_seconds(proc.pid), time.time(), bs.rss_mb(proc.pid)
                         row_measured = xb.last_row(st)
-                        print("warm-up over: %d of %d linked, %d status requests so far" % (connected, args.links,
-                                                                                             int(f[5])))
+                        print("warm-up over: %d of %d connected" % (connected, args.links))
+                    if second == args.warmup + args.seconds:
+                        cpu1, t1, rss2 = bs.cpu_seconds(proc.pid), time.time(), bs.rss_mb(proc.pid)
+                        row_end = xb.last_row(st)  # before the devices go at the end
                 elif f[0] == "links":
                     summary = dict(zip(f[0::2], f[1::2]))
                 if time.time() - started > args.warmup + args.seconds + 120:
                     break
-            cpu1, t1, rss2 = bs.cpu_seconds(proc.pid), time.time(), bs.rss_mb(proc.pid)
             procs.stop(load)
             time.sleep(2)
             rows_all = xb.rows_since(st, row0)
-            rows = xb.rows_since(st, row_measured) if t0 else {}
+            rows = xb.rows_since(st, row_measured, row_end) if t0 else {}
             st.stop()
-            if not summary or t0 is None:
+            if args.keep:
+                os.makedirs(args.keep, exist_ok=True)
+                for name in (st.database, os.path.join(st.tmp.name, "station.out")):
+                    shutil.copy(name, args.keep)
+            if not summary or t0 is None or t1 is None:
                 raise SystemExit("linkload ended early")
 
             wall = t1 - t0
             print("load during: %s" % xb.load())
-            print("links: %s of %d connected at the end, all connected after %s"
+            print("links: %s of %d connected at the end, all connected %s after the devices started, "
+                  "%s calls in all (the station closes what it cannot take yet; a device calls again 3 s later)"
                   % (summary["connected"], args.links,
-                     "%.1f s" % connected_at if connected_at is not None else "never"))
+                     "%.1f s" % connected_at if connected_at is not None else "never", summary["calls"]))
             print("status requests in %d s: %s (%s to %s per link, ideal %d); polls missed (gap over 2 s): %s; "
                   "longest gap %s ms; links closed by the station: %s"
                   % (args.seconds, summary["requests"], summary["min_per_link"], summary["max_per_link"],
                      args.seconds, summary["gaps_over_2s"], summary["longest_gap_ms"], summary["closed"]))
-            print("stored in the period: %s (code 6 = connection lost: %d); since the links came: %s"
+            print("stored in the period: %s (code 6 = connection lost: %d); since the links came, with their"
+                  " end: %s"
                   % (", ".join("code %s: %d" % kv for kv in sorted(rows.items())) or "nothing", rows.get(6, 0),
                      ", ".join("code %s: %d" % kv for kv in sorted(rows_all.items())) or "nothing"))
             print("station CPU %.1f %% of a core; device ends (linkload) %.1f %%"

@@ -10,8 +10,8 @@
 //   "t <s> connected <n> requests <total>"
 // and after the measured period the summary of that period:
 //   "links L connected C requests R min_per_link A max_per_link B
-//    gaps_over_2s G longest_gap_ms M closed K cpu_s P"
-// where a gap is the time between two status requests on one link (polled
+//    gaps_over_2s G longest_gap_ms M closed K calls N cpu_s P"
+// (N: the connections begun in the whole run, the first calls included) where a gap is the time between two status requests on one link (polled
 // every second, a gap over 2 s is a poll the station missed), closed counts the
 // connections that ended during the period.
 #include <QCoreApplication>
@@ -39,6 +39,7 @@ struct Device
     int gapsOver2s = 0;
     int closed = 0;
     int downForS = 0;
+    int calls = 1;
 };
 
 } // namespace
@@ -105,6 +106,7 @@ int main(int argc, char **argv)
             if (!up && ++d.downForS >= 3) { // not yet connected, or closed: call again
                 d.peer->close();
                 d.peer->connectTo(quint16(port), d.local);
+                ++d.calls;
                 d.downForS = 0;
                 d.lastRequestMs = -1;
             } else if (up) {
@@ -133,7 +135,7 @@ int main(int argc, char **argv)
     tick.start();
     app.exec();
 
-    int connected = 0, minRequests = INT_MAX, maxRequests = 0, gaps = 0, closed = 0;
+    int connected = 0, minRequests = INT_MAX, maxRequests = 0, gaps = 0, closed = 0, calls = 0;
     qint64 longest = 0;
     long long requests = 0;
     for (Device &d : devices) {
@@ -147,10 +149,11 @@ int main(int argc, char **argv)
         closed += d.closed;
         longest = std::max(longest, d.longestGapMs);
         requests += d.requests;
+        calls += d.calls;
     }
     std::printf("links %d connected %d requests %lld min_per_link %d max_per_link %d gaps_over_2s %d "
-                "longest_gap_ms %lld closed %d cpu_s %.2f\n",
-                links, connected, requests, minRequests, maxRequests, gaps, qlonglong(longest), closed,
+                "longest_gap_ms %lld closed %d calls %d cpu_s %.2f\n",
+                links, connected, requests, minRequests, maxRequests, gaps, qlonglong(longest), closed, calls,
                 cpuSeconds() - cpuAtStart);
     for (Device &d : devices)
         d.peer->close();

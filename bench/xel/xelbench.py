@@ -104,11 +104,12 @@ def last_row(st):
         db.close()
 
 
-def rows_since(st, number):
-    """{event code: rows} of the rows stored after row `number`."""
+def rows_since(st, number, last=None):
+    """{event code: rows} of the rows stored after row `number` (up to row `last`)."""
     db = sqlite3.connect("file:%s?mode=ro" % st.database, uri=True, timeout=10)
     try:
-        return dict(db.execute("SELECT type, count(*) FROM logdata WHERE number > ? GROUP BY type", (number,)))
+        return dict(db.execute("SELECT type, count(*) FROM logdata WHERE number > ? AND number <= ? GROUP BY type",
+                               (number, last if last is not None else 1 << 62)))
     finally:
         db.close()
 
