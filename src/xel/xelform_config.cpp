@@ -146,6 +146,9 @@ void XelForm::on_pushButton_3_clicked()
     widgetsToRecord();
     readCTSTable();
     edited = false;
+    // A device on the TCP link takes its settings over the link.
+    if (tcpSocket)
+        writeSettingsTcp();
     emit signSaveXEL(desc);
 }
 

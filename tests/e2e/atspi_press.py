@@ -11,7 +11,8 @@ TITLE. It retries until the widget shows or SECONDS (default 10) have passed,
 then performs the widget's first action (press, click, switch). With --click
 it clicks the middle of the widget where it shows instead (xdotool, on $DISPLAY):
 a checkable button's own action only toggles it, while programs act on clicks.
-With --find it only waits for the widget to show and does nothing to it.
+With --find it only reports the widget found (a tree row, a label), touching
+nothing.
 
 A press that opens a modal box only returns once the box closes, so the action
 runs in a thread: the request is on the bus when the thread has sent it, and the

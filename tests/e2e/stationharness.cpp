@@ -224,19 +224,19 @@ void StationHarness::stopAccessibility()
 bool StationHarness::press(const QString &name, const QString &role, const QString &window, int timeoutMs,
                            QString *error)
 {
-    return runPress(name, role, window, timeoutMs, PressKind::Action, error);
+    return runPress(name, role, window, timeoutMs, Press, error);
 }
 
 bool StationHarness::click(const QString &name, const QString &role, const QString &window, int timeoutMs,
                            QString *error)
 {
-    return runPress(name, role, window, timeoutMs, PressKind::Click, error);
+    return runPress(name, role, window, timeoutMs, Click, error);
 }
 
-bool StationHarness::waitForWidget(const QString &name, const QString &role, const QString &window, int timeoutMs,
-                                   QString *error)
+bool StationHarness::find(const QString &name, const QString &role, const QString &window, int timeoutMs,
+                          QString *error)
 {
-    return runPress(name, role, window, timeoutMs, PressKind::Find, error);
+    return runPress(name, role, window, timeoutMs, Find, error);
 }
 
 bool StationHarness::runPress(const QString &name, const QString &role, const QString &window, int timeoutMs,
@@ -254,9 +254,9 @@ bool StationHarness::runPress(const QString &name, const QString &role, const QS
         args << QStringLiteral("--role") << role;
     if (!window.isEmpty())
         args << QStringLiteral("--window") << window;
-    if (kind == PressKind::Click)
+    if (kind == Click)
         args << QStringLiteral("--click");
-    else if (kind == PressKind::Find)
+    else if (kind == Find)
         args << QStringLiteral("--find");
     bool ok = false;
     // The script gives up by itself after `timeoutMs`; the margin covers its

@@ -98,7 +98,7 @@ void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
     QVERIFY2(press("Next >", "push button"), qPrintable(error));
     QVERIFY2(press("Connect to configured device", "radio button"), qPrintable(error));
     QVERIFY2(press("Next >", "push button"), qPrintable(error));
-    QVERIFY2(h.waitForWidget(QStringLiteral("Finish"), QStringLiteral("push button"), kWizard, 15000, &error),
+    QVERIFY2(h.find(QStringLiteral("Finish"), QStringLiteral("push button"), kWizard, 15000, &error),
              qPrintable(error));
     // The operator types the address at once: the field has the focus. The keys
     // and the click on "Finish" take the same road, so they arrive in order.
@@ -119,7 +119,7 @@ void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
     // The download stores what the device reports, and the tree shows its name.
     QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, QStringLiteral("SELECT name FROM initdata WHERE id=%1").arg(id)),
                               QStringLiteral("Склад"), 30000);
-    QVERIFY2(h.waitForWidget(QStringLiteral("Склад"), QStringLiteral("table cell"), kMain, 15000, &error),
+    QVERIFY2(h.find(QStringLiteral("Склад"), QStringLiteral("table cell"), kMain, 15000, &error),
              qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, QStringLiteral("SELECT stubName2 FROM xeldata WHERE id=%1").arg(id)),
                               QStringLiteral("Шлейф 2"), 30000);
