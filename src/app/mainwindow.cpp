@@ -144,6 +144,8 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     }
     header->setIconSize(QSize(24, 24));
 
+    // Many devices call in together after a restart of the station.
+    tcpServer.setListenBacklogSize(1024);
     if (!tcpServer.listen(QHostAddress::AnyIPv4, m_ports.xelLink))
         qWarning() << "MainWindow" << "cannot listen on TCP port" << m_ports.xelLink << "for XEL-08 devices:"
                    << tcpServer.errorString();

@@ -41,6 +41,7 @@ class QSettings;
 class SecretStore;
 class SettingDialog;
 class XelForm;
+class XelLinkServer;
 class cl_addNode;
 class editGat;
 class insertDatabaseThread;
@@ -230,6 +231,7 @@ public:
     QMap<int, QString> eventText;
     QMap<int, int> eventLevel;
     QTcpServer tcpServer;
+    XelLinkServer *xelLinkServer = nullptr; // serves tcpServer's connections; made by the first
     Ui::MainWindow *ui = nullptr;
     QTreeWidgetItem *currentItem = nullptr;
     QTreeWidgetItem *rootItem = nullptr;

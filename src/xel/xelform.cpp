@@ -148,6 +148,7 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
 
 XelForm::~XelForm()
 {
+    dropTcpLink(true);
     qDeleteAll(ctsSensors);
     ctsSensors.clear();
     delete ui;
@@ -1288,6 +1289,7 @@ void XelForm::restoreConnection()
 
 void XelForm::showLostConnection()
 {
+    dropTcpLink(true);
     showStatSettingsTabs();
     resetIndicators();
     showLostConnectionTab();
@@ -1295,22 +1297,18 @@ void XelForm::showLostConnection()
 
 void XelForm::requestTimedOut()
 {
-    if (tcpSocket)
+    if (tcpSocket) {
+        // On the TCP link the time-out is the status frame's, not a read's.
         recordToWidgets();
-    if (requestCode == XelRequests::Model && m_modelCheckPending)
+    } else if (requestCode == XelRequests::Model && m_modelCheckPending) {
         modelCheckFailed(QString());
-    else if (m_downloading && isDownloadCode(requestCode))
+    } else if (m_downloading && isDownloadCode(requestCode)) {
         downloadFailed(requestCode);
+    }
     busy = false;
     // A lost probe reading does not stop the probes' poll for good.
     if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
         ctsPollPending = false;
-}
-
-void XelForm::markLostWithoutAddress()
-{
-    // A stored node without an address is reached over its TCP link only; until
-    // the link comes it shows as lost. The link's half fills this in.
 }
 
 void XelForm::timerEvent(QTimerEvent *)
@@ -1334,7 +1332,12 @@ void XelForm::pollTick()
         sendNextRequest();
         return;
     }
-    if (!snmpClient || tcpSocket) {
+    if (tcpSocket) {
+        pollLink();
+        sendNextRequest();
+        return;
+    }
+    if (!snmpClient) {
         sendNextRequest();
         return;
     }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QPalette>
+#include <QPointer>
 #include <QStringList>
 
 #include "snmp/basedevice.h"
@@ -16,6 +17,8 @@ struct CtsSensor;
 struct XelDesc;
 class QLineEdit;
 class QTcpSocket;
+class XelLink;
+struct XelStatusFrame;
 class QTimer;
 class QTableWidgetItem;
 class QRegularExpressionValidator;
@@ -159,6 +162,15 @@ public:
     int snmpSetInt(const QString &oid, int value);
     int snmpSetString(const QString &oid, const QString &text);
     int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
+
+    // The TCP link (xelform_link.cpp). The form holding a link polls it instead
+    // of SNMP; tcpSocket is the link's socket while it lasts, null otherwise.
+    void attachTcpLink(XelLink *link);
+    // Gives the link up without closing it (it moves to another form).
+    XelLink *takeTcpLink();
+    XelLink *tcpLink() const;
+    void writeSettingsTcp();
+    int linkAnswerMs = 5000; // answer time of a status request (tests shorten it)
 
     int ac220aConf() const { return ac220Conf[0]; }
     void setAc220aConf(int v) { ac220Conf[0] = v; }
@@ -313,6 +325,10 @@ private:
     void answerAction(int value, int index);
     void answerTextAction(const QString &text, int index);
     void probeRowToWidgets(int row);
+    void takeIdentity(quint64 identity, const QString &name);
+    void takeStatusFrame(const XelStatusFrame &status);
+    void pollLink();
+    void dropTcpLink(bool close);
 
     QHash<QString, Field> m_fields;
     QStringList m_log;
@@ -326,6 +342,7 @@ private:
     QStringList m_ctsCells; // value texts of the probe rows while the table is not built
     QRegularExpressionValidator *m_addressValidator = nullptr;
     bool m_noChecksumNoted = false;
+    QPointer<XelLink> m_link;
 
     // Settings download and model check (xelform_config.cpp).
     static bool isDownloadCode(int code);

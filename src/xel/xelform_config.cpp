@@ -267,7 +267,8 @@ void XelForm::on_pushButton_3_clicked()
     readCTSTable();
     edited = false;
     if (tcpSocket) {
-        // On the TCP link the settings go over the link.
+        // A device on the TCP link takes its settings over the link.
+        writeSettingsTcp();
         emit signSaveXEL(desc);
         return;
     }

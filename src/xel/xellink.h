@@ -26,6 +26,8 @@ public:
     QString name() const { return m_name; }
     QString peerText() const { return m_peer; } // "address:port" of the device
     bool isOpen() const;
+    // The connection itself, for writes of whoever holds the link.
+    QTcpSocket *socket() const { return m_socket; }
 
     // A frame left incomplete this long after its last byte is dropped.
     void setPartialFrameTimeout(int ms) { m_partialTimer.setInterval(ms); }

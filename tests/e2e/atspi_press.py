@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Presses a widget of a running program by its accessible name.
 
-    atspi_press.py PID NAME [--role ROLE] [--window TITLE] [--timeout SECONDS] [--click]
+    atspi_press.py PID NAME [--role ROLE] [--window TITLE] [--timeout SECONDS] [--click | --find]
 
 Looks, on the accessibility bus of the current session, for the program with
 process id PID and in it for a showing widget whose accessible name is exactly
@@ -11,6 +11,8 @@ TITLE. It retries until the widget shows or SECONDS (default 10) have passed,
 then performs the widget's first action (press, click, switch). With --click
 it clicks the middle of the widget where it shows instead (xdotool, on $DISPLAY):
 a checkable button's own action only toggles it, while programs act on clicks.
+With --find it only reports the widget found (a tree row, a label), touching
+nothing.
 
 A press that opens a modal box only returns once the box closes, so the action
 runs in a thread: the request is on the bus when the thread has sent it, and the
@@ -40,6 +42,7 @@ def parse_args():
     p.add_argument("--window", default=None)
     p.add_argument("--timeout", type=float, default=10.0)
     p.add_argument("--click", action="store_true")
+    p.add_argument("--find", action="store_true")
     try:
         return p.parse_args()
     except SystemExit:
@@ -149,6 +152,9 @@ def main():
         if shown:
             print("atspi_press: showing: " + ", ".join(shown), file=sys.stderr)
         return 1
+    if args.find:
+        print("found %r (%s)" % (args.name, widget.getRoleName()), flush=True)
+        return 0
     if args.click:
         return click(widget, args.name, pyatspi)
     try:

@@ -218,17 +218,23 @@ void StationHarness::stopAccessibility()
 bool StationHarness::press(const QString &name, const QString &role, const QString &window, int timeoutMs,
                            QString *error)
 {
-    return runPress(name, role, window, timeoutMs, false, error);
+    return runPress(name, role, window, timeoutMs, Press, error);
 }
 
 bool StationHarness::click(const QString &name, const QString &role, const QString &window, int timeoutMs,
                            QString *error)
 {
-    return runPress(name, role, window, timeoutMs, true, error);
+    return runPress(name, role, window, timeoutMs, Click, error);
+}
+
+bool StationHarness::find(const QString &name, const QString &role, const QString &window, int timeoutMs,
+                          QString *error)
+{
+    return runPress(name, role, window, timeoutMs, Find, error);
 }
 
 bool StationHarness::runPress(const QString &name, const QString &role, const QString &window, int timeoutMs,
-                              bool click, QString *error)
+                              PressKind kind, QString *error)
 {
     if (!m_station || m_sessionBusAddress.isEmpty()) {
         if (error)
@@ -242,8 +248,10 @@ bool StationHarness::runPress(const QString &name, const QString &role, const QS
         args << QStringLiteral("--role") << role;
     if (!window.isEmpty())
         args << QStringLiteral("--window") << window;
-    if (click)
+    if (kind == Click)
         args << QStringLiteral("--click");
+    else if (kind == Find)
+        args << QStringLiteral("--find");
     bool ok = false;
     // The script gives up by itself after `timeoutMs`; the margin covers its
     // start and the press, which returns at once even when a modal box opens.

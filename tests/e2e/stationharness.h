@@ -52,6 +52,10 @@ public:
     // checkable button, whose own action only toggles it without a click.
     bool click(const QString &name, const QString &role = QString(), const QString &window = QString(),
                int timeoutMs = 15000, QString *error = nullptr);
+    // Whether such a widget shows (a tree row by its text, a label), within
+    // `timeoutMs`; nothing is pressed.
+    bool find(const QString &name, const QString &role = QString(), const QString &window = QString(),
+              int timeoutMs = 15000, QString *error = nullptr);
 
     // Copies the program and starts it in the working directory.
     bool startStation(const QStringList &args = QStringList());
@@ -89,7 +93,8 @@ public:
 private:
     QStringList environment() const;
     void stopAccessibility();
-    bool runPress(const QString &name, const QString &role, const QString &window, int timeoutMs, bool click,
+    enum PressKind { Press, Click, Find };
+    bool runPress(const QString &name, const QString &role, const QString &window, int timeoutMs, PressKind kind,
                   QString *error);
 
     QTemporaryDir m_home;

@@ -67,11 +67,14 @@ void TestStoreFull::fullDiskKeepsEveryEvent()
     QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
     QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
 
+    // Each round is given time to be committed before the next, so that no more
+    // events wait than the filler's room takes back when it goes.
     int posted = 500;
-    for (int round = 0; round < 200 && failed.isEmpty(); ++round) {
+    for (int round = 0; round < 40 && failed.isEmpty(); ++round) {
         postEvents(store, posted, 500, round % 2 == 1);
         posted += 500;
-        QTest::qWait(20);
+        for (int wait = 0; wait < 75 && failed.isEmpty(); ++wait)
+            QTest::qWait(20);
     }
     QCOMPARE(failed.count(), 1);
     QVERIFY(!failed.first().at(0).toString().isEmpty());

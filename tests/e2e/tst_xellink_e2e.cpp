@@ -1,0 +1,120 @@
+// The real program and a XEL-08 that calls in on TCP port 7500: the controller
+// becomes a node of the tree (found by its name over the accessibility bus) and a
+// stored row; after a quit and a new start the same identity takes that node
+// again instead of making a second one.
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
+#include <QUdpSocket>
+
+#include "sqlshell.h"
+#include "stationharness.h"
+#include "xel/devicetext.h"
+#include "xellinkpeer.h"
+
+namespace {
+
+constexpr quint64 kIdentity = 0x00004E5A17C0FFEEull;
+
+bool udpBindable(quint16 port)
+{
+    QUdpSocket s;
+    return s.bind(QHostAddress::Any, port);
+}
+
+bool tcpBindable(quint16 port)
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::Any, port);
+}
+
+// Answers the quit question from the tray menu and waits for the end.
+bool quit(StationHarness &h, const QString &mainWindow)
+{
+    if (!h.clickTrayIcon(3, 10000))
+        return false;
+    QTest::qWait(700);
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    const QStringList boxes = h.waitForWindows(QStringLiteral("XEL Dozidez"), 10000);
+    for (const QString &box : boxes)
+        if (box != mainWindow)
+            h.keyIn(box, QStringLiteral("Return"));
+    int exitCode = -1;
+    return h.waitForExit(15000, &exitCode) && exitCode == 0;
+}
+
+} // namespace
+
+class tst_XelLinkE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        const QString missing = (StationHarness::missingTools() + QLatin1Char(' ')
+                                 + StationHarness::missingAccessibilityTools()).trimmed();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
+        if (PeerProcess::findProgram(QStringLiteral("sqlite3")).isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        if (!udpBindable(162) || !udpBindable(7754) || !tcpBindable(7500))
+            QSKIP("the station's fixed ports (UDP 162 and 7754, TCP 7500) are not free here");
+    }
+
+    void controllerIsPlacedStoredAndFoundAgain()
+    {
+        StationHarness h;
+        QVERIFY(h.startDisplay(true));
+        QVERIFY(h.startAccessibility());
+        QVERIFY(h.startStation({QStringLiteral("-D")}));
+        QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+        QCOMPARE(windows.size(), 1);
+        const QString db = h.workDir() + QStringLiteral("/database.db3");
+
+        // The controller keeps its name in Windows-1251.
+        const QString name = QStringLiteral("Склад-7");
+        QString error;
+        int nodeId = 0;
+        {
+            XelLinkPeer peer(kIdentity, DeviceText::toDevice(name));
+            peer.connectTo(7500);
+            QVERIFY(peer.waitConnected());
+            QTRY_VERIFY_WITH_TIMEOUT(h.logText().contains("Create new XEL"), 15000);
+            QVERIFY2(h.find(name, QString(), QStringLiteral("XEL Dozidez"), 20000, &error), qPrintable(error));
+            const QString select = QStringLiteral("SELECT id, name, type, ifnull(ipaddr, '') FROM initdata WHERE macID = %1")
+                                       .arg(kIdentity);
+            QTRY_COMPARE_WITH_TIMEOUT(sqlRows(db, select).size(), 1, 10000);
+            const QStringList row = sqlRows(db, select).first().split(QLatin1Char('|'));
+            QCOMPARE(row.mid(1), (QStringList{name, QStringLiteral("2"), QString()}));
+            nodeId = row.first().toInt();
+            QVERIFY(nodeId > 0);
+            // The link is polled.
+            QTRY_VERIFY_WITH_TIMEOUT(peer.statusAnswers() >= 2, 10000);
+            QVERIFY(quit(h, windows.first()));
+        }
+
+        // A new start: the node is there before its controller calls; when it
+        // calls, it takes that node.
+        const int logBefore = int(h.logText().size());
+        QVERIFY(h.startStation({QStringLiteral("-D")}));
+        windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+        QCOMPARE(windows.size(), 1);
+        QVERIFY2(h.find(name, QString(), QStringLiteral("XEL Dozidez"), 20000, &error), qPrintable(error));
+        XelLinkPeer peer(kIdentity, DeviceText::toDevice(name));
+        peer.connectTo(7500);
+        QVERIFY(peer.waitConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(h.logText().mid(logBefore).contains("find exist XEL"), 15000);
+        QVERIFY(!h.logText().mid(logBefore).contains("Create new XEL"));
+        // Restored on the stored node (the start had counted it lost: no address).
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !sqlRows(db, QStringLiteral("SELECT rowid FROM logdata WHERE id = %1 AND type = 7").arg(nodeId)).isEmpty(),
+            15000);
+        QCOMPARE(sqlRows(db, QStringLiteral("SELECT id FROM initdata WHERE type = 2")),
+                 QStringList{QString::number(nodeId)});
+        QVERIFY(quit(h, windows.first()));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_XelLinkE2E)
+#include "tst_xellink_e2e.moc"

@@ -1,0 +1,508 @@
+// The station with XEL-08s on their TCP link: the main window on free ports and
+// device peers over loopback TCP. A new identity becomes a stored node in the
+// tree, a known one takes its stored node; status frames raise and end events
+// and alarms as the SNMP answers do; the link is lost by silence and by close
+// and comes back by identity; settings and commands go out as frames.
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include <memory>
+
+#include "app/mainwindow.h"
+#include "app/settingdialog.h"
+#include "peerprocess.h"
+#include "stationtesthelpers.h"
+#include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "xel/devicetext.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
+#include "xel/xellink.h"
+#include "xellinkpeer.h"
+
+namespace {
+
+constexpr quint64 kStoredId = 0x0000A1B2C3D4E5F6ull & 0xFFFFFFFFFFFFull;
+constexpr quint64 kNewId = 0x0000123456789ABCull;
+
+QStringList logTexts(const LogListModel &model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.index(row).data(LogListModel::TextRole).toString();
+    return texts;
+}
+
+// A status frame of a quiet device: every loop normal, every value within its
+// thresholds, both 220 V inputs normal.
+XelStatusFrame quietStatus()
+{
+    XelStatusFrame s;
+    for (int i = 0; i < 4; ++i) {
+        s.loopType[i] = 1;
+        s.loopState[i] = 1;
+    }
+    s.humidLow = 20;
+    s.humidHigh = 80;
+    s.humidity = 45;
+    s.tempLow = -10;
+    s.tempHigh = 40;
+    s.temperature = 21;
+    s.voltLow = 105;
+    s.voltHigh = 142;
+    s.voltage = 126;
+    s.input220State[0] = 1;
+    s.input220State[1] = 1;
+    s.auxPowerMode = 0;
+    s.loopPowerOffTime = 5;
+    return s;
+}
+
+enum Field { Loop1, Loop2, Loop3, Loop4, Humidity, Temperature, Battery, Input1, Input2 };
+
+void setField(XelStatusFrame &s, int field, int value)
+{
+    switch (field) {
+    case Loop1: case Loop2: case Loop3: case Loop4: s.loopState[field] = quint8(value); break;
+    case Humidity: s.humidity = quint8(value); break;
+    case Temperature: s.temperature = qint8(value); break;
+    case Battery: s.voltage = qint16(value); break;
+    case Input1: s.input220State[0] = quint8(value); break;
+    case Input2: s.input220State[1] = quint8(value); break;
+    }
+}
+
+} // namespace
+
+class TestXelLinkStation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void newIdentityBecomesStoredNode();
+    void statusFrameValues();
+    void statusRaisesAndEndsEvents_data();
+    void statusRaisesAndEndsEvents();
+    void commandsAndSettingsOverTheLink();
+    void lostBySilenceAndBackByIdentity();
+    void lostByCloseAndBackByIdentity();
+    void knownIdentityTakesStoredNode();
+    void secondClaimReplacesTheLink();
+    void identityZeroIsNeverPlaced();
+
+private:
+    QString dbPath() const { return m_dir.filePath(QStringLiteral("database.db3")); }
+    bool stored(int nodeId, int type, int channel) const;
+    // initdata rows: id -> "name|macID|ipaddr".
+    QMap<int, QString> nodeRows() const;
+    XelLinkPeer *connectPeer(quint64 identity, const QByteArray &name);
+    GatewayDesc *nodeOf(quint64 identity) const;
+
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    MainWindow *m_window = nullptr;
+    StationPorts m_ports;
+    GatewayDesc *m_stored = nullptr;
+    std::vector<std::unique_ptr<XelLinkPeer>> m_peers;
+    XelLinkPeer *m_peer = nullptr; // the new node's controller
+    GatewayDesc *m_node = nullptr; // its node
+};
+
+bool TestXelLinkStation::stored(int nodeId, int type, int channel) const
+{
+    for (const QString &row : storedEvents(dbPath())) {
+        const QStringList f = row.split(QLatin1Char(' '));
+        if (f.size() >= 4 && f.at(0).toInt() == nodeId && f.at(2).toInt() == type && f.at(3).toInt() == channel)
+            return true;
+    }
+    return false;
+}
+
+QMap<int, QString> TestXelLinkStation::nodeRows() const
+{
+    QMap<int, QString> rows;
+    const QString connection = QStringLiteral("node-rows");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(dbPath());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT id, name, macID, ipaddr FROM initdata")))
+                while (q.next())
+                    rows.insert(q.value(0).toInt(), q.value(1).toString() + QLatin1Char('|')
+                                                        + q.value(2).toString() + QLatin1Char('|')
+                                                        + q.value(3).toString());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return rows;
+}
+
+XelLinkPeer *TestXelLinkStation::connectPeer(quint64 identity, const QByteArray &name)
+{
+    m_peers.push_back(std::make_unique<XelLinkPeer>(identity, name));
+    XelLinkPeer *p = m_peers.back().get();
+    p->setStatus(quietStatus());
+    p->connectTo(m_ports.xelLink);
+    return p;
+}
+
+GatewayDesc *TestXelLinkStation::nodeOf(quint64 identity) const
+{
+    for (GatewayDesc *d : m_window->nodeList)
+        if (d->type == GatewayDesc::Xel && quint64(d->macID) == identity)
+            return d;
+    return nullptr;
+}
+
+void TestXelLinkStation::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QFile::copy(QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/resources/sounds/alarm.wav"),
+                m_dir.filePath(QStringLiteral("alarm.wav")));
+    m_ports.snmpRequest = PeerProcess::freeUdpPort();
+    m_ports.snmpTrap = PeerProcess::freeUdpPort();
+    m_ports.snmpAgent = PeerProcess::freeUdpPort();
+    m_ports.xelLink = PeerProcess::freeTcpPort();
+    m_window = new MainWindow(nullptr, m_ports);
+    QVERIFY(m_window->tcpServer.isListening());
+
+    // A node stored earlier for a controller that calls in: no address, lost
+    // until its link comes.
+    m_stored = new GatewayDesc;
+    m_stored->type = GatewayDesc::Xel;
+    m_stored->name = QStringLiteral("Depot");
+    m_stored->macID = qint64(kStoredId);
+    m_stored->parent = m_window->nodeList.first();
+    m_stored->id = m_window->nodeIdCounter++;
+    m_stored->xelDesc = new XelDesc;
+    m_window->createXelForm(m_stored);
+    m_window->addXelNode(m_stored);
+    m_window->insertGatewayInDatabase(m_stored);
+    auto *storedForm = qobject_cast<XelForm *>(m_stored->form);
+    QVERIFY(storedForm);
+    storedForm->markLostWithoutAddress();
+    QVERIFY(storedForm->isConnectionLost());
+}
+
+void TestXelLinkStation::cleanupTestCase()
+{
+    m_peers.clear();
+    delete m_window;
+    QDir::setCurrent(m_oldCwd);
+}
+
+void TestXelLinkStation::newIdentityBecomesStoredNode()
+{
+    const int nodesBefore = int(m_window->nodeList.size());
+    const int nextId = m_window->nodeIdCounter;
+    // A Cyrillic name, as the device keeps it: Windows-1251 bytes.
+    const QString name = QStringLiteral("Склад №2");
+    m_peer = connectPeer(kNewId, DeviceText::toDevice(name));
+    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(kNewId), 10000);
+    m_node = nodeOf(kNewId);
+    QCOMPARE(m_window->nodeList.size(), nodesBefore + 1);
+    QCOMPARE(m_node->name, name);
+    QCOMPARE(m_node->id, nextId);
+    QVERIFY(m_node->ipaddr.isNull());
+
+    // In the tree under the root object, selected, its name as plain text.
+    QVERIFY(m_node->treeItem);
+    QCOMPARE(m_node->treeItem->parent(), m_window->rootItem);
+    QCOMPARE(m_node->treeItem->text(0), name);
+    QCOMPARE(m_window->objectTree()->currentItem(), m_node->treeItem);
+    QVERIFY(m_window->editAction->isEnabled());
+    QVERIFY(m_window->deleteAction->isEnabled());
+
+    // Stored with the name, the identity and no address.
+    QTRY_COMPARE_WITH_TIMEOUT(m_node->id != 0 ? nodeRows().value(m_node->id) : QString(),
+                              name + QLatin1Char('|') + QString::number(kNewId) + QLatin1Char('|'), 10000);
+
+    // The form polls its link: the Statistics and Settings pages are away while it
+    // lasts, the download waits for an address, the status keeps coming.
+    auto *form = qobject_cast<XelForm *>(m_node->form);
+    QVERIFY(form);
+    QVERIFY(form->tcpLink());
+    QVERIFY(!form->pages().contains(XelForm::StatisticsPage));
+    QVERIFY(!form->pages().contains(XelForm::SettingsPage));
+    QVERIFY(!form->requestQueue.isEmpty());
+    QVERIFY(!form->busy);
+    QCOMPARE(m_peer->frames().mid(0, 2), QStringList({QStringLiteral("fe10"), QStringLiteral("fe11")}));
+    const int answers = m_peer->statusAnswers();
+    QTRY_VERIFY_WITH_TIMEOUT(m_peer->statusAnswers() >= answers + 2, 10000);
+    QVERIFY(!form->isConnectionLost());
+}
+
+void TestXelLinkStation::statusFrameValues()
+{
+    QVERIFY(m_node);
+    auto *form = qobject_cast<XelForm *>(m_node->form);
+    form->ensureWidgets();
+    // The first frame of the link filled the settings widgets.
+    QCOMPARE(form->spinValue(QStringLiteral("spinBoxHumLwr")), 20);
+    QCOMPARE(form->spinValue(QStringLiteral("spinBoxTempLwr")), -10);
+    QCOMPARE(form->doubleValue(QStringLiteral("doubleSpinBoxBtrLwr")), 10.5);
+
+    // Later frames change the values and displays, not the operator's widgets.
+    XelStatusFrame s = quietStatus();
+    s.loopType[0] = 2; // loop byte 0x21: a firefighter loop, normal
+    s.humidity = 0xFF;
+    s.temperature = -10;
+    s.voltage = 120;
+    s.humidLow = 30;
+    s.tempLow = -20;
+    s.voltLow = 100;
+    m_peer->setStatus(s);
+    m_peer->sendRaw(s.encode());
+    QTRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditBtrCrr")), QStringLiteral("12"), 5000);
+    QCOMPARE(quint8(s.encode().at(2)), quint8(0x21));
+    QCOMPARE(form->stubType[0], 2);
+    QCOMPARE(form->fieldText(QStringLiteral("lineEditSt1")), QStringLiteral("Normal"));
+    QCOMPARE(form->fieldText(QStringLiteral("lineEditHumCrr")), QStringLiteral("OFF"));
+    QCOMPARE(form->fieldText(QStringLiteral("lineEditTempCrr")), QStringLiteral("-10"));
+    QCOMPARE(form->humidLowVal(), 30);
+    QCOMPARE(form->extLowValue(), -20);
+    QCOMPARE(form->voltLowVal(), 10.0);
+    QCOMPARE(form->spinValue(QStringLiteral("spinBoxHumLwr")), 20);
+    QCOMPARE(form->spinValue(QStringLiteral("spinBoxTempLwr")), -10);
+
+    s = quietStatus();
+    m_peer->setStatus(s);
+    m_peer->sendRaw(s.encode());
+    QTRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditHumCrr")), QStringLiteral("45"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->alarmFlags(), 0, 5000);
+}
+
+void TestXelLinkStation::statusRaisesAndEndsEvents_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("raised");
+    QTest::addColumn<int>("ended");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("bit");
+    QTest::newRow("loop 1 inactive") << int(Loop1) << 0 << 42 << 43 << 0 << 0;
+    QTest::newRow("loop 2 alarm") << int(Loop2) << 2 << 44 << 43 << 1 << 0x10;
+    QTest::newRow("loop 3 fire") << int(Loop3) << 3 << 45 << 43 << 2 << 0x10;
+    QTest::newRow("loop 4 flooding") << int(Loop4) << 4 << 46 << 43 << 3 << 0x10;
+    QTest::newRow("loop 1 damaged") << int(Loop1) << 5 << 47 << 43 << 0 << 0x10;
+    QTest::newRow("loop 2 undefined") << int(Loop2) << 6 << 48 << 43 << 1 << 0x10;
+    QTest::newRow("humidity off") << int(Humidity) << 255 << 49 << 51 << 0xffff << 0;
+    QTest::newRow("humidity beyond") << int(Humidity) << 90 << 50 << 51 << 0xffff << 0x20;
+    QTest::newRow("temperature off") << int(Temperature) << -60 << 52 << 54 << 0xffff << 0;
+    QTest::newRow("temperature beyond") << int(Temperature) << 45 << 53 << 54 << 0xffff << 0x40;
+    QTest::newRow("battery low") << int(Battery) << 100 << 56 << 55 << 0xffff << 0x80;
+    QTest::newRow("220 V input 1 alarm") << int(Input1) << 2 << 58 << 57 << 0 << 0x100;
+    QTest::newRow("220 V input 2 alarm") << int(Input2) << 2 << 58 << 57 << 1 << 0x200;
+    QTest::newRow("220 V input 2 inactive") << int(Input2) << 0 << 59 << 57 << 1 << 0;
+}
+
+void TestXelLinkStation::statusRaisesAndEndsEvents()
+{
+    QFETCH(int, field);
+    QFETCH(int, value);
+    QFETCH(int, raised);
+    QFETCH(int, ended);
+    QFETCH(int, channel);
+    QFETCH(int, bit);
+    QVERIFY(m_node);
+    auto *form = qobject_cast<XelForm *>(m_node->form);
+    const int rowsBefore = int(storedEvents(dbPath()).size());
+
+    XelStatusFrame s = quietStatus();
+    setField(s, field, value);
+    m_peer->setStatus(s);
+    m_peer->sendRaw(s.encode());
+    QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, raised, channel), 10000);
+    if (bit) {
+        QCOMPARE(form->alarmFlags() & bit, bit);
+        QVERIFY(m_node->alarmOn);
+    }
+    // The live log words the line from the event table with the node's names.
+    const QString table = m_window->eventLineText(m_node, raised, channel);
+    QVERIFY2(logTexts(m_window->logModel).contains(table), qPrintable(table));
+
+    s = quietStatus();
+    m_peer->setStatus(s);
+    m_peer->sendRaw(s.encode());
+    QTRY_COMPARE_WITH_TIMEOUT(form->alarmFlags() & (bit ? bit : 0xffe), 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(storedEvents(dbPath()).size() >= rowsBefore + 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, ended, channel), 10000);
+}
+
+void TestXelLinkStation::commandsAndSettingsOverTheLink()
+{
+    QVERIFY(m_node);
+    auto *form = qobject_cast<XelForm *>(m_node->form);
+    form->ensureWidgets();
+
+    // The loop power disconnection: FE 20 18 vv, then FE 32.
+    form->setSpin(QStringLiteral("spinBoxTim"), 15);
+    m_peer->clearFrames();
+    QVERIFY(QMetaObject::invokeMethod(form, "ButtonDisPowerClicked"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_peer->count("fe32") == 1, 5000);
+    QStringList f = m_peer->frames();
+    f.removeAll(QStringLiteral("fe11"));
+    QCOMPARE(f, QStringList({QStringLiteral("fe20180f"), QStringLiteral("fe32")}));
+
+    // The statistics reset: FE 31.
+    m_peer->clearFrames();
+    form->statReset();
+    QTRY_VERIFY_WITH_TIMEOUT(m_peer->count("fe31") == 1, 5000);
+    f = m_peer->frames();
+    f.removeAll(QStringLiteral("fe11"));
+    QCOMPARE(f, QStringList({QStringLiteral("fe31")}));
+
+    // The settings: sixteen SetParam frames in the device's order, then Commit.
+    form->setCombo(QStringLiteral("comboBox_Tp1"), 2);
+    form->setCombo(QStringLiteral("comboBox_Tp2"), 1);
+    form->setCombo(QStringLiteral("comboBox_Tp3"), 3);
+    form->setCombo(QStringLiteral("comboBox_Tp4"), 0);
+    form->setSpin(QStringLiteral("spinBoxHumLwr"), 15);
+    form->setSpin(QStringLiteral("spinBoxHumUpr"), 85);
+    form->setSpin(QStringLiteral("spinBoxTempLwr"), -5);
+    form->setSpin(QStringLiteral("spinBoxTempUpr"), 35);
+    form->setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), 11.6);
+    form->setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), 14.2);
+    form->setCombo(QStringLiteral("comboBox220V1Cnt"), 1);
+    form->setCombo(QStringLiteral("comboBox220V2Cnt"), 0);
+    form->setCombo(QStringLiteral("comboBoxSelect"), 1);
+    form->setSpin(QStringLiteral("spinBoxTim"), 7);
+    // Input 2 is not fitted: its mode 3 goes out as the SNMP upload sends it.
+    form->ac220Conf[1] = 3;
+    m_peer->clearFrames();
+    // The save button of the settings: the widgets into the record, then the frames.
+    QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_peer->count("fe30") == 1, 5000);
+    f = m_peer->frames();
+    f.removeAll(QStringLiteral("fe11"));
+    const QStringList expected = {
+        QStringLiteral("fe201002"), QStringLiteral("fe201101"), QStringLiteral("fe201203"), QStringLiteral("fe201300"),
+        QStringLiteral("fe20150f"), QStringLiteral("fe201655"), QStringLiteral("fe2020fb"), QStringLiteral("fe202123"),
+        QStringLiteral("fe203074"), QStringLiteral("fe203200"), QStringLiteral("fe20318e"), QStringLiteral("fe203300"),
+        QStringLiteral("fe204001"), QStringLiteral("fe204103"), QStringLiteral("fe201701"), QStringLiteral("fe201807"),
+        QStringLiteral("fe30")};
+    QCOMPARE(f, expected);
+    QCOMPARE(form->ac220Conf[1], 3);
+}
+
+void TestXelLinkStation::lostBySilenceAndBackByIdentity()
+{
+    QVERIFY(m_node);
+    auto *form = qobject_cast<XelForm *>(m_node->form);
+    form->linkAnswerMs = 300;
+    m_peer->setMode(XelLinkPeer::Silent);
+    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, 6, 0xffff), 10000);
+    // The lost node drops its link: the device sees the close, the pages come back.
+    QVERIFY(!form->tcpLink());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_peer->isConnected(), 5000);
+    QVERIFY(form->pages().contains(XelForm::StatisticsPage));
+    QVERIFY(form->pages().contains(XelForm::SettingsPage));
+    QVERIFY(form->pages().contains(XelForm::LostPage));
+
+    // The controller calls in again: its node, not a new one, takes the link.
+    const int nodes = int(m_window->nodeList.size());
+    m_peer = connectPeer(kNewId, DeviceText::toDevice(m_node->name));
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
+    QVERIFY(form->tcpLink());
+    QCOMPARE(m_window->nodeList.size(), nodes);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, 7, 0xffff), 10000);
+    QVERIFY(!form->pages().contains(XelForm::LostPage));
+    QVERIFY(!form->pages().contains(XelForm::SettingsPage));
+    form->linkAnswerMs = 5000;
+}
+
+void TestXelLinkStation::lostByCloseAndBackByIdentity()
+{
+    QVERIFY(m_node);
+    auto *form = qobject_cast<XelForm *>(m_node->form);
+    // A closed link is lost at once, however many repetitions are allowed: with
+    // the link gone no further request could ever time out.
+    form->lostThreshold = 6;
+    const int lostRows = storedEventCount(dbPath(), 6);
+    m_peer->close();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 5000);
+    QVERIFY(!form->tcpLink());
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(dbPath(), 6), lostRows + 1, 10000);
+
+    const int restoredRows = storedEventCount(dbPath(), 7);
+    m_peer = connectPeer(kNewId, DeviceText::toDevice(m_node->name));
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(dbPath(), 7), restoredRows + 1, 10000);
+    form->lostThreshold = 3;
+}
+
+void TestXelLinkStation::knownIdentityTakesStoredNode()
+{
+    auto *form = qobject_cast<XelForm *>(m_stored->form);
+    QVERIFY(form->isConnectionLost());
+    const int nodes = int(m_window->nodeList.size());
+    const QMap<int, QString> rows = nodeRows();
+    const int nextId = m_window->nodeIdCounter;
+
+    XelLinkPeer *p = connectPeer(kStoredId, QByteArray("Depot"));
+    QTRY_VERIFY_WITH_TIMEOUT(form->tcpLink(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(m_stored->id, 7, 0xffff), 10000);
+    QCOMPARE(m_window->nodeList.size(), nodes);
+    QCOMPARE(nodeRows(), rows);
+    // The stand-in of the connection used one id; later nodes skip it.
+    QCOMPARE(m_window->nodeIdCounter, nextId + 1);
+    QVERIFY(!form->pages().contains(XelForm::StatisticsPage));
+    QVERIFY(!form->pages().contains(XelForm::SettingsPage));
+    QTRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 2, 5000);
+}
+
+void TestXelLinkStation::secondClaimReplacesTheLink()
+{
+    auto *form = qobject_cast<XelForm *>(m_stored->form);
+    QVERIFY(form->tcpLink());
+    XelLinkPeer *first = m_peers.back().get();
+    QPointer<XelLink> firstLink = form->tcpLink();
+    const int lostRows = storedEventCount(dbPath(), 6);
+
+    XelLinkPeer *second = connectPeer(kStoredId, QByteArray("Depot"));
+    QTRY_VERIFY_WITH_TIMEOUT(form->tcpLink() && form->tcpLink() != firstLink.data(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!first->isConnected(), 5000);
+    QVERIFY(second->isConnected());
+    // Handing the link over is not a loss of the device.
+    QVERIFY(!form->isConnectionLost());
+    QTest::qWait(200);
+    QCOMPARE(storedEventCount(dbPath(), 6), lostRows);
+}
+
+void TestXelLinkStation::identityZeroIsNeverPlaced()
+{
+    const int nodes = int(m_window->nodeList.size());
+    const QMap<int, QString> rows = nodeRows();
+    GatewayDesc *root = m_window->nodeList.first();
+    QVERIFY(!root->form);
+    XelLinkPeer *p = connectPeer(0, QByteArray("nobody"));
+    QVERIFY(p->waitConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(p->count("fe10") == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
+    QCOMPARE(m_window->nodeList.size(), nodes);
+    QVERIFY(!root->form);
+    QCOMPARE(nodeRows(), rows);
+    QVERIFY(!nodeOf(0));
+}
+
+int main(int argc, char **argv)
+{
+    TestXelLinkStation test;
+    return runWithPrivateSettings(&test, argc, argv);
+}
+
+#include "tst_xellinkstation.moc"
