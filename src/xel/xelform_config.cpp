@@ -69,7 +69,8 @@ int XelForm::snmpSetBytes(const QString &oid, const QByteArray &bytes)
 // SETs, and until then the device is reached at its present address.
 void XelForm::writeNewIpAddress()
 {
-    if (!xelDesc || xelDesc->newIpAddress.isNull() || !desc)
+    // A node without an address has no device to tell: it simply takes the new one.
+    if (!xelDesc || xelDesc->newIpAddress.isNull() || !desc || desc->ipaddr.isNull())
         return;
     const QString typed = lineValue(QStringLiteral("lineEditSettingsNetIP")).trimmed();
     if (QHostAddress(typed) != xelDesc->newIpAddress)

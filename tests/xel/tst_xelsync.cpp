@@ -273,8 +273,13 @@ void TestXelSync::writeStationSettings()
 {
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QString::fromUtf8("Склад №2"));
     XelForm *form = formOf(node);
-    QVERIFY(deviceHash(node, 7));
+    // Another device is polled all along, between the SETs too.
+    GatewayDesc *other = addNode(QStringLiteral("127.0.0.4"), QStringLiteral("other"));
+    XelForm *otherForm = formOf(other);
+    QVERIFY(deviceHash(other));
+    QTRY_VERIFY_WITH_TIMEOUT(otherForm->typeConfirmed, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
+    QCOMPARE(m_window->acceptConfigDialog->node(), node);
     const int before = m_sim.setsReceived().size();
     pressButton(button(m_window->acceptConfigDialog, "acceptConfigPushButtonDown_2"));
     QVERIFY(!m_window->acceptConfigDialog);
@@ -289,6 +294,11 @@ void TestXelSync::writeStationSettings()
     const QList<XelUpload::Set> got = setsSince(before);
     QCOMPARE(got.at(20).value, 115);
     QCOMPARE(got.at(4).bytes, QTextCodec::codecForName("Windows-1251")->fromUnicode(node->name));
+    // The other device's poll went on all along.
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
+    QTRY_VERIFY_WITH_TIMEOUT(otherForm->alarmFlags() & 0x10, 15000);
+    QVERIFY(!otherForm->isConnectionLost());
+    QVERIFY(!form->isConnectionLost());
 }
 
 void TestXelSync::dismissalLetsThePollGoOn_data()
