@@ -2,7 +2,9 @@
 // second to a set of devices, one request outstanding per device, as the station
 // does: build the request, send it, wait for the answer (or 1 s), match its id.
 // The yardstick for the station's polling CPU.
-//   minipoller <first 127.x.y.z> <devices> <port> <requests/s in all> <seconds>
+//   minipoller <first 127.x.y.z> <devices> <port> <requests/s in all> <seconds> [OID ...]
+// Each device is asked for the OIDs given in turn (dotted, ".1.3.6..."); without
+// them for the gateway's 16 E1 states.
 // Prints "sent N answered M timeouts T cpu_s C".
 #include <arpa/inet.h>
 #include <cstdint>
@@ -26,18 +28,49 @@ int64_t nowUs()
     return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-// GetRequest for .1.3.6.1.4.1.32473.1.2.3.1.2.<n> (the E1 state of stream n), the
-// request id's four bytes at offset 17, as the station lays it out.
-std::vector<unsigned char> getRequest(int n)
+// The BER image of a dotted OID (".1.3.6.1..."), empty when it is not one or is
+// too long for the one-byte lengths of the request below.
+std::vector<unsigned char> encodeOid(const char *dotted)
 {
-    const unsigned char oid[] = {0x2b, 0x06, 0x01, 0x04, 0x01, 0x81, 0xfd, 0x59, 0x01, 0x02, 0x03, 0x01, 0x02,
-                                 (unsigned char)n};
-    const int len = sizeof oid;
+    std::vector<unsigned long> arcs;
+    for (const char *p = dotted; *p;) {
+        if (*p != '.')
+            return {};
+        char *next = nullptr;
+        arcs.push_back(std::strtoul(p + 1, &next, 10));
+        if (next == p + 1)
+            return {};
+        p = next;
+    }
+    if (arcs.size() < 2 || arcs[0] > 2 || arcs[1] > 39)
+        return {};
+    std::vector<unsigned char> out{(unsigned char)(arcs[0] * 40 + arcs[1])};
+    for (size_t i = 2; i < arcs.size(); ++i) {
+        unsigned char part[5];
+        int n = 0;
+        unsigned long v = arcs[i] & 0xffffffffUL;
+        do {
+            part[n++] = (unsigned char)(v & 0x7f);
+            v >>= 7;
+        } while (v && n < 5);
+        while (n > 0) {
+            --n;
+            out.push_back((unsigned char)(part[n] | (n ? 0x80 : 0)));
+        }
+    }
+    return out.size() <= 80 ? out : std::vector<unsigned char>{};
+}
+
+// GetRequest for `oid` (BER image), the request id's four bytes at offset 17, as
+// the station lays it out.
+std::vector<unsigned char> getRequest(const std::vector<unsigned char> &oid)
+{
+    const int len = int(oid.size());
     std::vector<unsigned char> m = {0x30, (unsigned char)(len + 33), 0x02, 0x01, 0x01, 0x04, 0x06, 'p', 'u', 'b',
                                     'l', 'i', 'c', 0xa0, (unsigned char)(len + 20), 0x02, 0x04, 0, 0, 0, 0,
                                     0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, (unsigned char)(len + 6), 0x30,
                                     (unsigned char)(len + 4), 0x06, (unsigned char)len};
-    m.insert(m.end(), oid, oid + len);
+    m.insert(m.end(), oid.begin(), oid.end());
     m.push_back(0x05);
     m.push_back(0x00);
     return m;
@@ -80,15 +113,15 @@ struct Device
     uint32_t waiting = 0; // id of the outstanding request, 0 when none
     int64_t sentAt = 0;
     int budget = 0;       // requests still to send this second
-    int next = 1;         // next stream
+    int next = 0;         // next request
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: minipoller <first 127.x.y.z> <devices> <port> <requests/s> <seconds>\n");
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: minipoller <first 127.x.y.z> <devices> <port> <requests/s> <seconds> [OID ...]\n");
         return 2;
     }
     in_addr first{};
@@ -111,8 +144,17 @@ int main(int argc, char **argv)
         dev[i].to.sin_addr.s_addr = htonl(ntohl(first.s_addr) + uint32_t(i));
     }
     std::vector<std::vector<unsigned char>> requests;
-    for (int n = 1; n <= 16; ++n)
-        requests.push_back(getRequest(n));
+    for (int i = 6; i < argc; ++i) {
+        const std::vector<unsigned char> oid = encodeOid(argv[i]);
+        if (oid.empty()) {
+            std::fprintf(stderr, "not an OID: %s\n", argv[i]);
+            return 2;
+        }
+        requests.push_back(getRequest(oid));
+    }
+    for (int n = 1; requests.empty() && n <= 16; ++n) // the E1 state of stream n
+        requests.push_back(getRequest({0x2b, 0x06, 0x01, 0x04, 0x01, 0x81, 0xfd, 0x59, 0x01, 0x02, 0x03, 0x01, 0x02,
+                                       (unsigned char)n}));
     uint32_t nextId = 1;
     long sent = 0, answered = 0, timeouts = 0;
     const int64_t start = nowUs();
@@ -132,7 +174,7 @@ int main(int argc, char **argv)
                 ++timeouts;
             }
             if (!d.waiting && d.budget > 0) {
-                std::vector<unsigned char> &m = requests[size_t(d.next - 1)];
+                std::vector<unsigned char> &m = requests[size_t(d.next)];
                 uint32_t id = nextId++;
                 if (id == 0) // 0 is no id
                     id = nextId++;
@@ -142,7 +184,7 @@ int main(int argc, char **argv)
                     d.sentAt = now;
                     --d.budget;
                     ++sent;
-                    d.next = d.next % 16 + 1;
+                    d.next = (d.next + 1) % int(requests.size());
                 }
             }
         }

@@ -94,6 +94,10 @@ void XelForm::updateTcpProgress()
 
 void XelForm::takeStatusFrame(const XelStatusFrame &st)
 {
+    // As with the SNMP answers: a node whose communication is stopped takes
+    // nothing from its device.
+    if (!desc || !desc->stopComm)
+        return;
     for (int i = 0; i < 4; ++i) {
         stubType[i] = st.loopType[i];
         setLoopState(i, st.loopState[i]);

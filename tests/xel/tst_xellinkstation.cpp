@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -24,9 +27,20 @@
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xellink.h"
+#include "xel/xellinkserver.h"
 #include "xellinkpeer.h"
 
 namespace {
+
+QStringList s_messages;
+QtMessageHandler s_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    s_messages << message;
+    if (type != QtDebugMsg && s_previous)
+        s_previous(type, context, message);
+}
 
 constexpr quint64 kStoredId = 0x0000A1B2C3D4E5F6ull & 0xFFFFFFFFFFFFull;
 constexpr quint64 kNewId = 0x0000123456789ABCull;
@@ -96,6 +110,9 @@ private slots:
     void knownIdentityTakesStoredNode();
     void secondClaimReplacesTheLink();
     void identityZeroIsNeverPlaced();
+    void removedNodeClosesItsLink();
+    void nameWithControlCharacters();
+    void manyControllersCallInTogether();
 
 private:
     QString dbPath() const { return m_dir.filePath(QStringLiteral("database.db3")); }
@@ -113,6 +130,7 @@ private:
     std::vector<std::unique_ptr<XelLinkPeer>> m_peers;
     XelLinkPeer *m_peer = nullptr; // the new node's controller
     GatewayDesc *m_node = nullptr; // its node
+    XelLinkPeer *m_storedPeer = nullptr; // the stored node's controller
 };
 
 bool TestXelLinkStation::stored(int nodeId, int type, int channel) const
@@ -282,6 +300,17 @@ void TestXelLinkStation::statusFrameValues()
     m_peer->sendRaw(s.encode());
     QTRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditHumCrr")), QStringLiteral("45"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(form->alarmFlags(), 0, 5000);
+
+    // With its communication stopped the node takes nothing from its frames.
+    m_node->stopComm = false;
+    XelStatusFrame alarm = quietStatus();
+    alarm.loopState[2] = 2;
+    QSignalSpy frames(form->tcpLink(), &XelLink::statusReceived);
+    m_peer->sendRaw(alarm.encode());
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 1, 5000);
+    QCOMPARE(form->fieldText(QStringLiteral("lineEditSt3")), QStringLiteral("Normal"));
+    QCOMPARE(form->alarmFlags(), 0);
+    m_node->stopComm = true;
 }
 
 void TestXelLinkStation::statusRaisesAndEndsEvents_data()
@@ -474,6 +503,7 @@ void TestXelLinkStation::secondClaimReplacesTheLink()
     const int lostRows = storedEventCount(dbPath(), 6);
 
     XelLinkPeer *second = connectPeer(kStoredId, QByteArray("Depot"));
+    m_storedPeer = second;
     QTRY_VERIFY_WITH_TIMEOUT(form->tcpLink() && form->tcpLink() != firstLink.data(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!first->isConnected(), 5000);
     QVERIFY(second->isConnected());
@@ -497,6 +527,78 @@ void TestXelLinkStation::identityZeroIsNeverPlaced()
     QVERIFY(!root->form);
     QCOMPARE(nodeRows(), rows);
     QVERIFY(!nodeOf(0));
+}
+
+void TestXelLinkStation::removedNodeClosesItsLink()
+{
+    auto *form = qobject_cast<XelForm *>(m_stored->form);
+    QVERIFY(form && form->tcpLink());
+    XelLinkPeer *p = m_storedPeer;
+    QVERIFY(p && p->isConnected());
+    m_window->currentItem = m_stored->treeItem;
+    clickBoxButtonSoon(this, QMessageBox::Ok);
+    m_window->removeDevice();
+    QVERIFY(!m_window->nodeList.contains(m_stored));
+    m_stored = nullptr;
+    // The device sees its connection end instead of a link nobody reads.
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkServer->linkOf(kStoredId), nullptr, 5000);
+}
+
+// A device's name is shown as plain text and never writes raw control
+// characters into a log line.
+void TestXelLinkStation::nameWithControlCharacters()
+{
+    constexpr quint64 kId = 0x0000000000BADull;
+    const QByteArray raw("<b>Hall</b>\x1b[2J\nfake line\r");
+    s_messages.clear();
+    s_previous = qInstallMessageHandler(collect);
+    XelLinkPeer *p = connectPeer(kId, raw);
+    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(kId), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 1, 5000);
+    qInstallMessageHandler(s_previous);
+    GatewayDesc *node = nodeOf(kId);
+    QCOMPARE(node->name, QString::fromLatin1(raw));
+    QCOMPARE(node->treeItem->text(0), QString::fromLatin1(raw));
+    bool named = false;
+    for (const QString &m : std::as_const(s_messages)) {
+        named = named || m.contains(QLatin1String("Hall"));
+        QVERIFY2(!m.contains(QChar(0x1b)) && !m.contains(QLatin1Char('\n')) && !m.contains(QLatin1Char('\r')),
+                 qPrintable(m));
+    }
+    QVERIFY(named);
+}
+
+// The benchmarks' load tool: many controllers from one process, each with its
+// own identity, become as many nodes, each polled on its own link.
+void TestXelLinkStation::manyControllersCallInTogether()
+{
+    const QString tool = qEnvironmentVariable("DOZ_BINARY_DIR") + QStringLiteral("/tests/xel/xellinkload");
+    if (!QFile::exists(tool))
+        QSKIP("xellinkload is not built");
+    constexpr int kCount = 40;
+    constexpr quint64 kFirst = 5000000;
+    const int nodes = int(m_window->nodeList.size());
+    QProcess load;
+    load.start(tool, {QStringLiteral("--port"), QString::number(m_ports.xelLink), QStringLiteral("--count"),
+                      QString::number(kCount), QStringLiteral("--seconds"), QStringLiteral("4"),
+                      QStringLiteral("--first-identity"), QString::number(kFirst), QStringLiteral("--sources"),
+                      QStringLiteral("4"), QStringLiteral("--stagger"), QStringLiteral("0")});
+    QVERIFY(load.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(load.state() == QProcess::NotRunning, 60000);
+    QCOMPARE(load.exitCode(), 0);
+    const QJsonObject out = QJsonDocument::fromJson(load.readAllStandardOutput()).object();
+    QCOMPARE(out.value(QStringLiteral("connected")).toInt(), kCount);
+    QCOMPARE(out.value(QStringLiteral("polled")).toInt(), kCount);
+    QCOMPARE(out.value(QStringLiteral("closedByStation")).toInt(), 0);
+    QCOMPARE(m_window->nodeList.size(), nodes + kCount);
+    for (quint64 i = 0; i < kCount; ++i) {
+        GatewayDesc *node = nodeOf(kFirst + i);
+        QVERIFY(node);
+        QCOMPARE(node->name, QStringLiteral("XEL-%1").arg(i));
+    }
+    // The tool has ended: every link is closed, every node lost.
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<XelForm *>(nodeOf(kFirst + kCount - 1)->form)->isConnectionLost(), 10000);
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""500 XEL-08s on their TCP link to the real station, polled every second.
+
+The station (build/dozidez on a private Xvfb with openbox and a tray host) has
+500 XEL-08 nodes in its database, each with the identity of one link and no IP
+address (so nothing is polled over SNMP). linkload (next to this script) connects
+500 controllers to the station's port 7500 from 127.0.1.1 to 127.0.1.200; each
+tells its identity when asked and answers every status request at once, and
+calls again when its connection is closed. The station gives each link to the
+node of its identity and polls it at its default interval of 1 s. After a
+warm-up it is measured for 60 s:
+  - time-outs on live links, seen by the devices: polls the station missed (two
+    status requests on one link more than 2 s apart), links it closed, and the
+    fewest and most requests a link got;
+  - the rows the station stored in the period ("Connection to device lost" is
+    code 6);
+  - the station's CPU (user + system, all threads, from /proc);
+  - memory per link: the station's resident memory before the devices call and
+    once they are all linked and polled, divided by their number.
+With --new the nodes are not stored beforehand: the station stores each link
+as a new node (and reads its settings) as it comes.
+
+It uses the station's fixed ports: run it under the shared lock, as root, with
+a built tree:
+    flock /tmp/doz-e2e.lock bench/xel/bench_xellink_e2e.py --build build
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xelbench as xb  # noqa: E402
+from xelbench import bs  # noqa: E402
+
+LINK_PORT = 7500
+FIRST_IDENTITY = 700001
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default=os.path.join(bs.SOURCE, "build"))
+    ap.add_argument("--program", help="the station's program (default: dozidez of the build)")
+    ap.add_argument("--links", type=int, default=500)
+    ap.add_argument("--seconds", type=int, default=60)
+    ap.add_argument("--warmup", type=int, default=30)
+    ap.add_argument("--new", action="store_true", help="the station stores the links as new nodes")
+    ap.add_argument("--keep", help="copy the station's database and output into this folder at the end")
+    args = ap.parse_args()
+    args.links = max(1, min(2000, args.links))
+    args.seconds = max(5, min(300, args.seconds))
+    args.warmup = max(5, min(300, args.warmup))
+    bs.need("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo")
+    linkload = os.path.join(args.build, "bench", "xel", "linkload")
+    if not os.path.exists(linkload):
+        raise SystemExit("build linkload first")
+    procs = bs.Procs()
+    print("load before: %s" % xb.load())
+    with tempfile.TemporaryDirectory(prefix="doz-xellink-"):
+        try:
+            st = bs.Station(args.build, procs, args.program)
+            st.start_display()
+            st.start()
+            time.sleep(2)
+            st.stop()
+            if not args.new:
+                xb.register_xels(st, [("link%d" % i, "", FIRST_IDENTITY + i) for i in range(args.links)])
+            proc = st.start()
+            time.sleep(5)
+            row0 = xb.last_row(st)
+            rss0 = bs.rss_mb(proc.pid)
+
+            load = procs.start([linkload, str(LINK_PORT), str(args.links), str(args.warmup), str(args.seconds),
+                                str(FIRST_IDENTITY)], stdout=subprocess.PIPE, text=True)
+            cpu0 = t0 = rss1 = row_end = cpu1 = t1 = rss2 = None
+            summary = None
+            connected_at = None
+            started = time.time()
+            for line in load.stdout:
+                f = line.split()
+                if f[0] == "t":
+                    second, connected = int(f[1]), int(f[3])
+                    if connected_at is None and connected == args.links:
+                        connected_at = time.time() - started
+                    if second == args.warmup:
+                        cpu0, t0, rss1 = bs.cpu_seconds(proc.pid), time.time(), bs.rss_mb(proc.pid)
+                        row_measured = xb.last_row(st)
+                        print("warm-up over: %d of %d connected" % (connected, args.links))
+                    if second == args.warmup + args.seconds:
+                        cpu1, t1, rss2 = bs.cpu_seconds(proc.pid), time.time(), bs.rss_mb(proc.pid)
+                        row_end = xb.last_row(st)  # before the devices go at the end
+                elif f[0] == "links":
+                    summary = dict(zip(f[0::2], f[1::2]))
+                if time.time() - started > args.warmup + args.seconds + 120:
+                    break
+            procs.stop(load)
+            time.sleep(2)
+            rows_all = xb.rows_since(st, row0)
+            rows = xb.rows_since(st, row_measured, row_end) if t0 else {}
+            st.stop()
+            if args.keep:
+                os.makedirs(args.keep, exist_ok=True)
+                for name in (st.database, os.path.join(st.tmp.name, "station.out")):
+                    shutil.copy(name, args.keep)
+            if not summary or t0 is None or t1 is None:
+                raise SystemExit("linkload ended early")
+
+            wall = t1 - t0
+            print("load during: %s" % xb.load())
+            print("links: %s of %d connected at the end, all connected %s after the devices started, "
+                  "%s calls in all (the station closes what it cannot take yet; a device calls again 3 s later)"
+                  % (summary["connected"], args.links,
+                     "%.1f s" % connected_at if connected_at is not None else "never", summary["calls"]))
+            print("status requests in %d s: %s (%s to %s per link, ideal %d); polls missed (gap over 2 s): %s; "
+                  "longest gap %s ms; links closed by the station: %s"
+                  % (args.seconds, summary["requests"], summary["min_per_link"], summary["max_per_link"],
+                     args.seconds, summary["gaps_over_2s"], summary["longest_gap_ms"], summary["closed"]))
+            print("stored in the period: %s (code 6 = connection lost: %d); since the links came, with their"
+                  " end: %s"
+                  % (", ".join("code %s: %d" % kv for kv in sorted(rows.items())) or "nothing", rows.get(6, 0),
+                     ", ".join("code %s: %d" % kv for kv in sorted(rows_all.items())) or "nothing"))
+            print("station CPU %.1f %% of a core; device ends (linkload) %.1f %%"
+                  % (100 * (cpu1 - cpu0) / wall, 100 * float(summary["cpu_s"]) / wall))
+            print("station memory: RSS %.1f MB before, %.1f MB linked (%.1f kB per link), %.1f MB at the end"
+                  % (rss0, rss1, 1024 * (rss1 - rss0) / args.links, rss2))
+            print("load after: %s" % xb.load())
+        finally:
+            procs.stop_all()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Opening a XEL-08 window as a tab of the real station, timed from the
+operator's key, and the memory of an open XEL-08 tab page.
+
+The station (build/dozidez on a private Xvfb with openbox and a tray host) has
+200 XEL-08s in its database, answered by the simulator of the tests on
+127.0.0.2 to 127.0.0.201 (port 161) and polled every second while the windows
+open. The object tree has the keyboard focus, as at start; for each window the
+script selects the next device with Down (xdotool), then presses Enter, which
+opens the device's window as a new tab.
+
+Time from the key to the tab shown is measured from outside the program by
+tabwatch (next to this script): it gets the Enter key press from the X server
+as the station does, then reads back the station's pixels of the line under
+the tab bar where the page shows the device's name (the tab bar itself has
+blinking alarm lamps) with GetImage every ~1 ms and reports the first change
+after the key ("first"), and the first read where 90 % of the pixels that
+change had changed ("most"; a blinking alarm lamp in the tab bar afterwards
+does not count). The toolkit paints a window's dirty widgets together, so the
+new tab's label and its page reach the screen in the same update. Resolution:
+one read period, printed (about 1 ms).
+
+Memory: the station's resident memory (/proc) before the windows open and after
+they are open and settled, divided by their number. The forms of all 200 exist
+from the start (without widgets until first shown), so this is what showing one
+as a tab page adds.
+
+The repaint of the largest page alone cannot be told apart from outside; it
+stays a figure of the form in the benchmark's own process (bench_xelwindow).
+
+It uses the station's fixed ports and port 161: run it under the shared lock,
+as root, with a built tree:
+    flock /tmp/doz-e2e.lock bench/xel/bench_xelwindow_e2e.py --build build
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xelbench as xb  # noqa: E402
+from xelbench import bs  # noqa: E402
+
+
+def read_snap(path):
+    with open(path, "rb") as f:
+        head = f.readline().split()
+        return int(head[0]), int(head[1]), f.read()
+
+
+def changed_box(before, after, min_x):
+    """Bounding box (x, y, w, h) of the pixels that differ at x >= min_x."""
+    w, h, a = before
+    _, _, b = after
+    stride = 4 * w
+    top = bottom = None
+    left, right = w, -1
+    for y in range(h):
+        ra, rb = a[y * stride + 4 * min_x:(y + 1) * stride], b[y * stride + 4 * min_x:(y + 1) * stride]
+        if ra == rb:
+            continue
+        top = y if top is None else top
+        bottom = y
+        n = len(ra) // 4
+        lo = next(i for i in range(n) if ra[4 * i:4 * i + 4] != rb[4 * i:4 * i + 4])
+        hi = next(i for i in range(n - 1, -1, -1) if ra[4 * i:4 * i + 4] != rb[4 * i:4 * i + 4])
+        left, right = min(left, min_x + lo), max(right, min_x + hi)
+    if top is None:
+        return None
+    return left, top, right - left + 1, bottom - top + 1
+
+
+def main_window(st):
+    """The station's main window: the largest of its shown windows of that title."""
+    best, area = None, 0
+    for wid in st.x(["xdotool", "search", "--onlyvisible", "--pid", str(st.proc.pid), "--name", "XEL Dozidez"]).split():
+        geometry = dict(line.split("=", 1) for line in
+                        st.x(["xdotool", "getwindowgeometry", "--shell", wid]).decode().split())
+        if int(geometry["WIDTH"]) * int(geometry["HEIGHT"]) > area:
+            best, area = wid.decode(), int(geometry["WIDTH"]) * int(geometry["HEIGHT"])
+    if not best:
+        raise SystemExit("no main window")
+    return best
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default=os.path.join(bs.SOURCE, "build"))
+    ap.add_argument("--program", help="the station's program (default: dozidez of the build)")
+    ap.add_argument("--devices", type=int, default=200)
+    ap.add_argument("--windows", type=int, default=20)
+    ap.add_argument("--warmup", type=int, default=20)
+    args = ap.parse_args()
+    args.devices = max(3, min(250, args.devices))
+    args.windows = max(1, min(args.devices - 2, args.windows, 60))
+    bs.need("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "snmpd")
+    tabwatch = os.path.join(args.build, "bench", "xel", "tabwatch")
+    if not os.path.exists(tabwatch):
+        raise SystemExit("build tabwatch first")
+    addresses = ["127.0.0.%d" % (2 + i) for i in range(args.devices)]
+    procs = bs.Procs()
+    print("load before: %s" % xb.load())
+    with tempfile.TemporaryDirectory(prefix="doz-xelwin-") as work:
+        try:
+            xb.start_simulator(procs, work, addresses)
+            st = bs.Station(args.build, procs, args.program)
+            st.start_display()
+            st.start()
+            time.sleep(2)
+            st.stop()
+            xb.register_xels(st, [("xel%d" % i, a, 0) for i, a in enumerate(addresses)])
+            proc = st.start()
+            time.sleep(args.warmup)
+            window = main_window(st)
+
+            def key(name):
+                subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=st.env(), check=True, timeout=20)
+
+            # One window opened first, not measured: it finds where tabs show.
+            # The tree's first device is selected at start.
+            snap_a, snap_b = os.path.join(work, "a.snap"), os.path.join(work, "b.snap")
+            subprocess.run([tabwatch, "snap", window, snap_a], env=st.env(), check=True, timeout=20)
+            key("Return")
+            before, box, opened = read_snap(snap_a), None, time.time()
+            while box is None and time.time() - opened < 20:
+                time.sleep(0.5)
+                subprocess.run([tabwatch, "snap", window, snap_b], env=st.env(), check=True, timeout=20)
+                box = changed_box(before, read_snap(snap_b), before[0] // 3)  # right of the object tree
+            if not box:
+                raise SystemExit("the first window did not show")
+            print("first window (not measured) seen after %.1f s" % (time.time() - opened))
+            time.sleep(1)  # the box of the whole change
+            subprocess.run([tabwatch, "snap", window, snap_b], env=st.env(), check=True, timeout=20)
+            box = changed_box(before, read_snap(snap_b), before[0] // 3)
+            # The line under the tab bar where the page shows the device's name:
+            # it changes with every window, while the tab bar's alarm lamps blink.
+            x, y = before[0] // 4, box[1] + 32
+            w = box[0] + box[2] - x
+            h = min(48, before[1] - y)
+            print("watched band: %dx%d at %d,%d of the %dx%d window" % (w, h, x, y, before[0], before[1]))
+            time.sleep(1)
+
+            rss0 = bs.rss_mb(proc.pid)
+            first, most, periods, pixels, missed = [], [], [], [], 0
+            for i in range(args.windows):
+                key("Down")
+                time.sleep(0.4)
+                watch = procs.start([tabwatch, "watch", window, str(x), str(y), str(w), str(h), "10"], env=st.env(),
+                                    stdout=subprocess.PIPE, text=True)
+                if watch.stdout.readline().strip() != "ready":
+                    raise SystemExit("tabwatch did not start")
+                key("Return")
+                out = watch.communicate(timeout=30)[0].split()
+                procs.stop(watch)
+                if len(out) >= 8 and out[0] == "key_to_first_ms":
+                    first.append(float(out[1]))
+                    most.append(float(out[3]))
+                    periods.append(float(out[7]))
+                    pixels.append((int(out[9]), int(out[11])))
+                else:
+                    missed += 1
+                time.sleep(0.6)
+            time.sleep(3)
+            rss1 = bs.rss_mb(proc.pid)
+            st.stop()
+
+            print("load during: %s" % xb.load())
+            if first:
+                print("Enter to tab shown, %d windows (%d devices polled): first change mean %.1f ms, median %.1f ms,"
+                      " worst %.1f ms; 90 %% shown mean %.1f ms, median %.1f ms, worst %.1f ms; read period %.2f ms"
+                      % (len(first), args.devices, statistics.mean(first), statistics.median(first), max(first),
+                         statistics.mean(most), statistics.median(most), max(most),
+                         statistics.mean(periods)))
+                print("each, first/90 % ms (pixels changed at first/most): "
+                      + " ".join("%.0f/%.0f (%d/%d)" % (a, b, c[0], c[1]) for a, b, c in zip(first, most, pixels)))
+            if missed:
+                print("windows with no change seen: %d" % missed)
+            print("memory: RSS %.1f MB before, %.1f MB with %d more tabs open: %.2f MB per XEL-08 tab page"
+                  % (rss0, rss1, args.windows, (rss1 - rss0) / args.windows))
+            print("load after: %s" % xb.load())
+        finally:
+            procs.stop_all()
+
+
+if __name__ == "__main__":
+    main()
