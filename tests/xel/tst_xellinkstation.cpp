@@ -32,6 +32,16 @@
 
 namespace {
 
+QStringList s_messages;
+QtMessageHandler s_previous = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    s_messages << message;
+    if (type != QtDebugMsg && s_previous)
+        s_previous(type, context, message);
+}
+
 constexpr quint64 kStoredId = 0x0000A1B2C3D4E5F6ull & 0xFFFFFFFFFFFFull;
 constexpr quint64 kNewId = 0x0000123456789ABCull;
 
@@ -101,6 +111,7 @@ private slots:
     void secondClaimReplacesTheLink();
     void identityZeroIsNeverPlaced();
     void removedNodeClosesItsLink();
+    void nameWithControlCharacters();
     void manyControllersCallInTogether();
 
 private:
@@ -532,6 +543,30 @@ void TestXelLinkStation::removedNodeClosesItsLink()
     // The device sees its connection end instead of a link nobody reads.
     QTRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkServer->linkOf(kStoredId), nullptr, 5000);
+}
+
+// A device's name is shown as plain text and never writes raw control
+// characters into a log line.
+void TestXelLinkStation::nameWithControlCharacters()
+{
+    constexpr quint64 kId = 0x0000000000BADull;
+    const QByteArray raw("<b>Hall</b>\x1b[2J\nfake line\r");
+    s_messages.clear();
+    s_previous = qInstallMessageHandler(collect);
+    XelLinkPeer *p = connectPeer(kId, raw);
+    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(kId), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 1, 5000);
+    qInstallMessageHandler(s_previous);
+    GatewayDesc *node = nodeOf(kId);
+    QCOMPARE(node->name, QString::fromLatin1(raw));
+    QCOMPARE(node->treeItem->text(0), QString::fromLatin1(raw));
+    bool named = false;
+    for (const QString &m : std::as_const(s_messages)) {
+        named = named || m.contains(QLatin1String("Hall"));
+        QVERIFY2(!m.contains(QChar(0x1b)) && !m.contains(QLatin1Char('\n')) && !m.contains(QLatin1Char('\r')),
+                 qPrintable(m));
+    }
+    QVERIFY(named);
 }
 
 // The benchmarks' load tool: many controllers from one process, each with its
