@@ -25,6 +25,57 @@
     </message>
 </context>
 <context>
+    <name>AcceptConfig</name>
+    <message>
+        <source>Synchronization</source>
+        <translation>Синхронизация</translation>
+    </message>
+    <message>
+        <source>synchronization</source>
+        <translation>синхронизация</translation>
+    </message>
+    <message>
+        <source>For further work, it is necessary to synchronize the settings 
+  in the  device and in the software &quot;XEL Dozidez&quot;</source>
+        <translation>Для дальнейшей работы необходимо синхронизировать настройки 
+  в устройстве и в программе &quot;XEL Dozidez&quot;</translation>
+    </message>
+    <message>
+        <source>Select the direction of synchronization settings, or</source>
+        <translation>Выберите направление синхронизации настроек, или</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Download settings from the &quot;XEL Dozidez&quot; 
+ software to the device</source>
+        <translation>Записать настройки программы 
+ &quot;XEL Dozidez&quot; в устройство</translation>
+    </message>
+    <message>
+        <source>Download settings from the device to the 
+ software &quot;XEL Dozidez&quot;</source>
+        <translation>Загрузить настройки из устройства 
+ в программу &quot;XEL Dozidez&quot;</translation>
+    </message>
+    <message>
+        <source>Download settings from the &quot;XEL Dozidez&quot;  software to the device</source>
+        <translation>Загрузить настройки из программы &quot;XEL Dozidez&quot; в устройство</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Download settings from the device to the  software &amp;quot;XEL Dozidez&amp;quot;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Загрузить настройки из устройства в программу &amp;quot;XEL Dozidez&amp;quot;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>The settings in the &lt;XEL Dozidez&gt; software are different from those in the 
+ </source>
+        <translation>Настройки в программе &lt;XEL Dozidez&gt; отличаются от настроек в устройстве 
+ </translation>
+    </message>
+</context>
+<context>
     <name>AddObjWizard</name>
     <message>
         <source>Add new device</source>
@@ -2466,6 +2517,18 @@ threshold:</source>
     <message>
         <source>Error</source>
         <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source> - Settings download failed (request %1 not answered), nothing stored</source>
+        <translation> - Не удалось прочитать настройки (нет ответа на запрос %1), ничего не сохранено</translation>
+    </message>
+    <message>
+        <source>the device did not report its model</source>
+        <translation>устройство не сообщило свою модель</translation>
+    </message>
+    <message>
+        <source>unknown device model &quot;%1&quot;</source>
+        <translation>неизвестная модель устройства &quot;%1&quot;</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,58 @@
     </message>
 </context>
 <context>
+    <name>AcceptConfig</name>
+    <message>
+        <source>Synchronization</source>
+        <translation>Синхронізація</translation>
+    </message>
+    <message>
+        <source>synchronization</source>
+        <translation>синхронізація</translation>
+    </message>
+    <message>
+        <source>For further work, it is necessary to synchronize the settings 
+  in the  device and in the software &quot;XEL Dozidez&quot;</source>
+        <translation>Для подальшої роботи необхідно синхронізувати налаштування 
+  у пристрої та в програмі &quot;XEL Dozidez&quot;</translation>
+    </message>
+    <message>
+        <source>Select the direction of synchronization settings, or</source>
+        <translation>Оберіть напрямок синхронізації налаштувань, або</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+    <message>
+        <source>Download settings from the &quot;XEL Dozidez&quot; 
+ software to the device</source>
+        <translation>Записати налаштування програми 
+ &quot;XEL Dozidez&quot; у пристрій</translation>
+    </message>
+    <message>
+        <source>Download settings from the device to the 
+ software &quot;XEL Dozidez&quot;</source>
+        <translation>Прочитати налаштування пристрою 
+ у програму &quot;XEL Dozidez&quot;</translation>
+    </message>
+    <message>
+        <source>Download settings from the &quot;XEL Dozidez&quot;  software to the device</source>
+        <translation>Завантажити налаштування з програми &quot;XEL Dozidez&quot; у пристрій</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Download settings from the device to the  software &amp;quot;XEL Dozidez&amp;quot;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Завантажити налаштування з пристрою у програму &amp;quot;XEL Dozidez&amp;quot;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>The settings in the &lt;XEL Dozidez&gt; software are different from those in the 
+ </source>
+        <translation>Налаштування в програмі &lt;XEL Dozidez&gt; 
+ відрізняються від налаштувань у пристрої 
+ </translation>
+    </message>
+</context>
+<context>
     <name>AddObjWizard</name>
     <message>
         <source>Add new device</source>
@@ -2466,6 +2518,18 @@ threshold:</source>
     <message>
         <source>Error</source>
         <translation>Помилка</translation>
+    </message>
+    <message>
+        <source> - Settings download failed (request %1 not answered), nothing stored</source>
+        <translation> - Не вдалося прочитати налаштування (немає відповіді на запит %1), нічого не збережено</translation>
+    </message>
+    <message>
+        <source>the device did not report its model</source>
+        <translation>пристрій не повідомив свою модель</translation>
+    </message>
+    <message>
+        <source>unknown device model &quot;%1&quot;</source>
+        <translation>невідома модель пристрою &quot;%1&quot;</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 // MainWindow: construction, teardown, the window's face, the tray icon, the
 // history pane and the XEL-08 form wiring.
 #include "app/mainwindow.h"
+#include "xel/acceptconfig.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -157,6 +158,10 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
 
 MainWindow::~MainWindow()
 {
+    // A synchronisation dialog after the first one has no parent.
+    if (acceptConfigDialog && !acceptConfigDialog->parent())
+        acceptConfigDialog->deleteLater();
+    acceptConfigDialog = nullptr;
     delete ui;
     ui = nullptr;
     // The database thread is stopped and joined by `database` before its queue

@@ -106,6 +106,8 @@ public:
     // Tells every holder of the node (open dialogs, the wizard, the synchronisation
     // queue) that it is about to be freed; emits nodeRemoving.
     void forgetNode(GatewayDesc *desc);
+    // Shows the synchronisation dialog of a XEL-08 node (mainwindow_xel.cpp).
+    void openAcceptConfig(GatewayDesc *desc, QWidget *parent);
 
     // Start-up load, commit and backups (store).
     void xelConfigLoad();

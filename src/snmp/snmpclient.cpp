@@ -335,22 +335,28 @@ void SnmpClient::postDelivery()
 
 void SnmpClient::deliver()
 {
-    // More is taken from the reader only once what was taken is delivered, so
-    // that the reader's bound holds when this thread falls behind.
+    // More is taken from the reader only while little of what was taken waits,
+    // so that the reader's bound holds when this thread falls behind. A turn
+    // nested in a receiver's event loop (the pauses between SETs) takes too:
+    // the reader wakes this thread only when its queue was empty, so what it
+    // queued meanwhile would otherwise wait for good.
     if (m_readyHead >= m_ready.size()) {
         m_ready.clear();
         m_readyHead = 0;
-        if (m_reader)
-            m_reader->takeAll(&m_ready);
-        if (m_ready.isEmpty()) {
-            if (m_sinceTrim >= TrimAfterDatagrams) {
-                m_sinceTrim = 0;
-                QTimer::singleShot(TrimDelayMs, this, &SnmpClient::trimWhenQuiet);
-            }
-            return;
+    }
+    const qsizetype waiting = m_ready.size() - m_readyHead;
+    if (m_reader && waiting < SnmpReader::MaxQueued) {
+        if (m_reader->takeAll(&m_ready)) {
+            m_sinceTrim += quint64(m_ready.size() - m_readyHead - waiting);
+            m_lastDelivery.start();
         }
-        m_sinceTrim += quint64(m_ready.size());
-        m_lastDelivery.start();
+    }
+    if (m_readyHead >= m_ready.size()) {
+        if (m_sinceTrim >= TrimAfterDatagrams) {
+            m_sinceTrim = 0;
+            QTimer::singleShot(TrimDelayMs, this, &SnmpClient::trimWhenQuiet);
+        }
+        return;
     }
     QElapsedTimer turn;
     turn.start();
@@ -370,7 +376,7 @@ void SnmpClient::deliver()
         }
     }
     emit deliveryEnds();
-    if (m_readyHead < m_ready.size())
+    if (m_readyHead < m_ready.size() || (m_reader && m_reader->hasQueued()))
         postDelivery(); // the rest in the next turn, after the window's own events
 }
 

@@ -117,6 +117,12 @@ bool SnmpReader::takeAll(QList<SnmpReceived> *out)
     return true;
 }
 
+bool SnmpReader::hasQueued() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_queue.isEmpty();
+}
+
 void SnmpReader::run()
 {
     QList<SnmpReceived> batch;

@@ -35,6 +35,7 @@ public:
     void stop();
     // Moves every queued datagram to the end of `out`; false when there was none.
     bool takeAll(QList<SnmpReceived> *out);
+    bool hasQueued() const;
     void setOneTrapPerWake(bool on) { m_oneTrap.store(on); }
 
     quint64 malformedAnswers() const { return m_malformedAnswers.load(); }
@@ -60,7 +61,7 @@ private:
     std::atomic<quint64> m_malformedAnswers{0};
     std::atomic<quint64> m_malformedTraps{0};
 
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QWaitCondition m_taken;
     QList<SnmpReceived> m_queue;
 

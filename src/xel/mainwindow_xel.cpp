@@ -1,5 +1,59 @@
 // MainWindow: the XEL-08 synchronisation dialog and its queue.
-#include "app/mainwindow.h"
+#include <QDebug>
 
-void MainWindow::sltDNMatchXEL(GatewayDesc *) {}
-void MainWindow::sltConfrmDlg() {}
+#include "app/mainwindow.h"
+#include "tree/gatewaydesc.h"
+#include "xel/acceptconfig.h"
+#include "xel/xelform.h"
+
+// One dialog at a time; nodes that report a mismatch meanwhile wait in turn.
+void MainWindow::sltDNMatchXEL(GatewayDesc *desc)
+{
+    if (!desc) {
+        qDebug() << "sltDNMatchXEL" << ": desc = 0";
+        return;
+    }
+    // A node already waiting or on screen is not asked about twice.
+    if (acceptConfigQueue.contains(desc) || (acceptConfigDialog && acceptConfigDialog->node() == desc))
+        return;
+    if (acceptConfigDialog) {
+        acceptConfigQueue.append(desc);
+        return;
+    }
+    if (!acceptConfigQueue.isEmpty()) {
+        acceptConfigQueue.append(desc);
+        desc = acceptConfigQueue.takeFirst();
+    }
+    openAcceptConfig(desc, this);
+}
+
+void MainWindow::sltConfrmDlg()
+{
+    if (!acceptConfigDialog)
+        return;
+    AcceptConfig *done = acceptConfigDialog;
+    acceptConfigDialog = nullptr;
+    done->close();
+    // Freed once the button's or key's handling that led here has returned.
+    done->deleteLater();
+    while (!acceptConfigDialog && !acceptConfigQueue.isEmpty())
+        openAcceptConfig(acceptConfigQueue.takeFirst(), nullptr);
+}
+
+void MainWindow::openAcceptConfig(GatewayDesc *desc, QWidget *parent)
+{
+    auto *form = qobject_cast<XelForm *>(desc->form);
+    if (!form || !nodeList.contains(desc))
+        return;
+    form->setWindowTitle(devicePath(desc));
+    auto *dialog = new AcceptConfig(form, parent);
+    acceptConfigDialog = dialog;
+    connect(dialog, &AcceptConfig::signConfrmDlg, this, &MainWindow::sltConfrmDlg);
+    // A node removed while its dialog is shown takes the dialog with it.
+    connect(this, &MainWindow::nodeRemoving, dialog, [dialog](GatewayDesc *gone) {
+        if (dialog->node() == gone)
+            dialog->close();
+    });
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    dialog->show();
+}

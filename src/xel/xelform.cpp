@@ -1297,8 +1297,14 @@ void XelForm::showLostConnection()
 
 void XelForm::requestTimedOut()
 {
-    if (tcpSocket)
+    if (tcpSocket) {
+        // On the TCP link the time-out is the status frame's, not a read's.
         recordToWidgets();
+    } else if (requestCode == XelRequests::Model && m_modelCheckPending) {
+        modelCheckFailed(QString());
+    } else if (m_downloading && isDownloadCode(requestCode)) {
+        downloadFailed(requestCode);
+    }
     busy = false;
     // A lost probe reading does not stop the probes' poll for good.
     if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
@@ -1381,7 +1387,11 @@ void XelForm::answerAction(int v, int i)
         case XelRequests::ConfigHash:
             // Every number is a checksum, 0xFFFFFFFF (-1) too; a device without
             // the object answers without a value (processSnmpNoValue).
+            m_lastDeviceHash = quint32(v);
             if (!xelDesc || quint32(v) != xelDesc->configHash) {
+                // A difference the operator put off asks again only once either side changed.
+                if (m_syncPutOff && m_putOffDevice == quint32(v) && xelDesc && m_putOffStation == xelDesc->configHash)
+                    break;
                 busy = true;
                 emit signDNMatchXEL(desc);
             }
@@ -1472,11 +1482,22 @@ void XelForm::answerAction(int v, int i)
         case XelRequests::CtsCount: {
             // A device without the count object answers -1: no probes.
             const int count = qBound(0, v, 255);
-            if (count != kdtNumber) {
+            if (count != kdtNumber || count != ctsSensors.size()) {
                 kdtNumber = count;
                 setCTSRowCount(count);
             }
             requestCtsSettings();
+            // Without probes no probe name ends the download: it ends here.
+            if (ctsSensors.isEmpty() && m_downloading) {
+                widgetsToRecord();
+                finishDownload();
+            }
+            break;
+        }
+        case XelRequests::Model: {
+            // A model answered as a number, or not at all, is no known model.
+            if (m_modelCheckPending)
+                modelCheckFailed(QString());
             break;
         }
         case XelRequests::CtsValue:
@@ -1505,8 +1526,7 @@ void XelForm::answerAction(int v, int i)
                 if (kdtPresent)
                     setKDTPresent(false);
                 widgetsToRecord();
-                emit signSaveXEL(desc);
-                busy = false;
+                finishDownload();
             }
             break;
         case XelRequests::MeterPresent:
@@ -1533,6 +1553,16 @@ void XelForm::answerAction(int v, int i)
 
 int XelForm::processSnmpNoValue(int reqId, int index)
 {
+    // A setting the device does not have fails the download (a missing probe
+    // count is taken as no probes).
+    if (m_downloading && isDownloadCode(requestCode) && requestCode != XelRequests::CtsCount) {
+        if (!beginAnswer(reqId))
+            return 0;
+        if (desc && desc->stopComm)
+            downloadFailed(requestCode);
+        finishAnswer();
+        return 0;
+    }
     if (requestCode != XelRequests::Name && requestCode != XelRequests::ConfigHash)
         return processSnmpRequest(reqId, -1, index);
     // A controller without the checksum object: nothing to compare, and no
@@ -1617,8 +1647,14 @@ void XelForm::answerTextAction(const QString &s, int i)
             showField(QStringLiteral("lineEdit_systemTimeXEL"), s);
             break;
         case XelRequests::Model:
-            if ((s == QLatin1String("XEL001") || s == QLatin1String("XEL002")) && (syncMode == 1 || syncMode == 2))
+            if (!m_modelCheckPending)
+                break;
+            if ((s == QLatin1String("XEL001") || s == QLatin1String("XEL002")) && (syncMode == 1 || syncMode == 2)) {
+                m_modelCheckPending = false;
                 sendToXelParam();
+            } else {
+                modelCheckFailed(s);
+            }
             break;
         case XelRequests::FwVersion: setLine(QStringLiteral("lineEditSettingsFwVersion"), s); break;
         case XelRequests::SerialNumber: setLine(QStringLiteral("lineEditSettingsSerialNumber"), s); break;
@@ -1626,10 +1662,8 @@ void XelForm::answerTextAction(const QString &s, int i)
             if (i >= 0 && i < ctsSensors.size()) {
                 ctsSensors.at(i)->name = s;
                 updateCTSRow(ctsSensors.at(i), i);
-                if (i == ctsSensors.size() - 1) {
-                    emit signSaveXEL(desc);
-                    busy = false;
-                }
+                if (i == ctsSensors.size() - 1)
+                    finishDownload();
             }
             break;
         case XelRequests::MeterTime:

@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QDate>
+#include <QHostAddress>
 #include <QHash>
 #include <QList>
 #include <QPalette>
@@ -23,6 +24,9 @@ class QTableWidgetItem;
 class QRegularExpressionValidator;
 namespace Ui {
 class XelForm;
+}
+namespace XelUpload {
+struct Values;
 }
 
 // The window of one XEL-08 node: loops, 220 V inputs, climate and battery
@@ -148,8 +152,13 @@ public:
     // Configuration half (xelform_config.cpp).
     void writeNewIpAddress();
     void downloadXelSettings();
-    void checkXelModel();
+    void checkXelModel(int mode);
     void sendToXelParam();
+    XelUpload::Values uploadValues() const; // what a full upload writes
+    // The operator put the synchronisation off: the poll goes on, and the same
+    // difference does not ask again until either checksum changes.
+    void putOffSync();
+    bool downloading() const { return m_downloading; }
     int snmpSetInt(const QString &oid, int value);
     int snmpSetString(const QString &oid, const QString &text);
     int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
@@ -334,4 +343,22 @@ private:
     QRegularExpressionValidator *m_addressValidator = nullptr;
     bool m_noChecksumNoted = false;
     QPointer<XelLink> m_link;
+
+    // Settings download and model check (xelform_config.cpp).
+    static bool isDownloadCode(int code);
+    void finishDownload();
+    void downloadFailed(int code);
+    void modelCheckFailed(const QString &model);
+    void dropAddressChange();
+    bool m_downloading = false;
+    QString m_downloadName;    // the node's name before the download renamed it
+    bool m_modelCheckPending = false;
+    bool m_ctsUploadPending = false;
+    QString m_addressText;     // a new device address waiting for the model check
+    QHostAddress m_addressOld; // where the device is until the change is sent
+    QHostAddress m_addressNew;
+    quint32 m_lastDeviceHash = 0;
+    bool m_syncPutOff = false;
+    quint32 m_putOffDevice = 0;
+    quint32 m_putOffStation = 0;
 };

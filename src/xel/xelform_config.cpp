@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTreeWidgetItem>
 #include <QDebug>
 #include <QElapsedTimer>
 
@@ -22,6 +23,7 @@
 #include "xel/devicetext.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xeltraps.h"
 #include "xel/xelupload.h"
 
 namespace {
@@ -62,29 +64,118 @@ int XelForm::snmpSetBytes(const QString &oid, const QByteArray &bytes)
     return id;
 }
 
+// Called by the store's save when a new device address is to be applied. The
+// change is only noted: it is sent after the model check, last of the save's
+// SETs, and until then the device is reached at its present address.
 void XelForm::writeNewIpAddress()
 {
-    if (!xelDesc || xelDesc->newIpAddress.isNull() || !desc)
+    // A node without an address has no device to tell: it simply takes the new one.
+    if (!xelDesc || xelDesc->newIpAddress.isNull() || !desc || desc->ipaddr.isNull())
         return;
-    desc->ipaddr = xelDesc->newIpAddress;
+    const QString typed = lineValue(QStringLiteral("lineEditSettingsNetIP")).trimmed();
+    if (QHostAddress(typed) != xelDesc->newIpAddress)
+        return;
+    m_addressText = typed;
+    m_addressOld = desc->ipaddr;
+    m_addressNew = xelDesc->newIpAddress;
+}
+
+// The address change of a save that wrote nothing: the node keeps the address
+// its device still has, in memory and in the store.
+void XelForm::dropAddressChange()
+{
+    if (m_addressText.isEmpty())
+        return;
+    m_addressText.clear();
+    if (xelDesc)
+        xelDesc->newIpAddress = QHostAddress();
+    if (desc)
+        desc->ipaddr = m_addressOld;
+    showIpAddress();
+    emit signSaveXEL(desc);
+}
+
+bool XelForm::isDownloadCode(int code)
+{
+    static const QList<int> codes = [] {
+        QList<int> c;
+        for (const XelRequests::Request &r : XelRequests::download())
+            c << r.code;
+        c << XelRequests::CtsLow << XelRequests::CtsHigh << XelRequests::CtsName;
+        return c;
+    }();
+    return codes.contains(code);
 }
 
 void XelForm::downloadXelSettings()
 {
+    m_downloading = true;
+    m_downloadName = desc ? desc->name : QString();
     queue(XelRequests::download());
     busy = true;
+    sendNextRequest();
 }
 
-void XelForm::checkXelModel()
+// The whole download has arrived: the store keeps it.
+void XelForm::finishDownload()
 {
+    m_downloading = false;
+    emit signSaveXEL(desc);
+    busy = false;
+}
+
+// A download is kept whole or not at all: a request left unanswered, or
+// answered without a value, ends it. The rest of it is dropped, the form goes
+// back to what the station has stored, and the poll goes on.
+void XelForm::downloadFailed(int code)
+{
+    m_downloading = false;
+    for (int i = requestQueue.size() - 1; i >= 0; --i) {
+        if (!isDownloadCode(requestQueue.at(i)->code))
+            continue;
+        RequestItem *item = requestQueue.takeAt(i);
+        delete item->oid;
+        delete item;
+    }
+    if (desc && desc->name != m_downloadName) {
+        desc->name = m_downloadName;
+        updateDevice(desc);
+        if (desc->treeItem)
+            desc->treeItem->setText(0, desc->name);
+    }
+    qWarning() << "downloadXelSettings" << (desc ? XelTraps::escapeControls(desc->name) : QString())
+               << "failed at request" << code << "; nothing stored";
+    event.text = eventPrefix() + tr(" - Settings download failed (request %1 not answered), nothing stored").arg(code);
+    showEventText();
+    emit sgnReReadXelForm(desc);
+    busy = false;
+}
+
+void XelForm::checkXelModel(int mode)
+{
+    syncMode = mode;
+    m_modelCheckPending = true;
     queue(XelRequests::modelCheck());
+    sendNextRequest();
 }
 
-void XelForm::sendToXelParam()
+// Nothing of a save or a synchronisation is written to a device that does not
+// report a known model; the operator is told, and the poll goes on.
+void XelForm::modelCheckFailed(const QString &model)
 {
-    // A device on the TCP link gets its settings over the link.
-    if (tcpSocket)
-        return;
+    m_modelCheckPending = false;
+    m_ctsUploadPending = false;
+    const QString why = model.isNull() ? tr("the device did not report its model")
+                                       : tr("unknown device model \"%1\"").arg(XelTraps::escapeControls(model));
+    qWarning() << "checkXelModel" << (desc ? XelTraps::escapeControls(desc->name) : QString()) << why;
+    event.text = eventPrefix() + tr(" - Settings not written to the device: ") + why;
+    showEventText();
+    dropAddressChange();
+    busy = false;
+}
+
+XelUpload::Values XelForm::uploadValues() const
+{
     XelUpload::Values v;
     v.nodeName = desc ? desc->name : QString();
     if (xelDesc)
@@ -117,15 +208,40 @@ void XelForm::sendToXelParam()
     v.password2 = lineValue(QStringLiteral("lineEditSettingsAuthenticationPassword_2"));
     v.auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
     v.loopPowerOffTime = spinValue(QStringLiteral("spinBoxTim"));
+    return v;
+}
+
+// Runs once the device has reported a known model. A save writes its CTS probe
+// settings with their apply command first, then the full upload, and its
+// address change last, so that every SET reaches the device where it is.
+void XelForm::sendToXelParam()
+{
+    // A device on the TCP link gets its settings over the link.
+    if (tcpSocket)
+        return;
+    const bool save = syncMode == 1;
+    const XelUpload::Values v = uploadValues();
+    XelUpload::List sets;
+    if (save && m_ctsUploadPending) {
+        QList<CtsSensor> probes;
+        for (const CtsSensor *p : std::as_const(ctsSensors))
+            probes << *p;
+        const XelUpload::Set apply = XelUpload::settings(v).constLast(); // E.5.2.1.0 = 1
+        sets << XelUpload::ctsSettings(probes) << apply;
+    }
+    sets << XelUpload::settings(v);
+    if (save && !m_addressText.isEmpty())
+        sets << XelUpload::addressChange(m_addressText);
+    m_ctsUploadPending = false;
 
     // Checked as a whole first: a refused upload sends nothing at all.
-    const XelUpload::List sets = XelUpload::settings(v);
     const QStringList problems = XelUpload::check(sets, v.desc);
     if (!problems.isEmpty()) {
         qWarning() << "sendToXelParam" << "settings not written:" << problems;
         event.text = eventPrefix() + tr(" - Settings not written to the device: ")
                      + problems.join(QStringLiteral("; "));
         showEventText();
+        dropAddressChange();
         busy = false;
         return;
     }
@@ -136,20 +252,49 @@ void XelForm::sendToXelParam()
         else
             snmpSetInt(s.oid, s.value);
     }
+    if (save && !m_addressText.isEmpty() && desc) {
+        m_addressText.clear();
+        desc->ipaddr = m_addressNew;
+    }
     busy = false;
     qDebug() << "sendToXelParam" << ":end";
 }
 
 void XelForm::on_pushButton_3_clicked()
 {
+    qDebug() << "xelform" << 2522;
     storeIpAddressEdit();
     widgetsToRecord();
     readCTSTable();
     edited = false;
-    // A device on the TCP link takes its settings over the link.
-    if (tcpSocket)
+    if (tcpSocket) {
+        // A device on the TCP link takes its settings over the link.
         writeSettingsTcp();
+        emit signSaveXEL(desc);
+        return;
+    }
+    m_ctsUploadPending = kdtPresent;
+    if (kdtPresent && kdtNumber != ctsSensors.size()) {
+        kdtNumber = int(ctsSensors.size());
+        setCTSRowCount(kdtNumber);
+    }
+    m_addressText.clear();
+    // The store keeps the settings; a new device address is only noted there.
     emit signSaveXEL(desc);
+    if (!m_addressText.isEmpty() && desc)
+        desc->ipaddr = m_addressOld;
+    // No SET goes out before the device has shown a known model, and the poll
+    // waits meanwhile, so that the new checksum is not taken for a mismatch.
+    busy = true;
+    checkXelModel(1);
+}
+
+void XelForm::putOffSync()
+{
+    m_syncPutOff = true;
+    m_putOffDevice = m_lastDeviceHash;
+    m_putOffStation = xelDesc ? xelDesc->configHash : 0;
+    busy = false;
 }
 
 void XelForm::syncTime()

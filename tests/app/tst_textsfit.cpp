@@ -37,6 +37,7 @@
 #include "tree/cl_addnode.h"
 #include "tree/editgat.h"
 #include "tree/gatewaydesc.h"
+#include "xel/acceptconfig.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
@@ -250,6 +251,7 @@ private slots:
                     return form;
                 },
                 [&xel] { return new XelForm(&xel); },
+                [] { return new AcceptConfig(nullptr); },
             };
             for (const auto &make : makers) {
                 std::unique_ptr<QWidget> w(make());

@@ -2,6 +2,7 @@
 #include <QTextCodec>
 #include <QUdpSocket>
 #include <QtTest>
+#include <QThread>
 
 #include <climits>
 
@@ -34,6 +35,7 @@ private slots:
     void refusedSets();
     void bindFailures();
     void reinitInsideAnswerHandler();
+    void answersDuringANestedLoop();
     void traps_data();
     void traps();
     void malformedTrapIsDropped();
@@ -481,6 +483,35 @@ void tst_SnmpClient::reinitInsideAnswerHandler()
     client.sendSnmpRequest(&device, &oid);
     QTRY_VERIFY_WITH_TIMEOUT(device.deliveries.size() >= 2, 10000);
     QCOMPARE(device.deliveries.last().value, qint64(-10));
+}
+
+// A form that runs an event loop inside its answer (the pauses between SETs)
+// while the rest of the same batch is still to be delivered: answers that arrive
+// meanwhile are delivered too, not left waiting for good.
+void tst_SnmpClient::answersDuringANestedLoop()
+{
+    SnmpClient client;
+    bindClient(client, m_agent.port());
+    RecordingResponder first;
+    RecordingResponder second;
+    SnmpOid oid(E + QStringLiteral(".2.4.0"));
+    int late = 0;
+    bool nested = false;
+    first.hook = [&] {
+        if (nested)
+            return;
+        nested = true;
+        late = client.sendSnmpRequest(&second, &oid);
+        QTest::qWait(500);
+    };
+    client.sendSnmpRequest(&first, &oid);
+    const int early = client.sendSnmpRequest(&second, &oid);
+    // Both answers arrive while this thread does not look: one batch.
+    QThread::msleep(500);
+    QTRY_VERIFY_WITH_TIMEOUT(nested, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(second.deliveries.size(), 2, 5000);
+    QCOMPARE(second.deliveries.at(0).reqId, early);
+    QCOMPARE(second.deliveries.at(1).reqId, late);
 }
 
 void tst_SnmpClient::traps_data()

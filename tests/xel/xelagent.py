@@ -7,6 +7,9 @@ object answers with the result the test put into the simulator's own objects:
     .5.99.3.0  P counter (Wh),                   .5.99.4.0  Q counter (varh).
 A command that names kind 1, 2 or 3 (the second step of an interval) answers with
 .5.99.5.0 as the P counter instead, and with the date of .5.99.6.0.
+A SET of .5.99.9.0 to an object's tail (".5.10.30.0") takes that object away, so
+that it is answered without a value; a SET of "" brings every such object back.
+These control SETs are not logged.
 Every SET is appended to the file named by the first argument, one line each.
 """
 import sys
@@ -67,6 +70,9 @@ for k in range(5, 55):
         integer(".5.10.%d.0" % k, 0)
     else:
         string(".5.10.%d.0" % k, "")
+string(".5.10.1.0", "Склад")
+string(".5.10.4.0", "")
+integer(".5.2.1.0", 0)
 integer(".5.10.55.0", 0)
 integer(".5.10.56.0", 5)
 integer(".5.11.1.0", 1)
@@ -80,6 +86,8 @@ integer(".5.99.3.0", 0)
 integer(".5.99.4.0", 0)
 integer(".5.99.5.0", 0)
 string(".5.99.6.0", "1.1.2026")
+string(".5.99.9.0", "")
+forgotten = {}
 
 log_path = sys.argv[1] if len(sys.argv) > 1 else None
 if len(sys.argv) > 2 and sys.argv[2] == "nochecksum":
@@ -161,6 +169,17 @@ while True:
             if kind == b"octet":  # bytes that are not all printable come as hex
                 raw = bytes.fromhex(raw.decode("ascii"))
             values[oid] = ("string", raw)
+        if oid == E + ".5.99.9.0":
+            tail = values[oid][1].decode("ascii")
+            if tail:
+                if E + tail in values:
+                    forgotten[E + tail] = values.pop(E + tail)
+            else:
+                values.update(forgotten)
+                forgotten.clear()
+            values[oid] = ("string", b"")
+            out("DONE")
+            continue
         if oid == E + ".5.99.2.0":
             meter_commands[0] = 0
         if oid == E + ".5.11.8.0":

@@ -24,7 +24,11 @@ bool runTool(const QString &tool, const QStringList &args)
         p.waitForFinished(2000);
         return false;
     }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning() << tool << args.value(args.size() - 3) << p.readAllStandardError();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -96,6 +100,11 @@ bool XelSimulator::setText(const QString &tail, const QString &text)
 {
     const QByteArray bytes = QTextCodec::codecForName("Windows-1251")->fromUnicode(text);
     return set(tail, QStringLiteral("x"), bytes.isEmpty() ? QStringLiteral("\"\"") : QString::fromLatin1(bytes.toHex()));
+}
+
+bool XelSimulator::forget(const QString &tail)
+{
+    return set(QStringLiteral(".5.99.9.0"), QStringLiteral("s"), tail);
 }
 
 QStringList XelSimulator::setsReceived() const

@@ -25,6 +25,9 @@ public:
     // `tail` is below the controller's arc: ".5.3.1.1.3.1".
     bool setInteger(const QString &tail, int value);
     bool setText(const QString &tail, const QString &text); // sent as Windows-1251
+    // Takes an object away (answered without a value from then on); an empty
+    // tail brings every such object back.
+    bool forget(const QString &tail);
     // The SETs the agent took, one line each ("<oid> <type> <value>").
     QStringList setsReceived() const;
 

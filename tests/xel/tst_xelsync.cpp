@@ -1,0 +1,570 @@
+// Keeping a XEL-08 and the station in step: the main window on free ports
+// against simulated controllers (snmpd at 127.0.0.3 to 127.0.0.5). A checksum
+// mismatch opens the synchronisation dialog, one node at a time; taking the
+// device's settings downloads them, writing the station's settings checks the
+// model and then sends the upload, checked against the simulator's SET log; a
+// dismissed dialog lets the poll go on. Downloads and saves that cannot be
+// completed store or send nothing.
+#include <QtTest>
+
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTreeWidgetItem>
+
+#include "app/mainwindow.h"
+#include "peerprocess.h"
+#include "stationtesthelpers.h"
+#include "tree/gatewaydesc.h"
+#include "xel/acceptconfig.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
+#include "xel/xelform_ui.h"
+#include "xel/xelupload.h"
+#include "xelsimulator.h"
+
+namespace {
+
+const QString kArc = QStringLiteral(".1.3.6.1.4.1.32473");
+
+// One line of the simulator's SET log as the SET it records: "<oid> integer 5",
+// "<oid> string "text"" or "<oid> octet <hex>".
+XelUpload::Set parseSet(const QString &line)
+{
+    XelUpload::Set s;
+    const QByteArray bytes = line.toLatin1();
+    const int a = bytes.indexOf(' ');
+    const int b = bytes.indexOf(' ', a + 1);
+    s.oid = QString::fromLatin1(bytes.left(a));
+    const QByteArray kind = bytes.mid(a + 1, b < 0 ? -1 : b - a - 1);
+    QByteArray raw = b < 0 ? QByteArray() : bytes.mid(b + 1);
+    if (kind == "integer") {
+        s.value = raw.toInt();
+        return s;
+    }
+    s.text = true;
+    if (raw.startsWith('"') && raw.endsWith('"') && raw.size() >= 2)
+        raw = raw.mid(1, raw.size() - 2);
+    s.bytes = kind == "octet" ? QByteArray::fromHex(raw) : raw;
+    return s;
+}
+
+QString describe(const XelUpload::Set &s)
+{
+    return s.oid + (s.text ? QStringLiteral(" text ") + QString::fromLatin1(s.bytes.toHex())
+                           : QStringLiteral(" int ") + QString::number(s.value));
+}
+
+QPushButton *button(QObject *dialog, const char *name)
+{
+    return dialog ? dialog->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
+}
+
+// The direction buttons act when pressed down.
+void pressButton(QPushButton *button)
+{
+    QVERIFY(button && button->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(button, "pressed"));
+}
+
+} // namespace
+
+class TestXelSync : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void mismatchOpensDialogAndDownloads();
+    void writeStationSettings();
+    void dismissalLetsThePollGoOn_data();
+    void dismissalLetsThePollGoOn();
+    void queueOfNodesAndRemoval();
+    void failedDownloadStoresNothing_data();
+    void failedDownloadStoresNothing();
+    void probesPresentButNone_data();
+    void probesPresentButNone();
+    void saveChecksTheModelFirst_data();
+    void saveChecksTheModelFirst();
+    void probeCountTypedOver();
+
+private:
+    GatewayDesc *addNode(const QString &address, const QString &name);
+    XelForm *formOf(GatewayDesc *node) const { return qobject_cast<XelForm *>(node->form); }
+    bool deviceHash(GatewayDesc *node, int offset = 0)
+    {
+        return m_sim.setInteger(QStringLiteral(".5.2.2.0"), int(node->xelDesc->configHash) + offset);
+    }
+    QList<XelUpload::Set> setsSince(int from) const
+    {
+        QList<XelUpload::Set> out;
+        const QStringList lines = m_sim.setsReceived();
+        // The checksum is the test's own doing; the station never writes it.
+        for (int i = from; i < lines.size(); ++i)
+            if (!lines.at(i).startsWith(kArc + QStringLiteral(".5.2.2.0 ")))
+                out << parseSet(lines.at(i));
+        return out;
+    }
+    void compareSets(const QList<XelUpload::Set> &got, const XelUpload::List &expected);
+    bool removeNode(GatewayDesc *node);
+
+    QTemporaryDir m_simDir;
+    QString m_oldCwd;
+    XelSimulator m_sim;
+    StationPorts m_ports;
+    QTemporaryDir *m_dir = nullptr;
+    MainWindow *m_window = nullptr;
+};
+
+void TestXelSync::initTestCase()
+{
+    if (PeerProcess::findProgram(QStringLiteral("snmpd")).isEmpty())
+        QSKIP("snmpd is not installed");
+    QVERIFY(m_simDir.isValid());
+    m_oldCwd = QDir::currentPath();
+    m_ports.snmpAgent = PeerProcess::freeUdpPort();
+    QVERIFY2(m_sim.start({QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.4"), QStringLiteral("127.0.0.5")},
+                         m_ports.snmpAgent, m_simDir.filePath(QStringLiteral("sim"))),
+             qPrintable(m_sim.errorString()));
+}
+
+void TestXelSync::cleanupTestCase()
+{
+    m_sim.stop();
+    QDir::setCurrent(m_oldCwd);
+}
+
+void TestXelSync::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_ports.snmpRequest = PeerProcess::freeUdpPort();
+    m_ports.snmpTrap = PeerProcess::freeUdpPort();
+    m_ports.xelLink = PeerProcess::freeTcpPort();
+    m_window = new MainWindow(nullptr, m_ports);
+}
+
+void TestXelSync::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    QDir::setCurrent(m_oldCwd);
+    delete m_dir;
+    m_dir = nullptr;
+    // The simulator as every test expects it.
+    m_sim.resume();
+    m_sim.forget(QString());
+    m_sim.setInteger(QStringLiteral(".5.2.4.0"), 0);
+    m_sim.setInteger(QStringLiteral(".5.5.4.0"), 0);
+    m_sim.setText(QStringLiteral(".5.1.4.0"), QStringLiteral("XEL002"));
+    m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 1);
+}
+
+GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name)
+{
+    auto *node = new GatewayDesc;
+    node->type = GatewayDesc::Xel;
+    node->name = name;
+    node->ipaddr = QHostAddress(address);
+    node->parent = m_window->nodeList.first();
+    node->id = m_window->nodeIdCounter++;
+    node->xelDesc = new XelDesc;
+    node->xelDesc->stubName1 = QStringLiteral("Entry");
+    m_window->createXelForm(node);
+    XelForm *form = formOf(node);
+    form->answerTimeoutUnitMs = 200;
+    form->pollInterval = 1;
+    m_window->addXelNode(node);
+    form->setLine(QStringLiteral("lineEditNm1"), QStringLiteral("Entry"));
+    form->setSpin(QStringLiteral("spinBoxHumLwr"), 20);
+    form->setSpin(QStringLiteral("spinBoxHumUpr"), 80);
+    form->setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), 11.5);
+    form->setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), 14.0);
+    form->setLine(QStringLiteral("lineEditSettingsNetMask"), QStringLiteral("255.255.255.0"));
+    form->widgetsToRecord();
+    m_window->insertGatewayInDatabase(node);
+    // Like a device that has taken the station's settings, the simulator reports
+    // the checksum the station stores.
+    connect(form, &XelForm::signSaveXEL, this, [this, node](GatewayDesc *) {
+        QTimer::singleShot(0, this, [this, node] {
+            if (m_window && m_window->nodeList.contains(node))
+                deviceHash(node);
+        });
+    });
+    return node;
+}
+
+void TestXelSync::compareSets(const QList<XelUpload::Set> &got, const XelUpload::List &expected)
+{
+    QStringList g, e;
+    for (const XelUpload::Set &s : got)
+        g << describe(s);
+    for (const XelUpload::Set &s : expected)
+        e << describe(s);
+    QCOMPARE(g, e);
+}
+
+bool TestXelSync::removeNode(GatewayDesc *node)
+{
+    m_window->currentItem = node->treeItem;
+    clickBoxButtonSoon(this, QMessageBox::Ok);
+    m_window->removeDevice();
+    return !m_window->nodeList.contains(node);
+}
+
+// A node whose checksum differs gets the dialog, a child of the main window,
+// naming its path and address; taking the device's settings closes it and
+// queues the full download, which ends stored with the poll going again.
+void TestXelSync::mismatchOpensDialogAndDownloads()
+{
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
+    XelForm *form = formOf(node);
+    QVERIFY(deviceHash(node, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
+    QPointer<AcceptConfig> dialog = m_window->acceptConfigDialog;
+    QCOMPARE(dialog->node(), node);
+    QCOMPARE(dialog->parentWidget(), m_window);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_2"))->text(),
+             QStringLiteral("The settings in the <XEL Dozidez> software are different from those in the \n \"")
+                 + m_window->devicePath(node) + QStringLiteral("   IP=127.0.0.3\""));
+    QVERIFY(form->busy);
+
+    QSignalSpy saved(form, &XelForm::signSaveXEL);
+    pressButton(button(dialog, "acceptConfigPushButtonUp_2"));
+    QVERIFY(!m_window->acceptConfigDialog);
+    QVERIFY(form->downloading());
+    // The 77 reads, in order, are the last of what the form has sent or queued.
+    QList<int> codes;
+    for (const RequestItem *r : std::as_const(form->requestQueue))
+        codes << r->code;
+    if (codes.size() < 77)
+        codes.prepend(form->requestCode);
+    QList<int> expected;
+    for (const XelRequests::Request &r : XelRequests::download())
+        expected << r.code;
+    QCOMPARE(expected.size(), 77);
+    QCOMPARE(codes.mid(codes.size() - 77), expected);
+    QTRY_VERIFY(dialog.isNull());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(!form->busy);
+    QCOMPARE(node->name, QString::fromUtf8("Склад"));
+    QCOMPARE(node->xelDesc->stubName1, QString::fromUtf8("Шлейф 1"));
+    QCOMPARE(node->xelDesc->ac220bName, QString::fromUtf8("Ввод 2"));
+    QCOMPARE(form->spinValue(QStringLiteral("spinBoxTempLwr")), -10);
+    QCOMPARE(form->doubleValue(QStringLiteral("doubleSpinBoxBtrLwr")), 11.0);
+}
+
+// Writing the station's settings: the model read, then the 76 SETs ending with
+// the apply command, byte for byte as the simulator took them.
+void TestXelSync::writeStationSettings()
+{
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QString::fromUtf8("Склад №2"));
+    XelForm *form = formOf(node);
+    // Another device is polled all along, between the SETs too.
+    GatewayDesc *other = addNode(QStringLiteral("127.0.0.4"), QStringLiteral("other"));
+    XelForm *otherForm = formOf(other);
+    QVERIFY(deviceHash(other));
+    QTRY_VERIFY_WITH_TIMEOUT(otherForm->typeConfirmed, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
+    QCOMPARE(m_window->acceptConfigDialog->node(), node);
+    const int before = m_sim.setsReceived().size();
+    pressButton(button(m_window->acceptConfigDialog, "acceptConfigPushButtonDown_2"));
+    QVERIFY(!m_window->acceptConfigDialog);
+    QCOMPARE(form->syncMode, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(setsSince(before).size(), 76, 20000);
+    QTRY_VERIFY(!form->busy);
+    const XelUpload::List expected = XelUpload::settings(form->uploadValues());
+    compareSets(setsSince(before), expected);
+    QCOMPARE(expected.constLast().oid, kArc + QStringLiteral(".5.2.1.0"));
+    QCOMPARE(expected.constLast().value, 1);
+    // The battery limits in tenths of a volt, the node's name in Windows-1251.
+    const QList<XelUpload::Set> got = setsSince(before);
+    QCOMPARE(got.at(20).value, 115);
+    QCOMPARE(got.at(4).bytes, QTextCodec::codecForName("Windows-1251")->fromUnicode(node->name));
+    // The other device's poll went on all along.
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
+    QTRY_VERIFY_WITH_TIMEOUT(otherForm->alarmFlags() & 0x10, 15000);
+    QVERIFY(!otherForm->isConnectionLost());
+    QVERIFY(!form->isConnectionLost());
+}
+
+void TestXelSync::dismissalLetsThePollGoOn_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("Cancel") << 0;
+    QTest::newRow("Escape") << 1;
+    QTest::newRow("close button") << 2;
+}
+
+// A dismissed dialog goes, the device's poll goes on (a loop alarm is seen), the
+// same difference does not ask again, and a later one does.
+void TestXelSync::dismissalLetsThePollGoOn()
+{
+    QFETCH(int, how);
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
+    XelForm *form = formOf(node);
+    QVERIFY(deviceHash(node, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
+    QPointer<AcceptConfig> dialog = m_window->acceptConfigDialog;
+    QSignalSpy asked(form, &XelForm::signDNMatchXEL);
+    switch (how) {
+    case 0: QTest::mouseClick(button(dialog, "pushButton_Refuse"), Qt::LeftButton); break;
+    case 1: QTest::keyClick(dialog, Qt::Key_Escape); break;
+    default: dialog->close(); break;
+    }
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(!m_window->acceptConfigDialog);
+    QVERIFY(!form->busy);
+    QCOMPARE(form->syncMode, 0);
+    QVERIFY(!form->downloading());
+
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
+    QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 15000);
+    QCOMPARE(asked.count(), 0);
+    QVERIFY(!m_window->acceptConfigDialog);
+
+    QVERIFY(deviceHash(node, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
+    QCOMPARE(m_window->acceptConfigDialog->node(), node);
+    QVERIFY(form->busy);
+}
+
+// Three nodes report at once: one dialog, the others wait in order. A waiting
+// node that is removed leaves the queue; the next dialog has no parent; a node
+// removed while its dialog is shown takes the dialog with it.
+void TestXelSync::queueOfNodesAndRemoval()
+{
+    QList<GatewayDesc *> nodes{addNode(QStringLiteral("127.0.0.3"), QStringLiteral("a")),
+                               addNode(QStringLiteral("127.0.0.4"), QStringLiteral("b")),
+                               addNode(QStringLiteral("127.0.0.5"), QStringLiteral("c"))};
+    // One checksum for every address: names alike, hashes differ by the name.
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.2.0"), 1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->acceptConfigQueue.size(), 2, 20000);
+    QPointer<AcceptConfig> first = m_window->acceptConfigDialog;
+    QVERIFY(first);
+    QCOMPARE(first->parentWidget(), m_window);
+    GatewayDesc *shown = first->node();
+    GatewayDesc *gone = m_window->acceptConfigQueue.at(0);
+    GatewayDesc *next = m_window->acceptConfigQueue.at(1);
+    QVERIFY(shown != gone && gone != next && shown != next);
+
+    QVERIFY(removeNode(gone));
+    QCOMPARE(m_window->acceptConfigQueue, QList<GatewayDesc *>{next});
+    QCOMPARE(m_window->acceptConfigDialog, first.data());
+
+    pressButton(button(first, "acceptConfigPushButtonUp_2"));
+    QPointer<AcceptConfig> second = m_window->acceptConfigDialog;
+    QVERIFY(second);
+    QCOMPARE(second->node(), next);
+    QVERIFY(!second->parentWidget());
+    QVERIFY(second->isVisible());
+    QVERIFY(m_window->acceptConfigQueue.isEmpty());
+    QTRY_VERIFY(first.isNull());
+
+    QVERIFY(removeNode(next));
+    QTRY_VERIFY(second.isNull());
+    QVERIFY(!m_window->acceptConfigDialog);
+    QVERIFY(m_window->acceptConfigQueue.isEmpty());
+}
+
+void TestXelSync::failedDownloadStoresNothing_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("device silent") << true << QString();
+    QTest::newRow("SMTP port answered without a value") << false << QStringLiteral(".5.10.30.0");
+    QTest::newRow("device name answered without a value") << false << QStringLiteral(".5.1.3.0");
+}
+
+// A download that misses an answer is reported, keeps the station's settings as
+// stored (name included), drops its remaining reads and lets the poll go on.
+void TestXelSync::failedDownloadStoresNothing()
+{
+    QFETCH(bool, silent);
+    QFETCH(QString, missing);
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
+    XelForm *form = formOf(node);
+    QVERIFY(deviceHash(node));
+    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    if (!missing.isEmpty())
+        QVERIFY(m_sim.forget(missing));
+    QSignalSpy saved(form, &XelForm::signSaveXEL);
+    QSignalSpy asked(form, &XelForm::signDNMatchXEL);
+    form->downloadXelSettings();
+    if (silent) {
+        QTRY_VERIFY_WITH_TIMEOUT(form->requestQueue.size() < 70, 15000);
+        m_sim.pause();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    m_sim.resume();
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(!form->busy);
+    for (const RequestItem *r : std::as_const(form->requestQueue))
+        QVERIFY2(r->code < 68 || r->code > 127, qPrintable(QString::number(r->code)));
+    QCOMPARE(node->name, QStringLiteral("store"));
+    QCOMPARE(node->treeItem->text(0), QStringLiteral("store"));
+    QCOMPARE(node->xelDesc->stubName1, QStringLiteral("Entry"));
+    QCOMPARE(form->lineValue(QStringLiteral("lineEditNm1")), QStringLiteral("Entry"));
+    QCOMPARE(form->spinValue(QStringLiteral("spinBoxHumLwr")), 20);
+    QVERIFY2(form->logLines().join(QLatin1Char('\n')).contains(QLatin1String("download failed")),
+             qPrintable(form->logLines().join(QLatin1Char('\n'))));
+    // The poll goes on: a loop alarm is seen.
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
+    QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
+    QCOMPARE(asked.count(), 0);
+}
+
+void TestXelSync::probesPresentButNone_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("count 0") << 0;
+    QTest::newRow("count -1") << -1;
+}
+
+// A device that reports CTS probes but a count of none (or a negative count)
+// ends its download: stored once, the poll free again, no probe rows.
+void TestXelSync::probesPresentButNone()
+{
+    QFETCH(int, count);
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
+    XelForm *form = formOf(node);
+    QVERIFY(deviceHash(node));
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.4.0"), 1));
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.5.4.0"), count));
+    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    QSignalSpy saved(form, &XelForm::signSaveXEL);
+    form->downloadXelSettings();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(!form->busy);
+    QVERIFY(form->kdtPresent);
+    QCOMPARE(form->kdtNumber, 0);
+    QVERIFY(form->ctsSensors.isEmpty());
+}
+
+void TestXelSync::saveChecksTheModelFirst_data()
+{
+    QTest::addColumn<QString>("model");   // what the device reports
+    QTest::addColumn<bool>("written");
+    QTest::newRow("known model") << QStringLiteral("XEL001") << true;
+    QTest::newRow("model in other letters") << QStringLiteral("xel002") << false;
+    QTest::newRow("model not answered") << QString() << false;
+}
+
+// A save with two CTS probes and a new device address: nothing at all is sent
+// before the device shows a known model. With one, the probes and their apply
+// go first, then the full upload, then the address change, all to the address
+// the device has; the node then takes the new one. Without one, the operator
+// is told, the node keeps its address and the poll goes on.
+void TestXelSync::saveChecksTheModelFirst()
+{
+    QFETCH(QString, model);
+    QFETCH(bool, written);
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
+    XelForm *form = formOf(node);
+    form->ensureWidgets();
+    form->setKDTPresent(true);
+    form->setCTSRowCount(2);
+    form->ui->tableWidget->item(0, 0)->setText(QString::fromUtf8("Цех"));
+    form->ui->tableWidget->item(1, 3)->setText(QStringLiteral("60"));
+    QVERIFY(deviceHash(node));
+    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    if (model.isNull())
+        QVERIFY(m_sim.forget(QStringLiteral(".5.1.4.0")));
+    else
+        QVERIFY(m_sim.setText(QStringLiteral(".5.1.4.0"), model));
+    form->setLine(QStringLiteral("lineEditSettingsNetIP"), QStringLiteral("127.0.0.4"));
+
+    const int before = m_sim.setsReceived().size();
+    QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
+    // The store has the settings; the device is still reached where it is.
+    QCOMPARE(node->ipaddr, QHostAddress(QStringLiteral("127.0.0.3")));
+    QVERIFY(form->busy);
+    QCOMPARE(setsSince(before).size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->busy, 20000);
+    const QList<XelUpload::Set> got = setsSince(before);
+    const QString log = form->logLines().join(QLatin1Char('\n'));
+    if (!written) {
+        QCOMPARE(got.size(), 0);
+        QCOMPARE(node->ipaddr, QHostAddress(QStringLiteral("127.0.0.3")));
+        QVERIFY(node->xelDesc->newIpAddress.isNull());
+        QCOMPARE(form->lineValue(QStringLiteral("lineEditSettingsNetIP")), QStringLiteral("127.0.0.3"));
+        QVERIFY2(log.contains(QLatin1String("Settings not written")), qPrintable(log));
+        if (!model.isNull())
+            QVERIFY2(log.contains(model), qPrintable(log));
+        // The poll goes on.
+        QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
+        QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
+        return;
+    }
+    QList<CtsSensor> probes;
+    for (const CtsSensor *p : std::as_const(form->ctsSensors))
+        probes << *p;
+    QCOMPARE(probes.size(), 2);
+    QCOMPARE(probes.at(0).name, QString::fromUtf8("Цех"));
+    QCOMPARE(probes.at(1).highThreshold, 60);
+    const XelUpload::List upload = XelUpload::settings(form->uploadValues());
+    const XelUpload::List expected = XelUpload::ctsSettings(probes) + XelUpload::List{upload.constLast()} + upload
+                                     + XelUpload::addressChange(QStringLiteral("127.0.0.4"));
+    QCOMPARE(expected.size(), 7 + 1 + 76 + 2);
+    compareSets(got, expected);
+    QCOMPARE(node->ipaddr, QHostAddress(QStringLiteral("127.0.0.4")));
+    QVERIFY2(!log.contains(QLatin1String("not written")), qPrintable(log));
+}
+
+// Typing a new probe count over the old one keeps the rows (and the names typed
+// into them) that stay, drops the rest and adds default rows.
+void TestXelSync::probeCountTypedOver()
+{
+    GatewayDesc node;
+    node.type = GatewayDesc::Xel;
+    XelDesc record;
+    node.xelDesc = &record;
+    XelForm form(&node);
+    form.xelDesc = &record;
+    form.ensureWidgets();
+    form.setKDTPresent(true);
+    form.kdtNumber = 4;
+    form.setCTSRowCount(4);
+    form.ui->spinBoxKDT->setValue(4);
+    const QStringList names{QStringLiteral("North"), QString::fromUtf8("Юг"), QStringLiteral("East"),
+                            QStringLiteral("West")};
+    for (int i = 0; i < 4; ++i)
+        form.ui->tableWidget->item(i, 0)->setText(names.at(i));
+    form.readCTSTable();
+
+    form.ui->spinBoxKDT->selectAll();
+    QTest::keyClicks(form.ui->spinBoxKDT, QStringLiteral("2"));
+    QTRY_COMPARE(form.ctsSensors.size(), 2);
+    QTest::keyClick(form.ui->spinBoxKDT, Qt::Key_Up);
+    QTRY_COMPARE(form.ctsSensors.size(), 3);
+    QCOMPARE(form.ui->tableWidget->rowCount(), 3);
+    form.readCTSTable();
+    QStringList got;
+    for (int i = 0; i < 3; ++i) {
+        got << form.ctsSensors.at(i)->name;
+        QCOMPARE(form.ui->tableWidget->item(i, 0)->text(), form.ctsSensors.at(i)->name);
+    }
+    QCOMPARE(got, (QStringList{QStringLiteral("North"), QString::fromUtf8("Юг"), QStringLiteral("KDT_3")}));
+}
+
+int main(int argc, char **argv)
+{
+    TestXelSync test;
+    return runWithPrivateSettings(&test, argc, argv);
+}
+
+#include "tst_xelsync.moc"
