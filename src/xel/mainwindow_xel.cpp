@@ -25,6 +25,9 @@ void MainWindow::sltDNMatchXEL(GatewayDesc *desc)
         desc = acceptConfigQueue.takeFirst();
     }
     openAcceptConfig(desc, this);
+    // A node whose form is gone does not hold up the ones behind it.
+    while (!acceptConfigDialog && !acceptConfigQueue.isEmpty())
+        openAcceptConfig(acceptConfigQueue.takeFirst(), this);
 }
 
 void MainWindow::sltConfrmDlg()

@@ -405,7 +405,8 @@ void TestXelSync::failedDownloadStoresNothing()
     QSignalSpy asked(form, &XelForm::signDNMatchXEL);
     form->downloadXelSettings();
     if (silent) {
-        QTRY_VERIFY_WITH_TIMEOUT(form->requestQueue.size() < 70, 15000);
+        // Silent once the name has come: the rest never does.
+        QTRY_VERIFY_WITH_TIMEOUT(node->name != QLatin1String("store"), 15000);
         m_sim.pause();
     }
     QTRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
