@@ -103,8 +103,10 @@ def main():
             st.stop()
             if args.keep:
                 os.makedirs(args.keep, exist_ok=True)
-                for name in (st.database, os.path.join(st.tmp.name, "station.out")):
-                    shutil.copy(name, args.keep)
+                for name in (st.database, st.database + "-wal", st.database + "-shm",
+                             os.path.join(st.tmp.name, "station.out")):
+                    if os.path.exists(name):
+                        shutil.copy(name, args.keep)
             if not summary or t0 is None or t1 is None:
                 raise SystemExit("linkload ended early")
 

@@ -271,6 +271,7 @@ void XelForm::on_pushButton_3_clicked()
         // A device on the TCP link takes its settings over the link.
         writeSettingsTcp();
         emit signSaveXEL(desc);
+        m_addressText.clear(); // no SNMP save follows to send it
         return;
     }
     m_ctsUploadPending = kdtPresent;
