@@ -24,6 +24,14 @@ AddObjWizard::AddObjWizard(QWidget *parent) : QWizard(parent), ui(new Ui::AddObj
     ui->wizardPage->xelMethod = &ui->wizardPage2->xelMethod;
 
     ui->wizardPage2->selectedNode = &selectedNode;
+
+    // Without a default button the wizard gives the focus to Next or Finish once
+    // a page is set up; the final page's entry field takes it back, so that the
+    // address typed on arrival lands in it.
+    connect(this, &QWizard::currentIdChanged, ui->wizardPage2, [this](int id) {
+        if (page(id) == ui->wizardPage2)
+            ui->wizardPage2->focusEntry();
+    });
 }
 
 AddObjWizard::~AddObjWizard()

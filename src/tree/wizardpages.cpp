@@ -167,6 +167,12 @@ void pageWizard1::initializePage()
     }
 }
 
+void pageWizard1::focusEntry()
+{
+    if (lineEdit)
+        lineEdit->setFocus();
+}
+
 void pageWizard1::cleanupPage()
 {
     delete widget;

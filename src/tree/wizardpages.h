@@ -63,6 +63,8 @@ public:
 
     // A node is going away: its candidate entry and item go, and so does the pick.
     void dropNode(GatewayDesc *node);
+    // Gives the focus to the page's address field, where there is one.
+    void focusEntry();
 
     addEditGat *widget = nullptr;
     MainWindow *mainWindow = nullptr;

@@ -29,6 +29,11 @@ void XelForm::attachTcpLink(XelLink *link)
             [this](XelLink *, quint64 identity, const QString &name) { takeIdentity(identity, name); });
     connect(link, &XelLink::closed, this,
             [this] { updateTcpError(QAbstractSocket::RemoteHostClosedError); });
+    // A link freed with its server (the window closing first) leaves no socket behind.
+    connect(link, &QObject::destroyed, this, [this] {
+        m_link = nullptr;
+        tcpSocket = nullptr;
+    });
     firstStatusFrame = true;
     // A stand-in form hands the link on from infoReady and is done with it.
     if (link->isIdentified()) {

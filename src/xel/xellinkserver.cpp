@@ -3,26 +3,11 @@
 #include "xel/xellink.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
-XelLinkServer::XelLinkServer(QObject *parent)
-    : QObject(parent)
-    , m_refuseFlush(new QTimer(this))
-{
-    m_clock.start();
-    m_refuseFlush->setSingleShot(true);
-    // The connections closed at the end of a flood are counted in a line of their own.
-    connect(m_refuseFlush, &QTimer::timeout, this, [this] {
-        if (const quint64 due = m_refuseThrottle.takeDue(m_clock.elapsed()))
-            qWarning() << "XelLinkServer" << "too many connections waiting for an identity;" << due
-                       << "more closed";
-        else if (m_refuseThrottle.heldBack() > 0)
-            m_refuseFlush->start(int(m_refuseThrottle.msUntilDue(m_clock.elapsed())) + 1);
-    });
-}
+XelLinkServer::XelLinkServer(QObject *parent) : QObject(parent) {}
 
 XelLinkServer::~XelLinkServer() = default;
 
@@ -41,25 +26,39 @@ bool XelLinkServer::listen(quint16 port, const QHostAddress &address)
     return false;
 }
 
+// Connections beyond the unidentified limit are not taken yet: they wait in the
+// listening queue (the toolkit stops accepting from the system's backlog while
+// its own list is full) and are taken as soon as a place comes free. Closing
+// them instead would have every device of a large site call again and again
+// after a restart of the station.
 void XelLinkServer::acceptPending(QTcpServer *server)
 {
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
-        if (m_unidentified.size() >= m_maxUnidentified) {
-            // A flood of connections logs one line a second, with the count.
-            quint64 heldBack = 0;
-            if (m_refuseThrottle.admit(m_clock.elapsed(), &heldBack)) {
-                qWarning() << "XelLinkServer" << "too many connections waiting for an identity;"
-                           << heldBack + 1 << "closed, the last from" << socket->peerAddress().toString();
-            } else if (!m_refuseFlush->isActive()) {
-                m_refuseFlush->start(int(m_refuseThrottle.msUntilDue(m_clock.elapsed())) + 1);
-            }
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
+    m_source = server;
+    while (m_unidentified.size() < m_maxUnidentified) {
+        QTcpSocket *socket = server->nextPendingConnection();
+        if (!socket)
+            return;
         qDebug() << "acceptConnection";
         adopt(new XelLink(socket, this));
     }
+    if (server->hasPendingConnections() && !m_waitingNoted) {
+        m_waitingNoted = true;
+        qWarning() << "XelLinkServer" << m_maxUnidentified
+                   << "connections are waiting for an identity; further connections wait their turn";
+    }
+}
+
+// A place among the unidentified came free: the next waiting connection gets it,
+// once the current handler has returned.
+void XelLinkServer::placeFreed()
+{
+    if (m_unidentified.size() < m_maxUnidentified / 2)
+        m_waitingNoted = false;
+    if (m_source && m_source->hasPendingConnections())
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_source)
+                acceptPending(m_source);
+        }, Qt::QueuedConnection);
 }
 
 void XelLinkServer::adopt(XelLink *link)
@@ -81,6 +80,12 @@ void XelLinkServer::adopt(XelLink *link)
     });
     deadline->start(m_identifyTimeoutMs);
 
+    // A device that hung up while it waited in the queue has already had its
+    // end signalled, before anyone listened: its place is freed at once.
+    if (!link->isOpen()) {
+        link->close();
+        return;
+    }
     link->sendGetInfo();
     link->sendGetData();
 }
@@ -88,6 +93,8 @@ void XelLinkServer::adopt(XelLink *link)
 void XelLinkServer::onIdentity(XelLink *link, quint64 identity)
 {
     const bool wasWaiting = m_unidentified.remove(link);
+    if (wasWaiting)
+        placeFreed();
     if (identity == 0) {
         qWarning() << "XelLinkServer" << "device reports identity 0; connection closed"
                    << link->peerText();
@@ -123,7 +130,8 @@ void XelLinkServer::onIdentity(XelLink *link, quint64 identity)
 
 void XelLinkServer::onClosed(XelLink *link)
 {
-    m_unidentified.remove(link);
+    if (m_unidentified.remove(link))
+        placeFreed();
     for (auto i = m_linked.begin(); i != m_linked.end();) {
         if (i.value() == link || i.value().isNull())
             i = m_linked.erase(i);

@@ -1,23 +1,19 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 
-#include "snmp/diagnosticthrottle.h"
-
 class QTcpServer;
-class QTimer;
 class XelLink;
 
 // Accepts the XEL-08s that connect over TCP, asks each who it is and hands it out
 // once it has told its identity. Until then a connection is unidentified: there
-// are at most maxUnidentified() of them at a time (further connections are closed
-// at once), and one that has not identified itself within identifyTimeout() is
-// closed. An identity of 0 names no device and is refused. A connection claiming
+// are at most maxUnidentified() of them at a time (further connections wait in
+// the listening queue until a place comes free), and one that has not identified
+// itself within identifyTimeout() is closed. An identity of 0 names no device and is refused. A connection claiming
 // the identity of a device that is linked already replaces the older link; both
 // addresses are logged.
 class XelLinkServer : public QObject
@@ -55,6 +51,7 @@ private:
     void adopt(XelLink *link);
     void onIdentity(XelLink *link, quint64 identity);
     void onClosed(XelLink *link);
+    void placeFreed();
 
     QTcpServer *m_server = nullptr;
     QSet<XelLink *> m_unidentified;
@@ -62,7 +59,6 @@ private:
     int m_identifyTimeoutMs = 30000;
     int m_maxUnidentified = 64;
     int m_partialTimeoutMs = 5000;
-    DiagnosticThrottle m_refuseThrottle{1000};
-    QElapsedTimer m_clock;
-    QTimer *m_refuseFlush;
+    QPointer<QTcpServer> m_source; // whose queue holds the connections still waiting
+    bool m_waitingNoted = false;   // the warning that connections wait is given once a flood
 };

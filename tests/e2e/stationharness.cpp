@@ -52,6 +52,12 @@ bool runsProgram(qint64 pid, const QByteArray &name)
 StationHarness::StationHarness()
 {
     QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The program's sound never starts a sound server of its own: it reaches
+    // only the one a test starts in the runtime folder.
+    QDir(m_home.path()).mkpath(QStringLiteral(".config/pulse"));
+    QFile client(m_home.filePath(QStringLiteral(".config/pulse/client.conf")));
+    if (client.open(QIODevice::WriteOnly))
+        client.write("autospawn = no\n");
 }
 
 StationHarness::~StationHarness()

@@ -86,6 +86,8 @@ public:
     QString homeDir() const { return m_home.path(); }
     QString workDir() const { return m_work.path(); }
     QString binDir() const { return m_bin.path(); }
+    // The program's XDG_RUNTIME_DIR: a sound server started with it is the program's.
+    QString runtimeDir() const { return m_runtime.path(); }
     QString settingsFile() const;
     QStringList logFiles() const;
     QByteArray logText() const;

@@ -341,6 +341,36 @@ private slots:
         QCOMPARE(t.w()->nodeList.size(), 2);
     }
 
+    // The operator reaches the connect page and types the address at once: the
+    // keys go to the address field, not to the Finish button, also after going
+    // back and forth.
+    void wizardAddressTypedOnArrival()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A]]"));
+        AddObjWizard wizard;
+        wizard.setMainWindow(t.w());
+        pageWizard1 *page = wizard.finalPage();
+        QSignalSpy returned(page, &pageWizard1::returnDev);
+        walk(wizard, 2, 2);
+        wizard.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        for (int visit = 0; visit < 2; ++visit) {
+            if (visit) {
+                wizard.back();
+                wizard.next();
+            }
+            QVERIFY(page->lineEdit);
+            QCOMPARE(QApplication::focusWidget(), page->lineEdit);
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("127.0.0.12"));
+        QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+        QCOMPARE(returned.count(), 1);
+        auto *record = returned.at(0).at(0).value<GatewayDesc *>();
+        QCOMPARE(record->ipaddr, QHostAddress(QStringLiteral("127.0.0.12")));
+        delete record;
+    }
+
     void wizardBackAndCancel()
     {
         TreeWindow t;

@@ -24,7 +24,6 @@ private slots:
     void identityZeroIsRefused();
     void silentConnectionIsClosed();
     void unidentifiedConnectionsAreLimited();
-    void floodOfRefusedConnectionsIsCountedWhole();
     void closeAndReconnectWithSameIdentity();
     void secondClaimOfLinkedIdentity();
     void stationFrames();
@@ -223,41 +222,31 @@ void tst_XelLink::unidentifiedConnectionsAreLimited()
     a->setMode(XelLinkPeer::Silent);
     b->setMode(XelLinkPeer::Silent);
     QTRY_COMPARE(m_server->unidentifiedCount(), 2);
+    // Beyond the limit a device waits its turn: it is neither served nor closed.
     XelLinkPeer *c = peer(23);
-    QVERIFY(c->waitConnected());
-    QTRY_VERIFY(!c->isConnected()); // accepted and closed at once
-    QCOMPARE(m_server->unidentifiedCount(), 2);
-    QVERIFY(a->isConnected() && b->isConnected());
-    // Once one identifies itself there is room again.
-    a->sendRaw(XelFrameWriter::identity(21, "a"));
-    QTRY_COMPARE(m_identified.size(), 1);
-    QCOMPARE(m_server->unidentifiedCount(), 1);
     XelLinkPeer *d = peer(24);
-    QTRY_COMPARE(m_identified.size(), 2);
-    QCOMPARE(m_identities.last(), 24ULL);
-    QVERIFY(d->isConnected());
-}
-
-// The log holds one line a second during a flood; the connections closed after
-// the last line still get counted once the flood is over.
-void tst_XelLink::floodOfRefusedConnectionsIsCountedWhole()
-{
-    m_server->setMaxUnidentified(0);
-    for (quint64 id = 31; id <= 34; ++id) {
-        XelLinkPeer *p = peer(id);
-        QTRY_VERIFY(!p->isConnected()); // accepted and closed at once
-    }
-    static const QRegularExpression counted(QStringLiteral("too many connections waiting for an identity; (\\d+) "));
-    const auto closedInLog = [] {
-        int n = 0;
-        for (const QString &w : std::as_const(s_warnings)) {
-            const QRegularExpressionMatch m = counted.match(w);
-            if (m.hasMatch())
-                n += m.captured(1).toInt();
-        }
-        return n;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(closedInLog(), 4, 5000);
+    QTest::qWait(300);
+    QCOMPARE(m_server->unidentifiedCount(), 2);
+    QVERIFY(m_identified.isEmpty());
+    QVERIFY(a->isConnected() && b->isConnected() && c->isConnected() && d->isConnected());
+    QVERIFY(s_warnings.join(QLatin1Char('\n')).contains(QLatin1String("wait their turn")));
+    // Once one identifies itself the first waiting device takes its place, and
+    // when that one has identified, the next.
+    a->sendRaw(XelFrameWriter::identity(21, "a"));
+    QTRY_COMPARE(m_identified.size(), 3);
+    QCOMPARE(m_identities, (QList<quint64>{21, 23, 24}));
+    QCOMPARE(m_server->unidentifiedCount(), 1);
+    // A waiting device that hangs up is dropped when its turn comes.
+    XelLinkPeer *e = peer(25);
+    XelLinkPeer *f = peer(26);
+    e->setMode(XelLinkPeer::Silent);
+    QTRY_COMPARE(m_server->unidentifiedCount(), 2); // b and e
+    XelLinkPeer *g = peer(27);
+    f->close();
+    b->sendRaw(XelFrameWriter::identity(22, "b"));
+    QTRY_COMPARE(m_identified.size(), 5);
+    QCOMPARE(m_identities.mid(3), (QList<quint64>{22, 27}));
+    QVERIFY(g->isConnected());
 }
 
 void tst_XelLink::closeAndReconnectWithSameIdentity()

@@ -113,6 +113,7 @@ private slots:
     void removedNodeClosesItsLink();
     void nameWithControlCharacters();
     void manyControllersCallInTogether();
+    void formOutlivesItsWindow();
 
 private:
     QString dbPath() const { return m_dir.filePath(QStringLiteral("database.db3")); }
@@ -218,6 +219,7 @@ void TestXelLinkStation::cleanupTestCase()
 {
     m_peers.clear();
     delete m_window;
+    m_window = nullptr;
     QDir::setCurrent(m_oldCwd);
 }
 
@@ -599,6 +601,25 @@ void TestXelLinkStation::manyControllersCallInTogether()
     }
     // The tool has ended: every link is closed, every node lost.
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<XelForm *>(nodeOf(kFirst + kCount - 1)->form)->isConnectionLost(), 10000);
+}
+
+// The window goes first (the forms are not its children): a form whose link went
+// with the window's server no longer writes to that link.
+void TestXelLinkStation::formOutlivesItsWindow()
+{
+    QPointer<XelForm> form = qobject_cast<XelForm *>(m_node->form);
+    QVERIFY(form);
+    m_peer = connectPeer(kNewId, DeviceText::toDevice(m_node->name));
+    QTRY_VERIFY_WITH_TIMEOUT(form->tcpLink(), 10000);
+    delete m_window;
+    m_window = nullptr;
+    QVERIFY(form);
+    QVERIFY(!form->tcpLink());
+    QVERIFY(!form->tcpSocket);
+    form->statReset();
+    QVERIFY(QMetaObject::invokeMethod(form, "ButtonDisPowerClicked"));
+    form->pollTick();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_peer->isConnected(), 5000);
 }
 
 int main(int argc, char **argv)

@@ -257,6 +257,9 @@ void TestXelWizard::setParametersManually()
     QCOMPARE(s.xelColumn(node->id, "extHighValue"), QStringLiteral("35"));
     QCOMPARE(s.xelRows(node->id), 1);
 
+    // After the model check the settings go to the device at its new address.
+    const QString nameSet = QStringLiteral(".1.3.6.1.4.1.32473.5.3.1.1.5.0 string \"Gate\"");
+    QTRY_VERIFY_WITH_TIMEOUT(m_sim.setsReceived().contains(nameSet), 15000);
     checkPolled(form, 62);
 }
 
@@ -305,7 +308,10 @@ void TestXelWizard::copyFromStoredDevice()
     QVERIFY(node->xelDesc != source->xelDesc);
     QCOMPARE(form->lineValue(QStringLiteral("lineEditSettingsNetIP")), QString());
 
-    // Saved at its own address: a node of its own with the copied settings.
+    // Saved at its own address: a node of its own with the copied settings, which
+    // also go to the device.
+    const QString nameSet = QStringLiteral(".1.3.6.1.4.1.32473.5.3.1.1.5.1 string \"Door\"");
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.setsReceived().count(nameSet), 1, 15000); // the source's own save
     form->setLine(QStringLiteral("lineEditSettingsNetIP"), kCopy);
     form->ui->pushButton_5->click();
     QCOMPARE(node->parent, target);
@@ -318,6 +324,7 @@ void TestXelWizard::copyFromStoredDevice()
     // The source is left as it was.
     QCOMPARE(s.nodeRow(source->id), sourceRow);
     QCOMPARE(source->ipaddr, QHostAddress(kSource));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.setsReceived().count(nameSet), 2, 15000);
     checkPolled(form, 63);
 }
 

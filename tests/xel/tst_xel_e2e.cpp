@@ -1,0 +1,139 @@
+// The real station program on a private display with the accessibility bus: a
+// XEL-08 added through the wizard's "Connect to configured device" choice, driven
+// by the widgets' names, at 127.0.0.4 (the simulator on the station's fixed
+// agent port) is placed, stored with the settings it reports, and polled; its loop
+// alarm is stored as an event and the station's alarm sound plays (on a sound
+// server with a null output).
+#include <QtTest>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include "sqlshell.h"
+#include "stationharness.h"
+#include "xelsimulator.h"
+
+namespace {
+
+const QString kDevice = QStringLiteral("127.0.0.4");
+const QString kMain = QStringLiteral("XEL Dozidez");
+const QString kWizard = QStringLiteral("Add new device");
+
+bool bindable(const QHostAddress &address, quint16 port)
+{
+    QUdpSocket s;
+    return s.bind(address, port);
+}
+
+} // namespace
+
+class TestXelE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addedThroughTheWizardPolledAndAlarmed();
+};
+
+void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
+{
+    QStringList missing{StationHarness::missingTools(), StationHarness::missingAccessibilityTools()};
+    for (const char *tool : {"snmpd", "sqlite3", "pulseaudio", "pactl"})
+        if (PeerProcess::findProgram(QString::fromLatin1(tool)).isEmpty())
+            missing << QString::fromLatin1(tool);
+    missing.removeAll(QString());
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing.join(QLatin1Char(' '))));
+    if (!bindable(QHostAddress::Any, 162) || !bindable(QHostAddress::Any, 7754)
+        || !bindable(QHostAddress(kDevice), 161))
+        QSKIP("the station's fixed ports (162, 7754, 127.0.0.4:161) are not free here");
+
+    QTemporaryDir simDir;
+    XelSimulator sim;
+    // Without the checksum object: the settings question is not this case's.
+    QVERIFY2(sim.start({kDevice}, 161, simDir.path(), false), qPrintable(sim.errorString()));
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startAccessibility());
+    // A sound server with a null output in the program's runtime folder: the
+    // alarm's sound shows there as a playing stream.
+    const QStringList soundEnv{QStringLiteral("XDG_RUNTIME_DIR=") + h.runtimeDir(),
+                               QStringLiteral("HOME=") + h.homeDir(), QStringLiteral("DISPLAY="),
+                               QStringLiteral("DBUS_SESSION_BUS_ADDRESS=disabled:")};
+    PeerProcess sound;
+    QVERIFY(sound.start(PeerProcess::findProgram(QStringLiteral("pulseaudio")),
+                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
+                         QStringLiteral("-L"), QStringLiteral("module-null-sink"), QStringLiteral("-L"),
+                         QStringLiteral("module-native-protocol-unix auth-anonymous=1")},
+                        soundEnv));
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(h.runtimeDir() + QStringLiteral("/pulse/native")); }, 10000));
+    // The streams playing on it.
+    const auto playing = [&] {
+        QProcess pactl;
+        pactl.setEnvironment(PeerProcess::environmentWith(soundEnv));
+        pactl.start(PeerProcess::findProgram(QStringLiteral("pactl")),
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+        if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0)
+            return -1;
+        return int(pactl.readAllStandardOutput().count('\n'));
+    };
+    QCOMPARE(playing(), 0);
+    QVERIFY(h.startStation({QStringLiteral("-D")}));
+    QCOMPARE(h.waitForWindows(kMain, 20000).size(), 1);
+    const QString db = h.workDir() + QStringLiteral("/database.db3");
+
+    // "Add Device"; the kind, the method, the address, "Finish". A press acts a
+    // moment after it returns: each page is waited for before it is used.
+    QString error;
+    QVERIFY2(h.press(QStringLiteral("Add Device"), QStringLiteral("push button"), kMain, 20000, &error),
+             qPrintable(error));
+    const QStringList wizard = h.waitForWindows(kWizard, 15000);
+    QCOMPARE(wizard.size(), 1);
+    const auto press = [&](const char *name, const char *role) {
+        return h.press(QString::fromUtf8(name), QString::fromLatin1(role), kWizard, 15000, &error);
+    };
+    QVERIFY2(press("XEL-08", "radio button"), qPrintable(error));
+    QVERIFY2(press("Next >", "push button"), qPrintable(error));
+    QVERIFY2(press("Connect to configured device", "radio button"), qPrintable(error));
+    QVERIFY2(press("Next >", "push button"), qPrintable(error));
+    QVERIFY2(h.find(QStringLiteral("Finish"), QStringLiteral("push button"), kWizard, 15000, &error),
+             qPrintable(error));
+    // The operator types the address at once: the field has the focus. The keys
+    // and the click on "Finish" take the same road, so they arrive in order.
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), wizard.first()});
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), kDevice});
+    QVERIFY2(h.click(QStringLiteral("Finish"), QStringLiteral("push button"), kWizard, 15000, &error),
+             qPrintable(error));
+
+    // Placed and stored at once as a XEL-08 at its address, below the root.
+    const QString nodeQuery =
+        QStringLiteral("SELECT id FROM initdata WHERE type=2 AND ipaddr='%1' AND parent=0").arg(kDevice);
+    QTest::qWaitFor([&] { return !sqlValue(db, nodeQuery).isEmpty(); }, 20000);
+    if (sqlValue(db, nodeQuery).isEmpty())
+        qWarning().noquote() << "not stored; the station's log ends:" << QString::fromUtf8(h.logText().right(4000));
+    const int id = sqlValue(db, nodeQuery).toInt();
+    QVERIFY(id > 0);
+    QCOMPARE(sqlValue(db, QStringLiteral("SELECT count(*) FROM xeldata WHERE id=%1").arg(id)), QStringLiteral("1"));
+    // The download stores what the device reports, and the tree shows its name.
+    QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, QStringLiteral("SELECT name FROM initdata WHERE id=%1").arg(id)),
+                              QStringLiteral("Склад"), 30000);
+    QVERIFY2(h.find(QStringLiteral("Склад"), QStringLiteral("table cell"), kMain, 15000, &error),
+             qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, QStringLiteral("SELECT stubName2 FROM xeldata WHERE id=%1").arg(id)),
+                              QStringLiteral("Шлейф 2"), 30000);
+
+    // Polled: loop 2 into alarm is stored with its channel and sounds the alarm.
+    QTest::qWait(2000);
+    QCOMPARE(playing(), 0);
+    QVERIFY(sim.setInteger(QStringLiteral(".5.3.1.1.3.1"), 2));
+    const QString alarmQuery =
+        QStringLiteral("SELECT count(*) FROM logdata WHERE id=%1 AND type=44 AND channel=1").arg(id);
+    QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, alarmQuery), QStringLiteral("1"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(playing() > 0, 10000);
+    QVERIFY(h.stationRunning());
+}
+
+QTEST_GUILESS_MAIN(TestXelE2E)
+#include "tst_xel_e2e.moc"
