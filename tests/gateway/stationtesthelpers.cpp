@@ -1,12 +1,38 @@
 #include "stationtesthelpers.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include "peerprocess.h"
+
+bool enterStationDir(const QTemporaryDir &dir, QString *oldCwd)
+{
+    if (!dir.isValid())
+        return false;
+    *oldCwd = QDir::currentPath();
+    if (!QDir::setCurrent(dir.path()))
+        return false;
+    QFile::copy(QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/resources/sounds/alarm.wav"),
+                dir.filePath(QStringLiteral("alarm.wav")));
+    return true;
+}
+
+StationPorts freeStationPorts()
+{
+    StationPorts ports;
+    ports.snmpRequest = PeerProcess::freeUdpPort();
+    ports.snmpTrap = PeerProcess::freeUdpPort();
+    ports.snmpAgent = PeerProcess::freeUdpPort();
+    ports.xelLink = PeerProcess::freeTcpPort();
+    return ports;
+}
 
 void clickBoxButtonSoon(QObject *context, QMessageBox::StandardButton button)
 {

@@ -4,10 +4,20 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/stationports.h"
+
 class QObject;
+class QTemporaryDir;
 
 // Helpers of the tests that run the main window (or the real program) against
 // the event database.
+
+// Makes `dir` the working directory, with the alarm sound in it where the
+// program looks for it; `oldCwd` gets the directory to go back to. False when
+// `dir` is not usable.
+bool enterStationDir(const QTemporaryDir &dir, QString *oldCwd);
+// Free loopback ports for every listener of the station.
+StationPorts freeStationPorts();
 
 // Clicks `button` in the first visible message box once control is back in the
 // event loop (the alarm questions open without a nested loop).

@@ -84,16 +84,8 @@ void TestGatewayStation::initTestCase()
 {
     if (PeerProcess::findProgram(QStringLiteral("snmpd")).isEmpty())
         QSKIP("snmpd is not installed");
-    QVERIFY(m_dir.isValid());
-    m_oldCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
-    QFile::copy(QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/resources/sounds/alarm.wav"),
-                m_dir.filePath(QStringLiteral("alarm.wav")));
-
-    m_ports.snmpRequest = PeerProcess::freeUdpPort();
-    m_ports.snmpTrap = PeerProcess::freeUdpPort();
-    m_ports.snmpAgent = PeerProcess::freeUdpPort();
-    m_ports.xelLink = PeerProcess::freeTcpPort();
+    QVERIFY(enterStationDir(m_dir, &m_oldCwd));
+    m_ports = freeStationPorts();
     QVERIFY2(m_sim.start({kDevice}, m_ports.snmpAgent, m_dir.filePath(QStringLiteral("sim"))),
              qPrintable(m_sim.errorString()));
 

@@ -14,7 +14,6 @@
 
 #include "app/mainwindow.h"
 #include "app/messageboxes.h"
-#include "peerprocess.h"
 #include "stationtesthelpers.h"
 #include "snmp/basedevice.h"
 #include "tree/gatewaydesc.h"
@@ -78,17 +77,8 @@ GatewayDesc *TestAlarmState::addGateway(const QString &name)
 
 void TestAlarmState::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_oldCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
-    QFile::copy(QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/resources/sounds/alarm.wav"),
-                m_dir.filePath(QStringLiteral("alarm.wav")));
-    StationPorts ports;
-    ports.snmpRequest = PeerProcess::freeUdpPort();
-    ports.snmpTrap = PeerProcess::freeUdpPort();
-    ports.snmpAgent = PeerProcess::freeUdpPort();
-    ports.xelLink = PeerProcess::freeTcpPort();
-    m_window = new MainWindow(nullptr, ports);
+    QVERIFY(enterStationDir(m_dir, &m_oldCwd));
+    m_window = new MainWindow(nullptr, freeStationPorts());
     m_a = addGateway(QStringLiteral("east"));
     m_b = addGateway(QStringLiteral("west"));
     QVERIFY(m_a->form && m_b->form);

@@ -19,7 +19,6 @@
 
 #include "app/mainwindow.h"
 #include "app/settingdialog.h"
-#include "peerprocess.h"
 #include "stationtesthelpers.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
@@ -160,15 +159,8 @@ GatewayDesc *TestXelLinkStation::nodeOf(quint64 identity) const
 
 void TestXelLinkStation::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_oldCwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
-    QFile::copy(QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/resources/sounds/alarm.wav"),
-                m_dir.filePath(QStringLiteral("alarm.wav")));
-    m_ports.snmpRequest = PeerProcess::freeUdpPort();
-    m_ports.snmpTrap = PeerProcess::freeUdpPort();
-    m_ports.snmpAgent = PeerProcess::freeUdpPort();
-    m_ports.xelLink = PeerProcess::freeTcpPort();
+    QVERIFY(enterStationDir(m_dir, &m_oldCwd));
+    m_ports = freeStationPorts();
     m_window = new MainWindow(nullptr, m_ports);
     QVERIFY(m_window->tcpServer.isListening());
 
