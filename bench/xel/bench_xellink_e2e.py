@@ -3,7 +3,7 @@
 
 The station (build/dozidez on a private Xvfb with openbox and a tray host) has
 500 XEL-08 nodes in its database, each with the identity of one link and no IP
-address (so nothing is polled over SNMP). linkload (next to this script) connects
+address (so nothing is polled over SNMP). xellinkload (tests/xel of the build) connects
 500 controllers to the station's port 7500 from 127.0.1.1 to 127.0.1.200; each
 tells its identity when asked and answers every status request at once, and
 calls again when its connection is closed. The station gives each link to the
@@ -25,6 +25,7 @@ a built tree:
     flock /tmp/doz-e2e.lock bench/xel/bench_xellink_e2e.py --build build
 """
 import argparse
+import json
 import os
 import shutil
 import subprocess
@@ -54,9 +55,9 @@ def main():
     args.seconds = max(5, min(300, args.seconds))
     args.warmup = max(5, min(300, args.warmup))
     bs.need("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo")
-    linkload = os.path.join(args.build, "bench", "xel", "linkload")
+    linkload = os.path.join(args.build, "tests", "xel", "xellinkload")
     if not os.path.exists(linkload):
-        raise SystemExit("build linkload first")
+        raise SystemExit("build xellinkload first (a build with the tests)")
     procs = bs.Procs()
     print("load before: %s" % xb.load())
     with tempfile.TemporaryDirectory(prefix="doz-xellink-"):
@@ -73,8 +74,12 @@ def main():
             row0 = xb.last_row(st)
             rss0 = bs.rss_mb(proc.pid)
 
-            load = procs.start([linkload, str(LINK_PORT), str(args.links), str(args.warmup), str(args.seconds),
-                                str(FIRST_IDENTITY)], stdout=subprocess.PIPE, text=True)
+            load = procs.start([linkload, "--port", str(LINK_PORT), "--count", str(args.links),
+                                "--warmup", str(args.warmup), "--seconds", str(args.seconds),
+                                "--first-identity", str(FIRST_IDENTITY), "--name-prefix", "XEL ",
+                                "--source-net", "127.0.1", "--sources", "200", "--stagger", "0",
+                                "--redial", "3", "--plain-status", "--ticks"],
+                               stdout=subprocess.PIPE, text=True)
             cpu0 = t0 = rss1 = row_end = cpu1 = t1 = rss2 = None
             summary = None
             connected_at = None
@@ -92,8 +97,8 @@ def main():
                     if second == args.warmup + args.seconds:
                         cpu1, t1, rss2 = bs.cpu_seconds(proc.pid), time.time(), bs.rss_mb(proc.pid)
                         row_end = xb.last_row(st)  # before the devices go at the end
-                elif f[0] == "links":
-                    summary = dict(zip(f[0::2], f[1::2]))
+                elif line.startswith("{"):
+                    summary = json.loads(line)
                 if time.time() - started > args.warmup + args.seconds + 120:
                     break
             procs.stop(load)
@@ -108,24 +113,25 @@ def main():
                     if os.path.exists(name):
                         shutil.copy(name, args.keep)
             if not summary or t0 is None or t1 is None:
-                raise SystemExit("linkload ended early")
+                raise SystemExit("xellinkload ended early")
 
             wall = t1 - t0
             print("load during: %s" % xb.load())
             print("links: %s of %d connected at the end, all connected %s after the devices started, "
                   "%s calls in all (the station closes what it cannot take yet; a device calls again 3 s later)"
-                  % (summary["connected"], args.links,
+                  % (summary["connectedAtEnd"], args.links,
                      "%.1f s" % connected_at if connected_at is not None else "never", summary["calls"]))
             print("status requests in %d s: %s (%s to %s per link, ideal %d); polls missed (gap over 2 s): %s; "
                   "longest gap %s ms; links closed by the station: %s"
-                  % (args.seconds, summary["requests"], summary["min_per_link"], summary["max_per_link"],
-                     args.seconds, summary["gaps_over_2s"], summary["longest_gap_ms"], summary["closed"]))
+                  % (args.seconds, summary["requests"], summary["minRequestsPerPeer"], summary["maxRequestsPerPeer"],
+                     args.seconds, summary["gapsOver2s"], summary["longestRequestGapMs"],
+                     summary["closedByStation"]))
             print("stored in the period: %s (code 6 = connection lost: %d); since the links came, with their"
                   " end: %s"
                   % (", ".join("code %s: %d" % kv for kv in sorted(rows.items())) or "nothing", rows.get(6, 0),
                      ", ".join("code %s: %d" % kv for kv in sorted(rows_all.items())) or "nothing"))
-            print("station CPU %.1f %% of a core; device ends (linkload) %.1f %%"
-                  % (100 * (cpu1 - cpu0) / wall, 100 * float(summary["cpu_s"]) / wall))
+            print("station CPU %.1f %% of a core; device ends (xellinkload) %.1f %%"
+                  % (100 * (cpu1 - cpu0) / wall, 100 * float(summary["cpuSeconds"]) / wall))
             print("station memory: RSS %.1f MB before, %.1f MB linked (%.1f kB per link), %.1f MB at the end"
                   % (rss0, rss1, 1024 * (rss1 - rss0) / args.links, rss2))
             print("load after: %s" % xb.load())

@@ -53,31 +53,6 @@ QStringList logTexts(const LogListModel &model)
     return texts;
 }
 
-// A status frame of a quiet device: every loop normal, every value within its
-// thresholds, both 220 V inputs normal.
-XelStatusFrame quietStatus()
-{
-    XelStatusFrame s;
-    for (int i = 0; i < 4; ++i) {
-        s.loopType[i] = 1;
-        s.loopState[i] = 1;
-    }
-    s.humidLow = 20;
-    s.humidHigh = 80;
-    s.humidity = 45;
-    s.tempLow = -10;
-    s.tempHigh = 40;
-    s.temperature = 21;
-    s.voltLow = 105;
-    s.voltHigh = 142;
-    s.voltage = 126;
-    s.input220State[0] = 1;
-    s.input220State[1] = 1;
-    s.auxPowerMode = 0;
-    s.loopPowerOffTime = 5;
-    return s;
-}
-
 enum Field { Loop1, Loop2, Loop3, Loop4, Humidity, Temperature, Battery, Input1, Input2 };
 
 void setField(XelStatusFrame &s, int field, int value)
@@ -170,7 +145,7 @@ XelLinkPeer *TestXelLinkStation::connectPeer(quint64 identity, const QByteArray 
 {
     m_peers.push_back(std::make_unique<XelLinkPeer>(identity, name));
     XelLinkPeer *p = m_peers.back().get();
-    p->setStatus(quietStatus());
+    p->setStatus(XelLinkPeer::quietStatus());
     p->connectTo(m_ports.xelLink);
     return p;
 }
@@ -275,7 +250,7 @@ void TestXelLinkStation::statusFrameValues()
     QCOMPARE(form->doubleValue(QStringLiteral("doubleSpinBoxBtrLwr")), 10.5);
 
     // Later frames change the values and displays, not the operator's widgets.
-    XelStatusFrame s = quietStatus();
+    XelStatusFrame s = XelLinkPeer::quietStatus();
     s.loopType[0] = 2; // loop byte 0x21: a firefighter loop, normal
     s.humidity = 0xFF;
     s.temperature = -10;
@@ -297,7 +272,7 @@ void TestXelLinkStation::statusFrameValues()
     QCOMPARE(form->spinValue(QStringLiteral("spinBoxHumLwr")), 20);
     QCOMPARE(form->spinValue(QStringLiteral("spinBoxTempLwr")), -10);
 
-    s = quietStatus();
+    s = XelLinkPeer::quietStatus();
     m_peer->setStatus(s);
     m_peer->sendRaw(s.encode());
     QTRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditHumCrr")), QStringLiteral("45"), 5000);
@@ -305,7 +280,7 @@ void TestXelLinkStation::statusFrameValues()
 
     // With its communication stopped the node takes nothing from its frames.
     m_node->stopComm = false;
-    XelStatusFrame alarm = quietStatus();
+    XelStatusFrame alarm = XelLinkPeer::quietStatus();
     alarm.loopState[2] = 2;
     QSignalSpy frames(form->tcpLink(), &XelLink::statusReceived);
     m_peer->sendRaw(alarm.encode());
@@ -351,7 +326,7 @@ void TestXelLinkStation::statusRaisesAndEndsEvents()
     auto *form = qobject_cast<XelForm *>(m_node->form);
     const int rowsBefore = int(storedEvents(dbPath()).size());
 
-    XelStatusFrame s = quietStatus();
+    XelStatusFrame s = XelLinkPeer::quietStatus();
     setField(s, field, value);
     m_peer->setStatus(s);
     m_peer->sendRaw(s.encode());
@@ -364,7 +339,7 @@ void TestXelLinkStation::statusRaisesAndEndsEvents()
     const QString table = m_window->eventLineText(m_node, raised, channel);
     QVERIFY2(logTexts(m_window->logModel).contains(table), qPrintable(table));
 
-    s = quietStatus();
+    s = XelLinkPeer::quietStatus();
     m_peer->setStatus(s);
     m_peer->sendRaw(s.encode());
     QTRY_COMPARE_WITH_TIMEOUT(form->alarmFlags() & (bit ? bit : 0xffe), 0, 10000);

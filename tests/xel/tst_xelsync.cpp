@@ -96,7 +96,10 @@ private slots:
     void probeCountTypedOver();
 
 private:
-    GatewayDesc *addNode(const QString &address, const QString &name);
+    // A node whose device reports the station's checksum plus `offset` from the
+    // start (with `sync`), or whatever the simulator holds (without); its
+    // communication goes on only once that is so. Null when the simulator failed.
+    GatewayDesc *addNode(const QString &address, const QString &name, int offset = 0, bool sync = true);
     XelForm *formOf(GatewayDesc *node) const { return qobject_cast<XelForm *>(node->form); }
     bool deviceHash(GatewayDesc *node, int offset = 0)
     {
@@ -154,6 +157,14 @@ void TestXelSync::init()
 
 void TestXelSync::cleanup()
 {
+    // The device windows have no parent: they go first, as a removed node's do.
+    for (GatewayDesc *node : std::as_const(m_window->nodeList)) {
+        if (node->form) {
+            node->form->cancelRequest();
+            delete node->form;
+            node->form = nullptr;
+        }
+    }
     delete m_window;
     m_window = nullptr;
     QDir::setCurrent(m_oldCwd);
@@ -168,10 +179,11 @@ void TestXelSync::cleanup()
     m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 1);
 }
 
-GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name)
+GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, int offset, bool sync)
 {
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Xel;
+    node->stopComm = false;
     node->name = name;
     node->ipaddr = QHostAddress(address);
     node->parent = m_window->nodeList.first();
@@ -199,6 +211,9 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name)
                 deviceHash(node);
         });
     });
+    if (sync && !deviceHash(node, offset))
+        return nullptr;
+    node->stopComm = true;
     return node;
 }
 
@@ -225,9 +240,9 @@ bool TestXelSync::removeNode(GatewayDesc *node)
 // queues the full download, which ends stored with the poll going again.
 void TestXelSync::mismatchOpensDialogAndDownloads()
 {
-    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"), 1);
+    QVERIFY(node);
     XelForm *form = formOf(node);
-    QVERIFY(deviceHash(node, 1));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
     QPointer<AcceptConfig> dialog = m_window->acceptConfigDialog;
     QCOMPARE(dialog->node(), node);
@@ -271,12 +286,12 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
 // the apply command, byte for byte as the simulator took them.
 void TestXelSync::writeStationSettings()
 {
-    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QString::fromUtf8("Склад №2"));
-    XelForm *form = formOf(node);
     // Another device is polled all along, between the SETs too.
     GatewayDesc *other = addNode(QStringLiteral("127.0.0.4"), QStringLiteral("other"));
+    QVERIFY(other);
     XelForm *otherForm = formOf(other);
-    QVERIFY(deviceHash(other));
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QString::fromUtf8("Склад №2"), 0, false);
+    XelForm *form = formOf(node);
     QTRY_VERIFY_WITH_TIMEOUT(otherForm->typeConfirmed, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
     QCOMPARE(m_window->acceptConfigDialog->node(), node);
@@ -314,9 +329,9 @@ void TestXelSync::dismissalLetsThePollGoOn_data()
 void TestXelSync::dismissalLetsThePollGoOn()
 {
     QFETCH(int, how);
-    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"), 1);
+    QVERIFY(node);
     XelForm *form = formOf(node);
-    QVERIFY(deviceHash(node, 1));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
     QPointer<AcceptConfig> dialog = m_window->acceptConfigDialog;
     QSignalSpy asked(form, &XelForm::signDNMatchXEL);
@@ -347,11 +362,13 @@ void TestXelSync::dismissalLetsThePollGoOn()
 // removed while its dialog is shown takes the dialog with it.
 void TestXelSync::queueOfNodesAndRemoval()
 {
-    QList<GatewayDesc *> nodes{addNode(QStringLiteral("127.0.0.3"), QStringLiteral("a")),
-                               addNode(QStringLiteral("127.0.0.4"), QStringLiteral("b")),
-                               addNode(QStringLiteral("127.0.0.5"), QStringLiteral("c"))};
-    // One checksum for every address: names alike, hashes differ by the name.
+    // One checksum for every address, which none of the three has (their names differ).
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.2.0"), 1));
+    const QList<GatewayDesc *> nodes{addNode(QStringLiteral("127.0.0.3"), QStringLiteral("a"), 0, false),
+                                     addNode(QStringLiteral("127.0.0.4"), QStringLiteral("b"), 0, false),
+                                     addNode(QStringLiteral("127.0.0.5"), QStringLiteral("c"), 0, false)};
+    for (const GatewayDesc *n : nodes)
+        QVERIFY(n->xelDesc->configHash != 1);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->acceptConfigQueue.size(), 2, 20000);
     QPointer<AcceptConfig> first = m_window->acceptConfigDialog;
     QVERIFY(first);
@@ -396,8 +413,8 @@ void TestXelSync::failedDownloadStoresNothing()
     QFETCH(bool, silent);
     QFETCH(QString, missing);
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
+    QVERIFY(node);
     XelForm *form = formOf(node);
-    QVERIFY(deviceHash(node));
     QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
     if (!missing.isEmpty())
         QVERIFY(m_sim.forget(missing));
@@ -441,8 +458,8 @@ void TestXelSync::probesPresentButNone()
 {
     QFETCH(int, count);
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
+    QVERIFY(node);
     XelForm *form = formOf(node);
-    QVERIFY(deviceHash(node));
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.4.0"), 1));
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.5.4.0"), count));
     QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
@@ -475,13 +492,13 @@ void TestXelSync::saveChecksTheModelFirst()
     QFETCH(QString, model);
     QFETCH(bool, written);
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
+    QVERIFY(node);
     XelForm *form = formOf(node);
     form->ensureWidgets();
     form->setKDTPresent(true);
     form->setCTSRowCount(2);
     form->ui->tableWidget->item(0, 0)->setText(QString::fromUtf8("Цех"));
     form->ui->tableWidget->item(1, 3)->setText(QStringLiteral("60"));
-    QVERIFY(deviceHash(node));
     QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
     if (model.isNull())
         QVERIFY(m_sim.forget(QStringLiteral(".5.1.4.0")));

@@ -1,16 +1,30 @@
-// Many XEL-08s on their TCP link from one process, for benchmarks and soak runs
-// against a running station:
+// Many XEL-08s on their TCP link from one process, for tests, benchmarks and soak
+// runs against a running station:
 //
-//   xellinkload --port 7500 --count 500 --seconds 60 [--first-identity N]
-//               [--name-prefix TEXT] [--sources K] [--stagger MS]
+//   xellinkload --port 7500 --count 500 --seconds 60 [--warmup W] [--first-identity N]
+//               [--name-prefix TEXT] [--source-net 127.0.0] [--sources K] [--stagger MS]
+//               [--redial S] [--plain-status] [--ticks]
 //
 // Each peer has its own identity (first-identity + i) and name (prefix + i),
-// connects from one of K loopback addresses (127.0.0.1 .. 127.0.0.K), answers
-// the station's GetInfo and GetData and records its frames. After `seconds` it
-// prints one line of JSON: how many peers connected and identified (were polled),
-// how many the station closed, the status answers sent, and the longest gap
-// between two status requests of one peer (a poll that timed out at the station
-// shows as a long gap). Traffic goes to 127.0.0.1 only.
+// connects from one of K loopback addresses (<source-net>.1 .. <source-net>.K),
+// answers the station's GetInfo and GetData at once (with the status of a quiet
+// device, or with --plain-status the peer's own plain one). With --stagger 0 all
+// peers call at once. With --redial S a peer that is not connected (closed, or
+// its call not taken) calls again S seconds later, as a real device does.
+//
+// Once the last peer has called, the run lasts warm-up plus `seconds` seconds;
+// what is counted is counted in the measured `seconds` only. With --ticks it prints
+// once a second "t <s> connected <n> requests <total>". At the end it prints one
+// line of JSON:
+//   peers, connected (peers the station spoke to), connectedAtEnd, polled (peers
+//   with two status requests or more), closedByStation (connections that ended),
+//   calls (connections begun in the whole run, the first ones included),
+//   statusAnswers, requests, minRequestsPerPeer, maxRequestsPerPeer,
+//   gapsOver2s and longestRequestGapMs (the time between two status requests of
+//   one peer; polled every second, a gap over 2 s is a poll the station missed;
+//   a peer that went quiet at the end counts up to the end), cpuSeconds (this
+//   process in the measured period) and elapsedMs.
+// Traffic goes to loopback only.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,9 +33,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "benchprocess.h"
 #include "xellinkpeer.h"
 
 namespace {
@@ -29,36 +46,17 @@ namespace {
 struct Peer
 {
     std::unique_ptr<XelLinkPeer> link;
-    bool connected = false;
-    bool closedByStation = false;
+    QHostAddress local;
+    bool spokenTo = false;
+    bool wasConnected = false;
     qint64 lastRequestMs = -1;
     qint64 longestGapMs = 0;
     int requests = 0;
+    int gapsOver2s = 0;
+    int closed = 0;
+    int downForS = 0;
+    int calls = 0;
 };
-
-// Every loop normal and every value within its thresholds: the station raises no
-// alarm, so a run measures the link and not the alarm handling.
-XelStatusFrame quietStatus()
-{
-    XelStatusFrame s;
-    for (int i = 0; i < 4; ++i) {
-        s.loopType[i] = 1;
-        s.loopState[i] = 1;
-    }
-    s.humidLow = 20;
-    s.humidHigh = 80;
-    s.humidity = 45;
-    s.tempLow = -10;
-    s.tempHigh = 40;
-    s.temperature = 21;
-    s.voltLow = 105;
-    s.voltHigh = 142;
-    s.voltage = 126;
-    s.input220State[0] = 1;
-    s.input220State[1] = 1;
-    s.loopPowerOffTime = 5;
-    return s;
-}
 
 } // namespace
 
@@ -71,29 +69,54 @@ int main(int argc, char **argv)
                                      QStringLiteral("7500"));
     const QCommandLineOption countOpt(QStringLiteral("count"), QStringLiteral("Number of peers."), QStringLiteral("n"),
                                       QStringLiteral("500"));
-    const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Run time after the last connect."),
+    const QCommandLineOption secondsOpt(QStringLiteral("seconds"),
+                                        QStringLiteral("Measured run time after the last connect and the warm-up."),
                                         QStringLiteral("s"), QStringLiteral("60"));
+    const QCommandLineOption warmupOpt(QStringLiteral("warmup"),
+                                       QStringLiteral("Seconds after the last connect before the measured time."),
+                                       QStringLiteral("s"), QStringLiteral("0"));
     const QCommandLineOption firstOpt(QStringLiteral("first-identity"), QStringLiteral("Identity of the first peer."),
                                       QStringLiteral("id"), QStringLiteral("1000000"));
     const QCommandLineOption prefixOpt(QStringLiteral("name-prefix"), QStringLiteral("Name prefix."),
                                        QStringLiteral("text"), QStringLiteral("XEL-"));
+    const QCommandLineOption netOpt(QStringLiteral("source-net"),
+                                    QStringLiteral("First three parts of the loopback source addresses."),
+                                    QStringLiteral("a.b.c"), QStringLiteral("127.0.0"));
     const QCommandLineOption sourcesOpt(QStringLiteral("sources"), QStringLiteral("Loopback source addresses."),
                                         QStringLiteral("k"), QStringLiteral("1"));
-    const QCommandLineOption staggerOpt(QStringLiteral("stagger"), QStringLiteral("Milliseconds between connects."),
+    const QCommandLineOption staggerOpt(QStringLiteral("stagger"),
+                                        QStringLiteral("Milliseconds between connects (0: all at once)."),
                                         QStringLiteral("ms"), QStringLiteral("2"));
-    parser.addOptions({portOpt, countOpt, secondsOpt, firstOpt, prefixOpt, sourcesOpt, staggerOpt});
+    const QCommandLineOption redialOpt(QStringLiteral("redial"),
+                                       QStringLiteral("Seconds after which a peer not connected calls again (0: never)."),
+                                       QStringLiteral("s"), QStringLiteral("0"));
+    const QCommandLineOption plainOpt(QStringLiteral("plain-status"),
+                                      QStringLiteral("Answer with the peer's plain status, not a quiet one."));
+    const QCommandLineOption ticksOpt(QStringLiteral("ticks"), QStringLiteral("Print a line once a second."));
+    parser.addOptions({portOpt, countOpt, secondsOpt, warmupOpt, firstOpt, prefixOpt, netOpt, sourcesOpt, staggerOpt,
+                       redialOpt, plainOpt, ticksOpt});
     parser.process(app);
 
     const quint16 port = quint16(parser.value(portOpt).toUInt());
     const int count = std::clamp(parser.value(countOpt).toInt(), 1, 20000);
     const int seconds = std::clamp(parser.value(secondsOpt).toInt(), 1, 24 * 3600);
+    const int warmup = std::clamp(parser.value(warmupOpt).toInt(), 0, 3600);
     const quint64 first = parser.value(firstOpt).toULongLong();
     const QByteArray prefix = parser.value(prefixOpt).toUtf8();
+    const QString net = parser.value(netOpt);
     const int sources = std::clamp(parser.value(sourcesOpt).toInt(), 1, 254);
     const int stagger = std::clamp(parser.value(staggerOpt).toInt(), 0, 10000);
+    const int redial = std::clamp(parser.value(redialOpt).toInt(), 0, 3600);
+    const bool plain = parser.isSet(plainOpt);
+    const bool ticks = parser.isSet(ticksOpt);
+    if (port == 0 || first == 0 || !QHostAddress(net + QStringLiteral(".1")).isLoopback()) {
+        std::fprintf(stderr, "xellinkload: port, first identity or source net out of range\n");
+        return 2;
+    }
 
     QElapsedTimer clock;
     clock.start();
+    bool measuring = warmup == 0;
     std::vector<Peer> peers(static_cast<size_t>(count));
     int started = 0;
 
@@ -103,19 +126,87 @@ int main(int argc, char **argv)
         const int i = started++;
         Peer &p = peers[size_t(i)];
         p.link = std::make_unique<XelLinkPeer>(first + quint64(i), prefix + QByteArray::number(i));
-        p.link->setStatus(quietStatus());
-        QObject::connect(p.link.get(), &XelLinkPeer::stationFrame, p.link.get(), [&p, &clock](const QByteArray &f) {
-            p.connected = true;
-            if (f.size() >= 2 && quint8(f[1]) == 0x11) {
-                const qint64 now = clock.elapsed();
-                if (p.lastRequestMs >= 0)
-                    p.longestGapMs = std::max(p.longestGapMs, now - p.lastRequestMs);
-                p.lastRequestMs = now;
-                ++p.requests;
-            }
-        });
-        p.link->connectTo(port, QHostAddress(QStringLiteral("127.0.0.%1").arg(1 + i % sources)));
+        if (!plain)
+            p.link->setStatus(XelLinkPeer::quietStatus());
+        p.local = QHostAddress(QStringLiteral("%1.%2").arg(net).arg(1 + i % sources));
+        QObject::connect(p.link.get(), &XelLinkPeer::stationFrame, p.link.get(),
+                         [&p, &clock, &measuring](const QByteArray &f) {
+                             p.spokenTo = true;
+                             if (f.size() >= 2 && quint8(f[1]) == 0x11) {
+                                 const qint64 now = clock.elapsed();
+                                 if (measuring) {
+                                     ++p.requests;
+                                     if (p.lastRequestMs >= 0) {
+                                         const qint64 gap = now - p.lastRequestMs;
+                                         p.longestGapMs = std::max(p.longestGapMs, gap);
+                                         if (gap > 2000)
+                                             ++p.gapsOver2s;
+                                     }
+                                 }
+                                 p.lastRequestMs = now;
+                             }
+                             p.link->clearFrames(); // the frames are counted here, not kept
+                         });
+        p.link->connectTo(port, p.local);
+        ++p.calls;
     };
+
+    // Once a second after the last connect: count the links, call again where a
+    // connection is down, begin the measured time after the warm-up and end after it.
+    int second = 0;
+    double cpuAtStart = measuring ? cpuSeconds() : 0;
+    QTimer tick;
+    tick.setInterval(1000);
+    QObject::connect(&tick, &QTimer::timeout, &app, [&] {
+        ++second;
+        int connected = 0;
+        long long total = 0;
+        for (Peer &p : peers) {
+            const bool up = p.link->isConnected();
+            connected += up;
+            if (redial > 0 && !up && ++p.downForS >= redial) {
+                p.link->close();
+                p.link->connectTo(port, p.local);
+                ++p.calls;
+                p.downForS = 0;
+                p.lastRequestMs = -1;
+            } else if (up) {
+                p.downForS = 0;
+            }
+            total += p.requests;
+        }
+        if (ticks) {
+            std::printf("t %d connected %d requests %lld\n", second, connected, total);
+            std::fflush(stdout);
+        }
+        if (second == warmup) {
+            measuring = true;
+            cpuAtStart = cpuSeconds();
+            for (Peer &p : peers) {
+                p.requests = 0;
+                p.gapsOver2s = 0;
+                p.longestGapMs = 0;
+                p.closed = 0;
+            }
+        }
+        if (second >= warmup + seconds)
+            app.quit();
+    });
+
+    // A peer that was connected and is no longer: its connection was closed.
+    QTimer watch;
+    watch.setInterval(200);
+    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+        for (Peer &p : peers) {
+            if (!p.link)
+                continue;
+            const bool up = p.link->isConnected();
+            if (p.wasConnected && !up && measuring)
+                ++p.closed;
+            p.wasConnected = up;
+        }
+    });
+    watch.start();
 
     QTimer connector;
     connector.setInterval(stagger);
@@ -123,38 +214,54 @@ int main(int argc, char **argv)
         connectNext();
         if (started >= count) {
             connector.stop();
-            QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+            tick.start();
         }
     });
-    connector.start();
-    // A peer that was connected and is no longer was closed by the station.
-    QTimer watch;
-    watch.setInterval(200);
-    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        for (Peer &p : peers)
-            if (p.link && p.connected && !p.closedByStation && !p.link->isConnected())
-                p.closedByStation = true;
-    });
-    watch.start();
+    if (stagger == 0) {
+        while (started < count)
+            connectNext();
+        tick.start();
+    } else {
+        connector.start();
+    }
     app.exec();
 
-    int connected = 0, polled = 0, closed = 0, answers = 0;
+    int spokenTo = 0, connectedAtEnd = 0, polled = 0, closed = 0, answers = 0, calls = 0, gaps = 0;
+    int minRequests = INT_MAX, maxRequests = 0;
+    long long requests = 0;
     qint64 longestGap = 0;
-    for (const Peer &p : peers) {
-        connected += p.connected ? 1 : 0;
+    for (Peer &p : peers) {
+        // A peer that went quiet at the end counts up to now.
+        if (p.lastRequestMs >= 0)
+            p.longestGapMs = std::max(p.longestGapMs, clock.elapsed() - p.lastRequestMs);
+        spokenTo += p.spokenTo ? 1 : 0;
+        connectedAtEnd += p.link->isConnected() ? 1 : 0;
         polled += p.requests >= 2 ? 1 : 0;
-        closed += p.closedByStation ? 1 : 0;
-        if (p.link)
-            answers += p.link->statusAnswers();
+        closed += p.closed;
+        answers += p.link->statusAnswers();
+        calls += p.calls;
+        gaps += p.gapsOver2s;
+        minRequests = std::min(minRequests, p.requests);
+        maxRequests = std::max(maxRequests, p.requests);
+        requests += p.requests;
         longestGap = std::max(longestGap, p.longestGapMs);
     }
-    QJsonObject out{{QStringLiteral("peers"), count},
-                    {QStringLiteral("connected"), connected},
-                    {QStringLiteral("polled"), polled},
-                    {QStringLiteral("closedByStation"), closed},
-                    {QStringLiteral("statusAnswers"), answers},
-                    {QStringLiteral("longestRequestGapMs"), longestGap},
-                    {QStringLiteral("elapsedMs"), clock.elapsed()}};
-    printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+    const QJsonObject out{{QStringLiteral("peers"), count},
+                          {QStringLiteral("connected"), spokenTo},
+                          {QStringLiteral("connectedAtEnd"), connectedAtEnd},
+                          {QStringLiteral("polled"), polled},
+                          {QStringLiteral("closedByStation"), closed},
+                          {QStringLiteral("calls"), calls},
+                          {QStringLiteral("statusAnswers"), answers},
+                          {QStringLiteral("requests"), requests},
+                          {QStringLiteral("minRequestsPerPeer"), minRequests},
+                          {QStringLiteral("maxRequestsPerPeer"), maxRequests},
+                          {QStringLiteral("gapsOver2s"), gaps},
+                          {QStringLiteral("longestRequestGapMs"), longestGap},
+                          {QStringLiteral("cpuSeconds"), cpuSeconds() - cpuAtStart},
+                          {QStringLiteral("elapsedMs"), clock.elapsed()}};
+    std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+    for (Peer &p : peers)
+        p.link->close();
     return 0;
 }

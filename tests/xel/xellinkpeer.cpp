@@ -27,6 +27,29 @@ XelLinkPeer::XelLinkPeer(quint64 identity, const QByteArray &name, QObject *pare
     connect(&m_socket, &QTcpSocket::readyRead, this, &XelLinkPeer::readStation);
 }
 
+XelStatusFrame XelLinkPeer::quietStatus()
+{
+    XelStatusFrame s;
+    for (int i = 0; i < 4; ++i) {
+        s.loopType[i] = 1;
+        s.loopState[i] = 1;
+    }
+    s.humidLow = 20;
+    s.humidHigh = 80;
+    s.humidity = 45;
+    s.tempLow = -10;
+    s.tempHigh = 40;
+    s.temperature = 21;
+    s.voltLow = 105;
+    s.voltHigh = 142;
+    s.voltage = 126;
+    s.input220State[0] = 1;
+    s.input220State[1] = 1;
+    s.auxPowerMode = 0;
+    s.loopPowerOffTime = 5;
+    return s;
+}
+
 void XelLinkPeer::connectTo(quint16 port, const QHostAddress &local)
 {
     m_socket.bind(local, 0);

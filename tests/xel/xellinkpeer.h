@@ -32,6 +32,9 @@ public:
     void setMode(Mode mode) { m_mode = mode; }
     void setIdentity(quint64 identity) { m_identity = identity; }
     void setStatus(const XelStatusFrame &status) { m_status = status; }
+    // The status of a quiet device: every loop normal, every value within its
+    // thresholds, both 220 V inputs normal. The station raises no alarm on it.
+    static XelStatusFrame quietStatus();
     void sendRaw(const QByteArray &bytes);
 
     // Every station frame received so far, as hex ("fe11", "fe201805" ...).
