@@ -23,7 +23,6 @@ script holds the shared lock /tmp/doz-e2e.lock itself (it waits for it). Run it
 as root, with a built tree (Debian's python3 with pyatspi for the presses):
     bench/notify/bench_notify_e2e.py --build build
 """
-import argparse
 import errno
 import fcntl
 import os
@@ -550,12 +549,7 @@ def run(args, procs, work):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--build", default=os.path.join(bs.SOURCE, "build"))
-    ap.add_argument("--program", help="the station's program (default: dozidez of the build)")
-    ap.add_argument("--warmup", type=int, default=5)
-    ap.add_argument("--idle-seconds", type=int, default=30)
-    ap.add_argument("--dialog-seconds", type=int, default=8)
+    ap = bs.arguments(__doc__, warmup=5, idle_seconds=30, dialog_seconds=8)
     ap.add_argument("--settle", type=int, default=3, help="seconds between connecting the modem and the alarm")
     ap.add_argument("--alarm-limit", type=int, default=60, help="seconds to wait for the alarm")
     ap.add_argument("--lock-wait", type=int, default=3600)

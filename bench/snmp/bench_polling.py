@@ -13,7 +13,6 @@ time, and its CPU is measured. Target: the station within 1.5 times the poller.
 It uses the station's fixed ports: run it under the shared lock, as root:
     flock /tmp/doz-e2e.lock bench/snmp/bench_polling.py --build build
 """
-import argparse
 import os
 import subprocess
 import sys
@@ -32,13 +31,7 @@ def in_packets(address):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--build", default=os.path.join(bs.SOURCE, "build"))
-    ap.add_argument("--program", help="the station's program (default: dozidez of the build)")
-    ap.add_argument("--devices", type=int, default=200)
-    ap.add_argument("--seconds", type=int, default=60)
-    ap.add_argument("--warmup", type=int, default=30)
-    args = ap.parse_args()
+    args = bs.arguments(__doc__, devices=200, seconds=60, warmup=30).parse_args()
     args.devices = max(1, min(250, args.devices))
     args.seconds = max(5, min(300, args.seconds))
     bs.need("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "snmpd", "snmpget")
@@ -48,12 +41,7 @@ def main():
         try:
             agent = bs.start_gateways(procs, work, addresses)
             st = bs.Station(args.build, procs, args.program)
-            st.start_display()
-            st.start()
-            time.sleep(2)
-            st.stop()
-            st.register_gateways(addresses)
-            proc = st.start()
+            proc = st.start_with(lambda st: st.register_gateways(addresses))
             time.sleep(args.warmup)
             packets0, cpu0, t0 = in_packets(addresses[0]), bs.cpu_seconds(proc.pid), time.time()
             time.sleep(args.seconds)

@@ -16,7 +16,6 @@ It uses the station's fixed ports (162, 7754, 7500, and 161 on 127.0.0.2): run i
 under the shared lock, as root, with a built tree:
     flock /tmp/doz-e2e.lock bench/snmp/bench_trapstorm.py --build build
 """
-import argparse
 import os
 import subprocess
 import sys
@@ -131,9 +130,7 @@ def run_trapd(args, procs, work):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--build", default=os.path.join(bs.SOURCE, "build"))
-    ap.add_argument("--program", help="the station's program (default: dozidez of the build)")
+    ap = bs.arguments(__doc__)
     ap.add_argument("--rates", default="20000,50000,100000")
     ap.add_argument("--seconds", type=int, default=10)
     ap.add_argument("--warmup", type=int, default=5)

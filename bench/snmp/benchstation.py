@@ -2,6 +2,7 @@
 display with a tray host, a database with registered gateways, snmpd as the
 gateways, process CPU and memory from /proc. Every process started here is
 ended by its PID."""
+import argparse
 import os
 import re
 import shutil
@@ -22,6 +23,18 @@ def need(*tools):
 
 def tool(name):
     return shutil.which(name) or "/usr/sbin/" + name
+
+
+def arguments(doc, **numbers):
+    """The argument parser of a benchmark of the real station: `doc` as its text,
+    --build and --program, then an integer option for every keyword with its
+    default (warmup=30 gives --warmup, idle_seconds=30 gives --idle-seconds)."""
+    ap = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default=os.path.join(SOURCE, "build"))
+    ap.add_argument("--program", help="the station's program (default: dozidez of the build)")
+    for name, default in numbers.items():
+        ap.add_argument("--" + name.replace("_", "-"), type=int, default=default)
+    return ap
 
 
 def cpu_seconds(pid):
@@ -144,6 +157,18 @@ class Station:
         self.wait_for(lambda: self.window() is not None, 60)
         return self.proc
 
+    def start_with(self, register=None):
+        """Starts the display and the program once so that it creates its
+        database, stops it, lets `register(self)` write into the database and
+        starts the program again. Returns its process."""
+        self.start_display()
+        self.start()
+        time.sleep(2)
+        self.stop()
+        if register:
+            register(self)
+        return self.start()
+
     def window(self):
         if self.proc.poll() is not None:
             raise SystemExit("the station ended with %s" % self.proc.returncode)
@@ -177,11 +202,13 @@ class Station:
             db.close()
 
 
+SNMPD_ACCESS = ["rocommunity public 127.0.0.0/8", "rwcommunity private 127.0.0.0/8", "dontLogTCPWrappersConnects yes"]
+
+
 def start_gateways(procs, workdir, addresses, port=161):
     """One snmpd answering as a gateway (device type 2) on every address."""
     arc = ".1.3.6.1.4.1.32473"
-    lines = ["rocommunity public 127.0.0.0/8", "rwcommunity private 127.0.0.0/8", "dontLogTCPWrappersConnects yes"]
-    lines.append("override -rw %s.100.4.0 integer 2" % arc)
+    lines = ["override -rw %s.100.4.0 integer 2" % arc]
     for n in range(1, 17):
         lines.append("override -rw %s.1.2.3.1.2.%d integer 10" % (arc, n))
         lines.append("override -rw %s.1.2.4.1.2.%d integer 2" % (arc, n))
@@ -191,17 +218,25 @@ def start_gateways(procs, workdir, addresses, port=161):
         lines.append("override -rw %s.1.2.7.%d.0 integer %d" % (arc, n, 100 * n))
     lines += ["override -rw %s.1.2.8.1.0 integer 1" % arc, "override -rw %s.1.2.8.2.0 integer 1" % arc,
               "override -rw %s.1.2.5.1.2.1 integer 0" % arc, "override -rw %s.1.2.5.1.2.235 integer 0" % arc]
+    return start_snmpd(procs, workdir, lines, addresses, port)
+
+
+def start_snmpd(procs, workdir, lines, addresses, port=161):
+    """snmpd in `workdir` with `lines` as its configuration (the communities for
+    loopback first), answering on port `port` of every address. Returns once it
+    runs."""
     os.makedirs(os.path.join(workdir, "persist"), exist_ok=True)
     conf = os.path.join(workdir, "snmpd.conf")
     with open(conf, "w") as f:
-        f.write("\n".join(lines) + "\n")
+        f.write("\n".join(SNMPD_ACCESS + lines) + "\n")
     env = dict(os.environ, MIBS="", MIBDIRS="", SNMP_PERSISTENT_DIR=os.path.join(workdir, "persist"))
-    out = open(os.path.join(workdir, "snmpd.out"), "wb")
-    p = procs.start([tool("snmpd"), "-f", "-Lo", "-C", "-c", conf] + ["udp:%s:%d" % (a, port) for a in addresses],
-                    env=env, stdout=out, stderr=subprocess.STDOUT, cwd=workdir)
+    out_path = os.path.join(workdir, "snmpd.out")
+    with open(out_path, "wb") as out:
+        p = procs.start([tool("snmpd"), "-f", "-Lo", "-C", "-c", conf] + ["udp:%s:%d" % (a, port) for a in addresses],
+                        env=env, stdout=out, stderr=subprocess.STDOUT, cwd=workdir)
     end = time.time() + 15
     while time.time() < end:
-        with open(os.path.join(workdir, "snmpd.out"), "rb") as f:
+        with open(out_path, "rb") as f:
             if b"NET-SNMP version" in f.read():
                 return p
         if p.poll() is not None:

@@ -24,7 +24,6 @@ It uses the station's fixed ports: run it under the shared lock, as root, with
 a built tree:
     flock /tmp/doz-e2e.lock bench/xel/bench_xellink_e2e.py --build build
 """
-import argparse
 import json
 import os
 import shutil
@@ -42,12 +41,7 @@ FIRST_IDENTITY = 700001
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--build", default=os.path.join(bs.SOURCE, "build"))
-    ap.add_argument("--program", help="the station's program (default: dozidez of the build)")
-    ap.add_argument("--links", type=int, default=500)
-    ap.add_argument("--seconds", type=int, default=60)
-    ap.add_argument("--warmup", type=int, default=30)
+    ap = bs.arguments(__doc__, links=500, seconds=60, warmup=30)
     ap.add_argument("--new", action="store_true", help="the station stores the links as new nodes")
     ap.add_argument("--keep", help="copy the station's database and output into this folder at the end")
     args = ap.parse_args()
@@ -63,13 +57,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="doz-xellink-"):
         try:
             st = bs.Station(args.build, procs, args.program)
-            st.start_display()
-            st.start()
-            time.sleep(2)
-            st.stop()
-            if not args.new:
-                xb.register_xels(st, [("link%d" % i, "", FIRST_IDENTITY + i) for i in range(args.links)])
-            proc = st.start()
+            proc = st.start_with(None if args.new else lambda st: xb.register_xels(
+                st, [("link%d" % i, "", FIRST_IDENTITY + i) for i in range(args.links)]))
             time.sleep(5)
             row0 = xb.last_row(st)
             rss0 = bs.rss_mb(proc.pid)

@@ -23,7 +23,6 @@ It uses the station's fixed ports and port 161: run it under the shared lock, as
 root, with a built tree:
     flock /tmp/doz-e2e.lock bench/xel/bench_xelpoll_e2e.py --build build
 """
-import argparse
 import json
 import os
 import subprocess
@@ -40,13 +39,7 @@ TIMEOUT_S = 3
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--build", default=os.path.join(bs.SOURCE, "build"))
-    ap.add_argument("--program", help="the station's program (default: dozidez of the build)")
-    ap.add_argument("--devices", type=int, default=200)
-    ap.add_argument("--seconds", type=int, default=60)
-    ap.add_argument("--warmup", type=int, default=30)
-    args = ap.parse_args()
+    args = bs.arguments(__doc__, devices=200, seconds=60, warmup=30).parse_args()
     args.devices = max(1, min(250, args.devices))
     args.seconds = max(5, min(300, args.seconds))
     args.warmup = max(5, min(300, args.warmup))
@@ -60,12 +53,8 @@ def main():
         try:
             agent = xb.start_simulator(procs, work, addresses)
             st = bs.Station(args.build, procs, args.program)
-            st.start_display()
-            st.start()
-            time.sleep(2)
-            st.stop()
-            xb.register_xels(st, [("xel%d" % i, a, 0) for i, a in enumerate(addresses)])
-            proc = st.start()
+            proc = st.start_with(lambda st: xb.register_xels(
+                st, [("xel%d" % i, a, 0) for i, a in enumerate(addresses)]))
             time.sleep(args.warmup)
 
             watch = procs.start([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),

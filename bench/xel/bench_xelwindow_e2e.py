@@ -32,7 +32,6 @@ It uses the station's fixed ports and port 161: run it under the shared lock,
 as root, with a built tree:
     flock /tmp/doz-e2e.lock bench/xel/bench_xelwindow_e2e.py --build build
 """
-import argparse
 import os
 import statistics
 import subprocess
@@ -87,13 +86,7 @@ def main_window(st):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--build", default=os.path.join(bs.SOURCE, "build"))
-    ap.add_argument("--program", help="the station's program (default: dozidez of the build)")
-    ap.add_argument("--devices", type=int, default=200)
-    ap.add_argument("--windows", type=int, default=20)
-    ap.add_argument("--warmup", type=int, default=20)
-    args = ap.parse_args()
+    args = bs.arguments(__doc__, devices=200, windows=20, warmup=20).parse_args()
     args.devices = max(3, min(250, args.devices))
     args.windows = max(1, min(args.devices - 2, args.windows, 60))
     bs.need("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "snmpd")
@@ -107,12 +100,8 @@ def main():
         try:
             xb.start_simulator(procs, work, addresses)
             st = bs.Station(args.build, procs, args.program)
-            st.start_display()
-            st.start()
-            time.sleep(2)
-            st.stop()
-            xb.register_xels(st, [("xel%d" % i, a, 0) for i, a in enumerate(addresses)])
-            proc = st.start()
+            proc = st.start_with(lambda st: xb.register_xels(
+                st, [("xel%d" % i, a, 0) for i, a in enumerate(addresses)]))
             time.sleep(args.warmup)
             window = main_window(st)
 

@@ -8,7 +8,6 @@ import shutil
 import sqlite3
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "snmp"))
 import benchstation as bs  # noqa: E402
@@ -25,27 +24,10 @@ def start_simulator(procs, workdir, addresses, port=161, checksum=False):
     """One snmpd answering as a XEL-08 on every address, its objects served by
     xelagent.py. Without `checksum` the controllers lack the configuration
     checksum, so the station has nothing to compare and keeps polling."""
-    os.makedirs(os.path.join(workdir, "persist"), exist_ok=True)
-    conf = os.path.join(workdir, "snmpd.conf")
     script = os.path.join(bs.SOURCE, "tests", "xel", "xelagent.py")
-    with open(conf, "w") as f:
-        f.write("rocommunity public 127.0.0.0/8\nrwcommunity private 127.0.0.0/8\n"
-                "dontLogTCPWrappersConnects yes\n")
-        f.write("pass_persist %s %s %s %s %s\n" % (ARC, python3(), script, os.path.join(workdir, "sets.log"),
-                                                   "checksum" if checksum else "nochecksum"))
-    env = dict(os.environ, MIBS="", MIBDIRS="", SNMP_PERSISTENT_DIR=os.path.join(workdir, "persist"))
-    out_path = os.path.join(workdir, "snmpd.out")
-    p = procs.start([bs.tool("snmpd"), "-f", "-Lo", "-C", "-c", conf] + ["udp:%s:%d" % (a, port) for a in addresses],
-                    env=env, stdout=open(out_path, "wb"), stderr=subprocess.STDOUT, cwd=workdir)
-    end = time.time() + 15
-    while time.time() < end:
-        with open(out_path, "rb") as f:
-            if b"NET-SNMP version" in f.read():
-                return p
-        if p.poll() is not None:
-            break
-        time.sleep(0.1)
-    raise SystemExit("snmpd did not start")
+    line = "pass_persist %s %s %s %s %s" % (ARC, python3(), script, os.path.join(workdir, "sets.log"),
+                                           "checksum" if checksum else "nochecksum")
+    return bs.start_snmpd(procs, workdir, [line], addresses, port)
 
 
 def snmp_counter(address, oid, port=161):
