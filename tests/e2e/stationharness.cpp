@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
+#include <QUdpSocket>
 #include <QThread>
 
 #include <csignal>
@@ -490,6 +493,40 @@ QImage StationHarness::screenshot() const
         }
     }
     return image;
+}
+
+bool StationHarness::udpBindable(quint16 port, const QHostAddress &address)
+{
+    QUdpSocket s;
+    return s.bind(address, port);
+}
+
+bool StationHarness::tcpBindable(quint16 port)
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::Any, port);
+}
+
+bool StationHarness::chooseQuitFromTray()
+{
+    if (!clickTrayIcon(3, 10000))
+        return false;
+    QTest::qWait(700);
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
+    x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    return true;
+}
+
+bool StationHarness::quitFromTray(const QString &mainWindow)
+{
+    if (!chooseQuitFromTray())
+        return false;
+    const QStringList boxes = waitForWindows(QStringLiteral("XEL Dozidez"), 10000);
+    for (const QString &box : boxes)
+        if (box != mainWindow)
+            keyIn(box, QStringLiteral("Return"));
+    int exitCode = -1;
+    return waitForExit(15000, &exitCode) && exitCode == 0;
 }
 
 bool StationHarness::clickTrayIcon(int button, int timeoutMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QImage>
 #include <QProcess>
 #include <QScopedPointer>
@@ -28,6 +29,10 @@ public:
 
     // Whether Xvfb, openbox, trayer, xdotool and xprop are installed.
     static QString missingTools();
+    // Whether the station's fixed ports can be bound here (as root, with no
+    // other station running): UDP `port` on `address`, TCP `port` on any address.
+    static bool udpBindable(quint16 port, const QHostAddress &address = QHostAddress(QHostAddress::Any));
+    static bool tcpBindable(quint16 port);
     // Whether the accessibility bus and its Python client are installed
     // (dbus-daemon, dbus-send, at-spi-bus-launcher, Debian's python3 with
     // pyatspi).
@@ -76,6 +81,13 @@ public:
     QImage screenshot() const;
     // Clicks the tray icon with mouse button `button` (1 left, 3 right).
     bool clickTrayIcon(int button, int timeoutMs);
+    // Opens the tray menu and chooses its last entry, "&Quit": the question
+    // whether to quit shows next. False when the tray icon cannot be clicked.
+    bool chooseQuitFromTray();
+    // Quits from the tray: answers the question (every window of the program's
+    // title but `mainWindow`) and waits for the end; true when the program
+    // ended with 0.
+    bool quitFromTray(const QString &mainWindow);
 
     // Runs an X tool (xdotool, xprop, xwininfo) on the display; its output.
     QByteArray x(const QString &tool, const QStringList &args, bool *ok = nullptr);

@@ -89,10 +89,8 @@ void tst_StationE2E::initTestCase()
         QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
     QVERIFY(QFile::exists(qEnvironmentVariable("DOZ_BINARY_DIR") + QStringLiteral("/dozidez")));
     // The station binds its fixed ports; they must be free and 162 bindable.
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress::Any, 162))
+    if (!StationHarness::udpBindable(162))
         QSKIP("UDP port 162 cannot be bound here (needs root or a free port)");
-    probe.close();
     QUdpSocket request;
     QVERIFY2(request.bind(QHostAddress::Any, 7754), "UDP port 7754 is in use");
 }
@@ -123,10 +121,7 @@ void tst_StationE2E::startsAndQuitsFromTheTray()
     QVERIFY(hasColour(screen, toolBar, qRgb(46, 160, 67)));
 
     // The tray menu's last entry, "&Quit", hides the window and asks first.
-    QVERIFY(h.clickTrayIcon(3, 10000));
-    QTest::qWait(700);
-    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
-    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY(h.chooseQuitFromTray());
     const QStringList boxes = h.waitForWindows(QStringLiteral("XEL Dozidez"), 10000);
     QCOMPARE(boxes.size(), 1);
     QVERIFY(boxes.first() != windows.first()); // the main window is hidden, the question shows
@@ -195,10 +190,7 @@ void tst_StationE2E::trayQuitWithADialogOpen()
     QCOMPARE(windows.size(), 1);
     h.keyIn(windows.first(), QStringLiteral("ctrl+o"));
     QCOMPARE(h.waitForWindows(QStringLiteral("Add objects"), 10000).size(), 1);
-    QVERIFY(h.clickTrayIcon(3, 10000));
-    QTest::qWait(700);
-    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
-    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY(h.chooseQuitFromTray());
     QCOMPARE(answerQuit(h, windows.first()), 0);
 }
 

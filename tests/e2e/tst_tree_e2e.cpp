@@ -5,7 +5,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
-#include <QUdpSocket>
 
 #include "stationharness.h"
 
@@ -49,30 +48,13 @@ class tst_TreeE2E : public QObject
 {
     Q_OBJECT
 
-    // Answers the quit question from the tray menu and waits for the end.
-    bool quit(StationHarness &h, const QString &mainWindow)
-    {
-        if (!h.clickTrayIcon(3, 10000))
-            return false;
-        QTest::qWait(700);
-        h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
-        h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-        const QStringList boxes = h.waitForWindows(QStringLiteral("XEL Dozidez"), 10000);
-        for (const QString &box : boxes)
-            if (box != mainWindow)
-                h.keyIn(box, QStringLiteral("Return"));
-        int exitCode = -1;
-        return h.waitForExit(15000, &exitCode) && exitCode == 0;
-    }
-
 private slots:
     void initTestCase()
     {
         const QString missing = StationHarness::missingTools();
         if (!missing.isEmpty())
             QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
-        QUdpSocket probe;
-        if (!probe.bind(QHostAddress::Any, 162))
+        if (!StationHarness::udpBindable(162))
             QSKIP("UDP port 162 cannot be bound here (needs root or a free port)");
     }
 
@@ -113,7 +95,7 @@ private slots:
 
         const QString rows = storedRows(h.workDir() + QStringLiteral("/database.db3"));
         QCOMPARE(rows, QStringLiteral("0:Objects:0:@0 1:Point_1:0:@0 2:Device_1:1:127.0.0.9@1"));
-        QVERIFY(quit(h, main));
+        QVERIFY(h.quitFromTray(main));
         QCOMPARE(placedPaths(h.logText()),
                  (QStringList{QStringLiteral("Point_1"), QStringLiteral("Point_1\\Device_1")}));
 
@@ -125,7 +107,7 @@ private slots:
         QTest::qWait(500);
         const QStringList placed = placedPaths(h.logText()).mid(before);
         QCOMPARE(placed, (QStringList{QStringLiteral("Point_1"), QStringLiteral("Point_1\\Device_1")}));
-        QVERIFY(quit(h, windows.first()));
+        QVERIFY(h.quitFromTray(windows.first()));
         QCOMPARE(storedRows(h.workDir() + QStringLiteral("/database.db3")), rows);
     }
 };

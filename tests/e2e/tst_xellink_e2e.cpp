@@ -3,9 +3,7 @@
 // stored row; after a quit and a new start the same identity takes that node
 // again instead of making a second one.
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTest>
-#include <QUdpSocket>
 
 #include "sqlshell.h"
 #include "stationharness.h"
@@ -15,34 +13,6 @@
 namespace {
 
 constexpr quint64 kIdentity = 0x00004E5A17C0FFEEull;
-
-bool udpBindable(quint16 port)
-{
-    QUdpSocket s;
-    return s.bind(QHostAddress::Any, port);
-}
-
-bool tcpBindable(quint16 port)
-{
-    QTcpServer s;
-    return s.listen(QHostAddress::Any, port);
-}
-
-// Answers the quit question from the tray menu and waits for the end.
-bool quit(StationHarness &h, const QString &mainWindow)
-{
-    if (!h.clickTrayIcon(3, 10000))
-        return false;
-    QTest::qWait(700);
-    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
-    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-    const QStringList boxes = h.waitForWindows(QStringLiteral("XEL Dozidez"), 10000);
-    for (const QString &box : boxes)
-        if (box != mainWindow)
-            h.keyIn(box, QStringLiteral("Return"));
-    int exitCode = -1;
-    return h.waitForExit(15000, &exitCode) && exitCode == 0;
-}
 
 } // namespace
 
@@ -58,7 +28,8 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
         if (PeerProcess::findProgram(QStringLiteral("sqlite3")).isEmpty())
             QSKIP("the sqlite3 shell is not installed");
-        if (!udpBindable(162) || !udpBindable(7754) || !tcpBindable(7500))
+        if (!StationHarness::udpBindable(162) || !StationHarness::udpBindable(7754)
+            || !StationHarness::tcpBindable(7500))
             QSKIP("the station's fixed ports (UDP 162 and 7754, TCP 7500) are not free here");
     }
 
@@ -91,7 +62,7 @@ private slots:
             QVERIFY(nodeId > 0);
             // The link is polled.
             QTRY_VERIFY_WITH_TIMEOUT(peer.statusAnswers() >= 2, 10000);
-            QVERIFY(quit(h, windows.first()));
+            QVERIFY(h.quitFromTray(windows.first()));
         }
 
         // A new start: the node is there before its controller calls; when it
@@ -112,7 +83,7 @@ private slots:
             15000);
         QCOMPARE(sqlRows(db, QStringLiteral("SELECT id FROM initdata WHERE type = 2")),
                  QStringList{QString::number(nodeId)});
-        QVERIFY(quit(h, windows.first()));
+        QVERIFY(h.quitFromTray(windows.first()));
     }
 };
 

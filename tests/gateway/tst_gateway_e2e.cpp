@@ -8,7 +8,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 
 #include "gatewaysimulator.h"
 #include "stationharness.h"
@@ -19,12 +18,6 @@
 namespace {
 
 const QString kDevice = QStringLiteral("127.0.0.2");
-
-bool bindable(const QHostAddress &address, quint16 port)
-{
-    QUdpSocket s;
-    return s.bind(address, port);
-}
 
 // A database with the root object and one gateway at 127.0.0.2.
 bool prepareDatabase(const QString &path, QString *error)
@@ -72,8 +65,8 @@ void TestGatewayE2E::lostRestoredAndTraps()
     const QString missing = StationHarness::missingTools();
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
-    if (!bindable(QHostAddress::Any, 162) || !bindable(QHostAddress::Any, 7754)
-        || !bindable(QHostAddress(kDevice), 161))
+    if (!StationHarness::udpBindable(162) || !StationHarness::udpBindable(7754)
+        || !StationHarness::udpBindable(161, QHostAddress(kDevice)))
         QSKIP("the station's fixed ports (162, 7754, 127.0.0.2:161) are not free here");
 
     StationHarness h;

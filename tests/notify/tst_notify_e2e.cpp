@@ -10,7 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 
 #include "gatewaysimulator.h"
 #include "scriptedmodem.h"
@@ -25,12 +24,6 @@ namespace {
 const QString kDevice = QStringLiteral("127.0.0.2");
 const QString kUser = QStringLiteral("station@example.test");
 const QString kPassword = QStringLiteral("s3cret");
-
-bool bindable(const QHostAddress &address, quint16 port)
-{
-    QUdpSocket s;
-    return s.bind(address, port);
-}
 
 bool prepareDatabase(const QString &path, QString *error)
 {
@@ -78,8 +71,8 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
                              + StationHarness::missingAccessibilityTools()).trimmed();
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
-    if (!bindable(QHostAddress::Any, 162) || !bindable(QHostAddress::Any, 7754)
-        || !bindable(QHostAddress(kDevice), 161))
+    if (!StationHarness::udpBindable(162) || !StationHarness::udpBindable(7754)
+        || !StationHarness::udpBindable(161, QHostAddress(kDevice)))
         QSKIP("the station's fixed ports (162, 7754, 127.0.0.2:161) are not free here");
 
     SmtpsPeer smtp;

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 
 #include "sqlshell.h"
 #include "stationharness.h"
@@ -20,12 +19,6 @@ namespace {
 const QString kDevice = QStringLiteral("127.0.0.4");
 const QString kMain = QStringLiteral("XEL Dozidez");
 const QString kWizard = QStringLiteral("Add new device");
-
-bool bindable(const QHostAddress &address, quint16 port)
-{
-    QUdpSocket s;
-    return s.bind(address, port);
-}
 
 } // namespace
 
@@ -45,8 +38,8 @@ void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
     missing.removeAll(QString());
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing.join(QLatin1Char(' '))));
-    if (!bindable(QHostAddress::Any, 162) || !bindable(QHostAddress::Any, 7754)
-        || !bindable(QHostAddress(kDevice), 161))
+    if (!StationHarness::udpBindable(162) || !StationHarness::udpBindable(7754)
+        || !StationHarness::udpBindable(161, QHostAddress(kDevice)))
         QSKIP("the station's fixed ports (162, 7754, 127.0.0.4:161) are not free here");
 
     QTemporaryDir simDir;
