@@ -107,7 +107,7 @@ def main():
             wall = t1 - t0
             print("load during: %s" % xb.load())
             print("links: %s of %d connected at the end, all connected %s after the devices started, "
-                  "%s calls in all (the station closes what it cannot take yet; a device calls again 3 s later)"
+                  "%s calls in all (a device whose call is closed calls again 3 s later)"
                   % (summary["connectedAtEnd"], args.links,
                      "%.1f s" % connected_at if connected_at is not None else "never", summary["calls"]))
             print("status requests in %d s: %s (%s to %s per link, ideal %d); polls missed (gap over 2 s): %s; "
