@@ -32,6 +32,8 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include "xel/devicetext.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -102,7 +104,8 @@ int main(int argc, char **argv)
     const int seconds = std::clamp(parser.value(secondsOpt).toInt(), 1, 24 * 3600);
     const int warmup = std::clamp(parser.value(warmupOpt).toInt(), 0, 3600);
     const quint64 first = parser.value(firstOpt).toULongLong();
-    const QByteArray prefix = parser.value(prefixOpt).toUtf8();
+    // Controllers speak Windows-1251.
+    const QByteArray prefix = DeviceText::toDevice(parser.value(prefixOpt));
     const QString net = parser.value(netOpt);
     const int sources = std::clamp(parser.value(sourcesOpt).toInt(), 1, 254);
     const int stagger = std::clamp(parser.value(staggerOpt).toInt(), 0, 10000);
