@@ -4,26 +4,10 @@
 #include <QFile>
 #include <QProcess>
 
-namespace {
-QStringList netSnmpEnv() { return {QStringLiteral("MIBS="), QStringLiteral("MIBDIRS=")}; }
+#include "snmpagent.h"
 
-bool runTool(const QString &tool, const QStringList &args)
-{
-    const QString program = PeerProcess::findProgram(tool);
-    if (program.isEmpty())
-        return false;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MIBS"), QString());
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return false;
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+namespace {
+bool runTool(const QString &tool, const QStringList &args) { return SnmpAgent::runTool(tool, args); }
 } // namespace
 
 bool GatewaySimulator::start(const QStringList &addresses, quint16 port, const QString &workDir, int deviceType)
@@ -34,9 +18,6 @@ bool GatewaySimulator::start(const QStringList &addresses, quint16 port, const Q
         return false;
     }
     m_port = port;
-    QStringList endpoints;
-    for (const QString &a : addresses)
-        endpoints << QStringLiteral("udp:%1:%2").arg(a).arg(port);
     QString conf;
     conf += QStringLiteral("rocommunity public 127.0.0.0/8\nrwcommunity private 127.0.0.0/8\n");
     conf += QStringLiteral("dontLogTCPWrappersConnects yes\n");
@@ -71,31 +52,7 @@ bool GatewaySimulator::start(const QStringList &addresses, quint16 port, const Q
     integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.6.1"), 131072);
     integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.5.39"), 7800);
     integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.6.39"), 1200);
-    QDir().mkpath(workDir + QStringLiteral("/persist"));
-    const QString confPath = workDir + QStringLiteral("/snmpd.conf");
-    QFile f(confPath);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("cannot write %1").arg(confPath);
-        return false;
-    }
-    f.write(conf.toUtf8());
-    f.close();
-    const QStringList env = netSnmpEnv() << QStringLiteral("SNMP_PERSISTENT_DIR=%1/persist").arg(workDir);
-    // The listening addresses go on the command line: a configuration line would
-    // be too short for a few hundred of them.
-    const QStringList args = QStringList{QStringLiteral("-f"), QStringLiteral("-Lo"), QStringLiteral("-C"),
-                                         QStringLiteral("-c"), confPath}
-                             + endpoints;
-    if (!m_snmpd.start(snmpd, args, env, workDir)) {
-        m_error = m_snmpd.errorString();
-        return false;
-    }
-    if (!m_snmpd.waitForOutput(QByteArrayLiteral("NET-SNMP version"), 10000)) {
-        m_error = QStringLiteral("snmpd did not start: ") + QString::fromLocal8Bit(m_snmpd.output());
-        m_snmpd.stop();
-        return false;
-    }
-    return true;
+    return SnmpAgent::start(m_snmpd, snmpd, conf, addresses, port, workDir, &m_error);
 }
 
 void GatewaySimulator::stop() { m_snmpd.stop(); }

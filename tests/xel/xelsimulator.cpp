@@ -3,33 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTextCodec>
+
+#include "snmpagent.h"
+#include "xel/devicetext.h"
 
 namespace {
 
 const char Arc[] = ".1.3.6.1.4.1.32473";
 
-bool runTool(const QString &tool, const QStringList &args)
-{
-    const QString program = PeerProcess::findProgram(tool);
-    if (program.isEmpty())
-        return false;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MIBS"), QString());
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return false;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning() << tool << args.value(args.size() - 3) << p.readAllStandardError();
-        return false;
-    }
-    return true;
-}
+bool runTool(const QString &tool, const QStringList &args) { return SnmpAgent::runTool(tool, args, true); }
 
 } // namespace
 
@@ -43,7 +25,6 @@ bool XelSimulator::start(const QStringList &addresses, quint16 port, const QStri
     }
     m_port = port;
     m_address = addresses.value(0);
-    QDir().mkpath(workDir + QStringLiteral("/persist"));
     m_setLog = workDir + QStringLiteral("/sets.log");
     QFile::remove(m_setLog);
     const QString script = QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/tests/xel/xelagent.py");
@@ -53,32 +34,7 @@ bool XelSimulator::start(const QStringList &addresses, quint16 port, const QStri
     conf += QStringLiteral("pass_persist %1 %2 %3 %4 %5\n")
                 .arg(QLatin1String(Arc), python, script, m_setLog,
                      checksumObject ? QStringLiteral("checksum") : QStringLiteral("nochecksum"));
-    const QString confPath = workDir + QStringLiteral("/snmpd.conf");
-    QFile f(confPath);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("cannot write %1").arg(confPath);
-        return false;
-    }
-    f.write(conf.toUtf8());
-    f.close();
-    QStringList endpoints;
-    for (const QString &a : addresses)
-        endpoints << QStringLiteral("udp:%1:%2").arg(a).arg(port);
-    const QStringList env{QStringLiteral("MIBS="), QStringLiteral("MIBDIRS="),
-                          QStringLiteral("SNMP_PERSISTENT_DIR=%1/persist").arg(workDir)};
-    const QStringList args = QStringList{QStringLiteral("-f"), QStringLiteral("-Lo"), QStringLiteral("-C"),
-                                         QStringLiteral("-c"), confPath}
-                             + endpoints;
-    if (!m_snmpd.start(snmpd, args, env, workDir)) {
-        m_error = m_snmpd.errorString();
-        return false;
-    }
-    if (!m_snmpd.waitForOutput(QByteArrayLiteral("NET-SNMP version"), 10000)) {
-        m_error = QStringLiteral("snmpd did not start: ") + QString::fromLocal8Bit(m_snmpd.output());
-        m_snmpd.stop();
-        return false;
-    }
-    return true;
+    return SnmpAgent::start(m_snmpd, snmpd, conf, addresses, port, workDir, &m_error);
 }
 
 void XelSimulator::stop() { m_snmpd.stop(); }
@@ -98,7 +54,7 @@ bool XelSimulator::setInteger(const QString &tail, int value)
 
 bool XelSimulator::setText(const QString &tail, const QString &text)
 {
-    const QByteArray bytes = QTextCodec::codecForName("Windows-1251")->fromUnicode(text);
+    const QByteArray bytes = DeviceText::toDevice(text);
     return set(tail, QStringLiteral("x"), bytes.isEmpty() ? QStringLiteral("\"\"") : QString::fromLatin1(bytes.toHex()));
 }
 
