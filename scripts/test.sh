@@ -3,7 +3,8 @@
 #   1. all unit, GUI (offscreen) and peer tests, in parallel;
 #   2. the end-to-end cases (real program under Xvfb), one at a time;
 #   3. the core library's tests once more under AddressSanitizer and UBSan;
-#   4. each libFuzzer target for a bounded time ($FUZZ_SECONDS, default 60).
+#   4. every libFuzzer target, side by side, within a fixed wall-time budget
+#      ($FUZZ_BUDGET seconds, default 150; or $FUZZ_SECONDS for each target).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -14,6 +15,12 @@ jobs=$(nproc)
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
+# A compiler cache, where there is one, makes the three builds below cheap when
+# the sources did not change (scripts/packages.txt installs it).
+if command -v ccache >/dev/null 2>&1; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
+fi
 
 echo "== build"
 # Whatever build/ holds (scripts/run.sh configures it without tests), this run
@@ -44,22 +51,55 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD
     -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 cmake --build "$top/build-fuzz" --parallel "$jobs"
-secs=${FUZZ_SECONDS:-60}
 shopt -s nullglob
-fuzzed=0
+targets=()
 for fz in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$fz" ] || continue
-    fuzzed=$((fuzzed + 1))
+    [ -x "$fz" ] && targets+=("$fz")
+done
+if [ ${#targets[@]} -eq 0 ]; then
+    echo "No fuzz targets were built" >&2
+    exit 1
+fi
+# The targets run side by side, as many at once as there are cores, and the stage
+# keeps to its budget however many targets there are: each gets its share of it,
+# at least 15 s and at most 60 s.
+if [ -n "${FUZZ_SECONDS:-}" ]; then
+    secs=$FUZZ_SECONDS
+else
+    rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
+    secs=$(( ${FUZZ_BUDGET:-150} / rounds ))
+    [ "$secs" -gt 60 ] && secs=60
+    [ "$secs" -lt 15 ] && secs=15
+fi
+fuzzout=$(mktemp -d)
+fuzz_one() {
+    local fz=$1 secs=$2 top=$3 out=$4 name corpus seeds status=0
     name=$(basename "$fz")
     corpus=$(mktemp -d)
     seeds="$top/fuzz/seeds/${name#fuzz_}"
-    echo "-- $name for ${secs}s"
     "$fz" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-        "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -3
+        "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) >"$out/$name.log" 2>&1 || status=$?
     rm -rf "$corpus"
+    echo "$status" >"$out/$name.status"
+    return "$status"
+}
+export -f fuzz_one
+fuzzstatus=0
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2" "$3" "$4"' _ {} "$secs" "$top" "$fuzzout" \
+    || fuzzstatus=$?
+for fz in "${targets[@]}"; do
+    name=$(basename "$fz")
+    status=$(cat "$fuzzout/$name.status" 2>/dev/null || echo "?")
+    echo "-- $name for ${secs}s (exit $status)"
+    if [ "$status" = 0 ]; then
+        tail -3 "$fuzzout/$name.log"
+    else
+        grep -E "ERROR|SUMMARY|Test unit written|^#" "$fuzzout/$name.log" | tail -30
+    fi
 done
-if [ "$fuzzed" -eq 0 ]; then
-    echo "No fuzz targets were built" >&2
+rm -rf "$fuzzout"
+if [ "$fuzzstatus" -ne 0 ]; then
+    echo "A fuzz target failed" >&2
     exit 1
 fi
 # One closing line over every ctest run above (a failed stage has ended the script already).
