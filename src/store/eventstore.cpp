@@ -27,6 +27,9 @@ constexpr int cleanupChunkRows = 4000;
 
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+int defaultRetryLimit = insertDatabaseThread::defaultRetryLimit;
+int defaultResumeQuietMs = insertDatabaseThread::defaultResumeQuietMs;
+
 } // namespace
 
 SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
@@ -189,12 +192,18 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
         m_dropped += eventsIn(m_kept.back());
         m_kept.pop_back();
     }
+    setKept(m_keptEvents);
     m_dirty = false;
     m_lastError = error;
     m_sinceRetry.start();
     if (!m_failing) {
         m_failing = true;
-        emit storingFailed(error, int(m_keptEvents));
+        // A failure soon after storing resumed belongs to the incident already told.
+        if (m_incident)
+            qWarning() << "insertDatabaseThread" << "storing stopped again," << m_keptEvents << "events kept:" << error;
+        else
+            emit storingFailed(error, int(m_keptEvents));
+        m_incident = true;
     }
     if (!m_limitReported && (m_keptEvents >= m_retryLimit || m_dropped > 0)) {
         m_limitReported = true;
@@ -215,6 +224,27 @@ void insertDatabaseThread::keep(const SqlStatement &statement, const QString &er
     }
     m_kept.push_back(statement);
     m_keptEvents += events;
+    setKept(m_keptEvents);
+}
+
+void insertDatabaseThread::setKept(qint64 events)
+{
+    m_keptShown.storeRelaxed(events);
+}
+
+// The incident ends, and is told as ended once, when storing has worked for
+// the quiet time since it last resumed.
+void insertDatabaseThread::endIncidentIfQuiet()
+{
+    if (!m_incident || m_failing || m_sinceRecovery.elapsed() < m_resumeQuietMs)
+        return;
+    const int written = int(m_recovered);
+    const int dropped = int(m_dropped);
+    m_incident = false;
+    m_recovered = 0;
+    m_dropped = 0;
+    m_limitReported = false;
+    emit storingResumed(written, dropped);
 }
 
 void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement)
@@ -274,18 +304,19 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         }
         m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(statements));
         m_keptEvents -= events;
+        setKept(m_keptEvents);
         m_recovered += events;
         truncateWal(db);
     }
-    const int written = int(m_recovered);
     m_keptEvents = 0;
-    m_recovered = 0;
-    m_dropped = 0;
+    setKept(0);
     m_failing = false;
-    m_limitReported = false;
     m_dirty = false;
     q.exec(QStringLiteral("BEGIN;"));
-    emit storingResumed(written);
+    m_sinceRecovery.start();
+    if (m_resumeQuietMs > 0)
+        qWarning() << "insertDatabaseThread" << "storing resumed," << m_recovered << "kept events written";
+    endIncidentIfQuiet();
     return true;
 }
 
@@ -305,6 +336,9 @@ void insertDatabaseThread::run()
             if (m_failing) {
                 const int retryIn = qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed()));
                 wait = wait < 0 ? retryIn : qMin(wait, retryIn);
+            } else if (m_incident) {
+                const int quietIn = qMax(0, m_resumeQuietMs - int(m_sinceRecovery.elapsed()));
+                wait = wait < 0 ? quietIn : qMin(wait, quietIn);
             }
             const bool got = m_queue->takeAll(&batch, wait);
             if (!db.isValid())
@@ -313,6 +347,7 @@ void insertDatabaseThread::run()
                 commitIfDirty(db, prepared);
             if (m_failing && m_sinceRetry.elapsed() >= m_retryIntervalMs)
                 retryKept(db, prepared);
+            endIncidentIfQuiet();
             if (!got)
                 continue;
         } else if (m_dirty && sinceChange.elapsed() >= commitLimitMs) {
@@ -366,7 +401,18 @@ void insertDatabaseThread::run()
     }
 }
 
-EventStore::EventStore(QObject *parent) : QObject(parent)
+void EventStore::setDefaultRetryLimit(int events)
+{
+    defaultRetryLimit = events;
+}
+
+void EventStore::setDefaultResumeQuietMs(int ms)
+{
+    defaultResumeQuietMs = ms;
+}
+
+EventStore::EventStore(QObject *parent)
+    : QObject(parent), m_retryLimit(defaultRetryLimit), m_resumeQuietMs(defaultResumeQuietMs)
 {
     qRegisterMetaType<SqlStatement>();
 }
@@ -391,6 +437,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     m_thread = new insertDatabaseThread(&m_queue, m_connection);
     m_thread->setRetryLimit(m_retryLimit);
     m_thread->setRetryIntervalMs(m_retryIntervalMs);
+    m_thread->setResumeQuietMs(m_resumeQuietMs);
     m_thread->setWalLimitBytes(m_walLimit);
     connect(m_thread, &insertDatabaseThread::storingFailed, this, &EventStore::storingFailed);
     connect(m_thread, &insertDatabaseThread::storingResumed, this, &EventStore::storingResumed);
@@ -420,14 +467,31 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     }
 
     const QString connection = m_connection;
+    const int busyTimeoutMs = m_busyTimeoutMs;
     run([&](QSqlDatabase &) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setHostName(QStringLiteral("NameDataBase"));
         db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (!db.open()) {
             result.status = OpenFailed;
             result.error = db.lastError().text();
             return;
+        }
+        // A file that another program holds in a write transaction would refuse
+        // every event: found here, before anything in it is changed.
+        if (!fresh) {
+            QSqlQuery probe(db);
+            const bool taken = probe.exec(QStringLiteral("BEGIN IMMEDIATE;"));
+            const QString code = probe.lastError().nativeErrorCode();
+            // SQLITE_BUSY or SQLITE_LOCKED; other errors are the schema check's.
+            if (!taken && (code == QLatin1String("5") || code == QLatin1String("6"))) {
+                result.status = Unusable;
+                result.error = QStringLiteral("\"%1\" is locked by another program: %2")
+                                   .arg(fileName, probe.lastError().text());
+                return;
+            }
+            probe.exec(QStringLiteral("ROLLBACK;"));
         }
         QString error;
         bool otherVersion = false;
