@@ -898,6 +898,8 @@ void tst_MainWindow::atTheBoundTheStationGoesOn()
         ModalDriver driver({[](QWidget *b) { qobject_cast<QMessageBox *>(b)->button(QMessageBox::Ok)->click(); }});
         w.full_quit();
         QVERIFY(driver.finished());
+        for (QMessageBox *box : boxes(QString()))
+            box->close();
     }
     // Every event but the dropped ones is in the file: the oldest were kept.
     QCOMPARE(sqliteCount(QStringLiteral("SELECT count(*) FROM logdata WHERE id = 0")), posted - dropped);
