@@ -8,9 +8,12 @@
 #include <QHash>
 #include <QSemaphore>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
+
+#include <sqlite3.h>
 
 #include "store/storerows.h"
 #include "store/storeschema.h"
@@ -60,39 +63,69 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
     return result;
 }
 
-// The prepared statements of the event inserts, one per statement text.
+// The prepared statements of the event inserts, one per statement text. They
+// are the engine's own statements on the connection's handle: the rows are
+// bound straight from their values, without the SQL module's conversions.
 class insertDatabaseThread::Prepared
 {
 public:
     ~Prepared() { clear(); }
-    // The prepared query for `text`, or null with the driver's error.
-    QSqlQuery *get(QSqlDatabase &db, const QString &text, QString *error)
+    // The prepared statement for `text`, or null with the engine's error.
+    sqlite3_stmt *get(QSqlDatabase &db, const QString &text, QString *error)
     {
-        if (QSqlQuery *q = m_queries.value(text))
-            return q;
-        auto *q = new QSqlQuery(db);
-        if (!q->prepare(text)) {
-            *error = q->lastError().text();
-            delete q;
+        // Inserts of one shape share their text: most are found without hashing it.
+        if (m_last && text.constData() == m_lastText.constData())
+            return m_last;
+        sqlite3_stmt *s = m_statements.value(text);
+        if (s) {
+            m_lastText = text;
+            m_last = s;
+            return s;
+        }
+        sqlite3 *handle = handleOf(db);
+        if (!handle) {
+            *error = db.lastError().text();
             return nullptr;
         }
-        m_queries.insert(text, q);
-        return q;
+        s = nullptr;
+        if (sqlite3_prepare_v3(handle, text.toUtf8().constData(), -1,
+                               SQLITE_PREPARE_PERSISTENT, &s, nullptr)
+            != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_finalize(s);
+            return nullptr;
+        }
+        m_statements.insert(text, s);
+        m_lastText = text;
+        m_last = s;
+        return s;
     }
-    // Ends every statement, so that a ROLLBACK or COMMIT finds none in progress.
-    void finish()
-    {
-        for (QSqlQuery *q : std::as_const(m_queries))
-            q->finish();
-    }
+    // Every statement is reset after its step: none is left in progress, so a
+    // ROLLBACK or COMMIT never finds one.
+    void finish() {}
     void clear()
     {
-        qDeleteAll(m_queries);
-        m_queries.clear();
+        for (sqlite3_stmt *s : std::as_const(m_statements))
+            sqlite3_finalize(s);
+        m_statements.clear();
+        m_lastText.clear();
+        m_last = nullptr;
     }
 
 private:
-    QHash<QString, QSqlQuery *> m_queries;
+    static sqlite3 *handleOf(QSqlDatabase &db)
+    {
+        if (!db.isOpen() || !db.driver())
+            return nullptr;
+        const QVariant v = db.driver()->handle();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        return *static_cast<sqlite3 *const *>(v.constData());
+    }
+
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QString m_lastText; // the text of m_last, shared with the statements of its shape
+    sqlite3_stmt *m_last = nullptr;
 };
 
 namespace {
@@ -103,14 +136,43 @@ qint64 eventsIn(const SqlStatement &statement)
     return qMax<qint64>(1, statement.values.size() / 4);
 }
 
-bool execOne(QSqlQuery *q, const SqlStatement &statement, QString *error)
+bool execOne(sqlite3_stmt *s, const SqlStatement &statement, QString *error)
 {
-    for (int i = 0; i < statement.values.size(); ++i)
-        q->bindValue(i, statement.values.at(i));
-    if (q->exec())
-        return true;
-    *error = q->lastError().text();
-    return false;
+    int rc = SQLITE_OK;
+    for (int i = 0; i < statement.values.size() && rc == SQLITE_OK; ++i) {
+        const QVariant &v = statement.values.at(i);
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());
+            break;
+        case QMetaType::QString: {
+            // The text lives in the statement's values until the step is done.
+            const QString &text = *static_cast<const QString *>(v.constData());
+            rc = sqlite3_bind_text16(s, i + 1, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+            break;
+        }
+        default:
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(s, i + 1);
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(s, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(s);
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    if (!ok)
+        *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s)));
+    sqlite3_reset(s);
+    return ok;
 }
 
 } // namespace
@@ -254,7 +316,7 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
         return;
     }
     QString error;
-    QSqlQuery *q = db.isOpen() ? prepared.get(db, statement.text, &error) : nullptr;
+    sqlite3_stmt *q = db.isOpen() ? prepared.get(db, statement.text, &error) : nullptr;
     if (q && execOne(q, statement, &error)) {
         m_uncommitted.append(statement);
         return;
@@ -286,7 +348,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         qint64 events = 0;
         size_t statements = 0;
         for (auto it = m_kept.cbegin(); ok && it != m_kept.cend() && events < partEvents; ++it, ++statements) {
-            QSqlQuery *insert = prepared.get(db, it->text, &error);
+            sqlite3_stmt *insert = prepared.get(db, it->text, &error);
             ok = insert && execOne(insert, *it, &error);
             events += eventsIn(*it);
         }
