@@ -1,6 +1,11 @@
 // Events per second through the queue into the file, with the time from queuing
 // an event to its commit (seen by a second connection, as another process would).
-//   bench_store_events [seconds=30] [rate=20000 (0 = as fast as possible)] [file]
+// Then the store at full speed against the plain sqlite3 C API on the same disk:
+// `burst` events queued at once (as the event sink queues a delivery turn, and
+// one statement per event) until all are committed, and the same rows through
+// one prepared statement in one transaction, in a file the store made (same
+// tables, indexes and pragmas).
+//   bench_store_events [seconds=30] [rate=20000 (0 = as fast as possible)] [file] [burst=1000000]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,8 +17,89 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <sqlite3.h>
 
 #include "store/eventstore.h"
+
+namespace {
+
+const QString eventDate = QStringLiteral("2024-01-01T00:00:00");
+
+void removeDatabase(const QString &file)
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// Events per second of the plain C program: one prepared statement, one
+// transaction, the rows of the store's benchmark.
+double referenceRate(const QString &file, qint64 events)
+{
+    removeDatabase(file);
+    {
+        EventStore maker; // the station's tables, indexes and journal
+        if (maker.open(file).status != EventStore::Created)
+            return 0;
+        maker.stop();
+    }
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
+        return 0;
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO logdata( id, date, type, channel)VALUES(?, ?, ?, ?);", -1, &insert, nullptr);
+    const QByteArray date = eventDate.toUtf8();
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
+    for (qint64 i = 0; i < events; ++i) {
+        sqlite3_bind_int64(insert, 1, i % 500);
+        sqlite3_bind_text(insert, 2, date.constData(), int(date.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert, 3, int(i % 89));
+        sqlite3_bind_int(insert, 4, 65535);
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            std::fprintf(stderr, "reference insert failed: %s\n", sqlite3_errmsg(db));
+            break;
+        }
+        sqlite3_reset(insert);
+    }
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    const qint64 ms = qMax<qint64>(1, clock.elapsed());
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    return events * 1000.0 / ms;
+}
+
+// Events per second of the store: `events` queued at once, in bursts of rows
+// or one statement each, until the last is committed.
+double storeRate(const QString &file, qint64 events, bool bursts)
+{
+    removeDatabase(file);
+    EventStore store;
+    if (store.open(file).status != EventStore::Created)
+        return 0;
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int turn = 1000; // events of one delivery turn
+    for (qint64 first = 0; first < events; first += turn) {
+        const qint64 end = qMin(events, first + turn);
+        if (bursts) {
+            QList<EventRow> rows;
+            rows.reserve(int(end - first));
+            for (qint64 i = first; i < end; ++i)
+                rows.append(EventRow{i % 500, eventDate, int(i % 89), 65535});
+            store.postEvents(rows);
+        } else {
+            for (qint64 i = first; i < end; ++i)
+                store.post(eventInsertStatement(i % 500, eventDate, int(i % 89), 65535));
+        }
+    }
+    store.stop(); // what is queued, then the final "COMMIT;"
+    const qint64 ms = qMax<qint64>(1, clock.elapsed());
+    return events * 1000.0 / ms;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -22,8 +108,8 @@ int main(int argc, char **argv)
     const int seconds = args.value(1, QStringLiteral("30")).toInt();
     const int rate = args.value(2, QStringLiteral("20000")).toInt();
     const QString file = args.value(3, QStringLiteral("/tmp/doz-bench-events.db3"));
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
+    const qint64 burst = args.value(4, QStringLiteral("1000000")).toLongLong();
+    removeDatabase(file);
 
     EventStore store;
     if (store.open(file).status != EventStore::Created) {
@@ -93,5 +179,14 @@ int main(int argc, char **argv)
                 "longest time from queue to commit %lld ms\n",
                 posted, postEnd / 1000.0, posted * 1000.0 / postEnd, drained / 1000.0,
                 committedAtEnd.load() * 1000.0 / drained, maxLag.load());
+    if (burst > 0) {
+        const double reference = referenceRate(file + QStringLiteral("-ref"), burst);
+        const double rows = storeRate(file, burst, true);
+        const double single = storeRate(file, burst, false);
+        std::printf("%lld events at full speed: plain C (one prepared statement, one transaction) %.0f/s; "
+                    "store, bursts of rows %.0f/s (%.2fx); store, one statement per event %.0f/s (%.2fx)\n",
+                    burst, reference, rows, rows / reference, single, single / reference);
+        removeDatabase(file + QStringLiteral("-ref"));
+    }
     return 0;
 }

@@ -485,8 +485,14 @@ void MainWindow::slotSwitchTree(GatewayDesc *desc)
 
 void MainWindow::slotHistPrint()
 {
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Export to file"), QStringLiteral("History"),
-                                                          QStringLiteral("*.txt"));
+    // A name typed without a suffix gets the filter's ".txt"; the dialog asks
+    // before it replaces a file of that full name.
+    QFileDialog dialog(this, tr("Export to file"), QStringLiteral("History"), QStringLiteral("*.txt"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
     if (fileName.isEmpty())
         return;
     exportHistory(fileName);

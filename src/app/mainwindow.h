@@ -62,6 +62,9 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget *parent = nullptr, const StationPorts &ports = StationPorts());
     ~MainWindow() override;
+    // Where no keyring keeps the secrets: the note that says they are kept in
+    // the settings file, the first time it is asked for; empty otherwise.
+    QString takeSecretsNote();
 
     void createXelForm(GatewayDesc *desc);
     void connectXelForm(XelForm *form);
@@ -324,7 +327,8 @@ private:
     void connectActions();
     void createTrayIcon();
     void loadSecrets(QSettings &settings);
-    void saveSecrets();
+    void saveSecrets(QSettings &settings);
+    QString secretsInFileNote() const;
     void applyIconSize(int index);
     void applyFontSize(int points);
 
@@ -332,4 +336,6 @@ private:
     bool m_quitting = false; // set by a confirmed quit: the window closes then
     // The secrets as read at start; only a value the operator changed is written.
     QString m_loadedSecrets[3];
+    bool m_secretsInFile = false; // no keyring keeps secrets: they stay in the settings file
+    bool m_secretsNoteTaken = false;
 };

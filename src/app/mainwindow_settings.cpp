@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QMessageBox>
 #include <QSettings>
 #include <QThread>
 
@@ -53,21 +54,34 @@ void MainWindow::saveSettings()
     for (int i = 0; i < SettingsStore::MaxBackupDirs; ++i)
         dirs.append(settingDialog->backupDir(i));
     SettingsStore::writeBackupDirs(settings, dirs);
-    saveSecrets();
+    saveSecrets(settings);
     SettingsStore::protectClearSecrets(settings);
 }
 
 void MainWindow::full_quit()
 {
-    if (m_quitting || !confirmBox(&questionOpen, ConfirmQuit))
+    if (m_quitting)
+        return;
+    // Events that wait for the database (a full disk) are lost with the quit:
+    // the question says how many.
+    const qint64 waiting = database.keptEvents();
+    const QString note = waiting > 0
+        ? tr("%1 events wait to be stored in the database; they will be lost if the station quits now.")
+              .arg(waiting)
+        : QString();
+    if (!confirmBox(&questionOpen, ConfirmQuit, note))
         return;
     saveSettings();
     snmpClient.stopTraps();
-    // Executes every statement still queued, then "COMMIT;"; a failure is a
-    // critical diagnostic with the driver's error, and the quit goes on.
+    // Executes every statement still queued, tries once more to write the
+    // waiting events, then "COMMIT;"; what could not be stored is reported in
+    // a box and the log, and the quit goes on.
     QString error;
-    if (!stopDatabaseWriter(&error))
-        qCritical() << "full_quit" << (tr("Error work with the database") + QStringLiteral("\r\n") + error);
+    if (!stopDatabaseWriter(&error)) {
+        const QString message = tr("Error work with the database") + QStringLiteral("\r\n") + error;
+        qCritical() << "full_quit" << message;
+        QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
+    }
     // The window closes now (closeEvent no longer hides it instead), and the
     // event loops end, nested ones (an open box or dialog) included.
     m_quitting = true;
@@ -90,6 +104,11 @@ void MainWindow::loadSecrets(QSettings &settings)
 {
     if (!secretStore)
         secretStore = new SecretStore(SecretStore::defaultService(), this);
+    // Without a keyring that keeps them, secrets stay in the settings file
+    // (readable by its owner only): a secret is never lost.
+    m_secretsInFile = !secretStore->keepsLasting();
+    if (m_secretsInFile)
+        qWarning().noquote() << "loadSettings" << secretsInFileNote();
     QString values[3];
     for (int i = 0; i < 3; ++i) {
         const SettingsStore::SecretKey &key = SettingsStore::SecretKeys[i];
@@ -98,17 +117,18 @@ void MainWindow::loadSecrets(QSettings &settings)
         bool inKeyring = false;
         QString value = secretStore->read(secretName(key), &inKeyring);
         if (inFile) {
-            // An older station kept it in the clear. It leaves the settings file
-            // once the keyring holds it; without a keyring it stays there (this
-            // station never writes it), so that it is not lost.
+            // Kept in the clear (by an older station, or where no keyring
+            // keeps it). It leaves the settings file only once it was read
+            // back from a keyring that keeps it.
             if (!inKeyring)
                 value = clear;
-            if (secretStore->write(secretName(key), value) && secretStore->keyringAvailable()) {
+            if (!m_secretsInFile && secretStore->write(secretName(key), value)
+                && secretStore->keyringHolds(secretName(key), value)) {
                 SettingsStore::removeClearSecret(settings, key);
                 qWarning() << "loadSettings" << secretName(key) << "was moved from the settings file to the keyring";
             } else {
                 qWarning() << "loadSettings" << secretName(key)
-                           << "stays in the settings file until a keyring is available";
+                           << "stays in the settings file until a keyring keeps it";
             }
             inKeyring = true;
         }
@@ -123,12 +143,26 @@ void MainWindow::loadSecrets(QSettings &settings)
         qWarning() << "loadSettings" << "the stored SNMP communities are not usable; the previous ones stay";
 }
 
-void MainWindow::saveSecrets()
+QString MainWindow::takeSecretsNote()
+{
+    if (!m_secretsInFile || m_secretsNoteTaken)
+        return QString();
+    m_secretsNoteTaken = true;
+    return secretsInFileNote();
+}
+
+QString MainWindow::secretsInFileNote() const
+{
+    return tr("No keyring keeps passwords here: the e-mail password and the SNMP communities are kept in "
+              "the settings file, readable by you only.");
+}
+
+void MainWindow::saveSecrets(QSettings &settings)
 {
     if (!secretStore)
         return;
-    // Only what the operator changed goes to the keyring: an unchanged value (a
-    // default included) is there already or needs no entry, and a quit that
+    // Only what the operator changed is written: an unchanged value (a default
+    // included) is where it was read from or needs no entry, and a quit that
     // writes nothing never waits for the keyring.
     const QString values[3] = {notificationSettings.smtpPassword, readCommunity, writeCommunity};
     // A keyring that does not answer at once holds the quit up for a second at most.
@@ -136,8 +170,15 @@ void MainWindow::saveSecrets()
     for (int i = 0; i < 3; ++i) {
         if (values[i] == m_loadedSecrets[i])
             continue;
-        if (!secretStore->write(secretName(SettingsStore::SecretKeys[i]), values[i]))
-            qWarning() << "full_quit" << secretName(SettingsStore::SecretKeys[i]) << "could not be kept";
+        const SettingsStore::SecretKey &key = SettingsStore::SecretKeys[i];
+        // The keyring must give the value back before the file lets it go.
+        if (!m_secretsInFile && secretStore->write(secretName(key), values[i])
+            && secretStore->keyringHolds(secretName(key), values[i])) {
+            SettingsStore::removeClearSecret(settings, key);
+        } else {
+            SettingsStore::writeClearSecret(settings, key, values[i]);
+            qWarning() << "full_quit" << secretName(key) << "is kept in the settings file";
+        }
         m_loadedSecrets[i] = values[i];
     }
 }

@@ -68,7 +68,7 @@ static void setUpQuestion(QMessageBox &box, QMessageBox::Icon icon, const QStrin
     ok->setFocus();
 }
 
-bool confirmBox(bool *flag, int kind)
+bool confirmBox(bool *flag, int kind, const QString &note)
 {
     const Question *q = question(kind);
     if (!q)
@@ -76,8 +76,10 @@ bool confirmBox(bool *flag, int kind)
     if (flag)
         *flag = true;
     QMessageBox box;
-    setUpQuestion(box, QMessageBox::Question, QCoreApplication::translate("QObject", "XEL Dozidez"),
-                  confirmText(kind), confirmIconPath(kind));
+    setUpQuestion(box, note.isEmpty() ? QMessageBox::Question : QMessageBox::Warning,
+                  QCoreApplication::translate("QObject", "XEL Dozidez"),
+                  note.isEmpty() ? confirmText(kind) : note + QStringLiteral("\r\n") + confirmText(kind),
+                  confirmIconPath(kind));
     box.exec();
     if (flag)
         *flag = false;

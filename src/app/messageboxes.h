@@ -23,8 +23,9 @@ enum ConfirmKind {
 
 // Asks the question of `kind` (2 to 6) with OK and Cancel in a box titled
 // "XEL Dozidez"; `flag` (every caller passes &questionOpen) is true while the box
-// is open. True only on OK; another kind shows nothing and returns false.
-bool confirmBox(bool *flag, int kind);
+// is open. True only on OK; another kind shows nothing and returns false. A
+// `note` (what the answer costs) stands before the question, in a warning box.
+bool confirmBox(bool *flag, int kind, const QString &note = QString());
 
 // The same question without a nested event loop: the box opens and the call
 // returns at once; `onAnswer` gets true for OK when the operator closes it.

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHash>
 #include <QTimer>
 
@@ -124,6 +125,31 @@ bool writeWouldPrompt(int timeoutMs)
     return answer.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
+// Whether a keyring runs in this session already. Nothing is started to find
+// out: without a session bus address libdbus would launch a bus of its own,
+// and a call to a keyring service that is only activatable would start its
+// daemon; both would outlive the station.
+bool keyringRuns(QString *why)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))) {
+            *why = QStringLiteral("no session bus");
+            return false;
+        }
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) {
+        *why = QStringLiteral("the session bus cannot be reached");
+        return false;
+    }
+    for (const char *service : {"org.freedesktop.secrets", "org.kde.kwalletd6", "org.kde.kwalletd5"})
+        if (bus.interface()->isServiceRegistered(QString::fromLatin1(service)).value())
+            return true;
+    *why = QStringLiteral("no keyring service runs");
+    return false;
+}
+
 bool keyringMissing(const JobResult &r)
 {
     return !r.finished
@@ -141,6 +167,9 @@ SecretStore::SecretStore(const QString &service, QObject *parent)
 bool SecretStore::keyringAvailable() const
 {
 #ifdef DOZ_HAVE_KEYCHAIN
+    QString why;
+    if (keyringState() == Keyring::Unknown && !keyringRuns(&why))
+        fallBackToMemory(why);
     if (keyringState() == Keyring::Unknown) {
         auto *job = new QKeychain::ReadPasswordJob(m_service);
         job->setKey(QStringLiteral("keyring-probe"));
@@ -153,6 +182,31 @@ bool SecretStore::keyringAvailable() const
     return keyringState() == Keyring::Available;
 #else
     fallBackToMemory(QStringLiteral("built without keyring support"));
+    return false;
+#endif
+}
+
+bool SecretStore::keepsLasting() const
+{
+#ifdef DOZ_HAVE_KEYCHAIN
+    return keyringAvailable() && !writeWouldPrompt(m_timeoutMs);
+#else
+    return false;
+#endif
+}
+
+bool SecretStore::keyringHolds(const QString &key, const QString &value)
+{
+#ifdef DOZ_HAVE_KEYCHAIN
+    if (!keyringAvailable())
+        return false;
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(key);
+    const JobResult r = runJob(job, m_timeoutMs);
+    return r.finished && r.error == QKeychain::NoError && r.text == value;
+#else
+    Q_UNUSED(key)
+    Q_UNUSED(value)
     return false;
 #endif
 }

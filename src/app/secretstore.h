@@ -6,7 +6,8 @@
 // Keeps the station's secrets (the e-mail password "smtp_password", the SNMP
 // communities "readCommunity" and "writeCommunity") in the system keyring under
 // one service name. Where no keyring service runs, the values are kept in memory
-// for the running session only, and one warning says so. Secrets are never logged.
+// for the running session only, and one warning says so; keepsLasting() tells
+// the caller, which then keeps them elsewhere. Secrets are never logged.
 //
 // The keyring works asynchronously; every call here waits for its answer in a
 // local event loop, at most timeoutMs(), so timers and sockets are served meanwhile.
@@ -25,7 +26,13 @@ public:
     // Removes `key`; true also when there was nothing to remove.
     bool remove(const QString &key);
     // True while the system keyring answers; false once the session fell back to memory.
+    // A keyring is only used where one runs already: none is started.
     bool keyringAvailable() const;
+    // True when a value written now outlives the session: a keyring runs and
+    // takes it without asking anyone (it has an unlocked default collection).
+    bool keepsLasting() const;
+    // Whether the keyring itself (not this session's memory) holds `value` under `key`.
+    bool keyringHolds(const QString &key, const QString &value);
 
     QString service() const { return m_service; }
     int timeoutMs() const { return m_timeoutMs; }

@@ -205,6 +205,18 @@ QString clearSecret(QSettings &s, const SecretKey &secret, bool *found)
     return value;
 }
 
+void writeClearSecret(QSettings &s, const SecretKey &secret, const QString &value)
+{
+    // The file is the owner's alone before the secret goes in (a rewrite keeps
+    // the mode of the file it replaces).
+    s.sync();
+    if (QFile::exists(s.fileName()))
+        QFile::setPermissions(s.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    s.beginGroup(QLatin1String(secret.group));
+    s.setValue(QLatin1String(secret.key), value);
+    s.endGroup();
+}
+
 void removeClearSecret(QSettings &s, const SecretKey &secret)
 {
     s.beginGroup(QLatin1String(secret.group));

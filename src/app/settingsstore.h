@@ -51,8 +51,9 @@ QStringList readBackupDirs(QSettings &s, const QString &fallback);
 void writeBackupDirs(QSettings &s, const QStringList &dirs);
 
 // Group/key pairs of the secrets. Such a value found in the clear in the store
-// (an older station wrote the password there) is read once, moved to the keyring
-// and then removed from the store.
+// (an older station wrote the password there, or no keyring kept it) is moved
+// to the keyring and removed from the store once the keyring gives it back;
+// where no keyring keeps secrets they are written here, owner-only.
 struct SecretKey
 {
     const char *group;
@@ -61,6 +62,7 @@ struct SecretKey
 };
 extern const SecretKey SecretKeys[3]; // password, read community, write community
 QString clearSecret(QSettings &s, const SecretKey &secret, bool *found);
+void writeClearSecret(QSettings &s, const SecretKey &secret, const QString &value);
 void removeClearSecret(QSettings &s, const SecretKey &secret);
 // Writes the store out and, while it still holds a secret in the clear (where no
 // keyring takes it), makes its file readable and writable by the owner only.

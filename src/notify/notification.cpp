@@ -212,6 +212,12 @@ void Notification::saveNotificationSettings()
     m_settings.smtpRecipient = ui->lineEdit_SMTPRecipient->text().trimmed();
 }
 
+void Notification::showNote(const QString &text)
+{
+    if (!text.isEmpty())
+        ui->labelStatus->setText(text);
+}
+
 void Notification::on_pushButtonSMSSave_clicked()
 {
     const QString problem = checkInput();

@@ -28,6 +28,8 @@ public:
 
     // Copies the widgets into the record.
     void saveNotificationSettings();
+    // A note in the dialog's status line (nothing for an empty text).
+    void showNote(const QString &text);
     // Empty when the widgets hold usable values, else why not: a phone number
     // that is not digits with one leading "+", or an e-mail account with a line
     // break, several recipients or a bad port.

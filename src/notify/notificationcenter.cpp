@@ -120,6 +120,9 @@ void NotificationCenter::openDialog()
     connect(dialog, &Notification::sgnEnableMail, m_window, &MainWindow::sltEnableMail);
     connect(m_window, &MainWindow::closeFlg_connect, dialog, &Notification::verf_flg_connect);
     connect(dialog, &Notification::searchFinished, this, &NotificationCenter::connectAtPort);
+    // Where the password typed here goes into the settings file, the dialog
+    // says so, once a session.
+    dialog->showNote(m_window->takeSecretsNote());
     dialog->show();
 }
 

@@ -8,9 +8,12 @@
 #include <QHash>
 #include <QSemaphore>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
+
+#include <sqlite3.h>
 
 #include "store/storerows.h"
 #include "store/storeschema.h"
@@ -26,6 +29,9 @@ constexpr int commitLimitMs = 1000;
 constexpr int cleanupChunkRows = 4000;
 
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+int defaultRetryLimit = insertDatabaseThread::defaultRetryLimit;
+int defaultResumeQuietMs = insertDatabaseThread::defaultResumeQuietMs;
 
 } // namespace
 
@@ -57,39 +63,69 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
     return result;
 }
 
-// The prepared statements of the event inserts, one per statement text.
+// The prepared statements of the event inserts, one per statement text. They
+// are the engine's own statements on the connection's handle: the rows are
+// bound straight from their values, without the SQL module's conversions.
 class insertDatabaseThread::Prepared
 {
 public:
     ~Prepared() { clear(); }
-    // The prepared query for `text`, or null with the driver's error.
-    QSqlQuery *get(QSqlDatabase &db, const QString &text, QString *error)
+    // The prepared statement for `text`, or null with the engine's error.
+    sqlite3_stmt *get(QSqlDatabase &db, const QString &text, QString *error)
     {
-        if (QSqlQuery *q = m_queries.value(text))
-            return q;
-        auto *q = new QSqlQuery(db);
-        if (!q->prepare(text)) {
-            *error = q->lastError().text();
-            delete q;
+        // Inserts of one shape share their text: most are found without hashing it.
+        if (m_last && text.constData() == m_lastText.constData())
+            return m_last;
+        sqlite3_stmt *s = m_statements.value(text);
+        if (s) {
+            m_lastText = text;
+            m_last = s;
+            return s;
+        }
+        sqlite3 *handle = handleOf(db);
+        if (!handle) {
+            *error = db.lastError().text();
             return nullptr;
         }
-        m_queries.insert(text, q);
-        return q;
+        s = nullptr;
+        if (sqlite3_prepare_v3(handle, text.toUtf8().constData(), -1,
+                               SQLITE_PREPARE_PERSISTENT, &s, nullptr)
+            != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_finalize(s);
+            return nullptr;
+        }
+        m_statements.insert(text, s);
+        m_lastText = text;
+        m_last = s;
+        return s;
     }
-    // Ends every statement, so that a ROLLBACK or COMMIT finds none in progress.
-    void finish()
-    {
-        for (QSqlQuery *q : std::as_const(m_queries))
-            q->finish();
-    }
+    // Every statement is reset after its step: none is left in progress, so a
+    // ROLLBACK or COMMIT never finds one.
+    void finish() {}
     void clear()
     {
-        qDeleteAll(m_queries);
-        m_queries.clear();
+        for (sqlite3_stmt *s : std::as_const(m_statements))
+            sqlite3_finalize(s);
+        m_statements.clear();
+        m_lastText.clear();
+        m_last = nullptr;
     }
 
 private:
-    QHash<QString, QSqlQuery *> m_queries;
+    static sqlite3 *handleOf(QSqlDatabase &db)
+    {
+        if (!db.isOpen() || !db.driver())
+            return nullptr;
+        const QVariant v = db.driver()->handle();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        return *static_cast<sqlite3 *const *>(v.constData());
+    }
+
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QString m_lastText; // the text of m_last, shared with the statements of its shape
+    sqlite3_stmt *m_last = nullptr;
 };
 
 namespace {
@@ -100,14 +136,43 @@ qint64 eventsIn(const SqlStatement &statement)
     return qMax<qint64>(1, statement.values.size() / 4);
 }
 
-bool execOne(QSqlQuery *q, const SqlStatement &statement, QString *error)
+bool execOne(sqlite3_stmt *s, const SqlStatement &statement, QString *error)
 {
-    for (int i = 0; i < statement.values.size(); ++i)
-        q->bindValue(i, statement.values.at(i));
-    if (q->exec())
-        return true;
-    *error = q->lastError().text();
-    return false;
+    int rc = SQLITE_OK;
+    for (int i = 0; i < statement.values.size() && rc == SQLITE_OK; ++i) {
+        const QVariant &v = statement.values.at(i);
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());
+            break;
+        case QMetaType::QString: {
+            // The text lives in the statement's values until the step is done.
+            const QString &text = *static_cast<const QString *>(v.constData());
+            rc = sqlite3_bind_text16(s, i + 1, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+            break;
+        }
+        default:
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(s, i + 1);
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(s, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(s);
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    if (!ok)
+        *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s)));
+    sqlite3_reset(s);
+    return ok;
 }
 
 } // namespace
@@ -189,12 +254,18 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
         m_dropped += eventsIn(m_kept.back());
         m_kept.pop_back();
     }
+    setKept(m_keptEvents);
     m_dirty = false;
     m_lastError = error;
     m_sinceRetry.start();
     if (!m_failing) {
         m_failing = true;
-        emit storingFailed(error, int(m_keptEvents));
+        // A failure soon after storing resumed belongs to the incident already told.
+        if (m_incident)
+            qWarning() << "insertDatabaseThread" << "storing stopped again," << m_keptEvents << "events kept:" << error;
+        else
+            emit storingFailed(error, int(m_keptEvents));
+        m_incident = true;
     }
     if (!m_limitReported && (m_keptEvents >= m_retryLimit || m_dropped > 0)) {
         m_limitReported = true;
@@ -215,6 +286,27 @@ void insertDatabaseThread::keep(const SqlStatement &statement, const QString &er
     }
     m_kept.push_back(statement);
     m_keptEvents += events;
+    setKept(m_keptEvents);
+}
+
+void insertDatabaseThread::setKept(qint64 events)
+{
+    m_keptShown.storeRelaxed(events);
+}
+
+// The incident ends, and is told as ended once, when storing has worked for
+// the quiet time since it last resumed.
+void insertDatabaseThread::endIncidentIfQuiet()
+{
+    if (!m_incident || m_failing || m_sinceRecovery.elapsed() < m_resumeQuietMs)
+        return;
+    const int written = int(m_recovered);
+    const int dropped = int(m_dropped);
+    m_incident = false;
+    m_recovered = 0;
+    m_dropped = 0;
+    m_limitReported = false;
+    emit storingResumed(written, dropped);
 }
 
 void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement)
@@ -224,7 +316,7 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
         return;
     }
     QString error;
-    QSqlQuery *q = db.isOpen() ? prepared.get(db, statement.text, &error) : nullptr;
+    sqlite3_stmt *q = db.isOpen() ? prepared.get(db, statement.text, &error) : nullptr;
     if (q && execOne(q, statement, &error)) {
         m_uncommitted.append(statement);
         return;
@@ -256,7 +348,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         qint64 events = 0;
         size_t statements = 0;
         for (auto it = m_kept.cbegin(); ok && it != m_kept.cend() && events < partEvents; ++it, ++statements) {
-            QSqlQuery *insert = prepared.get(db, it->text, &error);
+            sqlite3_stmt *insert = prepared.get(db, it->text, &error);
             ok = insert && execOne(insert, *it, &error);
             events += eventsIn(*it);
         }
@@ -274,18 +366,19 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         }
         m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(statements));
         m_keptEvents -= events;
+        setKept(m_keptEvents);
         m_recovered += events;
         truncateWal(db);
     }
-    const int written = int(m_recovered);
     m_keptEvents = 0;
-    m_recovered = 0;
-    m_dropped = 0;
+    setKept(0);
     m_failing = false;
-    m_limitReported = false;
     m_dirty = false;
     q.exec(QStringLiteral("BEGIN;"));
-    emit storingResumed(written);
+    m_sinceRecovery.start();
+    if (m_resumeQuietMs > 0)
+        qWarning() << "insertDatabaseThread" << "storing resumed," << m_recovered << "kept events written";
+    endIncidentIfQuiet();
     return true;
 }
 
@@ -305,6 +398,9 @@ void insertDatabaseThread::run()
             if (m_failing) {
                 const int retryIn = qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed()));
                 wait = wait < 0 ? retryIn : qMin(wait, retryIn);
+            } else if (m_incident) {
+                const int quietIn = qMax(0, m_resumeQuietMs - int(m_sinceRecovery.elapsed()));
+                wait = wait < 0 ? quietIn : qMin(wait, quietIn);
             }
             const bool got = m_queue->takeAll(&batch, wait);
             if (!db.isValid())
@@ -313,6 +409,7 @@ void insertDatabaseThread::run()
                 commitIfDirty(db, prepared);
             if (m_failing && m_sinceRetry.elapsed() >= m_retryIntervalMs)
                 retryKept(db, prepared);
+            endIncidentIfQuiet();
             if (!got)
                 continue;
         } else if (m_dirty && sinceChange.elapsed() >= commitLimitMs) {
@@ -366,7 +463,18 @@ void insertDatabaseThread::run()
     }
 }
 
-EventStore::EventStore(QObject *parent) : QObject(parent)
+void EventStore::setDefaultRetryLimit(int events)
+{
+    defaultRetryLimit = events;
+}
+
+void EventStore::setDefaultResumeQuietMs(int ms)
+{
+    defaultResumeQuietMs = ms;
+}
+
+EventStore::EventStore(QObject *parent)
+    : QObject(parent), m_retryLimit(defaultRetryLimit), m_resumeQuietMs(defaultResumeQuietMs)
 {
     qRegisterMetaType<SqlStatement>();
 }
@@ -391,6 +499,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     m_thread = new insertDatabaseThread(&m_queue, m_connection);
     m_thread->setRetryLimit(m_retryLimit);
     m_thread->setRetryIntervalMs(m_retryIntervalMs);
+    m_thread->setResumeQuietMs(m_resumeQuietMs);
     m_thread->setWalLimitBytes(m_walLimit);
     connect(m_thread, &insertDatabaseThread::storingFailed, this, &EventStore::storingFailed);
     connect(m_thread, &insertDatabaseThread::storingResumed, this, &EventStore::storingResumed);
@@ -420,14 +529,31 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     }
 
     const QString connection = m_connection;
+    const int busyTimeoutMs = m_busyTimeoutMs;
     run([&](QSqlDatabase &) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setHostName(QStringLiteral("NameDataBase"));
         db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (!db.open()) {
             result.status = OpenFailed;
             result.error = db.lastError().text();
             return;
+        }
+        // A file that another program holds in a write transaction would refuse
+        // every event: found here, before anything in it is changed.
+        if (!fresh) {
+            QSqlQuery probe(db);
+            const bool taken = probe.exec(QStringLiteral("BEGIN IMMEDIATE;"));
+            const QString code = probe.lastError().nativeErrorCode();
+            // SQLITE_BUSY or SQLITE_LOCKED; other errors are the schema check's.
+            if (!taken && (code == QLatin1String("5") || code == QLatin1String("6"))) {
+                result.status = Unusable;
+                result.error = QStringLiteral("\"%1\" is locked by another program: %2")
+                                   .arg(fileName, probe.lastError().text());
+                return;
+            }
+            probe.exec(QStringLiteral("ROLLBACK;"));
         }
         QString error;
         bool otherVersion = false;

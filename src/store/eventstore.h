@@ -37,9 +37,13 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 //
 // An event insert or a commit that fails (a full disk, a file that went away)
 // loses nothing: the events since the last good commit are kept in memory, in
-// order, and written again once a second until the database takes them; the
-// thread says so once when storing stops and once when it resumes. Only when
-// `retryLimit()` events are kept does it give up (storingLimitReached).
+// order, and written again once a second until the database takes them. One
+// incident is told once: storingFailed when storing first stops, and
+// storingResumed only once storing has gone on without a failure for
+// resumeQuietMs(), so that a nearly full disk that takes and refuses events by
+// turns is not reported at every retry. At `retryLimit()` kept events the
+// newest beyond the bound are dropped and counted (storingLimitReached once);
+// the thread goes on trying to write the kept ones.
 // After each commit the write-ahead log is checkpointed and truncated once it
 // has grown past walLimitBytes(), so it stays small under any load.
 class insertDatabaseThread : public QThread
@@ -48,6 +52,7 @@ class insertDatabaseThread : public QThread
 public:
     static constexpr int defaultRetryLimit = 1000000;
     static constexpr qint64 defaultWalLimitBytes = 4 * 1024 * 1024;
+    static constexpr int defaultResumeQuietMs = 5000;
 
     insertDatabaseThread(StatementQueue *queue, const QString &connectionName);
 
@@ -57,6 +62,7 @@ public:
     void setRetryLimit(int events) { m_retryLimit = events; }
     int retryLimit() const { return m_retryLimit; }
     void setRetryIntervalMs(int ms) { m_retryIntervalMs = ms; }
+    void setResumeQuietMs(int ms) { m_resumeQuietMs = ms; }
     void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; }
     qint64 walLimitBytes() const { return m_walLimit; }
 
@@ -64,13 +70,16 @@ public:
     // kept event written, and the driver's error when not.
     bool finalCommitOk() const { return m_finalOk; }
     QString finalCommitError() const { return m_finalError; }
+    // Events that wait in memory for the database now; readable from any thread.
+    qint64 keptEvents() const { return m_keptShown.loadRelaxed(); }
 
 signals:
     // Events could not be stored; `kept` of them wait in memory.
     void storingFailed(const QString &error, int kept);
-    // The database takes events again; `written` kept events are in the file.
-    void storingResumed(int written);
-    // `kept` events wait and no more can be kept.
+    // The database takes events again; `written` kept events are in the file,
+    // `dropped` newer ones were lost at the bound.
+    void storingResumed(int written, int dropped);
+    // `kept` events wait and no more can be kept: newer ones are dropped.
     void storingLimitReached(const QString &error, int kept);
 
 protected:
@@ -85,18 +94,24 @@ private:
     bool retryKept(QSqlDatabase &db, Prepared &prepared);
     void checkpointIfLarge(QSqlDatabase &db);
     void truncateWal(QSqlDatabase &db);
+    void setKept(qint64 events);
+    void endIncidentIfQuiet();
 
     StatementQueue *m_queue;
     QString m_connection;
     bool m_dirty = false;
     int m_retryLimit = defaultRetryLimit;
     int m_retryIntervalMs = 1000;
+    int m_resumeQuietMs = defaultResumeQuietMs;
     qint64 m_walLimit = defaultWalLimitBytes;
     QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
     std::deque<SqlStatement> m_kept;   // inserts waiting for the database, oldest first
     qint64 m_keptEvents = 0;           // the events (rows) they hold
-    qint64 m_recovered = 0;            // kept events written since storing stopped
+    qint64 m_recovered = 0;            // kept events written since the incident began
+    QAtomicInteger<qint64> m_keptShown;
     bool m_failing = false;
+    bool m_incident = false;           // told as failed, not yet as resumed
+    QElapsedTimer m_sinceRecovery;     // storing works again since
     bool m_limitReported = false;
     qint64 m_dropped = 0;
     QString m_lastError;
@@ -117,7 +132,8 @@ public:
         CreateFailed,  // a new file could not be given its tables
         VersionFailed, // the version table could not be created (not a database?)
         UpgradeFailed, // the schema check or upgrade failed
-        Unusable       // a folder, a read-only or truncated file, no database at all
+        Unusable       // a folder, a read-only or truncated file, no database at all,
+                       // a file another program holds in a write transaction
     };
     struct OpenResult
     {
@@ -170,6 +186,17 @@ public:
     // Take effect at the next open().
     void setRetryLimit(int events) { m_retryLimit = events; }
     void setRetryIntervalMs(int ms) { m_retryIntervalMs = ms; }
+    void setResumeQuietMs(int ms) { m_resumeQuietMs = ms; }
+    // How long a statement waits for a lock that another program holds (the
+    // write lock tried at open() included) before it fails.
+    void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
+    // The bound a store starts with (the station's: one million); for tests
+    // that reach it with a small number.
+    static void setDefaultRetryLimit(int events);
+    // The quiet time a store starts with (see insertDatabaseThread).
+    static void setDefaultResumeQuietMs(int ms);
+    // Events waiting in memory for the database (see insertDatabaseThread).
+    qint64 keptEvents() const { return m_thread ? m_thread->keptEvents() : 0; }
     // The write-ahead log's size that makes a commit checkpoint and truncate it
     // (0: never; the log then grows under sustained load).
     void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; }
@@ -181,7 +208,7 @@ signals:
     // Relayed from the database thread (see insertDatabaseThread), delivered on
     // the thread that owns the store.
     void storingFailed(const QString &error, int kept);
-    void storingResumed(int written);
+    void storingResumed(int written, int dropped);
     void storingLimitReached(const QString &error, int kept);
 
 private:
@@ -194,8 +221,10 @@ private:
     QAtomicInt m_stopCheckpoints;
     QString m_fileName;
     QString m_connection;
-    int m_retryLimit = insertDatabaseThread::defaultRetryLimit;
+    int m_retryLimit;
     int m_retryIntervalMs = 1000;
+    int m_resumeQuietMs;
+    int m_busyTimeoutMs = 5000;
     qint64 m_walLimit = insertDatabaseThread::defaultWalLimitBytes;
     bool m_finalOk = true;
     QString m_finalError;

@@ -135,18 +135,24 @@ void MainWindow::xelConfigLoad()
         addGeneralMessage(text);
         showStorageBox(QMessageBox::Critical, tr("Error"), text);
     });
-    connect(&database, &EventStore::storingResumed, this, [this](int written) {
-        const QString text = tr("Events are stored in the database again; %1 kept events were written.").arg(written);
+    connect(&database, &EventStore::storingResumed, this, [this](int written, int dropped) {
+        QString text = tr("Events are stored in the database again; %1 kept events were written.").arg(written);
+        if (dropped > 0)
+            text += QStringLiteral("\r\n") + tr("%1 newer events could not be kept and are lost.").arg(dropped);
         qCritical() << "insertDatabaseThread" << text;
         addGeneralMessage(text);
-        showStorageBox(QMessageBox::Information, tr("XEL Dozidez"), text);
+        showStorageBox(dropped > 0 ? QMessageBox::Warning : QMessageBox::Information, tr("XEL Dozidez"), text);
     });
+    // At the bound the newest events are dropped and counted; the station goes
+    // on monitoring and keeps trying to write what it holds.
     connect(&database, &EventStore::storingLimitReached, this, [this](const QString &error, int kept) {
-        const QString text = tr("%1 events could not be stored and no more can be kept; the station stops.")
+        const QString text = tr("%1 events wait to be stored and no more can be kept: newer events are lost "
+                                "until the database accepts events again.")
                                  .arg(kept)
             + QStringLiteral("\r\n") + error;
+        qCritical() << "insertDatabaseThread" << text;
         addGeneralMessage(text);
-        fatalFailure("run", tr("Error insert to the database"), text);
+        showStorageBox(QMessageBox::Critical, tr("Error"), text);
     });
 
     const EventStore::OpenResult opened = database.open(QDir::current().filePath(databaseFile));

@@ -5,15 +5,26 @@
 
 namespace {
 
-// The "logdata" insert of `count` rows from `rows`, starting at `first`.
+// The "logdata" insert text of `count` rows.
+QString eventRowsText(int count)
+{
+    QString text = QStringLiteral("INSERT INTO logdata( id, date, type, channel)VALUES(?, ?, ?, ?)");
+    text.reserve(text.size() + count * 15);
+    for (int i = 1; i < count; ++i)
+        text += QStringLiteral(",(?, ?, ?, ?)");
+    text += QLatin1Char(';');
+    return text;
+}
+
+// The "logdata" insert of `count` rows from `rows`, starting at `first`. The
+// texts of the usual sizes are made once and shared by every statement.
 SqlStatement eventRowsInsert(const QList<EventRow> &rows, qsizetype first, int count)
 {
+    static const QString one = eventRowsText(1);
+    static const QString eight = eventRowsText(8);
+    static const QString thirtyTwo = eventRowsText(32);
     SqlStatement s;
-    s.text = QStringLiteral("INSERT INTO logdata( id, date, type, channel)VALUES(?, ?, ?, ?)");
-    s.text.reserve(s.text.size() + count * 15);
-    for (int i = 1; i < count; ++i)
-        s.text += QStringLiteral(",(?, ?, ?, ?)");
-    s.text += QLatin1Char(';');
+    s.text = count == 1 ? one : count == 8 ? eight : count == 32 ? thirtyTwo : eventRowsText(count);
     s.values.reserve(count * 4);
     for (qsizetype i = first; i < first + count; ++i) {
         const EventRow &r = rows.at(i);
@@ -26,7 +37,12 @@ SqlStatement eventRowsInsert(const QList<EventRow> &rows, qsizetype first, int c
 
 SqlStatement eventInsertStatement(qint64 id, const QString &date, int type, int channel)
 {
-    return eventRowsInsert({EventRow{id, date, type, channel}}, 0, 1);
+    static const QString text = eventRowsText(1);
+    SqlStatement s;
+    s.text = text;
+    s.values.reserve(4);
+    s.values << id << date << type << channel;
+    return s;
 }
 
 QList<SqlStatement> eventInsertStatements(const QList<EventRow> &rows)
@@ -47,7 +63,9 @@ QList<SqlStatement> eventInsertStatements(const QList<EventRow> &rows)
 
 void StatementQueue::put(const SqlStatement &statement)
 {
-    putAll({statement});
+    DbTask task;
+    task.statement = statement;
+    putTask(std::move(task));
 }
 
 void StatementQueue::putTask(DbTask task)

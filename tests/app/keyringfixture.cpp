@@ -87,6 +87,13 @@ QString KeyringFixture::start(Unlock unlock, const QStringList &programs, bool a
                  QStringLiteral("XDG_CONFIG_HOME=") + path(QStringLiteral("config")),
                  QStringLiteral("XDG_RUNTIME_DIR=") + path(QStringLiteral("run"))};
     bool started = false;
+    if (unlock == NoDaemon) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+        qputenv("XDG_RUNTIME_DIR", path(QStringLiteral("run")).toUtf8());
+        g_previous = qInstallMessageHandler(recordMessage);
+        m_recording = true;
+        return QString();
+    }
     if (unlock == Unlocked) {
         // The unlock password comes on stdin; a redirection (not a pipe) keeps the
         // daemon in the shell's own process, so stopping the PID stops the daemon.

@@ -12,7 +12,8 @@
 class KeyringFixture
 {
 public:
-    enum Unlock { Unlocked, NeverUnlocked };
+    // NoDaemon: the bus alone; a keyring daemon runs only if the bus starts one.
+    enum Unlock { Unlocked, NeverUnlocked, NoDaemon };
 
     KeyringFixture() = default;
     ~KeyringFixture();

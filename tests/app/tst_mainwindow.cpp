@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -20,6 +22,7 @@
 #include "app/settingdialog.h"
 #include "modaldriver.h"
 #include "mount.h"
+#include "notify/notification.h"
 #include "peerprocess.h"
 #include "stationports_test.h"
 #include "store/devicetab.h"
@@ -30,6 +33,21 @@
 #include "xel/xelform.h"
 
 namespace {
+
+// One number that a query on the working folder's database gives.
+int sqliteCount(const QString &sql)
+{
+    int value = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("countcheck"));
+        db.setDatabaseName(QDir::current().filePath(QStringLiteral("database.db3")));
+        QSqlQuery q(db);
+        if (db.open() && q.exec(sql) && q.next())
+            value = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("countcheck"));
+    return value;
+}
 
 QImage picture(const QIcon &icon)
 {
@@ -53,12 +71,15 @@ private slots:
     void storedMailOnShowsActiveIcon();
     void quitDeclinedWritesNothing();
     void quitWritesSettingsWithoutSecrets();
+    void typedSecretsOutliveTheSessionWithoutKeyring();
     void closeHidesAndTrayToggles();
     void sidePanel();
     void treeExpansionAndDelete();
     void historyExport();
     void historyExportFailuresAreReported_data();
     void historyExportFailuresAreReported();
+    void historyExportAddsTheSuffix_data();
+    void historyExportAddsTheSuffix();
     void tickBlinksAndSchedulesCopies();
     void settingsChangeAppliesIconSize();
     void xelFormUsesCommonInterval();
@@ -69,6 +90,7 @@ private slots:
     void historyActionBringsPagesBack();
     void quitWritesWhatIsQueued();
     void fullDiskIsToldAndQuitSaysSo();
+    void atTheBoundTheStationGoesOn();
 
 private:
     QString configFile() const
@@ -283,6 +305,39 @@ void tst_MainWindow::quitWritesSettingsWithoutSecrets()
     QVERIFY(!s.contains(QStringLiteral("MainWindow/DatabaseWork/store_datebase")));
 }
 
+// No keyring runs here: a password and a community typed in the station are
+// kept in the settings file, owner-only, and are there at the next start. The
+// notification dialog and the log say so once.
+void tst_MainWindow::typedSecretsOutliveTheSessionWithoutKeyring()
+{
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^loadSettings No keyring keeps passwords")));
+        MainWindow w(nullptr, freePorts());
+        QCOMPARE(w.notificationSettings.smtpPassword, QString());
+        for (int opening = 0; opening < 2; ++opening) {
+            w.modemWork();
+            QVERIFY(w.notificationDialog);
+            auto *status = w.notificationDialog->findChild<QLabel *>(QStringLiteral("labelStatus"));
+            QVERIFY(status);
+            QCOMPARE(status->text().contains(QStringLiteral("settings file")), opening == 0);
+            w.notificationDialog->close();
+        }
+        w.notificationSettings.smtpPassword = QStringLiteral("typed-pw");
+        w.readCommunity = QStringLiteral("typed-read");
+        ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
+        w.full_quit();
+        QVERIFY(driver.finished());
+    }
+    QCOMPARE(QFile::permissions(configFile()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                                  | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^loadSettings No keyring keeps passwords")));
+    MainWindow w(nullptr, freePorts());
+    QCOMPARE(w.notificationSettings.smtpPassword, QStringLiteral("typed-pw"));
+    QCOMPARE(w.readCommunity, QStringLiteral("typed-read"));
+    QCOMPARE(w.writeCommunity, QStringLiteral("private"));
+}
+
 void tst_MainWindow::closeHidesAndTrayToggles()
 {
     MainWindow w(nullptr, freePorts());
@@ -444,6 +499,43 @@ void tst_MainWindow::historyExportFailuresAreReported()
     QVERIFY(!w.exportHistory(target));
     QVERIFY(driver.finished());
     QCOMPARE(shown, title);
+}
+
+void tst_MainWindow::historyExportAddsTheSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("the name offered") << QString() << QStringLiteral("History.txt");
+    QTest::newRow("a name without suffix") << QStringLiteral("Events") << QStringLiteral("Events.txt");
+    QTest::newRow("a suffix of its own") << QStringLiteral("Events.log") << QStringLiteral("Events.log");
+}
+
+// "Export" saves under the name typed, with the filter's ".txt" where no
+// suffix was typed.
+void tst_MainWindow::historyExportAddsTheSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    MainWindow w(nullptr, freePorts());
+    auto *e = new LogEntry;
+    e->time = QStringLiteral("<05.03.2021 14:07:33> ");
+    e->source = QStringLiteral("Site\\Gate");
+    e->text = QStringLiteral(" - E1 Port 2 failed");
+    w.historyModel.addEntry(e);
+    w.historyModel.refresh();
+    ModalDriver driver({[&](QWidget *dialog) {
+        if (!typed.isEmpty()) {
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(typed);
+        }
+        QTest::keyClick(dialog, Qt::Key_Return);
+    }});
+    w.slotHistPrint();
+    QVERIFY(driver.finished());
+    QVERIFY2(QFileInfo(written).size() > 0, qPrintable(QDir::current().entryList(QDir::Files).join(QLatin1Char(' '))));
+    QCOMPARE(QDir::current().entryList({QStringLiteral("History*"), QStringLiteral("Events*")}, QDir::Files),
+             QStringList{written});
 }
 
 void tst_MainWindow::tickBlinksAndSchedulesCopies()
@@ -711,9 +803,25 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
         QVERIFY(box);
         box->close();
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^full_quit \"Error work with the database.*could not be stored")));
-        ModalDriver driver({[](QWidget *b) { qobject_cast<QMessageBox *>(b)->button(QMessageBox::Ok)->click(); }});
+        // The question says how many events wait and that they will be lost;
+        // after OK the station tries once more and says what it could not store.
+        const qint64 waiting = w.database.keptEvents();
+        QVERIFY(waiting > 0);
+        QString question, report;
+        ModalDriver driver({[&](QWidget *b) {
+                                question = qobject_cast<QMessageBox *>(b)->text();
+                                qobject_cast<QMessageBox *>(b)->button(QMessageBox::Ok)->click();
+                            },
+                            [&](QWidget *b) {
+                                report = qobject_cast<QMessageBox *>(b)->text();
+                                qobject_cast<QMessageBox *>(b)->button(QMessageBox::Ok)->click();
+                            }});
         w.full_quit();
         QVERIFY(driver.finished());
+        QVERIFY2(question.contains(QStringLiteral("%1 events wait").arg(waiting)) && question.contains(QStringLiteral("lost"))
+                     && question.endsWith(QStringLiteral("Quit the application?")),
+                 qPrintable(question));
+        QVERIFY2(report.contains(QStringLiteral("could not be stored")), qPrintable(report));
     }
     // Every event from before the recovery is in the file.
     {
@@ -727,6 +835,75 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
         QCOMPARE(q.value(0).toInt(), postedBeforeResume);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fullcheck"));
+    QDir::setCurrent(m_work->path());
+    QVERIFY(fs.unmount());
+}
+
+// At the bound of kept events (small here) the station does not end: it drops
+// the newest beyond the bound, counts them, tells the operator once, goes on
+// monitoring and writes what it kept once the disk has room. Needs root.
+void tst_MainWindow::atTheBoundTheStationGoesOn()
+{
+    const QString point = m_work->filePath(QStringLiteral("fs"));
+    QVERIFY(QDir().mkpath(point));
+    Mount fs;
+    if (!fs.tmpfs(point, QStringLiteral("2m")))
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
+    const auto leave = qScopeGuard([this] {
+        QDir::setCurrent(m_work->path());
+        EventStore::setDefaultRetryLimit(insertDatabaseThread::defaultRetryLimit);
+        EventStore::setDefaultResumeQuietMs(insertDatabaseThread::defaultResumeQuietMs);
+    });
+    QVERIFY(QDir::setCurrent(point));
+    EventStore::setDefaultRetryLimit(2000);
+    EventStore::setDefaultResumeQuietMs(200);
+    const auto boxes = [](const QString &text) {
+        QList<QMessageBox *> found;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(top);
+            if (box && box->objectName() == QLatin1String("storageBox") && box->isVisible() && box->text().contains(text))
+                found << box;
+        }
+        return found;
+    };
+    int posted = 0;
+    int dropped = 0;
+    {
+        MainWindow w(nullptr, freePorts());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*cannot be stored")));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*no more can be kept")));
+        QVERIFY(fillFileSystem(QStringLiteral("filler")));
+        for (int round = 0; round < 100 && boxes(QStringLiteral("no more can be kept")).isEmpty(); ++round) {
+            for (int i = 0; i < 500; ++i, ++posted)
+                w.insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+            QTest::qWait(30);
+        }
+        QCOMPARE(boxes(QStringLiteral("no more can be kept")).size(), 1);
+        QVERIFY(boxes(QStringLiteral("no more can be kept")).first()->text().contains(QStringLiteral("2000 events wait")));
+        // More events beyond the bound: dropped and counted, told no second time.
+        for (int i = 0; i < 3000; ++i, ++posted)
+            w.insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+        QTest::qWait(300);
+        QCOMPARE(boxes(QStringLiteral("no more can be kept")).size(), 1);
+        QCOMPARE(w.database.keptEvents(), qint64(2000));
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*stored in the database again")));
+        QVERIFY(QFile::remove(QStringLiteral("filler")));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes(QStringLiteral("stored in the database again")).size(), 1, 10000);
+        const QString resumed = boxes(QStringLiteral("stored in the database again")).first()->text();
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+) newer events")).match(resumed);
+        QVERIFY2(m.hasMatch(), qPrintable(resumed));
+        dropped = m.captured(1).toInt();
+        QVERIFY(dropped >= 3000);
+        ModalDriver driver({[](QWidget *b) { qobject_cast<QMessageBox *>(b)->button(QMessageBox::Ok)->click(); }});
+        w.full_quit();
+        QVERIFY(driver.finished());
+        for (QMessageBox *box : boxes(QString()))
+            box->close();
+    }
+    // Every event but the dropped ones is in the file: the oldest were kept.
+    QCOMPARE(sqliteCount(QStringLiteral("SELECT count(*) FROM logdata WHERE id = 0")), posted - dropped);
+    QCOMPARE(sqliteCount(QStringLiteral("SELECT max(channel) FROM logdata WHERE id = 0")), posted - dropped - 1);
     QDir::setCurrent(m_work->path());
     QVERIFY(fs.unmount());
 }

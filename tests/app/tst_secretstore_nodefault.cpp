@@ -90,6 +90,39 @@ private slots:
             QVERIFY2(!w.contains(QStringLiteral("s3cret")), qPrintable(w));
     }
 
+    // An older settings file's password and communities stay in the file,
+    // readable by its owner only, while the keyring cannot keep them: the
+    // next start still polls with the stored community.
+    void clearSecretsStayWhereTheKeyringCannotKeepThem()
+    {
+        QTemporaryDir config;
+        QTemporaryDir work;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        const QString file = config.filePath(QStringLiteral("Orvantis/rirozaravo.conf"));
+        {
+            QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+            s.setValue(QStringLiteral("MainWindow/ModemWork/smtp_password"), QStringLiteral("old-pw"));
+            s.setValue(QStringLiteral("MainWindow/readCommunity"), QStringLiteral("old-read"));
+            s.setValue(QStringLiteral("MainWindow/writeCommunity"), QStringLiteral("old-write"));
+        }
+        const QString oldDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        for (int start = 0; start < 2; ++start) {
+            MainWindow w(nullptr, freePorts());
+            QCOMPARE(w.notificationSettings.smtpPassword, QStringLiteral("old-pw"));
+            QCOMPARE(w.readCommunity, QStringLiteral("old-read"));
+            QCOMPARE(w.writeCommunity, QStringLiteral("old-write"));
+            QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+            QCOMPARE(s.value(QStringLiteral("MainWindow/readCommunity")).toString(), QStringLiteral("old-read"));
+            QCOMPARE(s.value(QStringLiteral("MainWindow/writeCommunity")).toString(), QStringLiteral("old-write"));
+            QCOMPARE(s.value(QStringLiteral("MainWindow/ModemWork/smtp_password")).toString(), QStringLiteral("old-pw"));
+            QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                     QFileDevice::Permissions());
+        }
+        QDir::setCurrent(oldDir);
+        QVERIFY(!prompted());
+    }
+
     // The station's quit with a changed password: it ends without a prompt.
     void quitAsksNobody()
     {

@@ -1,6 +1,7 @@
 // The station database against real files: schema, upgrades, rows, history,
 // clean-up and backups.
 #include <QtTest>
+#include <QScopeGuard>
 
 #include <QSqlDatabase>
 #include <QSignalSpy>
@@ -31,6 +32,7 @@ private slots:
     void unusableFilesAreLeftAlone_data();
     void unusableFilesAreLeftAlone();
     void aFolderIsNoDatabase();
+    void aFileLockedForWritingIsRefused();
     void modeOfAFoundFileIsKept();
     void anotherVersionIsUsedAsItIs();
     void nodeRowsKeepTheirTexts_data();
@@ -222,6 +224,43 @@ void TestEventStore::aFolderIsNoDatabase()
     QVERIFY(r.error.contains(QStringLiteral("not a file")));
     store.stop();
     QVERIFY(QFileInfo(path(dir)).isDir());
+}
+
+// A file that another program holds in a write transaction could take no
+// event: it is refused at the start, as the other unusable files are, and
+// is usable again once the other program lets it go.
+void TestEventStore::aFileLockedForWritingIsRefused()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    {
+        EventStore store;
+        QCOMPARE(store.open(file).status, EventStore::Created);
+        store.stop();
+    }
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {file});
+    QVERIFY(holder.waitForStarted(10000));
+    const auto endHolder = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished(5000);
+    });
+    holder.write("BEGIN IMMEDIATE;\nINSERT INTO logdata(id, type) VALUES (1, 1);\n.print held\n");
+    for (int i = 0; i < 100 && !holder.readAllStandardOutput().contains("held"); ++i)
+        holder.waitForReadyRead(100);
+
+    EventStore store;
+    store.setBusyTimeoutMs(200);
+    const EventStore::OpenResult r = store.open(file);
+    QCOMPARE(r.status, EventStore::Unusable);
+    QVERIFY2(r.error.contains(QStringLiteral("locked")), qPrintable(r.error));
+    store.stop();
+
+    holder.write("ROLLBACK;\n.quit\n");
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    EventStore again;
+    QCOMPARE(again.open(file).status, EventStore::Opened);
 }
 
 // A file of version 2 made by another station keeps its mode; the station's own

@@ -37,6 +37,7 @@ private slots:
     void initTestCase();
     void fullDiskKeepsEveryEvent();
     void theBoundIsReportedOnce();
+    void aDiskThatFlapsIsOneIncident();
     void readOnlyPlacesAreRefused_data();
     void readOnlyPlacesAreRefused();
 };
@@ -133,6 +134,46 @@ void TestStoreFull::theBoundIsReportedOnce()
     QString error;
     QVERIFY(!store.finish(&error));
     QVERIFY2(error.contains(QStringLiteral("could not be stored")), qPrintable(error));
+}
+
+// A nearly full disk takes and refuses events by turns: storing stops and
+// resumes several times within seconds. That is one incident, told once when
+// it begins and once when storing has gone on quietly; nothing is lost.
+void TestStoreFull::aDiskThatFlapsIsOneIncident()
+{
+    QTemporaryDir dir;
+    Mount fs;
+    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("2m")));
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    EventStore store;
+    store.setRetryIntervalMs(100);
+    store.setResumeQuietMs(3000);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+    int posted = 0;
+    int stops = 0;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
+        for (int round = 0; round < 100 && store.keptEvents() == 0; ++round) {
+            postEvents(store, posted, 300, round % 2 == 1);
+            posted += 300;
+            QTest::qWait(20);
+        }
+        stops += store.keptEvents() > 0;
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("filler"))));
+        QTRY_COMPARE_WITH_TIMEOUT(store.keptEvents(), qint64(0), 2500);
+    }
+    QCOMPARE(stops, 4);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(resumed.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 10000);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(resumed.first().at(1).toInt(), 0); // nothing dropped
+    QString error;
+    QVERIFY2(store.finish(&error), qPrintable(error));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), count(DISTINCT channel) FROM logdata;")),
+             QStringLiteral("%1|%1").arg(posted));
 }
 
 void TestStoreFull::readOnlyPlacesAreRefused_data()
