@@ -1,6 +1,7 @@
 #include "notify/maildispatcher.h"
 
 #include <QDebug>
+#include <QTimer>
 
 #include "notify/smtp.h"
 
@@ -19,6 +20,12 @@ void MailDispatcher::setLimits(int maxClients, int maxQueued)
     m_maxQueued = qMax(0, maxQueued);
 }
 
+void MailDispatcher::setRetry(int retries, int backoffMs)
+{
+    m_retries = qMax(0, retries);
+    m_backoffMs = qMax(0, backoffMs);
+}
+
 bool MailDispatcher::enqueue(const QString &body, const MailAccount &account)
 {
     const QString problem = Smtp::checkAccount(account.server, account.port, account.user, account.recipient);
@@ -26,14 +33,14 @@ bool MailDispatcher::enqueue(const QString &body, const MailAccount &account)
         emit generalMessage(tr("Email not sent: %1").arg(problem));
         return false;
     }
-    if (m_queue.size() >= m_maxQueued && m_running >= m_maxClients) {
+    if (m_queue.size() + m_retrying >= m_maxQueued && m_running >= m_maxClients) {
         qWarning() << "MailDispatcher" << "queue full, alarm mail dropped";
         if (!m_overflowReported)
             emit generalMessage(tr("Email not sent: too many alarm mails are waiting"));
         m_overflowReported = true;
         return false;
     }
-    m_queue.append(Item{body, account});
+    m_queue.append(Item{body, account, 0});
     startNext();
     return true;
 }
@@ -41,16 +48,19 @@ bool MailDispatcher::enqueue(const QString &body, const MailAccount &account)
 void MailDispatcher::startNext()
 {
     while (m_running < m_maxClients && !m_queue.isEmpty()) {
-        const Item item = m_queue.takeFirst();
+        Item item = m_queue.takeFirst();
+        ++item.attempt;
         auto *client = new Smtp(item.account.user, item.account.password, item.account.server,
                                 item.account.port.trimmed().toInt(), kMailTimeoutMs);
         if (!m_extraCa.isEmpty())
             client->addCaCertificates(m_extraCa);
         ++m_running;
-        connect(client, &Smtp::status, this, &MailDispatcher::mailStatus);
-        connect(client, &Smtp::failed, this, [this](const QString &reason) {
-            emit generalMessage(tr("Email not sent: %1").arg(reason));
+        connect(client, &Smtp::status, this, [this](const QString &text) {
+            if (text == Smtp::sentText())
+                emit mailStatus(text);
         });
+        connect(client, &Smtp::failed, this,
+                [this, client, item](const QString &reason) { finishedItem(client, item, reason); });
         connect(client, &Smtp::finished, this, [this] {
             --m_running;
             if (m_queue.isEmpty())
@@ -59,4 +69,21 @@ void MailDispatcher::startNext()
         });
         client->sendMail(item.account.user, item.account.recipient, QStringLiteral("Sentravox"), item.body);
     }
+}
+
+void MailDispatcher::finishedItem(Smtp *client, const Item &item, const QString &reason)
+{
+    if (client->temporaryFailure() && item.attempt <= m_retries && m_queue.size() + m_retrying < m_maxQueued) {
+        const int delay = m_backoffMs << qMin(item.attempt - 1, 8);
+        qDebug() << "MailDispatcher" << "server asks to try again later, retry" << item.attempt << "in" << delay << "ms";
+        ++m_retrying;
+        QTimer::singleShot(delay, this, [this, item] {
+            --m_retrying;
+            m_queue.append(item);
+            startNext();
+        });
+        return;
+    }
+    emit mailStatus(Smtp::failedText());
+    emit generalMessage(tr("Email not sent: %1").arg(reason));
 }

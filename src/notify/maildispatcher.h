@@ -21,7 +21,10 @@ struct MailAccount
 // Hands alarm mails to `Smtp` clients, one connection per mail. At most
 // `maxClients` dialogues run at once; further mails wait in a queue of at most
 // `maxQueued` texts (beyond that a mail is dropped with one general message per
-// storm). A mail is never repeated; a failed one is reported and the next goes on.
+// storm). A mail that the server refuses for now (a 4xx reply, as greylisting
+// gives) is tried again up to `retries` times, after `backoff` ms and then twice
+// as long each time; while it waits it counts against `maxQueued`. Any other
+// failure, or the last refusal, is reported and the next mail goes on.
 class MailDispatcher : public QObject
 {
     Q_OBJECT
@@ -29,6 +32,7 @@ public:
     explicit MailDispatcher(QObject *parent = nullptr);
 
     void setLimits(int maxClients, int maxQueued);
+    void setRetry(int retries, int backoffMs);
     // Certificate authorities trusted besides the system's (tests).
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates) { m_extraCa = certificates; }
 
@@ -38,7 +42,9 @@ public:
     bool enqueue(const QString &body, const MailAccount &account);
 
     int running() const { return m_running; }
+    // Mails waiting for a client, and those waiting to be tried again.
     int queued() const { return m_queue.size(); }
+    int retrying() const { return m_retrying; }
 
 signals:
     // The status text of every finished client ("Message sent" or "Failed to
@@ -55,11 +61,16 @@ private:
     {
         QString body;
         MailAccount account;
+        int attempt = 0; // tries made so far
     };
+    void finishedItem(Smtp *client, const Item &item, const QString &reason);
     QList<Item> m_queue;
     QList<QSslCertificate> m_extraCa;
     int m_maxClients = 4;
     int m_maxQueued = 64;
     int m_running = 0;
+    int m_retries = 3;
+    int m_backoffMs = 60000;
+    int m_retrying = 0;
     bool m_overflowReported = false;
 };

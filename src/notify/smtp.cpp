@@ -5,6 +5,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
+#include <QUuid>
 
 namespace {
 
@@ -70,24 +71,128 @@ QString Smtp::checkAccount(const QString &host, const QString &port, const QStri
     return QString();
 }
 
-QByteArray Smtp::buildMessage(const QString &from, const QString &to, const QString &subject, const QString &body)
+QByteArray Smtp::encodeHeaderText(const QString &text)
 {
-    QString text = QStringLiteral("To: ") + to + QLatin1Char('\n') + QStringLiteral("From: ") + from
-                   + QLatin1Char('\n') + QStringLiteral("Subject: ") + subject + QLatin1Char('\n')
-                   + QLatin1Char('\n') + body;
-    // Every line end becomes CR LF: a lone CR or LF as well as CR LF.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool plain = !text.contains(QStringLiteral("=?"));
+    for (const QChar c : text)
+        plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    if (plain)
+        return text.toLatin1();
+    // Encoded words of at most 75 characters ("=?UTF-8?B?" + 60 Base64
+    // characters + "?="), each holding whole UTF-8 sequences.
+    const QByteArray utf8 = text.toUtf8();
+    constexpr qsizetype chunk = 45;
     QByteArray out;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            out += "\r\n";
-        if (lines[i].startsWith(QLatin1Char('.')))
-            out += '.';
-        out += lines[i].toUtf8();
+    for (qsizetype from = 0; from < utf8.size();) {
+        qsizetype to = qMin(from + chunk, utf8.size());
+        while (to < utf8.size() && to > from + 1 && (uchar(utf8.at(to)) & 0xC0) == 0x80)
+            --to;
+        if (!out.isEmpty())
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + utf8.mid(from, to - from).toBase64() + "?=";
+        from = to;
     }
     return out;
+}
+
+namespace {
+
+// The body's lines as UTF-8, every line end (CR LF, a lone CR or LF) a break.
+QList<QByteArray> bodyLines(const QString &body)
+{
+    QString text = body;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QList<QByteArray> lines;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        lines.append(line.toUtf8());
+    return lines;
+}
+
+// 7bit for short ASCII lines, 8bit for short lines when the server offers
+// 8BITMIME, else quoted-printable (long lines, NUL, no 8BITMIME).
+QByteArray transferEncoding(const QList<QByteArray> &lines, bool eightBitOffered)
+{
+    bool ascii = true;
+    bool fits = true;
+    for (const QByteArray &line : lines) {
+        fits = fits && line.size() <= 998 && !line.contains('\0');
+        for (const char c : line)
+            ascii = ascii && uchar(c) < 0x80;
+    }
+    if (fits && ascii)
+        return QByteArrayLiteral("7bit");
+    if (fits && eightBitOffered)
+        return QByteArrayLiteral("8bit");
+    return QByteArrayLiteral("quoted-printable");
+}
+
+// One line in quoted-printable, with soft breaks so that no line passes 76 characters.
+QByteArray quotedPrintable(const QByteArray &line)
+{
+    QByteArray out;
+    int column = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const uchar c = uchar(line.at(i));
+        const bool blank = c == ' ' || c == '\t';
+        QByteArray piece;
+        if ((c >= 33 && c <= 126 && c != '=') || (blank && i + 1 < line.size()))
+            piece = QByteArray(1, char(c));
+        else
+            piece = '=' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+        if (column + piece.size() > 75) {
+            out += "=\r\n";
+            column = 0;
+        }
+        out += piece;
+        column += int(piece.size());
+    }
+    return out;
+}
+
+QByteArray messageIdDomain(const QString &from)
+{
+    const QString domain = from.section(QLatin1Char('@'), -1);
+    if (!from.contains(QLatin1Char('@')) || domain.isEmpty())
+        return QByteArrayLiteral("localhost");
+    for (const QChar c : domain) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            return QByteArrayLiteral("localhost");
+    }
+    return domain.toLatin1();
+}
+
+} // namespace
+
+QByteArray Smtp::buildMessage(const QString &from, const QString &to, const QString &subject, const QString &body,
+                              bool eightBitOffered, const QDateTime &date, const QByteArray &messageId)
+{
+    const QList<QByteArray> lines = bodyLines(body);
+    const QByteArray encoding = transferEncoding(lines, eightBitOffered);
+    const QDateTime when = date.isValid() ? date : QDateTime::currentDateTime();
+    const QByteArray id = messageId.isEmpty()
+                              ? '<' + QUuid::createUuid().toByteArray(QUuid::Id128) + '@' + messageIdDomain(from) + '>'
+                              : messageId;
+    QList<QByteArray> out{
+        "Date: " + when.toString(Qt::RFC2822Date).toLatin1(),
+        "Message-ID: " + id,
+        "MIME-Version: 1.0",
+        "Content-Type: text/plain; charset=UTF-8",
+        "Content-Transfer-Encoding: " + encoding,
+        "To: " + to.toUtf8(),
+        "From: " + from.toUtf8(),
+        "Subject: " + encodeHeaderText(subject),
+        QByteArray(),
+    };
+    for (const QByteArray &line : lines)
+        out.append(encoding == "quoted-printable" ? quotedPrintable(line) : line);
+    // A line beginning with "." gets a second one, so that no line of the
+    // text ends the data early (the server takes it away again).
+    QByteArray wire = out.join("\r\n");
+    if (wire.startsWith('.'))
+        wire.prepend('.');
+    wire.replace("\n.", "\n..");
+    return wire;
 }
 
 QString Smtp::sentText()
@@ -106,7 +211,8 @@ void Smtp::sendMail(const QString &from, const QString &to, const QString &subje
         return;
     m_sender = from;
     m_recipient = to;
-    m_message = buildMessage(from, to, subject, body);
+    m_subject = subject;
+    m_body = body;
     const QString problem = checkAccount(m_host, QString::number(m_port), from, to);
     if (!problem.isEmpty()) {
         m_state = AwaitGreeting;
@@ -127,39 +233,25 @@ void Smtp::onEncrypted()
 
 void Smtp::onReadyRead()
 {
-    m_buffer += m_socket->readAll();
-    // A reply is complete with the line whose code is followed by a blank (or
-    // that holds only the code); lines with a hyphen after the code continue it.
-    while (!m_done) {
-        const int end = m_buffer.indexOf('\n');
-        if (end < 0)
-            break;
-        const QString line = QString::fromLatin1(m_buffer.left(end + 1));
-        m_buffer.remove(0, end + 1);
-        m_response += line;
-        const QString bare = line.trimmed();
-        if (bare.size() > 3 && bare.at(3) == QLatin1Char('-'))
-            continue;
-        bool ok = false;
-        const int code = bare.left(3).toInt(&ok);
-        const QString reply = m_response;
-        m_response.clear();
-        onReply(ok ? code : -1, reply);
-    }
-    if (m_buffer.size() > 64 * 1024)
+    m_reader.feed(m_socket->readAll());
+    SmtpReply reply;
+    while (!m_done && m_reader.next(&reply))
+        onReply(reply);
+    if (!m_done && m_reader.overflowed())
         fail(tr("The SMTP server sent an over-long reply"));
 }
 
-void Smtp::onReply(int code, const QString &reply)
+void Smtp::onReply(const SmtpReply &reply)
 {
-    qDebug() << "Smtp" << "Server response code:" << code;
+    qDebug() << "Smtp" << "Server response code:" << reply.code;
     static const int expected[] = {0, 220, 250, 250, 334, 334, 235, 250, 250, 354, 250, 221, 0};
     if (m_state == AwaitBye || m_state == Closed) {
         finish();
         return;
     }
-    if (code != expected[m_state]) {
-        fail(tr("Unexpected reply from SMTP server: %1").arg(reply.trimmed()));
+    if (reply.code != expected[m_state]) {
+        m_temporary = reply.isTemporary();
+        fail(tr("Unexpected reply from SMTP server: %1").arg(reply.text().trimmed()));
         return;
     }
     switch (m_state) {
@@ -176,6 +268,8 @@ void Smtp::onReply(int code, const QString &reply)
         expect(AwaitSecureHello);
         break;
     case AwaitSecureHello:
+        m_message = buildMessage(m_sender, m_recipient, m_subject, m_body, reply.offers(QStringLiteral("8BITMIME")));
+        m_eightBit = m_message.contains("\r\nContent-Transfer-Encoding: 8bit\r\n");
         send("AUTH LOGIN");
         expect(AwaitAuthPrompt);
         break;
@@ -189,7 +283,7 @@ void Smtp::onReply(int code, const QString &reply)
         break;
     case AwaitAuthResult:
         qDebug() << "Smtp" << "MAIL FROM:<" << m_sender << ">";
-        send("MAIL FROM:<" + m_sender.toUtf8() + '>');
+        send("MAIL FROM:<" + m_sender.toUtf8() + '>' + (m_eightBit ? " BODY=8BITMIME" : ""));
         expect(AwaitSenderOk);
         break;
     case AwaitSenderOk:

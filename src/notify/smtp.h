@@ -2,11 +2,14 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
 #include <QSslError>
 #include <QString>
+
+#include "notify/smtpreply.h"
 
 class QSslSocket;
 class QTimer;
@@ -18,6 +21,9 @@ class QTimer;
 // (name look-up, connection, TLS, login, any unexpected reply, time-out, a
 // closed connection) ends the client with `status("Failed to send message")`
 // and `failed(reason)`. After `finished()` the client deletes itself.
+// The mail is a MIME text in UTF-8: 7bit when it is plain ASCII, 8bit when the
+// server offers 8BITMIME, quoted-printable otherwise; a subject beyond ASCII is
+// written as RFC 2047 encoded words.
 class Smtp : public QObject
 {
     Q_OBJECT
@@ -51,15 +57,24 @@ public:
     void sendMail(const QString &from, const QString &to, const QString &subject, const QString &body);
 
     State state() const { return m_state; }
+    // After `failed`: true when the server refused with a 4xx reply (try again later).
+    bool temporaryFailure() const { return m_temporary; }
 
     // Empty when the account can be used, else why not: a field holding CR or
     // LF, a recipient that holds more than one address, a port out of range.
     static QString checkAccount(const QString &host, const QString &port, const QString &user,
                                 const QString &recipient);
-    // "To:", "From:", "Subject:", an empty line and the body; CR LF line ends;
-    // a line beginning with "." gets a second one. UTF-8 bytes.
+    // The MIME header ("Date:", "Message-ID:", "MIME-Version:", "Content-Type:",
+    // "Content-Transfer-Encoding:"), then "To:", "From:", "Subject:", an empty
+    // line and the body; CR LF line ends; a line beginning with "." gets a
+    // second one. `eightBitOffered`: the server took 8BITMIME in its EHLO reply.
+    // An invalid `date` is now, an empty `messageId` a new one.
     static QByteArray buildMessage(const QString &from, const QString &to, const QString &subject,
-                                   const QString &body);
+                                   const QString &body, bool eightBitOffered = false,
+                                   const QDateTime &date = QDateTime(), const QByteArray &messageId = QByteArray());
+    // The value of a "Subject:" line: the text itself when it is printable
+    // ASCII, else UTF-8 encoded words ("=?UTF-8?B?...?=") on folded lines.
+    static QByteArray encodeHeaderText(const QString &text);
     // The status texts (translated).
     static QString sentText();
     static QString failedText();
@@ -72,7 +87,7 @@ signals:
 private:
     void onEncrypted();
     void onReadyRead();
-    void onReply(int code, const QString &reply);
+    void onReply(const SmtpReply &reply);
     void onSocketError(QAbstractSocket::SocketError error);
     void onSslErrors(const QList<QSslError> &errors);
     void onDisconnected();
@@ -90,11 +105,14 @@ private:
     QByteArray m_message;
     QString m_sender;
     QString m_recipient;
+    QString m_subject;
+    QString m_body;
     QSslSocket *m_socket = nullptr;
     QTimer *m_timer = nullptr;
-    QByteArray m_buffer;   // bytes of a reply not yet complete
-    QString m_response;    // the lines of the reply being assembled
+    SmtpReplyReader m_reader;
     QString m_sslError;
     State m_state = Idle;
+    bool m_eightBit = false; // the message goes out as 8bit (BODY=8BITMIME)
+    bool m_temporary = false;
     bool m_done = false;
 };

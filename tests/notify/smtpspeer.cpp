@@ -23,7 +23,7 @@ bool SmtpsPeer::run(const QString &program, const QStringList &args)
     return true;
 }
 
-bool SmtpsPeer::start(const QString &user, const QString &password, quint16 port)
+bool SmtpsPeer::start(const QString &user, const QString &password, quint16 port, const QStringList &options)
 {
     const QString openssl = PeerProcess::findProgram(QStringLiteral("openssl"));
     if (openssl.isEmpty() || !QFile::exists(QStringLiteral("/usr/bin/python3"))) {
@@ -57,9 +57,9 @@ bool SmtpsPeer::start(const QString &user, const QString &password, quint16 port
     m_port = port ? port : PeerProcess::freeTcpPort();
     const QString script = QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/tests/notify/smtpspeer.py");
     if (!m_server.start(QStringLiteral("/usr/bin/python3"),
-                        {script, QStringLiteral("127.0.0.1"), QString::number(m_port),
-                         m_dir.filePath(QStringLiteral("server.pem")), m_dir.filePath(QStringLiteral("server.key")), user,
-                         password, m_dir.filePath(QStringLiteral("mails.txt"))})) {
+                        QStringList{script, QStringLiteral("127.0.0.1"), QString::number(m_port), certFile(),
+                                    keyFile(), user, password, m_dir.filePath(QStringLiteral("mails.txt"))}
+                            + options)) {
         m_error = m_server.errorString();
         return false;
     }
@@ -83,6 +83,16 @@ QList<QSslCertificate> SmtpsPeer::caCertificates() const
 QString SmtpsPeer::caFile() const
 {
     return m_dir.filePath(QStringLiteral("ca.pem"));
+}
+
+QString SmtpsPeer::certFile() const
+{
+    return m_dir.filePath(QStringLiteral("server.pem"));
+}
+
+QString SmtpsPeer::keyFile() const
+{
+    return m_dir.filePath(QStringLiteral("server.key"));
 }
 
 QList<QByteArray> SmtpsPeer::mails() const

@@ -19,12 +19,17 @@ public:
     ~SmtpsPeer();
 
     // Makes the certificates and starts the server on `port` (0: a free one).
-    bool start(const QString &user, const QString &password, quint16 port = 0);
+    // `options`: "no8bitmime", "greylist=N" (see smtpspeer.py).
+    bool start(const QString &user, const QString &password, quint16 port = 0,
+               const QStringList &options = QStringList());
     void stop();
 
     quint16 port() const { return m_port; }
     QList<QSslCertificate> caCertificates() const;
     QString caFile() const;
+    // The server's certificate and key, for other TLS peers of a test.
+    QString certFile() const;
+    QString keyFile() const;
     // The stored mails, each "=== authenticated=... from=... to=...\n<data>".
     QList<QByteArray> mails() const;
     // The server's printed lines ("SESSION n", "AUTH ok", "AUTH FAILED", ...).

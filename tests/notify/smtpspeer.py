@@ -9,6 +9,9 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
 host, port, cert, key, user, password, outfile = sys.argv[1:8]
+options = sys.argv[8:]
+greylist = [int(o.split("=", 1)[1]) for o in options if o.startswith("greylist=")]
+greylist = greylist[0] if greylist else 0
 seen = set()
 
 class Store:
@@ -18,6 +21,15 @@ class Store:
             print("SESSION %s" % session.peer[1], flush=True)
         session.host_name = hostname
         return responses
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        global greylist
+        if greylist > 0:
+            greylist -= 1
+            print("GREYLISTED", flush=True)
+            return "451 4.7.1 Greylisted, try again later"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         with open(outfile, "ab") as f:
@@ -37,7 +49,8 @@ def authenticator(server, session, envelope, mechanism, auth_data):
 ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 ctx.load_cert_chain(cert, key)
 ctl = Controller(Store(), hostname=host, port=int(port), ssl_context=ctx,
-                 authenticator=authenticator, auth_require_tls=False)
+                 authenticator=authenticator, auth_require_tls=False,
+                 decode_data="no8bitmime" in options)
 ctl.start()
 print("SMTPS listening on %s:%s" % (host, port), flush=True)
 signal.signal(signal.SIGTERM, lambda *a: (ctl.stop(), sys.exit(0)))

@@ -1,15 +1,22 @@
 // The e-mail client and its dispatcher against a real SMTP server with TLS from
 // the first byte and AUTH LOGIN: the message on the wire, one connection per
 // mail, a refused login, an untrusted certificate, a wrong host name, a server
-// that never answers, refused account settings and a bounded storm.
+// that never answers, refused account settings and a bounded storm; the MIME
+// mail read back by Python's email package, greylisting retried with back-off,
+// and a server that floods one endless reply. The reply reader on its own.
 #include <QtTest>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include "notify/maildispatcher.h"
 #include "notify/smtp.h"
+#include "notify/smtpreply.h"
+#include "peerprocess.h"
 #include "smtpspeer.h"
 
 namespace {
@@ -28,6 +35,13 @@ private slots:
     void init();
     void messageText_data();
     void messageText();
+    void replyReader_data();
+    void replyReader();
+    void mailParsesBack_data();
+    void mailParsesBack();
+    void greylisting_data();
+    void greylisting();
+    void endlessReplyIsBounded();
     void accountChecks_data();
     void accountChecks();
     void sendsOneMailPerConnection();
@@ -41,13 +55,18 @@ private:
     {
         return MailAccount{QStringLiteral("127.0.0.1"), QString::number(m_peer.port()), kUser, password, kRecipient};
     }
+    // The stored mail read back by mailparse.py.
+    QJsonObject parseMail(const QByteArray &stored);
+
     SmtpsPeer m_peer;
+    SmtpsPeer m_plainPeer; // offers no 8BITMIME
     int m_mailsBefore = 0;
 };
 
 void TestSmtp::initTestCase()
 {
     QVERIFY2(m_peer.start(kUser, kPassword), qPrintable(m_peer.error()));
+    QVERIFY2(m_plainPeer.start(kUser, kPassword, 0, {QStringLiteral("no8bitmime")}), qPrintable(m_plainPeer.error()));
 }
 
 void TestSmtp::init()
@@ -70,7 +89,211 @@ void TestSmtp::messageText_data()
 void TestSmtp::messageText()
 {
     QFETCH(QString, body);
-    QTEST(Smtp::buildMessage(QStringLiteral("a@x"), QStringLiteral("b@x"), QStringLiteral("Sentravox"), body), "wire");
+    // The MIME header lines come first; from "To:" on the text is as it was.
+    const QByteArray message =
+        Smtp::buildMessage(QStringLiteral("a@x"), QStringLiteral("b@x"), QStringLiteral("Sentravox"), body, true);
+    QVERIFY(message.startsWith("Date: "));
+    QVERIFY(message.contains("\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"));
+    QTEST(message.mid(message.indexOf("\r\nTo: ") + 2), "wire");
+}
+
+void TestSmtp::replyReader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("chunk"); // bytes per feed
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<bool>("overflow");
+    const QByteArray ehlo = "250-mail.test\r\n250-SIZE 33554432\r\n250-8BITMIME\r\n250-AUTH LOGIN\r\n250 HELP\r\n";
+    QTest::newRow("greeting and EHLO at once") << "220 mail.test ESMTP\r\n" + ehlo << 4096 << QList<int>{220, 250} << false;
+    QTest::newRow("EHLO byte by byte") << ehlo << 1 << QList<int>{250} << false;
+    QTest::newRow("bare code, LF only") << QByteArray("354\n221 bye\n") << 4096 << QList<int>{354, 221} << false;
+    QTest::newRow("fourth digit") << QByteArray("2501 x\r\n") << 4096 << QList<int>{250} << false;
+    QTest::newRow("not a code") << QByteArray("hello\r\n2\r\n") << 4096 << QList<int>{-1, -1} << false;
+    QTest::newRow("incomplete reply") << QByteArray("250-a\r\n250 b") << 4096 << QList<int>{} << false;
+    QByteArray flood;
+    while (flood.size() <= SmtpReplyReader::MaxReplyBytes)
+        flood += "220-flood flood flood flood flood flood flood flood\r\n";
+    QTest::newRow("endless continuation") << flood << 1000 << QList<int>{} << true;
+    QTest::newRow("over-long reply in one piece") << flood + "220 end\r\n" << int(flood.size() + 9) << QList<int>{} << true;
+    QTest::newRow("line without end") << "220 " + QByteArray(SmtpReplyReader::MaxReplyBytes, 'x') << 4096
+                                      << QList<int>{} << true;
+    const QByteArray full = "220-" + QByteArray(SmtpReplyReader::MaxReplyBytes - 4 - 9 - 2, 'x') + "\r\n220 end\r\n";
+    QTest::newRow("reply of exactly the bound") << full + "250 ok\r\n" << 7000 << QList<int>{220, 250} << false;
+}
+
+void TestSmtp::replyReader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, chunk);
+    QFETCH(QList<int>, codes);
+    QFETCH(bool, overflow);
+    SmtpReplyReader reader;
+    QList<int> got;
+    QList<SmtpReply> replies;
+    for (qsizetype at = 0; at < bytes.size(); at += chunk) {
+        reader.feed(bytes.mid(at, chunk));
+        SmtpReply reply;
+        while (reader.next(&reply)) {
+            got.append(reply.code);
+            replies.append(reply);
+        }
+    }
+    QCOMPARE(got, codes);
+    QCOMPARE(reader.overflowed(), overflow);
+    if (QByteArray(QTest::currentDataTag()).startsWith("EHLO")) {
+        QCOMPARE(replies.at(0).lines.size(), 5);
+        QCOMPARE(replies.at(0).lines.at(2), QStringLiteral("250-8BITMIME"));
+        QVERIFY(replies.at(0).offers(QStringLiteral("8bitmime")));
+        QVERIFY(replies.at(0).offers(QStringLiteral("AUTH")));
+        QVERIFY(!replies.at(0).offers(QStringLiteral("mail.test"))); // the first line names the server
+        QVERIFY(!replies.at(0).offers(QStringLiteral("SMTPUTF8")));
+    }
+}
+
+QJsonObject TestSmtp::parseMail(const QByteArray &stored)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    file.write(stored.mid(stored.indexOf('\n') + 1)); // without the peer's "===" line
+    file.close();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/tests/notify/mailparse.py"),
+                  file.fileName()});
+    if (!python.waitForFinished(20000) || python.exitCode() != 0) {
+        qWarning() << python.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+void TestSmtp::mailParsesBack_data()
+{
+    QTest::addColumn<bool>("offer8bit");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("encoding");
+    const QString en = QStringLiteral("ALARM Central/Hall 2/GW-1:  Connection to device lost; E1 FAILED;\r");
+    const QString uk = QStringLiteral("ALARM Головний офіс/Вузол зв'язку/Шлюз №1:  Connection to device lost; "
+                                      "Вологість; Ґанок і їжак;\r");
+    const QString ru = QStringLiteral("ALARM Склад/Щитовая/XEL-08:  Шлейф охраны; Temperature went beyond;\r");
+    const QString ukSubject = QStringLiteral("Тривога на вузлі зв'язку «Головний офіс», шлюз №1 — з'єднання втрачено");
+    const QString ruSubject = QStringLiteral("Авария");
+    for (const bool offer : {true, false}) {
+        const char *how = offer ? "8BITMIME" : "no 8BITMIME";
+        const QString eight = offer ? QStringLiteral("8bit") : QStringLiteral("quoted-printable");
+        QTest::addRow("English, %s", how) << offer << QStringLiteral("Sentravox") << en << QStringLiteral("7bit");
+        QTest::addRow("Ukrainian, %s", how) << offer << ukSubject << uk << eight;
+        QTest::addRow("Russian, %s", how) << offer << ruSubject << ru << eight;
+    }
+    // A line beyond 998 bytes cannot go as 8bit.
+    QTest::newRow("Russian, long line") << true << QStringLiteral("Sentravox")
+                                        << QStringLiteral("ALARM ") + QStringLiteral("Щитовая ").repeated(80)
+                                               + QStringLiteral("\r")
+                                        << QStringLiteral("quoted-printable");
+}
+
+void TestSmtp::mailParsesBack()
+{
+    QFETCH(bool, offer8bit);
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
+    QFETCH(QString, encoding);
+    SmtpsPeer &peer = offer8bit ? m_peer : m_plainPeer;
+    const int before = int(peer.mails().size());
+    auto *client = new Smtp(kUser, kPassword, QStringLiteral("127.0.0.1"), peer.port(), 10000);
+    client->addCaCertificates(peer.caCertificates());
+    QSignalSpy statuses(client, &Smtp::status);
+    client->sendMail(kUser, kRecipient, subject, body);
+    QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 1, 15000);
+    QCOMPARE(statuses.at(0).at(0).toString(), Smtp::sentText());
+    const QList<QByteArray> mails = peer.mails().mid(before);
+    QCOMPARE(mails.size(), 1);
+
+    const QJsonObject mail = parseMail(mails.at(0));
+    QVERIFY(!mail.isEmpty());
+    QCOMPARE(mail.value(QStringLiteral("subject")).toString(), subject);
+    QString text = mail.value(QStringLiteral("body")).toString();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(text.trimmed(), body.trimmed());
+    QCOMPARE(mail.value(QStringLiteral("mimeVersion")).toString(), QStringLiteral("1.0"));
+    QCOMPARE(mail.value(QStringLiteral("contentType")).toString(), QStringLiteral("text/plain"));
+    QCOMPARE(mail.value(QStringLiteral("charset")).toString(), QStringLiteral("utf-8"));
+    QCOMPARE(mail.value(QStringLiteral("encoding")).toString(), encoding);
+    QVERIFY(mail.value(QStringLiteral("dateParsed")).toBool());
+    QVERIFY(mail.value(QStringLiteral("messageId")).toString().contains(QStringLiteral("@example.test>")));
+    QCOMPARE(mail.value(QStringLiteral("defects")).toArray(), QJsonArray());
+    // No line on the wire is longer than SMTP allows.
+    for (const QByteArray &line : mails.at(0).split('\n'))
+        QVERIFY(line.size() <= 1000);
+}
+
+void TestSmtp::greylisting_data()
+{
+    QTest::addColumn<int>("refusals"); // RCPT TO commands the server answers with 451
+    QTest::addColumn<int>("maxQueued");
+    QTest::addColumn<int>("tries");
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("accepted on the third try") << 2 << 64 << 3 << true;
+    QTest::newRow("refused every time") << 10 << 64 << 4 << false;
+    QTest::newRow("no room to wait") << 10 << 0 << 1 << false;
+}
+
+void TestSmtp::greylisting()
+{
+    QFETCH(int, refusals);
+    QFETCH(int, maxQueued);
+    QFETCH(int, tries);
+    QFETCH(bool, delivered);
+    SmtpsPeer peer;
+    QVERIFY2(peer.start(kUser, kPassword, 0, {QStringLiteral("greylist=%1").arg(refusals)}), qPrintable(peer.error()));
+    MailDispatcher dispatcher;
+    dispatcher.setExtraCaCertificates(peer.caCertificates());
+    dispatcher.setLimits(4, maxQueued);
+    dispatcher.setRetry(3, 20); // 20, 40, 80 ms
+    QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
+    QSignalSpy lines(&dispatcher, &MailDispatcher::generalMessage);
+    QVERIFY(dispatcher.enqueue(QStringLiteral("ALARM GW:  E1 FAILED;\r"),
+                               MailAccount{QStringLiteral("127.0.0.1"), QString::number(peer.port()), kUser, kPassword,
+                                           kRecipient}));
+    QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(dispatcher.running(), 0, 10000);
+    QCOMPARE(dispatcher.retrying(), 0);
+    QCOMPARE(peer.countOutput("GREYLISTED"), qMin(refusals, tries));
+    QCOMPARE(peer.mails().size(), delivered ? 1 : 0);
+    QCOMPARE(statuses.at(0).at(0).toString(), delivered ? Smtp::sentText() : Smtp::failedText());
+    QCOMPARE(lines.size(), delivered ? 0 : 1);
+    if (!delivered) {
+        const QString line = lines.at(0).at(0).toString();
+        QVERIFY2(line.startsWith(QStringLiteral("Email not sent: ")) && line.contains(QStringLiteral("451")),
+                 qPrintable(line));
+    }
+}
+
+void TestSmtp::endlessReplyIsBounded()
+{
+    // A TLS server that answers with "220-" lines for ever.
+    PeerProcess flood;
+    const quint16 port = PeerProcess::freeTcpPort();
+    QVERIFY(flood.start(QStringLiteral("/usr/bin/python3"),
+                        {QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/tests/notify/smtpflood.py"),
+                         QStringLiteral("127.0.0.1"), QString::number(port), m_peer.certFile(), m_peer.keyFile()}));
+    QVERIFY2(flood.waitForOutput("FLOOD listening", 20000), flood.output().constData());
+
+    auto *client = new Smtp(kUser, kPassword, QStringLiteral("127.0.0.1"), port, 30000);
+    client->addCaCertificates(m_peer.caCertificates());
+    QSignalSpy failed(client, &Smtp::failed);
+    QPointer<Smtp> alive(client);
+    client->sendMail(kUser, kRecipient, QStringLiteral("Sentravox"), QStringLiteral("x"));
+    // Well before the 30 s reply time-out: the reply is refused at its bound.
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+    QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("over-long")),
+             qPrintable(failed.at(0).at(0).toString()));
+    QTRY_VERIFY(alive.isNull());
+    // The client closed the connection, which ends the flood.
+    QVERIFY(flood.waitForOutput("FLOOD ended", 10000));
+    flood.stop();
 }
 
 void TestSmtp::accountChecks_data()
