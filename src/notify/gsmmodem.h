@@ -51,7 +51,7 @@ public:
 
     struct Timings
     {
-        int textMode = 1500;   // reply to AT+CMGF=1
+        int textMode = 1500;   // reply to AT+CMGF=1, ATE0, AT+CSCS and AT+CSMP
         int number = 1500;     // prompt after AT+CMGS
         int body = 5000;       // +CMGS: after the text
         int sentPause = 500;   // pause after a confirmed text
