@@ -4,6 +4,7 @@
 
 #include <QDebug>
 
+#include "notify/gsmmodem.h"
 #include "notify/notificationsettings.h"
 
 namespace SettingsStore {
@@ -91,6 +92,9 @@ void readNotification(QSettings &s, NotificationSettings &n, QString &imei, bool
     s.beginGroup(QStringLiteral("ModemWork"));
     imei = s.value(QStringLiteral("IMEI"), QString()).toString();
     readTexts(s, n, kPhoneKeys);
+    // Older files may hold numbers written with blanks or dashes.
+    for (const TextKey &k : kPhoneKeys)
+        n.*k.field = GsmModem::normalisedPhone(n.*k.field);
     mailEnabled = s.value(QStringLiteral("enbl_email"), QStringLiteral("false")).toBool();
     readTexts(s, n, kMailKeys);
     n.smtpCaFile = s.value(QStringLiteral("smtp_ca_file"), QString()).toString();

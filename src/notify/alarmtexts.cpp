@@ -70,8 +70,24 @@ QString smsText(const QString &title, int latched, const QString &phrases)
     if (latched == 0 || phrases.isEmpty())
         return QString();
     QString text = smsSafe(header(title) + phrases);
-    if (text.size() >= SmsCut)
+    if (smsNeedsUcs2(text)) {
+        // UCS2 has no room for a character beyond it, nor for half of one.
+        QString bmp;
+        for (int i = 0; i < text.size(); ++i) {
+            if (text.at(i).isSurrogate()) {
+                bmp += QLatin1Char('?');
+                if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                    ++i;
+            } else {
+                bmp += text.at(i);
+            }
+        }
+        text = bmp;
+        if (text.size() > SmsUcs2Length)
+            text = text.left(SmsUcs2Length - 3) + QStringLiteral("...");
+    } else if (text.size() >= SmsCut) {
         text = text.left(SmsCut) + QStringLiteral("...");
+    }
     text += QChar(0x1A);
     text += QChar(0x0D);
     return text;
@@ -122,6 +138,26 @@ QString smsSafe(const QString &text)
     for (QChar &c : out) {
         if (isControlChar(c))
             c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+bool smsNeedsUcs2(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F)
+            return true;
+    }
+    return false;
+}
+
+QByteArray ucs2Hex(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 4);
+    for (const QChar c : text) {
+        const ushort u = c.isSurrogate() ? ushort('?') : c.unicode();
+        out += QByteArray::number(u, 16).rightJustified(4, '0').toUpper();
     }
     return out;
 }

@@ -27,8 +27,11 @@ namespace AlarmTexts {
 constexpr int LostBit = 0x1;
 
 // An SMS body: the text cut to 136 characters and "..." when it has 136 or
-// more, then 0x1A (end of the body for the modem) and 0x0D.
+// more, then 0x1A (end of the body for the modem) and 0x0D. A text with
+// characters beyond ASCII goes in UCS2, which holds 70 characters: one longer
+// than that is cut to 67 characters and "...".
 constexpr int SmsCut = 136;
+constexpr int SmsUcs2Length = 70;
 
 // Gateway and SFP converter: connection lost, E1 failed, D channel failed.
 QString composeGatewayAlarmSms(const QString &title, int latched, const NotificationSettings &s);
@@ -48,5 +51,11 @@ void armVoiceCalls(const NotificationSettings &s, int pending[3]);
 // every control character (0x1A and ESC among them) replaced by a blank, so it
 // cannot end or corrupt the body.
 QString smsSafe(const QString &text);
+
+// The text has a character beyond ASCII: it goes in UCS2.
+bool smsNeedsUcs2(const QString &text);
+// The text as UCS2 in upper-case hex, four digits per character; a character
+// beyond the UCS2 range becomes "?".
+QByteArray ucs2Hex(const QString &text);
 
 } // namespace AlarmTexts

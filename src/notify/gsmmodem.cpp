@@ -9,36 +9,8 @@
 
 namespace {
 
-bool isErrorLine(const QString &line)
-{
-    return line.contains(QLatin1String("ERROR"), Qt::CaseInsensitive);
-}
-
-// Final results of a dial attempt that mean the call did not come up.
-bool isCallRefused(const QString &line)
-{
-    return isErrorLine(line) || line == QLatin1String("NO CARRIER") || line == QLatin1String("BUSY")
-           || line == QLatin1String("NO ANSWER") || line == QLatin1String("NO DIALTONE");
-}
-
-// Splits complete lines (ended by CR or LF) off the front of `buffer`; empty
-// lines are dropped.
-QStringList takeLines(QByteArray &buffer)
-{
-    QStringList lines;
-    int start = 0;
-    for (int i = 0; i < buffer.size(); ++i) {
-        const char c = buffer.at(i);
-        if (c == '\r' || c == '\n') {
-            const QString line = QString::fromLatin1(buffer.mid(start, i - start)).trimmed();
-            if (!line.isEmpty())
-                lines.append(line);
-            start = i + 1;
-        }
-    }
-    buffer.remove(0, start);
-    return lines;
-}
+// Ends a text entry the modem may have begun ("> " shown, text not ended).
+const QByteArray kEscape("\x1B");
 
 } // namespace
 
@@ -89,11 +61,17 @@ bool GsmModem::connectPorts()
     connect(m_at, &QIODevice::readyRead, this, &GsmModem::onAtData);
     connect(m_status, &QIODevice::readyRead, this, &GsmModem::onStatusData);
     connect(m_audio, &QIODevice::readyRead, this, &GsmModem::onAudioData);
+    for (QIODevice *port : {m_at, m_status, m_audio})
+        watchPort(port);
     m_callState = CallIdle;
+    m_modemUcs2 = false;
     m_settings.modemConnected = true;
     emit connectionChanged(true);
-    // Texts queued before a disconnection go out now.
-    QTimer::singleShot(0, this, &GsmModem::sendNextSms);
+    // No echo from here on (the search turns it off too, but a modem may have
+    // been restarted since); texts queued before a disconnection go out after.
+    m_busy = true;
+    startStep(SmsEchoOff, m_timings.textMode);
+    writeAt("ATE0\r\n");
     return true;
 }
 
@@ -105,24 +83,68 @@ void GsmModem::disconnectPorts()
     m_smsState = SmsIdle;
     m_callState = CallIdle;
     m_voiceFile.close();
-    m_atBuffer.clear();
-    m_statusBuffer.clear();
+    m_atReader.clear();
+    m_statusReader.clear();
     closePort(m_at);
     closePort(m_audio);
     closePort(m_status);
     m_settings.modemConnected = false;
-    if (wasConnected)
+    if (wasConnected) {
         emit connectionChanged(false);
+        emit atPortFree();
+    }
 }
 
-void GsmModem::releaseAtPort()
+bool GsmModem::releaseAtPort()
 {
     if (!m_at)
-        return;
+        return true;
+    if (m_busy)
+        return false; // a text or a call is under way: the port is lent when it ends
     m_timer->stop();
-    m_busy = false;
     m_smsState = SmsIdle;
+    m_atReader.clear();
     closePort(m_at);
+    return true;
+}
+
+void GsmModem::watchPort(QIODevice *port)
+{
+    // Our own closes disconnect first: a port that closes while connected
+    // failed. It is looked at once its close has finished.
+    connect(port, &QIODevice::aboutToClose, this, [this, port] {
+        QTimer::singleShot(0, this, [this, watched = QPointer<QIODevice>(port)] {
+            if (watched && !watched->isOpen() && (watched == m_at || watched == m_status || watched == m_audio))
+                onPortClosed();
+        });
+    });
+}
+
+void GsmModem::onPortClosed()
+{
+    // Only a port that failed closes without us: the modem is gone.
+    if (!m_at && !m_status && !m_audio)
+        return;
+    qWarning() << "GsmModem" << "a modem port failed; the modem is disconnected";
+    emit generalMessage(tr("GSM modem lost: its ports closed. Texts wait until it is connected again"));
+    disconnectPorts();
+    emit portLost();
+}
+
+void GsmModem::resume()
+{
+    if (!m_at || m_busy)
+        return;
+    if (!m_queue.isEmpty()) {
+        sendNextSms();
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (m_callPending[i] > 0) {
+            choicePhone();
+            return;
+        }
+    }
 }
 
 bool GsmModem::reopenAtPort()
@@ -138,7 +160,9 @@ bool GsmModem::reopenAtPort()
         return false;
     }
     connect(m_at, &QIODevice::readyRead, this, &GsmModem::onAtData);
-    QTimer::singleShot(0, this, &GsmModem::sendNextSms);
+    watchPort(m_at);
+    // Texts and calls of alarms raised while the port was lent go out now.
+    QTimer::singleShot(0, this, &GsmModem::resume);
     return true;
 }
 
@@ -150,19 +174,35 @@ bool GsmModem::isPhoneNumber(const QString &text)
     return re.match(text).hasMatch();
 }
 
-bool GsmModem::usablePhone(int phone) const
+QString GsmModem::normalisedPhone(const QString &text)
+{
+    QString out = text.trimmed();
+    out.remove(QLatin1Char(' '));
+    out.remove(QLatin1Char('-'));
+    return out;
+}
+
+bool GsmModem::usablePhone(int phone)
 {
     const QString number = m_settings.phone(phone);
     if (number.isEmpty())
         return false;
     if (!isPhoneNumber(number)) {
-        qWarning() << "GsmModem" << "phone" << phone + 1 << "is not a phone number and is skipped";
+        // Said once per number, not at every alarm.
+        const QString key = QString::number(phone) + QLatin1Char(':') + number;
+        if (!m_badNumbersReported.contains(key)) {
+            m_badNumbersReported.insert(key);
+            qWarning() << "GsmModem" << "phone" << phone + 1 << "is not a phone number and is skipped";
+            emit generalMessage(tr("Phone number %1 is not valid (digits and one leading \"+\"): "
+                                   "it gets no SMS and no call")
+                                    .arg(phone + 1));
+        }
         return false;
     }
     return true;
 }
 
-bool GsmModem::smsEligible(int phone) const
+bool GsmModem::smsEligible(int phone)
 {
     return (m_settings.phoneMask(phone) & NotificationSettings::NotifySms) && usablePhone(phone);
 }
@@ -178,8 +218,8 @@ void GsmModem::notifyAlarm(const QString &sms, bool armCalls)
     }
     if (!sms.isEmpty())
         queueSms(sms);
-    else if (armCalls && !m_busy)
-        choicePhone(); // a running cycle serves the armed calls when it gets there
+    else if (armCalls && !m_busy && m_at)
+        choicePhone(); // a running cycle (or the AT port's return) serves the armed calls
 }
 
 bool GsmModem::queueSms(const QString &text)
@@ -202,6 +242,7 @@ void GsmModem::sendNextSms()
         return;
     m_busy = true;
     m_currentSms = m_queue.takeFirst();
+    m_ucs2 = AlarmTexts::smsNeedsUcs2(m_currentSms);
     if (m_queue.isEmpty())
         m_overflowReported = false;
     startStep(SmsTextMode, m_timings.textMode);
@@ -229,7 +270,7 @@ void GsmModem::numberCommandFrom(int firstPhone)
             continue;
         m_smsPhone = phone;
         startStep(SmsState(SmsNumber1 + phone), m_timings.number);
-        writeAt("AT+CMGS=\"" + m_settings.phone(phone).toLatin1() + "\"\r");
+        writeAt(numberCommand(phone));
         return;
     }
     voiceStep();
@@ -243,61 +284,129 @@ void GsmModem::voiceStep()
     choicePhone();
 }
 
+QByteArray GsmModem::numberCommand(int phone) const
+{
+    const QString number = m_settings.phone(phone);
+    // In UCS2 the number is a text parameter as well: hex.
+    return "AT+CMGS=\"" + (m_ucs2 ? AlarmTexts::ucs2Hex(number) : number.toLatin1()) + "\"\r";
+}
+
+QByteArray GsmModem::bodyBytes() const
+{
+    if (!m_ucs2)
+        return m_currentSms.toLatin1();
+    QString body = m_currentSms;
+    while (body.endsWith(QChar(0x0D)) || body.endsWith(QChar(0x1A)))
+        body.chop(1);
+    return AlarmTexts::ucs2Hex(body) + "\x1A\r";
+}
+
+void GsmModem::dropText(const QString &why)
+{
+    qWarning() << "GsmModem" << why;
+    emit generalMessage(why);
+}
+
 void GsmModem::onAtData()
 {
     if (!m_at)
         return;
-    m_atBuffer += m_at->readAll();
-    if (m_atBuffer.size() > 64 * 1024) {
-        qWarning() << "GsmModem" << "over-long line from the AT port dropped";
-        m_atBuffer.clear();
-    }
-    const QStringList lines = takeLines(m_atBuffer);
-    for (const QString &line : lines)
-        handleAtLine(line);
-    // The text prompt "> " comes without a line end.
-    if (m_smsState >= SmsNumber1 && m_smsState <= SmsNumber3 && m_atBuffer.trimmed().startsWith('>')) {
-        m_atBuffer.clear();
-        startStep(SmsBody, m_timings.body);
-        writeAt(m_currentSms.toLatin1());
+    const QList<AtReplyReader::Reply> replies = m_atReader.feed(m_at->readAll());
+    for (const AtReplyReader::Reply &reply : replies) {
+        if (!m_at)
+            return; // a reply closed the port
+        handleAtReply(reply);
     }
 }
 
-void GsmModem::handleAtLine(const QString &line)
+void GsmModem::textModeDone()
 {
-    qDebug() << "onReadyRead" << "recieve: " << line;
-    if (line.startsWith(QLatin1String("AT"), Qt::CaseInsensitive) || line.startsWith(QLatin1Char('^'))
-        || line == QLatin1String("RING") || line.startsWith(QLatin1String("+CRING"))
-        || line.startsWith(QLatin1String("+CLIP")) || line.startsWith(QLatin1String("+CMTI"))
-        || line.startsWith(QLatin1String("+CREG")) || line.startsWith(QLatin1String("+CUSD"))) {
-        return; // an echo or an unsolicited line
+    if (m_ucs2 == m_modemUcs2) {
+        numberCommandFrom(0);
+        return;
     }
-    if (m_callState == CallDialling && isCallRefused(line)) {
-        qDebug() << "GsmModem" << "dial refused" << line;
+    startStep(SmsCharset, m_timings.textMode);
+    writeAt(m_ucs2 ? QByteArray("AT+CSCS=\"UCS2\"\r") : QByteArray("AT+CSCS=\"IRA\"\r"));
+}
+
+void GsmModem::charsetDone()
+{
+    m_modemUcs2 = m_ucs2;
+    // The data coding scheme: 8 = UCS2, 0 = the default alphabet.
+    startStep(SmsCoding, m_timings.textMode);
+    writeAt(m_ucs2 ? QByteArray("AT+CSMP=17,167,0,8\r") : QByteArray("AT+CSMP=17,167,0,0\r"));
+}
+
+void GsmModem::handleAtReply(const AtReplyReader::Reply &reply)
+{
+    const AtReplyReader::Kind kind = reply.kind;
+    if (kind == AtReplyReader::Ignored)
+        return; // an echo or an unsolicited line
+    if (kind == AtReplyReader::Prompt) {
+        if (m_smsState >= SmsNumber1 && m_smsState <= SmsNumber3) {
+            startStep(SmsBody, m_timings.body);
+            writeAt(bodyBytes());
+        } else if (m_smsState != SmsBody) {
+            // A prompt nobody waits for (it came after its time-out): the
+            // modem would take every later command as text.
+            qWarning() << "GsmModem" << "a text prompt came late; the text entry is ended";
+            writeAt(kEscape);
+        }
+        return;
+    }
+    if (m_callState == CallDialling && (kind == AtReplyReader::CallRefused || kind == AtReplyReader::Error)) {
+        qDebug() << "GsmModem" << "dial refused" << reply.text;
         m_callState = CallIdle;
         attemptEnded(false);
         return;
     }
     switch (m_smsState) {
+    case SmsEchoOff:
+        if (kind == AtReplyReader::Ok || kind == AtReplyReader::Error) {
+            m_timer->stop();
+            m_smsState = SmsIdle;
+            m_busy = false;
+            emit atPortFree();
+            resume();
+        }
+        break;
     case SmsTextMode:
-        if (isErrorLine(line))
+        if (kind == AtReplyReader::Error) {
+            dropText(tr("SMS not sent: the modem refused the text mode (%1)").arg(reply.text));
             voiceStep();
-        else if (line == QLatin1String("OK"))
-            numberCommandFrom(0);
+        } else if (kind == AtReplyReader::Ok) {
+            textModeDone();
+        }
+        break;
+    case SmsCharset:
+        if (kind == AtReplyReader::Ok) {
+            charsetDone();
+        } else if (kind == AtReplyReader::Error) {
+            if (m_ucs2) {
+                dropText(tr("SMS not sent: the modem refused the UCS2 character set (%1)").arg(reply.text));
+                voiceStep();
+            } else {
+                m_modemUcs2 = false; // nothing more to try: the text goes as it is
+                numberCommandFrom(0);
+            }
+        }
+        break;
+    case SmsCoding:
+        if (kind == AtReplyReader::Ok || kind == AtReplyReader::Error)
+            numberCommandFrom(0); // a modem that sets the coding itself may refuse it
         break;
     case SmsNumber1:
     case SmsNumber2:
     case SmsNumber3:
-        if (isErrorLine(line))
+        if (kind == AtReplyReader::Error)
             numberCommandFrom(m_smsPhone + 1);
         break;
     case SmsBody:
-        if (line.startsWith(QLatin1String("+CMGS:"))) {
-            qDebug() << "switchStateCOM" << "+CMGS:";
+        if (kind == AtReplyReader::SmsSent) {
             emit smsConfirmed(m_smsPhone + 1);
             startStep(SmsPause, m_timings.sentPause);
-        } else if (isErrorLine(line)) {
-            qDebug() << "GsmModem" << "text refused for phone" << m_smsPhone + 1 << line;
+        } else if (kind == AtReplyReader::Error) {
+            qDebug() << "GsmModem" << "text refused for phone" << m_smsPhone + 1 << reply.text;
             numberCommandFrom(m_smsPhone + 1);
         }
         break;
@@ -312,12 +421,26 @@ void GsmModem::onTimeout()
     case SmsPause:
         numberCommandFrom(m_smsPhone + 1);
         return;
-    case SmsTextMode:
+    case SmsEchoOff:
+        m_smsState = SmsIdle;
+        m_busy = false;
+        emit atPortFree();
+        resume();
+        return;
     case SmsNumber1:
     case SmsNumber2:
     case SmsNumber3:
     case SmsBody:
-        qWarning() << "GsmModem" << "no reply from the modem in state" << m_smsState << "- the text is dropped";
+        // The modem may be in its text entry (a prompt still on its way).
+        writeAt(kEscape);
+        dropText(tr("SMS to phone %1 not sent: no reply from the modem; the text is dropped").arg(m_smsPhone + 1));
+        m_smsPhone = -1;
+        endCycleAndContinue();
+        return;
+    case SmsTextMode:
+    case SmsCharset:
+    case SmsCoding:
+        dropText(tr("SMS not sent: no reply from the modem; the text is dropped"));
         m_smsPhone = -1;
         endCycleAndContinue();
         return;
@@ -371,6 +494,7 @@ void GsmModem::endCycleAndContinue()
     m_callState = CallIdle;
     m_timer->stop();
     emit idle();
+    emit atPortFree();
     QTimer::singleShot(0, this, &GsmModem::sendNextSms);
 }
 
@@ -426,12 +550,12 @@ void GsmModem::onStatusData()
 {
     if (!m_status)
         return;
-    m_statusBuffer += m_status->readAll();
-    if (m_statusBuffer.size() > 64 * 1024)
-        m_statusBuffer.clear();
-    const QStringList lines = takeLines(m_statusBuffer);
-    for (const QString &line : lines)
-        handleStatusLine(line);
+    const QList<AtReplyReader::Reply> lines = m_statusReader.feed(m_status->readAll());
+    for (const AtReplyReader::Reply &line : lines) {
+        if (!m_status)
+            return;
+        handleStatusLine(line.text);
+    }
 }
 
 void GsmModem::handleStatusLine(const QString &line)

@@ -5,10 +5,12 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
+#include "notify/atreplyreader.h"
 #include "notify/notificationsettings.h"
 
 class QIODevice;
@@ -22,7 +24,16 @@ class QTimer;
 // Replies are read as lines: a reply split over several reads, an echo of the
 // command, or an unsolicited line ("RING", "^BOOT:", "^RSSI:", "+CMTI:" ...)
 // neither advances nor stalls a dialogue. Every step has its time-out; a step
-// that times out ends the SMS cycle and frees the modem for the next text.
+// that times out ends the SMS cycle (ESC ends a text entry the modem may have
+// begun), says so in the live log and frees the modem for the next text. A
+// prompt that comes when no text is due is ended with ESC at once.
+//
+// A text with characters beyond ASCII goes in UCS2 ("AT+CSCS=\"UCS2\"",
+// "AT+CSMP=17,167,0,8", number and text in hex); the modem is set back to
+// "IRA" before the next ASCII text. On connection "ATE0" turns the echo off.
+//
+// A port that fails (a modem pulled out) closes all three: the modem counts as
+// disconnected, the live log says so once, and the waiting texts stay queued.
 //
 // One cycle: the text goes to every phone with NotifySms in the order 1, 2, 3
 // ("AT+CMGF=1", "AT+CMGS=\"n\"", the prompt, the text, "+CMGS:", 500 ms), then
@@ -40,7 +51,7 @@ public:
 
     struct Timings
     {
-        int textMode = 1500;   // reply to AT+CMGF=1
+        int textMode = 1500;   // reply to AT+CMGF=1, ATE0, AT+CSCS and AT+CSMP
         int number = 1500;     // prompt after AT+CMGS
         int body = 5000;       // +CMGS: after the text
         int sentPause = 500;   // pause after a confirmed text
@@ -49,7 +60,18 @@ public:
         int callEnd = 15000;   // ^CEND: after AT+CHUP, or of a call that plays
     };
 
-    enum SmsState { SmsIdle, SmsTextMode, SmsNumber1, SmsNumber2, SmsNumber3, SmsBody, SmsPause };
+    enum SmsState {
+        SmsIdle,
+        SmsTextMode,
+        SmsNumber1,
+        SmsNumber2,
+        SmsNumber3,
+        SmsBody,
+        SmsPause,
+        SmsEchoOff, // "ATE0" after connecting
+        SmsCharset, // "AT+CSCS=..." before a text of the other character set
+        SmsCoding   // "AT+CSMP=..." after it
+    };
     enum CallState { CallIdle, CallDialling, CallOriginated, CallPlaying, CallHangingUp };
     Q_ENUM(SmsState)
     Q_ENUM(CallState)
@@ -70,12 +92,16 @@ public:
     // Closes every port; queued texts stay queued.
     void disconnectPorts();
     // Closes the AT port only (the modem search needs it) / opens it again.
-    void releaseAtPort();
+    // A modem in the middle of a text or a call keeps its port: false.
+    bool releaseAtPort();
     bool reopenAtPort();
     QString atPortName() const { return m_atName; }
 
-    // The AT port is open: alarms are turned into SMS texts and calls.
-    bool isReady() const { return m_at != nullptr; }
+    // The modem is connected: alarms are turned into SMS texts and calls. The
+    // modem search may have borrowed the AT port; texts and calls then wait.
+    bool isReady() const { return m_status != nullptr; }
+    // The AT port is open (not lent to the modem search).
+    bool hasAtPort() const { return m_at != nullptr; }
     bool isBusy() const { return m_busy; }
 
     // One alarm: `sms` is its finished SMS text (empty when none), `armCalls`
@@ -92,6 +118,8 @@ public:
     // Digits with one optional leading "+" (at most 20): the only text that
     // goes into "AT+CMGS" and "ATD".
     static bool isPhoneNumber(const QString &text);
+    // A number as older settings files may hold it: blanks and dashes dropped.
+    static QString normalisedPhone(const QString &text);
 
     SmsState smsState() const { return m_smsState; }
     CallState callState() const { return m_callState; }
@@ -100,6 +128,8 @@ public:
 
 signals:
     void connectionChanged(bool connected);
+    // A port failed (the modem was pulled out): every port is closed now.
+    void portLost();
     // A line for the live log (a missing message file, a dropped text).
     void generalMessage(const QString &text);
     // Every command or text written to the AT port (benchmarks, diagnostics).
@@ -108,15 +138,25 @@ signals:
     void smsConfirmed(int phone);
     // A cycle is over: no text is being sent and no call is under way.
     void idle();
+    // The AT port may be lent now (releaseAtPort refused it before).
+    void atPortFree();
 
 private:
     void onAtData();
     void onStatusData();
     void onAudioData();
     void onTimeout();
-    void handleAtLine(const QString &line);
+    void watchPort(QIODevice *port);
+    void onPortClosed();
+    void resume();
+    void handleAtReply(const AtReplyReader::Reply &reply);
+    void textModeDone();
+    void charsetDone();
     void handleStatusLine(const QString &line);
     void writeAt(const QByteArray &bytes);
+    void dropText(const QString &why);
+    QByteArray numberCommand(int phone) const;
+    QByteArray bodyBytes() const;
     void startStep(SmsState state, int ms);
     void numberCommandFrom(int firstPhone);
     void voiceStep();
@@ -125,8 +165,8 @@ private:
     void hangUp();
     void attemptEnded(bool answered);
     void closePort(QIODevice *&port);
-    bool smsEligible(int phone) const;
-    bool usablePhone(int phone) const;
+    bool smsEligible(int phone);
+    bool usablePhone(int phone);
     static int callIdAfter(const QString &line, int prefixEnd);
 
     NotificationSettings &m_settings;
@@ -137,8 +177,8 @@ private:
     QIODevice *m_at = nullptr;
     QIODevice *m_status = nullptr;
     QIODevice *m_audio = nullptr;
-    QByteArray m_atBuffer;
-    QByteArray m_statusBuffer;
+    AtReplyReader m_atReader;
+    AtReplyReader m_statusReader;
     QTimer *m_timer = nullptr;
     QList<QString> m_queue;
     QString m_currentSms;
@@ -152,4 +192,7 @@ private:
     bool m_callAnswered = false;
     QFile m_voiceFile;
     bool m_overflowReported = false;
+    bool m_ucs2 = false;         // the current text goes in UCS2
+    bool m_modemUcs2 = false;    // the modem was last set to UCS2
+    QSet<QString> m_badNumbersReported;
 };

@@ -60,18 +60,17 @@ bool muteChecked(const MainWindow *w)
 
 // Hands one alarm to the notifications (the SMS text with the calls that follow
 // it while the modem is ready, the mail while e-mail is on; neither waits) and
-// then consumes the latched bits, so that the next alarm of the device reports
-// only what began since.
+// then consumes the latched bits and the XEL-08's pending CTS text, whether or
+// not anything went out, so that the next alarm of the device reports only what
+// began since.
 void dispatchAlarmNotification(MainWindow *w, GatewayDesc *node)
 {
-    if (w->modemReady || w->mailEnabled) {
-        NotificationCenter *center = NotificationCenter::of(w);
-        if (w->modemReady)
-            center->composeSms(node);
-        if (w->mailEnabled)
-            center->composeMail(node);
-        center->afterDispatch(node);
-    }
+    NotificationCenter *center = NotificationCenter::of(w);
+    if (w->modemReady)
+        center->composeSms(node);
+    if (w->mailEnabled)
+        center->composeMail(node);
+    center->afterDispatch(node);
     node->form->clearNotifyFlags();
 }
 

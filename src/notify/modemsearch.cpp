@@ -15,6 +15,11 @@ struct ModemSearch::Probe
 
 ModemSearch::ModemSearch(Opener opener, QObject *parent) : QObject(parent), m_opener(std::move(opener)) {}
 
+ModemSearch::~ModemSearch()
+{
+    qDeleteAll(m_waiting);
+}
+
 QString ModemSearch::valueAfterKey(const QString &reply, const QString &key)
 {
     const QStringList pieces = reply.split(QStringLiteral("\r\n"));
@@ -82,7 +87,7 @@ void ModemSearch::start(const QList<QextPortInfo> &modemPorts, const QList<QextP
     for (const QextPortInfo &port : serialPorts) {
         for (int i = 0; i < m_all.size(); ++i) {
             ModemInfo &modem = m_all[i];
-            if (!modem.containerId.contains(port.containerId))
+            if (modem.containerId != port.containerId)
                 continue;
             if (port.hardwareId.contains(QextSerialEnumerator::voiceTag(modem.vendorId))) {
                 modem.audioPortName = port.portName;
@@ -109,10 +114,33 @@ void ModemSearch::probe(int index)
     const QString name = m_all.at(index).atPortName;
     p->port = m_opener(name, this);
     if (!p->port && m_release) {
-        m_release(name);
+        if (!m_release(name)) {
+            m_waiting.append(p); // in use for a text or a call: after it
+            return;
+        }
         p->port = m_opener(name, this);
         qDebug() << "Reopen COM-port" << name;
     }
+    openPort(p);
+}
+
+void ModemSearch::portFreed()
+{
+    const QList<Probe *> waiting = m_waiting;
+    m_waiting.clear();
+    for (Probe *p : waiting) {
+        const QString name = m_all.at(p->index).atPortName;
+        if (!m_release(name)) {
+            m_waiting.append(p);
+            continue;
+        }
+        p->port = m_opener(name, this);
+        openPort(p);
+    }
+}
+
+void ModemSearch::openPort(Probe *p)
+{
     p->timer = new QTimer(this);
     p->timer->setSingleShot(true);
     connect(p->timer, &QTimer::timeout, this, [this, p] {

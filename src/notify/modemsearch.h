@@ -12,8 +12,8 @@
 class QIODevice;
 
 // The modem search of the notification dialog. The modem interfaces (at most
-// ten) are paired with the serial ports of the same physical device (the
-// port's container id is contained in the modem's): the port whose hardware id
+// ten) are paired with the serial ports of the same physical device (equal
+// container ids): the port whose hardware id
 // carries the vendor's voice tag is the audio port, the one with the status tag
 // the status port. Every modem with a status port is probed on its AT port at
 // 9600 baud: "ATE0", "AT+CNUM" (own number) and "ATI" ("Manufacturer:",
@@ -26,14 +26,20 @@ public:
     // Opens the named port at 9600 8N1 without flow control, or returns null.
     using Opener = std::function<QIODevice *(const QString &name, QObject *parent)>;
     // Called when a port does not open, before the one retry (the station may
-    // hold the modem's AT port itself).
-    using Release = std::function<void(const QString &name)>;
+    // hold the modem's AT port itself). False: the holder is in the middle of
+    // a text or a call and gives the port up later; the probe then waits for
+    // portFreed().
+    using Release = std::function<bool(const QString &name)>;
 
     static constexpr int MaxModems = 10;
 
     explicit ModemSearch(Opener opener, QObject *parent = nullptr);
+    ~ModemSearch() override;
 
     void setRelease(Release release) { m_release = std::move(release); }
+
+    // The holder of a port that was in use has given it up: waiting probes open it.
+    void portFreed();
 
     // Starts the search; `finished` follows (also when nothing is found).
     void start(const QList<QextPortInfo> &modemPorts, const QList<QextPortInfo> &serialPorts,
@@ -59,6 +65,7 @@ signals:
 private:
     struct Probe;
     void probe(int index);
+    void openPort(Probe *p);
     void step(Probe *p);
     void done(Probe *p);
 
@@ -68,5 +75,6 @@ private:
     QList<ModemInfo> m_all;
     QList<bool> m_probed;
     QString m_preselectImei;
+    QList<Probe *> m_waiting; // probes whose port the station still uses
     int m_pending = 0;
 };

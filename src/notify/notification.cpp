@@ -243,8 +243,16 @@ void Notification::on_buttonConnect_clicked(bool checked)
     emit openCom();
 }
 
+void Notification::portFreed()
+{
+    m_search->portFreed();
+}
+
 void Notification::verf_flg_connect()
 {
+    // A connection that was asked for and failed.
+    if (m_settings.connectRequested && !m_settings.modemConnected)
+        ui->labelStatus->setText(tr("The modem's ports did not open"));
     ui->buttonConnect->setChecked(m_settings.modemConnected);
     m_settings.connectRequested = m_settings.modemConnected;
 }

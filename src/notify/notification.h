@@ -46,6 +46,8 @@ signals:
 
 public slots:
     void verf_flg_connect();
+    // The station gave up a modem port the search waits for.
+    void portFreed();
 
 private slots:
     void on_pushButtonSMSSave_clicked();

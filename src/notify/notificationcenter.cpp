@@ -23,6 +23,11 @@ NotificationCenter::NotificationCenter(MainWindow *window) : QObject(window), m_
         this);
     m_mail = new MailDispatcher(this);
     connect(m_modem, &GsmModem::connectionChanged, this, &NotificationCenter::onConnectionChanged);
+    connect(m_modem, &GsmModem::portLost, this, [this] {
+        // Shown as a disconnection the operator did not ask for.
+        m_window->notificationSettings.connectRequested = false;
+        emit m_window->closeFlg_connect();
+    });
     connect(m_modem, &GsmModem::generalMessage, window, &MainWindow::addGeneralMessage);
     connect(m_mail, &MailDispatcher::generalMessage, window, &MainWindow::addGeneralMessage);
     connect(m_mail, &MailDispatcher::mailStatus, window, &MainWindow::mailSent);
@@ -109,9 +114,11 @@ void NotificationCenter::openDialog()
 {
     delete m_window->notificationDialog;
     auto release = [this](const QString &name) {
-        if (name == m_modem->atPortName())
-            m_modem->releaseAtPort();
+        if (name != m_modem->atPortName())
+            return true;
+        const bool freed = m_modem->releaseAtPort();
         syncModemReady();
+        return freed;
     };
     auto *dialog = new Notification(m_window->notificationSettings, m_window, release);
     m_window->notificationDialog = dialog;
@@ -120,6 +127,7 @@ void NotificationCenter::openDialog()
     connect(dialog, &Notification::sgnEnableMail, m_window, &MainWindow::sltEnableMail);
     connect(m_window, &MainWindow::closeFlg_connect, dialog, &Notification::verf_flg_connect);
     connect(dialog, &Notification::searchFinished, this, &NotificationCenter::connectAtPort);
+    connect(m_modem, &GsmModem::atPortFree, dialog, &Notification::portFreed);
     // Where the password typed here goes into the settings file, the dialog
     // says so, once a session.
     dialog->showNote(m_window->takeSecretsNote());

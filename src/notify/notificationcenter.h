@@ -44,9 +44,9 @@ public:
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
 
 private:
-    // `modemReady` follows whether the modem's AT port is open (the icon
-    // follows only the modem's connections and the mail switch, so a modem
-    // search that borrows the port does not make it blink).
+    // `modemReady` follows whether the modem is connected; while the modem
+    // search borrows the AT port, alarms still queue their texts and calls,
+    // which go out when the port comes back.
     void syncModemReady();
     void onConnectionChanged();
 

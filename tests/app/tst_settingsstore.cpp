@@ -38,6 +38,8 @@ private slots:
     void storeWeekKeepsSevenBits_data();
     void storeWeekKeepsSevenBits();
     void textUnderIntegerKeyReadsZero();
+    void phoneNumbersLoseBlanksAndDashes_data();
+    void phoneNumbersLoseBlanksAndDashes();
     void valuesOutsideTheDialogsRangesAreClamped_data();
     void valuesOutsideTheDialogsRangesAreClamped();
     void hugeBackupFolderCountReadsAHundredAndLogsOnce();
@@ -195,6 +197,28 @@ void tst_SettingsStore::storeWeekKeepsSevenBits()
     Globals g;
     SettingsStore::readGlobals(s, g);
     QCOMPARE(int(g.storeWeek), read);
+}
+
+void tst_SettingsStore::phoneNumbersLoseBlanksAndDashes_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("blanks and dashes") << QStringLiteral(" +38 050-123-45 67 ") << QStringLiteral("+380501234567");
+    QTest::newRow("plain") << QStringLiteral("+380501234567") << QStringLiteral("+380501234567");
+    // Still no number: kept, the modem says so in the live log.
+    QTest::newRow("letters") << QStringLiteral("050 CALL-ME") << QStringLiteral("050CALLME");
+}
+
+void tst_SettingsStore::phoneNumbersLoseBlanksAndDashes()
+{
+    QFETCH(QString, stored);
+    QSettings s(iniPath(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("MainWindow/ModemWork/phone_2"), stored);
+    NotificationSettings n;
+    QString imei;
+    bool mail = false;
+    SettingsStore::readNotification(s, n, imei, mail);
+    QTEST(n.phone2, "read");
 }
 
 void tst_SettingsStore::textUnderIntegerKeyReadsZero()

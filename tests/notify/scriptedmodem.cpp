@@ -12,7 +12,7 @@ const char *const kNames[3] = {"at", "status", "audio"};
 ScriptedModem::ScriptedModem()
 {
     connect(&m_pieceTimer, &QTimer::timeout, this, [this] {
-        if (m_pieces.isEmpty()) {
+        if (m_pieces.isEmpty() || !m_ports[At]) {
             m_pieceTimer.stop();
             return;
         }
@@ -77,20 +77,29 @@ void ScriptedModem::clear()
     m_framesSent = 0;
 }
 
-void ScriptedModem::overrideReply(const QByteArray &prefix, const QByteArray &reply, int nth)
+void ScriptedModem::overrideReply(const QByteArray &prefix, const QByteArray &reply, int nth, int delayMs)
 {
-    m_overrides.append(Override{prefix, reply, nth});
+    m_overrides.append(Override{prefix, reply, nth, delayMs});
+}
+
+void ScriptedModem::hangUp(Port port)
+{
+    delete m_ports[port];
+    m_ports[port] = nullptr;
+    m_socat[port]->stop();
 }
 
 void ScriptedModem::inject(Port port, const QByteArray &bytes)
 {
+    if (!m_ports[port])
+        return;
     m_ports[port]->write(bytes);
     m_ports[port]->flush();
 }
 
 void ScriptedModem::reply(Port port, const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || !m_ports[port])
         return;
     if (m_splitSize <= 0 || port != At) {
         m_ports[port]->write(bytes);
@@ -113,6 +122,11 @@ void ScriptedModem::onAt()
     const QByteArray data = m_ports[At]->readAll();
     m_received[At] += data;
     for (char c : data) {
+        if (c == '\x1B') {
+            m_inText = false; // the text entry ends; nothing is sent
+            m_atBuffer.clear();
+            continue;
+        }
         m_atBuffer += c;
         if (m_inText) {
             if (c == '\x1A') {
@@ -135,16 +149,23 @@ void ScriptedModem::onAt()
 void ScriptedModem::handleCommand(const QByteArray &command)
 {
     m_commands.append(command);
-    if (m_echo && !command.endsWith('\x1A'))
+    if (m_echo)
         reply(At, command + "\r");
     for (const Override &o : std::as_const(m_overrides)) {
         if (!command.startsWith(o.prefix))
             continue;
         const int n = ++m_seen[o.prefix + QByteArray::number(o.nth)];
         if (o.nth == 0 || o.nth == n) {
-            if (command.startsWith("AT+CMGS") && o.reply.contains('>'))
+            if (command.startsWith("AT+CMGS") && !o.reply.contains("ERROR"))
                 m_inText = true;
-            reply(At, o.reply);
+            if (o.delayMs > 0) {
+                QTimer::singleShot(o.delayMs, this, [this, r = o.reply] {
+                    reply(At, r);
+                    ++m_delayedSent;
+                });
+            } else {
+                reply(At, o.reply);
+            }
             return;
         }
     }

@@ -24,6 +24,10 @@ class QSerialPort;
 //   ATD n; -> OK, then ^ORIG:1,0 on the status port and, when the number
 //   answers, ^CONN:1,0 and 320-byte audio frames every 20 ms; AT+CHUP -> OK and
 //   ^CEND:1,...; ATE0 / AT+CNUM / ATI -> the identity below.
+// Like a real modem it is in its text entry from "AT+CMGS" on (unless the
+// reply is an error), however late its prompt comes; ESC ends the entry
+// without a reply, and an ESC outside it is ignored. The echo stays as the
+// test set it ("ATE0" does not turn it off) and covers texts too.
 class ScriptedModem : public QObject
 {
     Q_OBJECT
@@ -46,7 +50,11 @@ public:
 
     // Script: a reply that replaces the normal one for the n-th command that
     // starts with `prefix` (n from 1; 0 = every one). An empty reply means silence.
-    void overrideReply(const QByteArray &prefix, const QByteArray &reply, int nth = 0);
+    void overrideReply(const QByteArray &prefix, const QByteArray &reply, int nth = 0, int delayMs = 0);
+    // Replies written so far after their delay.
+    int delayedReplies() const { return m_delayedSent; }
+    // The far end of one port goes away (the modem is pulled out).
+    void hangUp(Port port);
     // Replies are written in pieces of `size` bytes, `gapMs` apart.
     void splitReplies(int size, int gapMs) { m_splitSize = size; m_splitGap = gapMs; }
     // Echo the command before the reply (ATE1).
@@ -77,6 +85,7 @@ private:
         QByteArray prefix;
         QByteArray reply;
         int nth;
+        int delayMs;
     };
     QList<Override> m_overrides;
     QHash<QByteArray, int> m_seen;
@@ -91,5 +100,6 @@ private:
     QTimer m_pieceTimer;
     QList<QByteArray> m_pieces;
     int m_framesSent = 0;
+    int m_delayedSent = 0;
     QString m_error;
 };

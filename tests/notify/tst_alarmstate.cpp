@@ -1,6 +1,7 @@
 // The main window's event sink and alarm state with two gateway forms: log lines
 // and stored rows, alarm marks and sound, acknowledge, mute, ended conditions,
-// stopping and restoring communication, and bringing the hidden window back.
+// stopping and restoring communication, and bringing the hidden window back;
+// a XEL-08's pending CTS text goes with its alarm even when nothing is sent.
 #include <QtTest>
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include "stationtesthelpers.h"
 #include "snmp/basedevice.h"
 #include "tree/gatewaydesc.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
 
 namespace {
 
@@ -44,6 +47,7 @@ private slots:
     void mute();
     void hiddenWindowComesBack();
     void stopAndRestoreCommunication();
+    void ctsTextDroppedAfterItsAlarm();
 
 private:
     GatewayDesc *addGateway(const QString &name);
@@ -270,6 +274,29 @@ void TestAlarmState::stopAndRestoreCommunication()
     QCOMPARE(m_b->treeItem->background(0).color(), QColor(Qt::white));
     QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->deviceAlarmIcon.cacheKey());
     QCOMPARE(logLine(), QStringLiteral(" - (User command) Restore communication"));
+}
+
+void TestAlarmState::ctsTextDroppedAfterItsAlarm()
+{
+    // Neither the modem nor the mail is on: the probe named now must not reach
+    // a later mail.
+    QVERIFY(!m_window->modemReady && !m_window->mailEnabled);
+    auto *node = new GatewayDesc;
+    node->type = GatewayDesc::Xel;
+    node->name = QStringLiteral("site");
+    node->xelDesc = new XelDesc;
+    node->parent = m_window->nodeList.first();
+    node->id = m_window->nodeIdCounter++;
+    m_window->addXelNode(node);
+    auto *form = qobject_cast<XelForm *>(node->form);
+    QVERIFY(form);
+    form->setKDTPresent(true);
+    form->setCTSRowCount(1);
+    form->requestCode = 154; // the first probe's temperature, beyond its threshold
+    form->requestId = 77;
+    form->processSnmpRequest(77, 70, 0);
+    QVERIFY(node->alarmOn);
+    QVERIFY(!form->hasCTSstrNotif());
 }
 
 int main(int argc, char **argv)

@@ -125,18 +125,24 @@ void TestAlarmTexts::smsCut_data()
 {
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("expected");
+    QTest::addColumn<QChar>("letter"); // of the title
     // Header "ALARM " + title + ": " + " Connection to device lost;" (27).
-    QTest::newRow("135 unchanged") << 135 << 135;
-    QTest::newRow("136 cut with dots") << 136 << 139;
-    QTest::newRow("300 cut with dots") << 300 << 139;
+    QTest::newRow("135 unchanged") << 135 << 135 << QChar(u'n');
+    QTest::newRow("136 cut with dots") << 136 << 139 << QChar(u'n');
+    QTest::newRow("300 cut with dots") << 300 << 139 << QChar(u'n');
+    // A Cyrillic title: UCS2, 70 characters at most.
+    QTest::newRow("Cyrillic 70 unchanged") << 70 << 70 << QChar(u'ж');
+    QTest::newRow("Cyrillic 71 cut to 70 with dots") << 71 << 70 << QChar(u'ж');
+    QTest::newRow("Cyrillic 136 cut to 70 with dots") << 136 << 70 << QChar(u'Ї');
 }
 
 void TestAlarmTexts::smsCut()
 {
     QFETCH(int, length);
     QFETCH(int, expected);
+    QFETCH(QChar, letter);
     const int titleLength = length - 8 - 27;
-    const QString title(titleLength, QLatin1Char('n'));
+    const QString title(titleLength, letter);
     const QString sms = composeGatewayAlarmSms(title, 1, masks(1));
     QVERIFY(sms.endsWith(kEnd));
     const QString body = sms.chopped(2);

@@ -2,7 +2,9 @@
 // pseudo-terminals that records every byte: the command order for phones 1 to
 // 3, replies split, echoed or mixed with unsolicited lines, errors and time-outs
 // at each step, calls with "^ORIG:", "^CONN:", "^CEND:", the message in 320-byte
-// frames, three attempts per phone, and a storm of alarms.
+// frames, three attempts per phone, and a storm of alarms; a late or missing
+// prompt or confirmation (ESC, a line in the live log), an echoed text with
+// "error" in it, texts in UCS2, and a modem whose tty hangs up.
 #include <QtTest>
 
 #include <QSignalSpy>
@@ -43,6 +45,13 @@ private slots:
     void onlyPhoneNumbersReachTheModem();
     void portThatFailsLeavesNothingOpen();
     void stormKeepsTheQueueBounded();
+    void lateOrMissingReplyEndsTheTextEntry_data();
+    void lateOrMissingReplyEndsTheTextEntry();
+    void echoedTextWithErrorIsNoRefusal();
+    void textEncoding_data();
+    void textEncoding();
+    void modemPulledOut_data();
+    void modemPulledOut();
 
 private:
     bool connectModem(const QString &phones, int smsMask, int callMask);
@@ -100,7 +109,13 @@ bool TestGsmModem::connectModem(const QString &phones, int smsMask, int callMask
         *masks[i] = ((smsMask >> i) & 1 ? NotificationSettings::NotifySms : 0)
                     | ((callMask >> i) & 1 ? NotificationSettings::NotifyCall : 0);
     }
-    return m_station->connectPorts() && m_settings.modemConnected;
+    if (!m_station->connectPorts() || !m_settings.modemConnected)
+        return false;
+    // "ATE0" goes first; the cases below look at what follows it.
+    if (!QTest::qWaitFor([this] { return !m_station->isBusy(); }, 5000))
+        return false;
+    m_modem->clear();
+    return true;
 }
 
 void TestGsmModem::smsCycle_data()
@@ -290,12 +305,18 @@ void TestGsmModem::onlyPhoneNumbersReachTheModem()
     QVERIFY(connectModem(QStringLiteral("12"), 3, 3));
     m_settings.phone1 = QStringLiteral("1\";ATH");
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     m_station->notifyAlarm(QString::fromLatin1(kText), true);
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 15000);
     const QList<QByteArray> c = m_modem->commands();
     QCOMPARE(c.mid(0, 3), (QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"2222\"", kText.chopped(1)}));
     QCOMPARE(c.count("ATD2222;"), 1);
     QVERIFY(!m_modem->received(ScriptedModem::At).contains("ATH"));
+    // The operator hears of the number once, not at every alarm.
+    m_station->notifyAlarm(QString::fromLatin1(kText), true);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 15000);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().first().toString().contains(QStringLiteral("Phone number 1")));
 }
 
 void TestGsmModem::portThatFailsLeavesNothingOpen()
@@ -323,6 +344,151 @@ void TestGsmModem::stormKeepsTheQueueBounded()
     QCOMPARE(m_station->queuedSms(), GsmModem::MaxQueuedSms);
     QCOMPARE(queued, GsmModem::MaxQueuedSms + 1); // one in flight
     QCOMPARE(lines.size(), 1);
+}
+
+void TestGsmModem::lateOrMissingReplyEndsTheTextEntry_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("delayMs");
+    // The modem is in its text entry from "AT+CMGS" on, whenever its prompt comes.
+    QTest::newRow("prompt after the time-out") << QByteArray("AT+CMGS") << QByteArray("\r\n> ") << 700;
+    QTest::newRow("prompt never comes") << QByteArray("AT+CMGS") << QByteArray() << 0;
+    QTest::newRow("no confirmation of the text") << QByteArray("ALARM") << QByteArray() << 0;
+}
+
+void TestGsmModem::lateOrMissingReplyEndsTheTextEntry()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, delayMs);
+    GsmModem::Timings t;
+    t.number = t.body = 300;
+    t.sentPause = 20;
+    m_station->setTimings(t);
+    m_modem->overrideReply(prefix, reply, 1, delayMs);
+    QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
+    m_station->queueSms(QString::fromLatin1(kText));
+    QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 1, 5000);
+    QVERIFY(lines.first().first().toString().contains(QStringLiteral("not sent")));
+    if (delayMs > 0)
+        QTRY_COMPARE_WITH_TIMEOUT(m_modem->delayedReplies(), 1, 5000);
+    // The modem takes commands again: the next texts go out whole.
+    const QByteArray next = "ALARM B:  E1 FAILED;\x1A\r";
+    m_station->queueSms(QString::fromLatin1(next));
+    m_station->queueSms(QString::fromLatin1(kText));
+    QTRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 2, 10000);
+    QVERIFY(m_modem->commands().contains(next.chopped(1)));
+    QCOMPARE(lines.size(), 1);
+    if (prefix == "AT+CMGS")
+        QVERIFY(m_modem->received(ScriptedModem::At).contains('\x1B'));
+}
+
+void TestGsmModem::echoedTextWithErrorIsNoRefusal()
+{
+    m_settings.phone1 = QStringLiteral("1111");
+    m_settings.phoneMask1 = NotificationSettings::NotifySms;
+    m_modem->setEcho(true); // a modem that keeps its echo
+    QVERIFY(m_station->connectPorts());
+    QTRY_VERIFY(!m_station->isBusy());
+    QCOMPARE(m_modem->commands().value(0), QByteArray("ATE0"));
+    QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    m_station->queueSms(QStringLiteral("ALARM GW:  Error rate of E1 too high;\x1A\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
+    QCOMPARE(confirmed.size(), 1);
+}
+
+void TestGsmModem::textEncoding_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QList<QByteArray>>("setup"); // commands between AT+CMGF=1 and AT+CMGS, per text
+    QTest::addColumn<QByteArray>("hexPart");       // a word as the modem must get it
+    const QList<QByteArray> ucs2{"AT+CSCS=\"UCS2\"", "AT+CSMP=17,167,0,8"};
+    QTest::newRow("uk") << QStringList{QStringLiteral("Київ/Шлюз 1")} << ucs2 << QByteArray("041A043804570432");
+    QTest::newRow("ru") << QStringList{QStringLiteral("Москва/Узел")} << ucs2 << QByteArray("041C043E0441043A04320430");
+    QTest::newRow("plain") << QStringList{QStringLiteral("Kyiv/GW 1")} << QList<QByteArray>() << QByteArray();
+    QTest::newRow("uk, then plain goes back to IRA")
+        << QStringList{QStringLiteral("Київ"), QStringLiteral("Kyiv")}
+        << (ucs2 + QList<QByteArray>{"AT+CSCS=\"IRA\"", "AT+CSMP=17,167,0,0"}) << QByteArray("041A043804570432");
+}
+
+void TestGsmModem::textEncoding()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QList<QByteArray>, setup);
+    QFETCH(QByteArray, hexPart);
+    QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
+    m_settings.lostMask = NotificationSettings::NotifySms;
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QStringList texts;
+    for (const QString &title : titles) {
+        texts.append(AlarmTexts::composeGatewayAlarmSms(title, AlarmTexts::LostBit, m_settings));
+        m_station->queueSms(texts.last());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), titles.size(), 15000);
+    QList<QByteArray> got;
+    for (const QByteArray &c : m_modem->commands()) {
+        if (c.startsWith("AT+CSCS") || c.startsWith("AT+CSMP"))
+            got.append(c);
+    }
+    QCOMPARE(got, setup);
+    const QList<QByteArray> c = m_modem->commands();
+    QByteArray first; // the first text as the modem got it
+    for (const QByteArray &command : c) {
+        if (command.endsWith('\x1A')) {
+            first = command;
+            break;
+        }
+    }
+    if (hexPart.isEmpty()) {
+        // An ASCII text goes as it always did.
+        QCOMPARE(c, (QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"1111\"", texts.first().toLatin1().chopped(1)}));
+        return;
+    }
+    // The number and the text in hex; the text decodes to what was composed.
+    QVERIFY(c.contains("AT+CMGS=\"0031003100310031\""));
+    QVERIFY(first.endsWith('\x1A'));
+    QVERIFY(first.contains(hexPart));
+    const QByteArray raw = QByteArray::fromHex(first.chopped(1));
+    QString decoded;
+    for (int i = 0; i + 1 < raw.size(); i += 2)
+        decoded += QChar(ushort((uchar(raw.at(i)) << 8) | uchar(raw.at(i + 1))));
+    QCOMPARE(decoded + QStringLiteral("\x1A\r"), texts.first());
+    if (titles.size() > 1)
+        QCOMPARE(c.last(), texts.last().toLatin1().chopped(1));
+}
+
+void TestGsmModem::modemPulledOut_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::newRow("AT port") << int(ScriptedModem::At);
+    QTest::newRow("status port") << int(ScriptedModem::Status);
+    QTest::newRow("audio port") << int(ScriptedModem::Audio);
+}
+
+void TestGsmModem::modemPulledOut()
+{
+    QFETCH(int, port);
+    QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
+    QSignalSpy changed(m_station.get(), &GsmModem::connectionChanged);
+    QSignalSpy lost(m_station.get(), &GsmModem::portLost);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    m_modem->hangUp(ScriptedModem::Port(port));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_settings.modemConnected, 5000);
+    QVERIFY(!m_station->isReady());
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toBool(), false);
+    QCOMPARE(lost.size(), 1);
+    QCOMPARE(lines.size(), 1);
+    // A text of a later alarm waits for the next connection.
+    QVERIFY(m_station->queueSms(QString::fromLatin1(kText)));
+    QTest::qWait(100);
+    QCOMPARE(m_station->queuedSms(), 1);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lost.size(), 1);
 }
 
 QTEST_MAIN(TestGsmModem)

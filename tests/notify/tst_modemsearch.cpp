@@ -55,6 +55,7 @@ private slots:
     void probesAPtyModem_data();
     void probesAPtyModem();
     void atMostTenModemsAndClosedPorts();
+    void portsPairedByWholeContainerId();
 };
 
 void TestModemSearch::order_data()
@@ -224,7 +225,10 @@ void TestModemSearch::atMostTenModemsAndClosedPorts()
     QextSerialEnumerator::setSource([ports] { return ports; });
     QStringList released;
     ModemSearch search(&open9600);
-    search.setRelease([&](const QString &name) { released.append(name); });
+    search.setRelease([&](const QString &name) {
+        released.append(name);
+        return true;
+    });
     QSignalSpy finished(&search, &ModemSearch::finished);
     search.start(QextSerialEnumerator::listModemPorts(), QextSerialEnumerator::listSerialPorts(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
@@ -234,6 +238,37 @@ void TestModemSearch::atMostTenModemsAndClosedPorts()
     QCOMPARE(released.size(), 10); // each AT port that did not open was asked back once
     // No IMEI saved: of the modems that reported none, the last one.
     QCOMPARE(search.preselectedRow(), 9);
+}
+
+void TestModemSearch::portsPairedByWholeContainerId()
+{
+    // USB ports 1-1 and 1-10: the one id begins with the other. The ports of
+    // 1-10 are listed first, so a loose match hands 1-1's ports to it.
+    QTemporaryDir dir;
+    auto stemOf = [](const QString &container) {
+        return container.endsWith(QLatin1String("1-10")) ? QStringLiteral("a.") : QStringLiteral("z.");
+    };
+    const QString hw = QStringLiteral("USB\\VID_12D1&PID_1001&MI_%1");
+    QList<QextPortInfo> ports;
+    for (const QString &c : {QStringLiteral("/sys/devices/usb1/1-1"), QStringLiteral("/sys/devices/usb1/1-10")}) {
+        for (int k = 0; k < 3; ++k) {
+            const QString name = dir.filePath(stemOf(c) + QString::number(k));
+            ports.append(port(name, hw.arg(k, 2, 10, QLatin1Char('0')), c));
+        }
+    }
+    QextSerialEnumerator::setSource([ports] { return ports; });
+    ModemSearch search(&open9600);
+    QSignalSpy finished(&search, &ModemSearch::finished);
+    search.start(QextSerialEnumerator::listModemPorts(), QextSerialEnumerator::listSerialPorts(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+    const QList<ModemInfo> rows = search.rows();
+    QCOMPARE(rows.size(), 2);
+    for (const ModemInfo &m : rows) {
+        const QString stem = stemOf(m.containerId);
+        QCOMPARE(QFileInfo(m.atPortName).fileName(), stem + QLatin1Char('0'));
+        QCOMPARE(QFileInfo(m.audioPortName).fileName(), stem + QLatin1Char('1'));
+        QCOMPARE(QFileInfo(m.pcuiPortName).fileName(), stem + QLatin1Char('2'));
+    }
 }
 
 QTEST_MAIN(TestModemSearch)

@@ -225,10 +225,12 @@ void TestNotificationDialog::saveConnectCancel()
     QVERIFY(m_settings.connectRequested);
     QCOMPARE(m_settings.phone1, QStringLiteral("+2002"));
     QVERIFY(d.isVisible());
-    // The ports did not open: the button falls back to the real state.
+    // The ports did not open: the button falls back to the real state, and
+    // the dialog says why.
     d.verf_flg_connect();
     QVERIFY(!connectButton->isChecked());
     QVERIFY(!m_settings.connectRequested);
+    QCOMPARE(child<QLabel>(&d, "labelStatus")->text(), QStringLiteral("The modem's ports did not open"));
 
     // Save closes and hands the e-mail switch over.
     child<QCheckBox>(&d, "checkBox_enblEmail")->setChecked(false);

@@ -134,6 +134,8 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     QVERIFY2(h.click(QStringLiteral("Connect"), QStringLiteral("check box"), title, 15000, &error),
              qPrintable(error));
     h.keyIn(dialog.first(), QStringLiteral("Escape"));
+    // The connection turns the echo off ("ATE0" once more) before any text.
+    QTRY_COMPARE_WITH_TIMEOUT(modem.commands().count("ATE0"), 2, 10000);
     modem.clear();
 
     // The gateway stops answering: three answer time-outs later it is lost.

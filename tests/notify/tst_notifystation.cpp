@@ -2,7 +2,8 @@
 // that loses its connection gives one SMS text and one call on a scripted pty
 // modem and one mail in a real SMTP server with TLS; a refused login is a line
 // in the live log and the next mail still goes out; the window keeps running
-// its event loop meanwhile.
+// its event loop meanwhile. The dialog's modem search borrows the AT port: an
+// alarm meanwhile still gets its text, and a call under way keeps the port.
 #include <QtTest>
 
 #include <QAction>
@@ -12,7 +13,9 @@
 
 #include "app/mainwindow.h"
 #include "notify/gsmmodem.h"
+#include "notify/notification.h"
 #include "notify/notificationcenter.h"
+#include "notify/qextserialenumerator.h"
 #include "peerprocess.h"
 #include "scriptedmodem.h"
 #include "smtpspeer.h"
@@ -41,6 +44,8 @@ private slots:
     void cleanupTestCase();
     void lostGatewayGivesOneSmsOneCallOneMail();
     void failedMailIsLoggedAndTheNextGoesOut();
+    void alarmWhileTheSearchHoldsThePortIsSent();
+    void searchWaitsForACallToEnd();
 
 private:
     QStringList logTexts() const
@@ -51,6 +56,9 @@ private:
         return out;
     }
     GatewayDesc *addGateway(const QString &name);
+    // The enumerator lists the scripted modem; the modem is left idle.
+    void searchFindsTheScriptedModem();
+    GsmModem *gsm() const { return NotificationCenter::of(m_window)->modem(); }
 
     QTemporaryDir m_dir;
     QString m_oldCwd;
@@ -104,6 +112,8 @@ void TestNotifyStation::initTestCase()
     m_window->changeSettMod();
     QVERIFY(m_window->modemReady);
     QVERIFY(s.modemConnected);
+    QTRY_VERIFY(!NotificationCenter::of(m_window)->modem()->isBusy()); // "ATE0"
+    m_modem.clear();
     QCOMPARE(m_window->findChild<QAction *>(QStringLiteral("actionNotification"))->icon().cacheKey(),
              m_window->notificationActiveIcon.cacheKey());
     NotificationCenter::of(m_window)->setExtraCaCertificates(m_smtp.caCertificates());
@@ -159,6 +169,72 @@ void TestNotifyStation::failedMailIsLoggedAndTheNextGoesOut()
     loseConnection(north->form);
     QTRY_COMPARE_WITH_TIMEOUT(m_smtp.mails().size(), mails + 1, 20000);
     QVERIFY(m_smtp.mails().last().contains("ALARM north:"));
+}
+
+void TestNotifyStation::searchFindsTheScriptedModem()
+{
+    const QString hw = QStringLiteral("USB\\VID_12D1&PID_1001&MI_%1");
+    QList<QextPortInfo> ports;
+    const ScriptedModem::Port order[3] = {ScriptedModem::At, ScriptedModem::Audio, ScriptedModem::Status};
+    for (int k = 0; k < 3; ++k) {
+        QextPortInfo p;
+        p.portName = m_modem.stationPort(order[k]);
+        p.hardwareId = hw.arg(k, 2, 10, QLatin1Char('0'));
+        p.containerId = QStringLiteral("/sys/devices/usb1/1-4");
+        QextSerialEnumerator::parseIds(p);
+        ports.append(p);
+    }
+    QextSerialEnumerator::setSource([ports] { return ports; });
+    QTRY_VERIFY_WITH_TIMEOUT(!gsm()->isBusy() && gsm()->queuedSms() == 0, 20000);
+    m_modem.clear();
+}
+
+void TestNotifyStation::alarmWhileTheSearchHoldsThePortIsSent()
+{
+    searchFindsTheScriptedModem();
+    NotificationCenter::of(m_window)->openDialog();
+    QSignalSpy found(m_window->notificationDialog, &Notification::searchFinished);
+    QVERIFY(!gsm()->hasAtPort()); // lent to the search
+    GatewayDesc *south = addGateway(QStringLiteral("south"));
+    loseConnection(south->form);
+    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
+    const QByteArray text = "ALARM south:  Connection to device lost;\x1A";
+    QTRY_VERIFY_WITH_TIMEOUT(m_modem.commands().contains(text), 10000);
+    const QList<QByteArray> c = m_modem.commands();
+    QVERIFY(c.indexOf("ATI") < c.indexOf("AT+CMGF=1"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_modem.commands().count("ATD+1001;"), 1, 10000);
+    m_window->notificationDialog->close();
+}
+
+void TestNotifyStation::searchWaitsForACallToEnd()
+{
+    // A message of about a second: the call is surely under way below.
+    QFile voice(QStringLiteral("tel_out.wav"));
+    QVERIFY(voice.open(QIODevice::WriteOnly));
+    voice.write(QByteArray(GsmModem::AudioChunk * 50, 'v'));
+    voice.close();
+    searchFindsTheScriptedModem();
+    GatewayDesc *first = addGateway(QStringLiteral("first"));
+    loseConnection(first->form);
+    QTRY_VERIFY_WITH_TIMEOUT(gsm()->callState() == GsmModem::CallPlaying, 10000);
+    NotificationCenter::of(m_window)->openDialog();
+    QSignalSpy found(m_window->notificationDialog, &Notification::searchFinished);
+    QVERIFY(gsm()->hasAtPort());
+    GatewayDesc *second = addGateway(QStringLiteral("second"));
+    loseConnection(second->form);
+    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 20000);
+    const QByteArray text = "ALARM second:  Connection to device lost;\x1A";
+    QTRY_VERIFY_WITH_TIMEOUT(m_modem.commands().contains(text), 10000);
+    // Nothing but the call's own commands until it was hung up; the search
+    // and the next text came after.
+    const QList<QByteArray> c = m_modem.commands();
+    const int dial = int(c.indexOf("ATD+1001;"));
+    const int hangUp = int(c.indexOf("AT+CHUP"));
+    QVERIFY(dial >= 0 && hangUp > dial);
+    QCOMPARE(c.mid(dial + 1, hangUp - dial - 1), QList<QByteArray>{"AT^DDSETEX=2"});
+    QVERIFY(c.indexOf("ATE0") > hangUp);
+    QVERIFY(c.indexOf(text) > c.indexOf("ATI"));
+    m_window->notificationDialog->close();
 }
 
 int main(int argc, char **argv)
