@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
+#include <functional>
 #include <memory>
 
 #include "app/mainwindow.h"
@@ -105,6 +106,8 @@ private:
     QMap<int, QString> nodeRows() const;
     XelLinkPeer *connectPeer(quint64 identity, const QByteArray &name,
                              const QHostAddress &from = QHostAddress(QHostAddress::LocalHost));
+    void readStore(const QString &sql, const QVariantList &values,
+                   const std::function<void(const QSqlQuery &)> &take) const;
     // The xeldata row of a node: column -> value.
     QVariantMap settingsRow(int nodeId) const;
     GatewayDesc *nodeOf(quint64 identity) const;
@@ -130,25 +133,37 @@ bool TestXelLinkStation::stored(int nodeId, int type, int channel) const
     return false;
 }
 
-QMap<int, QString> TestXelLinkStation::nodeRows() const
+// Runs one statement on a read-only connection of its own to the station's store
+// and hands each row to `take`.
+void TestXelLinkStation::readStore(const QString &sql, const QVariantList &values,
+                                   const std::function<void(const QSqlQuery &)> &take) const
 {
-    QMap<int, QString> rows;
-    const QString connection = QStringLiteral("node-rows");
+    const QString connection = QStringLiteral("test-read");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(dbPath());
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT id, name, macID, ipaddr FROM initdata")))
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            if (q.exec())
                 while (q.next())
-                    rows.insert(q.value(0).toInt(), q.value(1).toString() + QLatin1Char('|')
-                                                        + q.value(2).toString() + QLatin1Char('|')
-                                                        + q.value(3).toString());
+                    take(q);
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+}
+
+QMap<int, QString> TestXelLinkStation::nodeRows() const
+{
+    QMap<int, QString> rows;
+    readStore(QStringLiteral("SELECT id, name, macID, ipaddr FROM initdata"), {}, [&rows](const QSqlQuery &q) {
+        rows.insert(q.value(0).toInt(), q.value(1).toString() + QLatin1Char('|') + q.value(2).toString()
+                                            + QLatin1Char('|') + q.value(3).toString());
+    });
     return rows;
 }
 
@@ -167,22 +182,10 @@ XelLinkPeer *TestXelLinkStation::connectPeer(quint64 identity, const QByteArray 
 QVariantMap TestXelLinkStation::settingsRow(int nodeId) const
 {
     QVariantMap row;
-    const QString connection = QStringLiteral("settings-row");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(dbPath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT * FROM xeldata WHERE id = ?"));
-            q.addBindValue(nodeId);
-            if (q.exec() && q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    row.insert(q.record().fieldName(i), q.value(i));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    readStore(QStringLiteral("SELECT * FROM xeldata WHERE id = ?"), {nodeId}, [&row](const QSqlQuery &q) {
+        for (int i = 0; i < q.record().count(); ++i)
+            row.insert(q.record().fieldName(i), q.value(i));
+    });
     return row;
 }
 
