@@ -146,7 +146,8 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
 
     // Many devices call in together after a restart of the station.
     tcpServer.setListenBacklogSize(1024);
-    if (!tcpServer.listen(QHostAddress::AnyIPv4, m_ports.xelLink))
+    // Every local address, IPv6 as well; IPv4 alone where the host has no IPv6.
+    if (!tcpServer.listen(QHostAddress::Any, m_ports.xelLink) && !tcpServer.listen(QHostAddress::AnyIPv4, m_ports.xelLink))
         qWarning() << "MainWindow" << "cannot listen on TCP port" << m_ports.xelLink << "for XEL-08 devices:"
                    << tcpServer.errorString();
     connect(&tcpServer, &QTcpServer::newConnection, this, &MainWindow::newConnection);

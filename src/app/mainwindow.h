@@ -235,6 +235,9 @@ public:
     QMap<int, int> eventLevel;
     QTcpServer tcpServer;
     XelLinkServer *xelLinkServer = nullptr; // serves tcpServer's connections; made by the first
+    int xelLinkNodeLimit = 256; // new nodes the link may store in one run
+    int xelLinkNodesMade = 0;
+    bool xelLinkLimitNoted = false;
     Ui::MainWindow *ui = nullptr;
     QTreeWidgetItem *currentItem = nullptr;
     QTreeWidgetItem *rootItem = nullptr;

@@ -100,13 +100,44 @@ void MainWindow::newFormReceive(XelForm *form)
     if (found) {
         qDebug() << "find exist XEL" << XelTraps::escapeControls(found->name);
         auto *owner = qobject_cast<XelForm *>(found->form);
+        if (XelLink *held = owner->tcpLink()) {
+            const XelLink *claim = form->tcpLink();
+            qWarning().noquote() << "newFormReceive" << "identity" << QString::number(identity) << "of node"
+                                 << XelTraps::escapeControls(found->name) << "linked from" << held->peerText()
+                                 << "is claimed from" << (claim ? claim->peerText() : QString()) << "under the name"
+                                 << XelTraps::escapeControls(node->name) << "; the node keeps its name";
+        }
         owner->attachTcpLink(form->takeTcpLink());
         owner->hideStatSettingsTabs();
         discardStandIn(form);
         return;
     }
 
+    // Every identity that calls in is a node of its own: a bound on them keeps a
+    // peer that makes up identities from filling the tree and the database.
+    if (xelLinkNodesMade >= xelLinkNodeLimit) {
+        if (!xelLinkLimitNoted) {
+            xelLinkLimitNoted = true;
+            const XelLink *link = form->tcpLink();
+            qWarning().noquote() << "newFormReceive" << xelLinkNodeLimit
+                                 << "new XEL-08 nodes made by the link in this run; further new identities are refused,"
+                                 << "the first from" << (link ? link->peerText() : QString());
+            addGeneralMessage(tr("XEL-08 link: %1 new devices stored since the start; further new devices are refused")
+                                  .arg(xelLinkNodeLimit));
+        }
+        if (XelLink *link = form->takeTcpLink())
+            link->close();
+        discardStandIn(form);
+        return;
+    }
+    ++xelLinkNodesMade;
     qDebug() << "Create new XEL" << XelTraps::escapeControls(node->name);
+    {
+        const XelLink *link = form->tcpLink();
+        qWarning().noquote() << "newFormReceive" << "new XEL-08 node" << XelTraps::escapeControls(node->name)
+                             << "identity" << QString::number(identity) << "from"
+                             << (link ? link->peerText() : QString());
+    }
     connectXelForm(form);
     form->pollInterval = settingDialog->flagInterval ? settingDialog->commonInterval : settingDialog->xelInterval;
     currentItem = rootItem;

@@ -327,6 +327,7 @@ private:
     void probeRowToWidgets(int row);
     void takeIdentity(quint64 identity, const QString &name);
     void takeStatusFrame(const XelStatusFrame &status);
+    bool recordDiffersFrom(const XelStatusFrame &status) const;
     void pollLink();
     void dropTcpLink(bool close);
 
@@ -343,6 +344,7 @@ private:
     QRegularExpressionValidator *m_addressValidator = nullptr;
     bool m_noChecksumNoted = false;
     QPointer<XelLink> m_link;
+    bool m_linkStatusRead = false; // a status frame has brought the device's settings
 
     // Settings download and model check (xelform_config.cpp).
     static bool isDownloadCode(int code);

@@ -35,11 +35,14 @@ void XelForm::attachTcpLink(XelLink *link)
         tcpSocket = nullptr;
     });
     firstStatusFrame = true;
-    // A stand-in form hands the link on from infoReady and is done with it.
+    // The link server has read the identity frame before handing the link out:
+    // it is the device's answer here as well. A stand-in form hands the link on
+    // from infoReady and is done with it.
     if (link->isIdentified()) {
         takeIdentity(link->identity(), link->name());
         if (m_link != link)
             return;
+        updateTcpProgress();
     }
     link->sendGetData();
     qDebug() << "send GET 0xFE 11";
@@ -75,13 +78,20 @@ void XelForm::takeIdentity(quint64 identity, const QString &name)
     macIdLow = quint32(identity & 0xffffffffu);
     macIdHigh = quint32((identity >> 32) & 0xffffu);
     if (desc) {
-        desc->macID = qint64(identity);
-        desc->name = name;
+        // The name comes with the identity only to a node that has none yet; a
+        // node the operator knows keeps its name whatever a connection claims.
+        if (desc->macID == 0) {
+            desc->macID = qint64(identity);
+            desc->name = name;
+            updateDevice(desc);
+            if (desc->treeItem)
+                desc->treeItem->setText(0, name);
+        } else if (name != desc->name) {
+            qDebug() << "XelForm" << "identity" << identity << "reports the name" << XelTraps::escapeControls(name)
+                     << "; the node keeps" << XelTraps::escapeControls(desc->name);
+        }
         qDebug() << "XelForm" << "identity" << identity << XelTraps::escapeControls(name) << "on"
                  << (m_link ? m_link->peerText() : QString());
-        updateDevice(desc);
-        if (desc->treeItem)
-            desc->treeItem->setText(0, name);
     }
     emit infoReady(this);
 }
@@ -103,6 +113,7 @@ void XelForm::takeStatusFrame(const XelStatusFrame &st)
     // nothing from its device.
     if (!desc || !desc->stopComm)
         return;
+    const bool storedDiffers = firstStatusFrame && recordDiffersFrom(st);
     for (int i = 0; i < 4; ++i) {
         stubType[i] = st.loopType[i];
         setLoopState(i, st.loopState[i]);
@@ -118,13 +129,18 @@ void XelForm::takeStatusFrame(const XelStatusFrame &st)
     setBatteryVoltage(st.voltage);
     setInput220State(0, st.input220State[0]);
     setInput220State(1, st.input220State[1]);
+    const bool changed = auxPowerMode != st.auxPowerMode || loopPowerOffTime != st.loopPowerOffTime;
     auxPowerMode = st.auxPowerMode;
     loopPowerOffTime = st.loopPowerOffTime;
+    m_linkStatusRead = true;
     // The settings widgets take the device's values once per link; later frames
-    // leave them as the operator has them.
+    // leave them as the operator has them. The stored record takes them too, so
+    // that a node known only from its link keeps the device's settings, not zeros.
     if (firstStatusFrame) {
         recordToWidgets();
         firstStatusFrame = false;
+        if (changed || storedDiffers)
+            emit signSaveXEL(desc);
     }
 }
 
@@ -132,6 +148,9 @@ void XelForm::pollLink()
 {
     if (!m_link)
         return;
+    // What is left of an earlier answer is no start of the answer to this
+    // request: a device sending short frames must not have them joined.
+    m_link->dropPartialFrame();
     m_link->sendGetData();
     qDebug() << "send GET DATA";
     requestTimer->start(linkAnswerMs);
@@ -171,12 +190,32 @@ void XelForm::writeSettingsTcp()
     s.tempHigh = spinValue(QStringLiteral("spinBoxTempUpr"));
     s.voltLow = alarms.voltLowVal;
     s.voltHigh = alarms.voltHighVal;
-    // The control modes as the record holds them: an input that is not fitted
-    // keeps its mode 3, as the SNMP upload sends it, and is not switched off.
-    s.ac220Conf[0] = ac220Conf[0];
-    s.ac220Conf[1] = ac220Conf[1];
+    s.ac220Control[0] = comboValue(QStringLiteral("comboBox220V1Cnt"));
+    s.ac220Control[1] = comboValue(QStringLiteral("comboBox220V2Cnt"));
     s.auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
     s.loopPowerOffTime = spinValue(QStringLiteral("spinBoxTim"));
+    // A node with an address has had its settings read over SNMP; one known only
+    // from its link has what its status frames brought, and never the inputs'
+    // control modes, which no status frame carries.
+    const bool readOverSnmp = desc && !desc->ipaddr.isNull();
+    s.statusValuesKnown = readOverSnmp || m_linkStatusRead;
+    s.ac220Known = readOverSnmp;
+    if (!s.statusValuesKnown || !s.ac220Known)
+        qWarning().noquote() << "XelForm" << "settings of" << XelTraps::escapeControls(desc ? desc->name : QString())
+                             << "never read from the device are not written to it:"
+                             << (s.statusValuesKnown ? QString() : QStringLiteral("thresholds, loop types, output"))
+                             << (s.ac220Known ? QString() : QStringLiteral("220 V input control"));
     m_link->writeSettings(s);
     pollTick();
+}
+
+// Whether the stored settings that a status frame carries differ from it.
+bool XelForm::recordDiffersFrom(const XelStatusFrame &st) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (stubType[i] != st.loopType[i])
+            return true;
+    return alarms.humidLowVal != st.humidLow || alarms.humidHighVal != st.humidHigh
+           || alarms.extLowValue != st.tempLow || alarms.extHighValue != st.tempHigh
+           || voltsToTenths(alarms.voltLowVal) != st.voltLow || voltsToTenths(alarms.voltHighVal) != st.voltHigh;
 }

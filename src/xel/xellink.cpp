@@ -26,6 +26,9 @@ XelLink::XelLink(QTcpSocket *socket, QObject *parent)
     connect(m_socket, &QTcpSocket::readyRead, this, &XelLink::readAvailable);
     connect(m_socket, &QTcpSocket::disconnected, this, &XelLink::connectionEnded);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &XelLink::connectionEnded);
+    // Bytes that came while the connection waited for its turn signal nothing more.
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &XelLink::readAvailable, Qt::QueuedConnection);
 }
 
 XelLink::~XelLink()
@@ -89,6 +92,14 @@ void XelLink::write(const QByteArray &frame)
 {
     if (!m_ended)
         m_socket->write(frame);
+}
+
+void XelLink::dropPartialFrame()
+{
+    m_partialTimer.stop();
+    const int n = m_reader.dropPartial();
+    if (n > 0)
+        qDebug() << "XelLink" << "incomplete frame dropped:" << n << "bytes from" << m_peer;
 }
 
 void XelLink::sendGetInfo()

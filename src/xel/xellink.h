@@ -32,6 +32,8 @@ public:
     // A frame left incomplete this long after its last byte is dropped.
     void setPartialFrameTimeout(int ms) { m_partialTimer.setInterval(ms); }
     const XelFrameReader &reader() const { return m_reader; }
+    // Forgets the start of a frame still incomplete (before a new request).
+    void dropPartialFrame();
 
     void sendGetInfo();
     void sendGetData();

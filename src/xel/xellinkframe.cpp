@@ -211,14 +211,19 @@ QList<QByteArray> XelLinkSettings::frames() const
     const int high = voltsToTenths(voltHigh);
     QList<QByteArray> f;
     f.reserve(17);
-    for (int i = 0; i < 4; ++i)
-        f << setParam(quint8(0x10 + i), quint8(loopType[i]));
-    f << setParam(0x15, quint8(humidLow)) << setParam(0x16, quint8(humidHigh))
-      << setParam(0x20, quint8(tempLow)) << setParam(0x21, quint8(tempHigh))
-      << setParam(0x30, quint8(low & 0xff)) << setParam(0x32, quint8((low >> 8) & 0xff))
-      << setParam(0x31, quint8(high & 0xff)) << setParam(0x33, quint8((high >> 8) & 0xff))
-      << setParam(0x40, quint8(ac220Conf[0])) << setParam(0x41, quint8(ac220Conf[1]))
-      << setParam(0x17, quint8(auxPowerMode)) << setParam(0x18, quint8(loopPowerOffTime))
-      << XelFrameWriter::commit();
+    if (statusValuesKnown) {
+        for (int i = 0; i < 4; ++i)
+            f << setParam(quint8(0x10 + i), quint8(loopType[i]));
+        f << setParam(0x15, quint8(humidLow)) << setParam(0x16, quint8(humidHigh))
+          << setParam(0x20, quint8(tempLow)) << setParam(0x21, quint8(tempHigh))
+          << setParam(0x30, quint8(low & 0xff)) << setParam(0x32, quint8((low >> 8) & 0xff))
+          << setParam(0x31, quint8(high & 0xff)) << setParam(0x33, quint8((high >> 8) & 0xff));
+    }
+    if (ac220Known)
+        f << setParam(0x40, quint8(ac220Control[0] & 1)) << setParam(0x41, quint8(ac220Control[1] & 1));
+    if (statusValuesKnown)
+        f << setParam(0x17, quint8(auxPowerMode)) << setParam(0x18, quint8(loopPowerOffTime));
+    if (!f.isEmpty())
+        f << XelFrameWriter::commit();
     return f;
 }

@@ -100,12 +100,18 @@ struct XelLinkSettings
     int tempHigh = 0;
     double voltLow = 0.0;  // volts
     double voltHigh = 0.0;
-    int ac220Conf[2] = {}; // 0..3; 3 = input not fitted
+    int ac220Control[2] = {}; // the control combo boxes' index: 0 "OFF", 1 "ON"
     int auxPowerMode = 0;
     int loopPowerOffTime = 2;
+    // Only values the station has read from the device go back to it: a node
+    // that has not yet sent a status frame (or whose inputs' control modes were
+    // never read) would otherwise have the station's zeros written over them.
+    bool statusValuesKnown = true; // loop types, thresholds, output mode, off time
+    bool ac220Known = true;        // the 220 V inputs' control modes
 
-    // The sixteen SetParam frames in the order the device expects them, each
-    // 4 bytes, followed by Commit.
+    // The SetParam frames in the order the device expects them, each 4 bytes,
+    // followed by Commit: sixteen when every value is known, none (and no
+    // Commit) when none is.
     QList<QByteArray> frames() const;
 };
 

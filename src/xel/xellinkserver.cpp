@@ -7,6 +7,22 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+namespace {
+
+// The source address of a connection, an IPv4 peer on a dual-stack socket
+// written as IPv4.
+QString sourceText(const QTcpSocket *socket)
+{
+    QHostAddress peer = socket->peerAddress();
+    bool isV4 = false;
+    const quint32 v4 = peer.toIPv4Address(&isV4);
+    if (isV4)
+        peer = QHostAddress(v4);
+    return peer.toString();
+}
+
+} // namespace
+
 XelLinkServer::XelLinkServer(QObject *parent) : QObject(parent) {}
 
 XelLinkServer::~XelLinkServer() = default;
@@ -34,12 +50,12 @@ bool XelLinkServer::listen(quint16 port, const QHostAddress &address)
 void XelLinkServer::acceptPending(QTcpServer *server)
 {
     m_source = server;
-    while (m_unidentified.size() < m_maxUnidentified) {
+    while (m_unidentified.size() < m_maxUnidentified && m_waitingTotal < m_maxUnidentified) {
         QTcpSocket *socket = server->nextPendingConnection();
         if (!socket)
             return;
         qDebug() << "acceptConnection";
-        adopt(new XelLink(socket, this));
+        take(socket);
     }
     if (server->hasPendingConnections() && !m_waitingNoted) {
         m_waitingNoted = true;
@@ -48,10 +64,78 @@ void XelLinkServer::acceptPending(QTcpServer *server)
     }
 }
 
+// A source with its share of unidentified connections has further ones wait,
+// a few of them; beyond those they are closed: the devices behind one address
+// call again later, while a single address cannot take every place.
+void XelLinkServer::take(QTcpSocket *socket)
+{
+    const QString source = sourceText(socket);
+    if (m_askedFrom.value(source) < m_maxPerSource) {
+        auto *link = new XelLink(socket, this);
+        m_sourceOf.insert(link, source);
+        ++m_askedFrom[source];
+        adopt(link);
+        return;
+    }
+    QList<QPointer<QTcpSocket>> &waiting = m_waiting[source];
+    if (waiting.size() < m_maxWaitingPerSource) {
+        socket->setParent(this);
+        waiting << socket;
+        ++m_waitingTotal;
+        // One that hangs up while it waits is gone when its turn comes.
+        return;
+    }
+    if (!m_refusedNoted.contains(source)) {
+        m_refusedNoted.insert(source);
+        qWarning().noquote() << "XelLinkServer" << QString::number(m_maxPerSource + m_maxWaitingPerSource)
+                             << "connections from" << source
+                             << "wait for an identity; further connections from it are closed";
+    }
+    socket->abort();
+    socket->deleteLater();
+}
+
+// The next connection waiting for its source's turn is asked who it is.
+void XelLinkServer::serveWaiting(const QString &source)
+{
+    while (m_askedFrom.value(source) < m_maxPerSource) {
+        const auto it = m_waiting.find(source);
+        if (it == m_waiting.end())
+            break;
+        if (it->isEmpty()) {
+            m_waiting.erase(it);
+            break;
+        }
+        const QPointer<QTcpSocket> socket = it->takeFirst();
+        --m_waitingTotal;
+        if (!socket)
+            continue;
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            socket->deleteLater();
+            continue;
+        }
+        auto *link = new XelLink(socket, this);
+        m_sourceOf.insert(link, source);
+        ++m_askedFrom[source];
+        adopt(link);
+    }
+    if (m_askedFrom.value(source) == 0 && !m_waiting.contains(source))
+        m_refusedNoted.remove(source);
+    placeFreed();
+}
+
 // A place among the unidentified came free: the next waiting connection gets it,
 // once the current handler has returned.
-void XelLinkServer::placeFreed()
+void XelLinkServer::placeFreed(XelLink *link)
 {
+    if (link) {
+        const QString source = m_sourceOf.take(link);
+        if (--m_askedFrom[source] <= 0)
+            m_askedFrom.remove(source);
+        // Served once the current handler has returned: a connection that
+        // ended while it waited is closed, and ends, on the spot.
+        QMetaObject::invokeMethod(this, [this, source] { serveWaiting(source); }, Qt::QueuedConnection);
+    }
     if (m_unidentified.size() < m_maxUnidentified / 2)
         m_waitingNoted = false;
     if (m_source && m_source->hasPendingConnections())
@@ -94,7 +178,7 @@ void XelLinkServer::onIdentity(XelLink *link, quint64 identity)
 {
     const bool wasWaiting = m_unidentified.remove(link);
     if (wasWaiting)
-        placeFreed();
+        placeFreed(link);
     if (identity == 0) {
         qWarning() << "XelLinkServer" << "device reports identity 0; connection closed"
                    << link->peerText();
@@ -131,7 +215,7 @@ void XelLinkServer::onIdentity(XelLink *link, quint64 identity)
 void XelLinkServer::onClosed(XelLink *link)
 {
     if (m_unidentified.remove(link))
-        placeFreed();
+        placeFreed(link);
     for (auto i = m_linked.begin(); i != m_linked.end();) {
         if (i.value() == link || i.value().isNull())
             i = m_linked.erase(i);

@@ -28,6 +28,8 @@ private slots:
     void secondClaimOfLinkedIdentity();
     void stationFrames();
     void listenFailureIsAWarning();
+    void listensOnEveryAddress();
+    void oneSourceCannotHoldEveryPlace();
 
 private:
     XelLinkPeer *peer(quint64 identity, const QHostAddress &from = QHostAddress(QHostAddress::LocalHost));
@@ -306,7 +308,7 @@ void tst_XelLink::stationFrames()
     link->disconnectLoopPower(15);
     XelLinkSettings s;
     s.voltLow = 11.6;
-    s.ac220Conf[1] = 3;
+    s.ac220Control[1] = 1;
     s.loopPowerOffTime = 2;
     link->writeSettings(s);
     QTRY_COMPARE(p->frames().size(), 3 + 17);
@@ -314,7 +316,7 @@ void tst_XelLink::stationFrames()
              (QStringList{QStringLiteral("fe31"), QStringLiteral("fe20180f"), QStringLiteral("fe32")}));
     QCOMPARE(p->count("fe203074"), 1);
     QCOMPARE(p->count("fe203200"), 1);
-    QCOMPARE(p->count("fe204103"), 1);
+    QCOMPARE(p->count("fe204101"), 1);
     QCOMPARE(p->frames().last(), QStringLiteral("fe30"));
 }
 
@@ -323,6 +325,79 @@ void tst_XelLink::listenFailureIsAWarning()
     XelLinkServer other;
     QVERIFY(!other.listen(m_server->server()->serverPort(), QHostAddress(QHostAddress::LocalHost)));
     QVERIFY(s_warnings.join(QLatin1Char('\n')).contains(QLatin1String("cannot listen")));
+}
+
+// Without an address the server listens on every local address, IPv6 too.
+void tst_XelLink::listensOnEveryAddress()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress(QHostAddress::LocalHostIPv6), 0))
+        QSKIP("this host has no IPv6 loopback");
+    probe.close();
+    XelLinkServer any;
+    QVERIFY(any.listen(0));
+    QList<quint64> identities;
+    connect(&any, &XelLinkServer::linkIdentified, this,
+            [&identities](XelLink *link) { identities << link->identity(); });
+    const quint16 port = any.server()->serverPort();
+    XelLinkPeer v4(61, "v4");
+    v4.connectTo(port);
+    XelLinkPeer v6(62, "v6");
+    v6.connectTo(port, QHostAddress(QHostAddress::LocalHostIPv6), QHostAddress(QHostAddress::LocalHostIPv6));
+    QTRY_COMPARE(identities.size(), 2);
+    std::sort(identities.begin(), identities.end());
+    QCOMPARE(identities, (QList<quint64>{61, 62}));
+    QCOMPARE(any.linkOf(62)->peerText().section(QLatin1Char(':'), 0, -2), QStringLiteral("::1"));
+    QCOMPARE(any.linkOf(61)->peerText().section(QLatin1Char(':'), 0, 0), QStringLiteral("127.0.0.1"));
+}
+
+// A flood of silent connections from one address takes a few places, has a few
+// more wait and is closed beyond them: a controller calling from elsewhere is
+// asked at once instead of waiting for the flood's identification time-outs.
+void tst_XelLink::oneSourceCannotHoldEveryPlace()
+{
+    QVERIFY(m_server->identifyTimeout() <= 10000); // a few seconds, not half a minute
+    constexpr int kFlood = 120;
+    const QHostAddress hostile(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < kFlood; ++i) {
+        flood.push_back(std::make_unique<QTcpSocket>());
+        flood.back()->bind(hostile, 0);
+        flood.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), m_server->server()->serverPort());
+    }
+    for (auto &s : flood)
+        QVERIFY(s->state() == QAbstractSocket::ConnectedState || s->waitForConnected(5000));
+    const int perSource = m_server->maxUnidentifiedPerSource();
+    const int waiting = m_server->maxWaitingPerSource();
+    QTRY_COMPARE(m_server->unidentifiedCount(), perSource);
+    QTRY_COMPARE(m_server->waitingCount(), waiting);
+
+    // A real controller from another address: asked and linked at once.
+    XelLinkPeer *real = peer(71, QHostAddress(QStringLiteral("127.0.0.3")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 3000);
+    QVERIFY(real->isConnected());
+
+    // The flood beyond its share is closed; the station said so once, naming it.
+    auto open = [&flood] {
+        int n = 0;
+        for (auto &s : flood)
+            n += s->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+        return n;
+    };
+    QTRY_COMPARE(open(), perSource + waiting);
+    const QStringList named = s_warnings.filter(QLatin1String("127.0.0.2"));
+    QCOMPARE(named.size(), 1);
+    QVERIFY2(named[0].contains(QLatin1String("closed")), qPrintable(named[0]));
+
+    // The waiting ones get their turn as the asked ones go.
+    m_server->setIdentifyTimeout(100);
+    for (int i = 0; i < kFlood; ++i) {
+        if (flood[i]->state() == QAbstractSocket::ConnectedState) {
+            flood[i]->write(XelFrameWriter::identity(1000 + quint64(i), "f"));
+            flood[i]->flush();
+        }
+    }
+    QTRY_COMPARE(m_server->waitingCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_XelLink)

@@ -15,6 +15,8 @@ private slots:
     void stationFrames_data();
     void stationFrames();
     void settingsFrames();
+    void unreadValuesAreNotWritten_data();
+    void unreadValuesAreNotWritten();
     void streamCutAnywhere();
     void incompleteFramesAreNeverDecoded();
     void unterminatedNameIsDropped();
@@ -99,8 +101,9 @@ void tst_XelLinkFrame::settingsFrames()
     s.loopType[0] = 1; s.loopType[1] = 2; s.loopType[2] = 0; s.loopType[3] = 5;
     s.humidLow = 20; s.humidHigh = 80; s.tempLow = -5; s.tempHigh = 40;
     s.voltLow = 11.6; s.voltHigh = 14.25; // 116 and 143 tenths (halves away from zero)
-    s.ac220Conf[0] = 1;
-    s.ac220Conf[1] = 3; // not fitted: sent as 3, as the SNMP upload sends it
+    // The control combo boxes' index, 0 "OFF" or 1 "ON", never the mode 0..3.
+    s.ac220Control[0] = 1;
+    s.ac220Control[1] = 0;
     s.auxPowerMode = 1; s.loopPowerOffTime = 15;
     QByteArray all;
     const QList<QByteArray> frames = s.frames();
@@ -111,10 +114,41 @@ void tst_XelLinkFrame::settingsFrames()
              hex("fe201001 fe201102 fe201200 fe201305"
                  "fe201514 fe201650 fe2020fb fe202128"
                  "fe203074 fe203200 fe20318f fe203300"
-                 "fe204001 fe204103 fe201701 fe20180f fe30").toHex(' '));
+                 "fe204001 fe204100 fe201701 fe20180f fe30").toHex(' '));
     QCOMPARE(voltsToTenths(11.5), 115);
     QCOMPARE(voltsToTenths(0.0), 0);
     QCOMPARE(voltsToTenths(-0.25), -3);
+}
+
+void tst_XelLinkFrame::unreadValuesAreNotWritten_data()
+{
+    QTest::addColumn<bool>("statusKnown");
+    QTest::addColumn<bool>("ac220Known");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("no status frame yet, modes read")
+        << false << true << hex("fe204001 fe204101 fe30");
+    QTest::newRow("status frame read, modes never read")
+        << true << false
+        << hex("fe201001 fe201100 fe201200 fe201300 fe201500 fe201600 fe202000 fe202100"
+               "fe203000 fe203200 fe203100 fe203300 fe201700 fe201802 fe30");
+    QTest::newRow("nothing read") << false << false << QByteArray();
+}
+
+void tst_XelLinkFrame::unreadValuesAreNotWritten()
+{
+    QFETCH(bool, statusKnown);
+    QFETCH(bool, ac220Known);
+    QFETCH(QByteArray, expected);
+    XelLinkSettings s;
+    s.loopType[0] = 1;
+    s.ac220Control[0] = 1;
+    s.ac220Control[1] = 3; // a not fitted input's mode: its combo box shows "ON"
+    s.statusValuesKnown = statusKnown;
+    s.ac220Known = ac220Known;
+    QByteArray all;
+    for (const QByteArray &f : s.frames())
+        all += f;
+    QCOMPARE(all.toHex(' '), expected.toHex(' '));
 }
 
 // A stream of every frame kind; it must give the same frames however it is cut.

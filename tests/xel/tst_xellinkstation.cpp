@@ -12,9 +12,12 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
+#include <functional>
 #include <memory>
 
 #include "app/mainwindow.h"
@@ -75,17 +78,24 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void newIdentityBecomesStoredNode();
+    void linkOnlyNodeKeepsDeviceSettings();
     void statusFrameValues();
     void statusRaisesAndEndsEvents_data();
     void statusRaisesAndEndsEvents();
     void commandsAndSettingsOverTheLink();
+    void saveBeforeAnyStatusWritesNothing();
+    void identifiedControllerThatNeverAnswersGoesLost_data();
+    void identifiedControllerThatNeverAnswersGoesLost();
     void lostBySilenceAndBackByIdentity();
     void lostByCloseAndBackByIdentity();
     void knownIdentityTakesStoredNode();
     void secondClaimReplacesTheLink();
+    void claimDoesNotRenameTheNode();
     void identityZeroIsNeverPlaced();
     void removedNodeClosesItsLink();
     void nameWithControlCharacters();
+    void controllerCallsInOverIPv6();
+    void linkMadeNodesAreBounded();
     void manyControllersCallInTogether();
     void formOutlivesItsWindow();
 
@@ -94,7 +104,12 @@ private:
     bool stored(int nodeId, int type, int channel) const;
     // initdata rows: id -> "name|macID|ipaddr".
     QMap<int, QString> nodeRows() const;
-    XelLinkPeer *connectPeer(quint64 identity, const QByteArray &name);
+    XelLinkPeer *connectPeer(quint64 identity, const QByteArray &name,
+                             const QHostAddress &from = QHostAddress(QHostAddress::LocalHost));
+    void readStore(const QString &sql, const QVariantList &values,
+                   const std::function<void(const QSqlQuery &)> &take) const;
+    // The xeldata row of a node: column -> value.
+    QVariantMap settingsRow(int nodeId) const;
     GatewayDesc *nodeOf(quint64 identity) const;
 
     QTemporaryDir m_dir;
@@ -118,35 +133,60 @@ bool TestXelLinkStation::stored(int nodeId, int type, int channel) const
     return false;
 }
 
-QMap<int, QString> TestXelLinkStation::nodeRows() const
+// Runs one statement on a read-only connection of its own to the station's store
+// and hands each row to `take`.
+void TestXelLinkStation::readStore(const QString &sql, const QVariantList &values,
+                                   const std::function<void(const QSqlQuery &)> &take) const
 {
-    QMap<int, QString> rows;
-    const QString connection = QStringLiteral("node-rows");
+    const QString connection = QStringLiteral("test-read");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(dbPath());
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT id, name, macID, ipaddr FROM initdata")))
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            if (q.exec())
                 while (q.next())
-                    rows.insert(q.value(0).toInt(), q.value(1).toString() + QLatin1Char('|')
-                                                        + q.value(2).toString() + QLatin1Char('|')
-                                                        + q.value(3).toString());
+                    take(q);
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+}
+
+QMap<int, QString> TestXelLinkStation::nodeRows() const
+{
+    QMap<int, QString> rows;
+    readStore(QStringLiteral("SELECT id, name, macID, ipaddr FROM initdata"), {}, [&rows](const QSqlQuery &q) {
+        rows.insert(q.value(0).toInt(), q.value(1).toString() + QLatin1Char('|') + q.value(2).toString()
+                                            + QLatin1Char('|') + q.value(3).toString());
+    });
     return rows;
 }
 
-XelLinkPeer *TestXelLinkStation::connectPeer(quint64 identity, const QByteArray &name)
+XelLinkPeer *TestXelLinkStation::connectPeer(quint64 identity, const QByteArray &name, const QHostAddress &from)
 {
     m_peers.push_back(std::make_unique<XelLinkPeer>(identity, name));
     XelLinkPeer *p = m_peers.back().get();
     p->setStatus(XelLinkPeer::quietStatus());
-    p->connectTo(m_ports.xelLink);
+    if (from.protocol() == QAbstractSocket::IPv6Protocol)
+        p->connectTo(m_ports.xelLink, from, from);
+    else
+        p->connectTo(m_ports.xelLink, from);
     return p;
+}
+
+QVariantMap TestXelLinkStation::settingsRow(int nodeId) const
+{
+    QVariantMap row;
+    readStore(QStringLiteral("SELECT * FROM xeldata WHERE id = ?"), {nodeId}, [&row](const QSqlQuery &q) {
+        for (int i = 0; i < q.record().count(); ++i)
+            row.insert(q.record().fieldName(i), q.value(i));
+    });
+    return row;
 }
 
 GatewayDesc *TestXelLinkStation::nodeOf(quint64 identity) const
@@ -229,6 +269,27 @@ void TestXelLinkStation::newIdentityBecomesStoredNode()
     const int answers = m_peer->statusAnswers();
     QTRY_VERIFY_WITH_TIMEOUT(m_peer->statusAnswers() >= answers + 2, 10000);
     QVERIFY(!form->isConnectionLost());
+}
+
+// A node known only from its link keeps what its first status frame brought,
+// in the store as on the page: re-reading the store shows the device's values.
+void TestXelLinkStation::linkOnlyNodeKeepsDeviceSettings()
+{
+    QVERIFY(m_node);
+    auto *form = qobject_cast<XelForm *>(m_node->form);
+    const XelStatusFrame quiet = XelLinkPeer::quietStatus();
+    QTRY_COMPARE_WITH_TIMEOUT(settingsRow(m_node->id).value(QStringLiteral("humidLowVal")).toInt(),
+                              int(quiet.humidLow), 10000);
+    const QVariantMap row = settingsRow(m_node->id);
+    QCOMPARE(row.value(QStringLiteral("humidHighVal")).toInt(), int(quiet.humidHigh));
+    QCOMPARE(row.value(QStringLiteral("extLowValue")).toInt(), int(quiet.tempLow));
+    QCOMPARE(row.value(QStringLiteral("extHighValue")).toInt(), int(quiet.tempHigh));
+    QCOMPARE(row.value(QStringLiteral("stubType1")).toInt(), int(quiet.loopType[0]));
+    // Cancel on the page goes back to the store.
+    QVERIFY(QMetaObject::invokeMethod(form, "sltCancelData"));
+    QCOMPARE(form->spinValue(QStringLiteral("spinBoxHumLwr")), int(quiet.humidLow));
+    QCOMPARE(form->spinValue(QStringLiteral("spinBoxTempUpr")), int(quiet.tempHigh));
+    QCOMPARE(form->comboValue(QStringLiteral("comboBox_Tp1")), int(quiet.loopType[0]));
 }
 
 void TestXelLinkStation::statusFrameValues()
@@ -377,7 +438,7 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     form->setCombo(QStringLiteral("comboBox220V2Cnt"), 0);
     form->setCombo(QStringLiteral("comboBoxSelect"), 1);
     form->setSpin(QStringLiteral("spinBoxTim"), 7);
-    // Input 2 is not fitted: its mode 3 goes out as the SNMP upload sends it.
+    // Input 2 is not fitted: its mode stays 3.
     form->ac220Conf[1] = 3;
     m_peer->clearFrames();
     // The save button of the settings: the widgets into the record, then the frames.
@@ -389,10 +450,65 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
         QStringLiteral("fe201002"), QStringLiteral("fe201101"), QStringLiteral("fe201203"), QStringLiteral("fe201300"),
         QStringLiteral("fe20150f"), QStringLiteral("fe201655"), QStringLiteral("fe2020fb"), QStringLiteral("fe202123"),
         QStringLiteral("fe203074"), QStringLiteral("fe203200"), QStringLiteral("fe20318e"), QStringLiteral("fe203300"),
-        QStringLiteral("fe204001"), QStringLiteral("fe204103"), QStringLiteral("fe201701"), QStringLiteral("fe201807"),
-        QStringLiteral("fe30")};
+        QStringLiteral("fe201701"), QStringLiteral("fe201807"), QStringLiteral("fe30")};
+    // The node is known from its link alone: the inputs' control modes, which no
+    // status frame carries, were never read from the device and are not written.
     QCOMPARE(f, expected);
     QCOMPARE(form->ac220Conf[1], 3);
+}
+
+// A node whose device has told its identity and nothing else has no settings
+// of the device to write back: its save writes nothing over the link.
+void TestXelLinkStation::saveBeforeAnyStatusWritesNothing()
+{
+    constexpr quint64 kId = 0x0000000051ull;
+    m_peers.push_back(std::make_unique<XelLinkPeer>(kId, QByteArray("Mute")));
+    XelLinkPeer *p = m_peers.back().get();
+    p->setMode(XelLinkPeer::IdentityOnly);
+    p->connectTo(m_ports.xelLink);
+    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(kId), 10000);
+    auto *form = qobject_cast<XelForm *>(nodeOf(kId)->form);
+    QVERIFY(form->tcpLink());
+    form->ensureWidgets();
+    form->setSpin(QStringLiteral("spinBoxHumLwr"), 33);
+    p->clearFrames();
+    QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
+    QTest::qWait(200);
+    for (const QString &f : p->frames())
+        QVERIFY2(!f.startsWith(QLatin1String("fe20")) && f != QLatin1String("fe30"), qPrintable(f));
+    form->takeTcpLink()->close();
+}
+
+void TestXelLinkStation::identifiedControllerThatNeverAnswersGoesLost_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<quint64>("identity");
+    QTest::newRow("status never sent") << int(XelLinkPeer::IdentityOnly) << quint64(0x52);
+    QTest::newRow("status frames cut short") << int(XelLinkPeer::ShortStatus) << quint64(0x53);
+}
+
+// The identity frame is the device's first answer: the poll starts, and a
+// device that never sends a whole status frame after it goes lost after the
+// usual time-outs, its connection closed.
+void TestXelLinkStation::identifiedControllerThatNeverAnswersGoesLost()
+{
+    QFETCH(int, mode);
+    QFETCH(quint64, identity);
+    m_peers.push_back(std::make_unique<XelLinkPeer>(identity, QByteArray("Half")));
+    XelLinkPeer *p = m_peers.back().get();
+    p->setStatus(XelLinkPeer::quietStatus());
+    p->setMode(XelLinkPeer::Mode(mode));
+    p->connectTo(m_ports.xelLink);
+    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(identity), 10000);
+    GatewayDesc *node = nodeOf(identity);
+    auto *form = qobject_cast<XelForm *>(node->form);
+    form->linkAnswerMs = 200;
+    form->pollInterval = 1;
+    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(node->id, 6, 0xffff), 10000);
+    QVERIFY(!form->tcpLink());
+    QTRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
+    QVERIFY(p->count("fe11") >= 3);
 }
 
 void TestXelLinkStation::lostBySilenceAndBackByIdentity()
@@ -482,6 +598,31 @@ void TestXelLinkStation::secondClaimReplacesTheLink()
     QCOMPARE(storedEventCount(dbPath(), 6), lostRows);
 }
 
+// A further connection claiming a linked identity takes the link but not the
+// node's name; the claim is logged with both addresses and both names.
+void TestXelLinkStation::claimDoesNotRenameTheNode()
+{
+    auto *form = qobject_cast<XelForm *>(m_stored->form);
+    QVERIFY(form->tcpLink());
+    QPointer<XelLink> held = form->tcpLink();
+    const QMap<int, QString> rows = nodeRows();
+    s_messages.clear();
+    s_previous = qInstallMessageHandler(collect);
+    XelLinkPeer *claimant = connectPeer(kStoredId, QByteArray("Claimant"), QHostAddress(QStringLiteral("127.0.0.3")));
+    QTRY_VERIFY_WITH_TIMEOUT(form->tcpLink() && form->tcpLink() != held.data(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(claimant->statusAnswers() >= 1, 5000);
+    qInstallMessageHandler(s_previous);
+    m_storedPeer = claimant;
+    QCOMPARE(m_stored->name, QStringLiteral("Depot"));
+    QCOMPARE(m_stored->treeItem->text(0), QStringLiteral("Depot"));
+    QCOMPARE(nodeRows(), rows);
+    bool logged = false;
+    for (const QString &m : std::as_const(s_messages))
+        logged = logged || (m.contains(QLatin1String("Claimant")) && m.contains(QLatin1String("127.0.0.3"))
+                            && m.contains(QLatin1String("Depot")));
+    QVERIFY2(logged, qPrintable(s_messages.join(QLatin1Char('\n'))));
+}
+
 void TestXelLinkStation::identityZeroIsNeverPlaced()
 {
     const int nodes = int(m_window->nodeList.size());
@@ -536,6 +677,53 @@ void TestXelLinkStation::nameWithControlCharacters()
                  qPrintable(m));
     }
     QVERIFY(named);
+}
+
+// The station's link listens on every address: a controller calling over IPv6
+// is placed as one over IPv4.
+void TestXelLinkStation::controllerCallsInOverIPv6()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress(QHostAddress::LocalHostIPv6), 0))
+        QSKIP("this host has no IPv6 loopback");
+    probe.close();
+    constexpr quint64 kId = 0x0000000066ull;
+    XelLinkPeer *p = connectPeer(kId, QByteArray("Six"), QHostAddress(QHostAddress::LocalHostIPv6));
+    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(kId), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 1, 5000);
+    QCOMPARE(nodeOf(kId)->name, QStringLiteral("Six"));
+}
+
+// Every node the link makes is logged with its peer's address; beyond the bound
+// of one run a new identity is refused, and that is reported once.
+void TestXelLinkStation::linkMadeNodesAreBounded()
+{
+    const int limit = m_window->xelLinkNodeLimit;
+    m_window->xelLinkNodeLimit = m_window->xelLinkNodesMade + 1;
+    const int nodes = int(m_window->nodeList.size());
+    const QMap<int, QString> rows = nodeRows();
+    s_messages.clear();
+    s_previous = qInstallMessageHandler(collect);
+    XelLinkPeer *first = connectPeer(0x71, QByteArray("Admitted"), QHostAddress(QStringLiteral("127.0.0.4")));
+    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(0x71), 10000);
+    XelLinkPeer *second = connectPeer(0x72, QByteArray("Refused"), QHostAddress(QStringLiteral("127.0.0.5")));
+    QTRY_VERIFY_WITH_TIMEOUT(second->count("fe10") == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!second->isConnected(), 5000);
+    XelLinkPeer *third = connectPeer(0x73, QByteArray("Refused too"), QHostAddress(QStringLiteral("127.0.0.6")));
+    QTRY_VERIFY_WITH_TIMEOUT(third->count("fe10") == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!third->isConnected(), 5000);
+    qInstallMessageHandler(s_previous);
+    m_window->xelLinkNodeLimit = limit;
+
+    QVERIFY(first->isConnected());
+    QVERIFY(!nodeOf(0x72) && !nodeOf(0x73));
+    QCOMPARE(m_window->nodeList.size(), nodes + 1);
+    QCOMPARE(nodeRows().size(), rows.size() + 1);
+    QCOMPARE(s_messages.filter(QLatin1String("new XEL-08 node")).filter(QLatin1String("127.0.0.4")).size(), 1);
+    const QStringList refused = s_messages.filter(QLatin1String("refused"));
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused[0].contains(QLatin1String("127.0.0.5")), qPrintable(refused[0]));
+    QCOMPARE(logTexts(m_window->logModel).filter(QLatin1String("refused")).size(), 1);
 }
 
 // The benchmarks' load tool: many controllers from one process, each with its

@@ -50,10 +50,10 @@ XelStatusFrame XelLinkPeer::quietStatus()
     return s;
 }
 
-void XelLinkPeer::connectTo(quint16 port, const QHostAddress &local)
+void XelLinkPeer::connectTo(quint16 port, const QHostAddress &local, const QHostAddress &station)
 {
     m_socket.bind(local, 0);
-    m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    m_socket.connectToHost(station, port);
 }
 
 bool XelLinkPeer::waitConnected(int ms)
@@ -108,7 +108,9 @@ void XelLinkPeer::readStation()
                 m_heldIdentity = id;
             else
                 answer(id, false);
-        } else if (cmd == 0x11) {
+        } else if (cmd == 0x11 && m_mode == ShortStatus) {
+            sendRaw(m_status.encode().left(XelStatusFrame::Size / 2 + 1));
+        } else if (cmd == 0x11 && m_mode != IdentityOnly) {
             ++m_statusAnswers;
             answer(m_heldIdentity + m_status.encode(), true);
             m_heldIdentity.clear();

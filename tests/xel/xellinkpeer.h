@@ -13,18 +13,20 @@
 // answers GetInfo with its identity and GetData with its status frame, and records
 // every station frame it receives. It can be told to stay silent, to send its
 // answers together (identity and status in one write) or split (each frame in two
-// writes some milliseconds apart), and to close.
+// writes some milliseconds apart), to tell its identity and then leave status
+// requests unanswered or answer them with frames cut short, and to close.
 class XelLinkPeer : public QObject
 {
     Q_OBJECT
 public:
-    enum Mode { Answer, Silent, Merged, Split };
+    enum Mode { Answer, Silent, Merged, Split, IdentityOnly, ShortStatus };
 
     explicit XelLinkPeer(quint64 identity, const QByteArray &name = QByteArray("XEL"),
                          QObject *parent = nullptr);
 
-    // Connects from `local` (any 127.x address) to the station.
-    void connectTo(quint16 port, const QHostAddress &local = QHostAddress(QHostAddress::LocalHost));
+    // Connects from `local` (any 127.x address, or ::1) to the station at `station`.
+    void connectTo(quint16 port, const QHostAddress &local = QHostAddress(QHostAddress::LocalHost),
+                   const QHostAddress &station = QHostAddress(QHostAddress::LocalHost));
     bool waitConnected(int ms = 5000);
     bool isConnected() const;
     void close();
