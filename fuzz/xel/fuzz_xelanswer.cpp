@@ -13,12 +13,11 @@
 #include "snmp/snmpmessage.h"
 #include "snmp/snmpoid.h"
 #include "xel/devicetext.h"
-#include "xel/xelalarms.h"
-#include "xel/xeldesc.h"
 #include "xel/xelmeter.h"
 #include "xel/xelrequests.h"
 #include "xel/xelstattext.h"
 #include "xel/xeltraps.h"
+#include "xelalarmbench.h"
 
 namespace {
 
@@ -81,19 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (r.kind == SnmpMessage::Response::Unsigned)
         v = int(qMin<quint32>(r.unsignedNumber, 2147483647u));
     const bool noValue = r.kind == SnmpMessage::Response::NoValue;
-    int alarm = 0, notify = 0;
-    quint8 bypass = 0x4;
-    XelAlarms alarms;
-    alarms.alarmFlags = &alarm;
-    alarms.notifyFlags = &notify;
-    alarms.bypassMask = &bypass;
-    alarms.humidLowVal = 20;
-    alarms.humidHighVal = 80;
-    alarms.voltLowVal = 11.0;
-    alarms.voltHighVal = 14.0;
-    CtsSensor probes[4];
-    QList<CtsSensor *> list{&probes[0], &probes[1], &probes[2], &probes[3]};
-    XelAlarms::Display display;
+    XelAlarmBench b(0x4);
+    XelAlarms &alarms = b.alarms;
+    XelAlarms::Display &display = b.display;
     switch (code) {
     case 59: case 60: case 61: case 62: alarms.loop(code - 59, unsigned(v), &display); break;
     case XelRequests::Humidity: alarms.humidity(v, &display); break;
@@ -107,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case XelRequests::CtsValue:
     case XelRequests::CtsLastValue:
         // A probe without a value has no reading, never a reading of -1.
-        alarms.cts(list, noValue ? XelAlarms::CtsNoReading : v, i, &display);
-        if (noValue && i >= 0 && i < 4 && probes[i].state != 3)
+        alarms.cts(b.probeList, noValue ? XelAlarms::CtsNoReading : v, i, &display);
+        if (noValue && i >= 0 && i < 4 && b.probes[i].state != 3)
             std::abort();
         break;
     default: break;

@@ -8,9 +8,8 @@
 
 #include "app/eventtable.h"
 #include "snmp/snmpmessage.h"
-#include "xel/xelalarms.h"
-#include "xel/xeldesc.h"
 #include "xel/xeltraps.h"
+#include "xelalarmbench.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -42,22 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
 
     // The value into the display, as a poll answer would take it.
-    int alarm = 0, notify = 0;
-    quint8 bypass = 0x2;
-    XelAlarms alarms;
-    alarms.alarmFlags = &alarm;
-    alarms.notifyFlags = &notify;
-    alarms.bypassMask = &bypass;
-    CtsSensor probes[3];
-    QList<CtsSensor *> list{&probes[0], &probes[1], &probes[2]};
-    XelAlarms::Display display;
+    XelAlarmBench b(0x2);
+    XelAlarms &alarms = b.alarms;
+    XelAlarms::Display &display = b.display;
     switch (d.display) {
     case XelTraps::Humidity: alarms.humidity(d.value, &display); break;
     case XelTraps::Temperature: alarms.temperature(d.value, &display); break;
     case XelTraps::Battery: alarms.battery(d.value, &display); break;
     case XelTraps::Input: alarms.input(d.index, d.value, &display); break;
     case XelTraps::Loop: alarms.loop(d.index, unsigned(d.value), &display); break;
-    case XelTraps::Cts: alarms.cts(list, d.value, d.index, &display); break;
+    case XelTraps::Cts: alarms.cts(b.probeList, d.value, d.index, &display); break;
     default: break;
     }
     if (alarms.loopAlarmBits & 0xf0)
