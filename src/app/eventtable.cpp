@@ -132,8 +132,6 @@ void EventTable::build(QMap<int, QString> &texts, QMap<int, int> &levels)
 QString EventTable::fillText(const QString &text, int code, int channel, const Names &names,
                              const QString &missingProbe)
 {
-    if (channel == NoChannel)
-        return text;
     // One pass over the text, so a name that itself holds "%1" stays as it is;
     // a text without placeholders is returned unchanged (and without a warning).
     const auto fill = [&text](int number, const QString &name) -> QString {

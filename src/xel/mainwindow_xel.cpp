@@ -1,5 +1,6 @@
 // MainWindow: the XEL-08 synchronisation dialog and its queue.
 #include <QDebug>
+#include <QWindow>
 
 #include "app/mainwindow.h"
 #include "tree/gatewaydesc.h"
@@ -58,5 +59,14 @@ void MainWindow::openAcceptConfig(GatewayDesc *desc, QWidget *parent)
             dialog->close();
     });
     dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // Modal to the main window only: the tray icon and its menu stay usable, so
+    // that the station can be quit while the question waits. A dialog without a
+    // parent widget is tied to the main window as its transient parent.
+    dialog->setWindowModality(Qt::WindowModal);
+    if (!parent) {
+        dialog->winId();
+        if (QWindow *own = windowHandle(); own && dialog->windowHandle())
+            dialog->windowHandle()->setTransientParent(own);
+    }
     dialog->show();
 }

@@ -1563,6 +1563,10 @@ int XelForm::processSnmpNoValue(int reqId, int index)
         finishAnswer();
         return 0;
     }
+    // A probe whose value object is gone has no reading; -1 would be a reading
+    // of -1 degrees.
+    if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
+        return processSnmpRequest(reqId, XelAlarms::CtsNoReading, index);
     if (requestCode != XelRequests::Name && requestCode != XelRequests::ConfigHash)
         return processSnmpRequest(reqId, -1, index);
     // A controller without the checksum object: nothing to compare, and no

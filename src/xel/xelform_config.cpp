@@ -155,6 +155,10 @@ void XelForm::checkXelModel(int mode)
 {
     syncMode = mode;
     m_modelCheckPending = true;
+    // Without widgets the power settings were never read (the station does not
+    // store them): the record takes the device's before the upload writes them.
+    if (!ui)
+        requestPowerSettings();
     queue(XelRequests::modelCheck());
     sendNextRequest();
 }
@@ -206,8 +210,14 @@ XelUpload::Values XelForm::uploadValues() const
     v.password = lineValue(QStringLiteral("lineEditSettingsAuthenticationPassword"));
     v.login2 = lineValue(QStringLiteral("lineEditSettingsAuthenticationLogin_2"));
     v.password2 = lineValue(QStringLiteral("lineEditSettingsAuthenticationPassword_2"));
-    v.auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
-    v.loopPowerOffTime = spinValue(QStringLiteral("spinBoxTim"));
+    if (ui) {
+        v.auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
+        v.loopPowerOffTime = spinValue(QStringLiteral("spinBoxTim"));
+    } else {
+        // No widgets to read: the record, as the widgets would show it.
+        v.auxPowerMode = auxPowerMode <= 1 ? qMax(0, auxPowerMode) : 1;
+        v.loopPowerOffTime = qBound(2, loopPowerOffTime, 15);
+    }
     return v;
 }
 

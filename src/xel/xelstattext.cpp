@@ -65,9 +65,17 @@ QString format(const QStringList &texts, const QString &answer)
         k = 0;
     if (k < 0 || k >= TemplateCount || k >= texts.size() || fields.size() != fieldCount(k))
         return QString();
-    QString text = texts.at(k);
-    for (int i = 1; i < fields.size(); ++i)
-        text = text.arg(fields.at(i));
+    // All fields in one pass: a field that holds a place marker stays as it is.
+    const QString &t = texts.at(k);
+    QString text;
+    switch (fields.size()) {
+    case 1: text = t; break;
+    case 2: text = t.arg(fields.at(1)); break;
+    case 3: text = t.arg(fields.at(1), fields.at(2)); break;
+    default: text = t.arg(fields.at(1), fields.at(2), fields.at(3)); break;
+    }
+    if (text.size() > MaxShown)
+        text.truncate(MaxShown);
     return text;
 }
 

@@ -8,6 +8,8 @@
 namespace XelStatText {
 
 constexpr int TemplateCount = 25;
+// The longest text a field is given; a longer one is cut.
+constexpr int MaxShown = 256;
 
 // The 25 templates, translated (the form's context, 20 and 21 the general one).
 QStringList translatedTemplates();

@@ -120,7 +120,10 @@ void tst_EventTable::placeholders_data()
     QTest::addColumn<int>("channel");
     QTest::addColumn<QString>("line");
     QTest::newRow("E1 port 2") << 0 << 2 << QStringLiteral(" - E1 Port 2 failed");
-    QTest::newRow("no channel keeps text") << 0 << 0xFFFF << QStringLiteral(" - E1 Port %1 failed");
+    // Every placeholder is filled, also without a channel (a trap naming no loop).
+    QTest::newRow("no channel filled") << 0 << 0xFFFF << QStringLiteral(" - E1 Port 65535 failed");
+    QTest::newRow("loop trap, no channel") << 68 << 0xFFFF
+                                           << QStringLiteral(" - Trap: Change of loop condition #65535: Alarm");
     QTest::newRow("lost, no channel") << 6 << 0xFFFF << QStringLiteral(" - Connection to device lost");
     QTest::newRow("text without placeholder") << 6 << 3 << QStringLiteral(" - Connection to device lost");
     QTest::newRow("loop 0") << 44 << 0 << QStringLiteral(" - Loop 0 (Door %1) is went into alarm state");

@@ -3,7 +3,8 @@
 // by the widgets' names, at 127.0.0.4 (the simulator on the station's fixed
 // agent port) is placed, stored with the settings it reports, and polled; its loop
 // alarm is stored as an event and the station's alarm sound plays (on a sound
-// server with a null output).
+// server with a null output). A device whose settings differ brings up the
+// synchronisation dialog, and the tray's Quit still ends the station meanwhile.
 #include <QtTest>
 
 #include <QFile>
@@ -27,20 +28,83 @@ class TestXelE2E : public QObject
     Q_OBJECT
 private slots:
     void addedThroughTheWizardPolledAndAlarmed();
+    void trayQuitsWhileTheSyncDialogIsOpen();
+
+private:
+    // Whatever the cases need is installed and the fixed ports are free (else the
+    // case is skipped).
+    bool ready();
+    // "Add Device"; the kind, the method, the address, "Finish"; then waits until
+    // the node is stored. Returns the node's id.
+    int addThroughTheWizard(StationHarness &h, const QString &db);
 };
 
-void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
+bool TestXelE2E::ready()
 {
     QStringList missing{StationHarness::missingTools(), StationHarness::missingAccessibilityTools()};
     for (const char *tool : {"snmpd", "sqlite3", "pulseaudio", "pactl"})
         if (PeerProcess::findProgram(QString::fromLatin1(tool)).isEmpty())
             missing << QString::fromLatin1(tool);
     missing.removeAll(QString());
-    if (!missing.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing.join(QLatin1Char(' '))));
+    if (!missing.isEmpty()) {
+        QTest::qSkip(qPrintable(QStringLiteral("missing tools: ") + missing.join(QLatin1Char(' '))), __FILE__, __LINE__);
+        return false;
+    }
     if (!StationHarness::udpBindable(162) || !StationHarness::udpBindable(7754)
-        || !StationHarness::udpBindable(161, QHostAddress(kDevice)))
-        QSKIP("the station's fixed ports (162, 7754, 127.0.0.4:161) are not free here");
+        || !StationHarness::udpBindable(161, QHostAddress(kDevice))) {
+        QTest::qSkip("the station's fixed ports (162, 7754, 127.0.0.4:161) are not free here", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+int TestXelE2E::addThroughTheWizard(StationHarness &h, const QString &db)
+{
+    // A press acts a moment after it returns: each page is waited for before it is used.
+    QString error;
+    if (!h.press(QStringLiteral("Add Device"), QStringLiteral("push button"), kMain, 20000, &error)) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return 0;
+    }
+    const QStringList wizard = h.waitForWindows(kWizard, 15000);
+    if (wizard.size() != 1) {
+        QTest::qFail("no wizard window", __FILE__, __LINE__);
+        return 0;
+    }
+    const auto press = [&](const char *name, const char *role) {
+        return h.press(QString::fromUtf8(name), QString::fromLatin1(role), kWizard, 15000, &error);
+    };
+    if (!press("XEL-08", "radio button") || !press("Next >", "push button")
+        || !press("Connect to configured device", "radio button") || !press("Next >", "push button")
+        || !h.find(QStringLiteral("Finish"), QStringLiteral("push button"), kWizard, 15000, &error)) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return 0;
+    }
+    // The operator types the address at once: the field has the focus. The keys
+    // and the click on "Finish" take the same road, so they arrive in order.
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), wizard.first()});
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), kDevice});
+    if (!h.click(QStringLiteral("Finish"), QStringLiteral("push button"), kWizard, 15000, &error)) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return 0;
+    }
+    // Placed and stored at once as a XEL-08 at its address, below the root.
+    const QString nodeQuery =
+        QStringLiteral("SELECT id FROM initdata WHERE type=2 AND ipaddr='%1' AND parent=0").arg(kDevice);
+    const bool placed = QTest::qWaitFor([&] { return !sqlValue(db, nodeQuery).isEmpty(); }, 20000);
+    if (!placed) {
+        QTest::qFail(qPrintable(QStringLiteral("not stored; the station's log ends: ")
+                                + QString::fromUtf8(h.logText().right(4000))),
+                     __FILE__, __LINE__);
+        return 0;
+    }
+    return sqlValue(db, nodeQuery).toInt();
+}
+
+void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
+{
+    if (!ready())
+        return;
 
     QTemporaryDir simDir;
     XelSimulator sim;
@@ -77,41 +141,15 @@ void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
     QCOMPARE(h.waitForWindows(kMain, 20000).size(), 1);
     const QString db = h.workDir() + QStringLiteral("/database.db3");
 
-    // "Add Device"; the kind, the method, the address, "Finish". A press acts a
-    // moment after it returns: each page is waited for before it is used.
-    QString error;
-    QVERIFY2(h.press(QStringLiteral("Add Device"), QStringLiteral("push button"), kMain, 20000, &error),
-             qPrintable(error));
-    const QStringList wizard = h.waitForWindows(kWizard, 15000);
-    QCOMPARE(wizard.size(), 1);
-    const auto press = [&](const char *name, const char *role) {
-        return h.press(QString::fromUtf8(name), QString::fromLatin1(role), kWizard, 15000, &error);
-    };
-    QVERIFY2(press("XEL-08", "radio button"), qPrintable(error));
-    QVERIFY2(press("Next >", "push button"), qPrintable(error));
-    QVERIFY2(press("Connect to configured device", "radio button"), qPrintable(error));
-    QVERIFY2(press("Next >", "push button"), qPrintable(error));
-    QVERIFY2(h.find(QStringLiteral("Finish"), QStringLiteral("push button"), kWizard, 15000, &error),
-             qPrintable(error));
-    // The operator types the address at once: the field has the focus. The keys
-    // and the click on "Finish" take the same road, so they arrive in order.
-    h.x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), wizard.first()});
-    h.x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), kDevice});
-    QVERIFY2(h.click(QStringLiteral("Finish"), QStringLiteral("push button"), kWizard, 15000, &error),
-             qPrintable(error));
-
-    // Placed and stored at once as a XEL-08 at its address, below the root.
-    const QString nodeQuery =
-        QStringLiteral("SELECT id FROM initdata WHERE type=2 AND ipaddr='%1' AND parent=0").arg(kDevice);
-    QTest::qWaitFor([&] { return !sqlValue(db, nodeQuery).isEmpty(); }, 20000);
-    if (sqlValue(db, nodeQuery).isEmpty())
-        qWarning().noquote() << "not stored; the station's log ends:" << QString::fromUtf8(h.logText().right(4000));
-    const int id = sqlValue(db, nodeQuery).toInt();
+    const int id = addThroughTheWizard(h, db);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(id > 0);
     QCOMPARE(sqlValue(db, QStringLiteral("SELECT count(*) FROM xeldata WHERE id=%1").arg(id)), QStringLiteral("1"));
     // The download stores what the device reports, and the tree shows its name.
     QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, QStringLiteral("SELECT name FROM initdata WHERE id=%1").arg(id)),
                               QStringLiteral("Склад"), 30000);
+    QString error;
     QVERIFY2(h.find(QStringLiteral("Склад"), QStringLiteral("table cell"), kMain, 15000, &error),
              qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, QStringLiteral("SELECT stubName2 FROM xeldata WHERE id=%1").arg(id)),
@@ -126,6 +164,30 @@ void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
     QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, alarmQuery), QStringLiteral("1"), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(playing() > 0, 10000);
     QVERIFY(h.stationRunning());
+}
+
+// The device reports a checksum of its own: the synchronisation dialog opens
+// over the main window, and the tray's menu still quits the station.
+void TestXelE2E::trayQuitsWhileTheSyncDialogIsOpen()
+{
+    if (!ready())
+        return;
+    QTemporaryDir simDir;
+    XelSimulator sim;
+    QVERIFY2(sim.start({kDevice}, 161, simDir.path(), true), qPrintable(sim.errorString()));
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startAccessibility());
+    QVERIFY(h.startStation({QStringLiteral("-D")}));
+    const QStringList main = h.waitForWindows(kMain, 20000);
+    QCOMPARE(main.size(), 1);
+    const int id = addThroughTheWizard(h, h.workDir() + QStringLiteral("/database.db3"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(id > 0);
+    QCOMPARE(h.waitForWindows(QStringLiteral("Synchronization"), 60000).size(), 1);
+    QVERIFY2(h.quitFromTray(main.first()), h.logText().right(4000).constData());
+    QVERIFY(!h.stationRunning());
 }
 
 QTEST_GUILESS_MAIN(TestXelE2E)

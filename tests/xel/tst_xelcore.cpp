@@ -208,7 +208,15 @@ void TestXelCore::statText_data()
     QTest::newRow("negative") << "-1" << QString();
     QTest::newRow("losses") << "12;10;0;3" << "In progress: OK - 10, Errors - 0, Losses - 3";
     QTest::newRow("empty fields") << "10;;;" << "In progress: rx , tx , drop ";
-    QTest::newRow("marker in a field") << "9;%2;x" << "Error: x (x)";
+    // Every field is put in once: a place marker inside a field stays as it is.
+    QTest::newRow("marker in a field") << "9;%2;x" << "Error: %2 (x)";
+    // A large answer of markers is not filled again and again, and is cut.
+    const QString markers = QStringLiteral("%2").repeated(12000);
+    QTest::newRow("answer of markers")
+        << QStringLiteral("9;%1;%2").arg(markers, markers.left(2))
+        << (QStringLiteral("Error: ") + markers).left(XelStatText::MaxShown);
+    QTest::newRow("long field cut") << QStringLiteral("18;") + QString(1000, QLatin1Char('a'))
+                                    << QString(XelStatText::MaxShown, QLatin1Char('a'));
     QTest::newRow("two blanks") << "23;1;2;3" << "Low - 1  Normal - 2  High - 3";
 }
 

@@ -16,6 +16,7 @@
 #include <QUdpSocket>
 
 #include "app/settingdialog.h"
+#include "notify/alarmtexts.h"
 #include "snmp/snmpclient.h"
 #include "tree/gatewaydesc.h"
 #include "xel/xelform_ui.h"
@@ -86,6 +87,7 @@ private slots:
     void answersIntoFields();
     void stateWithoutWidgetsReachesThem();
     void loopAndInputEvents();
+    void bypassedLoopStaysOutOfNotifications();
     void answerOfAnotherRequestIsDropped();
     void checksumAndTypeCheck();
     void pagesFollowTheDevice();
@@ -244,6 +246,44 @@ void TestXelForm::loopAndInputEvents()
     QVERIFY(f.codes.isEmpty());
     QVERIFY(f.form->logLines().last().endsWith("(BYPASS)"));
     QVERIFY(f.form->ui->textEdit->toPlainText().endsWith("(BYPASS)"));
+}
+
+// A bypassed loop's alarm raises no notification, and none that follows names it:
+// latched with no alarm signal to consume it, the loop bit and its index would
+// ride along in the texts of the device's next alarm of another kind.
+void TestXelForm::bypassedLoopStaysOutOfNotifications()
+{
+    Fixture f(false);
+    f.record.stubName1 = "Door";
+    f.form->setLine("lineEditNm1", "Door");
+    f.form->setCombo("comboBox_Tp1", 1);
+    f.form->widgetsToRecord();
+    f.form->on_toolButton_St1(true);
+    QCOMPARE(f.record.bypassMask, quint8(1));
+    f.form->setSpin("spinBoxHumLwr", 20);
+    f.form->setSpin("spinBoxHumUpr", 80);
+    f.form->widgetsToRecord();
+    f.answer(63, 50);
+    f.form->clearNotifyFlags();
+    f.clear();
+
+    f.answer(59, 2); // loop 1, bypassed, into alarm
+    QVERIFY(!f.signalsSeen.contains("raise"));
+    QCOMPARE(f.form->alarmFlags() & 0x10, 0x10);
+    QCOMPARE(f.form->notifyFlags(), 0);
+    QCOMPARE(f.form->lastAlarmLoop(), -1);
+
+    f.answer(63, 95); // humidity beyond: an alarm that notifies
+    QVERIFY(f.signalsSeen.contains("raise"));
+    NotificationSettings settings;
+    settings.stubMask1 = settings.humidMask = NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
+    XelAlarmNames names;
+    names.lastAlarmLoop = f.form->lastAlarmLoop();
+    names.loopNames[0] = f.record.stubName1;
+    const QString mail = AlarmTexts::composeXelAlarmMail("Shop", f.form->notifyFlags(), settings, names);
+    const QString sms = AlarmTexts::composeXelAlarmSms("Shop", f.form->notifyFlags(), settings, names);
+    QVERIFY2(mail.contains("Humidity") && !mail.contains("Door"), qPrintable(mail));
+    QVERIFY2(!sms.contains("Door"), qPrintable(sms));
 }
 
 void TestXelForm::answerOfAnotherRequestIsDropped()

@@ -184,6 +184,21 @@ void TestXelStation::ctsProbes()
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 70));
     QTRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(78, 1), 10000);
+    // The probe's object stops answering: no reading (event 77), the alarm stays.
+    QVERIFY(m_sim.forget(QStringLiteral(".5.8.1.1.2.1")));
+    QTRY_VERIFY_WITH_TIMEOUT(stored(77, 1), 15000);
+    QCOMPARE(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("OFF"));
+    QVERIFY(!stored(79, 1));
+    QVERIFY(m_form->alarmFlags() & 0x400);
+    QVERIFY(m_sim.forget(QString()));
+    // A real reading of -1 degrees is a reading: back within the thresholds.
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), -1));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("-1"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(79, 1), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 0, 15000);
+    // Beyond again for the steps below.
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 70));
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 15000);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 255));
     QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("OFF"), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(77, 1), 10000);
@@ -208,6 +223,7 @@ void TestXelStation::trapsGiveTheirCodes_data()
     QTest::newRow("7 unknown") << 7 << QList<int>{} << 87 << 0xffff;
     QTest::newRow("8 reboot") << 8 << QList<int>{} << 31 << 0xffff;
     QTest::newRow("loop state out of table") << 5 << QList<int>{0, 9} << 87 << 0xffff;
+    QTest::newRow("loop index out of table") << 5 << QList<int>{9, 2} << 68 << 0xffff;
 }
 
 void TestXelStation::trapsGiveTheirCodes()
@@ -229,6 +245,10 @@ void TestXelStation::trapsGiveTheirCodes()
     disconnect(c);
     QCOMPARE(channels.at(codes.indexOf(code)), channel);
     QTRY_VERIFY_WITH_TIMEOUT(stored(code, channel), 10000);
+    // The live log's line has every placeholder filled.
+    const QString line = m_window->eventLineText(m_node, code, channel);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->logModel).contains(line), 10000);
+    QVERIFY2(!line.contains(QLatin1String("%1")) && !line.contains(QLatin1String("%2")), qPrintable(line));
 }
 
 void TestXelStation::statisticsPage()

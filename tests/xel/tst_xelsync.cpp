@@ -177,6 +177,8 @@ void TestXelSync::cleanup()
     m_sim.setInteger(QStringLiteral(".5.5.4.0"), 0);
     m_sim.setText(QStringLiteral(".5.1.4.0"), QStringLiteral("XEL002"));
     m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 1);
+    m_sim.setInteger(QStringLiteral(".5.10.55.0"), 0);
+    m_sim.setInteger(QStringLiteral(".5.10.56.0"), 5);
 }
 
 GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, int offset, bool sync)
@@ -248,7 +250,8 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     QCOMPARE(dialog->node(), node);
     QCOMPARE(dialog->parentWidget(), m_window);
     QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+    // Modal to the main window, not to the whole station: the tray's menu stays usable.
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_2"))->text(),
              QStringLiteral("The settings in the <XEL Dozidez> software are different from those in the \n \"")
@@ -295,6 +298,10 @@ void TestXelSync::writeStationSettings()
     QTRY_VERIFY_WITH_TIMEOUT(otherForm->typeConfirmed, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
     QCOMPARE(m_window->acceptConfigDialog->node(), node);
+    // The form's widgets were never built: the power settings it writes are the
+    // device's own (loop power supply, 5 s), not those of absent widgets.
+    QVERIFY(!form->widgetsBuilt());
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.10.55.0"), 1));
     const int before = m_sim.setsReceived().size();
     pressButton(button(m_window->acceptConfigDialog, "acceptConfigPushButtonDown_2"));
     QVERIFY(!m_window->acceptConfigDialog);
@@ -309,6 +316,11 @@ void TestXelSync::writeStationSettings()
     const QList<XelUpload::Set> got = setsSince(before);
     QCOMPARE(got.at(20).value, 115);
     QCOMPARE(got.at(4).bytes, QTextCodec::codecForName("Windows-1251")->fromUnicode(node->name));
+    QCOMPARE(got.at(73).oid, kArc + QStringLiteral(".5.10.55.0"));
+    QCOMPARE(got.at(73).value, 1);
+    QCOMPARE(got.at(74).oid, kArc + QStringLiteral(".5.10.56.0"));
+    QCOMPARE(got.at(74).value, 5);
+    QVERIFY(!form->widgetsBuilt());
     // The other device's poll went on all along.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
     QTRY_VERIFY_WITH_TIMEOUT(otherForm->alarmFlags() & 0x10, 15000);
@@ -388,6 +400,9 @@ void TestXelSync::queueOfNodesAndRemoval()
     QCOMPARE(second->node(), next);
     QVERIFY(!second->parentWidget());
     QVERIFY(second->isVisible());
+    QCOMPARE(second->windowModality(), Qt::WindowModal);
+    if (m_window->windowHandle())
+        QCOMPARE(second->windowHandle()->transientParent(), m_window->windowHandle());
     QVERIFY(m_window->acceptConfigQueue.isEmpty());
     QTRY_VERIFY(first.isNull());
 
@@ -477,9 +492,15 @@ void TestXelSync::saveChecksTheModelFirst_data()
 {
     QTest::addColumn<QString>("model");   // what the device reports
     QTest::addColumn<bool>("written");
-    QTest::newRow("known model") << QStringLiteral("XEL001") << true;
-    QTest::newRow("model in other letters") << QStringLiteral("xel002") << false;
-    QTest::newRow("model not answered") << QString() << false;
+    QTest::addColumn<QString>("address"); // the new device address typed
+    QTest::newRow("known model") << QStringLiteral("XEL001") << true << QStringLiteral("127.0.0.4");
+    // Nothing answers at the new address before the device has taken it: the
+    // model check and the upload still reach the device where it is, and the
+    // address change goes last.
+    QTest::newRow("new address silent until applied") << QStringLiteral("XEL001") << true
+                                                      << QStringLiteral("127.0.0.6");
+    QTest::newRow("model in other letters") << QStringLiteral("xel002") << false << QStringLiteral("127.0.0.4");
+    QTest::newRow("model not answered") << QString() << false << QStringLiteral("127.0.0.4");
 }
 
 // A save with two CTS probes and a new device address: nothing at all is sent
@@ -491,6 +512,7 @@ void TestXelSync::saveChecksTheModelFirst()
 {
     QFETCH(QString, model);
     QFETCH(bool, written);
+    QFETCH(QString, address);
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
     QVERIFY(node);
     XelForm *form = formOf(node);
@@ -504,7 +526,7 @@ void TestXelSync::saveChecksTheModelFirst()
         QVERIFY(m_sim.forget(QStringLiteral(".5.1.4.0")));
     else
         QVERIFY(m_sim.setText(QStringLiteral(".5.1.4.0"), model));
-    form->setLine(QStringLiteral("lineEditSettingsNetIP"), QStringLiteral("127.0.0.4"));
+    form->setLine(QStringLiteral("lineEditSettingsNetIP"), address);
 
     const int before = m_sim.setsReceived().size();
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
@@ -536,10 +558,10 @@ void TestXelSync::saveChecksTheModelFirst()
     QCOMPARE(probes.at(1).highThreshold, 60);
     const XelUpload::List upload = XelUpload::settings(form->uploadValues());
     const XelUpload::List expected = XelUpload::ctsSettings(probes) + XelUpload::List{upload.constLast()} + upload
-                                     + XelUpload::addressChange(QStringLiteral("127.0.0.4"));
+                                     + XelUpload::addressChange(address);
     QCOMPARE(expected.size(), 7 + 1 + 76 + 2);
     compareSets(got, expected);
-    QCOMPARE(node->ipaddr, QHostAddress(QStringLiteral("127.0.0.4")));
+    QCOMPARE(node->ipaddr, QHostAddress(address));
     QVERIFY2(!log.contains(QLatin1String("not written")), qPrintable(log));
 }
 
