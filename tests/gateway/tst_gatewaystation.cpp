@@ -84,6 +84,10 @@ void TestGatewayStation::initTestCase()
 {
     if (PeerProcess::findProgram(QStringLiteral("snmpd")).isEmpty())
         QSKIP("snmpd is not installed");
+    // The station writes a debug line for every request that times out and every
+    // trap: thousands in the trap burst, past the test log's limit, after which
+    // the log would swallow the diagnostics that matter.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     QVERIFY(enterStationDir(m_dir, &m_oldCwd));
     m_ports = freeStationPorts();
     QVERIFY2(m_sim.start({kDevice}, m_ports.snmpAgent, m_dir.filePath(QStringLiteral("sim"))),
