@@ -75,6 +75,10 @@ private:
     QStringList storedBurst(int storedBefore, int count) const;
     QStringList expectedRows(int type) const;
     void checkObjects(bool marked) const;
+    // What the window handed on at the end of a turn in which every device gave
+    // one event: the live log's lines (in one insertion) and the stored rows, in
+    // device order, with the tree measured a few times for the whole turn.
+    void checkTurn(int logFrom, int storedFrom, const QString &text, int level, int type, const QSignalSpy &inserted);
 
     std::unique_ptr<TreeWindow> m_t;
     QList<GatewayDesc *> m_devices;
@@ -170,6 +174,22 @@ void TestOutageBatch::checkObjects(bool marked) const
     QVERIFY(w->rootItem->icon(0).isNull());
 }
 
+void TestOutageBatch::checkTurn(int logFrom, int storedFrom, const QString &text, int level, int type,
+                                const QSignalSpy &inserted)
+{
+    MainWindow *w = m_t->w();
+    const int devices = int(m_devices.size());
+    const int rows = kObjects * (kPerObject + 1) + 1;
+    QTRY_COMPARE(w->logModel.rowCount(), logFrom + devices);
+    QTest::qWait(50); // the view lays out and paints
+    QCOMPARE(logLines(logFrom), expectedLines(text, level));
+    QCOMPARE(inserted.size(), 1);
+    QVERIFY2(m_delegate->measured <= kMeasuresPerBatch * rows,
+             qPrintable(QStringLiteral("%1 cells measured for %2 rows").arg(m_delegate->measured).arg(rows)));
+    QTRY_COMPARE_WITH_TIMEOUT(storedBurst(storedFrom, devices).size(), devices, 10000);
+    QCOMPARE(storedBurst(storedFrom, devices), expectedRows(type));
+}
+
 void TestOutageBatch::lostRestoredAndConfirmedInOneTurn_data()
 {
     // Both ways an operator may have left the tree: every branch open, or the
@@ -188,7 +208,6 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
         for (GatewayDesc *o : std::as_const(m_objects))
             o->treeItem->setExpanded(false);
     QTest::qWait(50); // the view settles
-    const int rows = kObjects * (kPerObject + 1) + 1;
     const int logBefore = w->logModel.rowCount();
     const int storedBefore = int(storedEvents(m_t->databasePath()).size());
     QSignalSpy inserted(&w->logModel, &QAbstractItemModel::rowsInserted);
@@ -210,19 +229,13 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
     QCOMPARE(w->currentItem, m_devices.last()->treeItem);
     // ... and the log, the tree's selection and its view take the batch at the
     // end of the turn.
-    QTRY_COMPARE(w->logModel.rowCount(), logBefore + int(m_devices.size()));
-    QTest::qWait(50);
-    QCOMPARE(logLines(logBefore), expectedLines(QStringLiteral(" - Connection to device lost"), 0));
-    QCOMPARE(inserted.size(), 1);
+    checkTurn(logBefore, storedBefore, QStringLiteral(" - Connection to device lost"), 0, 6, inserted);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(current.size(), 1);
     QCOMPARE(tree->currentItem(), m_devices.last()->treeItem);
     for (GatewayDesc *o : std::as_const(m_objects))
         QVERIFY(o->treeItem->isExpanded());
-    QVERIFY2(m_delegate->measured <= kMeasuresPerBatch * rows,
-             qPrintable(QStringLiteral("%1 cells measured for %2 rows").arg(m_delegate->measured).arg(rows)));
-    QTRY_COMPARE_WITH_TIMEOUT(storedBurst(storedBefore, int(m_devices.size())).size(), int(m_devices.size()),
-                              10000);
-    QCOMPARE(storedBurst(storedBefore, int(m_devices.size())), expectedRows(6));
 
     // Restored, all in one turn: the marks go, the rows stay yellow until the
     // operator confirms.
@@ -239,14 +252,9 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
         QCOMPARE(d->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
     }
     checkObjects(false);
-    QTRY_COMPARE(w->logModel.rowCount(), logLost + int(m_devices.size()));
-    QTest::qWait(50);
-    QCOMPARE(logLines(logLost), expectedLines(QStringLiteral(" - Connection to device restored"), 2));
-    QCOMPARE(inserted.size(), 1);
-    QVERIFY2(m_delegate->measured <= kMeasuresPerBatch * rows,
-             qPrintable(QStringLiteral("%1 cells measured for %2 rows").arg(m_delegate->measured).arg(rows)));
-    QTRY_COMPARE_WITH_TIMEOUT(storedBurst(storedLost, int(m_devices.size())).size(), int(m_devices.size()), 10000);
-    QCOMPARE(storedBurst(storedLost, int(m_devices.size())), expectedRows(7));
+    checkTurn(logLost, storedLost, QStringLiteral(" - Connection to device restored"), 2, 7, inserted);
+    if (QTest::currentTestFailed())
+        return;
 
     // "Confirm all alarms?", OK: every row white, the sound off.
     m_delegate->measured = 0;
@@ -260,6 +268,7 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
     if (w->alarmSound)
         QVERIFY(!w->alarmSound->isPlaying());
     QTest::qWait(50);
+    const int rows = kObjects * (kPerObject + 1) + 1;
     QVERIFY2(m_delegate->measured <= kMeasuresPerBatch * rows,
              qPrintable(QStringLiteral("%1 cells measured for %2 rows").arg(m_delegate->measured).arg(rows)));
     checkObjects(false);
