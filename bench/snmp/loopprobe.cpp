@@ -5,8 +5,12 @@
 // round trip of the X server. The display must have no window manager (the
 // probe takes the window manager's place to receive the answers, and maps and
 // places the windows shown meanwhile as asked).
-//   loopprobe <window id> <interval ms> <seconds>
-// Prints "pings N answered M max_ms X p99_ms Y".
+//   loopprobe <window id> <interval ms> <seconds> [trace file]
+// Prints "pings N answered M max_ms X p99_ms Y". With a trace file it also writes
+// one line per ping, "sent_us reply_us" (CLOCK_MONOTONIC microseconds; a ping
+// never answered gets the time the probe ended), so that a caller can take the
+// figures of a stretch of the run. SIGTERM ends the pinging early (the replies
+// still on their way are awaited as at the planned end).
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <map>
 #include <utility>
 #include <poll.h>
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -37,12 +42,16 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
     return a;
 }
 
+volatile std::sig_atomic_t stopAsked = 0;
+
+void askStop(int) { stopAsked = 1; }
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: loopprobe <window id> <interval ms> <seconds>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: loopprobe <window id> <interval ms> <seconds> [trace file]\n");
         return 2;
     }
     const xcb_window_t window = xcb_window_t(std::strtoul(argv[1], nullptr, 0));
@@ -74,13 +83,17 @@ int main(int argc, char **argv)
 
     std::map<uint32_t, int64_t> sentAt;
     std::vector<int64_t> latencies;
+    std::vector<std::pair<int64_t, int64_t>> trace; // sent, answered
     uint32_t seq = 1;
     int64_t maxUs = 0;
-    const int64_t end = nowUs() + int64_t(seconds) * 1000000;
+    int64_t end = nowUs() + int64_t(seconds) * 1000000;
+    std::signal(SIGTERM, askStop);
     int64_t nextPing = nowUs();
     pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
     while (nowUs() < end + 2000000) {
         const int64_t now = nowUs();
+        if (stopAsked && now < end)
+            end = now;
         if (now >= nextPing && now < end) {
             xcb_client_message_event_t ev{};
             ev.response_type = XCB_CLIENT_MESSAGE;
@@ -130,6 +143,7 @@ int main(int argc, char **argv)
                     if (found != sentAt.end()) {
                         const int64_t us = nowUs() - found->second;
                         latencies.push_back(us);
+                        trace.emplace_back(found->second, found->second + us);
                         maxUs = std::max(maxUs, us);
                         sentAt.erase(found);
                     }
@@ -141,8 +155,19 @@ int main(int argc, char **argv)
             break;
     }
     // Pings never answered count as stalls up to now.
-    for (const auto &p : sentAt)
-        maxUs = std::max(maxUs, nowUs() - p.second);
+    const int64_t stopped = nowUs();
+    for (const auto &p : sentAt) {
+        maxUs = std::max(maxUs, stopped - p.second);
+        trace.emplace_back(p.second, stopped);
+    }
+    if (argc == 5) {
+        if (FILE *f = std::fopen(argv[4], "w")) {
+            std::sort(trace.begin(), trace.end());
+            for (const auto &t : trace)
+                std::fprintf(f, "%lld %lld\n", static_cast<long long>(t.first), static_cast<long long>(t.second));
+            std::fclose(f);
+        }
+    }
     std::sort(latencies.begin(), latencies.end());
     const double p99 = latencies.empty() ? 0 : latencies[size_t(latencies.size() * 0.99)] / 1000.0;
     std::printf("pings %u answered %zu max_ms %.1f p99_ms %.1f\n", seq - 1, latencies.size(), maxUs / 1000.0, p99);

@@ -80,7 +80,11 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
         eventBatch.end();
         trapRoutes.clear();
     });
-    connect(this, &MainWindow::nodeRemoving, this, [this] { trapRoutes.clear(); });
+    connect(this, &MainWindow::nodeRemoving, this, [this](GatewayDesc *desc) {
+        trapRoutes.clear();
+        if (m_passCurrent == desc)
+            m_passCurrent = nullptr;
+    });
     logModel.setMaxRows(LogListModel::LiveLogRows);
     ui->treeWidget->setMainWindow(this);
     deviceTab = nullptr;

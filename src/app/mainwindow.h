@@ -311,6 +311,16 @@ public:
     EventBatch eventBatch{&logModel, &database};
     // Trap routing within one burst: the node found for each source address.
     QHash<quint32, GatewayDesc *> trapRoutes;
+    // The events and alarm changes of one turn of the event loop (an outage's
+    // time-outs, a sweep of answers, "Confirm all") are handled as one batch:
+    // the node records, counts, marks and item data change at once, while the
+    // live log, the database thread and the tree's view take the whole batch at
+    // its end (one insertion, one hand-over, one repaint). The first change
+    // opens the batch and the end of the turn closes it; closeEventPass closes
+    // it at once.
+    void openEventPass();
+    void closeEventPass();
+    bool eventPassOpen() const { return m_passOpen; }
     AddObjWizard *addWizard = nullptr;
 
     // Frame: the clock of the tick (tests hand in their own), the keyring of the
@@ -322,6 +332,11 @@ public:
     QString writeCommunity;
 
 private:
+    bool m_passOpen = false;
+    // The row an alarm of the open batch made current; the tree selects it once,
+    // at the end of the batch.
+    GatewayDesc *m_passCurrent = nullptr;
+
     void bindSnmpPorts();
     // The box of a port that cannot be bound, then the end with exit code 1
     // (at start and when the watchdog re-creates the sockets).

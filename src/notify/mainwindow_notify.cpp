@@ -13,12 +13,14 @@
 #include <QTreeWidgetItem>
 
 #include "app/eventtable.h"
+#include "ui_mainwindow.h"
 #include "app/messageboxes.h"
 #include "notify/notificationcenter.h"
 #include "notify/smtp.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
 #include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
@@ -54,7 +56,7 @@ bool soundUsable(const QSoundEffect *sound) { return sound && sound->status() !=
 
 bool muteChecked(const MainWindow *w)
 {
-    const QAction *mute = w->findChild<QAction *>(QStringLiteral("actionMute"));
+    const QAction *mute = w->ui ? w->ui->actionMute : nullptr;
     return mute && mute->isChecked();
 }
 
@@ -76,10 +78,44 @@ void dispatchAlarmNotification(MainWindow *w, GatewayDesc *node)
 
 } // namespace
 
+void MainWindow::openEventPass()
+{
+    if (m_passOpen)
+        return;
+    m_passOpen = true;
+    eventBatch.begin();
+    if (MTreeWidget *tree = objectTree())
+        tree->holdUpdates();
+    // Queued: runs once the event loop has handed out everything that was due
+    // in this turn (all the answer time-outs of one poll round fall together).
+    QMetaObject::invokeMethod(this, &MainWindow::closeEventPass, Qt::QueuedConnection);
+}
+
+void MainWindow::closeEventPass()
+{
+    if (!m_passOpen)
+        return;
+    m_passOpen = false;
+    GatewayDesc *current = m_passCurrent;
+    m_passCurrent = nullptr;
+    MTreeWidget *tree = objectTree();
+    if (tree)
+        tree->releaseUpdates();
+    // The row of the batch's last alarm becomes current, as each alarm makes its
+    // own row current in turn.
+    if (current && current->treeItem && current->treeItem->treeWidget() == tree && tree) {
+        tree->setCurrentItem(current->treeItem);
+        currentItem = current->treeItem;
+        updateRemoveAction();
+    }
+    eventBatch.end();
+}
+
 void MainWindow::xelEvent(GatewayDesc *node)
 {
     if (!isDevice(node))
         return;
+    openEventPass();
     const DeviceEvent &ev = node->form->event;
     auto *entry = new LogEntry;
     entry->time = eventBatch.logTime(ev.time);
@@ -100,6 +136,7 @@ void MainWindow::playAlarm(GatewayDesc *node)
 {
     if (!isDevice(node))
         return;
+    openEventPass();
     node->alarmOn = true;
     setDeviceAlarmCount(node, node->alarmCount + 1);
     dispatchAlarmNotification(this, node);
@@ -107,7 +144,9 @@ void MainWindow::playAlarm(GatewayDesc *node)
     iconToTree(node);
     paintRow(node, kAlarmRow);
     if (node->treeItem && node->treeItem->treeWidget()) {
-        node->treeItem->treeWidget()->setCurrentItem(node->treeItem);
+        // Selected in the tree at the end of the batch (selecting scrolls and
+        // repaints the view: once for the batch, not once per alarm).
+        m_passCurrent = node;
         currentItem = node->treeItem;
     }
     updateRemoveAction();
@@ -135,12 +174,17 @@ void MainWindow::stopAlarm(GatewayDesc *node)
 {
     if (!isDevice(node))
         return;
+    openEventPass();
     if (node->stopComm)
         paintRow(node, Qt::white);
     node->alarmOn = false;
     bool anyAlarmed = false;
-    for (const GatewayDesc *other : std::as_const(nodeList))
-        anyAlarmed = anyAlarmed || (isDevice(other) && other->alarmOn);
+    for (const GatewayDesc *other : std::as_const(nodeList)) {
+        if (isDevice(other) && other->alarmOn) {
+            anyAlarmed = true;
+            break;
+        }
+    }
     iconToTree(node);
     if (!anyAlarmed && alarmSound)
         alarmSound->stop();
@@ -150,6 +194,7 @@ void MainWindow::notAlarm(GatewayDesc *node)
 {
     if (!isDevice(node))
         return;
+    openEventPass();
     BaseDevice *form = node->form;
     if (form->restoredMark == 3) {
         form->restoredMark = 0;

@@ -15,9 +15,21 @@ public:
     void setMainWindow(MainWindow *window);
     MainWindow *mainWindow() const { return m_mainWindow; }
 
+    // While held, changes of the items' data (icons, colours) are kept in the
+    // items but the view does not react to each one: a column that sizes itself
+    // to its contents would measure every row again for every changed icon. The
+    // release repaints once and lets the header fit its columns once. Holds nest.
+    void holdUpdates();
+    void releaseUpdates();
+    bool updatesHeld() const { return m_held > 0; }
+
 protected:
     void dropEvent(QDropEvent *event) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
 
 private:
     MainWindow *m_mainWindow = nullptr;
+    int m_held = 0;
+    bool m_changedWhileHeld = false;
 };

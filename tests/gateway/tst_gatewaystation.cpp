@@ -84,6 +84,10 @@ void TestGatewayStation::initTestCase()
 {
     if (PeerProcess::findProgram(QStringLiteral("snmpd")).isEmpty())
         QSKIP("snmpd is not installed");
+    // The station writes a debug line for every request that times out and every
+    // trap: thousands in the trap burst, past the test log's limit, after which
+    // the log would swallow the diagnostics that matter.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     QVERIFY(enterStationDir(m_dir, &m_oldCwd));
     m_ports = freeStationPorts();
     QVERIFY2(m_sim.start({kDevice}, m_ports.snmpAgent, m_dir.filePath(QStringLiteral("sim"))),
@@ -321,6 +325,14 @@ quint64 TestGatewayStation::answersOver(int ms, int *maxPending)
 void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
 {
     auto *form = qobject_cast<gatewayForm *>(m_node->form);
+    // Shorter time-outs (0.45 s) and rate windows (2.5 s) than a device needs:
+    // the simulator answers at once, and the chain's shape (one request out,
+    // the same rate before and after) shows in any window of some dozens of
+    // answers.
+    const int unitMs = form->answerTimeoutUnitMs;
+    form->answerTimeoutUnitMs = 150;
+    const auto restoreUnit = qScopeGuard([form, unitMs] { form->answerTimeoutUnitMs = unitMs; });
+    constexpr int windowMs = 2500;
     QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
     // The sweep after the type check is done; the operator looks at the first page
     // (as after a restore), so every period polls the same requests.
@@ -329,8 +341,8 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
     form->setCurrentTab(0);
     QTRY_VERIFY_WITH_TIMEOUT(form->requestQueue.size() < 40, 30000);
     int maxPending = 0;
-    const quint64 before = answersOver(5000, &maxPending);
-    qInfo("answers in 5 s before the first loss: %llu", before);
+    const quint64 before = answersOver(windowMs, &maxPending);
+    qInfo("answers in %d ms before the first loss: %llu", windowMs, before);
     QVERIFY(before > 0);
     QCOMPARE(maxPending, 1);
 
@@ -343,12 +355,12 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
         QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
         // The sweep of the new type check first, then the same period as before.
         QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed && form->requestQueue.size() < 40, 30000);
-        const quint64 after = answersOver(5000, &maxPending);
-        qInfo("answers in 5 s after restore %d: %llu", cycle, after);
+        const quint64 after = answersOver(windowMs, &maxPending);
+        qInfo("answers in %d ms after restore %d: %llu", windowMs, cycle, after);
         QVERIFY2(maxPending <= 1, qPrintable(QStringLiteral("cycle %1: %2 requests outstanding at once")
                                                  .arg(cycle).arg(maxPending)));
-        QVERIFY2(after * 2 < before * 3, qPrintable(QStringLiteral("cycle %1: %2 answers in 5 s, %3 before")
-                                                       .arg(cycle).arg(after).arg(before)));
+        QVERIFY2(after * 2 < before * 3, qPrintable(QStringLiteral("cycle %1: %2 answers in %3 ms, %4 before")
+                                                       .arg(cycle).arg(after).arg(windowMs).arg(before)));
     }
 }
 

@@ -117,6 +117,7 @@ void TestAlarmState::eventSink()
     form->event.code = 0;
     form->event.channel = 0xffff;
     m_window->xelEvent(m_a);
+    m_window->closeEventPass(); // the live log takes a turn's events at its end
     QCOMPARE(m_window->logModel.rowCount(), rows + 1);
     const QModelIndex line = m_window->logModel.index(rows);
     QCOMPARE(line.data(LogListModel::TimeRole).toString(), QStringLiteral("<03.02.2026 07:05:09> "));
@@ -126,9 +127,11 @@ void TestAlarmState::eventSink()
     form->event.code = 3;
     form->event.channel = 5;
     m_window->xelEvent(m_a);
+    m_window->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Status of the D channel #5 restore"));
     // A type mismatch is shown but not stored.
     form->setTypeMismatch(1);
+    m_window->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Device type did not match"));
     QCOMPARE(m_window->logModel.index(m_window->logModel.rowCount() - 1).data(LogListModel::LevelRole).toInt(), 1);
     form->event.code = 72;
@@ -193,6 +196,7 @@ void TestAlarmState::endedBeforeAcknowledged()
     loseConnection(m_a->form);
     m_window->lostStreak = 2;
     m_a->form->setLostConnection(false); // event 7, ntAlarm
+    m_window->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Connection to device restored"));
     QCOMPARE(m_window->lostStreak, 0);
     QCOMPARE(m_a->form->restoredMark, quint8(0));
@@ -262,6 +266,7 @@ void TestAlarmState::stopAndRestoreCommunication()
     QVERIFY(!m_b->alarmOn);
     QCOMPARE(m_b->treeItem->background(0).color(), kGrey);
     QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->deviceStoppedIcon.cacheKey());
+    m_window->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - (User command) Stop communication"));
     QVERIFY(m_b->form->event.text.endsWith(QStringLiteral(" - (User command) Stop communication")));
     // Restoring asks nothing: white, alarm icon, event 73; the device is still
@@ -273,6 +278,7 @@ void TestAlarmState::stopAndRestoreCommunication()
     QCOMPARE(m_b->parent->alarmCount, parentCount);
     QCOMPARE(m_b->treeItem->background(0).color(), QColor(Qt::white));
     QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->deviceAlarmIcon.cacheKey());
+    m_window->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - (User command) Restore communication"));
 }
 
