@@ -134,7 +134,7 @@ void XelForm::pollLink()
         return;
     m_link->sendGetData();
     qDebug() << "send GET DATA";
-    requestTimer->start(linkAnswerMs);
+    startRequestTimer(linkAnswerMs);
     requestPending = true;
 }
 
