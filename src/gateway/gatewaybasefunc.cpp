@@ -48,7 +48,6 @@ bool GatewayBaseFunc::dChannelEvent(quint8 port, bool failed) { return failureEd
 
 bool GatewayBaseFunc::failureEdge(bool dChannel, quint8 port, bool failed)
 {
-    const QString stamp = eventPrefix();
     const GatewayTraps::EdgeResult edge = GatewayTraps::applyEdge(
         dChannel ? &dChannelFailMask : &e1FailMask,
         dChannel ? GatewayTraps::DChannelAlarmBit : GatewayTraps::E1AlarmBit, port, failed, &alarmBits,
@@ -62,7 +61,7 @@ bool GatewayBaseFunc::failureEdge(bool dChannel, quint8 port, bool failed)
     const bool down = edge == GatewayTraps::FailureEdge;
     const char *text = dChannel ? (down ? " - Status of the D channel #%1 failed" : " - Status of the D channel #%1 restore")
                                 : (down ? " - E1 Port %1 failed" : " - E1 Port %1 restored");
-    event.text = stamp + QCoreApplication::translate("QObject", text).arg(port);
+    event.text = eventPrefix() + QCoreApplication::translate("QObject", text).arg(port);
     event.channel = port;
     event.code = (dChannel ? 2 : 0) + (down ? 0 : 1);
     sendEventToMain();
@@ -79,5 +78,5 @@ void GatewayBaseFunc::requestTimeslotStates(int first)
 {
     const QList<GatewayRequest> list = GatewayRequests::timeslotStates(first);
     for (const GatewayRequest &r : list)
-        addRequest(new SnmpOid(r.oid), r.code);
+        addRequest(r.oid, r.code);
 }

@@ -518,7 +518,7 @@ void gatewayForm::closeEvent(QCloseEvent *e)
 
 // ---------------------------------------------------------------- polling
 
-void gatewayForm::queue(const GatewayRequest &request) { addRequest(new SnmpOid(request.oid), request.code); }
+void gatewayForm::queue(const GatewayRequest &request) { addRequest(request.oid, request.code); }
 
 void gatewayForm::queue(const QList<GatewayRequest> &requests)
 {

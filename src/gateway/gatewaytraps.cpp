@@ -47,7 +47,8 @@ const char *const kSensors[] = {
 TrapEvent decode(int specificTrap, int firstValue, int lastValue)
 {
     TrapEvent ev;
-    const int portNumber = firstValue - 1;
+    // F - 1, wrapping at the lowest integer (a device may send any value).
+    const int portNumber = int(quint32(firstValue) - 1u);
     switch (static_cast<unsigned>(specificTrap)) {
     case 1: {
         ev.code = 36;

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QHash>
 #include <QLocale>
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
+#include <ctime>
 #include <limits>
 
 #include "tree/gatewaydesc.h"
@@ -25,16 +28,25 @@ QString trText(const char *text)
 
 QString BaseDevice::eventPrefix()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    return QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + now.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
+    // Events come in bursts (a trap storm, a site losing power): the text is made
+    // once a second and shared.
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local QString text;
+    const qint64 now = qint64(std::time(nullptr));
+    if (now != second || text.isEmpty()) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(now);
+        text = QLocale::system().toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+            + local.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
+        second = now;
+    }
+    return text;
 }
 
 
 BaseDevice::BaseDevice(GatewayDesc *node, QWidget *parent) : QWidget(parent), desc(node)
 {
     requestTimer = new QTimer(this);
-    connect(requestTimer, &QTimer::timeout, this, &BaseDevice::timerRequestTimeout);
+    connect(requestTimer, &QTimer::timeout, this, &BaseDevice::requestTimerFired);
     addRequest(new SnmpOid(QLatin1String(DeviceTypeOid)), DeviceTypeCode);
 }
 
@@ -54,6 +66,26 @@ BaseDevice::~BaseDevice()
 void BaseDevice::addRequest(SnmpOid *oid, int code)
 {
     requestQueue.append(new RequestItem{oid, code});
+}
+
+void BaseDevice::addRequest(const QString &dotted, int code)
+{
+    // The polling plans name about two thousand identifiers; anything beyond the
+    // bound (which they never reach) starts the cache afresh.
+    constexpr int MaxCached = 8192;
+    thread_local QHash<QString, SnmpOid> encoded;
+    const auto it = encoded.constFind(dotted);
+    if (it != encoded.constEnd()) {
+        addRequest(new SnmpOid(it.value()), code);
+        return;
+    }
+    auto *oid = new SnmpOid(dotted);
+    if (oid->isValid()) { // one that cannot be encoded says so at every queueing
+        if (encoded.size() >= MaxCached)
+            encoded.clear();
+        encoded.insert(dotted, *oid);
+    }
+    addRequest(oid, code);
 }
 
 void BaseDevice::sendNextRequest()
@@ -76,9 +108,56 @@ void BaseDevice::sendNextRequest()
     }
     requestPending = true;
     const qint64 waitMs = qint64(answerTimeout) * answerTimeoutUnitMs;
-    requestTimer->start(int(qBound(qint64(0), waitMs, qint64(std::numeric_limits<int>::max()))));
+    armAnswerWait(int(qBound(qint64(0), waitMs, qint64(std::numeric_limits<int>::max()))));
     delete item->oid;
     delete item;
+}
+
+namespace {
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+void BaseDevice::armAnswerWait(int waitMs)
+{
+    const qint64 now = steadyMs();
+    m_answerDueMs = now + waitMs;
+    // Started elsewhere (another interval) or stopped: started anew, as it always was.
+    if (requestTimer->isActive() && requestTimer->interval() == m_armedMs && m_timerFiresMs <= m_answerDueMs)
+        return;
+    requestTimer->start(waitMs);
+    m_armedMs = waitMs;
+    m_timerFiresMs = now + waitMs;
+}
+
+void BaseDevice::startRequestTimer(int ms)
+{
+    m_armedMs = -1;
+    requestTimer->start(ms);
+}
+
+void BaseDevice::requestTimerFired()
+{
+    if (m_armedMs >= 0 && requestTimer->interval() == m_armedMs) {
+        if (m_answerDueMs == 0) {
+            // The request it waited for was answered; nothing waits now.
+            requestTimer->stop();
+            return;
+        }
+        const qint64 now = steadyMs();
+        const qint64 left = m_answerDueMs - now;
+        if (left > 0) {
+            requestTimer->start(int(left));
+            m_armedMs = int(left);
+            m_timerFiresMs = now + left;
+            return;
+        }
+    }
+    timerRequestTimeout();
 }
 
 void BaseDevice::cancelRequest()
@@ -89,7 +168,6 @@ void BaseDevice::cancelRequest()
 
 void BaseDevice::setLostConnection(bool noAnswer)
 {
-    const QString prefix = eventPrefix();
     if (!noAnswer)
         lostCount = 0;
     if (noAnswer == lost)
@@ -103,7 +181,7 @@ void BaseDevice::setLostConnection(bool noAnswer)
         alarmBits |= LostBit;
         notifyBits |= LostBit;
         showLostConnection();
-        event.text = prefix + trText(" - Connection to device lost");
+        event.text = eventPrefix() + trText(" - Connection to device lost");
         event.channel = 0xffff;
         event.code = 6;
         sendEventToMain();
@@ -112,7 +190,7 @@ void BaseDevice::setLostConnection(bool noAnswer)
         lost = false;
         qDebug() << "setLostConnection" << (desc ? desc->name : QString()) << "restored connection";
         alarmBits &= 0xFFE;
-        event.text = prefix + trText(" - Connection to device restored");
+        event.text = eventPrefix() + trText(" - Connection to device restored");
         event.channel = 0xffff;
         event.code = 7;
         sendEventToMain();
@@ -237,7 +315,7 @@ bool BaseDevice::beginAnswer(int reqId)
 {
     if (reqId != requestId)
         return false;
-    requestTimer->stop();
+    m_answerDueMs = 0; // the timer, if it still runs, stops itself when it fires
     setLostConnection(false);
     return true;
 }
@@ -256,6 +334,7 @@ void BaseDevice::timerRequestTimeout()
     if (m_client)
         m_client->notRespond(requestId);
     requestTimer->stop();
+    m_answerDueMs = 0;
     qDebug() << "timerRequestTimeout" << (desc ? desc->name : QString()) << "timout pr_type = " << requestCode
              << "rq_id = " << requestId << "KP=" << lostThreshold << "TimeOut=" << answerTimeout
              << "lostCount=" << lostCount;

@@ -63,8 +63,14 @@ public:
     virtual void showEventText() = 0;
 
     void addRequest(SnmpOid *oid, int code);
+    // Queues the identifier given as dotted text; each text is encoded once per
+    // thread and its encoding reused for every later poll.
+    void addRequest(const QString &dotted, int code);
     void sendNextRequest();
     void cancelRequest();
+    // Starts requestTimer for a wait of the form's own (not a GetRequest's): its
+    // time-out is handled as a request's.
+    void startRequestTimer(int ms);
     void setLostConnection(bool noAnswer);
     void setTypeMismatch(uint mismatch);
     bool sendEventToMain();
@@ -134,5 +140,14 @@ protected:
     void finishAnswer();
 
 private:
+    // The answer wait: requestTimer is not restarted for every request. While it
+    // runs and would fire no later than the new request's time-out, only the due
+    // time moves; a timer that fires before it is set again for the rest.
+    void armAnswerWait(int waitMs);
+    void requestTimerFired();
+
     QPointer<SnmpClient> m_client; // to forget this form's requests when it goes
+    qint64 m_answerDueMs = 0;      // monotonic time-out of the request in flight; 0 none
+    qint64 m_timerFiresMs = 0;     // when requestTimer, as this class started it, fires
+    int m_armedMs = -1;            // the interval this class last started requestTimer with
 };

@@ -191,6 +191,7 @@ bool SnmpClient::setCommunities(const QString &readCommunity, const QString &wri
     }
     m_readCommunity = read;
     m_writeCommunity = write;
+    m_getTemplates.clear();
     return true;
 }
 
@@ -255,17 +256,36 @@ int SnmpClient::sendSnmpRequest(SnmpResponder *device, SnmpOid *oid)
 {
     const int id = takeRequestId();
     const QHostAddress to = device ? plainAddress(device->deviceAddress()) : QHostAddress();
-    m_pending.insert(id, Pending{device, to, m_agentPort});
+    m_pending.insert(id, Pending{device, to, m_agentPort, m_readCommunity});
     if (!oid || !oid->isValid()) {
         qCritical() << "sendSnmpRequest" << " Not send packet req_id = " << id << "invalid identifier";
         return id;
     }
-    const QByteArray message = SnmpMessage::buildGetRequest(m_readCommunity, id, *oid);
-    if (!writeMessage(message, to)) {
+    if (!writeMessage(getRequest(id, *oid), to)) {
         qCritical() << "sendSnmpRequest" << " Not send packet req_id = " << id << "socket error: "
                     << (m_requestFd >= 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("not bound"));
     }
     return id;
+}
+
+const QByteArray &SnmpClient::getRequest(int requestId, const SnmpOid &oid)
+{
+    // The polling plans name about two thousand identifiers; beyond the bound the
+    // cache starts afresh.
+    constexpr int MaxTemplates = 8192;
+    const size_t key = qHashBits(oid.data(), size_t(oid.length()));
+    auto it = m_getTemplates.find(key);
+    if (it != m_getTemplates.end() && it->oid == oid && !it->message.isEmpty()) {
+        SnmpMessage::putRequestId(it->message.data() + it->idOffset, requestId);
+        return it->message;
+    }
+    if (m_getTemplates.size() >= MaxTemplates)
+        m_getTemplates.clear();
+    GetTemplate made;
+    made.oid = oid;
+    made.message = SnmpMessage::buildGetRequest(m_readCommunity, requestId, oid, &made.idOffset);
+    it = m_getTemplates.insert(key, made);
+    return it->message;
 }
 
 QHostAddress SnmpClient::setTarget(SnmpResponder *device, const SnmpOid *oid, const char *caller)
@@ -405,6 +425,14 @@ void SnmpClient::dispatchAnswer(SnmpReceived &item)
     if (from != it->address || item.senderPort != it->port) {
         ++m_counters.unexpectedAnswers;
         qDebug() << "parseSnmpData" << "answer from another address or port, req_id = " << answer.requestId;
+        return;
+    }
+    // Whoever can send from the device's address may still not know its community:
+    // such an answer is dropped as one with a wrong id is (the community stays out
+    // of the log).
+    if (item.community != it->community) {
+        ++m_counters.unexpectedAnswers;
+        qDebug() << "parseSnmpData" << "answer with another community, req_id = " << answer.requestId;
         return;
     }
     SnmpResponder *device = it->device;

@@ -29,6 +29,7 @@ struct SnmpReceived
     TrapDesc trap;                   // Trap
     SnmpMessage::Response answer;    // Answer
     QByteArray dump;                 // Answer without a value: its bytes from the PDU to the value's tag
+    QByteArray community;            // Answer: the community it carried
 };
 
 // The station's one SNMP endpoint: v2c GetRequests and SetRequests from one local
@@ -54,7 +55,7 @@ public:
     {
         quint64 answers = 0;            // answers handed to a device form
         quint64 malformedAnswers = 0;   // not a well-formed GetResponse
-        quint64 unexpectedAnswers = 0;  // id not pending, or from another address or port
+        quint64 unexpectedAnswers = 0;  // id not pending, from another address or port, or another community
         quint64 traps = 0;              // traps emitted
         quint64 malformedTraps = 0;     // not a well-formed SNMPv1 Trap-PDU
     };
@@ -122,7 +123,18 @@ private:
         SnmpResponder *device = nullptr;
         QHostAddress address;
         quint16 port = 0;
+        QByteArray community; // the one the request carried
     };
+
+    // Every identifier's GetRequest is encoded once (per community); later requests
+    // only put their id in.
+    struct GetTemplate
+    {
+        SnmpOid oid;
+        QByteArray message;
+        int idOffset = 0;
+    };
+    const QByteArray &getRequest(int requestId, const SnmpOid &oid);
 
     int takeRequestId();
     void deliver();
@@ -142,6 +154,7 @@ private:
     quint16 m_boundTrapPort = 0;
     std::unique_ptr<SnmpReader> m_reader;
     QHash<int, Pending> m_pending;
+    QHash<size_t, GetTemplate> m_getTemplates; // by a hash of the identifier's bytes
     QList<SnmpReceived> m_ready; // taken from the reader, delivered from m_readyHead on
     qsizetype m_readyHead = 0;
     quint64 m_sinceTrim = 0; // datagrams delivered since memory was last handed back

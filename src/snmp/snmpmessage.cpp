@@ -213,7 +213,7 @@ char *putBytes(char *p, const char *bytes, int length)
 // error-status and error-index 0 and one binding of `oid` and the value (its tag
 // and content). Lengths are worked out first, so the message is written once.
 QByteArray buildRequest(quint8 pduTag, const QByteArray &community, int requestId, const SnmpOid &oid,
-                        quint8 valueTag, const char *value, int valueLength)
+                        quint8 valueTag, const char *value, int valueLength, int *idOffset = nullptr)
 {
     const qint64 valueSize = 1 + lengthSize(valueLength) + qint64(valueLength);
     const qint64 bindingContent = tlvSize(oid.length()) + valueSize;
@@ -234,10 +234,12 @@ QByteArray buildRequest(quint8 pduTag, const QByteArray &community, int requestI
     p = putHeader(p, TagOctetString, int(community.size()));
     p = putBytes(p, community.constData(), int(community.size()));
     p = putHeader(p, pduTag, pduContent);
-    const quint32 id = quint32(requestId);
-    const char image[6] = {char(TagInteger), 4, char(id & 0xFF), char((id >> 8) & 0xFF),
-                           char((id >> 16) & 0xFF), char(id >> 24)};
-    p = putBytes(p, image, 6);
+    if (idOffset)
+        *idOffset = int(p - message.constData()) + 2;
+    *p++ = char(TagInteger);
+    *p++ = 4;
+    putRequestId(p, requestId);
+    p += 4;
     p = putBytes(p, "\x02\x01\x00\x02\x01\x00", 6); // error-status, error-index
     p = putHeader(p, TagSequence, binding);
     p = putHeader(p, TagSequence, int(bindingContent));
@@ -269,9 +271,18 @@ QByteArray encodeInteger(qint32 value)
     return out;
 }
 
-QByteArray buildGetRequest(const QByteArray &community, int requestId, const SnmpOid &oid)
+QByteArray buildGetRequest(const QByteArray &community, int requestId, const SnmpOid &oid, int *idOffset)
 {
-    return buildRequest(TagGetRequest, community, requestId, oid, TagNull, nullptr, 0);
+    return buildRequest(TagGetRequest, community, requestId, oid, TagNull, nullptr, 0, idOffset);
+}
+
+void putRequestId(char *at, int requestId)
+{
+    const quint32 id = quint32(requestId);
+    at[0] = char(id & 0xFF);
+    at[1] = char((id >> 8) & 0xFF);
+    at[2] = char((id >> 16) & 0xFF);
+    at[3] = char(id >> 24);
 }
 
 QByteArray buildSetInt(const QByteArray &community, int requestId, const SnmpOid &oid, int value)

@@ -33,7 +33,12 @@ enum ParseCode {
 
 // Builders. `community` goes in as given; the result is empty when the message
 // would exceed MaxMessageSize.
-QByteArray buildGetRequest(const QByteArray &community, int requestId, const SnmpOid &oid);
+// `idOffset`, when given, receives where the id's four-byte image lies, so that
+// the message can be sent again under another id (putRequestId).
+QByteArray buildGetRequest(const QByteArray &community, int requestId, const SnmpOid &oid,
+                           int *idOffset = nullptr);
+// Writes the four-byte image of `requestId` at `at` (an idOffset of a built message).
+void putRequestId(char *at, int requestId);
 QByteArray buildSetInt(const QByteArray &community, int requestId, const SnmpOid &oid, int value);
 QByteArray buildSetString(const QByteArray &community, int requestId, const SnmpOid &oid,
                           const QByteArray &value);

@@ -19,6 +19,8 @@ constexpr int SlotsPerCall = 64;
 constexpr int MaxPerTurn = 1024;
 // One slot holds the largest datagram; only the bytes received are touched.
 constexpr int SlotSize = SnmpMessage::MaxMessageSize + 1;
+// How long traps are gathered before the client is woken for them.
+constexpr qint64 GatherTrapsNs = 2000000;
 
 QHostAddress addressOf(const sockaddr_storage &from, quint16 *port)
 {
@@ -126,25 +128,56 @@ bool SnmpReader::hasQueued() const
 void SnmpReader::run()
 {
     QList<SnmpReceived> batch;
+    // Traps gathered while the client's queue is empty, since this time (ns).
+    qint64 gatheringSince = -1;
+    QElapsedTimer gatherClock;
+    gatherClock.start();
     for (;;) {
         pollfd fds[3] = {{m_trapFd, POLLIN, 0}, {m_requestFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
         const qint64 due = m_throttle.msUntilDue(m_clock.elapsed());
-        const int rc = ::poll(fds, 3, due < 0 ? -1 : int(due) + 1);
+        timespec wait{};
+        const timespec *timeout = nullptr;
+        if (due >= 0) {
+            wait.tv_sec = time_t((due + 1) / 1000);
+            wait.tv_nsec = long((due + 1) % 1000) * 1000000L;
+            timeout = &wait;
+        }
+        if (gatheringSince >= 0) {
+            const qint64 left = qMax<qint64>(0, GatherTrapsNs - (gatherClock.nsecsElapsed() - gatheringSince));
+            if (!timeout || left < qint64(wait.tv_sec) * 1000000000LL + wait.tv_nsec) {
+                wait.tv_sec = time_t(left / 1000000000LL);
+                wait.tv_nsec = long(left % 1000000000LL);
+                timeout = &wait;
+            }
+        }
+        const int rc = ::ppoll(fds, 3, timeout, nullptr);
         if (m_stop.load())
             return;
         flushHeldBack();
-        if (rc <= 0)
+        if (rc < 0)
             continue;
         if (fds[2].revents & POLLIN) {
             quint64 count = 0;
             (void)!::read(m_wakeFd, &count, sizeof count);
         }
+        bool answers = false;
         if (fds[0].revents & (POLLIN | POLLERR))
             readSocket(m_trapFd, true, &batch);
         if (fds[1].revents & (POLLIN | POLLERR))
-            readSocket(m_requestFd, false, &batch);
+            answers = readSocket(m_requestFd, false, &batch) > 0;
         if (batch.isEmpty())
             continue;
+        // Answers go on at once (each device waits for its answer before its next
+        // request). Traps alone wait a moment for more while the client has
+        // nothing queued, so that a storm wakes it once per gathering and not per
+        // datagram.
+        if (!answers && !m_oneTrap.load() && batch.size() < MaxPerTurn && !hasQueued()) {
+            if (gatheringSince < 0)
+                gatheringSince = gatherClock.nsecsElapsed();
+            if (gatherClock.nsecsElapsed() - gatheringSince < GatherTrapsNs)
+                continue;
+        }
+        gatheringSince = -1;
         bool wasEmpty = false;
         {
             QMutexLocker lock(&m_mutex);
@@ -210,6 +243,7 @@ void SnmpReader::decode(const char *data, int size, const void *from, bool traps
         return;
     }
     item.sender = addressOf(*static_cast<const sockaddr_storage *>(from), &item.senderPort);
+    item.community = QByteArray(data + item.answer.communityOffset, item.answer.communityLength);
     if (item.answer.kind == SnmpMessage::Response::NoValue) {
         const int from = item.answer.pduOffset;
         const int to = qMin(item.answer.valueTagOffset, size - 1);

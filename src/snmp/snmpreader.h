@@ -16,9 +16,11 @@
 // reads what they hold (many datagrams per system call), decodes them and
 // appends them to a queue that the client's thread takes whole. When the queue
 // goes from empty to holding something, `wake` is called (on the reader thread)
-// once; it is called again only after the queue has been taken. (It is not
-// delayed to gather more: each device's requests go one at a time, so a delay
-// of every answer would slow each device's polling.) A queue that the
+// once; it is called again only after the queue has been taken. Answers are
+// never delayed (each device's requests go one at a time, so a delay of every
+// answer would slow each device's polling); traps alone are gathered for up to
+// two milliseconds first, so that a storm does not wake the client for every
+// few datagrams. A queue that the
 // client does not take grows to a bound; then the reader waits and the datagrams
 // stay in the sockets' buffers.
 //

@@ -1262,7 +1262,7 @@ void XelForm::processSnmpTrap(TrapDesc trap)
 void XelForm::queue(const XelRequests::List &list)
 {
     for (const XelRequests::Request &r : list)
-        addRequest(new SnmpOid(r.oid), r.code);
+        addRequest(r.oid, r.code);
 }
 
 void XelForm::requestStatistics() { queue(XelRequests::statistics()); }

@@ -153,7 +153,7 @@ void XelForm::pollLink()
     m_link->dropPartialFrame();
     m_link->sendGetData();
     qDebug() << "send GET DATA";
-    requestTimer->start(linkAnswerMs);
+    startRequestTimer(linkAnswerMs);
     requestPending = true;
 }
 

@@ -4,6 +4,8 @@
 #undef QT_NO_CAST_FROM_ASCII
 #include <QtTest>
 
+#include <climits>
+
 #include "app/colortable.h"
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewaytraps.h"
@@ -209,6 +211,9 @@ void TestGatewayDecode::traps_data()
     QTest::newRow("E1 state 7") << 5 << 2 << 7 << 16 << 1 << e1Text + "1: unknow" << e1 << true;
     QTest::newRow("E1 port 0 from F 0") << 5 << 0 << 11 << 12 << -1 << e1Text + "-1: LOSS" << e1 << true;
     QTest::newRow("E1 no binding") << 5 << -1 << -1 << 16 << -2 << e1Text + "-2: unknow" << e1 << true;
+    // F - 1 wraps at the lowest integer instead of overflowing.
+    QTest::newRow("E1 F lowest") << 5 << INT_MIN << 10 << 11 << INT_MAX << e1Text + "2147483647: normal" << e1 << false;
+    QTest::newRow("D F lowest") << 6 << INT_MIN << 3 << 20 << INT_MAX << dText + "2147483647: Down" << d << true;
     QTest::newRow("D down") << 6 << 1 << 3 << 20 << 0 << dText + "0: Down" << d << true;
     QTest::newRow("D up") << 6 << 1 << 2 << 19 << 0 << dText + "0: Up" << d << false;
     QTest::newRow("D unused") << 6 << 4 << 1 << 18 << 3 << dText + "3: Unused" << d << false;
@@ -248,7 +253,7 @@ void TestGatewayDecode::traps()
     QCOMPARE(int(ev.edge), edge);
     if (edge != GatewayTraps::TrapEvent::NoEdge) {
         QCOMPARE(ev.failed, failed);
-        QCOMPARE(int(ev.port), (first - 1) & 0xff);
+        QCOMPARE(int(ev.port), int((quint32(first) - 1u) & 0xffu));
     }
 }
 

@@ -28,6 +28,8 @@ private slots:
     void setStringReadBack();
     void ownCommunities();
     void answerMatching();
+    void answerWithOtherCommunity_data();
+    void answerWithOtherCommunity();
     void malformedAnswerIsDropped();
     void requestIds();
     void idsRestartWithNewSockets();
@@ -51,6 +53,21 @@ private:
 };
 
 static const QString E = QStringLiteral(".1.3.6.1.4.1.32473");
+
+// net-snmp's answer to a GET (INTEGER -10) with `id` and `community` put in.
+static QByteArray answerFor(int id, const QByteArray &community)
+{
+    const QByteArray captured = loadHexFixture(QStringLiteral("get-v2c-response-negative.hex"));
+    if (captured.size() < 20 || community.size() > 100)
+        return QByteArray();
+    // 30 len | 02 01 01 | 04 06 "public" | a2 len 02 03 <id> ...
+    const QByteArray pdu = captured.mid(13);
+    QByteArray rest = pdu.mid(2);
+    rest.replace(0, 5, QByteArray::fromHex("0204") + QByteArray(1, char(id)) + QByteArray(3, '\0'));
+    QByteArray body = QByteArray::fromHex("020101") + char(0x04) + char(community.size()) + community
+        + char(pdu[0]) + char(rest.size()) + rest;
+    return char(0x30) + QByteArray(1, char(body.size())) + body;
+}
 
 void tst_SnmpClient::initTestCase()
 {
@@ -272,14 +289,10 @@ void tst_SnmpClient::answerMatching()
     const quint16 stationPort = quint16(request.senderPort());
     QCOMPARE(stationPort, client.requestPort());
 
-    // An answer in net-snmp's form with our id put in.
-    QByteArray answer = loadHexFixture(QStringLiteral("get-v2c-response-negative.hex"));
+    // An answer in net-snmp's form with our id and community put in.
+    QByteArray answer = answerFor(id, "my-read");
     QVERIFY(!answer.isEmpty());
-    answer.replace(15, 5, QByteArray::fromHex("0204") + QByteArray(1, char(id)) + QByteArray(3, '\0'));
-    answer[14] = char(answer[14] + 1);
-    answer[1] = char(answer[1] + 1);
-    QByteArray wrongId = answer;
-    wrongId[17] = char(id + 1);
+    QByteArray wrongId = answerFor(id + 1, "my-read");
 
     const quint64 before = client.counters().unexpectedAnswers;
     otherPort.writeDatagram(answer, station, stationPort);
@@ -295,6 +308,45 @@ void tst_SnmpClient::answerMatching()
     QCOMPARE(device.deliveries.size(), 1);
     QCOMPARE(device.deliveries.first().value, qint64(-10));
     QVERIFY(!client.isPending(id));
+}
+
+// A peer at the device's address and port that answers with another community
+// than the request carried (it does not know it) is not taken for the device.
+void tst_SnmpClient::answerWithOtherCommunity_data()
+{
+    QTest::addColumn<QByteArray>("community");
+    QTest::newRow("another") << QByteArray("public");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("shorter") << QByteArray("my-rea");
+    QTest::newRow("longer") << QByteArray("my-read2");
+    QTest::newRow("other case") << QByteArray("MY-READ");
+    QTest::newRow("the write community") << QByteArray("my-write");
+}
+
+void tst_SnmpClient::answerWithOtherCommunity()
+{
+    QFETCH(QByteArray, community);
+    QUdpSocket agent;
+    SnmpClient client;
+    bindToSocket(agent, client);
+    QVERIFY(client.setCommunities(QStringLiteral("my-read"), QStringLiteral("my-write")));
+    RecordingResponder device;
+    SnmpOid oid(QStringLiteral(".1.3.6.1.4.1.32473.100.4.0"));
+    const int id = client.sendSnmpRequest(&device, &oid);
+    QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
+    const QNetworkDatagram request = agent.receiveDatagram();
+
+    agent.writeDatagram(answerFor(id, community), request.senderAddress(), quint16(request.senderPort()));
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, quint64(1), 5000);
+    QVERIFY(device.deliveries.isEmpty());
+    QVERIFY(client.isPending(id));
+
+    // The communities changed after the request: its answer still carries the old one.
+    QVERIFY(client.setCommunities(QStringLiteral("next-read"), QStringLiteral("next-write")));
+    agent.writeDatagram(answerFor(id, "my-read"), request.senderAddress(), quint16(request.senderPort()));
+    QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 1, 5000);
+    QCOMPARE(device.deliveries.first().value, qint64(-10));
+    QCOMPARE(client.counters().unexpectedAnswers, quint64(1));
 }
 
 void tst_SnmpClient::malformedAnswerIsDropped()
