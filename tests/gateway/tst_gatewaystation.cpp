@@ -138,6 +138,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     // The device stops answering: three time-outs later it is lost.
     m_sim.pause();
     QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+    m_window->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->logModel).contains(QStringLiteral(" - Connection to device lost")));
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
@@ -164,6 +165,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     m_window->lostStreak = 2;
     m_sim.resume();
     QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+    m_window->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->logModel).contains(QStringLiteral(" - Connection to device restored")));
     QCOMPARE(m_window->lostStreak, 0);
     QCOMPARE(form->restoredMark, quint8(0));
@@ -186,6 +188,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
 
 void TestGatewayStation::trapsAreRoutedByAddress()
 {
+    m_window->closeEventPass(); // lines of a turn still open count before
     const int before = m_window->logModel.rowCount();
     QVERIFY(GatewaySimulator::sendTrap(kStranger, m_ports.snmpTrap, 0, 0));
     QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 0, 0));
@@ -210,6 +213,7 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
     m_window->confirmAlarm();
     QTRY_VERIFY(!m_node->alarmOn);
     const QString database = m_dir.filePath(QStringLiteral("database.db3"));
+    m_window->closeEventPass(); // lines of a turn still open count before
     const int logBefore = m_window->logModel.rowCount();
     const int storedBefore = int(storedEvents(database).size());
     QSignalSpy inserted(&m_window->logModel, &QAbstractItemModel::rowsInserted);
@@ -297,6 +301,7 @@ void TestGatewayStation::silentDevicesRecreateSockets()
     QCOMPARE(m_window->lostStreak, 1);
     QCOMPARE(m_window->snmpClient.trapPort(), trapPort);
     // The new trap socket still hears the device.
+    m_window->closeEventPass(); // lines of a turn still open count before
     const int before = m_window->logModel.rowCount();
     QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 1, 0));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->logModel.rowCount() > before, 10000);

@@ -75,6 +75,8 @@ private:
     QStringList storedBurst(int storedBefore, int count) const;
     QStringList expectedRows(int type) const;
     void checkObjects(bool marked) const;
+    // Every device alarmed (a yellow row) with `count` raised conditions and `icon`.
+    void checkDevices(int count, const QIcon &icon) const;
     // What the window handed on at the end of a turn in which every device gave
     // one event: the live log's lines (in one insertion) and the stored rows, in
     // device order, with the tree measured a few times for the whole turn.
@@ -174,6 +176,17 @@ void TestOutageBatch::checkObjects(bool marked) const
     QVERIFY(w->rootItem->icon(0).isNull());
 }
 
+void TestOutageBatch::checkDevices(int count, const QIcon &icon) const
+{
+    for (GatewayDesc *d : m_devices) {
+        QVERIFY(d->alarmOn);
+        QCOMPARE(d->alarmCount, count);
+        QCOMPARE(d->treeItem->icon(0).cacheKey(), icon.cacheKey());
+        for (int column : {0, 10})
+            QCOMPARE(d->treeItem->background(column).color(), QColor(0xFF, 0xFF, 0x80));
+    }
+}
+
 void TestOutageBatch::checkTurn(int logFrom, int storedFrom, const QString &text, int level, int type,
                                 const QSignalSpy &inserted)
 {
@@ -219,12 +232,7 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
         for (uint i = 0; i < d->form->lostThreshold; ++i)
             d->form->setLostConnection(true);
     // Everything the window keeps is there at once ...
-    for (GatewayDesc *d : std::as_const(m_devices)) {
-        QVERIFY(d->alarmOn);
-        QCOMPARE(d->alarmCount, 1);
-        QCOMPARE(d->treeItem->icon(0).cacheKey(), w->deviceLostIcon.cacheKey());
-        QCOMPARE(d->treeItem->background(10).color(), QColor(0xFF, 0xFF, 0x80));
-    }
+    checkDevices(1, w->deviceLostIcon);
     checkObjects(true);
     QCOMPARE(w->currentItem, m_devices.last()->treeItem);
     // ... and the log, the tree's selection and its view take the batch at the
@@ -245,12 +253,7 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
     m_delegate->measured = 0;
     for (GatewayDesc *d : std::as_const(m_devices))
         d->form->setLostConnection(false);
-    for (GatewayDesc *d : std::as_const(m_devices)) {
-        QVERIFY(d->alarmOn);
-        QCOMPARE(d->alarmCount, 0);
-        QCOMPARE(d->treeItem->icon(0).cacheKey(), w->deviceNormalIcon.cacheKey());
-        QCOMPARE(d->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
-    }
+    checkDevices(0, w->deviceNormalIcon);
     checkObjects(false);
     checkTurn(logLost, storedLost, QStringLiteral(" - Connection to device restored"), 2, 7, inserted);
     if (QTest::currentTestFailed())
