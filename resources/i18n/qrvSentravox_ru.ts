@@ -948,8 +948,20 @@
         <translation>События снова сохраняются в базе данных; записано %1 сохранённых событий.</translation>
     </message>
     <message>
-        <source>%1 events could not be stored and no more can be kept; the station stops.</source>
-        <translation>%1 событий не удалось сохранить, и больше хранить в памяти невозможно; станция останавливается.</translation>
+        <source>%1 events wait to be stored and no more can be kept: newer events are lost until the database accepts events again.</source>
+        <translation>%1 событий ожидают сохранения, и больше хранить в памяти невозможно: новые события теряются, пока база данных снова не станет принимать события.</translation>
+    </message>
+    <message>
+        <source>%1 newer events could not be kept and are lost.</source>
+        <translation>%1 новых событий не удалось сохранить, они потеряны.</translation>
+    </message>
+    <message>
+        <source>%1 events wait to be stored in the database; they will be lost if the station quits now.</source>
+        <translation>%1 событий ожидают сохранения в базе данных; если станция завершит работу сейчас, они будут потеряны.</translation>
+    </message>
+    <message>
+        <source>No keyring keeps passwords here: the e-mail password and the SNMP communities are kept in the settings file, readable by you only.</source>
+        <translation>Хранилища ключей для паролей нет: пароль почты и сообщества SNMP хранятся в файле настроек, который можете читать только вы.</translation>
     </message>
     <message>
         <source>Error insert to the database</source>

@@ -949,8 +949,20 @@
         <translation>Події знову зберігаються в базі даних; записано %1 збережених подій.</translation>
     </message>
     <message>
-        <source>%1 events could not be stored and no more can be kept; the station stops.</source>
-        <translation>%1 подій не вдалося зберегти, і більше зберігати в пам&apos;яті неможливо; станція зупиняється.</translation>
+        <source>%1 events wait to be stored and no more can be kept: newer events are lost until the database accepts events again.</source>
+        <translation>%1 подій чекають на збереження, і більше зберігати в пам&apos;яті неможливо: новіші події втрачаються, доки база даних знову не прийматиме події.</translation>
+    </message>
+    <message>
+        <source>%1 newer events could not be kept and are lost.</source>
+        <translation>%1 новіших подій не вдалося зберегти, їх втрачено.</translation>
+    </message>
+    <message>
+        <source>%1 events wait to be stored in the database; they will be lost if the station quits now.</source>
+        <translation>%1 подій чекають на збереження в базі даних; якщо станція завершить роботу зараз, їх буде втрачено.</translation>
+    </message>
+    <message>
+        <source>No keyring keeps passwords here: the e-mail password and the SNMP communities are kept in the settings file, readable by you only.</source>
+        <translation>Сховища ключів для паролів немає: пароль пошти та спільноти SNMP зберігаються у файлі налаштувань, який можете читати лише ви.</translation>
     </message>
     <message>
         <source>Error insert to the database</source>
