@@ -1,6 +1,7 @@
 #include "notify/smtp.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -165,16 +166,13 @@ QByteArray messageIdDomain(const QString &from)
 } // namespace
 
 QByteArray Smtp::buildMessage(const QString &from, const QString &to, const QString &subject, const QString &body,
-                              bool eightBitOffered, const QDateTime &date, const QByteArray &messageId)
+                              bool eightBitOffered)
 {
     const QList<QByteArray> lines = bodyLines(body);
     const QByteArray encoding = transferEncoding(lines, eightBitOffered);
-    const QDateTime when = date.isValid() ? date : QDateTime::currentDateTime();
-    const QByteArray id = messageId.isEmpty()
-                              ? '<' + QUuid::createUuid().toByteArray(QUuid::Id128) + '@' + messageIdDomain(from) + '>'
-                              : messageId;
+    const QByteArray id = '<' + QUuid::createUuid().toByteArray(QUuid::Id128) + '@' + messageIdDomain(from) + '>';
     QList<QByteArray> out{
-        "Date: " + when.toString(Qt::RFC2822Date).toLatin1(),
+        "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
         "Message-ID: " + id,
         "MIME-Version: 1.0",
         "Content-Type: text/plain; charset=UTF-8",

@@ -2,7 +2,6 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -68,10 +67,9 @@ public:
     // "Content-Transfer-Encoding:"), then "To:", "From:", "Subject:", an empty
     // line and the body; CR LF line ends; a line beginning with "." gets a
     // second one. `eightBitOffered`: the server took 8BITMIME in its EHLO reply.
-    // An invalid `date` is now, an empty `messageId` a new one.
+    // The Message-ID is new for every message.
     static QByteArray buildMessage(const QString &from, const QString &to, const QString &subject,
-                                   const QString &body, bool eightBitOffered = false,
-                                   const QDateTime &date = QDateTime(), const QByteArray &messageId = QByteArray());
+                                   const QString &body, bool eightBitOffered = false);
     // The value of a "Subject:" line: the text itself when it is printable
     // ASCII, else UTF-8 encoded words ("=?UTF-8?B?...?=") on folded lines.
     static QByteArray encodeHeaderText(const QString &text);
