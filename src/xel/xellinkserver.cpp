@@ -71,10 +71,7 @@ void XelLinkServer::take(QTcpSocket *socket)
 {
     const QString source = sourceText(socket);
     if (m_askedFrom.value(source) < m_maxPerSource) {
-        auto *link = new XelLink(socket, this);
-        m_sourceOf.insert(link, source);
-        ++m_askedFrom[source];
-        adopt(link);
+        ask(socket, source);
         return;
     }
     QList<QPointer<QTcpSocket>> &waiting = m_waiting[source];
@@ -93,6 +90,14 @@ void XelLinkServer::take(QTcpSocket *socket)
     }
     socket->abort();
     socket->deleteLater();
+}
+
+void XelLinkServer::ask(QTcpSocket *socket, const QString &source)
+{
+    auto *link = new XelLink(socket, this);
+    m_sourceOf.insert(link, source);
+    ++m_askedFrom[source];
+    adopt(link);
 }
 
 // The next connection waiting for its source's turn is asked who it is.
@@ -114,10 +119,7 @@ void XelLinkServer::serveWaiting(const QString &source)
             socket->deleteLater();
             continue;
         }
-        auto *link = new XelLink(socket, this);
-        m_sourceOf.insert(link, source);
-        ++m_askedFrom[source];
-        adopt(link);
+        ask(socket, source);
     }
     if (m_askedFrom.value(source) == 0 && !m_waiting.contains(source))
         m_refusedNoted.remove(source);

@@ -62,6 +62,7 @@ signals:
 
 private:
     void take(QTcpSocket *socket);
+    void ask(QTcpSocket *socket, const QString &source);
     void adopt(XelLink *link);
     void serveWaiting(const QString &source);
     void onIdentity(XelLink *link, quint64 identity);
