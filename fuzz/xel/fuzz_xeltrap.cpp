@@ -35,9 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     tableNames.inputs = names.inputs;
     tableNames.probes = names.probes;
     const QString line = EventTable::fillText(EventTable::sourceText(d.code), d.code, d.channel, tableNames,
-                                              QStringLiteral("delete"));
-    if (EventTable::sourceText(d.code).contains(QLatin1String("%1")) && line.contains(QLatin1String("%1"))
-        && !line.contains(QLatin1String("Door %1")))
+                                              QStringLiteral("delete"), true);
+    if (line.contains(QLatin1String("%1")) && !line.contains(QLatin1String("Door %1")))
         std::abort();
 
     // The value into the display, as a poll answer would take it.

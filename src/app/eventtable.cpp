@@ -130,8 +130,10 @@ void EventTable::build(QMap<int, QString> &texts, QMap<int, int> &levels)
 }
 
 QString EventTable::fillText(const QString &text, int code, int channel, const Names &names,
-                             const QString &missingProbe)
+                             const QString &missingProbe, bool fillWithoutChannel)
 {
+    if (channel == NoChannel && !fillWithoutChannel)
+        return text;
     // One pass over the text, so a name that itself holds "%1" stays as it is;
     // a text without placeholders is returned unchanged (and without a warning).
     const auto fill = [&text](int number, const QString &name) -> QString {

@@ -38,7 +38,8 @@ public:
     // Fills the placeholders of a table text for an event's channel. The live
     // log, the history list and its export all take their text from here, so one
     // event reads the same wherever it is shown:
-    //  - every placeholder is filled, also for channel 0xFFFF (no channel);
+    //  - channel 0xFFFF: the text unchanged, unless `fillWithoutChannel` (a
+    //    XEL-08's input and loop traps: every placeholder filled, %1 65535);
     //  - codes 42 to 48 and 74, 75: loop channel 0 to 3 and its name, else empty;
     //  - codes 57 to 59: input channel 0 or 1 and its name, else empty;
     //  - codes 77 to 79 and 88: the channel plus one and the probe's name; a
@@ -46,5 +47,5 @@ public:
     //    (the probe was deleted since);
     //  - any other code: %1 the channel in decimal.
     static QString fillText(const QString &text, int code, int channel, const Names &names,
-                            const QString &missingProbe);
+                            const QString &missingProbe, bool fillWithoutChannel = false);
 };

@@ -596,7 +596,10 @@ QString MainWindow::eventLineText(const GatewayDesc *node, int code, int channel
         for (const CtsSensor *probe : xel->ctsSensors)
             names.probes.append(probe ? probe->name : QString());
     }
-    return EventTable::fillText(eventText.value(code), code, channel, names, tr("delete"));
+    // A XEL-08's input and loop traps (codes 63 to 71) name their input or loop
+    // by number: one that names none still gets every placeholder filled.
+    const bool xelTrap = node && node->type == GatewayDesc::Xel && code >= 63 && code <= 71;
+    return EventTable::fillText(eventText.value(code), code, channel, names, tr("delete"), xelTrap);
 }
 
 void MainWindow::histRequest(const SqlStatement &query)

@@ -119,30 +119,32 @@ void tst_EventTable::placeholders_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("channel");
     QTest::addColumn<QString>("line");
-    QTest::newRow("E1 port 2") << 0 << 2 << QStringLiteral(" - E1 Port 2 failed");
-    // Every placeholder is filled, also without a channel (a trap naming no loop).
-    QTest::newRow("no channel filled") << 0 << 0xFFFF << QStringLiteral(" - E1 Port 65535 failed");
-    QTest::newRow("loop trap, no channel") << 68 << 0xFFFF
-                                           << QStringLiteral(" - Trap: Change of loop condition #65535: Alarm");
-    QTest::newRow("lost, no channel") << 6 << 0xFFFF << QStringLiteral(" - Connection to device lost");
-    QTest::newRow("text without placeholder") << 6 << 3 << QStringLiteral(" - Connection to device lost");
-    QTest::newRow("loop 0") << 44 << 0 << QStringLiteral(" - Loop 0 (Door %1) is went into alarm state");
-    QTest::newRow("loop 3") << 42 << 3 << QStringLiteral(" - Loop 3 (Roof) is in an inactive state");
-    QTest::newRow("loop 4 empty") << 45 << 4 << QString();
-    QTest::newRow("loop -1 empty") << 45 << -1 << QString();
-    QTest::newRow("bypass names loop") << 74 << 1 << QStringLiteral(" - Loop 1 (Hall) bypass mode enabled");
+    QTest::addColumn<bool>("xel"); // a XEL-08's event: filled also without a channel
+    QTest::newRow("E1 port 2") << 0 << 2 << QStringLiteral(" - E1 Port 2 failed") << false;
+    QTest::newRow("no channel keeps text") << 0 << 0xFFFF << QStringLiteral(" - E1 Port %1 failed") << false;
+    QTest::newRow("lost, no channel") << 6 << 0xFFFF << QStringLiteral(" - Connection to device lost") << false;
+    QTest::newRow("text without placeholder") << 6 << 3 << QStringLiteral(" - Connection to device lost") << false;
+    QTest::newRow("loop 0") << 44 << 0 << QStringLiteral(" - Loop 0 (Door %1) is went into alarm state") << false;
+    QTest::newRow("loop 3") << 42 << 3 << QStringLiteral(" - Loop 3 (Roof) is in an inactive state") << false;
+    QTest::newRow("loop 4 empty") << 45 << 4 << QString() << false;
+    QTest::newRow("loop -1 empty") << 45 << -1 << QString() << false;
+    QTest::newRow("bypass names loop") << 74 << 1 << QStringLiteral(" - Loop 1 (Hall) bypass mode enabled") << false;
     QTest::newRow("input 1") << 58 << 1
-                             << QStringLiteral(" - Voltage present 220 V input #1 (Backup) - Alarm state");
-    QTest::newRow("input 2 empty") << 57 << 2 << QString();
-    QTest::newRow("cts first probe") << 78 << 0 << QStringLiteral(" - CTS #1(KDT_1) the temperature went beyond");
+                             << QStringLiteral(" - Voltage present 220 V input #1 (Backup) - Alarm state") << false;
+    QTest::newRow("input 2 empty") << 57 << 2 << QString() << false;
+    QTest::newRow("cts first probe") << 78 << 0 << QStringLiteral(" - CTS #1(KDT_1) the temperature went beyond") << false;
     QTest::newRow("cts trap second") << 88 << 1
-                                     << QStringLiteral(" - Trap: CTS #2(KDT_2) crossing the temperature threshold");
+                                     << QStringLiteral(" - Trap: CTS #2(KDT_2) crossing the temperature threshold") << false;
     // A probe deleted since: the stored channel itself and the word for it.
-    QTest::newRow("cts past list") << 77 << 2 << QStringLiteral(" - CTS #2(delete) inactive ");
+    QTest::newRow("cts past list") << 77 << 2 << QStringLiteral(" - CTS #2(delete) inactive ") << false;
     QTest::newRow("cts far past list") << 79 << 5
-                                            << QStringLiteral(" - CTS #5(delete) is in the normal state ");
+                                            << QStringLiteral(" - CTS #5(delete) is in the normal state ") << false;
+    // A XEL-08 trap naming no loop: every placeholder filled, %1 with 65535.
+    QTest::newRow("xel loop trap, no channel") << 68 << 0xFFFF
+                                               << QStringLiteral(" - Trap: Change of loop condition #65535: Alarm")
+                                               << true;
     QTest::newRow("trap interface") << 12 << 7
-                                    << QStringLiteral(" - Trap: Change the status of the E1 interface #7 Loss");
+                                    << QStringLiteral(" - Trap: Change the status of the E1 interface #7 Loss") << false;
 }
 
 void tst_EventTable::placeholders()
@@ -150,6 +152,7 @@ void tst_EventTable::placeholders()
     QFETCH(int, code);
     QFETCH(int, channel);
     QFETCH(QString, line);
+    QFETCH(bool, xel);
     EventTable::Names names;
     // A name with a placeholder of its own must stay as it is.
     names.loops = QStringList{QStringLiteral("Door %1"), QStringLiteral("Hall"), QStringLiteral("Yard"),
@@ -157,7 +160,7 @@ void tst_EventTable::placeholders()
     names.inputs = QStringList{QStringLiteral("Main"), QStringLiteral("Backup")};
     names.probes = QStringList{QStringLiteral("KDT_1"), QStringLiteral("KDT_2")};
     QCOMPARE(EventTable::fillText(EventTable::sourceText(code), code, channel, names,
-                                  QStringLiteral("delete")),
+                                  QStringLiteral("delete"), xel),
              line);
 }
 
