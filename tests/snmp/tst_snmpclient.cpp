@@ -347,6 +347,18 @@ void tst_SnmpClient::answerWithOtherCommunity()
     QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 1, 5000);
     QCOMPARE(device.deliveries.first().value, qint64(-10));
     QCOMPARE(client.counters().unexpectedAnswers, quint64(1));
+
+    // The same identifier asked again goes out under its new id and the new community.
+    const int next = client.sendSnmpRequest(&device, &oid);
+    QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
+    QCOMPARE(agent.receiveDatagram().data().toHex(' '),
+             SnmpMessage::buildGetRequest("next-read", next, oid).toHex(' '));
+    client.setNextRequestId(-2);
+    const int wide = client.sendSnmpRequest(&device, &oid);
+    QCOMPARE(wide, -2);
+    QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
+    QCOMPARE(agent.receiveDatagram().data().toHex(' '),
+             SnmpMessage::buildGetRequest("next-read", wide, oid).toHex(' '));
 }
 
 void tst_SnmpClient::malformedAnswerIsDropped()
