@@ -22,7 +22,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
-#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
@@ -163,23 +162,22 @@ void checkCalendar(QCalendarWidget *calendar, QStringList *faults)
     }
 }
 
-// The width a combo box gives the text of its current item.
+// A combo box at least as wide as the toolkit sizes one to show each of its
+// items whole: measured on a fresh combo box with the same items and font
+// (the box itself may keep a size taken before its items came).
 void checkCombo(QComboBox *combo, QStringList *faults)
 {
-    if (combo->isEditable())
+    if (combo->isEditable() || combo->count() == 0)
         return;
-    QStyleOptionComboBox opt;
-    opt.initFrom(combo);
-    opt.rect = combo->rect();
-    opt.editable = false;
-    const int available = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo).width();
-    for (int i = 0; i < combo->count(); ++i) {
-        const QString text = combo->itemText(i);
-        const int iconWidth = combo->itemIcon(i).isNull() ? 0 : combo->iconSize().width() + 4;
-        const int needed = combo->fontMetrics().horizontalAdvance(text) + iconWidth;
-        if (needed > available)
-            *faults << QStringLiteral("%1 item \"%2\": %3 px in %4 px").arg(where(combo), text).arg(needed).arg(available);
-    }
+    QComboBox probe;
+    probe.setFont(combo->font());
+    probe.setIconSize(combo->iconSize());
+    probe.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (int i = 0; i < combo->count(); ++i)
+        probe.addItem(combo->itemIcon(i), combo->itemText(i));
+    const int needed = probe.sizeHint().width();
+    if (combo->width() < needed)
+        *faults << QStringLiteral("%1 items: need %2 px, have %3 px").arg(where(combo)).arg(needed).arg(combo->width());
 }
 
 // A line edit that shows its whole text (read-only value fields, fixed texts).
