@@ -16,18 +16,24 @@ void FitToContents::install(QWidget *window)
     fit->fit();
 }
 
-bool FitToContents::eventFilter(QObject *watched, QEvent *event)
+bool FitToContents::changesContents(const QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::LayoutRequest: // a child's size hint changed
+    case QEvent::LayoutRequest:
     case QEvent::FontChange:
     case QEvent::LanguageChange:
+    case QEvent::StyleChange:
     case QEvent::Show:
-        fit();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
+}
+
+bool FitToContents::eventFilter(QObject *watched, QEvent *event)
+{
+    if (changesContents(event))
+        fit();
     return QObject::eventFilter(watched, event);
 }
 

@@ -15,6 +15,10 @@ class FitToContents : public QObject
 public:
     // Watches `window` (and is owned by it) from now on and fits it once.
     static void install(QWidget *window);
+    // Whether `event` on a watched widget may change what its contents need: a
+    // child's size hint (a layout request), its font, language or style, or
+    // its first show.
+    static bool changesContents(const QEvent *event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,11 +1,11 @@
 #include "xel/xelsettingspage.h"
 
-#include <QEvent>
 #include <QGroupBox>
 #include <QPushButton>
 
 #include <algorithm>
 
+#include "forms/fittocontents.h"
 #include "xel/xelform_ui.h"
 
 namespace {
@@ -49,17 +49,9 @@ void XelSettingsPageFit::install(Ui::XelForm *ui)
 
 bool XelSettingsPageFit::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::LanguageChange:
-    case QEvent::StyleChange:
-    case QEvent::LayoutRequest: // a child's size hint changed (the page has no layout)
-    case QEvent::Show:
+    // The page has no layout: a child's changed size hint comes as a layout request.
+    if (FitToContents::changesContents(event))
         fit();
-        break;
-    default:
-        break;
-    }
     return QObject::eventFilter(watched, event);
 }
 
