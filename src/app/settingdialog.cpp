@@ -9,6 +9,7 @@
 
 #include "app/calendarclean.h"
 #include "app/messageboxes.h"
+#include "forms/fittocontents.h"
 #include "ui_settingdialog.h"
 
 namespace {
@@ -30,6 +31,7 @@ SettingDialog::SettingDialog(QWidget *parent) : QDialog(parent)
     copyModeDate = QDate();
     ui = new Ui::SettingDialog;
     ui->setupUi(this);
+    FitToContents::install(this);
     for (int i = 0; i < ui->comboBox->count() && i < int(std::size(iconSizeItems)); ++i)
         ui->comboBox->setItemData(i, iconSizeItems[i]);
 

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include "forms/fittocontents.h"
 #include "notify/gsmmodem.h"
 #include "notify/qextserialenumerator.h"
 #include "notify/serialports.h"
@@ -47,6 +48,7 @@ Notification::Notification(NotificationSettings &settings, QWidget *parent, Mode
     const QList<QextPortInfo> ports = QextSerialEnumerator::listSerialPorts();
     m_search->start(QextSerialEnumerator::listModemPorts(ports), ports, m_preselectImei);
     loadWidgets();
+    FitToContents::install(this);
 }
 
 Notification::~Notification()

@@ -4,8 +4,12 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTabBar>
 #include <QUrl>
 #include <QtDebug>
@@ -21,7 +25,54 @@
 
 namespace {
 
-BaseDevice *deviceAt(QTabWidget *tabs, int index)
+const char formScrollName[] = "deviceFormScroll";
+
+// The scroll area a device form is docked in, or null.
+QScrollArea *formScroll(const QWidget *page)
+{
+    auto *scroll = qobject_cast<QScrollArea *>(const_cast<QWidget *>(page));
+    return scroll && scroll->objectName() == QLatin1String(formScrollName) ? scroll : nullptr;
+}
+
+QScrollArea *scrollOfForm(const QWidget *form)
+{
+    const QWidget *viewport = form ? form->parentWidget() : nullptr;
+    QScrollArea *scroll = viewport ? formScroll(viewport->parentWidget()) : nullptr;
+    return scroll && scroll->widget() == form ? scroll : nullptr;
+}
+
+// A splitter does not tell its parent's layout when the least size of one of
+// its panes changes (a form's pages are built on first show, fonts and texts
+// change later), so the layout would keep the old least size and squeeze the
+// panes. This passes such a change on, for every splitter of a docked form.
+class SplitterHintRelay : public QObject
+{
+public:
+    explicit SplitterHintRelay(QObject *parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (auto *splitter = qobject_cast<QSplitter *>(watched)) {
+            if (event->type() == QEvent::LayoutRequest)
+                splitter->updateGeometry();
+        } else if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) {
+            for (QSplitter *splitter : watched->findChildren<QSplitter *>()) {
+                if (m_watched.contains(splitter))
+                    continue;
+                m_watched << splitter;
+                splitter->installEventFilter(this);
+                splitter->updateGeometry();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QPointer<QSplitter>> m_watched;
+};
+
+BaseDevice *deviceAt(const DeviceTab *tabs, int index)
 {
     return qobject_cast<BaseDevice *>(tabs->widget(index));
 }
@@ -116,10 +167,73 @@ DeviceTab::DeviceTab(QWidget *parent) : QTabWidget(parent), ui(new Ui_devTab)
 
 DeviceTab::~DeviceTab()
 {
+    // The forms go with the tab area: their tabs need not be removed.
+    for (QScrollArea *scroll : findChildren<QScrollArea *>(QLatin1String(formScrollName)))
+        if (QWidget *form = scroll->widget())
+            disconnect(form, &QObject::destroyed, scroll, nullptr);
     delete ui;
 }
 
 void DeviceTab::printMsg(const QString &) {}
+
+int DeviceTab::addTab(QWidget *page, const QString &label)
+{
+    if (!qobject_cast<BaseDevice *>(page))
+        return QTabWidget::addTab(page, label);
+    QScrollArea *scroll = scrollOfForm(page);
+    if (!scroll) {
+        scroll = new QScrollArea;
+        scroll->setObjectName(QLatin1String(formScrollName));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        // The designer minimum of a form is below what its pages need: the
+        // layouts' own minimum decides where the scroll bars appear.
+        page->setMinimumSize(0, 0);
+        scroll->setWidget(page);
+        page->installEventFilter(new SplitterHintRelay(scroll));
+        // A form deleted while docked takes its tab with it.
+        connect(page, &QObject::destroyed, scroll, [this, scroll] {
+            const int index = QTabWidget::indexOf(scroll);
+            if (index >= 0)
+                removeTab(index);
+            scroll->deleteLater();
+        });
+    }
+    return QTabWidget::addTab(scroll, label);
+}
+
+int DeviceTab::indexOf(const QWidget *page) const
+{
+    if (const QScrollArea *scroll = scrollOfForm(page))
+        return QTabWidget::indexOf(const_cast<QScrollArea *>(scroll));
+    return QTabWidget::indexOf(const_cast<QWidget *>(page));
+}
+
+QWidget *DeviceTab::widget(int index) const
+{
+    QWidget *page = QTabWidget::widget(index);
+    if (QScrollArea *scroll = formScroll(page))
+        return scroll->widget();
+    return page;
+}
+
+QWidget *DeviceTab::currentWidget() const
+{
+    return widget(currentIndex());
+}
+
+void DeviceTab::releaseForm(QWidget *form)
+{
+    QScrollArea *scroll = scrollOfForm(form);
+    if (!scroll)
+        return;
+    disconnect(form, &QObject::destroyed, scroll, nullptr);
+    const int index = QTabWidget::indexOf(scroll);
+    if (index >= 0)
+        removeTab(index);
+    scroll->takeWidget();
+    delete scroll;
+}
 
 void DeviceTab::setTabColor(int index, const QColor &color)
 {
@@ -366,7 +480,7 @@ void DeviceTab::createForm()
     }
     form->tabIndex = -1;
     form->switchTransmit();
-    removeTab(indexOf(form));
+    releaseForm(form);
     if (inner)
         inner->setCurrentIndex(innerIndex);
     callInt(form, "tabSelected", innerIndex);

@@ -30,6 +30,15 @@ public:
     void removeDeviceFromCombo(GatewayDesc *desc);
     void setLogModels(LogListModel *historyModel, LogListModel *logModel);
 
+    // A device form is docked inside a scroll area of its own, so that a window
+    // smaller than the form scrolls instead of squeezing the form's pages below
+    // what their layouts need. These take and give the form itself, not the
+    // scroll area around it; other pages pass through unchanged.
+    int addTab(QWidget *page, const QString &label);
+    int indexOf(const QWidget *page) const;
+    QWidget *widget(int index) const;
+    QWidget *currentWidget() const;
+
 signals:
     // The history SELECT of the "Find" button, its dates and device bound.
     void hist_request(const SqlStatement &query);
@@ -75,5 +84,7 @@ private:
     // Builds the menu of the tab at `tabIndex` without running it; null for a
     // tab that has none (History, Log, no tab).
     QMenu *buildContextMenu(int tabIndex);
+    // Takes a docked form out of its scroll area, which goes with it.
+    void releaseForm(QWidget *form);
     friend class DeviceTabTest;
 };

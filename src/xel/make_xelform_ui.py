@@ -137,11 +137,11 @@ def page_monitoring():
     aux = group("groupBox_4", "", layout("QGridLayout", "gridLayout_20", [
         item(label("label_6", "Auxiliary power output operating mode", NORMAL), 0, 0),
         item(combo("comboBoxSelect", ["Sound alarm", "Loop power supply "],
-                   NORMAL + minsize(170, 0) + maxsize(150, 16777215)), 0, 1),
+                   NORMAL + minsize(170, 0)), 0, 1),
         item(label("label_7", "Disconnect power supply of loops [2..15] seconds ", NORMAL), 0, 2),
         item(widget("QSpinBox", "spinBoxTim", NORMAL + prop("minimum", num(2)) + prop("maximum", num(15))), 0, 3),
         item(widget("QPushButton", "ButtonDisPower", NORMAL + prop("text", s("Disable"))), 0, 4)]),
-        minsize(0, 45))
+        "")
 
     def cap(name, text):
         return label(name, text, NORMAL10 + minsize(81, 0) + LEFT)
@@ -173,7 +173,7 @@ def page_monitoring():
         item(spin("doubleSpinBoxBtrLwr", "QDoubleSpinBox", lower=True, extra=volt), 3, 1),
         item(line("lineEditBtrCrr", cur), 3, 2),
         item(spin("doubleSpinBoxBtrUpr", "QDoubleSpinBox", extra=volt), 3, 3)]),
-        BOLD + minsize(450, 132))
+        BOLD)
 
     name220 = NORMAL + prop("maxLength", num(32)) + minsize(230, 0) + maxsize(400, 16777215)
     inputs = group("groupBox_2", "Input monitoring 220V", layout("QGridLayout", "gridLayout_3", [
@@ -188,7 +188,7 @@ def page_monitoring():
             item(combo("comboBox220V1Cnt", ["OFF", "ON"], NORMAL + minsize(100, 0) + prop("maxVisibleItems", num(2)))),
             item(combo("comboBox220V2Cnt", ["OFF", "ON"], NORMAL + minsize(100, 0) + prop("maxVisibleItems", num(2))))],
             prop("spacing", num(6))), 0, 2)]),
-        BOLD + minsize(0, 132))
+        BOLD)
 
     grid = layout("QGridLayout", "gridLayout_5", [
         item(loops, 0, 0, 1, 5),
@@ -220,12 +220,12 @@ def page_statistics():
             item(stat_field("lineEdit_TimePC", extra=minsize(180, 20)))]), 0, 1),
         item(widget("QPushButton", "pushButton_TimeSync", NORMAL + policy("Fixed", "Fixed") + minsize(90, 25)
                     + prop("text", s("Synchronize"))), 0, 2),
-        item(spacer("", True, 40, 20), 0, 3)]), BOLD + minsize(0, 115))
+        item(spacer("", True, 40, 20), 0, 3)]), BOLD)
     power = group("groupBox_Power", "Power", layout("QFormLayout", "formLayout", [
         item(label("labelPower", "Main power supply:", caption + minsize(180, 0)), 0, 0),
         item(stat_field("lineEdit_statusPowerMain", extra=minsize(160, 0)), 0, 1),
         item(label("labelAkkum", "Battery:", caption + minsize(180, 0)), 1, 0),
-        item(stat_field("lineEdit_statusPowerAcc", extra=minsize(160, 0)), 1, 1)]), BOLD + minsize(400, 115))
+        item(stat_field("lineEdit_statusPowerAcc", extra=minsize(160, 0)), 1, 1)]), BOLD)
     fixed20 = minsize(0, 20) + maxsize(16777215, 20)
     cells = [
         (0, 0, "labelStatStub1", "Loop #1", "lineEditStatStub1", 160),
@@ -240,9 +240,9 @@ def page_statistics():
     items = []
     for r, c, lname, ltext, fname, width in cells:
         items.append(item(label(lname, ltext, caption), r, c))
-        items.append(item(line(fname, BOLD + READONLY + YELLOW + prop("minimumSize", size(width, 20))
+        items.append(item(line(fname, NORMAL + READONLY + YELLOW + prop("minimumSize", size(width, 20))
                                + maxsize(16777215, 20), "---"), r, c + 1))
-    stat = group("groupBox_Stat", "Statistics", layout("QGridLayout", "gridLayout_4", items), BOLD + minsize(0, 145))
+    stat = group("groupBox_Stat", "Statistics", layout("QGridLayout", "gridLayout_4", items), BOLD)
     svc = [(0, 0, "labelServiceEthernet", "Dozidez status (Ethernet):", "lineEditStatusMonEther", "Stopped"),
            (0, 2, "labelServiceSMTP", "Status SMTP:", "lineEdit_statusSMTP", "Stopped"),
            (1, 0, "labelServiceGPRS", "Dozidez status (GPRS):", "lineEdit_statusMonGPRS", "Not supported"),
@@ -364,10 +364,10 @@ def page_cts():
 # ---------------------------------------------------------------- Electricity meter
 def page_meter():
     def cap(name, text, minw=True):
-        return label(name, text, RIGHT + (minsize(40, 0) if minw else ""))
+        return label(name, text, NORMAL + RIGHT + (minsize(40, 0) if minw else ""))
 
     def val(name, text, ro=True):
-        return line(name, minsize(70, 0) + maxsize(100, 16777215) + (READONLY if ro else ""), text, notr=True)
+        return line(name, NORMAL + minsize(70, 0) + maxsize(100, 16777215) + (READONLY if ro else ""), text, notr=True)
 
     phase = group("groupBox_7", "Phase A", layout("QGridLayout", "gridLayout_23", [
         item(cap("label_8", "Energy P, kWh: "), 0, 0), item(val("lineEdit_EnergyP", "0.000"), 0, 1),
@@ -378,35 +378,35 @@ def page_meter():
         item(cap("label_10", "Current, A: "), 2, 2), item(val("lineEdit_Current", "0,000"), 2, 3),
         item(cap("label_11", "Frequency, Hz: "), 3, 0), item(val("lineEdit_Frequency", "0,00"), 3, 1),
         item(cap("label_29", "Power factor:"), 3, 2), item(val("lineEdit_PowerFactor", "0,0000"), 3, 3)]),
-        minsize(480, 0))
+        BOLD)
     radios = ["Current data ", "At the beginning of the day ", "At the beginning of the month",
               "At the beginning of the year", "In a day", "Per month", "In a year", "For the period"]
     ritems = []
     for n, text in enumerate(radios, 1):
         ritems.append(item(widget("QRadioButton", "radioButton_%d" % n,
-                                  prop("text", s(text)) + (true("checked") if n == 3 else ""))))
-    report = group("groupBox_9", "Selecting a report", layout("QVBoxLayout", "verticalLayout_3", ritems))
-    dprops = true("calendarPopup") + prop("currentSection", "<enum>QDateTimeEdit::DaySection</enum>") \
+                                  NORMAL + prop("text", s(text)) + (true("checked") if n == 3 else ""))))
+    report = group("groupBox_9", "Selecting a report", layout("QVBoxLayout", "verticalLayout_3", ritems), BOLD)
+    dprops = NORMAL + true("calendarPopup") + prop("currentSection", "<enum>QDateTimeEdit::DaySection</enum>") \
         + prop("timeSpec", "<enum>Qt::LocalTime</enum>")
     picker = group("groupBox_10", "Date picker", layout("QGridLayout", "gridLayout_22", [
-        item(label("label_16", "From", RIGHT), 0, 0),
+        item(label("label_16", "From", NORMAL + RIGHT), 0, 0),
         item(widget("QDateEdit", "dateEdit", dprops), 0, 1),
-        item(label("label_31", "To", RIGHT), 0, 2),
+        item(label("label_31", "To", NORMAL + RIGHT), 0, 2),
         item(widget("QDateEdit", "dateEdit_2", dprops), 0, 3),
-        item(widget("QPushButton", "pushButton", minsize(20, 0) + prop("text", s("Get"))
+        item(widget("QPushButton", "pushButton", NORMAL + minsize(20, 0) + prop("text", s("Get"))
                     + prop("icon", '<iconset><normaloff>:/resource/reporting.png'
                                    '</normaloff>:/resource/reporting.png</iconset>')), 0, 4),
         item(widget("QProgressBar", "progressBar", BOLD + prop("maximum", num(12)) + prop("value", num(-1))
-                    + prop("textVisible", "<bool>false</bool>")), 1, 0, 1, 5)]))
+                    + prop("textVisible", "<bool>false</bool>")), 1, 0, 1, 5)]), BOLD)
     result = group("groupBox_11", "Result", layout("QGridLayout", "gridLayout_10", [
-        item(label("label_15", "Information"), 0, 0),
+        item(label("label_15", "Information", NORMAL), 0, 0),
         item(line("history_info", BOLD + READONLY, "", notr=True), 0, 1, 1, 3),
-        item(label("label_14", "Energy P, kWh: "), 1, 0),
-        item(line("history_EnergyP", READONLY, "0.000", notr=True), 1, 1),
-        item(label("label_30", "Energy Q, kVarh: "), 1, 2),
-        item(line("history_EnergyQ", READONLY, "0.000", notr=True), 1, 3)]))
+        item(label("label_14", "Energy P, kWh: ", NORMAL), 1, 0),
+        item(line("history_EnergyP", NORMAL + READONLY, "0.000", notr=True), 1, 1),
+        item(label("label_30", "Energy Q, kVarh: ", NORMAL), 1, 2),
+        item(line("history_EnergyQ", NORMAL + READONLY, "0.000", notr=True), 1, 3)]), BOLD)
     history = group("groupBox_8", "History", layout("QGridLayout", "gridLayout_19", [
-        item(report, 0, 0, 2, 1), item(picker, 0, 1), item(result, 1, 1)]), minsize(700, 0))
+        item(report, 0, 0, 2, 1), item(picker, 0, 1), item(result, 1, 1)]), BOLD)
     grid = layout("QGridLayout", "gridLayout_21", [
         item(label("label_12", "Electric meter number", BOLD), 0, 0),
         item(line("lineEdit_Number", BOLD + READONLY, "", notr=True), 0, 1),
@@ -451,7 +451,7 @@ def main():
                     + prop("icon", '<iconset><normaloff>'
                                    ':/resource/icons8-www-40.png</normaloff>:/resource/icons8-www-40.png</iconset>')))],
         prop("spacing", num(10)), attrs=' stretch="0,1,0,0"')
-    tabs = widget("QTabWidget", "tabWidget", minsize(800, 450) + prop("currentIndex", num(0)),
+    tabs = widget("QTabWidget", "tabWidget", prop("currentIndex", num(0)),
                   page_monitoring() + page_statistics() + page_settings() + page_cts() + page_meter() + page_lost())
     log = widget("QTextEdit", "textEdit", minsize(872, 115) + READONLY)
     splitter = widget("QSplitter", "splitter", prop("orientation", "<enum>Qt::Vertical</enum>"), tabs + log)

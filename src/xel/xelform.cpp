@@ -17,6 +17,7 @@
 #include "ui_xelform.h"
 #include "xel/devicetext.h"
 #include "xel/xeldesc.h"
+#include "xel/xelsettingspage.h"
 #include "xel/xelmeter.h"
 #include "xel/xelstattext.h"
 #include "xel/xeltraps.h"
@@ -185,6 +186,10 @@ void XelForm::buildWidgets()
 {
     ui = new Ui::XelForm;
     ui->setupUi(this);
+    // The designer's least size is below what the pages need: the layouts'
+    // own minimum decides, docked in the main window's scroll area or alone.
+    setMinimumSize(0, 0);
+    XelSettingsPageFit::install(ui);
     ui->labelName->setTextFormat(Qt::PlainText);
     m_addressValidator = newAddressValidator(this);
     for (QLineEdit *e : {ui->lineEditSettingsNetIP, ui->lineEditSettingsNetMask, ui->lineEditSettingsNetGatewayIP,

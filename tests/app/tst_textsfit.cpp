@@ -1,17 +1,29 @@
 // Every form and dialog of the station, in English, Ukrainian and Russian (the
 // catalogs installed the way main installs them, at the application font main
-// sets): no label, button or calendar heading shows its text cut.
+// sets): no label, button, combo box, line edit or calendar heading shows its
+// text cut, no widget a layout manages is smaller than its least size and no
+// two sibling widgets overlap. The device forms are also walked page by page as
+// the operator sees them, docked as tabs of the main window at its first size
+// and maximised, at every font size the settings dialog offers.
 #include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QScrollArea>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +42,8 @@
 #include "app/settingdialog.h"
 #include "app/stationtranslations.h"
 #include "gateway/gatewayform.h"
+#include "notify/notification.h"
+#include "store/devicetab.h"
 #include "peerprocess.h"
 #include "stationports_test.h"
 #include "tree/addeditgat.h"
@@ -40,6 +54,7 @@
 #include "xel/acceptconfig.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xelform_ui.h"
 
 namespace {
 
@@ -147,8 +162,144 @@ void checkCalendar(QCalendarWidget *calendar, QStringList *faults)
     }
 }
 
+// A combo box at least as wide as the toolkit sizes one to show each of its
+// items whole: measured on a fresh combo box with the same items and font
+// (the box itself may keep a size taken before its items came).
+void checkCombo(QComboBox *combo, QStringList *faults)
+{
+    if (combo->isEditable() || combo->count() == 0)
+        return;
+    QComboBox probe;
+    probe.setFont(combo->font());
+    probe.setIconSize(combo->iconSize());
+    probe.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (int i = 0; i < combo->count(); ++i)
+        probe.addItem(combo->itemIcon(i), combo->itemText(i));
+    const int needed = probe.sizeHint().width();
+    if (combo->width() < needed)
+        *faults << QStringLiteral("%1 items: need %2 px, have %3 px").arg(where(combo)).arg(needed).arg(combo->width());
+}
+
+// A line edit that shows its whole text (read-only value fields, fixed texts).
+void checkLineEdit(QLineEdit *edit, QStringList *faults)
+{
+    if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+        return;
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.rect = edit->rect();
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    // QLineEdit keeps a horizontal margin of 2 px inside its contents rect.
+    const int available = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit).width()
+                          - margins.left() - margins.right() - 4;
+    const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+    if (needed > available)
+        *faults << QStringLiteral("%1 \"%2\": %3 px in %4 px").arg(where(edit), edit->text()).arg(needed).arg(available);
+}
+
+bool managedBy(const QLayout *layout, const QWidget *w)
+{
+    return layout && layout->indexOf(const_cast<QWidget *>(w)) >= 0;
+}
+
+QLayout *managingLayout(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    if (!parent || !parent->layout())
+        return nullptr;
+    QList<QLayout *> pending{parent->layout()};
+    while (!pending.isEmpty()) {
+        QLayout *layout = pending.takeLast();
+        if (managedBy(layout, w))
+            return layout;
+        for (int i = 0; i < layout->count(); ++i)
+            if (QLayout *inner = layout->itemAt(i)->layout())
+                pending << inner;
+    }
+    return nullptr;
+}
+
+// The least size a layout grants a widget (as the layouts compute it).
+QSize leastSize(const QWidget *w)
+{
+    const QSize hint = w->sizeHint();
+    const QSize minHint = w->minimumSizeHint();
+    const QSizePolicy policy = w->sizePolicy();
+    QSize s(0, 0);
+    if (policy.horizontalPolicy() != QSizePolicy::Ignored)
+        s.setWidth(policy.horizontalPolicy() & QSizePolicy::ShrinkFlag ? minHint.width() : qMax(hint.width(), minHint.width()));
+    if (policy.verticalPolicy() != QSizePolicy::Ignored)
+        s.setHeight(policy.verticalPolicy() & QSizePolicy::ShrinkFlag ? minHint.height() : qMax(hint.height(), minHint.height()));
+    s = s.boundedTo(w->maximumSize());
+    if (w->minimumWidth() > 0)
+        s.setWidth(w->minimumWidth());
+    if (w->minimumHeight() > 0)
+        s.setHeight(w->minimumHeight());
+    // A widget's own layout needs its minimum whatever the widget's minimum says.
+    if (w->layout())
+        s = s.expandedTo(w->layout()->totalMinimumSize().boundedTo(w->maximumSize()));
+    return s.expandedTo(QSize(0, 0));
+}
+
+QString sizeText(const QSize &size)
+{
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+// Widgets placed by hand on a plain page (no layout) must lie inside it.
+bool placedByHand(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    // (A scroll area's widget is larger than the viewport it shows through.)
+    return parent && !parent->layout() && !w->isWindow() && parent->objectName() != QLatin1String("qt_scrollarea_viewport")
+           && (qstrcmp(parent->metaObject()->className(), "QWidget") == 0
+               || qstrcmp(parent->metaObject()->className(), "QGroupBox") == 0);
+}
+
+void checkGeometry(QWidget *top, QStringList *faults)
+{
+    QList<QWidget *> widgets = top->findChildren<QWidget *>();
+    widgets.prepend(top);
+    for (QWidget *w : std::as_const(widgets)) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        QLayout *layout = managingLayout(w);
+        if (!layout && !placedByHand(w))
+            continue;
+        if (layout) {
+            const QSize least = leastSize(w);
+            if (w->width() < least.width() || w->height() < least.height())
+                *faults << QStringLiteral("%1: %2 below its least %3").arg(where(w), sizeText(w->size()), sizeText(least));
+        } else if (!w->parentWidget()->rect().contains(w->geometry())) {
+            *faults << QStringLiteral("%1: %2 at %3,%4 outside its page of %5")
+                           .arg(where(w), sizeText(w->size()))
+                           .arg(w->x())
+                           .arg(w->y())
+                           .arg(sizeText(w->parentWidget()->size()));
+        }
+        // Overlapping siblings: each pair once, from the later one.
+        for (QObject *o : w->parentWidget()->children()) {
+            if (o == w)
+                break;
+            auto *sibling = qobject_cast<QWidget *>(o);
+            if (!sibling || !sibling->isVisible() || sibling->isWindow() || !(managingLayout(sibling) || placedByHand(sibling)))
+                continue;
+            if (w->geometry().intersects(sibling->geometry()))
+                *faults << QStringLiteral("%1 overlaps %2").arg(where(w), sibling->objectName());
+        }
+    }
+}
+
 void checkVisible(QWidget *top, QStringList *faults)
 {
+    checkGeometry(top, faults);
+    for (QComboBox *combo : top->findChildren<QComboBox *>())
+        if (combo->isVisible())
+            checkCombo(combo, faults);
+    for (QLineEdit *edit : top->findChildren<QLineEdit *>())
+        if (edit->isVisible())
+            checkLineEdit(edit, faults);
     for (QLabel *label : top->findChildren<QLabel *>())
         if (label->isVisible())
             checkLabel(label, faults);
@@ -160,32 +311,58 @@ void checkVisible(QWidget *top, QStringList *faults)
             checkCalendar(calendar, faults);
 }
 
+// Lets the posted layout requests run: a change of page or font travels up
+// through the layouts (and a scroll area) one round at a time.
+void settle()
+{
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+}
+
+// Shows every page of the stacked widgets under `pages` in turn and checks
+// the whole window `top` on each.
+void checkPages(QWidget *top, QWidget *pages, QStringList *faults)
+{
+    checkVisible(top, faults);
+    for (QStackedWidget *stack : pages->findChildren<QStackedWidget *>()) {
+        if (!stack->isVisible())
+            continue;
+        const int before = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            stack->setCurrentIndex(i);
+            settle();
+            checkVisible(top, faults);
+        }
+        stack->setCurrentIndex(before);
+        settle();
+    }
+}
+
 // Shows the window and every page of its tab and stacked widgets in turn.
 void checkWindow(QWidget *top, QStringList *faults)
 {
     top->show();
-    QCoreApplication::processEvents();
-    checkVisible(top, faults);
-    for (QStackedWidget *stack : top->findChildren<QStackedWidget *>()) {
-        const int before = stack->currentIndex();
-        for (int i = 0; i < stack->count(); ++i) {
-            stack->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            checkVisible(top, faults);
-        }
-        stack->setCurrentIndex(before);
-    }
+    settle();
+    checkPages(top, top, faults);
     if (auto *wizard = qobject_cast<QWizard *>(top)) {
         for (int guard = 0; guard < 10 && wizard->currentPage() && !wizard->currentPage()->isFinalPage(); ++guard) {
             const int id = wizard->currentId();
             wizard->next();
-            QCoreApplication::processEvents();
+            settle();
             if (wizard->currentId() == id)
                 break;
             checkVisible(top, faults);
         }
     }
     top->hide();
+}
+
+// Every fault on a line of its own (a long list would be cut in one message).
+void printFaults(QStringList *faults)
+{
+    faults->removeDuplicates();
+    for (const QString &fault : std::as_const(*faults))
+        qInfo().noquote() << fault;
 }
 
 } // namespace
@@ -208,14 +385,24 @@ private slots:
     void everyFormAndDialog_data()
     {
         QTest::addColumn<int>("language");
-        QTest::newRow("English") << 0;
-        QTest::newRow("Ukrainian") << 1;
-        QTest::newRow("Russian") << 2;
+        QTest::addColumn<int>("points");
+        const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
+        for (int language = 0; language < languages.size(); ++language) {
+            QTest::newRow(qPrintable(languages.at(language))) << language << 10;
+            // The other font sizes the settings dialog offers.
+            for (int points : {8, 9, 11})
+                QTest::addRow("%s %d pt", qPrintable(languages.at(language)), points) << language << points;
+        }
     }
 
     void everyFormAndDialog()
     {
         QFETCH(int, language);
+        QFETCH(int, points);
+        const QFont appFont = QApplication::font();
+        QFont font = appFont;
+        font.setPointSize(points);
+        QApplication::setFont(font);
         QTranslator toolkit;
         QTranslator program;
         StationTranslations::install(language, toolkit, program);
@@ -235,6 +422,7 @@ private slots:
             xel.name = QStringLiteral("XEL_1");
             XelDesc xelSettings;
             xel.xelDesc = &xelSettings;
+            NotificationSettings notifySettings;
 
             std::vector<std::function<QWidget *()>> makers = {
                 [] { return new CalendarClean; },
@@ -251,6 +439,17 @@ private slots:
                     return form;
                 },
                 [&xel] { return new XelForm(&xel); },
+                [&notifySettings] {
+                    auto *dialog = new Notification(notifySettings);
+                    // A modem whose name takes 20 characters, found after the
+                    // dialog showed.
+                    dialog->show();
+                    QCoreApplication::processEvents();
+                    auto *modems = dialog->findChild<QComboBox *>(QStringLiteral("lineEdit_COM1"));
+                    modems->addItem(QStringLiteral("ACME Telecom GSM USB"));
+                    modems->setCurrentIndex(modems->count() - 1);
+                    return dialog;
+                },
                 [] { return new AcceptConfig(nullptr); },
             };
             for (const auto &make : makers) {
@@ -260,8 +459,90 @@ private slots:
         }
         QCoreApplication::removeTranslator(&program);
         QCoreApplication::removeTranslator(&toolkit);
-        faults.removeDuplicates();
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n") + faults.join(QLatin1Char('\n'))));
+        QApplication::setFont(appFont);
+        printFaults(&faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
+    }
+
+    // The device forms docked as tabs of a real main window, as the operator
+    // opens them, at the window's first size and maximised on a 1920 x 1080
+    // screen, at each font size the settings dialog offers.
+    void dockedForms_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QSize>("windowSize");
+        const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
+        for (int language = 0; language < languages.size(); ++language)
+            for (int points = 8; points <= 11; ++points)
+                // Maximised: the screen less the title bar and the panel.
+                for (const QSize &size : {QSize(1300, 710), QSize(1920, 1020)})
+                    QTest::addRow("%s %d pt %dx%d", qPrintable(languages.at(language)), points, size.width(), size.height())
+                        << language << points << size;
+    }
+
+    void dockedForms()
+    {
+        QFETCH(int, language);
+        QFETCH(int, points);
+        QFETCH(QSize, windowSize);
+        QTranslator toolkit;
+        QTranslator program;
+        StationTranslations::install(language, toolkit, program);
+        const QFont appFont = QApplication::font();
+        QStringList faults;
+        {
+            MainWindow window(nullptr, freePorts());
+            window.settingDialog->fontSize = points;
+            window.sltGlbSttChng();
+            window.resize(windowSize);
+            window.show();
+            settle();
+
+            GatewayDesc gateway;
+            gateway.type = GatewayDesc::Gateway;
+            gateway.name = QStringLiteral("Gateway_1");
+            gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
+            gateway.parent = window.nodeList.first();
+            GatewayDesc sfp = gateway;
+            sfp.name = QStringLiteral("SFP_1");
+            GatewayDesc xel = gateway;
+            xel.type = GatewayDesc::Xel;
+            xel.name = QStringLiteral("XEL_1");
+            XelDesc xelSettings;
+            xel.xelDesc = &xelSettings;
+
+            auto *gatewayTab = new gatewayForm(&gateway);
+            auto *sfpTab = new gatewayForm(&sfp);
+            sfpTab->setSfpMode();
+            auto *xelTab = new XelForm(&xel);
+            const QList<BaseDevice *> forms{gatewayTab, sfpTab, xelTab};
+            for (BaseDevice *form : forms) {
+                form->applySettings(window.settingDialog);
+                window.deviceTab->addTab(form, form->desc->name);
+            }
+            for (BaseDevice *form : forms) {
+                window.deviceTab->setCurrentIndex(window.deviceTab->indexOf(form));
+                settle();
+                if (form == xelTab) {
+                    // The pages a controller's answers add (CTS probes, an
+                    // electricity meter) and the lost-connection page.
+                    QTabWidget *pages = xelTab->ui->tabWidget;
+                    for (QWidget *page : {xelTab->ui->tab_3, xelTab->ui->tab_EM, xelTab->ui->tab_lost_conn})
+                        if (pages->indexOf(page) < 0)
+                            pages->addTab(page, page->objectName());
+                    settle();
+                }
+                checkPages(&window, form, &faults);
+            }
+            for (BaseDevice *form : forms)
+                delete form;
+        }
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+        QApplication::setFont(appFont);
+        printFaults(&faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
     }
 
 private:

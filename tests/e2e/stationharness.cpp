@@ -274,7 +274,7 @@ bool StationHarness::startDisplay(bool withTray)
 {
     if (!m_xvfb.start(PeerProcess::findProgram(QStringLiteral("Xvfb")),
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("%1x%2x24").arg(m_screenSize.width()).arg(m_screenSize.height()), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                        QStringLiteral("-fbdir"), m_frameBuffer.path()}))
         return false;
     if (!m_xvfb.waitForOutput("\n", kStartupMs))

@@ -41,6 +41,8 @@ public:
     // Starts the display and the window manager, and the tray host when asked;
     // returns only once the tray window exists.
     bool startDisplay(bool withTray);
+    // The screen startDisplay makes (1600 x 1000 unless set before it).
+    void setScreenSize(const QSize &size) { m_screenSize = size; }
     // After startDisplay and before startStation: a private session bus with
     // the accessibility bus launcher in it, so that the program publishes its
     // widgets and press() can reach them. Returns once the bus is there.
@@ -118,6 +120,7 @@ private:
     QTemporaryDir m_frameBuffer;
     QString m_display;
     PeerProcess m_xvfb;
+    QSize m_screenSize{1600, 1000};
     PeerProcess m_wm;
     PeerProcess m_tray;
     PeerProcess m_sessionBus;

@@ -1,0 +1,114 @@
+// Screens of the real program for a reviewer: a XEL-08 and a gateway window
+// docked as tabs of the main window, at the window's first size and maximised
+// on a 1920 x 1080 screen, in English, Ukrainian and Russian. The pictures go to
+// screens/ in the build folder; the test checks only that each was taken (the
+// layout itself is checked by tst_textsfit).
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "stationharness.h"
+
+namespace {
+
+// Adds a XEL-08 and a gateway under the root object of a database the station
+// has made; the gateway, last in the tree, is selected at start.
+bool addDevices(const QString &file)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("e2elayout"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("INSERT INTO initdata(name, type, ipaddr, parent, descrpt, macID, stopComm) "
+                                       "VALUES('XEL_1', 2, '127.0.0.9', 0, '', 0, 1)"))
+                 && q.exec(QStringLiteral("INSERT INTO initdata(name, type, ipaddr, parent, descrpt, macID, stopComm) "
+                                          "VALUES('Gateway_1', 1, '127.0.0.10', 0, '', 0, 1)"));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("e2elayout"));
+    return ok;
+}
+
+} // namespace
+
+class tst_LayoutE2E : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString missing = StationHarness::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
+        if (!StationHarness::udpBindable(162) || !StationHarness::udpBindable(7754)
+            || !StationHarness::tcpBindable(7500))
+            QSKIP("the station's fixed ports (UDP 162 and 7754, TCP 7500) are not free here");
+        m_screens = QDir(qEnvironmentVariable("DOZ_BINARY_DIR")).filePath(QStringLiteral("screens"));
+        QVERIFY(QDir().mkpath(m_screens));
+    }
+
+    void dockedTabsInEachLanguage()
+    {
+        StationHarness h;
+        h.setScreenSize(QSize(1920, 1080));
+        QVERIFY(h.startDisplay(true));
+        // A first start makes the database; the devices go in while it is closed.
+        QVERIFY(h.startStation());
+        QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+        QCOMPARE(windows.size(), 1);
+        QVERIFY(h.quitFromTray(windows.first()));
+        QVERIFY(addDevices(h.workDir() + QStringLiteral("/database.db3")));
+
+        const char *languages[] = {"en", "uk", "ru"};
+        for (int language = 0; language < 3; ++language) {
+            const QString config = h.homeDir() + QStringLiteral("/.config/Orvantis");
+            QVERIFY(QDir().mkpath(config));
+            QFile settings(config + QStringLiteral("/rirozaravo.conf"));
+            QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write(QByteArray("[MainWindow]\nlanguage=") + QByteArray::number(language) + '\n');
+            settings.close();
+
+            QVERIFY(h.startStation());
+            windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+            QCOMPARE(windows.size(), 1);
+            const QString main = windows.first();
+            QTest::qWait(1000);
+            // The tree has the focus and its last device is selected: Enter
+            // opens the gateway, Up and Enter the XEL-08, whose page shows.
+            h.keyIn(main, QStringLiteral("Return"));
+            QTest::qWait(800);
+            h.keyIn(main, QStringLiteral("Up"));
+            h.keyIn(main, QStringLiteral("Return"));
+            QTest::qWait(1500);
+            const QString first = QStringLiteral("%1/%2_first_size.png").arg(m_screens, QLatin1String(languages[language]));
+            QVERIFY(h.screenshot().save(first));
+
+            h.x(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), main, QStringLiteral("100%"), QStringLiteral("100%")});
+            h.x(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), main, QStringLiteral("0"), QStringLiteral("0")});
+            QTest::qWait(1500);
+            QVERIFY(h.windowSize(main).width() > 1800);
+            const QString maximised = QStringLiteral("%1/%2_maximised.png").arg(m_screens, QLatin1String(languages[language]));
+            QVERIFY(h.screenshot().save(maximised));
+            h.keyIn(main, QStringLiteral("Down"));
+            h.keyIn(main, QStringLiteral("Return"));
+            QTest::qWait(1500);
+            QVERIFY(h.screenshot().save(
+                QStringLiteral("%1/%2_maximised_gateway.png").arg(m_screens, QLatin1String(languages[language]))));
+            // Back to the first size, as the operator left it, before the quit.
+            h.x(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), main, QStringLiteral("1300"), QStringLiteral("710")});
+            QTest::qWait(500);
+            QVERIFY(h.quitFromTray(main));
+        }
+    }
+
+private:
+    QString m_screens;
+};
+
+QTEST_GUILESS_MAIN(tst_LayoutE2E)
+#include "tst_layout_e2e.moc"
