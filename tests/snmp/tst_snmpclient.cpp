@@ -331,34 +331,42 @@ void tst_SnmpClient::answerWithOtherCommunity()
     bindToSocket(agent, client);
     QVERIFY(client.setCommunities(QStringLiteral("my-read"), QStringLiteral("my-write")));
     RecordingResponder device;
-    SnmpOid oid(QStringLiteral(".1.3.6.1.4.1.32473.100.4.0"));
-    const int id = client.sendSnmpRequest(&device, &oid);
-    QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
-    const QNetworkDatagram request = agent.receiveDatagram();
+    const SnmpOid oid(QStringLiteral(".1.3.6.1.4.1.32473.100.4.0"));
+    auto send = [&client, &device, &agent, oid](int *id) {
+        SnmpOid asked = oid;
+        *id = client.sendSnmpRequest(&device, &asked);
+        QTest::qWaitFor([&agent] { return agent.hasPendingDatagrams(); }, 5000);
+        return agent.receiveDatagram();
+    };
+    int id = 0;
+    const QNetworkDatagram request = send(&id);
+    QVERIFY(!request.data().isEmpty());
+    const QHostAddress station = request.senderAddress();
+    const quint16 stationPort = quint16(request.senderPort());
 
-    agent.writeDatagram(answerFor(id, community), request.senderAddress(), quint16(request.senderPort()));
+    agent.writeDatagram(answerFor(id, community), station, stationPort);
     QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, quint64(1), 5000);
     QVERIFY(device.deliveries.isEmpty());
     QVERIFY(client.isPending(id));
 
     // The communities changed after the request: its answer still carries the old one.
     QVERIFY(client.setCommunities(QStringLiteral("next-read"), QStringLiteral("next-write")));
-    agent.writeDatagram(answerFor(id, "my-read"), request.senderAddress(), quint16(request.senderPort()));
+    agent.writeDatagram(answerFor(id, "my-read"), station, stationPort);
     QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 1, 5000);
     QCOMPARE(device.deliveries.first().value, qint64(-10));
     QCOMPARE(client.counters().unexpectedAnswers, quint64(1));
 
-    // The same identifier asked again goes out under its new id and the new community.
-    const int next = client.sendSnmpRequest(&device, &oid);
-    QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
-    QCOMPARE(agent.receiveDatagram().data().toHex(' '),
-             SnmpMessage::buildGetRequest("next-read", next, oid).toHex(' '));
-    client.setNextRequestId(-2);
-    const int wide = client.sendSnmpRequest(&device, &oid);
-    QCOMPARE(wide, -2);
-    QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
-    QCOMPARE(agent.receiveDatagram().data().toHex(' '),
-             SnmpMessage::buildGetRequest("next-read", wide, oid).toHex(' '));
+    // The same identifier asked again goes out under its new id and the new
+    // community, also after the id wraps.
+    for (int next : {0, -2}) {
+        if (next != 0)
+            client.setNextRequestId(next);
+        int sent = 0;
+        const QByteArray bytes = send(&sent).data();
+        if (next != 0)
+            QCOMPARE(sent, next);
+        QCOMPARE(bytes.toHex(' '), SnmpMessage::buildGetRequest("next-read", sent, oid).toHex(' '));
+    }
 }
 
 void tst_SnmpClient::malformedAnswerIsDropped()
