@@ -3,8 +3,7 @@
 operator's key, and the memory of an open XEL-08 tab page.
 
 The station (build/dozidez on a private Xvfb with openbox and a tray host) has
-200 XEL-08s and (--gateways) 2,000 gateways in its database (the gateways on
-127.1.0.0/16 answer nobody, so their requests time out), answered by the simulator of the tests on
+200 XEL-08s in its database, answered by the simulator of the tests on
 127.0.0.2 to 127.0.0.201 (port 161) and polled every second while the windows
 open. The object tree has the keyboard focus, as at start; for each window the
 script selects the next device with Down (xdotool), then presses Enter, which
@@ -33,7 +32,6 @@ It uses the station's fixed ports and port 161: run it under the shared lock,
 as root, with a built tree:
     flock /tmp/doz-e2e.lock bench/xel/bench_xelwindow_e2e.py --build build
 """
-import math
 import os
 import statistics
 import subprocess
@@ -74,12 +72,6 @@ def changed_box(before, after, min_x):
     return left, top, right - left + 1, bottom - top + 1
 
 
-def percentile(values, p):
-    """The nearest-rank p-th percentile."""
-    ranked = sorted(values)
-    return ranked[max(0, math.ceil(p / 100.0 * len(ranked)) - 1)]
-
-
 def main_window(st):
     """The station's main window: the largest of its shown windows of that title."""
     best, area = None, 0
@@ -94,8 +86,7 @@ def main_window(st):
 
 
 def main():
-    args = bs.arguments(__doc__, devices=200, windows=20, warmup=20, gateways=2000).parse_args()
-    args.gateways = max(0, min(60000, args.gateways))
+    args = bs.arguments(__doc__, devices=200, windows=20, warmup=20).parse_args()
     args.devices = max(3, min(250, args.devices))
     args.windows = max(1, min(args.devices - 2, args.windows, 60))
     bs.need("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "snmpd")
@@ -109,11 +100,8 @@ def main():
         try:
             xb.start_simulator(procs, work, addresses)
             st = bs.Station(args.build, procs, args.program)
-            def register(st):
-                xb.register_xels(st, [("xel%d" % i, a, 0) for i, a in enumerate(addresses)])
-                st.register_gateways(["127.1.%d.%d" % (1 + i // 250, 1 + i % 250) for i in range(args.gateways)])
-
-            proc = st.start_with(register)
+            proc = st.start_with(lambda st: xb.register_xels(
+                st, [("xel%d" % i, a, 0) for i, a in enumerate(addresses)]))
             time.sleep(args.warmup)
             window = main_window(st)
 
@@ -175,8 +163,6 @@ def main():
                       % (len(first), args.devices, statistics.mean(first), statistics.median(first), max(first),
                          statistics.mean(most), statistics.median(most), max(most),
                          statistics.mean(periods)))
-                print("95th percentile: first change %.1f ms, 90 %% shown %.1f ms (%d gateways in the tree)"
-                      % (percentile(first, 95), percentile(most, 95), args.gateways))
                 print("each, first/90 % ms (pixels changed at first/most): "
                       + " ".join("%.0f/%.0f (%d/%d)" % (a, b, c[0], c[1]) for a, b, c in zip(first, most, pixels)))
             if missed:
