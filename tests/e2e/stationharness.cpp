@@ -439,8 +439,14 @@ QStringList StationHarness::windowsOf(const QProcess *process, const QString &na
                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                       QString::number(process->processId()), QStringLiteral("--name"),
                                       QStringLiteral(".")});
+            // The search may list windows of another program too: each window's
+            // own process is checked.
+            const QByteArray pid = QByteArray::number(process->processId());
             for (const QByteArray &id : ids.split('\n'))
-                if (!id.trimmed().isEmpty() && windowName(QString::fromLatin1(id.trimmed())) == name)
+                if (!id.trimmed().isEmpty() && windowName(QString::fromLatin1(id.trimmed())) == name
+                    && x(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), QString::fromLatin1(id.trimmed())})
+                               .trimmed()
+                           == pid)
                     found << QString::fromLatin1(id.trimmed());
         }
         if (found.size() >= atLeast || deadline.hasExpired())

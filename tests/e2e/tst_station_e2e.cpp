@@ -319,7 +319,12 @@ void tst_StationE2E::secondCopyShowsItsBoxInFront()
     // The operator works in the running station, then starts the program again.
     h.keyIn(mainWindow, QStringLiteral("shift"));
     QVERIFY(h.startSecondStation());
-    const QStringList boxes = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000);
+    // ... and goes on working in it while the second copy starts.
+    QStringList boxes;
+    for (int i = 0; i < 100 && boxes.isEmpty(); ++i) {
+        h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift")});
+        boxes = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 0);
+    }
     QCOMPARE(boxes.size(), 1);
     QVERIFY(h.windowSize(boxes.first()).width() < 800);
 
@@ -335,6 +340,13 @@ void tst_StationE2E::secondCopyShowsItsBoxInFront()
     QCOMPARE(active, QString::number(boxes.first().toULongLong()));
     QCOMPARE(QString::fromUtf8(h.x(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), active}).trimmed()),
              QStringLiteral("XEL Dozidez"));
+    // It lies above the running station's window.
+    const QByteArray stacking =
+        h.x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}).trimmed() + ',';
+    const auto stackIndex = [&stacking](const QString &id) {
+        return stacking.indexOf(" 0x" + QByteArray::number(id.toULongLong(), 16) + ',');
+    };
+    QVERIFY2(stackIndex(mainWindow) >= 0 && stackIndex(boxes.first()) > stackIndex(mainWindow), stacking.constData());
     // Return, typed without choosing a window, closes the box.
     h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
 
