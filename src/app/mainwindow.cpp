@@ -40,6 +40,18 @@ QIcon iconFrom(const char *resource)
     return icon;
 }
 
+// The box of a copy that cannot start. The running station's window may hold
+// the focus (a second copy was started): the box comes in front of it and takes
+// the focus, so that the operator sees it and Return answers it.
+void showStartFailure(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
@@ -185,12 +197,12 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
     case SnmpClient::Bound:
         return;
     case SnmpClient::RequestPortFailed:
-        QMessageBox::information(nullptr, QStringLiteral("XEL Dozidez"),
-                                 tr("Can't use port 7754!") + QStringLiteral("\r\n")
-                                     + tr("Maybe the application is already running."));
+        showStartFailure(QStringLiteral("XEL Dozidez"),
+                         tr("Can't use port 7754!") + QStringLiteral("\r\n")
+                             + tr("Maybe the application is already running."));
         break;
     case SnmpClient::TrapPortFailed:
-        QMessageBox::information(nullptr, QString(), tr("Can't use port 162"));
+        showStartFailure(QString(), tr("Can't use port 162"));
         break;
     }
     // Past start-up (the watchdog's re-creation) the events queued so far are

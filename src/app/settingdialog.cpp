@@ -31,6 +31,10 @@ SettingDialog::SettingDialog(QWidget *parent) : QDialog(parent)
     copyModeDate = QDate();
     ui = new Ui::SettingDialog;
     ui->setupUi(this);
+    connect(ui->comboBox_makeCopy, &QComboBox::currentIndexChanged, this,
+            &SettingDialog::on_comboBox_makeCopy_change);
+    connect(ui->checkBox_cleanHistory, &QCheckBox::clicked, this,
+            &SettingDialog::on_checkBox_cleanHistory_toggle);
     FitToContents::install(this);
     for (int i = 0; i < ui->comboBox->count() && i < int(std::size(iconSizeItems)); ++i)
         ui->comboBox->setItemData(i, iconSizeItems[i]);

@@ -74,6 +74,9 @@ private slots:
     void on_delDir_toolButton_clicked();
     void on_creatDescr_toolButton_clicked();
     void on_toolButton_CleanDatabase_clicked();
+
+private:
+    // Their names match no signal of the form: connected by hand, not by name.
     void on_checkBox_cleanHistory_toggle(bool checked);
     void on_comboBox_makeCopy_change(int index);
     void on_checkBox_cmmnInterval(bool checked);

@@ -108,6 +108,8 @@ void gatewayForm::buildWidgets()
     const QRect placed = geometry();
     const bool keepGeometry = parentWidget() || testAttribute(Qt::WA_Resized);
     setupUi(this);
+    // The confirm slot's name matches no signal: connected by hand.
+    connect(toolButton_confirm, &QToolButton::clicked, this, &BaseDevice::on_acknowledge_clicked);
     // Names and descriptions are shown as written, never as markup.
     label->setTextFormat(Qt::PlainText);
     label_Descrpt->setTextFormat(Qt::PlainText);

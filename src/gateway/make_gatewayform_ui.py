@@ -386,8 +386,9 @@ def main():
                   + prop("font", "<font><pointsize>10</pointsize></font>")
                   + prop("windowTitle", s("Form")),
                   layout("QVBoxLayout", "verticalLayout_5", [item(header), item(splitter)]))
-    conns = [("toolButton_confirm", "clicked()", "on_acknowledge_clicked()"),
-             ("toolButton_WEB", "clicked()", "on_formOpenWeb()"),
+    # The confirm button's slot matches no signal by name: the form connects it
+    # by hand.
+    conns = [("toolButton_WEB", "clicked()", "on_formOpenWeb()"),
              ("tabDeviceWidget", "currentChanged(int)", "tabSelected(int)"),
              ("pushButton_4", "clicked()", "sltAcknowlageLostConnGateway()")]
     w('<?xml version="1.0" encoding="UTF-8"?>')
@@ -400,7 +401,7 @@ def main():
     w("<connections>" + "".join(
         "<connection><sender>%s</sender><signal>%s</signal><receiver>gatewayForm</receiver><slot>%s</slot>"
         "</connection>" % c for c in conns) + "</connections>")
-    w("<slots><slot>on_acknowledge_clicked()</slot><slot>on_formOpenWeb()</slot><slot>tabSelected(int)</slot>"
+    w("<slots><slot>on_formOpenWeb()</slot><slot>tabSelected(int)</slot>"
       "<slot>sltAcknowlageLostConnGateway()</slot></slots>")
     w("</ui>")
     print("\n".join(out))

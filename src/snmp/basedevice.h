@@ -98,8 +98,11 @@ signals:
 
 public slots:
     void timerRequestTimeout();
-    void on_acknowledge_clicked();
     void on_formOpenWeb();
+
+public:
+    // The confirm button's: its name matches no signal, the forms connect it by hand.
+    void on_acknowledge_clicked();
 
 public:
     QList<RequestItem *> requestQueue;

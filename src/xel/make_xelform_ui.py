@@ -461,12 +461,12 @@ def main():
                   + prop("font", "<font><pointsize>8</pointsize></font>")
                   + prop("windowTitle", s("Fill in the device settings")),
                   layout("QGridLayout", "gridLayout_13", [item(top, 0, 0), item(splitter, 1, 0)]))
-    conns = [("toolButton_confirm", "clicked()", "on_acknowledge_clicked()"),
-             ("toolButton_openWeb", "clicked()", "on_formOpenWeb()"),
+    # The confirm and bypass buttons' slots match no signal by name: the form
+    # connects them by hand (connectFormButtons in xelform_ui.h).
+    conns = [("toolButton_openWeb", "clicked()", "on_formOpenWeb()"),
              ("pushButton_5", "clicked()", "on_pushButton_3_clicked()"),
              ("tabWidget", "currentChanged(int)", "tabSelected(int)"),
              ("pushButton_TimeSync", "clicked()", "syncTime()")]
-    conns += [("toolButton_St%d" % n, "clicked(bool)", "on_toolButton_St%d(bool)" % n) for n in range(1, 5)]
     conns += [("lineEditNm%d" % n, "textEdited(QString)", "sltChangeSetting()") for n in range(1, 5)]
     conns += [("lineEditNm220V1", "textEdited(QString)", "sltChangeSetting()")]
     conns += [("comboBox_Tp%d" % n, "activated(int)", "sltChangeSetting()") for n in range(1, 5)]

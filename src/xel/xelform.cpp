@@ -14,7 +14,7 @@
 #include "app/settingdialog.h"
 #include "tree/gatewaydesc.h"
 #include "tree/nodeboxes.h"
-#include "ui_xelform.h"
+#include "xel/xelform_ui.h"
 #include "xel/devicetext.h"
 #include "xel/xeldesc.h"
 #include "xel/xelsettingspage.h"
@@ -186,6 +186,7 @@ void XelForm::buildWidgets()
 {
     ui = new Ui::XelForm;
     ui->setupUi(this);
+    connectFormButtons(ui, this);
     // The designer's least size is below what the pages need: the layouts'
     // own minimum decides, docked in the main window's scroll area or alone.
     setMinimumSize(0, 0);

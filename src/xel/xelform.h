@@ -194,6 +194,13 @@ public:
     int ctsCount() const { return kdtNumber; }
     void setCtsCount(int v) { kdtNumber = v; }
 
+    // The bypass buttons': their names match no signal, so connectFormButtons
+    // connects them by hand.
+    void on_toolButton_St1(bool on);
+    void on_toolButton_St2(bool on);
+    void on_toolButton_St3(bool on);
+    void on_toolButton_St4(bool on);
+
 signals:
     void signSaveXEL(GatewayDesc *desc);
     void sgnReReadXelForm(GatewayDesc *desc);
@@ -204,10 +211,6 @@ public slots:
     void tabSelected(int index);
     void syncTime();
     void statReset();
-    void on_toolButton_St1(bool on);
-    void on_toolButton_St2(bool on);
-    void on_toolButton_St3(bool on);
-    void on_toolButton_St4(bool on);
     void on_spinBoxKDT_valueChanged(int value);
     void timeoutSpinBoxKDT();
     void SLOTcomboBox_Tp1(int index);

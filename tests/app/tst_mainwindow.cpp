@@ -20,6 +20,7 @@
 
 #include "app/mainwindow.h"
 #include "app/settingdialog.h"
+#include "gateway/gatewayform.h"
 #include "modaldriver.h"
 #include "mount.h"
 #include "notify/notification.h"
@@ -49,6 +50,18 @@ int sqliteCount(const QString &sql)
     return value;
 }
 
+// The toolkit's by-name connection warnings while a collector is installed.
+QStringList slotNameWarnings;
+QtMessageHandler earlierHandler = nullptr;
+
+void collectSlotNameWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("connectSlotsByName")))
+        slotNameWarnings << message;
+    else if (earlierHandler)
+        earlierHandler(type, context, message);
+}
+
 QImage picture(const QIcon &icon)
 {
     return icon.pixmap(QSize(16, 16)).toImage();
@@ -65,6 +78,7 @@ private slots:
     void init();
     void cleanup();
     void constructionDefaults();
+    void slotsMatchTheirSignalsByName();
     void toolBarAndTray();
     void enableMail_data();
     void enableMail();
@@ -149,6 +163,28 @@ void tst_MainWindow::constructionDefaults()
     QCOMPARE(w.deviceTab, w.ui->widget);
     QVERIFY(!w.objectIcon.isNull() && !w.objectAlarmIcon.isNull() && !w.powerInputIcon.isNull());
     QVERIFY(!w.windowIcon().isNull());
+}
+
+void tst_MainWindow::slotsMatchTheirSignalsByName()
+{
+    slotNameWarnings.clear();
+    earlierHandler = qInstallMessageHandler(collectSlotNameWarnings);
+    auto restore = qScopeGuard([] { qInstallMessageHandler(earlierHandler); });
+    // The window with its settings dialog, and a form of each device kind.
+    MainWindow w(nullptr, freePorts());
+    GatewayDesc xel;
+    xel.type = GatewayDesc::Xel;
+    xel.name = QStringLiteral("XEL");
+    w.createXelForm(&xel);
+    QVERIFY(xel.form);
+    QScopedPointer<BaseDevice> xelForm(xel.form);
+    static_cast<XelForm *>(xel.form)->ensureWidgets();
+    GatewayDesc gateway;
+    gateway.type = GatewayDesc::Gateway;
+    gateway.name = QStringLiteral("Gateway");
+    gatewayForm gatewayWindow(&gateway);
+    gatewayWindow.buildWidgets();
+    QVERIFY2(slotNameWarnings.isEmpty(), qPrintable(slotNameWarnings.join(QLatin1Char('\n'))));
 }
 
 void tst_MainWindow::toolBarAndTray()

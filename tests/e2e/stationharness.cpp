@@ -65,13 +65,15 @@ StationHarness::StationHarness()
 
 StationHarness::~StationHarness()
 {
-    if (m_station && m_station->state() != QProcess::NotRunning) {
-        const qint64 pid = m_station->processId();
+    for (QProcess *station : {m_secondStation.get(), m_station.get()}) {
+        if (!station || station->state() == QProcess::NotRunning)
+            continue;
+        const qint64 pid = station->processId();
         if (pid > 0)
             ::kill(pid_t(pid), SIGTERM);
-        if (!m_station->waitForFinished(5000)) {
-            m_station->kill();
-            m_station->waitForFinished(5000);
+        if (!station->waitForFinished(5000)) {
+            station->kill();
+            station->waitForFinished(5000);
         }
     }
     stopAccessibility();
@@ -328,22 +330,47 @@ bool StationHarness::startStation(const QStringList &args)
         QFile::copy(from, m_work.filePath(QString::fromLatin1(sound)));
     }
     m_station = std::make_unique<QProcess>();
-    m_station->setProcessChannelMode(QProcess::MergedChannels);
-    m_station->setWorkingDirectory(m_work.path());
-    m_station->setEnvironment(PeerProcess::environmentWith(environment()));
-    m_station->start(target, args);
-    return m_station->waitForStarted(10000);
+    return startProgram(*m_station, target, args, environment(), m_work.path());
+}
+
+bool StationHarness::startSecondStation()
+{
+    const QString target = m_bin.filePath(QStringLiteral("dozidez"));
+    if (!m_station || !QFile::exists(target))
+        return false;
+    m_secondStation = std::make_unique<QProcess>();
+    return startProgram(*m_secondStation, target, QStringList(), environment(), m_work.path());
+}
+
+bool StationHarness::startProgram(QProcess &process, const QString &program, const QStringList &args,
+                                  const QStringList &environment, const QString &workDir)
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(workDir);
+    process.setEnvironment(PeerProcess::environmentWith(environment));
+    process.start(program, args);
+    return process.waitForStarted(10000);
 }
 
 bool StationHarness::waitForExit(int timeoutMs, int *exitCode)
 {
-    if (!m_station)
+    return waitForEnd(m_station.get(), timeoutMs, exitCode);
+}
+
+bool StationHarness::waitForSecondExit(int timeoutMs, int *exitCode)
+{
+    return waitForEnd(m_secondStation.get(), timeoutMs, exitCode);
+}
+
+bool StationHarness::waitForEnd(QProcess *process, int timeoutMs, int *exitCode)
+{
+    if (!process)
         return false;
     // A program that has ended already (seen by an earlier poll) has its code.
-    if (m_station->state() != QProcess::NotRunning && !m_station->waitForFinished(timeoutMs))
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(timeoutMs))
         return false;
     if (exitCode)
-        *exitCode = m_station->exitStatus() == QProcess::NormalExit ? m_station->exitCode() : -1;
+        *exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
     return true;
 }
 
@@ -393,17 +420,33 @@ QSize StationHarness::windowSize(const QString &id)
 
 QStringList StationHarness::waitForWindows(const QString &name, int timeoutMs, int atLeast)
 {
+    return windowsOf(m_station.get(), name, timeoutMs, atLeast);
+}
+
+QStringList StationHarness::waitForSecondWindows(const QString &name, int timeoutMs)
+{
+    return windowsOf(m_secondStation.get(), name, timeoutMs, 1);
+}
+
+QStringList StationHarness::windowsOf(const QProcess *process, const QString &name, int timeoutMs, int atLeast)
+{
     QDeadlineTimer deadline(timeoutMs);
     QStringList found;
     while (true) {
         found.clear();
-        if (m_station) {
+        if (process) {
             const QByteArray ids = x(QStringLiteral("xdotool"),
                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                      QString::number(m_station->processId()), QStringLiteral("--name"),
+                                      QString::number(process->processId()), QStringLiteral("--name"),
                                       QStringLiteral(".")});
+            // The search may list windows of another program too: each window's
+            // own process is checked.
+            const QByteArray pid = QByteArray::number(process->processId());
             for (const QByteArray &id : ids.split('\n'))
-                if (!id.trimmed().isEmpty() && windowName(QString::fromLatin1(id.trimmed())) == name)
+                if (!id.trimmed().isEmpty() && windowName(QString::fromLatin1(id.trimmed())) == name
+                    && x(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), QString::fromLatin1(id.trimmed())})
+                               .trimmed()
+                           == pid)
                     found << QString::fromLatin1(id.trimmed());
         }
         if (found.size() >= atLeast || deadline.hasExpired())

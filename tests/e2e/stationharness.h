@@ -69,6 +69,12 @@ public:
     // Waits for the program to end; false on time-out.
     bool waitForExit(int timeoutMs, int *exitCode);
     bool stationRunning() const;
+    // A second copy of the program beside the first, on the same display and
+    // in the same folders, as an operator who starts the station twice; its
+    // windows and its end, as for the first.
+    bool startSecondStation();
+    QStringList waitForSecondWindows(const QString &name, int timeoutMs);
+    bool waitForSecondExit(int timeoutMs, int *exitCode);
     QByteArray stationOutput();
 
     // Visible top-level windows of the program whose name is exactly `name`
@@ -110,6 +116,10 @@ private:
     QStringList environment() const;
     void stopAccessibility();
     enum PressKind { Press, Click, Find };
+    static bool startProgram(QProcess &process, const QString &program, const QStringList &args,
+                             const QStringList &environment, const QString &workDir);
+    QStringList windowsOf(const QProcess *process, const QString &name, int timeoutMs, int atLeast);
+    static bool waitForEnd(QProcess *process, int timeoutMs, int *exitCode);
     bool runPress(const QString &name, const QString &role, const QString &window, int timeoutMs, PressKind kind,
                   QString *error);
 
@@ -127,4 +137,5 @@ private:
     PeerProcess m_a11yLauncher;
     QString m_sessionBusAddress;
     std::unique_ptr<QProcess> m_station;
+    std::unique_ptr<QProcess> m_secondStation;
 };

@@ -78,6 +78,7 @@ private slots:
     void refusesToStartWithoutTray();
     void takenSnmpPortStopsTheStart_data();
     void takenSnmpPortStopsTheStart();
+    void secondCopyShowsItsBoxInFront();
     void logSwitches_data();
     void logSwitches();
 };
@@ -305,6 +306,56 @@ void tst_StationE2E::takenSnmpPortStopsTheStart()
     QCOMPARE(exitCode, 1);
     QVERIFY(!QFile::exists(h.settingsFile()));
     QVERIFY(!QFile::exists(h.workDir() + QStringLiteral("/database.db3")));
+}
+
+void tst_StationE2E::secondCopyShowsItsBoxInFront()
+{
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation());
+    const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(windows.size(), 1);
+    const QString mainWindow = windows.first();
+    // The operator works in the running station, then starts the program again.
+    h.keyIn(mainWindow, QStringLiteral("shift"));
+    QVERIFY(h.startSecondStation());
+    // ... and goes on working in it while the second copy starts.
+    QStringList boxes;
+    for (int i = 0; i < 100 && boxes.isEmpty(); ++i) {
+        h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift")});
+        boxes = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 0);
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(h.windowSize(boxes.first()).width() < 800);
+
+    // The box is in front with the focus: what the operator types goes to it.
+    QString active;
+    for (int i = 0; i < 25 && active != boxes.first(); ++i) {
+        QTest::qWait(200);
+        bool ok = false;
+        const QByteArray id = h.x(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, &ok).trimmed();
+        if (ok)
+            active = QString::number(id.toULongLong());
+    }
+    QCOMPARE(active, QString::number(boxes.first().toULongLong()));
+    QCOMPARE(QString::fromUtf8(h.x(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), active}).trimmed()),
+             QStringLiteral("XEL Dozidez"));
+    // It lies above the running station's window.
+    const QByteArray stacking =
+        h.x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}).trimmed() + ',';
+    const auto stackIndex = [&stacking](const QString &id) {
+        return stacking.indexOf(" 0x" + QByteArray::number(id.toULongLong(), 16) + ',');
+    };
+    QVERIFY2(stackIndex(mainWindow) >= 0 && stackIndex(boxes.first()) > stackIndex(mainWindow), stacking.constData());
+    // Return, typed without choosing a window, closes the box.
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
+
+    int exitCode = -1;
+    QVERIFY(h.waitForSecondExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    // The first copy runs on undisturbed and quits as always.
+    QVERIFY(h.stationRunning());
+    QVERIFY(h.quitFromTray(mainWindow));
 }
 
 void tst_StationE2E::logSwitches_data()

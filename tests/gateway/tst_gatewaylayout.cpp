@@ -59,7 +59,7 @@ void TestGatewayLayout::objectsOfTheForm()
 {
     QWidget host;
     Ui::gatewayForm ui;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QObject::connect: No such slot.*"));
+    // The layout's three connections find no slot on a bare widget.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QObject::connect: No such slot.*"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QObject::connect: No such slot.*"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QObject::connect: No such slot.*"));

@@ -370,6 +370,7 @@ void TestXelLayout::connections()
     SlotHost host;
     Ui::XelForm ui;
     ui.setupUi(&host);
+    connectFormButtons(&ui, &host); // as the form does
     host.show();
     for (QPushButton *save : {ui.pushButton_3, ui.pushButton_5, ui.pushButton_CTS}) {
         host.calls.clear();
