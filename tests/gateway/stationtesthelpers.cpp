@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -32,6 +33,22 @@ StationPorts freeStationPorts()
     ports.snmpAgent = PeerProcess::freeUdpPort();
     ports.xelLink = PeerProcess::freeTcpPort();
     return ports;
+}
+
+bool runEventsUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 
 void clickBoxButtonSoon(QObject *context, QMessageBox::StandardButton button)

@@ -338,13 +338,17 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
     form->answerTimeoutUnitMs = 150;
     const auto restoreUnit = qScopeGuard([form, unitMs] { form->answerTimeoutUnitMs = unitMs; });
     constexpr int windowMs = 2500;
-    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+    // The waits run the event loop as the program does (see runEventsUntil): the
+    // sweeps go at the simulator's pace, not at one request per pass of QTRY's.
+    const auto connected = [form] { return !form->isConnectionLost(); };
+    const auto swept = [form] { return form->typeConfirmed && form->requestQueue.size() < 40; };
+    QVERIFY(runEventsUntil(connected, 20000));
     // The sweep after the type check is done; the operator looks at the first page
     // (as after a restore), so every period polls the same requests.
-    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed && form->requestQueue.size() < 40, 30000);
+    QVERIFY(runEventsUntil(swept, 30000));
     form->setCurrentTab(1);
     form->setCurrentTab(0);
-    QTRY_VERIFY_WITH_TIMEOUT(form->requestQueue.size() < 40, 30000);
+    QVERIFY(runEventsUntil([form] { return form->requestQueue.size() < 40; }, 30000));
     int maxPending = 0;
     const quint64 before = answersOver(windowMs, &maxPending);
     qInfo("answers in %d ms before the first loss: %llu", windowMs, before);
@@ -353,13 +357,13 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
 
     for (int cycle = 1; cycle <= 3; ++cycle) {
         m_sim.pause();
-        QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+        QVERIFY(runEventsUntil([form] { return form->isConnectionLost(); }, 20000));
         maxPending = 0;
         answersOver(300, &maxPending);
         m_sim.resume();
-        QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+        QVERIFY(runEventsUntil(connected, 20000));
         // The sweep of the new type check first, then the same period as before.
-        QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed && form->requestQueue.size() < 40, 30000);
+        QVERIFY(runEventsUntil(swept, 30000));
         const quint64 after = answersOver(windowMs, &maxPending);
         qInfo("answers in %d ms after restore %d: %llu", windowMs, cycle, after);
         QVERIFY2(maxPending <= 1, qPrintable(QStringLiteral("cycle %1: %2 requests outstanding at once")
