@@ -121,19 +121,21 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     auto *form = qobject_cast<gatewayForm *>(m_node->form);
     SnmpClient &client = m_window->snmpClient;
     // The type check passes and the sweep after it colours the E1 lamps, one
-    // request at a time.
-    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->chnE1_15->color(), QColor(Qt::green), 30000);
+    // request at a time. The waits behind the sweep run the event loop as the
+    // program does (see runEventsUntil).
+    QVERIFY(runEventsUntil([form] { return form->typeConfirmed; }, 15000));
+    runEventsUntil([form] { return form->chnE1_15->color() == QColor(Qt::green); }, 30000);
+    QCOMPARE(form->chnE1_15->color(), QColor(Qt::green));
     QVERIFY(client.pendingCount() <= 1);
     QCOMPARE(form->label518_d->text().isEmpty(), false);
 
     // A failed stream, polled: event 0 once, the alarm raised.
     QVERIFY(m_sim.setInteger(kDevice, QStringLiteral(".1.3.6.1.4.1.32473.1.2.3.1.2.3"), 11));
-    QTRY_VERIFY_WITH_TIMEOUT(form->e1FailMask == 0x4, 15000);
+    QVERIFY(runEventsUntil([form] { return form->e1FailMask == 0x4; }, 15000));
     QTRY_VERIFY(logTexts(m_window->logModel).contains(QStringLiteral(" - E1 Port 2 failed")));
     QVERIFY(m_node->alarmOn);
     QVERIFY(m_sim.setInteger(kDevice, QStringLiteral(".1.3.6.1.4.1.32473.1.2.3.1.2.3"), 10));
-    QTRY_VERIFY_WITH_TIMEOUT(form->e1FailMask == 0, 15000);
+    QVERIFY(runEventsUntil([form] { return form->e1FailMask == 0; }, 15000));
 
     // The device stops answering: three time-outs later it is lost.
     m_sim.pause();
