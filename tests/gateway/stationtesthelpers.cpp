@@ -39,16 +39,18 @@ bool runEventsUntil(const std::function<bool()> &done, int timeoutMs)
 {
     if (done())
         return true;
+    bool held = false;
     QEventLoop loop;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done())
+        held = done();
+        if (held)
             loop.quit();
     });
     look.start(5);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
-    return done();
+    return held || done();
 }
 
 void clickBoxButtonSoon(QObject *context, QMessageBox::StandardButton button)

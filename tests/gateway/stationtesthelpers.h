@@ -32,7 +32,7 @@ QStringList storedEvents(const QString &databasePath);
 int storedEventCount(const QString &databasePath, int type);
 
 // Runs the event loop, as the program does, until `done` holds (looked at every
-// few milliseconds) or `timeoutMs` has passed; true when it holds. QTRY_* and
+// few milliseconds) or `timeoutMs` has passed; true when it held. QTRY_* and
 // QTest::qWait sleep up to 10 ms between passes of the event loop, and a form's
 // chain sends its next request from the pass that delivers the answer: there a
 // sweep of a device's tables goes at one request a pass (a minute for the

@@ -344,6 +344,25 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
     // sweeps go at the simulator's pace, not at one request per pass of QTRY's.
     const auto connected = [form] { return !form->isConnectionLost(); };
     const auto swept = [form] { return form->typeConfirmed && form->requestQueue.size() < 40; };
+    // Once the sweep is through, a period's requests are answered within some
+    // milliseconds of the one-second tick. Every rate window starts with a period
+    // (the first answer after a quiet moment), so each takes in as many periods:
+    // started anywhere, one window could hold two periods and the next three.
+    SnmpClient &client = m_window->snmpClient;
+    const auto periodBegins = [&client] {
+        quint64 seen = client.counters().answers;
+        QElapsedTimer quiet;
+        quiet.start();
+        return runEventsUntil([&] {
+            const quint64 now = client.counters().answers;
+            if (now == seen)
+                return false;
+            seen = now;
+            const bool afterQuiet = quiet.elapsed() >= 300;
+            quiet.restart();
+            return afterQuiet;
+        }, 5000);
+    };
     QVERIFY(runEventsUntil(connected, 20000));
     // The sweep after the type check is done; the operator looks at the first page
     // (as after a restore), so every period polls the same requests.
@@ -352,6 +371,7 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
     form->setCurrentTab(0);
     QVERIFY(runEventsUntil([form] { return form->requestQueue.size() < 40; }, 30000));
     int maxPending = 0;
+    QVERIFY(periodBegins());
     const quint64 before = answersOver(windowMs, &maxPending);
     qInfo("answers in %d ms before the first loss: %llu", windowMs, before);
     QVERIFY(before > 0);
@@ -366,6 +386,7 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
         QVERIFY(runEventsUntil(connected, 20000));
         // The sweep of the new type check first, then the same period as before.
         QVERIFY(runEventsUntil(swept, 30000));
+        QVERIFY(periodBegins());
         const quint64 after = answersOver(windowMs, &maxPending);
         qInfo("answers in %d ms after restore %d: %llu", windowMs, cycle, after);
         QVERIFY2(maxPending <= 1, qPrintable(QStringLiteral("cycle %1: %2 requests outstanding at once")
