@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -32,6 +33,24 @@ StationPorts freeStationPorts()
     ports.snmpAgent = PeerProcess::freeUdpPort();
     ports.xelLink = PeerProcess::freeTcpPort();
     return ports;
+}
+
+bool runEventsUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    bool held = false;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        held = done();
+        if (held)
+            loop.quit();
+    });
+    look.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return held || done();
 }
 
 void clickBoxButtonSoon(QObject *context, QMessageBox::StandardButton button)

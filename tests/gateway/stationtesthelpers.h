@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,14 @@ void clickBoxButtonSoon(QObject *context, QMessageBox::StandardButton button);
 QStringList storedEvents(const QString &databasePath);
 // How many of them carry event type `type`.
 int storedEventCount(const QString &databasePath, int type);
+
+// Runs the event loop, as the program does, until `done` holds (looked at every
+// few milliseconds) or `timeoutMs` has passed; true when it held. QTRY_* and
+// QTest::qWait sleep up to 10 ms between passes of the event loop, and a form's
+// chain sends its next request from the pass that delivers the answer: there a
+// sweep of a device's tables goes at one request a pass (a minute for the
+// gateway's), where the program's own loop goes as fast as the device answers.
+bool runEventsUntil(const std::function<bool()> &done, int timeoutMs);
 
 // Runs `test` with a QApplication whose settings live in a temporary directory.
 int runWithPrivateSettings(QObject *test, int argc, char **argv);

@@ -121,19 +121,21 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     auto *form = qobject_cast<gatewayForm *>(m_node->form);
     SnmpClient &client = m_window->snmpClient;
     // The type check passes and the sweep after it colours the E1 lamps, one
-    // request at a time.
-    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->chnE1_15->color(), QColor(Qt::green), 30000);
+    // request at a time. The waits behind the sweep run the event loop as the
+    // program does (see runEventsUntil).
+    QVERIFY(runEventsUntil([form] { return form->typeConfirmed; }, 15000));
+    runEventsUntil([form] { return form->chnE1_15->color() == QColor(Qt::green); }, 30000);
+    QCOMPARE(form->chnE1_15->color(), QColor(Qt::green));
     QVERIFY(client.pendingCount() <= 1);
     QCOMPARE(form->label518_d->text().isEmpty(), false);
 
     // A failed stream, polled: event 0 once, the alarm raised.
     QVERIFY(m_sim.setInteger(kDevice, QStringLiteral(".1.3.6.1.4.1.32473.1.2.3.1.2.3"), 11));
-    QTRY_VERIFY_WITH_TIMEOUT(form->e1FailMask == 0x4, 15000);
+    QVERIFY(runEventsUntil([form] { return form->e1FailMask == 0x4; }, 15000));
     QTRY_VERIFY(logTexts(m_window->logModel).contains(QStringLiteral(" - E1 Port 2 failed")));
     QVERIFY(m_node->alarmOn);
     QVERIFY(m_sim.setInteger(kDevice, QStringLiteral(".1.3.6.1.4.1.32473.1.2.3.1.2.3"), 10));
-    QTRY_VERIFY_WITH_TIMEOUT(form->e1FailMask == 0, 15000);
+    QVERIFY(runEventsUntil([form] { return form->e1FailMask == 0; }, 15000));
 
     // The device stops answering: three time-outs later it is lost.
     m_sim.pause();
@@ -338,14 +340,38 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
     form->answerTimeoutUnitMs = 150;
     const auto restoreUnit = qScopeGuard([form, unitMs] { form->answerTimeoutUnitMs = unitMs; });
     constexpr int windowMs = 2500;
-    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+    // The waits run the event loop as the program does (see runEventsUntil): the
+    // sweeps go at the simulator's pace, not at one request per pass of QTRY's.
+    const auto connected = [form] { return !form->isConnectionLost(); };
+    const auto swept = [form] { return form->typeConfirmed && form->requestQueue.size() < 40; };
+    // Once the sweep is through, a period's requests are answered within some
+    // milliseconds of the one-second tick. Every rate window starts with a period
+    // (the first answer after a quiet moment), so each takes in as many periods:
+    // started anywhere, one window could hold two periods and the next three.
+    SnmpClient &client = m_window->snmpClient;
+    const auto periodBegins = [&client] {
+        quint64 seen = client.counters().answers;
+        QElapsedTimer quiet;
+        quiet.start();
+        return runEventsUntil([&] {
+            const quint64 now = client.counters().answers;
+            if (now == seen)
+                return false;
+            seen = now;
+            const bool afterQuiet = quiet.elapsed() >= 300;
+            quiet.restart();
+            return afterQuiet;
+        }, 5000);
+    };
+    QVERIFY(runEventsUntil(connected, 20000));
     // The sweep after the type check is done; the operator looks at the first page
     // (as after a restore), so every period polls the same requests.
-    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed && form->requestQueue.size() < 40, 30000);
+    QVERIFY(runEventsUntil(swept, 30000));
     form->setCurrentTab(1);
     form->setCurrentTab(0);
-    QTRY_VERIFY_WITH_TIMEOUT(form->requestQueue.size() < 40, 30000);
+    QVERIFY(runEventsUntil([form] { return form->requestQueue.size() < 40; }, 30000));
     int maxPending = 0;
+    QVERIFY(periodBegins());
     const quint64 before = answersOver(windowMs, &maxPending);
     qInfo("answers in %d ms before the first loss: %llu", windowMs, before);
     QVERIFY(before > 0);
@@ -353,13 +379,14 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
 
     for (int cycle = 1; cycle <= 3; ++cycle) {
         m_sim.pause();
-        QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+        QVERIFY(runEventsUntil([form] { return form->isConnectionLost(); }, 20000));
         maxPending = 0;
         answersOver(300, &maxPending);
         m_sim.resume();
-        QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+        QVERIFY(runEventsUntil(connected, 20000));
         // The sweep of the new type check first, then the same period as before.
-        QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed && form->requestQueue.size() < 40, 30000);
+        QVERIFY(runEventsUntil(swept, 30000));
+        QVERIFY(periodBegins());
         const quint64 after = answersOver(windowMs, &maxPending);
         qInfo("answers in %d ms after restore %d: %llu", windowMs, cycle, after);
         QVERIFY2(maxPending <= 1, qPrintable(QStringLiteral("cycle %1: %2 requests outstanding at once")
