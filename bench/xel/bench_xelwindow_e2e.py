@@ -198,7 +198,7 @@ def figures(args, result):
 
     def text(v):
         return "%.1f" % v if v != math.inf else "over %d000" % args.watch
-    return text(percentile(values, 95)), text(percentile(values, 50))
+    return text(percentile(values, 95)), text(statistics.median(values))
 
 
 def main():
