@@ -32,6 +32,9 @@ stays a figure of the form in the benchmark's own process (bench_xelwindow).
 It uses the station's fixed ports and port 161: run it under the shared lock,
 as root, with a built tree:
     flock /tmp/doz-e2e.lock bench/xel/bench_xelwindow_e2e.py --build build
+With --before PROGRAM the station before a change is measured first, in the
+same run, and both figures are printed side by side:
+    flock /tmp/doz-e2e.lock bench/xel/bench_xelwindow_e2e.py --build build --before OLD/build/dozidez
 """
 import math
 import os
