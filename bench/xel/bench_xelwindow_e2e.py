@@ -3,7 +3,8 @@
 operator's key, and the memory of an open XEL-08 tab page.
 
 The station (build/dozidez on a private Xvfb with openbox and a tray host) has
-200 XEL-08s in its database, answered by the simulator of the tests on
+200 XEL-08s and (--gateways) 2,000 gateways in its database (the gateways on
+127.1.0.0/16 answer nobody, so their requests time out), answered by the simulator of the tests on
 127.0.0.2 to 127.0.0.201 (port 161) and polled every second while the windows
 open. The object tree has the keyboard focus, as at start; for each window the
 script selects the next device with Down (xdotool), then presses Enter, which
@@ -31,7 +32,11 @@ stays a figure of the form in the benchmark's own process (bench_xelwindow).
 It uses the station's fixed ports and port 161: run it under the shared lock,
 as root, with a built tree:
     flock /tmp/doz-e2e.lock bench/xel/bench_xelwindow_e2e.py --build build
+With --before PROGRAM the station before a change is measured first, in the
+same run, and both figures are printed side by side:
+    flock /tmp/doz-e2e.lock bench/xel/bench_xelwindow_e2e.py --build build --before OLD/build/dozidez
 """
+import math
 import os
 import statistics
 import subprocess
@@ -72,6 +77,12 @@ def changed_box(before, after, min_x):
     return left, top, right - left + 1, bottom - top + 1
 
 
+def percentile(values, p):
+    """The nearest-rank p-th percentile."""
+    ranked = sorted(values)
+    return ranked[max(0, math.ceil(p / 100.0 * len(ranked)) - 1)]
+
+
 def main_window(st):
     """The station's main window: the largest of its shown windows of that title."""
     best, area = None, 0
@@ -85,23 +96,25 @@ def main_window(st):
     return best
 
 
-def main():
-    args = bs.arguments(__doc__, devices=200, windows=20, warmup=20).parse_args()
-    args.devices = max(3, min(250, args.devices))
-    args.windows = max(1, min(args.devices - 2, args.windows, 60))
-    bs.need("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "snmpd")
-    tabwatch = os.path.join(args.build, "bench", "xel", "tabwatch")
-    if not os.path.exists(tabwatch):
-        raise SystemExit("build tabwatch first")
+def measure(args, tabwatch, program, label):
+    """Starts the station `program` with the devices in its database, opens
+    --windows XEL-08 windows and returns (first, most, periods, pixels, missed,
+    MB per tab): the times of the windows seen, and the number not seen within
+    --watch seconds."""
     addresses = ["127.0.0.%d" % (2 + i) for i in range(args.devices)]
     procs = bs.Procs()
-    print("load before: %s" % xb.load())
+    print("[%s] %s" % (label, program or os.path.join(args.build, "dozidez")))
+    print("[%s] load before: %s" % (label, xb.load()))
     with tempfile.TemporaryDirectory(prefix="doz-xelwin-") as work:
         try:
             xb.start_simulator(procs, work, addresses)
-            st = bs.Station(args.build, procs, args.program)
-            proc = st.start_with(lambda st: xb.register_xels(
-                st, [("xel%d" % i, a, 0) for i, a in enumerate(addresses)]))
+            st = bs.Station(args.build, procs, program)
+
+            def register(st):
+                xb.register_xels(st, [("xel%d" % i, a, 0) for i, a in enumerate(addresses)])
+                st.register_gateways(["127.1.%d.%d" % (1 + i // 250, 1 + i % 250) for i in range(args.gateways)])
+
+            proc = st.start_with(register)
             time.sleep(args.warmup)
             window = main_window(st)
 
@@ -109,18 +122,20 @@ def main():
                 subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=st.env(), check=True, timeout=20)
 
             # One window opened first, not measured: it finds where tabs show.
-            # The tree's first device is selected at start.
+            # The tree's first device is selected at start. A station whose
+            # event loop is busy (2,000 gateways that never answer) may take
+            # long: it gets --watch seconds, as every measured window.
             snap_a, snap_b = os.path.join(work, "a.snap"), os.path.join(work, "b.snap")
             subprocess.run([tabwatch, "snap", window, snap_a], env=st.env(), check=True, timeout=20)
             key("Return")
             before, box, opened = read_snap(snap_a), None, time.time()
-            while box is None and time.time() - opened < 20:
+            while box is None and time.time() - opened < args.watch:
                 time.sleep(0.5)
                 subprocess.run([tabwatch, "snap", window, snap_b], env=st.env(), check=True, timeout=20)
                 box = changed_box(before, read_snap(snap_b), before[0] // 3)  # right of the object tree
             if not box:
-                raise SystemExit("the first window did not show")
-            print("first window (not measured) seen after %.1f s" % (time.time() - opened))
+                raise SystemExit("[%s] the first window did not show within %d s" % (label, args.watch))
+            print("[%s] first window (not measured) seen after %.1f s" % (label, time.time() - opened))
             time.sleep(1)  # the box of the whole change
             subprocess.run([tabwatch, "snap", window, snap_b], env=st.env(), check=True, timeout=20)
             box = changed_box(before, read_snap(snap_b), before[0] // 3)
@@ -129,7 +144,7 @@ def main():
             x, y = before[0] // 4, box[1] + 32
             w = box[0] + box[2] - x
             h = min(48, before[1] - y)
-            print("watched band: %dx%d at %d,%d of the %dx%d window" % (w, h, x, y, before[0], before[1]))
+            print("[%s] watched band: %dx%d at %d,%d of the %dx%d window" % (label, w, h, x, y, before[0], before[1]))
             time.sleep(1)
 
             rss0 = bs.rss_mb(proc.pid)
@@ -137,12 +152,12 @@ def main():
             for i in range(args.windows):
                 key("Down")
                 time.sleep(0.4)
-                watch = procs.start([tabwatch, "watch", window, str(x), str(y), str(w), str(h), "10"], env=st.env(),
-                                    stdout=subprocess.PIPE, text=True)
+                watch = procs.start([tabwatch, "watch", window, str(x), str(y), str(w), str(h), str(args.watch)],
+                                    env=st.env(), stdout=subprocess.PIPE, text=True)
                 if watch.stdout.readline().strip() != "ready":
                     raise SystemExit("tabwatch did not start")
                 key("Return")
-                out = watch.communicate(timeout=30)[0].split()
+                out = watch.communicate(timeout=args.watch + 30)[0].split()
                 procs.stop(watch)
                 if len(out) >= 8 and out[0] == "key_to_first_ms":
                     first.append(float(out[1]))
@@ -155,23 +170,62 @@ def main():
             time.sleep(3)
             rss1 = bs.rss_mb(proc.pid)
             st.stop()
-
-            print("load during: %s" % xb.load())
-            if first:
-                print("Enter to tab shown, %d windows (%d devices polled): first change mean %.1f ms, median %.1f ms,"
-                      " worst %.1f ms; 90 %% shown mean %.1f ms, median %.1f ms, worst %.1f ms; read period %.2f ms"
-                      % (len(first), args.devices, statistics.mean(first), statistics.median(first), max(first),
-                         statistics.mean(most), statistics.median(most), max(most),
-                         statistics.mean(periods)))
-                print("each, first/90 % ms (pixels changed at first/most): "
-                      + " ".join("%.0f/%.0f (%d/%d)" % (a, b, c[0], c[1]) for a, b, c in zip(first, most, pixels)))
-            if missed:
-                print("windows with no change seen: %d" % missed)
-            print("memory: RSS %.1f MB before, %.1f MB with %d more tabs open: %.2f MB per XEL-08 tab page"
-                  % (rss0, rss1, args.windows, (rss1 - rss0) / args.windows))
-            print("load after: %s" % xb.load())
+            print("[%s] load during: %s" % (label, xb.load()))
         finally:
             procs.stop_all()
+    return first, most, periods, pixels, missed, (rss1 - rss0) / args.windows
+
+
+def report(args, label, result):
+    first, most, periods, pixels, missed, per_tab = result
+    if first:
+        print("[%s] Enter to tab shown, %d windows (%d XEL-08s polled, %d gateways): first change mean %.1f ms,"
+              " median %.1f ms, worst %.1f ms; 90 %% shown mean %.1f ms, median %.1f ms, worst %.1f ms;"
+              " read period %.2f ms"
+              % (label, len(first), args.devices, args.gateways, statistics.mean(first), statistics.median(first),
+                 max(first), statistics.mean(most), statistics.median(most), max(most), statistics.mean(periods)))
+        print("[%s] each, first/90 %% ms (pixels changed at first/most): " % label
+              + " ".join("%.0f/%.0f (%d/%d)" % (a, b, c[0], c[1]) for a, b, c in zip(first, most, pixels)))
+    if missed:
+        print("[%s] windows with no change seen within %d s: %d" % (label, args.watch, missed))
+    print("[%s] memory: %.2f MB per XEL-08 tab page" % (label, per_tab))
+
+
+def figures(args, result):
+    """(p95, median) of the time to 90 % shown, over every window opened: a
+    window not seen counts as longer than any seen. Texts, in ms."""
+    most, missed = result[1], result[4]
+    values = most + [math.inf] * missed
+    if not values:
+        return "-", "-"
+
+    def text(v):
+        return "%.1f" % v if v != math.inf else "over %d000" % args.watch
+    return text(percentile(values, 95)), text(statistics.median(values))
+
+
+def main():
+    ap = bs.arguments(__doc__, devices=200, windows=40, warmup=20, gateways=2000, watch=20)
+    ap.add_argument("--before", help="the station's program before the change, measured first in the same run")
+    args = ap.parse_args()
+    args.gateways = max(0, min(60000, args.gateways))
+    args.devices = max(3, min(250, args.devices))
+    args.windows = max(1, min(args.devices - 2, args.windows, 60))
+    args.watch = max(2, min(120, args.watch))
+    bs.need("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "snmpd")
+    tabwatch = os.path.join(args.build, "bench", "xel", "tabwatch")
+    if not os.path.exists(tabwatch):
+        raise SystemExit("build tabwatch first")
+    runs = ([("before", args.before)] if args.before else []) + [("after" if args.before else "station", args.program)]
+    results = []
+    for label, program in runs:
+        results.append((label, measure(args, tabwatch, program, label)))
+        report(args, label, results[-1][1])
+    print("Enter to 90 %% of the tab shown, %d XEL-08 windows, %d XEL-08s and %d gateways in the tree:"
+          % (args.windows, args.devices, args.gateways))
+    for label, result in results:
+        p95, median = figures(args, result)
+        print("  %-8s p95 %s ms, median %s ms, not seen %d" % (label, p95, median, result[4]))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "xel/xelform.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QLocale>
@@ -102,6 +103,19 @@ const char *pageIcon(int page)
     }
 }
 
+// A page's tab icon, read once for all XEL-08 windows: QIcon reads and decodes
+// its file when made, which a window's first show would otherwise pay per page.
+QIcon pageTabIcon(int page)
+{
+    static QHash<int, QIcon> icons;
+    if (icons.isEmpty() && qApp) // pixmaps go before the application does
+        QObject::connect(qApp, &QObject::destroyed, [] { icons.clear(); });
+    auto it = icons.find(page);
+    if (it == icons.end())
+        it = icons.insert(page, QIcon(QLatin1String(pageIcon(page))));
+    return it.value();
+}
+
 QString pageTitle(int page)
 {
     switch (page) {
@@ -202,7 +216,7 @@ void XelForm::buildWidgets()
         while (ui->tabWidget->count() > 0)
             ui->tabWidget->removeTab(0);
         for (int p : std::as_const(m_pages))
-            ui->tabWidget->addTab(pageWidget(p), QIcon(QLatin1String(pageIcon(p))), pageTitle(p));
+            ui->tabWidget->addTab(pageWidget(p), pageTabIcon(p), pageTitle(p));
         ui->tabWidget->setCurrentIndex(qMax(0, m_pages.indexOf(m_current)));
     }
 
@@ -497,7 +511,7 @@ void XelForm::addPage(int page)
         return;
     m_pages.append(page);
     if (ui)
-        ui->tabWidget->addTab(pageWidget(page), QIcon(QLatin1String(pageIcon(page))), pageTitle(page));
+        ui->tabWidget->addTab(pageWidget(page), pageTabIcon(page), pageTitle(page));
 }
 
 void XelForm::removePage(int page)
