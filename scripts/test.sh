@@ -20,6 +20,8 @@ trap 'rm -f "$summary"' EXIT
 if command -v ccache >/dev/null 2>&1; then
     export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
+    # Object files from another checkout of the same sources are reused too.
+    export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 fi
 
 echo "== build"
