@@ -550,6 +550,11 @@ bool StationHarness::tcpBindable(quint16 port)
     return s.listen(QHostAddress::Any, port);
 }
 
+bool StationHarness::stationPortsBindable()
+{
+    return udpBindable(162) && udpBindable(7754) && tcpBindable(7500);
+}
+
 bool StationHarness::chooseQuitFromTray()
 {
     if (!clickTrayIcon(3, 10000))

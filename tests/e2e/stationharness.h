@@ -33,6 +33,8 @@ public:
     // other station running): UDP `port` on `address`, TCP `port` on any address.
     static bool udpBindable(quint16 port, const QHostAddress &address = QHostAddress(QHostAddress::Any));
     static bool tcpBindable(quint16 port);
+    // All three of the station's fixed ports: UDP 162 and 7754, TCP 7500.
+    static bool stationPortsBindable();
     // Whether the accessibility bus and its Python client are installed
     // (dbus-daemon, dbus-send, at-spi-bus-launcher, Debian's python3 with
     // pyatspi).

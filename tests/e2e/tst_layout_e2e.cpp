@@ -45,8 +45,7 @@ private slots:
         const QString missing = StationHarness::missingTools();
         if (!missing.isEmpty())
             QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
-        if (!StationHarness::udpBindable(162) || !StationHarness::udpBindable(7754)
-            || !StationHarness::tcpBindable(7500))
+        if (!StationHarness::stationPortsBindable())
             QSKIP("the station's fixed ports (UDP 162 and 7754, TCP 7500) are not free here");
         m_screens = QDir(qEnvironmentVariable("DOZ_BINARY_DIR")).filePath(QStringLiteral("screens"));
         QVERIFY(QDir().mkpath(m_screens));

@@ -28,8 +28,7 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
         if (PeerProcess::findProgram(QStringLiteral("sqlite3")).isEmpty())
             QSKIP("the sqlite3 shell is not installed");
-        if (!StationHarness::udpBindable(162) || !StationHarness::udpBindable(7754)
-            || !StationHarness::tcpBindable(7500))
+        if (!StationHarness::stationPortsBindable())
             QSKIP("the station's fixed ports (UDP 162 and 7754, TCP 7500) are not free here");
     }
 
