@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test:
+# Installs what is missing, builds everything and runs every test (with
+# DOZ_LAYERS_CHECK=1, the layer check of scripts/layers.py runs first):
 #   1. all unit, GUI (offscreen) and peer tests, in parallel;
 #   2. the end-to-end cases (real program under Xvfb), one at a time;
 #   3. the core library's tests once more under AddressSanitizer and UBSan;
@@ -10,6 +11,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 build=${BUILD_DIR:-$top/build}
 export BUILD_DIR=$build
+# The layer check over the #include lines comes first: it needs no build. It is
+# off until the main window's parts have left the lower folders (DOZ_LAYERS_CHECK=1
+# runs it now).
+if [ "${DOZ_LAYERS_CHECK:-0}" = 1 ]; then
+    echo "== layers"
+    python3 "$top/scripts/layers.py"
+fi
 "$top/scripts/install-deps.sh"
 jobs=$(nproc)
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
