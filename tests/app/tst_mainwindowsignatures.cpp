@@ -1,0 +1,157 @@
+// The main window's public slots and signals, by their normalized signatures, as
+// other classes and the designer form connect to them. Checked through the
+// meta-object, so no window needs to be built; the form's by-name connections
+// are checked on the form set up on a plain main window.
+#include <QMainWindow>
+#include <QMetaMethod>
+#include <QMetaObject>
+#include <QTest>
+
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
+
+class TestMainWindowSignatures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void publicSlot_data();
+    void publicSlot();
+    void signal_data();
+    void signal();
+    void byNameConnection_data();
+    void byNameConnection();
+};
+
+namespace {
+
+void addRows(const char *const *signatures)
+{
+    QTest::addColumn<QByteArray>("signature");
+    for (const char *const *s = signatures; *s; ++s)
+        QTest::newRow(*s) << QByteArray(*s);
+}
+
+} // namespace
+
+void TestMainWindowSignatures::publicSlot_data()
+{
+    static const char *const slotList[] = {
+        "sltEnableMail(bool)",
+        // Frame.
+        "full_quit()",
+        "sltGlbSttChng()",
+        "viewSetting()",
+        "respItemEnter(QTreeWidgetItem*)",
+        "collapseTree()",
+        "expandThBranch()",
+        "on_treeWidget_collapsed(QModelIndex)",
+        "on_treeWidget_expanded(QModelIndex)",
+        "iconActivated(QSystemTrayIcon::ActivationReason)",
+        "SlotMINMAX()",
+        "slotSwitchTree(GatewayDesc*)",
+        "slotHistPrint()",
+        "viewHistory()",
+        "dialogAbout()",
+        "changeLanguage()",
+        // Tree.
+        "addFuncSlotNode(GatewayDesc*)",
+        "addNode_menu()",
+        "addDevice()",
+        "addDevSlot(GatewayDesc*)",
+        "addObjectSlot(GatewayDesc*)",
+        "iconToTree(GatewayDesc*)",
+        "editNode(GatewayDesc*)",
+        "removeDevice()",
+        "configureDevice()",
+        "slotSaveXEL(GatewayDesc*)",
+        "sltMainOpenWEB()",
+        "respConextMenuRequest(QPoint)",
+        "respItemClick(QTreeWidgetItem*)",
+        // Store.
+        "histRequest(SqlStatement)",
+        "sltDesrDatabase(QString)",
+        "sltReReadXelForm(GatewayDesc*)",
+        "clearHistory(QString)",
+        // Events, alarms and notifications.
+        "trap(TrapDesc)",
+        "xelEvent(GatewayDesc*)",
+        "playAlarm(GatewayDesc*)",
+        "stopAlarm(GatewayDesc*)",
+        "notAlarm(GatewayDesc*)",
+        "modemWork()",
+        "confirmAlarm()",
+        "muteSound(bool)",
+        "changeSettMod()",
+        "mailSent(QString)",
+        "sltStopCommun()",
+        // XEL-08 link.
+        "newConnection()",
+        "newFormReceive(XelForm*)",
+        "sltDNMatchXEL(GatewayDesc*)",
+        "sltConfrmDlg()",
+        nullptr,
+    };
+    addRows(slotList);
+}
+
+void TestMainWindowSignatures::publicSlot()
+{
+    QFETCH(QByteArray, signature);
+    QCOMPARE(QMetaObject::normalizedSignature(signature.constData()), signature);
+    const QMetaObject &mo = MainWindow::staticMetaObject;
+    const int index = mo.indexOfSlot(signature.constData());
+    QVERIFY2(index >= 0, signature.constData());
+    QCOMPARE(mo.method(index).access(), QMetaMethod::Public);
+    QCOMPARE(mo.method(index).methodType(), QMetaMethod::Slot);
+}
+
+void TestMainWindowSignatures::signal_data()
+{
+    static const char *const signalList[] = {
+        "closeFlg_connect()",
+        "nodeRemoving(GatewayDesc*)",
+        nullptr,
+    };
+    addRows(signalList);
+}
+
+void TestMainWindowSignatures::signal()
+{
+    QFETCH(QByteArray, signature);
+    QCOMPARE(QMetaObject::normalizedSignature(signature.constData()), signature);
+    const QMetaObject &mo = MainWindow::staticMetaObject;
+    const int index = mo.indexOfSignal(signature.constData());
+    QVERIFY2(index >= 0, signature.constData());
+    QCOMPARE(mo.method(index).methodType(), QMetaMethod::Signal);
+}
+
+// Slots named on_<object>_<signal> are connected by name when the window sets up
+// its form: the object must be on the form and have that signal.
+void TestMainWindowSignatures::byNameConnection_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("collapsed") << QByteArray("on_treeWidget_collapsed(QModelIndex)")
+                               << QStringLiteral("treeWidget") << QByteArray("collapsed(QModelIndex)");
+    QTest::newRow("expanded") << QByteArray("on_treeWidget_expanded(QModelIndex)")
+                              << QStringLiteral("treeWidget") << QByteArray("expanded(QModelIndex)");
+}
+
+void TestMainWindowSignatures::byNameConnection()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, objectName);
+    QFETCH(QByteArray, signal);
+    QVERIFY(MainWindow::staticMetaObject.indexOfSlot(slot.constData()) >= 0);
+    QMainWindow frame;
+    Ui::MainWindow form;
+    form.setupUi(&frame);
+    QObject *object = frame.findChild<QObject *>(objectName);
+    QVERIFY2(object, qPrintable(objectName));
+    QVERIFY2(object->metaObject()->indexOfSignal(signal.constData()) >= 0, signal.constData());
+}
+
+QTEST_MAIN(TestMainWindowSignatures)
+#include "tst_mainwindowsignatures.moc"
