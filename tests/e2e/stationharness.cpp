@@ -1,7 +1,9 @@
 #include "stationharness.h"
 
 #include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -76,10 +78,38 @@ StationHarness::~StationHarness()
             station->waitForFinished(5000);
         }
     }
+    keepLogFiles();
     stopAccessibility();
     m_tray.stop(3000);
     m_wm.stop(3000);
     m_xvfb.stop(3000);
+}
+
+QString StationHarness::keptLogDir()
+{
+    return qEnvironmentVariable("DOZ_E2E_LOG_DIR");
+}
+
+void StationHarness::keepLogFiles() const
+{
+    const QString top = keptLogDir();
+    if (top.isEmpty() || !m_station)
+        return;
+    // One folder for each test case: <test program>/<function>[__<data row>]/<n>,
+    // n counting the harnesses of the case.
+    QString caseName = QString::fromLatin1(QTest::currentTestFunction() ? QTest::currentTestFunction() : "none");
+    if (QTest::currentDataTag())
+        caseName += QStringLiteral("__") + QString::fromUtf8(QTest::currentDataTag());
+    caseName.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    const QString caseDir = top + QLatin1Char('/') + QCoreApplication::applicationName() + QLatin1Char('/') + caseName;
+    int n = 1;
+    while (QDir(caseDir + QLatin1Char('/') + QString::number(n)).exists())
+        ++n;
+    const QString target = caseDir + QLatin1Char('/') + QString::number(n);
+    if (!QDir().mkpath(target))
+        return;
+    for (const QString &f : logFiles())
+        QFile::copy(f, target + QLatin1Char('/') + QFileInfo(f).fileName());
 }
 
 QString StationHarness::missingTools()
@@ -329,8 +359,13 @@ bool StationHarness::startStation(const QStringList &args)
             + QString::fromLatin1(sound);
         QFile::copy(from, m_work.filePath(QString::fromLatin1(sound)));
     }
+    // With DOZ_E2E_LOG_DIR set, every start writes its debug lines to the log
+    // files, which the harness keeps there when it goes.
+    QStringList allArgs = args;
+    if (!keptLogDir().isEmpty() && !args.contains(QStringLiteral("-d")) && !args.contains(QStringLiteral("-D")))
+        allArgs << QStringLiteral("-d");
     m_station = std::make_unique<QProcess>();
-    return startProgram(*m_station, target, args, environment(), m_work.path());
+    return startProgram(*m_station, target, allArgs, environment(), m_work.path());
 }
 
 bool StationHarness::startSecondStation()

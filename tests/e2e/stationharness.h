@@ -113,9 +113,13 @@ public:
     QString settingsFile() const;
     QStringList logFiles() const;
     QByteArray logText() const;
+    // DOZ_E2E_LOG_DIR: when set, every station started writes its debug lines
+    // (-d is added) and the harness copies its log files there when it goes.
+    static QString keptLogDir();
 
 private:
     QStringList environment() const;
+    void keepLogFiles() const;
     void stopAccessibility();
     enum PressKind { Press, Click, Find };
     static bool startProgram(QProcess &process, const QString &program, const QStringList &args,

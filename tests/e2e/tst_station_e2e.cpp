@@ -375,6 +375,8 @@ void tst_StationE2E::logSwitches()
     QFETCH(QStringList, args);
     QFETCH(bool, debugLines);
     QFETCH(bool, warningLines);
+    if (!StationHarness::keptLogDir().isEmpty())
+        QSKIP("DOZ_E2E_LOG_DIR turns the debug log on for every start");
     // The XEL-08 port is taken: the station says so in a warning and runs on.
     QTcpServer holder;
     QVERIFY(holder.listen(QHostAddress::AnyIPv4, 7500));
