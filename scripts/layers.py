@@ -238,7 +238,7 @@ def units_compiling(build, header_abs):
         if line and not line[0].isspace():
             current = line.split(":", 1)[0]
             total += 1
-        elif line.strip() and current and os.path.realpath(line.strip()) == header_abs:
+        elif line.strip() and current and os.path.realpath(os.path.join(build, line.strip())) == header_abs:
             objects.add(current)
     return sorted(objects), total
 
@@ -272,8 +272,9 @@ def report(src, result, build):
     if build:
         header = os.path.realpath(os.path.join(src, MAINWINDOW_HEADER))
         objects, total = units_compiling(build, header)
-        print("translation units compiling app/mainwindow.h: %d (of %d with recorded deps)"
-              % (len(objects), total))
+        program = [o for o in objects if o.startswith("src/")]
+        print("translation units compiling app/mainwindow.h: %d (of %d with recorded deps; %d of them"
+              " in the program, the others tests and benchmarks)" % (len(objects), total, len(program)))
         for obj in objects:
             print("    " + obj)
 
