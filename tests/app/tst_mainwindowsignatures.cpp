@@ -15,27 +15,26 @@ class TestMainWindowSignatures : public QObject
     Q_OBJECT
 
 private slots:
-    void publicSlot_data();
-    void publicSlot();
-    void signal_data();
-    void signal();
+    void signature_data();
+    void signature();
     void byNameConnection_data();
     void byNameConnection();
 };
 
 namespace {
 
-void addRows(const char *const *signatures)
+void addRows(const char *const *signatures, QMetaMethod::MethodType type)
 {
-    QTest::addColumn<QByteArray>("signature");
     for (const char *const *s = signatures; *s; ++s)
-        QTest::newRow(*s) << QByteArray(*s);
+        QTest::newRow(*s) << QByteArray(*s) << type;
 }
 
 } // namespace
 
-void TestMainWindowSignatures::publicSlot_data()
+void TestMainWindowSignatures::signature_data()
 {
+    QTest::addColumn<QByteArray>("signature");
+    QTest::addColumn<QMetaMethod::MethodType>("type");
     static const char *const slotList[] = {
         "sltEnableMail(bool)",
         // Frame.
@@ -92,38 +91,28 @@ void TestMainWindowSignatures::publicSlot_data()
         "sltConfrmDlg()",
         nullptr,
     };
-    addRows(slotList);
-}
+    addRows(slotList, QMetaMethod::Slot);
 
-void TestMainWindowSignatures::publicSlot()
-{
-    QFETCH(QByteArray, signature);
-    QCOMPARE(QMetaObject::normalizedSignature(signature.constData()), signature);
-    const QMetaObject &mo = MainWindow::staticMetaObject;
-    const int index = mo.indexOfSlot(signature.constData());
-    QVERIFY2(index >= 0, signature.constData());
-    QCOMPARE(mo.method(index).access(), QMetaMethod::Public);
-    QCOMPARE(mo.method(index).methodType(), QMetaMethod::Slot);
-}
-
-void TestMainWindowSignatures::signal_data()
-{
     static const char *const signalList[] = {
         "closeFlg_connect()",
         "nodeRemoving(GatewayDesc*)",
         nullptr,
     };
-    addRows(signalList);
+    addRows(signalList, QMetaMethod::Signal);
 }
 
-void TestMainWindowSignatures::signal()
+// Public slots and signals with exactly these normalized signatures.
+void TestMainWindowSignatures::signature()
 {
     QFETCH(QByteArray, signature);
+    QFETCH(QMetaMethod::MethodType, type);
     QCOMPARE(QMetaObject::normalizedSignature(signature.constData()), signature);
     const QMetaObject &mo = MainWindow::staticMetaObject;
-    const int index = mo.indexOfSignal(signature.constData());
+    const int index = type == QMetaMethod::Signal ? mo.indexOfSignal(signature.constData())
+                                                  : mo.indexOfSlot(signature.constData());
     QVERIFY2(index >= 0, signature.constData());
-    QCOMPARE(mo.method(index).methodType(), QMetaMethod::Signal);
+    QCOMPARE(mo.method(index).methodType(), type);
+    QCOMPARE(mo.method(index).access(), QMetaMethod::Public);
 }
 
 // Slots named on_<object>_<signal> are connected by name when the window sets up
