@@ -30,9 +30,11 @@ for program in "$raw"/*/; do
         : >"$target"
         for start in $(ls "$case" | sort -n); do
             echo "== start $start" >>"$target"
+            # A line repeated right after itself (a poll sent again while the
+            # test waits) counts as one: how often depends on the machine's speed.
             for f in "$case$start"/log*.txt; do
-                normalize <"$f" >>"$target"
-            done
+                normalize <"$f"
+            done | uniq >>"$target"
         done
     done
 done

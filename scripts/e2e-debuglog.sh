@@ -3,9 +3,11 @@
 # kept (the harness's DOZ_E2E_LOG_DIR switch), and writes one normalized log for
 # each test case to OUTDIR: <test program>.<function>[__<row>].log, the starts
 # of the case one after the other. Time stamps, dates, pointers, pids, passing
-# ports, temporary paths and durations are replaced by fixed words, so two runs
-# of the same code give (almost) the same files; compare two outputs with
-# scripts/e2e-debuglog-diff.sh.
+# ports, temporary paths and durations are replaced by fixed words, and a line
+# repeated right after itself is kept once, so two runs of the same code give
+# (almost) the same files; compare two outputs with scripts/e2e-debuglog-diff.sh.
+# What may still differ: how often a periodic line (a poll) shows between other
+# lines, and a case that failed or was skipped in one run only.
 #   scripts/e2e-debuglog.sh BUILD_DIR OUTDIR [ctest -R regex]
 # The raw log files stay under OUTDIR/raw, ctest's output in OUTDIR/ctest.log.
 # The fixed ports are the machine's: the tests run under /tmp/doz-e2e.lock.
