@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The end-to-end benchmarks of two builds side by side, in one run: for each
 # benchmark the base build runs, then the head build, and one table closes the run
-# (benchmark, base figure, head figure). Short settings, about ten minutes in all:
+# (benchmark, base figure, head figure). Short settings, about ten minutes in all
+# when no other run holds the lock:
 #   trap storm      bench/snmp/bench_trapstorm.py, 20,000 traps/s for 5 s
 #   start-up        bench_startup of each build, 2,000 gateways, median of 3 starts
 #   polling         bench/snmp/bench_polling.py, 200 gateways, 15 s after 10 s warm-up
@@ -113,9 +114,9 @@ def figures(name, t):
 
 
 print()
-print("%-44s %14s %14s" % ("benchmark", "base", "head"))
+print("%-44s %18s %18s" % ("benchmark", "base", "head"))
 for name in ("trapstorm", "startup", "polling", "notify"):
     for (label, a), (_, b) in zip(figures(name, text(name, "base")), figures(name, text(name, "head"))):
-        print("%-44s %14s %14s" % (label, a, b))
+        print("%-44s %18s %18s" % (label, a, b))
 PY
 echo "whole run $(( $(date +%s) - started )) s; outputs in $out"
