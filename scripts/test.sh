@@ -4,7 +4,8 @@
 #   2. the end-to-end cases (real program under Xvfb), one at a time;
 #   3. the core library's tests once more under AddressSanitizer and UBSan;
 #   4. every libFuzzer target, side by side, within a fixed wall-time budget
-#      ($FUZZ_BUDGET seconds, default 150; or $FUZZ_SECONDS for each target).
+#      ($FUZZ_BUDGET seconds, default 75 for two cores up to 150 from four;
+#      or $FUZZ_SECONDS for each target).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -87,12 +88,15 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 # The targets run side by side, as many at once as there are cores, and the stage
 # keeps to its budget however many targets there are: each gets its share of it,
-# at least 15 s and at most 60 s.
+# at least 15 s and at most 60 s. The default budget grows with the cores, 75 s
+# for two up to 150 s: on a small machine every target still gets its 15 s.
 if [ -n "${FUZZ_SECONDS:-}" ]; then
     secs=$FUZZ_SECONDS
 else
     rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
-    secs=$(( ${FUZZ_BUDGET:-150} / rounds ))
+    budget=$(( jobs * 75 / 2 ))
+    [ "$budget" -gt 150 ] && budget=150
+    secs=$(( ${FUZZ_BUDGET:-$budget} / rounds ))
     [ "$secs" -gt 60 ] && secs=60
     [ "$secs" -lt 15 ] && secs=15
 fi
