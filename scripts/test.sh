@@ -5,24 +5,35 @@
 #   2. the end-to-end cases (real program under Xvfb), one at a time;
 #   3. the core library's tests once more under AddressSanitizer and UBSan;
 #   4. every libFuzzer target, side by side, within a fixed wall-time budget
-#      ($FUZZ_BUDGET seconds, default 150; or $FUZZ_SECONDS for each target).
+#      ($FUZZ_BUDGET seconds, default 75 for two cores up to 150 from four;
+#      or $FUZZ_SECONDS for each target).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 build=${BUILD_DIR:-$top/build}
 export BUILD_DIR=$build
-# The layer check over the #include lines comes first: it needs no build. It is
-# off until the main window's parts have left the lower folders (DOZ_LAYERS_CHECK=1
-# runs it now).
-if [ "${DOZ_LAYERS_CHECK:-0}" = 1 ]; then
-    echo "== layers"
-    python3 "$top/scripts/layers.py"
-fi
-"$top/scripts/install-deps.sh"
 jobs=$(nproc)
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 summary=$(mktemp)
-trap 'rm -f "$summary"' EXIT
+# Wall time of each stage, printed at the end (and when a stage fails).
+stages=()
+stage_name=""
+stage_start=$SECONDS
+stage() {
+    if [ -n "$stage_name" ]; then
+        stages+=("$(printf '%-12s %4ds' "$stage_name" $((SECONDS - stage_start)))")
+    fi
+    stage_name=$1
+    stage_start=$SECONDS
+    [ -n "$stage_name" ] && echo "== $stage_name"
+    return 0
+}
+stage_report() {
+    stage ""
+    echo "-- stage times (total ${SECONDS}s)"
+    printf '   %s\n' "${stages[@]}"
+}
+trap 'stage_report; rm -f "$summary"' EXIT
 # A compiler cache, where there is one, makes the three builds below cheap when
 # the sources did not change (scripts/packages.txt installs it).
 if command -v ccache >/dev/null 2>&1; then
@@ -32,12 +43,23 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 fi
 
-echo "== build"
+# The layer check over the #include lines comes first: it needs no build. It is
+# off until the main window's parts have left the lower folders (DOZ_LAYERS_CHECK=1
+# runs it now).
+if [ "${DOZ_LAYERS_CHECK:-0}" = 1 ]; then
+    stage "layers"
+    python3 "$top/scripts/layers.py"
+fi
+
+stage "packages"
+"$top/scripts/install-deps.sh"
+
+stage "build"
 # Whatever build/ holds (scripts/run.sh configures it without tests), this run
 # builds the program with every test and benchmark.
 "$top/scripts/build.sh" -DDOZ_CORE_ONLY=OFF -DDOZ_TESTS=ON -DDOZ_BENCH=ON
 
-echo "== tests"
+stage "tests"
 # A private D-Bus session with an unlocked Secret Service, for the keyring tests.
 dbus-run-session -- sh -c '
     printf "ci-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
@@ -45,22 +67,25 @@ dbus-run-session -- sh -c '
 ' 2>&1 | tee -a "$summary"
 # The end-to-end cases use the station's fixed ports: one at a time, and under
 # the machine's shared lock where other checkouts run theirs too.
+stage "e2e"
 lock=()
 if command -v flock >/dev/null 2>&1; then lock=(flock /tmp/doz-e2e.lock); fi
 (cd "$build" && "${lock[@]}" ctest --output-on-failure --no-tests=error -j1 -L e2e) 2>&1 | tee -a "$summary"
 
-echo "== sanitizers (core library)"
+stage "asan build"
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake --build "$top/build-asan" --parallel "$jobs"
+stage "asan tests"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --no-tests=error -j"$jobs") 2>&1 | tee -a "$summary"
 
-echo "== fuzzing"
+stage "fuzz build"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 cmake --build "$top/build-fuzz" --parallel "$jobs"
+stage "fuzzing"
 shopt -s nullglob
 targets=()
 for fz in build-fuzz/fuzz/fuzz_*; do
@@ -72,12 +97,15 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 # The targets run side by side, as many at once as there are cores, and the stage
 # keeps to its budget however many targets there are: each gets its share of it,
-# at least 15 s and at most 60 s.
+# at least 15 s and at most 60 s. The default budget grows with the cores, 75 s
+# for two up to 150 s: on a small machine every target still gets its 15 s.
 if [ -n "${FUZZ_SECONDS:-}" ]; then
     secs=$FUZZ_SECONDS
 else
     rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
-    secs=$(( ${FUZZ_BUDGET:-150} / rounds ))
+    budget=$(( jobs * 75 / 2 ))
+    [ "$budget" -gt 150 ] && budget=150
+    secs=$(( ${FUZZ_BUDGET:-$budget} / rounds ))
     [ "$secs" -gt 60 ] && secs=60
     [ "$secs" -lt 15 ] && secs=15
 fi
