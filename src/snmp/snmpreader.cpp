@@ -22,22 +22,6 @@ constexpr int SlotSize = SnmpMessage::MaxMessageSize + 1;
 // How long traps are gathered before the client is woken for them.
 constexpr qint64 GatherTrapsNs = 2000000;
 
-QHostAddress addressOf(const sockaddr_storage &from, quint16 *port)
-{
-    if (from.ss_family == AF_INET) {
-        const auto *in = reinterpret_cast<const sockaddr_in *>(&from);
-        *port = ntohs(in->sin_port);
-        return QHostAddress(quint32(ntohl(in->sin_addr.s_addr)));
-    }
-    if (from.ss_family == AF_INET6) {
-        const auto *in6 = reinterpret_cast<const sockaddr_in6 *>(&from);
-        *port = ntohs(in6->sin6_port);
-        return plainAddress(QHostAddress(reinterpret_cast<const quint8 *>(&in6->sin6_addr)));
-    }
-    *port = 0;
-    return QHostAddress();
-}
-
 } // namespace
 
 struct SnmpReader::Buffers
@@ -134,7 +118,11 @@ void SnmpReader::run()
     gatherClock.start();
     for (;;) {
         pollfd fds[3] = {{m_trapFd, POLLIN, 0}, {m_requestFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const qint64 due = m_throttle.msUntilDue(m_clock.elapsed());
+        qint64 due = -1;
+        {
+            QMutexLocker lock(&m_throttleMutex);
+            due = m_throttle.msUntilDue(m_clock.elapsed());
+        }
         timespec wait{};
         const timespec *timeout = nullptr;
         if (due >= 0) {
@@ -222,7 +210,6 @@ int SnmpReader::readSocket(int fd, bool traps, QList<SnmpReceived> *batch)
 void SnmpReader::decode(const char *data, int size, const void *from, bool traps, QList<SnmpReceived> *batch)
 {
     const QByteArray datagram = QByteArray::fromRawData(data, size);
-    quint16 port = 0;
     if (traps) {
         SnmpReceived item;
         item.kind = SnmpReceived::Trap;
@@ -231,34 +218,69 @@ void SnmpReader::decode(const char *data, int size, const void *from, bool traps
             malformed(true, rc);
             return;
         }
-        item.trap.source = addressOf(*static_cast<const sockaddr_storage *>(from), &port);
+        item.trap.source = trapSource(SnmpPeer::fromSocket(from));
         batch->append(std::move(item));
         return;
     }
     SnmpReceived item;
-    item.kind = SnmpReceived::Answer;
-    const int rc = SnmpMessage::parseResponse(datagram, &item.answer);
+    const int rc = decodeAnswer(data, size, from, &item);
     if (rc != SnmpMessage::Ok) {
         malformed(false, rc);
         return;
     }
-    item.sender = addressOf(*static_cast<const sockaddr_storage *>(from), &item.senderPort);
+    batch->append(std::move(item));
+}
+
+int SnmpReader::decodeAnswer(const char *data, int size, const void *from, SnmpReceived *out)
+{
+    SnmpReceived &item = *out;
+    item.kind = SnmpReceived::Answer;
+    const int rc = SnmpMessage::parseResponse(QByteArray::fromRawData(data, size), &item.answer);
+    if (rc != SnmpMessage::Ok)
+        return rc;
+    item.sender = SnmpPeer::fromSocket(from);
     item.community = QByteArray(data + item.answer.communityOffset, item.answer.communityLength);
     if (item.answer.kind == SnmpMessage::Response::NoValue) {
-        const int from = item.answer.pduOffset;
-        const int to = qMin(item.answer.valueTagOffset, size - 1);
-        if (from >= 0 && to >= from)
-            item.dump = QByteArray(data + from, to - from + 1);
+        const int first = item.answer.pduOffset;
+        const int last = qMin(item.answer.valueTagOffset, size - 1);
+        if (first >= 0 && last >= first)
+            item.dump = QByteArray(data + first, last - first + 1);
     }
-    batch->append(std::move(item));
+    return SnmpMessage::Ok;
+}
+
+QHostAddress SnmpReader::trapSource(const SnmpPeer &peer)
+{
+    // A storm comes from few senders: each IPv4 sender's address is made once and
+    // shared by its traps (a copy only counts a reference).
+    constexpr int MaxSenders = 4096;
+    if (peer.family != SnmpPeer::V4)
+        return peer.address();
+    const auto it = m_trapSenders.constFind(peer.v4);
+    if (it != m_trapSenders.constEnd())
+        return it.value();
+    if (m_trapSenders.size() >= MaxSenders)
+        m_trapSenders.clear();
+    return m_trapSenders.insert(peer.v4, peer.address()).value();
 }
 
 void SnmpReader::malformed(bool traps, int code)
 {
     (traps ? m_malformedTraps : m_malformedAnswers).fetch_add(1);
     quint64 heldBack = 0;
-    if (!m_throttle.admit(m_clock.elapsed(), &heldBack))
-        return;
+    {
+        QMutexLocker lock(&m_throttleMutex);
+        const bool wasHolding = m_throttle.heldBack() > 0;
+        if (!m_throttle.admit(m_clock.elapsed(), &heldBack)) {
+            // The reader sleeps without a time-out while nothing is held back:
+            // it is woken to write the count once the second is over.
+            if (!wasHolding && m_wakeFd >= 0 && std::this_thread::get_id() != m_thread.get_id()) {
+                const quint64 one = 1;
+                (void)!::write(m_wakeFd, &one, sizeof one);
+            }
+            return;
+        }
+    }
     const char *operation = traps ? "parseSnmpTrap" : "parseSnmpData";
     const char *what = traps ? "ret = " : "snmp: recv error ret = ";
     if (heldBack > 0)
@@ -269,6 +291,11 @@ void SnmpReader::malformed(bool traps, int code)
 
 void SnmpReader::flushHeldBack()
 {
-    if (const quint64 due = m_throttle.takeDue(m_clock.elapsed()))
+    quint64 due = 0;
+    {
+        QMutexLocker lock(&m_throttleMutex);
+        due = m_throttle.takeDue(m_clock.elapsed());
+    }
+    if (due)
         qCritical() << "SnmpClient" << due << "malformed datagrams not logged";
 }
