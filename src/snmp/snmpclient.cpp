@@ -482,6 +482,10 @@ void SnmpClient::readAnswers()
     // undelivered, the socket is left alone until the backlog is gone.
     if (m_requestFd < 0 || !m_answerBuffers)
         return;
+    if (m_readyHead >= m_ready.size()) { // all delivered: the list starts again
+        m_ready.clear();
+        m_readyHead = 0;
+    }
     if (m_ready.size() - m_readyHead >= SnmpReader::MaxQueued) {
         if (m_answerNotifier)
             m_answerNotifier->setEnabled(false);
