@@ -132,29 +132,6 @@ QHostAddress plainAddress(const QHostAddress &address)
     return isV4 ? QHostAddress(v4) : address;
 }
 
-struct SnmpClient::AnswerBuffers
-{
-    static constexpr int SlotSize = SnmpMessage::MaxMessageSize + 1;
-    // Virtual memory only: the pages an answer does not reach stay untouched.
-    std::unique_ptr<char[]> data{new char[size_t(AnswerSlots) * SlotSize]};
-    mmsghdr headers[AnswerSlots];
-    iovec vectors[AnswerSlots];
-    sockaddr_storage from[AnswerSlots];
-
-    void reset()
-    {
-        for (int i = 0; i < AnswerSlots; ++i) {
-            vectors[i].iov_base = data.get() + size_t(i) * SlotSize;
-            vectors[i].iov_len = SlotSize;
-            headers[i] = mmsghdr{};
-            headers[i].msg_hdr.msg_iov = &vectors[i];
-            headers[i].msg_hdr.msg_iovlen = 1;
-            headers[i].msg_hdr.msg_name = &from[i];
-            headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
-        }
-    }
-};
-
 SnmpPeer SnmpPeer::fromSocket(const void *sockaddrStorage)
 {
     const auto *from = static_cast<const sockaddr_storage *>(sockaddrStorage);
@@ -256,7 +233,7 @@ SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trap
     m_reader = std::make_unique<SnmpReader>(-1, m_trapFd, [this] { postDelivery(); });
     m_reader->start();
     if (!m_answerBuffers)
-        m_answerBuffers = std::make_unique<AnswerBuffers>();
+        m_answerBuffers = std::make_unique<DatagramSlots>();
     m_answerNotifier = new QSocketNotifier(qintptr(m_requestFd), QSocketNotifier::Read, this);
     connect(m_answerNotifier, &QSocketNotifier::activated, this, &SnmpClient::readAnswers);
     return Bound;
@@ -494,15 +471,13 @@ void SnmpClient::readAnswers()
     }
     int total = 0;
     while (total < AnswersPerTurn) {
-        m_answerBuffers->reset();
-        const int got = ::recvmmsg(m_requestFd, m_answerBuffers->headers, AnswerSlots, MSG_DONTWAIT, nullptr);
+        const int got = m_answerBuffers->receive(m_requestFd, AnswerSlots);
         if (got <= 0)
             break;
         for (int i = 0; i < got; ++i) {
             SnmpReceived item;
-            const int rc = SnmpReader::decodeAnswer(static_cast<const char *>(m_answerBuffers->vectors[i].iov_base),
-                                                    int(m_answerBuffers->headers[i].msg_len),
-                                                    &m_answerBuffers->from[i], &item);
+            const int rc = SnmpReader::decodeAnswer(m_answerBuffers->data(i), m_answerBuffers->size(i),
+                                                    m_answerBuffers->from(i), &item);
             if (rc != SnmpMessage::Ok) {
                 if (m_reader)
                     m_reader->malformed(false, rc);

@@ -13,6 +13,7 @@
 #include "snmp/snmpoid.h"
 #include "snmp/trapdesc.h"
 
+class DatagramSlots;
 class QSocketNotifier;
 class SnmpReader;
 class SnmpResponder;
@@ -176,8 +177,7 @@ private:
     quint16 m_boundTrapPort = 0;
     std::unique_ptr<SnmpReader> m_reader;
     QSocketNotifier *m_answerNotifier = nullptr;
-    struct AnswerBuffers;
-    std::unique_ptr<AnswerBuffers> m_answerBuffers;
+    std::unique_ptr<DatagramSlots> m_answerBuffers;
     QHash<int, Pending> m_pending;
     QHash<size_t, GetTemplate> m_getTemplates; // by a hash of the identifier's bytes
     QList<SnmpReceived> m_ready; // taken from the reader, delivered from m_readyHead on

@@ -11,48 +11,68 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
+
 namespace {
 
 // Datagrams taken per system call and per socket before the other socket gets
 // its turn.
-constexpr int SlotsPerCall = 64;
+constexpr int SlotsPerCall = DatagramSlots::SlotCount;
 constexpr int MaxPerTurn = 1024;
-// One slot holds the largest datagram; only the bytes received are touched.
-constexpr int SlotSize = SnmpMessage::MaxMessageSize + 1;
 // How long traps are gathered before the client is woken for them.
 constexpr qint64 GatherTrapsNs = 2000000;
 
 } // namespace
 
-struct SnmpReader::Buffers
+struct DatagramSlots::Slots
 {
-    char *data = nullptr;
-    mmsghdr headers[SlotsPerCall];
-    iovec vectors[SlotsPerCall];
-    sockaddr_storage from[SlotsPerCall];
-
-    Buffers()
-    {
-        // Virtual memory only: the pages a datagram does not reach stay untouched.
-        data = new char[size_t(SlotsPerCall) * SlotSize];
-    }
-    ~Buffers() { delete[] data; }
-    void reset()
-    {
-        for (int i = 0; i < SlotsPerCall; ++i) {
-            vectors[i].iov_base = data + size_t(i) * SlotSize;
-            vectors[i].iov_len = SlotSize;
-            headers[i] = mmsghdr{};
-            headers[i].msg_hdr.msg_iov = &vectors[i];
-            headers[i].msg_hdr.msg_iovlen = 1;
-            headers[i].msg_hdr.msg_name = &from[i];
-            headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
-        }
-    }
+    static constexpr int SlotSize = SnmpMessage::MaxMessageSize + 1;
+    std::unique_ptr<char[]> data{new char[size_t(SlotCount) * SlotSize]};
+    mmsghdr headers[SlotCount];
+    iovec vectors[SlotCount];
+    sockaddr_storage from[SlotCount];
 };
 
+DatagramSlots::DatagramSlots() : m_slots(new Slots) {}
+
+DatagramSlots::~DatagramSlots()
+{
+    delete m_slots;
+}
+
+int DatagramSlots::receive(int fd, int want)
+{
+    want = qBound(1, want, int(SlotCount));
+    for (int i = 0; i < want; ++i) {
+        m_slots->vectors[i].iov_base = m_slots->data.get() + size_t(i) * Slots::SlotSize;
+        m_slots->vectors[i].iov_len = Slots::SlotSize;
+        m_slots->headers[i] = mmsghdr{};
+        m_slots->headers[i].msg_hdr.msg_iov = &m_slots->vectors[i];
+        m_slots->headers[i].msg_hdr.msg_iovlen = 1;
+        m_slots->headers[i].msg_hdr.msg_name = &m_slots->from[i];
+        m_slots->headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+    }
+    const int got = ::recvmmsg(fd, m_slots->headers, unsigned(want), MSG_DONTWAIT, nullptr);
+    return got > 0 ? got : 0;
+}
+
+const char *DatagramSlots::data(int i) const
+{
+    return static_cast<const char *>(m_slots->vectors[i].iov_base);
+}
+
+int DatagramSlots::size(int i) const
+{
+    return int(m_slots->headers[i].msg_len);
+}
+
+const void *DatagramSlots::from(int i) const
+{
+    return &m_slots->from[i];
+}
+
 SnmpReader::SnmpReader(int requestFd, int trapFd, std::function<void()> wake)
-    : m_requestFd(requestFd), m_trapFd(trapFd), m_wake(std::move(wake)), m_buffers(new Buffers)
+    : m_requestFd(requestFd), m_trapFd(trapFd), m_wake(std::move(wake))
 {
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_clock.start();
@@ -63,7 +83,6 @@ SnmpReader::~SnmpReader()
     stop();
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
-    delete m_buffers;
 }
 
 void SnmpReader::start()
@@ -191,15 +210,11 @@ int SnmpReader::readSocket(int fd, bool traps, QList<SnmpReceived> *batch)
     const int limit = traps && m_oneTrap.load() ? 1 : MaxPerTurn;
     while (total < limit) {
         const int want = qMin(SlotsPerCall, limit - total);
-        m_buffers->reset();
-        const int got = ::recvmmsg(fd, m_buffers->headers, unsigned(want), MSG_DONTWAIT, nullptr);
+        const int got = m_buffers.receive(fd, want);
         if (got <= 0)
             break;
-        for (int i = 0; i < got; ++i) {
-            const mmsghdr &h = m_buffers->headers[i];
-            decode(static_cast<const char *>(m_buffers->vectors[i].iov_base), int(h.msg_len), &m_buffers->from[i],
-                   traps, batch);
-        }
+        for (int i = 0; i < got; ++i)
+            decode(m_buffers.data(i), m_buffers.size(i), m_buffers.from(i), traps, batch);
         total += got;
         if (got < want)
             break;

@@ -14,6 +14,30 @@
 #include "snmp/diagnosticthrottle.h"
 #include "snmp/snmpclient.h"
 
+// Room for the datagrams of one recvmmsg call, each slot as large as the largest
+// datagram (virtual memory only: the pages a datagram does not reach stay
+// untouched).
+class DatagramSlots
+{
+public:
+    static constexpr int SlotCount = 64;
+    DatagramSlots();
+    ~DatagramSlots();
+    DatagramSlots(const DatagramSlots &) = delete;
+    DatagramSlots &operator=(const DatagramSlots &) = delete;
+
+    // Reads up to `want` (at most SlotCount) datagrams from `fd` without waiting;
+    // how many came (0 when none).
+    int receive(int fd, int want);
+    const char *data(int i) const;
+    int size(int i) const;
+    const void *from(int i) const; // a sockaddr_storage
+
+private:
+    struct Slots;
+    Slots *m_slots;
+};
+
 // The reader thread of SnmpClient: waits on the trap socket (and on the request
 // socket when it is given one), reads what they hold (many datagrams per system
 // call), decodes them and appends them to a queue that the client's thread takes
@@ -76,8 +100,7 @@ private:
     QWaitCondition m_taken;
     QList<SnmpReceived> m_queue;
 
-    struct Buffers;
-    Buffers *m_buffers = nullptr;
+    DatagramSlots m_buffers;
     QMutex m_throttleMutex;
     DiagnosticThrottle m_throttle; // under m_throttleMutex
     QHash<quint32, QHostAddress> m_trapSenders; // reader thread only
