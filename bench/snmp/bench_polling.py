@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Polling 200 gateways every second: the real station beside a minimal poller.
+"""Polling 200 (up to 1,000) gateways every second: the real station beside a
+minimal poller.
 
-One snmpd answers as a gateway on 127.0.0.2 to 127.0.0.201 (port 161); the
+One snmpd answers as a gateway on 127.0.0.2 to 127.0.0.201 (port 161; with
+--devices 1000 on 127.0.0.2 to 127.0.3.233, consecutive addresses); the
 station (build/dozidez on a private Xvfb with a tray host) has the 200 gateways
 in its database and polls them at its default interval of 1 s. After a warm-up
 (type checks and the first full sweep) its CPU is measured for 60 s, and the
@@ -32,10 +34,10 @@ def in_packets(address):
 
 def main():
     args = bs.arguments(__doc__, devices=200, seconds=60, warmup=30).parse_args()
-    args.devices = max(1, min(250, args.devices))
+    args.devices = max(1, min(1000, args.devices))
     args.seconds = max(5, min(300, args.seconds))
     bs.need("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "snmpd", "snmpget")
-    addresses = ["127.0.0.%d" % (2 + i) for i in range(args.devices)]
+    addresses = bs.loopback_addresses(args.devices)
     procs = bs.Procs()
     with tempfile.TemporaryDirectory(prefix="doz-poll-") as work:
         try:
@@ -47,6 +49,7 @@ def main():
             time.sleep(args.seconds)
             packets1, cpu1, t1 = in_packets(addresses[0]), bs.cpu_seconds(proc.pid), time.time()
             st.stop()
+            print("load: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
             requests = packets1 - packets0 - 1  # less our own first snmpget
             rate = requests / (t1 - t0)
             station_cpu = (cpu1 - cpu0) / (t1 - t0)

@@ -3,6 +3,7 @@ display with a tray host, a database with registered gateways, snmpd as the
 gateways, process CPU and memory from /proc. Every process started here is
 ended by its PID."""
 import argparse
+import ipaddress
 import os
 import re
 import shutil
@@ -35,6 +36,16 @@ def arguments(doc, **numbers):
     for name, default in numbers.items():
         ap.add_argument("--" + name.replace("_", "-"), type=int, default=default)
     return ap
+
+
+def loopback_addresses(count, first="127.0.0.2"):
+    """`count` consecutive loopback addresses from `first` on (127.0.0.2 to
+    127.0.3.233 for 1,000), as the minimal poller counts them."""
+    start = int(ipaddress.IPv4Address(first))
+    out = [str(ipaddress.IPv4Address(start + i)) for i in range(count)]
+    if not all(ipaddress.IPv4Address(a) in ipaddress.IPv4Network("127.0.0.0/8") for a in out):
+        raise SystemExit("addresses beyond 127.0.0.0/8")
+    return out
 
 
 def cpu_seconds(pid):

@@ -38,11 +38,14 @@ GatewayRequest sipProbe(int core)
 
 QList<GatewayRequest> e1States(bool converter)
 {
-    QList<GatewayRequest> list;
-    const int count = converter ? 1 : StreamCount;
-    for (int k = 0; k < count; ++k)
-        list.append(e1State(k));
-    return list;
+    // Queued at every poll of every gateway: each list is made once.
+    static const QList<GatewayRequest> lists[2] = {[] {
+        QList<GatewayRequest> list;
+        for (int k = 0; k < StreamCount; ++k)
+            list.append(e1State(k));
+        return list;
+    }(), QList<GatewayRequest>{e1State(0)}};
+    return lists[converter ? 1 : 0];
 }
 
 QList<GatewayRequest> dChannelStates(bool converter, const bool streamPresent[StreamCount])

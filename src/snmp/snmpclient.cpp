@@ -8,6 +8,7 @@
 #include "snmp/snmpreader.h"
 #include "snmp/snmpresponder.h"
 
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -32,6 +33,9 @@ constexpr int TrimDelayMs = 3000;
 // the reader hands over what it has.
 constexpr int TrapReceiveBuffer = 8 * 1024 * 1024;
 constexpr int RequestReceiveBuffer = 1024 * 1024;
+// Answers read per system call, and per turn of the event loop.
+constexpr int AnswerSlots = 16;
+constexpr int AnswersPerTurn = 1024;
 
 // Fills `out` with the address and port; false for an address of no family.
 bool socketAddress(const QHostAddress &address, quint16 port, sockaddr_storage *out, socklen_t *length)
@@ -53,6 +57,29 @@ bool socketAddress(const QHostAddress &address, quint16 port, sockaddr_storage *
         in6->sin6_port = htons(port);
         const Q_IPV6ADDR a = address.toIPv6Address();
         std::memcpy(&in6->sin6_addr, a.c, 16);
+        *length = sizeof(sockaddr_in6);
+        return true;
+    }
+    return false;
+}
+
+// The socket address of a peer; false for none.
+bool socketAddress(const SnmpPeer &peer, sockaddr_storage *out, socklen_t *length)
+{
+    std::memset(out, 0, sizeof *out);
+    if (peer.family == SnmpPeer::V4) {
+        auto *in = reinterpret_cast<sockaddr_in *>(out);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(peer.port);
+        in->sin_addr.s_addr = htonl(peer.v4);
+        *length = sizeof(sockaddr_in);
+        return true;
+    }
+    if (peer.family == SnmpPeer::V6) {
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(out);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(peer.port);
+        std::memcpy(&in6->sin6_addr, peer.v6, 16);
         *length = sizeof(sockaddr_in6);
         return true;
     }
@@ -105,6 +132,67 @@ QHostAddress plainAddress(const QHostAddress &address)
     return isV4 ? QHostAddress(v4) : address;
 }
 
+SnmpPeer SnmpPeer::fromSocket(const void *sockaddrStorage)
+{
+    const auto *from = static_cast<const sockaddr_storage *>(sockaddrStorage);
+    SnmpPeer peer;
+    if (from->ss_family == AF_INET) {
+        const auto *in = reinterpret_cast<const sockaddr_in *>(from);
+        peer.family = V4;
+        peer.port = ntohs(in->sin_port);
+        peer.v4 = ntohl(in->sin_addr.s_addr);
+    } else if (from->ss_family == AF_INET6) {
+        const auto *in6 = reinterpret_cast<const sockaddr_in6 *>(from);
+        peer.port = ntohs(in6->sin6_port);
+        const quint8 *b = reinterpret_cast<const quint8 *>(&in6->sin6_addr);
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) {
+            peer.family = V4;
+            peer.v4 = quint32(b[12]) << 24 | quint32(b[13]) << 16 | quint32(b[14]) << 8 | quint32(b[15]);
+        } else {
+            peer.family = V6;
+            std::memcpy(peer.v6, b, 16);
+        }
+    }
+    return peer;
+}
+
+SnmpPeer SnmpPeer::fromAddress(const QHostAddress &address, quint16 port)
+{
+    SnmpPeer peer;
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4); // also an IPv4-mapped IPv6 address
+    if (isV4) {
+        peer.family = V4;
+        peer.v4 = v4;
+    } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        peer.family = V6;
+        const Q_IPV6ADDR a = address.toIPv6Address();
+        std::memcpy(peer.v6, a.c, 16);
+    } else {
+        return peer;
+    }
+    peer.port = port;
+    return peer;
+}
+
+QHostAddress SnmpPeer::address() const
+{
+    if (family == V4)
+        return QHostAddress(v4);
+    if (family == V6)
+        return QHostAddress(v6);
+    return QHostAddress();
+}
+
+bool SnmpPeer::operator==(const SnmpPeer &o) const
+{
+    if (family != o.family || port != o.port)
+        return false;
+    if (family == V4)
+        return v4 == o.v4;
+    return family == None || std::memcmp(v6, o.v6, 16) == 0;
+}
+
 SnmpClient::SnmpClient(QObject *parent)
     : QObject(parent),
       m_readCommunity(QByteArrayLiteral("public")),
@@ -142,13 +230,23 @@ SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trap
     // Ids start again at 1 with new sockets; takeRequestId still skips the ids
     // whose answers are awaited, so no form's request is taken over by another.
     nextRequestId = 1;
-    m_reader = std::make_unique<SnmpReader>(m_requestFd, m_trapFd, [this] { postDelivery(); });
+    m_reader = std::make_unique<SnmpReader>(-1, m_trapFd, [this] { postDelivery(); });
     m_reader->start();
+    if (!m_answerBuffers)
+        m_answerBuffers = std::make_unique<DatagramSlots>();
+    m_answerNotifier = new QSocketNotifier(qintptr(m_requestFd), QSocketNotifier::Read, this);
+    connect(m_answerNotifier, &QSocketNotifier::activated, this, &SnmpClient::readAnswers);
     return Bound;
 }
 
 void SnmpClient::releaseSockets()
 {
+    if (m_answerNotifier) {
+        // Answers already read are still delivered; none is read from the old socket.
+        m_answerNotifier->setEnabled(false);
+        m_answerNotifier->deleteLater();
+        m_answerNotifier = nullptr;
+    }
     if (m_reader) {
         m_reader->stop();
         // What it read from the old sockets is still delivered, in order.
@@ -221,7 +319,7 @@ int SnmpClient::takeRequestId()
     return nextRequestId; // unreachable: more ids than pending entries were tried
 }
 
-void SnmpClient::waitForGap(const QHostAddress &to)
+void SnmpClient::waitForGap(const SnmpPeer &to)
 {
     if (!m_lastSetClock.isValid() || m_lastSetTo != to)
         return;
@@ -231,20 +329,20 @@ void SnmpClient::waitForGap(const QHostAddress &to)
     m_lastSetClock.invalidate();
 }
 
-void SnmpClient::noteSetSent(const QHostAddress &to, int gapMs)
+void SnmpClient::noteSetSent(const SnmpPeer &to, int gapMs)
 {
     m_lastSetTo = to;
     m_lastSetGapMs = gapMs;
     m_lastSetClock.start();
 }
 
-bool SnmpClient::writeMessage(const QByteArray &message, const QHostAddress &to)
+bool SnmpClient::writeMessage(const QByteArray &message, const SnmpPeer &to)
 {
     if (m_requestFd < 0 || message.isEmpty() || to.isNull())
         return false;
     sockaddr_storage where;
     socklen_t length = 0;
-    if (!socketAddress(to, m_agentPort, &where, &length))
+    if (!socketAddress(to, &where, &length))
         return false;
     waitForGap(to);
     const ssize_t sent = ::sendto(m_requestFd, message.constData(), size_t(message.size()), 0,
@@ -255,8 +353,8 @@ bool SnmpClient::writeMessage(const QByteArray &message, const QHostAddress &to)
 int SnmpClient::sendSnmpRequest(SnmpResponder *device, SnmpOid *oid)
 {
     const int id = takeRequestId();
-    const QHostAddress to = device ? plainAddress(device->deviceAddress()) : QHostAddress();
-    m_pending.insert(id, Pending{device, to, m_agentPort, m_readCommunity});
+    const SnmpPeer to = device ? SnmpPeer::fromAddress(device->deviceAddress(), m_agentPort) : SnmpPeer();
+    m_pending.insert(id, Pending{device, to, m_readCommunity});
     if (!oid || !oid->isValid()) {
         qCritical() << "sendSnmpRequest" << " Not send packet req_id = " << id << "invalid identifier";
         return id;
@@ -288,19 +386,19 @@ const QByteArray &SnmpClient::getRequest(int requestId, const SnmpOid &oid)
     return it->message;
 }
 
-QHostAddress SnmpClient::setTarget(SnmpResponder *device, const SnmpOid *oid, const char *caller)
+SnmpPeer SnmpClient::setTarget(SnmpResponder *device, const SnmpOid *oid, const char *caller)
 {
-    const QHostAddress to = device ? plainAddress(device->deviceAddress()) : QHostAddress();
+    const SnmpPeer to = device ? SnmpPeer::fromAddress(device->deviceAddress(), m_agentPort) : SnmpPeer();
     if (to.isNull() || !oid || !oid->isValid()) {
         qDebug() << caller << "no address or identifier, not sent";
-        return QHostAddress();
+        return SnmpPeer();
     }
     return to;
 }
 
 int SnmpClient::sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value)
 {
-    const QHostAddress to = setTarget(device, oid, "sendSnmpSetInt");
+    const SnmpPeer to = setTarget(device, oid, "sendSnmpSetInt");
     if (to.isNull())
         return 0;
     const int id = takeRequestId();
@@ -311,7 +409,7 @@ int SnmpClient::sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value)
 
 int SnmpClient::sendSnmpSetString(SnmpResponder *device, SnmpOid *oid, const QByteArray &value, int length)
 {
-    const QHostAddress to = setTarget(device, oid, "sendSnmpSetString");
+    const SnmpPeer to = setTarget(device, oid, "sendSnmpSetString");
     if (to.isNull())
         return 0;
     if (length < 0 || length > value.size()) {
@@ -353,6 +451,50 @@ void SnmpClient::postDelivery()
     QMetaObject::invokeMethod(this, &SnmpClient::deliver, Qt::QueuedConnection);
 }
 
+void SnmpClient::readAnswers()
+{
+    // What the socket holds now is taken in order behind what waits already and
+    // delivered at once; a receiver that runs an event loop may come back here
+    // in a nested turn, and the order still holds. While much is waiting
+    // undelivered, the socket is left alone until the backlog is gone.
+    if (m_requestFd < 0 || !m_answerBuffers)
+        return;
+    if (m_readyHead >= m_ready.size()) { // all delivered: the list starts again
+        m_ready.clear();
+        m_readyHead = 0;
+    }
+    if (m_ready.size() - m_readyHead >= SnmpReader::MaxQueued) {
+        if (m_answerNotifier)
+            m_answerNotifier->setEnabled(false);
+        postDelivery();
+        return;
+    }
+    int total = 0;
+    while (total < AnswersPerTurn) {
+        const int got = m_answerBuffers->receive(m_requestFd, AnswerSlots);
+        if (got <= 0)
+            break;
+        for (int i = 0; i < got; ++i) {
+            SnmpReceived item;
+            const int rc = SnmpReader::decodeAnswer(m_answerBuffers->data(i), m_answerBuffers->size(i),
+                                                    m_answerBuffers->from(i), &item);
+            if (rc != SnmpMessage::Ok) {
+                if (m_reader)
+                    m_reader->malformed(false, rc);
+                else
+                    ++m_counters.malformedAnswers;
+                continue;
+            }
+            m_ready.append(std::move(item));
+        }
+        total += got;
+        if (got < AnswerSlots)
+            break;
+    }
+    if (total > 0)
+        deliver();
+}
+
 void SnmpClient::deliver()
 {
     // More is taken from the reader only while little of what was taken waits,
@@ -371,6 +513,8 @@ void SnmpClient::deliver()
             m_lastDelivery.start();
         }
     }
+    if (m_answerNotifier && !m_answerNotifier->isEnabled() && m_ready.size() - m_readyHead < SnmpReader::MaxQueued / 2)
+        m_answerNotifier->setEnabled(true);
     if (m_readyHead >= m_ready.size()) {
         if (m_sinceTrim >= TrimAfterDatagrams) {
             m_sinceTrim = 0;
@@ -421,8 +565,7 @@ void SnmpClient::dispatchAnswer(SnmpReceived &item)
         ++m_counters.unexpectedAnswers; // a SET's answer, a late or a repeated one
         return;
     }
-    const QHostAddress &from = item.sender;
-    if (from != it->address || item.senderPort != it->port) {
+    if (item.sender != it->to) {
         ++m_counters.unexpectedAnswers;
         qDebug() << "parseSnmpData" << "answer from another address or port, req_id = " << answer.requestId;
         return;
@@ -456,7 +599,7 @@ void SnmpClient::dispatchAnswer(SnmpReceived &item)
         break;
     case SnmpMessage::Response::NoValue:
         if (device->processSnmpNoValue(id, answer.index) == 1) {
-            qDebug() << "parseSnmpData" << "IP sender: " << from.toString();
+            qDebug() << "parseSnmpData" << "IP sender: " << item.sender.address().toString();
             // From the PDU on: the community stays out of the log.
             QString dump;
             for (char c : std::as_const(item.dump))

@@ -13,19 +13,40 @@
 #include "snmp/snmpoid.h"
 #include "snmp/trapdesc.h"
 
+class DatagramSlots;
+class QSocketNotifier;
 class SnmpReader;
 class SnmpResponder;
 
 // `address`, or the plain IPv4 address an IPv4-mapped IPv6 one stands for.
 QHostAddress plainAddress(const QHostAddress &address);
 
+// A datagram's peer as the socket gives it, without a QHostAddress (which costs
+// an allocation): IPv4, or IPv6 when it is no IPv4-mapped address. Compared by
+// value; made into a QHostAddress only where one is needed.
+struct SnmpPeer
+{
+    enum Family : quint8 { None, V4, V6 };
+    Family family = None;
+    quint16 port = 0;
+    quint32 v4 = 0;           // host order
+    quint8 v6[16] = {};
+
+    static SnmpPeer fromSocket(const void *sockaddrStorage);
+    // The address (plain IPv4 for an IPv4-mapped one) and `port`.
+    static SnmpPeer fromAddress(const QHostAddress &address, quint16 port);
+    bool isNull() const { return family == None; }
+    QHostAddress address() const;
+    bool operator==(const SnmpPeer &o) const;
+    bool operator!=(const SnmpPeer &o) const { return !(*this == o); }
+};
+
 // One datagram as the reader thread decoded it: a trap or an answer.
 struct SnmpReceived
 {
     enum Kind : quint8 { Trap, Answer };
     Kind kind = Trap;
-    quint16 senderPort = 0;          // an answer's sender port
-    QHostAddress sender;             // an answer's sender (a trap carries its own)
+    SnmpPeer sender;                 // an answer's sender (a trap carries its own)
     TrapDesc trap;                   // Trap
     SnmpMessage::Response answer;    // Answer
     QByteArray dump;                 // Answer without a value: its bytes from the PDU to the value's tag
@@ -37,11 +58,13 @@ struct SnmpReceived
 // SNMPv1 traps on another local port (162). Nothing is bound at construction: the
 // owner calls bindSockets() first and reports a failure itself.
 //
-// A reader thread of its own receives and decodes the datagrams of both sockets
-// and hands them to the thread of the client in batches, in the order they
-// arrived; that thread routes a batch in one turn of its event loop (longer
-// batches in turns of a few milliseconds each): answers to the device forms,
-// traps through the signal `trap`. deliveryBegins and deliveryEnds frame every
+// A reader thread of its own receives and decodes the traps and hands them to
+// the thread of the client in batches, in the order they arrived; answers are
+// read by the client's thread itself when its socket holds some (an answer is
+// the next request's cue, and a hand-over between threads per answer would cost
+// more than reading it). That thread routes what it has in one turn of its
+// event loop (longer batches in turns of a few milliseconds each): answers to
+// the device forms, traps through the signal `trap`. deliveryBegins and deliveryEnds frame every
 // such turn, so that receivers can gather what the batch causes. Requests are
 // sent from the calling thread.
 class SnmpClient : public QObject
@@ -121,8 +144,7 @@ private:
     struct Pending
     {
         SnmpResponder *device = nullptr;
-        QHostAddress address;
-        quint16 port = 0;
+        SnmpPeer to;          // address and agent port the request went to
         QByteArray community; // the one the request carried
     };
 
@@ -139,13 +161,14 @@ private:
     int takeRequestId();
     void deliver();
     void postDelivery();
+    void readAnswers();
     void dispatchAnswer(SnmpReceived &item);
     void trimWhenQuiet();
-    bool writeMessage(const QByteArray &message, const QHostAddress &to);
+    bool writeMessage(const QByteArray &message, const SnmpPeer &to);
     // The SET's destination; null (with a diagnostic) when it cannot be sent.
-    QHostAddress setTarget(SnmpResponder *device, const SnmpOid *oid, const char *caller);
-    void waitForGap(const QHostAddress &to);
-    void noteSetSent(const QHostAddress &to, int gapMs);
+    SnmpPeer setTarget(SnmpResponder *device, const SnmpOid *oid, const char *caller);
+    void waitForGap(const SnmpPeer &to);
+    void noteSetSent(const SnmpPeer &to, int gapMs);
     void releaseSockets();
 
     int m_requestFd = -1;
@@ -153,6 +176,8 @@ private:
     quint16 m_boundRequestPort = 0;
     quint16 m_boundTrapPort = 0;
     std::unique_ptr<SnmpReader> m_reader;
+    QSocketNotifier *m_answerNotifier = nullptr;
+    std::unique_ptr<DatagramSlots> m_answerBuffers;
     QHash<int, Pending> m_pending;
     QHash<size_t, GetTemplate> m_getTemplates; // by a hash of the identifier's bytes
     QList<SnmpReceived> m_ready; // taken from the reader, delivered from m_readyHead on
@@ -168,7 +193,7 @@ private:
     quint16 m_trapPort = 162;
     QHostAddress m_bindAddress = QHostAddress(QHostAddress::Any);
     Counters m_counters;
-    QHostAddress m_lastSetTo;
+    SnmpPeer m_lastSetTo;
     QElapsedTimer m_lastSetClock;
     int m_lastSetGapMs = 0;
 };

@@ -11,64 +11,68 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
+
 namespace {
 
 // Datagrams taken per system call and per socket before the other socket gets
 // its turn.
-constexpr int SlotsPerCall = 64;
+constexpr int SlotsPerCall = DatagramSlots::SlotCount;
 constexpr int MaxPerTurn = 1024;
-// One slot holds the largest datagram; only the bytes received are touched.
-constexpr int SlotSize = SnmpMessage::MaxMessageSize + 1;
 // How long traps are gathered before the client is woken for them.
 constexpr qint64 GatherTrapsNs = 2000000;
 
-QHostAddress addressOf(const sockaddr_storage &from, quint16 *port)
-{
-    if (from.ss_family == AF_INET) {
-        const auto *in = reinterpret_cast<const sockaddr_in *>(&from);
-        *port = ntohs(in->sin_port);
-        return QHostAddress(quint32(ntohl(in->sin_addr.s_addr)));
-    }
-    if (from.ss_family == AF_INET6) {
-        const auto *in6 = reinterpret_cast<const sockaddr_in6 *>(&from);
-        *port = ntohs(in6->sin6_port);
-        return plainAddress(QHostAddress(reinterpret_cast<const quint8 *>(&in6->sin6_addr)));
-    }
-    *port = 0;
-    return QHostAddress();
-}
-
 } // namespace
 
-struct SnmpReader::Buffers
+struct DatagramSlots::Slots
 {
-    char *data = nullptr;
-    mmsghdr headers[SlotsPerCall];
-    iovec vectors[SlotsPerCall];
-    sockaddr_storage from[SlotsPerCall];
-
-    Buffers()
-    {
-        // Virtual memory only: the pages a datagram does not reach stay untouched.
-        data = new char[size_t(SlotsPerCall) * SlotSize];
-    }
-    ~Buffers() { delete[] data; }
-    void reset()
-    {
-        for (int i = 0; i < SlotsPerCall; ++i) {
-            vectors[i].iov_base = data + size_t(i) * SlotSize;
-            vectors[i].iov_len = SlotSize;
-            headers[i] = mmsghdr{};
-            headers[i].msg_hdr.msg_iov = &vectors[i];
-            headers[i].msg_hdr.msg_iovlen = 1;
-            headers[i].msg_hdr.msg_name = &from[i];
-            headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
-        }
-    }
+    static constexpr int SlotSize = SnmpMessage::MaxMessageSize + 1;
+    std::unique_ptr<char[]> data{new char[size_t(SlotCount) * SlotSize]};
+    mmsghdr headers[SlotCount];
+    iovec vectors[SlotCount];
+    sockaddr_storage from[SlotCount];
 };
 
+DatagramSlots::DatagramSlots() : m_slots(new Slots) {}
+
+DatagramSlots::~DatagramSlots()
+{
+    delete m_slots;
+}
+
+int DatagramSlots::receive(int fd, int want)
+{
+    want = qBound(1, want, int(SlotCount));
+    for (int i = 0; i < want; ++i) {
+        m_slots->vectors[i].iov_base = m_slots->data.get() + size_t(i) * Slots::SlotSize;
+        m_slots->vectors[i].iov_len = Slots::SlotSize;
+        m_slots->headers[i] = mmsghdr{};
+        m_slots->headers[i].msg_hdr.msg_iov = &m_slots->vectors[i];
+        m_slots->headers[i].msg_hdr.msg_iovlen = 1;
+        m_slots->headers[i].msg_hdr.msg_name = &m_slots->from[i];
+        m_slots->headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+    }
+    const int got = ::recvmmsg(fd, m_slots->headers, unsigned(want), MSG_DONTWAIT, nullptr);
+    return got > 0 ? got : 0;
+}
+
+const char *DatagramSlots::data(int i) const
+{
+    return static_cast<const char *>(m_slots->vectors[i].iov_base);
+}
+
+int DatagramSlots::size(int i) const
+{
+    return int(m_slots->headers[i].msg_len);
+}
+
+const void *DatagramSlots::from(int i) const
+{
+    return &m_slots->from[i];
+}
+
 SnmpReader::SnmpReader(int requestFd, int trapFd, std::function<void()> wake)
-    : m_requestFd(requestFd), m_trapFd(trapFd), m_wake(std::move(wake)), m_buffers(new Buffers)
+    : m_requestFd(requestFd), m_trapFd(trapFd), m_wake(std::move(wake))
 {
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_clock.start();
@@ -79,7 +83,6 @@ SnmpReader::~SnmpReader()
     stop();
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
-    delete m_buffers;
 }
 
 void SnmpReader::start()
@@ -134,7 +137,11 @@ void SnmpReader::run()
     gatherClock.start();
     for (;;) {
         pollfd fds[3] = {{m_trapFd, POLLIN, 0}, {m_requestFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const qint64 due = m_throttle.msUntilDue(m_clock.elapsed());
+        qint64 due = -1;
+        {
+            QMutexLocker lock(&m_throttleMutex);
+            due = m_throttle.msUntilDue(m_clock.elapsed());
+        }
         timespec wait{};
         const timespec *timeout = nullptr;
         if (due >= 0) {
@@ -203,15 +210,11 @@ int SnmpReader::readSocket(int fd, bool traps, QList<SnmpReceived> *batch)
     const int limit = traps && m_oneTrap.load() ? 1 : MaxPerTurn;
     while (total < limit) {
         const int want = qMin(SlotsPerCall, limit - total);
-        m_buffers->reset();
-        const int got = ::recvmmsg(fd, m_buffers->headers, unsigned(want), MSG_DONTWAIT, nullptr);
+        const int got = m_buffers.receive(fd, want);
         if (got <= 0)
             break;
-        for (int i = 0; i < got; ++i) {
-            const mmsghdr &h = m_buffers->headers[i];
-            decode(static_cast<const char *>(m_buffers->vectors[i].iov_base), int(h.msg_len), &m_buffers->from[i],
-                   traps, batch);
-        }
+        for (int i = 0; i < got; ++i)
+            decode(m_buffers.data(i), m_buffers.size(i), m_buffers.from(i), traps, batch);
         total += got;
         if (got < want)
             break;
@@ -222,7 +225,6 @@ int SnmpReader::readSocket(int fd, bool traps, QList<SnmpReceived> *batch)
 void SnmpReader::decode(const char *data, int size, const void *from, bool traps, QList<SnmpReceived> *batch)
 {
     const QByteArray datagram = QByteArray::fromRawData(data, size);
-    quint16 port = 0;
     if (traps) {
         SnmpReceived item;
         item.kind = SnmpReceived::Trap;
@@ -231,34 +233,69 @@ void SnmpReader::decode(const char *data, int size, const void *from, bool traps
             malformed(true, rc);
             return;
         }
-        item.trap.source = addressOf(*static_cast<const sockaddr_storage *>(from), &port);
+        item.trap.source = trapSource(SnmpPeer::fromSocket(from));
         batch->append(std::move(item));
         return;
     }
     SnmpReceived item;
-    item.kind = SnmpReceived::Answer;
-    const int rc = SnmpMessage::parseResponse(datagram, &item.answer);
+    const int rc = decodeAnswer(data, size, from, &item);
     if (rc != SnmpMessage::Ok) {
         malformed(false, rc);
         return;
     }
-    item.sender = addressOf(*static_cast<const sockaddr_storage *>(from), &item.senderPort);
+    batch->append(std::move(item));
+}
+
+int SnmpReader::decodeAnswer(const char *data, int size, const void *from, SnmpReceived *out)
+{
+    SnmpReceived &item = *out;
+    item.kind = SnmpReceived::Answer;
+    const int rc = SnmpMessage::parseResponse(QByteArray::fromRawData(data, size), &item.answer);
+    if (rc != SnmpMessage::Ok)
+        return rc;
+    item.sender = SnmpPeer::fromSocket(from);
     item.community = QByteArray(data + item.answer.communityOffset, item.answer.communityLength);
     if (item.answer.kind == SnmpMessage::Response::NoValue) {
-        const int from = item.answer.pduOffset;
-        const int to = qMin(item.answer.valueTagOffset, size - 1);
-        if (from >= 0 && to >= from)
-            item.dump = QByteArray(data + from, to - from + 1);
+        const int first = item.answer.pduOffset;
+        const int last = qMin(item.answer.valueTagOffset, size - 1);
+        if (first >= 0 && last >= first)
+            item.dump = QByteArray(data + first, last - first + 1);
     }
-    batch->append(std::move(item));
+    return SnmpMessage::Ok;
+}
+
+QHostAddress SnmpReader::trapSource(const SnmpPeer &peer)
+{
+    // A storm comes from few senders: each IPv4 sender's address is made once and
+    // shared by its traps (a copy only counts a reference).
+    constexpr int MaxSenders = 4096;
+    if (peer.family != SnmpPeer::V4)
+        return peer.address();
+    const auto it = m_trapSenders.constFind(peer.v4);
+    if (it != m_trapSenders.constEnd())
+        return it.value();
+    if (m_trapSenders.size() >= MaxSenders)
+        m_trapSenders.clear();
+    return m_trapSenders.insert(peer.v4, peer.address()).value();
 }
 
 void SnmpReader::malformed(bool traps, int code)
 {
     (traps ? m_malformedTraps : m_malformedAnswers).fetch_add(1);
     quint64 heldBack = 0;
-    if (!m_throttle.admit(m_clock.elapsed(), &heldBack))
-        return;
+    {
+        QMutexLocker lock(&m_throttleMutex);
+        const bool wasHolding = m_throttle.heldBack() > 0;
+        if (!m_throttle.admit(m_clock.elapsed(), &heldBack)) {
+            // The reader sleeps without a time-out while nothing is held back:
+            // it is woken to write the count once the second is over.
+            if (!wasHolding && m_wakeFd >= 0 && std::this_thread::get_id() != m_thread.get_id()) {
+                const quint64 one = 1;
+                (void)!::write(m_wakeFd, &one, sizeof one);
+            }
+            return;
+        }
+    }
     const char *operation = traps ? "parseSnmpTrap" : "parseSnmpData";
     const char *what = traps ? "ret = " : "snmp: recv error ret = ";
     if (heldBack > 0)
@@ -269,6 +306,11 @@ void SnmpReader::malformed(bool traps, int code)
 
 void SnmpReader::flushHeldBack()
 {
-    if (const quint64 due = m_throttle.takeDue(m_clock.elapsed()))
+    quint64 due = 0;
+    {
+        QMutexLocker lock(&m_throttleMutex);
+        due = m_throttle.takeDue(m_clock.elapsed());
+    }
+    if (due)
         qCritical() << "SnmpClient" << due << "malformed datagrams not logged";
 }

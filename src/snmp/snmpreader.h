@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QMutex>
 #include <QWaitCondition>
@@ -12,21 +14,46 @@
 #include "snmp/diagnosticthrottle.h"
 #include "snmp/snmpclient.h"
 
-// The reader thread of SnmpClient: waits on the request and the trap socket,
-// reads what they hold (many datagrams per system call), decodes them and
-// appends them to a queue that the client's thread takes whole. When the queue
-// goes from empty to holding something, `wake` is called (on the reader thread)
-// once; it is called again only after the queue has been taken. Answers are
-// never delayed (each device's requests go one at a time, so a delay of every
-// answer would slow each device's polling); traps alone are gathered for up to
-// two milliseconds first, so that a storm does not wake the client for every
-// few datagrams. A queue that the
-// client does not take grows to a bound; then the reader waits and the datagrams
-// stay in the sockets' buffers.
+// Room for the datagrams of one recvmmsg call, each slot as large as the largest
+// datagram (virtual memory only: the pages a datagram does not reach stay
+// untouched).
+class DatagramSlots
+{
+public:
+    static constexpr int SlotCount = 64;
+    DatagramSlots();
+    ~DatagramSlots();
+    DatagramSlots(const DatagramSlots &) = delete;
+    DatagramSlots &operator=(const DatagramSlots &) = delete;
+
+    // Reads up to `want` (at most SlotCount) datagrams from `fd` without waiting;
+    // how many came (0 when none).
+    int receive(int fd, int want);
+    const char *data(int i) const;
+    int size(int i) const;
+    const void *from(int i) const; // a sockaddr_storage
+
+private:
+    struct Slots;
+    Slots *m_slots;
+};
+
+// The reader thread of SnmpClient: waits on the trap socket (and on the request
+// socket when it is given one), reads what they hold (many datagrams per system
+// call), decodes them and appends them to a queue that the client's thread takes
+// whole. When the queue goes from empty to holding something, `wake` is called
+// (on the reader thread) once; it is called again only after the queue has been
+// taken. Answers are never delayed (each device's requests go one at a time, so
+// a delay of every answer would slow each device's polling); traps alone are
+// gathered for up to two milliseconds first, so that a storm does not wake the
+// client for every few datagrams. A queue that the client does not take grows to
+// a bound; then the reader waits and the datagrams stay in the sockets' buffers.
+// The client reads its answers itself (no hand-over between threads for each
+// answer): it passes -1 as the request socket.
 //
 // Malformed datagrams are dropped with a critical diagnostic, at most one line a
-// second; the count of those held back is written with the next line, or on its
-// own once the second is over.
+// second for both sockets together; the count of those held back is written
+// with the next line, or on its own once the second is over.
 class SnmpReader
 {
 public:
@@ -38,9 +65,15 @@ public:
     // Moves every queued datagram to the end of `out`; false when there was none.
     bool takeAll(QList<SnmpReceived> *out);
     bool hasQueued() const;
+    // Decodes an answer datagram from `from` (a sockaddr_storage) into `out`;
+    // SnmpMessage's failing code otherwise.
+    static int decodeAnswer(const char *data, int size, const void *from, SnmpReceived *out);
     void setOneTrapPerWake(bool on) { m_oneTrap.store(on); }
 
     quint64 malformedAnswers() const { return m_malformedAnswers.load(); }
+    // Counts a malformed datagram read on another thread, with the throttled
+    // diagnostic (any thread).
+    void malformed(bool traps, int code);
     quint64 malformedTraps() const { return m_malformedTraps.load(); }
 
     // Datagrams the queue holds before the reader waits for the client.
@@ -50,7 +83,7 @@ private:
     void run();
     int readSocket(int fd, bool traps, QList<SnmpReceived> *batch);
     void decode(const char *data, int size, const void *from, bool traps, QList<SnmpReceived> *batch);
-    void malformed(bool traps, int code);
+    QHostAddress trapSource(const SnmpPeer &peer);
     void flushHeldBack();
 
     int m_requestFd;
@@ -67,8 +100,9 @@ private:
     QWaitCondition m_taken;
     QList<SnmpReceived> m_queue;
 
-    struct Buffers;
-    Buffers *m_buffers = nullptr;
-    DiagnosticThrottle m_throttle; // reader thread only
+    DatagramSlots m_buffers;
+    QMutex m_throttleMutex;
+    DiagnosticThrottle m_throttle; // under m_throttleMutex
+    QHash<quint32, QHostAddress> m_trapSenders; // reader thread only
     QElapsedTimer m_clock;
 };

@@ -71,8 +71,11 @@ void StatementQueue::put(const SqlStatement &statement)
 void StatementQueue::putTask(DbTask task)
 {
     QMutexLocker lock(&m_mutex);
+    // The taker waits only while the list is empty: it is woken once per batch.
+    const bool wasEmpty = m_list.isEmpty();
     m_list.append(std::move(task));
-    m_ready.wakeOne();
+    if (wasEmpty)
+        m_ready.wakeOne();
 }
 
 void StatementQueue::putAll(const QList<SqlStatement> &statements)
@@ -80,12 +83,14 @@ void StatementQueue::putAll(const QList<SqlStatement> &statements)
     if (statements.isEmpty())
         return;
     QMutexLocker lock(&m_mutex);
+    const bool wasEmpty = m_list.isEmpty();
     for (const SqlStatement &statement : statements) {
         DbTask task;
         task.statement = statement;
         m_list.append(std::move(task));
     }
-    m_ready.wakeOne();
+    if (wasEmpty)
+        m_ready.wakeOne();
 }
 
 DbTask StatementQueue::take()

@@ -56,6 +56,43 @@ QColor paletteBase(int kind)
     return paletteOf(kind).color(QPalette::Active, QPalette::Base);
 }
 
+// Every field name the forms use gets a small number at its first use; the forms
+// keep their fields' states in lists indexed by it (window thread only).
+struct FieldNames
+{
+    QHash<QString, int> ids;
+    QStringList names;
+};
+
+FieldNames &fieldNames()
+{
+    static FieldNames names;
+    return names;
+}
+
+int fieldId(const QString &name)
+{
+    FieldNames &n = fieldNames();
+    const auto it = n.ids.constFind(name);
+    if (it != n.ids.constEnd())
+        return it.value();
+    const int id = int(n.names.size());
+    n.names.append(name);
+    n.ids.insert(name, id);
+    return id;
+}
+
+// -1 for a name no form has used.
+int knownFieldId(const QString &name)
+{
+    return fieldNames().ids.value(name, -1);
+}
+
+const QString &fieldName(int id)
+{
+    return fieldNames().names.at(id);
+}
+
 const char *const loopFields[4] = {"lineEditSt1", "lineEditSt2", "lineEditSt3", "lineEditSt4"};
 const char *const inputFields[2] = {"lineEdit220V1St", "lineEdit220V2St"};
 
@@ -258,8 +295,9 @@ void XelForm::buildWidgets()
     }
     for (int i = 0; i < 4; ++i)
         (this->*typeSlots[i])(types[i]->currentIndex());
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
-        applyField(it.key(), it.value());
+    for (int id = 0; id < m_fields.size(); ++id)
+        if (m_fields.at(id).used)
+            applyField(fieldName(id), m_fields.at(id));
 
     {
         const QSignalBlocker b1(ui->dateEdit);
@@ -328,13 +366,28 @@ void XelForm::applyField(const QString &name, const Field &f)
         w->setEnabled(f.enabled);
 }
 
-void XelForm::showField(const QString &name, const QString &text, int palette)
+XelForm::Field &XelForm::fieldAt(int id)
 {
-    Field &f = m_fields[name];
+    if (m_fields.size() <= id)
+        m_fields.resize(id + 1);
+    Field &f = m_fields[id];
+    f.used = true;
+    return f;
+}
+
+const XelForm::Field *XelForm::findField(int id) const
+{
+    return id >= 0 && id < m_fields.size() && m_fields.at(id).used ? &m_fields.at(id) : nullptr;
+}
+
+void XelForm::showField(int id, const QString &text, int palette)
+{
+    Field &f = fieldAt(id);
     f.text = text;
     if (palette >= 0)
         f.palette = palette;
     if (ui) {
+        const QString &name = fieldName(id);
         Field once;
         once.text = text;
         once.palette = palette;
@@ -348,17 +401,27 @@ void XelForm::showField(const QString &name, const QString &text, int palette)
     }
 }
 
+void XelForm::showField(const QString &name, const QString &text, int palette)
+{
+    showField(fieldId(name), text, palette);
+}
+
+void XelForm::setFieldEnabled(int id, bool enabled)
+{
+    fieldAt(id).enabled = enabled ? 1 : 0;
+    if (ui)
+        if (QWidget *w = findChild<QWidget *>(fieldName(id)))
+            w->setEnabled(enabled);
+}
+
 void XelForm::setFieldEnabled(const QString &name, bool enabled)
 {
-    m_fields[name].enabled = enabled ? 1 : 0;
-    if (ui)
-        if (QWidget *w = findChild<QWidget *>(name))
-            w->setEnabled(enabled);
+    setFieldEnabled(fieldId(name), enabled);
 }
 
 void XelForm::setFieldReadOnly(const QString &name, bool readOnly)
 {
-    m_fields[name].readOnly = readOnly ? 1 : 0;
+    fieldAt(fieldId(name)).readOnly = readOnly ? 1 : 0;
     if (ui)
         if (auto *e = findChild<QLineEdit *>(name))
             e->setReadOnly(readOnly);
@@ -372,7 +435,8 @@ QString XelForm::fieldText(const QString &name) const
         if (auto *b = findChild<QAbstractButton *>(name))
             return b->text();
     }
-    return m_fields.value(name).text;
+    const Field *f = findField(knownFieldId(name));
+    return f ? f->text : QString();
 }
 
 bool XelForm::fieldEnabled(const QString &name) const
@@ -380,12 +444,14 @@ bool XelForm::fieldEnabled(const QString &name) const
     if (ui)
         if (QWidget *w = findChild<QWidget *>(name))
             return w->isEnabled();
-    return m_fields.value(name).enabled != 0;
+    const Field *f = findField(knownFieldId(name));
+    return f ? f->enabled != 0 : true;
 }
 
 int XelForm::fieldPalette(const QString &name) const
 {
-    return m_fields.value(name).palette;
+    const Field *f = findField(knownFieldId(name));
+    return f ? f->palette : -1;
 }
 
 // Settings values: the widget when there is one, else the property of its name.
@@ -984,7 +1050,7 @@ void XelForm::runSteps(const XelAlarms::Steps &steps)
     }
 }
 
-void XelForm::applyDisplay(const QString &field, const XelAlarms::Display &d)
+void XelForm::applyDisplay(int field, const XelAlarms::Display &d)
 {
     showField(field, d.text, d.palette);
 }
@@ -1002,7 +1068,9 @@ void XelForm::setLoopState(int loop, unsigned state)
     XelAlarms::Display d;
     const XelAlarms::Steps steps = alarms.loop(loop, state, &d);
     runSteps(steps);
-    applyDisplay(QLatin1String(loopFields[loop]), d);
+    static const int ids[4] = {fieldId(QLatin1String(loopFields[0])), fieldId(QLatin1String(loopFields[1])),
+                               fieldId(QLatin1String(loopFields[2])), fieldId(QLatin1String(loopFields[3]))};
+    applyDisplay(ids[loop], d);
 }
 
 void XelForm::setInput220State(int input, int state)
@@ -1016,38 +1084,44 @@ void XelForm::setInput220State(int input, int state)
     XelAlarms::Display d;
     const XelAlarms::Steps steps = alarms.input(input, state, &d);
     runSteps(steps);
-    applyDisplay(QLatin1String(inputFields[input]), d);
+    static const int ids[2] = {fieldId(QLatin1String(inputFields[0])), fieldId(QLatin1String(inputFields[1]))};
+    applyDisplay(ids[input], d);
 }
 
 void XelForm::setHumidity(int percent)
 {
     XelAlarms::Display d;
     const XelAlarms::Steps steps = alarms.humidity(percent, &d);
-    for (const char *w : {"label_21", "spinBoxHumLwr", "lineEditHumCrr", "spinBoxHumUpr"})
-        setFieldEnabled(QLatin1String(w), d.enabled);
-    showField(QStringLiteral("lineEditHumCrr"), d.text);
+    static const int ids[4] = {fieldId(QStringLiteral("label_21")), fieldId(QStringLiteral("spinBoxHumLwr")),
+                               fieldId(QStringLiteral("lineEditHumCrr")), fieldId(QStringLiteral("spinBoxHumUpr"))};
+    for (int id : ids)
+        setFieldEnabled(id, d.enabled);
+    showField(ids[2], d.text);
     runSteps(steps);
-    applyDisplay(QStringLiteral("lineEditHumCrr"), d);
+    applyDisplay(ids[2], d);
 }
 
 void XelForm::setTemperature(int degrees)
 {
     XelAlarms::Display d;
     const XelAlarms::Steps steps = alarms.temperature(degrees, &d);
-    for (const char *w : {"label_22", "spinBoxTempLwr", "lineEditTempCrr", "spinBoxTempUpr"})
-        setFieldEnabled(QLatin1String(w), d.enabled);
-    showField(QStringLiteral("lineEditTempCrr"), d.text);
+    static const int ids[4] = {fieldId(QStringLiteral("label_22")), fieldId(QStringLiteral("spinBoxTempLwr")),
+                               fieldId(QStringLiteral("lineEditTempCrr")), fieldId(QStringLiteral("spinBoxTempUpr"))};
+    for (int id : ids)
+        setFieldEnabled(id, d.enabled);
+    showField(ids[2], d.text);
     runSteps(steps);
-    applyDisplay(QStringLiteral("lineEditTempCrr"), d);
+    applyDisplay(ids[2], d);
 }
 
 void XelForm::setBatteryVoltage(int tenths)
 {
     XelAlarms::Display d;
     const XelAlarms::Steps steps = alarms.battery(tenths, &d);
-    showField(QStringLiteral("lineEditBtrCrr"), d.text);
+    static const int id = fieldId(QStringLiteral("lineEditBtrCrr"));
+    showField(id, d.text);
     runSteps(steps);
-    applyDisplay(QStringLiteral("lineEditBtrCrr"), d);
+    applyDisplay(id, d);
 }
 
 // ---- CTS probes ---------------------------------------------------------------------
@@ -1092,7 +1166,7 @@ void XelForm::probeRowToWidgets(int row)
         return;
     if (QTableWidgetItem *cell = ui->tableWidget->item(row, 2)) {
         cell->setText(m_ctsCells.value(row, QStringLiteral("N/A")));
-        const int kind = m_fields.value(QStringLiteral("cts/%1").arg(row)).palette;
+        const int kind = fieldPalette(QStringLiteral("cts/%1").arg(row));
         if (kind >= 0) {
             const QPalette p = paletteOf(kind);
             cell->setBackground(p.color(QPalette::Active, QPalette::Base));
@@ -1172,7 +1246,8 @@ void XelForm::removeCtsRows(int from, int to)
             delete ctsSensors.takeLast();
         if (r < m_ctsCells.size())
             m_ctsCells.removeAt(r);
-        m_fields.remove(QStringLiteral("cts/%1").arg(r));
+        if (const int id = knownFieldId(QStringLiteral("cts/%1").arg(r)); id >= 0 && id < m_fields.size())
+            m_fields[id] = Field();
     }
 }
 
@@ -1223,7 +1298,7 @@ void XelForm::processingCTS(int value, int index)
     const XelAlarms::Steps steps = alarms.cts(ctsSensors, value, index, &d);
     QTableWidgetItem *cell = showCtsValue(ctsSensors.at(index), index);
     if (!d.keepColours) {
-        m_fields[QStringLiteral("cts/%1").arg(index)].palette = d.palette;
+        fieldAt(fieldId(QStringLiteral("cts/%1").arg(index))).palette = d.palette;
         if (cell) {
             const QPalette p = paletteOf(d.palette);
             cell->setBackground(p.color(QPalette::Active, QPalette::Base));

@@ -306,9 +306,16 @@ private:
         int palette = -1; // XelAlarms::Palette, -1 untouched
         int enabled = -1; // -1 untouched
         int readOnly = -1;
+        bool used = false;
     };
     void runSteps(const XelAlarms::Steps &steps);
-    void applyDisplay(const QString &field, const XelAlarms::Display &display);
+    // The fields by number (see fieldId in the source): the answers of every poll
+    // reach their fields without a string lookup.
+    Field &fieldAt(int id);
+    const Field *findField(int id) const;
+    void applyDisplay(int field, const XelAlarms::Display &display);
+    void showField(int field, const QString &text, int palette = -1);
+    void setFieldEnabled(int field, bool enabled);
     void showField(const QString &name, const QString &text, int palette = -1);
     void setFieldEnabled(const QString &name, bool enabled);
     void setFieldReadOnly(const QString &name, bool readOnly);
@@ -334,7 +341,7 @@ private:
     void pollLink();
     void dropTcpLink(bool close);
 
-    QHash<QString, Field> m_fields;
+    QList<Field> m_fields; // by field number
     QStringList m_log;
     QList<int> m_pages;
     int m_current = MonitoringPage;

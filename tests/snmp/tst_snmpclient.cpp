@@ -5,6 +5,11 @@
 #include <QThread>
 
 #include <climits>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "snmp/snmpclient.h"
 #include "snmp/snmpmessage.h"
@@ -28,6 +33,8 @@ private slots:
     void setStringReadBack();
     void ownCommunities();
     void answerMatching();
+    void peerOfASender_data();
+    void peerOfASender();
     void answerWithOtherCommunity_data();
     void answerWithOtherCommunity();
     void malformedAnswerIsDropped();
@@ -312,6 +319,56 @@ void tst_SnmpClient::answerMatching()
 
 // A peer at the device's address and port that answers with another community
 // than the request carried (it does not know it) is not taken for the device.
+// An answer is matched to its request by the sender as the socket gives it: an
+// IPv4-mapped sender is the device's IPv4 address, the port counts, and a
+// QHostAddress is made only where one is shown.
+void tst_SnmpClient::peerOfASender_data()
+{
+    QTest::addColumn<QString>("sender");       // as received
+    QTest::addColumn<int>("senderPort");
+    QTest::addColumn<QString>("device");       // the device's address, agent port 161
+    QTest::addColumn<bool>("matches");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("IPv4") << "127.0.0.9" << 161 << "127.0.0.9" << true << "127.0.0.9";
+    QTest::newRow("IPv4 other port") << "127.0.0.9" << 1161 << "127.0.0.9" << false << "127.0.0.9";
+    QTest::newRow("IPv4 other address") << "127.0.0.8" << 161 << "127.0.0.9" << false << "127.0.0.8";
+    QTest::newRow("IPv4-mapped sender") << "::ffff:127.0.3.233" << 161 << "127.0.3.233" << true << "127.0.3.233";
+    QTest::newRow("IPv4-mapped device") << "127.0.3.233" << 161 << "::ffff:127.0.3.233" << true << "127.0.3.233";
+    QTest::newRow("IPv6") << "::1" << 161 << "::1" << true << "::1";
+    QTest::newRow("IPv6 other") << "::2" << 161 << "::1" << false << "::2";
+    QTest::newRow("IPv6 beside IPv4") << "::1" << 161 << "127.0.0.1" << false << "::1";
+}
+
+void tst_SnmpClient::peerOfASender()
+{
+    QFETCH(QString, sender);
+    QFETCH(int, senderPort);
+    QFETCH(QString, device);
+    QFETCH(bool, matches);
+    QFETCH(QString, shown);
+    sockaddr_storage from{};
+    const QHostAddress address(sender);
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto *in = reinterpret_cast<sockaddr_in *>(&from);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(quint16(senderPort));
+        in->sin_addr.s_addr = htonl(address.toIPv4Address());
+    } else {
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&from);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(quint16(senderPort));
+        const Q_IPV6ADDR a = address.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, a.c, 16);
+    }
+    const SnmpPeer peer = SnmpPeer::fromSocket(&from);
+    const SnmpPeer expected = SnmpPeer::fromAddress(QHostAddress(device), 161);
+    QCOMPARE(peer == expected, matches);
+    QCOMPARE(peer != expected, !matches);
+    QCOMPARE(peer.address(), QHostAddress(shown));
+    QCOMPARE(peer.port, quint16(senderPort));
+    QVERIFY(SnmpPeer::fromAddress(QHostAddress(), 161).isNull());
+}
+
 void tst_SnmpClient::answerWithOtherCommunity_data()
 {
     QTest::addColumn<QByteArray>("community");

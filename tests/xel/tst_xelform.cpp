@@ -150,8 +150,12 @@ void TestXelForm::answersIntoFields()
         f.form->setProperty("voltLowVal", 11.0);
         f.form->setProperty("voltHighVal", 12.3);
         f.answer(code, value);
-        if (!built)
+        if (!built) {
+            // Kept by field number, read back by name.
+            QCOMPARE(f.form->fieldText(field), text);
+            QCOMPARE(f.form->fieldEnabled(field), enabled);
             f.form->ensureWidgets();
+        }
         QLineEdit *e = f.form->findChild<QLineEdit *>(field);
         QVERIFY(e);
         QCOMPARE(e->text(), text);
