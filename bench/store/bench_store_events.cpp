@@ -4,7 +4,8 @@
 // `burst` events queued at once (as the event sink queues a delivery turn, and
 // one statement per event) until all are committed, and the same rows through
 // one prepared statement in one transaction, in a file the store made (same
-// tables, indexes and pragmas).
+// tables, indexes and pragmas), with the engine's default page cache and with
+// the store's.
 //   bench_store_events [seconds=30] [rate=20000 (0 = as fast as possible)] [file] [burst=1000000]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ void removeDatabase(const QString &file)
 
 // Events per second of the plain C program: one prepared statement, one
 // transaction, the rows of the store's benchmark.
-double referenceRate(const QString &file, qint64 events)
+double referenceRate(const QString &file, qint64 events, bool storeCache)
 {
     removeDatabase(file);
     {
@@ -46,6 +47,10 @@ double referenceRate(const QString &file, qint64 events)
     if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
         return 0;
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    if (storeCache) {
+        const QByteArray cache = "PRAGMA cache_size=-" + QByteArray::number(EventStore::pageCacheKiB) + ';';
+        sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);
+    }
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO logdata( id, date, type, channel)VALUES(?, ?, ?, ?);", -1, &insert, nullptr);
     const QByteArray date = eventDate.toUtf8();
@@ -180,12 +185,15 @@ int main(int argc, char **argv)
                 posted, postEnd / 1000.0, posted * 1000.0 / postEnd, drained / 1000.0,
                 committedAtEnd.load() * 1000.0 / drained, maxLag.load());
     if (burst > 0) {
-        const double reference = referenceRate(file + QStringLiteral("-ref"), burst);
+        const double reference = referenceRate(file + QStringLiteral("-ref"), burst, false);
         const double rows = storeRate(file, burst, true);
+        const double cached = referenceRate(file + QStringLiteral("-ref"), burst, true);
         const double single = storeRate(file, burst, false);
-        std::printf("%lld events at full speed: plain C (one prepared statement, one transaction) %.0f/s; "
-                    "store, bursts of rows %.0f/s (%.2fx); store, one statement per event %.0f/s (%.2fx)\n",
-                    burst, reference, rows, rows / reference, single, single / reference);
+        std::printf("%lld events at full speed: plain C (one prepared statement, one transaction) %.0f/s, "
+                    "with the store's page cache %.0f/s; store, bursts of rows %.0f/s (%.2fx, %.2fx); "
+                    "store, one statement per event %.0f/s (%.2fx, %.2fx)\n",
+                    burst, reference, cached, rows, rows / reference, rows / cached, single, single / reference,
+                    single / cached);
         removeDatabase(file + QStringLiteral("-ref"));
     }
     return 0;

@@ -100,6 +100,12 @@ public:
         m_last = s;
         return s;
     }
+    // Binds the statement's values to `s` and runs it to its end. False with
+    // the engine's error.
+    bool exec(sqlite3_stmt *s, const SqlStatement &statement, QString *error);
+    // The same for the one-row event inserts `tasks[0..count)` run as one
+    // insert of `count` rows (`s` has their parameters, in order).
+    bool execRows(sqlite3_stmt *s, const DbTask *tasks, int count, QString *error);
     // Every statement is reset after its step: none is left in progress, so a
     // ROLLBACK or COMMIT never finds one.
     void finish() {}
@@ -110,6 +116,7 @@ public:
         m_statements.clear();
         m_lastText.clear();
         m_last = nullptr;
+        m_texts.clear();
     }
 
 private:
@@ -123,49 +130,84 @@ private:
         return *static_cast<sqlite3 *const *>(v.constData());
     }
 
+    void beginBinding();
+    int bind(sqlite3_stmt *s, int first, const QVariantList &values);
+    bool step(sqlite3_stmt *s, int rc, QString *error);
+    // A text value in the file's encoding. Events of one second share their
+    // date: it is converted once, not at every row.
+    const QByteArray &utf8(const QString &text);
+
     QHash<QString, sqlite3_stmt *> m_statements;
     QString m_lastText; // the text of m_last, shared with the statements of its shape
     sqlite3_stmt *m_last = nullptr;
+    // The texts bound to the statement being run, with their bytes; the newest
+    // is kept for the next statement.
+    struct Utf8Text
+    {
+        QString text;
+        QByteArray bytes;
+    };
+    QList<Utf8Text> m_texts;
 };
 
-namespace {
-
-// The events one insert stores: a statement of several rows binds four values a row.
-qint64 eventsIn(const SqlStatement &statement)
+const QByteArray &insertDatabaseThread::Prepared::utf8(const QString &text)
 {
-    return qMax<qint64>(1, statement.values.size() / 4);
+    if (!m_texts.isEmpty()) {
+        const Utf8Text &last = m_texts.constLast();
+        if (last.text.size() == text.size() && (last.text.constData() == text.constData() || last.text == text))
+            return last.bytes;
+    }
+    m_texts.append({text, text.toUtf8()});
+    return m_texts.constLast().bytes;
 }
 
-bool execOne(sqlite3_stmt *s, const SqlStatement &statement, QString *error)
+void insertDatabaseThread::Prepared::beginBinding()
+{
+    // The bytes bound stay in m_texts until the step is done.
+    if (m_texts.size() > 1)
+        m_texts.remove(0, m_texts.size() - 1);
+}
+
+// Binds `values` from parameter `first` (1-based) on; the engine's code.
+int insertDatabaseThread::Prepared::bind(sqlite3_stmt *s, int first, const QVariantList &values)
 {
     int rc = SQLITE_OK;
-    for (int i = 0; i < statement.values.size() && rc == SQLITE_OK; ++i) {
-        const QVariant &v = statement.values.at(i);
+    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
+        const QVariant &v = values.at(i);
+        const int at = first + i;
         switch (v.typeId()) {
         case QMetaType::Int:
-        case QMetaType::UInt:
+            rc = sqlite3_bind_int64(s, at, *static_cast<const int *>(v.constData()));
+            break;
         case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(s, at, *static_cast<const qlonglong *>(v.constData()));
+            break;
+        case QMetaType::UInt:
         case QMetaType::Long:
         case QMetaType::Short:
         case QMetaType::UShort:
-            rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());
+            rc = sqlite3_bind_int64(s, at, v.toLongLong());
             break;
         case QMetaType::QString: {
-            // The text lives in the statement's values until the step is done.
-            const QString &text = *static_cast<const QString *>(v.constData());
-            rc = sqlite3_bind_text16(s, i + 1, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+            const QByteArray &text = utf8(*static_cast<const QString *>(v.constData()));
+            rc = sqlite3_bind_text(s, at, text.constData(), int(text.size()), SQLITE_STATIC);
             break;
         }
         default:
             if (v.isNull()) {
-                rc = sqlite3_bind_null(s, i + 1);
+                rc = sqlite3_bind_null(s, at);
             } else {
                 const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(s, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(s, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             }
             break;
         }
     }
+    return rc;
+}
+
+bool insertDatabaseThread::Prepared::step(sqlite3_stmt *s, int rc, QString *error)
+{
     if (rc == SQLITE_OK)
         rc = sqlite3_step(s);
     const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
@@ -173,6 +215,29 @@ bool execOne(sqlite3_stmt *s, const SqlStatement &statement, QString *error)
         *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s)));
     sqlite3_reset(s);
     return ok;
+}
+
+bool insertDatabaseThread::Prepared::exec(sqlite3_stmt *s, const SqlStatement &statement, QString *error)
+{
+    beginBinding();
+    return step(s, bind(s, 1, statement.values), error);
+}
+
+bool insertDatabaseThread::Prepared::execRows(sqlite3_stmt *s, const DbTask *tasks, int count, QString *error)
+{
+    beginBinding();
+    int rc = SQLITE_OK;
+    for (int i = 0; i < count && rc == SQLITE_OK; ++i)
+        rc = bind(s, 1 + 4 * i, tasks[i].statement.values);
+    return step(s, rc, error);
+}
+
+namespace {
+
+// The events one insert stores: a statement of several rows binds four values a row.
+qint64 eventsIn(const SqlStatement &statement)
+{
+    return qMax<qint64>(1, statement.values.size() / 4);
 }
 
 } // namespace
@@ -309,6 +374,42 @@ void insertDatabaseThread::endIncidentIfQuiet()
     emit storingResumed(written, dropped);
 }
 
+// One-row event inserts queued one after the other are written as inserts of
+// several rows: the same rows in the same order, with the engine's work per
+// statement done once for each group. They are kept one by one as they came.
+int insertDatabaseThread::insertEvents(QSqlDatabase &db, Prepared &prepared, const QList<DbTask> &tasks)
+{
+    static const QString oneRow = eventRowsInsertText(1);
+    const auto isOneRow = [](const DbTask &task) {
+        return task.kind == DbTask::Statement && task.statement.values.size() == 4
+               && (task.statement.text.constData() == oneRow.constData() || task.statement.text == oneRow);
+    };
+    int rows = 0;
+    while (rows < 32 && rows < tasks.size() && isOneRow(tasks.at(rows)))
+        ++rows;
+    const int shape = rows >= 32 ? 32 : rows >= 8 ? 8 : 1;
+    if (shape == 1) {
+        insertEvent(db, prepared, tasks.constFirst().statement);
+        return 1;
+    }
+    if (m_failing) {
+        for (int i = 0; i < shape; ++i)
+            keep(tasks.at(i).statement, m_lastError);
+        return shape;
+    }
+    QString error;
+    sqlite3_stmt *q = db.isOpen() ? prepared.get(db, eventRowsInsertText(shape), &error) : nullptr;
+    const bool ok = q && prepared.execRows(q, tasks.constData(), shape, &error);
+    for (int i = 0; i < shape; ++i)
+        m_uncommitted.append(tasks.at(i).statement);
+    if (!ok) {
+        if (error.isEmpty())
+            error = db.lastError().text();
+        storingStopped(db, prepared, error);
+    }
+    return shape;
+}
+
 void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement)
 {
     if (m_failing) {
@@ -317,7 +418,7 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
     }
     QString error;
     sqlite3_stmt *q = db.isOpen() ? prepared.get(db, statement.text, &error) : nullptr;
-    if (q && execOne(q, statement, &error)) {
+    if (q && prepared.exec(q, statement, &error)) {
         m_uncommitted.append(statement);
         return;
     }
@@ -349,7 +450,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         size_t statements = 0;
         for (auto it = m_kept.cbegin(); ok && it != m_kept.cend() && events < partEvents; ++it, ++statements) {
             sqlite3_stmt *insert = prepared.get(db, it->text, &error);
-            ok = insert && execOne(insert, *it, &error);
+            ok = insert && prepared.exec(insert, *it, &error);
             events += eventsIn(*it);
         }
         prepared.finish();
@@ -415,9 +516,16 @@ void insertDatabaseThread::run()
         } else if (m_dirty && sinceChange.elapsed() >= commitLimitMs) {
             commitIfDirty(db, prepared); // a queue that never runs empty still commits every second
         }
-        DbTask task = batch.takeFirst();
         if (!db.isValid())
             db = QSqlDatabase::database(m_connection, false);
+        if (batch.constFirst().kind == DbTask::Statement) {
+            if (!m_dirty)
+                sinceChange.start();
+            m_dirty = true;
+            batch.remove(0, insertEvents(db, prepared, batch));
+            continue;
+        }
+        DbTask task = batch.takeFirst();
         if (task.kind == DbTask::Stop) {
             // One last try for what is kept, then the final commit.
             if (m_failing && db.isOpen())
@@ -456,10 +564,6 @@ void insertDatabaseThread::run()
             commitIfDirty(db, prepared);
             continue;
         }
-        if (!m_dirty)
-            sinceChange.start();
-        m_dirty = true;
-        insertEvent(db, prepared, task.statement);
     }
 }
 
@@ -586,6 +690,9 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
         // The checkpoints (the only writes that wait for the disk) run on a
         // connection of their own, so that commits never wait for them.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint=0;"));
+        // A second of events under full load fits the page cache: its pages are
+        // not spilled into the log before the commit and read back from there.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-%1;").arg(pageCacheKiB));
         QSqlQuery begin(db);
         if (!begin.exec(QStringLiteral("BEGIN;")))
             result.beginError = begin.lastError().text();

@@ -89,6 +89,9 @@ private:
     class Prepared;
     bool commitIfDirty(QSqlDatabase &db, Prepared &prepared);
     void insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement);
+    // Writes the statement that heads `tasks`, or the one-row event inserts
+    // that head it as one insert; the count of tasks done.
+    int insertEvents(QSqlDatabase &db, Prepared &prepared, const QList<DbTask> &tasks);
     void storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error);
     void keep(const SqlStatement &statement, const QString &error);
     bool retryKept(QSqlDatabase &db, Prepared &prepared);
@@ -141,6 +144,10 @@ public:
         QString error;
         QString beginError; // the driver's error when the long transaction could not begin
     };
+
+    // The page cache of the store's connection: a second of events at full
+    // speed is written at its commit, not spilled into the log before it.
+    static constexpr int pageCacheKiB = 65536;
 
     explicit EventStore(QObject *parent = nullptr);
     ~EventStore() override;

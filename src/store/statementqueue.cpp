@@ -20,11 +20,8 @@ QString eventRowsText(int count)
 // texts of the usual sizes are made once and shared by every statement.
 SqlStatement eventRowsInsert(const QList<EventRow> &rows, qsizetype first, int count)
 {
-    static const QString one = eventRowsText(1);
-    static const QString eight = eventRowsText(8);
-    static const QString thirtyTwo = eventRowsText(32);
     SqlStatement s;
-    s.text = count == 1 ? one : count == 8 ? eight : count == 32 ? thirtyTwo : eventRowsText(count);
+    s.text = eventRowsInsertText(count);
     s.values.reserve(count * 4);
     for (qsizetype i = first; i < first + count; ++i) {
         const EventRow &r = rows.at(i);
@@ -35,11 +32,18 @@ SqlStatement eventRowsInsert(const QList<EventRow> &rows, qsizetype first, int c
 
 } // namespace
 
+QString eventRowsInsertText(int rows)
+{
+    static const QString one = eventRowsText(1);
+    static const QString eight = eventRowsText(8);
+    static const QString thirtyTwo = eventRowsText(32);
+    return rows == 1 ? one : rows == 8 ? eight : rows == 32 ? thirtyTwo : eventRowsText(rows);
+}
+
 SqlStatement eventInsertStatement(qint64 id, const QString &date, int type, int channel)
 {
-    static const QString text = eventRowsText(1);
     SqlStatement s;
-    s.text = text;
+    s.text = eventRowsInsertText(1);
     s.values.reserve(4);
     s.values << id << date << type << channel;
     return s;
@@ -71,7 +75,7 @@ void StatementQueue::put(const SqlStatement &statement)
 void StatementQueue::putTask(DbTask task)
 {
     QMutexLocker lock(&m_mutex);
-    // The taker waits only while the list is empty: it is woken once per batch.
+    // The taker only waits on an empty queue: one wake-up when it fills is enough.
     const bool wasEmpty = m_list.isEmpty();
     m_list.append(std::move(task));
     if (wasEmpty)

@@ -21,6 +21,10 @@ struct SqlStatement
 };
 Q_DECLARE_METATYPE(SqlStatement)
 
+// The "logdata" insert text of `rows` rows; those of 1, 8 and 32 rows are made
+// once and shared by every statement of that shape.
+QString eventRowsInsertText(int rows);
+
 // The "logdata" insert of one event, as the event sink queues it.
 SqlStatement eventInsertStatement(qint64 id, const QString &date, int type, int channel);
 

@@ -52,6 +52,7 @@ private slots:
     void backupWhileWritingIsConsistent();
     void eventsReachTheFileWithoutCommitCall();
     void stopExecutesWhatIsQueued();
+    void queuedEventsKeepTheirOrderAndValues();
     void walStaysSmallUnderSustainedLoad();
 
 private:
@@ -648,6 +649,44 @@ void TestEventStore::stopExecutesWhatIsQueued()
         store.stop(); // twice is harmless
     }
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), max(channel) FROM logdata;")), QStringLiteral("5000|4999"));
+}
+
+// Events queued one by one are written in groups: every row keeps its place and
+// its values, across groups of every size, bursts, jobs and a date per row.
+void TestEventStore::queuedEventsKeepTheirOrderAndValues()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    QStringList expected;
+    {
+        EventStore store;
+        QCOMPARE(store.open(file).status, EventStore::Created);
+        int n = 0;
+        const auto postOne = [&](const QString &date) {
+            store.post(eventInsertStatement(n % 7, date, n % 89, n));
+            expected << QStringLiteral("%1|%2|%3|%4").arg(n % 7).arg(date).arg(n % 89).arg(n);
+            ++n;
+        };
+        const QString shared = QStringLiteral("2024-01-01T00:00:00");
+        for (int i = 0; i < 45; ++i) // a new text for every row
+            postOne(QStringLiteral("2024-02-%1T10:00:%2").arg(i % 28 + 1, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+        for (int i = 0; i < 40; ++i)
+            postOne(i % 3 ? shared : QStringLiteral("2024-03-01T00:00:0%1").arg(i % 10));
+        QList<EventRow> burst;
+        for (int i = 0; i < 11; ++i, ++n) {
+            burst.append(EventRow{n % 7, shared, n % 89, n});
+            expected << QStringLiteral("%1|%2|%3|%4").arg(n % 7).arg(shared).arg(n % 89).arg(n);
+        }
+        store.postEvents(burst);
+        for (int i = 0; i < 9; ++i)
+            postOne(shared);
+        store.runLater([](QSqlDatabase &) {});
+        for (int i = 0; i < 33; ++i)
+            postOne(shared);
+        store.stop();
+    }
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT id, date, type, channel FROM logdata ORDER BY number;")),
+             expected.join(QLatin1Char('\n')));
 }
 
 // The largest size of the write-ahead log while 1500 commits of 40 events each
