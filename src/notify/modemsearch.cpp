@@ -71,6 +71,7 @@ void ModemSearch::start(const QList<QextPortInfo> &modemPorts, const QList<QextP
 {
     m_all.clear();
     m_probed.clear();
+    m_queue.clear();
     m_preselectImei = preselectImei;
     for (const QextPortInfo &iface : modemPorts) {
         if (m_all.size() >= MaxModems)
@@ -103,8 +104,19 @@ void ModemSearch::start(const QList<QextPortInfo> &modemPorts, const QList<QextP
         QTimer::singleShot(0, this, &ModemSearch::finished);
         return;
     }
-    for (int i : std::as_const(toProbe))
-        probe(i);
+    // One port opened per turn of the event loop: opening a port may take a
+    // while (a driver, a lock file), and the window stays answering between them.
+    m_queue = toProbe;
+    QTimer::singleShot(0, this, &ModemSearch::probeNext);
+}
+
+void ModemSearch::probeNext()
+{
+    if (m_queue.isEmpty())
+        return;
+    probe(m_queue.takeFirst());
+    if (!m_queue.isEmpty())
+        QTimer::singleShot(0, this, &ModemSearch::probeNext);
 }
 
 void ModemSearch::probe(int index)

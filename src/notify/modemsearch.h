@@ -17,8 +17,9 @@ class QIODevice;
 // carries the vendor's voice tag is the audio port, the one with the status tag
 // the status port. Every modem with a status port is probed on its AT port at
 // 9600 baud: "ATE0", "AT+CNUM" (own number) and "ATI" ("Manufacturer:",
-// "Model:", "IMEI:"). The probes run side by side in the event loop; each reply
-// has its time-out, so a silent port costs one time-out and blocks nothing.
+// "Model:", "IMEI:"). The probes run side by side in the event loop, each port
+// opened in a turn of its own; each reply has its time-out, so a silent port
+// costs one time-out and blocks nothing.
 class ModemSearch : public QObject
 {
     Q_OBJECT
@@ -65,6 +66,7 @@ signals:
 private:
     struct Probe;
     void probe(int index);
+    void probeNext();
     void openPort(Probe *p);
     void step(Probe *p);
     void done(Probe *p);
@@ -76,5 +78,6 @@ private:
     QList<bool> m_probed;
     QString m_preselectImei;
     QList<Probe *> m_waiting; // probes whose port the station still uses
+    QList<int> m_queue;       // modems whose probe has not begun yet
     int m_pending = 0;
 };

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "forms/fittocontents.h"
 #include "notify/gsmmodem.h"
@@ -45,8 +46,9 @@ Notification::Notification(NotificationSettings &settings, QWidget *parent, Mode
     connect(m_search, &ModemSearch::finished, this, &Notification::fillModemList);
     ui->lineEdit_COM1->addItem(tr("Searching for modems..."));
     ui->lineEdit_COM1->setEnabled(false);
-    const QList<QextPortInfo> ports = QextSerialEnumerator::listSerialPorts();
-    m_search->start(QextSerialEnumerator::listModemPorts(ports), ports, m_preselectImei);
+    // The ports are listed and probed once the window has its turn back: the
+    // dialog shows first, the search follows in small steps.
+    QTimer::singleShot(0, this, &Notification::startSearch);
     loadWidgets();
     FitToContents::install(this);
 }
@@ -54,6 +56,12 @@ Notification::Notification(NotificationSettings &settings, QWidget *parent, Mode
 Notification::~Notification()
 {
     delete ui;
+}
+
+void Notification::startSearch()
+{
+    const QList<QextPortInfo> ports = QextSerialEnumerator::listSerialPorts();
+    m_search->start(QextSerialEnumerator::listModemPorts(ports), ports, m_preselectImei);
 }
 
 void Notification::fillModemList()

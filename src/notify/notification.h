@@ -19,7 +19,8 @@ class Notification : public QDialog
 {
     Q_OBJECT
 public:
-    // Builds the form, loads the record and starts the modem search. `release`
+    // Builds the form and loads the record; the modem search starts in the
+    // next turn of the event loop (`searchFinished` tells its end). `release`
     // is called when a modem's AT port does not open (the station may hold it).
     Notification(NotificationSettings &settings, QWidget *parent = nullptr,
                  ModemSearch::Release release = ModemSearch::Release(),
@@ -55,6 +56,7 @@ private slots:
     void onLineEditCOM1(const QString &text);
 
 private:
+    void startSearch();
     void loadWidgets();
     void fillModemList();
     struct MaskBoxes;

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -441,10 +442,13 @@ private slots:
                 [&xel] { return new XelForm(&xel); },
                 [&notifySettings] {
                     auto *dialog = new Notification(notifySettings);
+                    QSignalSpy searched(dialog, &Notification::searchFinished);
                     // A modem whose name takes 20 characters, found after the
-                    // dialog showed.
+                    // dialog showed (and after its search filled the list).
                     dialog->show();
                     QCoreApplication::processEvents();
+                    for (int i = 0; i < 100 && searched.isEmpty(); ++i)
+                        searched.wait(50);
                     auto *modems = dialog->findChild<QComboBox *>(QStringLiteral("lineEdit_COM1"));
                     modems->addItem(QStringLiteral("ACME Telecom GSM USB"));
                     modems->setCurrentIndex(modems->count() - 1);

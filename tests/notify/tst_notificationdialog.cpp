@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "notify/notification.h"
 #include "notify/qextserialenumerator.h"
@@ -71,6 +72,7 @@ private slots:
     void inputChecks();
     void saveConnectCancel();
     void modemListFromTheSearch();
+    void searchAfterTheDialogIsBuilt();
 
 private:
     NotificationSettings m_settings;
@@ -271,6 +273,52 @@ void TestNotificationDialog::modemListFromTheSearch()
     QCOMPARE(m_saved.atPortName, at.portName);
     QCOMPARE(m_saved.pcuiPortName, status.portName);
     QCOMPARE(m_saved.audioPortName, voice.portName);
+}
+
+void TestNotificationDialog::searchAfterTheDialogIsBuilt()
+{
+    // Ten modems whose ports do not open. Opening a port may take long (a lock
+    // file written to disk): the dialog is built without listing or opening
+    // any, and the search then opens one port per turn of the event loop.
+    QList<QextPortInfo> ports;
+    for (int i = 0; i < 10; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            QextPortInfo p;
+            p.portName = QStringLiteral("/nonexistent/modem%1-%2").arg(i).arg(k);
+            p.hardwareId = QStringLiteral("USB\\VID_12D1&PID_1001&MI_0%1").arg(k);
+            p.containerId = QStringLiteral("usb-%1").arg(i);
+            QextSerialEnumerator::parseIds(p);
+            ports.append(p);
+        }
+    }
+    int listed = 0;
+    QextSerialEnumerator::setSource([&listed, ports] {
+        ++listed;
+        return ports;
+    });
+    QObject context;
+    QStringList opened;
+    QList<bool> ownTurn;
+    bool turnPassed = true;
+    auto opener = [&](const QString &name, QObject *) -> QIODevice * {
+        opened.append(name);
+        ownTurn.append(turnPassed);
+        turnPassed = false;
+        QTimer::singleShot(0, &context, [&turnPassed] { turnPassed = true; });
+        return nullptr;
+    };
+    Notification d(m_settings, nullptr, ModemSearch::Release(), opener);
+    QCOMPARE(listed, 0);
+    QVERIFY(opened.isEmpty());
+    auto *list = child<QComboBox>(&d, "lineEdit_COM1");
+    QCOMPARE(list->currentText(), QStringLiteral("Searching for modems..."));
+    QSignalSpy done(&d, &Notification::searchFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+    QCOMPARE(listed, 1);
+    QCOMPARE(opened.size(), 10);
+    QCOMPARE(opened.first(), QStringLiteral("/nonexistent/modem0-0"));
+    QCOMPARE(ownTurn, QList<bool>(10, true));
+    QCOMPARE(list->count(), 10);
 }
 
 QTEST_MAIN(TestNotificationDialog)

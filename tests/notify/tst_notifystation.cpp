@@ -194,7 +194,8 @@ void TestNotifyStation::alarmWhileTheSearchHoldsThePortIsSent()
     searchFindsTheScriptedModem();
     NotificationCenter::of(m_window)->openDialog();
     QSignalSpy found(m_window->notificationDialog, &Notification::searchFinished);
-    QVERIFY(!gsm()->hasAtPort()); // lent to the search
+    // Lent to the search, which begins once the dialog has shown.
+    QTRY_VERIFY_WITH_TIMEOUT(!gsm()->hasAtPort(), 5000);
     GatewayDesc *south = addGateway(QStringLiteral("south"));
     loseConnection(south->form);
     QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
