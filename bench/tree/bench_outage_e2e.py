@@ -22,6 +22,8 @@ CPU per device flat from 200 to 5,000.
 It uses the station's fixed ports and port 161 on 127.10.0.0/16: run it under
 the shared lock, as root, with a built tree (loopprobe of bench/snmp):
     flock /tmp/doz-e2e.lock bench/tree/bench_outage_e2e.py --build build
+With --perf PREFIX each burst is recorded (perf record, DWARF call graphs) into PREFIX-<burst>-<N>.data;
+the window thread's samples are those of the station's process id (perf report --tid).
 """
 import os
 import sqlite3
@@ -123,11 +125,20 @@ def run(args, n, work):
             trace = os.path.join(work, "%s-%d.trace" % (name, n))
             probe = subprocess.Popen([probe_bin, window, "5", str(limit), trace], env=st.env(),
                                      stdout=subprocess.PIPE, text=True)
+            recorder = None
+            if args.perf:
+                # The station's threads while the burst lasts (its window thread has the process's id).
+                recorder = subprocess.Popen(["perf", "record", "-q", "--call-graph", "dwarf,16384", "-F", "250", "-p", str(proc.pid), "-o",
+                                             "%s-%s-%d.data" % (args.perf, name, n)],
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.3)
             if cause:
                 cause()
             first, last, count, samples = watch_rows(st, proc, type_, n, limit - 1)
             time.sleep(0.5)
+            if recorder:
+                recorder.send_signal(2)  # perf writes its data as it ends
+                recorder.wait(60)
             probe.terminate()  # it writes its trace as it ends
             out = probe.communicate(timeout=60)[0]
             if first is None:
@@ -156,6 +167,7 @@ def run(args, n, work):
 def main():
     ap = bs.arguments(__doc__, limit=120)
     ap.add_argument("--sizes", default="200,2000,5000")
+    ap.add_argument("--perf", help="record each burst with perf into PERF-<burst>-<N>.data")
     args = ap.parse_args()
     sizes = [max(10, min(5000, int(s))) for s in args.sizes.split(",")]
     args.limit = max(20, min(590, args.limit))

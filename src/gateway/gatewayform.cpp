@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QDebug>
@@ -524,8 +525,32 @@ void gatewayForm::queue(const GatewayRequest &request) { addRequest(request.oid,
 
 void gatewayForm::queue(const QList<GatewayRequest> &requests)
 {
-    for (const GatewayRequest &r : requests)
-        queue(r);
+    // The plan's batches are shared lists (GatewayRequests builds each once): a
+    // batch is encoded once, when it is first queued, and every later queueing
+    // copies the encoded identifiers. The list is kept with its encoding, so the
+    // key (its data) stays its own.
+    struct Encoded
+    {
+        QList<GatewayRequest> requests;
+        QList<SnmpOid> oids;
+    };
+    constexpr int MaxKept = 256;
+    thread_local QHash<const GatewayRequest *, Encoded> encoded;
+    if (requests.isEmpty())
+        return;
+    auto it = encoded.find(requests.constData());
+    if (it == encoded.end() || it->requests.size() != requests.size()) {
+        if (encoded.size() >= MaxKept)
+            encoded.clear();
+        Encoded made{requests, {}};
+        made.oids.reserve(requests.size());
+        for (const GatewayRequest &r : requests)
+            made.oids.append(SnmpOid(r.oid));
+        it = encoded.insert(requests.constData(), made);
+    }
+    const Encoded &batch = it.value();
+    for (qsizetype i = 0; i < batch.requests.size(); ++i)
+        addRequest(batch.oids.at(i), batch.requests.at(i).code);
 }
 
 void gatewayForm::requestE1States(bool converter) { queue(GatewayRequests::e1States(converter)); }

@@ -68,6 +68,11 @@ void BaseDevice::addRequest(SnmpOid *oid, int code)
     requestQueue.append(new RequestItem{oid, code});
 }
 
+void BaseDevice::addRequest(const SnmpOid &oid, int code)
+{
+    addRequest(new SnmpOid(oid), code);
+}
+
 void BaseDevice::addRequest(const QString &dotted, int code)
 {
     // The polling plans name about two thousand identifiers; anything beyond the

@@ -66,6 +66,8 @@ public:
     // Queues the identifier given as dotted text; each text is encoded once per
     // thread and its encoding reused for every later poll.
     void addRequest(const QString &dotted, int code);
+    // Queues a copy of an identifier already encoded.
+    void addRequest(const SnmpOid &oid, int code);
     void sendNextRequest();
     void cancelRequest();
     // Starts requestTimer for a wait of the form's own (not a GetRequest's): its

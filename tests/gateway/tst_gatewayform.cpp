@@ -588,6 +588,36 @@ void TestGatewayForm::startPollingSweeps()
     QCOMPARE(codes.first(), 43);
     QCOMPARE(codes.count(0), 512);
     QCOMPARE(codes.count(20), 16);
+    // Every form queues the batches' identifiers encoded once: each request
+    // still carries its own, also after a form with other streams and media
+    // cores queued its sweep, and a second sweep of the first form is the same.
+    Fixture other;
+    other.form->streamPresent[2] = false;
+    other.form->mediaCorePresent[1] = false;
+    other.form->startPolling();
+    f.form->startPolling();
+    const auto identifiers = [](const Fixture &fx) {
+        QStringList out;
+        for (const RequestItem *item : fx.form->requestQueue)
+            out << item->oid->toDotted();
+        return out;
+    };
+    const auto planned = [](const gatewayForm *form) {
+        QStringList out;
+        QList<GatewayRequest> plan;
+        plan << GatewayRequests::macAddress(false) << GatewayRequests::e1States(false)
+             << GatewayRequests::dChannelStates(false, form->streamPresent) << GatewayRequests::deviceParameters(false)
+             << GatewayRequests::tdmStates(false, form->streamPresent)
+             << GatewayRequests::sipStates(false, form->mediaCorePresent);
+        for (const GatewayRequest &r : plan)
+            out << SnmpOid(r.oid).toDotted();
+        return out;
+    };
+    const QStringList sweep = planned(f.form);
+    QCOMPARE(sweep.size(), 1030);
+    QCOMPARE(identifiers(f), sweep + sweep);
+    QCOMPARE(identifiers(other), planned(other.form));
+    QCOMPARE(other.form->requestQueue.size(), 1030 - 32 - 1 - 233);
 }
 
 void TestGatewayForm::lostAndRestored()
