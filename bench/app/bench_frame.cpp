@@ -11,8 +11,8 @@
 
 #include <cstdio>
 
-#include "app/eventtable.h"
-#include "app/filelog.h"
+#include "store/eventtable.h"
+#include "store/filelog.h"
 #include "app/schedule.h"
 
 int main(int argc, char *argv[])

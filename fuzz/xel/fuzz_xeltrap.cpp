@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "app/eventtable.h"
+#include "store/eventtable.h"
 #include "snmp/snmpmessage.h"
 #include "xel/xeltraps.h"
 #include "xelalarmbench.h"

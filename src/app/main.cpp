@@ -7,7 +7,7 @@
 #include <QSystemTrayIcon>
 #include <QTranslator>
 
-#include "app/filelog.h"
+#include "store/filelog.h"
 #include "app/mainwindow.h"
 #include "app/settingsstore.h"
 #include "app/stationtranslations.h"

@@ -17,12 +17,12 @@
 #include <QUrl>
 
 #include "app/about.h"
-#include "app/colortable.h"
-#include "app/eventtable.h"
-#include "app/filelog.h"
+#include "gateway/colortable.h"
+#include "store/eventtable.h"
+#include "store/filelog.h"
 #include "app/languagechange.h"
 #include "app/schedule.h"
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 #include "store/devicetab.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"

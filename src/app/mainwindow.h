@@ -14,7 +14,7 @@
 
 #include <functional>
 
-#include "app/messageboxes.h"
+#include "forms/messageboxes.h"
 #include "app/stationports.h"
 #include "notify/notificationsettings.h"
 #include "snmp/snmpclient.h"
@@ -23,6 +23,7 @@
 #include "store/eventstore.h"
 #include "store/loglistmodel.h"
 #include "store/statementqueue.h"
+#include "tree/noderegistry.h"
 
 class AcceptConfig;
 class About;
@@ -271,7 +272,6 @@ public:
     QAction *expandBranchAction = nullptr;
     QAction *webAction = nullptr;
     QMenu *treeContextMenu = nullptr;
-    int nodeIdCounter = 1;
     bool modemReady = false;
     bool mailIconOn = false;
     bool mailEnabled = false;
@@ -304,7 +304,10 @@ public:
     LanguageChange *languageDialog = nullptr;
     NotificationSettings notificationSettings;
     QList<GatewayDesc *> acceptConfigQueue;
-    QList<GatewayDesc *> nodeList;
+    // Every node and the next id; nodeList and nodeIdCounter name its parts.
+    NodeRegistry nodeRegistry;
+    QList<GatewayDesc *> &nodeList = nodeRegistry.nodes;
+    int &nodeIdCounter = nodeRegistry.nextId;
     LogListModel historyModel;
     LogListModel logModel;
     // The live-log lines and database rows of one burst of events (the event sink).

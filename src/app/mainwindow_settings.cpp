@@ -11,7 +11,7 @@
 
 #include "app/schedule.h"
 #include "app/secretstore.h"
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 #include "app/settingsstore.h"
 
 void MainWindow::loadSettings()

@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QColor>
 
-#include "app/colortable.h"
+#include "gateway/colortable.h"
 #include "app/schedule.h"
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
 #include "tree/gatewaydesc.h"

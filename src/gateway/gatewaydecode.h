@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "app/colortable.h"
+#include "gateway/colortable.h"
 
 // How a gateway's answers read: lamp colours (as 0xAARRGGBB), the failed
 // decisions, and the value texts of the "Device Parameters" page. Window-less, so

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 #include "gateway/gatewaydecode.h"
 #include "tree/gatewaydesc.h"
 

@@ -1,6 +1,6 @@
 #include "notify/alarmtexts.h"
 
-#include "app/controlchars.h"
+#include "notify/controlchars.h"
 #include "gateway/gatewaytraps.h"
 #include "xel/xelalarms.h"
 

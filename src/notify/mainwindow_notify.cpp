@@ -12,9 +12,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-#include "app/eventtable.h"
+#include "store/eventtable.h"
 #include "ui_mainwindow.h"
-#include "app/messageboxes.h"
+#include "forms/messageboxes.h"
 #include "notify/notificationcenter.h"
 #include "notify/smtp.h"
 #include "snmp/basedevice.h"

@@ -15,9 +15,9 @@
 #include <QTreeWidgetItem>
 #include <QtDebug>
 
-#include "app/eventtable.h"
-#include "app/filelog.h"
-#include "app/settingdialog.h"
+#include "store/eventtable.h"
+#include "store/filelog.h"
+#include "forms/settingdialog.h"
 #include "snmp/basedevice.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"

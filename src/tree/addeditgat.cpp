@@ -4,7 +4,7 @@
 #include <QRegularExpressionValidator>
 
 #include "tree/gatewaydesc.h"
-#include "app/messageboxes.h"
+#include "forms/messageboxes.h"
 #include "tree/nodeboxes.h"
 
 addEditGat::addEditGat(GatewayDesc *node, QWidget *parent) : QWidget(parent), desc(node)

@@ -1,7 +1,7 @@
 #include "tree/cl_addnode.h"
 
 #include "tree/gatewaydesc.h"
-#include "app/messageboxes.h"
+#include "forms/messageboxes.h"
 #include "tree/nodeboxes.h"
 
 cl_addNode::cl_addNode(const QString &name, QWidget *parent) : QDialog(parent)

@@ -13,8 +13,8 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 
-#include "app/messageboxes.h"
-#include "app/settingdialog.h"
+#include "forms/messageboxes.h"
+#include "forms/settingdialog.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
 #include "tree/addeditgat.h"
@@ -68,36 +68,16 @@ void fitNameColumn(QTreeWidget *tree)
 
 // ---- Lookups and names
 
-GatewayDesc *MainWindow::findNodeById(int id) const { return findNodeInList(nodeList, id); }
+GatewayDesc *MainWindow::findNodeById(int id) const { return nodeRegistry.findById(id); }
 
 GatewayDesc *MainWindow::findNodeInList(const QList<GatewayDesc *> &list, int id)
 {
-    for (GatewayDesc *node : list)
-        if (node->id == id)
-            return node;
-    return nullptr;
+    return NodeRegistry::findInList(list, id);
 }
 
-GatewayDesc *MainWindow::findNodeByItem(QTreeWidgetItem *item) const
-{
-    if (!item)
-        return nullptr;
-    // Newest first: placing a device asks for the one placed just before it.
-    for (auto it = nodeList.crbegin(); it != nodeList.crend(); ++it)
-        if ((*it)->treeItem == item)
-            return *it;
-    return nullptr;
-}
+GatewayDesc *MainWindow::findNodeByItem(QTreeWidgetItem *item) const { return nodeRegistry.findByItem(item); }
 
-bool MainWindow::isAddressUsed(const GatewayDesc *node) const
-{
-    if (!node)
-        return false;
-    for (const GatewayDesc *other : nodeList)
-        if (other->ipaddr == node->ipaddr)
-            return true;
-    return false;
-}
+bool MainWindow::isAddressUsed(const GatewayDesc *node) const { return nodeRegistry.isAddressUsed(node); }
 
 void MainWindow::listWizardCandidates(QList<CandidateItem *> &list) const
 {

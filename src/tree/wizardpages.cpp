@@ -11,10 +11,10 @@
 #include <QTreeWidget>
 
 #include "app/mainwindow.h"
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 #include "tree/addeditgat.h"
 #include "tree/gatewaydesc.h"
-#include "app/messageboxes.h"
+#include "forms/messageboxes.h"
 #include "tree/nodeboxes.h"
 #include "xel/xeldesc.h"
 

@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "xel/xeldesc.h"

@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
-#include "app/colortable.h"
-#include "app/messageboxes.h"
-#include "app/settingdialog.h"
+#include "gateway/colortable.h"
+#include "forms/messageboxes.h"
+#include "forms/settingdialog.h"
 #include "tree/gatewaydesc.h"
 #include "tree/nodeboxes.h"
 #include "xel/xelform_ui.h"

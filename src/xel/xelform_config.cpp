@@ -11,7 +11,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
-#include "app/messageboxes.h"
+#include "forms/messageboxes.h"
 #include "tree/gatewaydesc.h"
 #include "xel/xellinkframe.h"
 #include "xel/dialog_paramethernet.h"

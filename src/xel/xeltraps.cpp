@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "app/controlchars.h"
+#include "notify/controlchars.h"
 
 namespace XelTraps {
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/colortable.h"
+#include "gateway/colortable.h"
 
 using namespace ColorTable;
 

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QTranslator>
 
-#include "app/eventtable.h"
+#include "store/eventtable.h"
 
 // Translates every text of one context by putting "T:" in front.
 class MarkingTranslator : public QTranslator

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/filelog.h"
+#include "store/filelog.h"
 
 class tst_FileLog : public QObject
 {

@@ -19,7 +19,7 @@
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 #include "gateway/gatewayform.h"
 #include "modaldriver.h"
 #include "mount.h"

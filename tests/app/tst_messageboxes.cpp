@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/messageboxes.h"
+#include "forms/messageboxes.h"
 #include "modaldriver.h"
 
 class tst_MessageBoxes : public QObject

@@ -20,9 +20,9 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
-#include "app/calendarclean.h"
-#include "app/colortable.h"
-#include "app/settingdialog.h"
+#include "forms/calendarclean.h"
+#include "gateway/colortable.h"
+#include "forms/settingdialog.h"
 #include "modaldriver.h"
 
 static QStringList texts(std::initializer_list<const char *> list)

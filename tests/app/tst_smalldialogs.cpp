@@ -10,7 +10,7 @@
 #include <QTimeEdit>
 
 #include "app/about.h"
-#include "app/calendarclean.h"
+#include "forms/calendarclean.h"
 #include "app/languagechange.h"
 
 // The about box, the language dialog and the clean-up date dialog.

@@ -37,10 +37,10 @@
 #include <memory>
 
 #include "app/about.h"
-#include "app/calendarclean.h"
+#include "forms/calendarclean.h"
 #include "app/languagechange.h"
 #include "app/mainwindow.h"
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 #include "app/stationtranslations.h"
 #include "gateway/gatewayform.h"
 #include "notify/notification.h"

@@ -12,8 +12,8 @@
 
 #include "app/about.h"
 #include "app/languagechange.h"
-#include "app/settingdialog.h"
-#include "app/eventtable.h"
+#include "forms/settingdialog.h"
+#include "store/eventtable.h"
 #include "app/stationtranslations.h"
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewayrequests.h"

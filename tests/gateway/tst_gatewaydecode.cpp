@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "app/colortable.h"
+#include "gateway/colortable.h"
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewaytraps.h"
 

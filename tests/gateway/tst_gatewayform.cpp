@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "app/colortable.h"
-#include "app/settingdialog.h"
+#include "gateway/colortable.h"
+#include "forms/settingdialog.h"
 #include "gateway/gatewayform.h"
 #include "gateway/indicator.h"
 #include "tree/gatewaydesc.h"

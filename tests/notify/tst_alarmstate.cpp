@@ -14,7 +14,7 @@
 #include <QTreeWidget>
 
 #include "app/mainwindow.h"
-#include "app/messageboxes.h"
+#include "forms/messageboxes.h"
 #include "stationtesthelpers.h"
 #include "snmp/basedevice.h"
 #include "tree/gatewaydesc.h"

@@ -7,7 +7,7 @@
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 #include "peerprocess.h"
 #include "snmp/basedevice.h"
 #include "store/eventstore.h"

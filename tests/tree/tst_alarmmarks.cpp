@@ -12,7 +12,7 @@
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
-#include "app/messageboxes.h"
+#include "forms/messageboxes.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/nodechain.h"

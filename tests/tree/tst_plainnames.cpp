@@ -11,7 +11,7 @@
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
-#include "app/messageboxes.h"
+#include "forms/messageboxes.h"
 #include "gateway/gatewayform.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"

@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QUdpSocket>
 
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 #include "notify/alarmtexts.h"
 #include "snmp/snmpclient.h"
 #include "tree/gatewaydesc.h"

@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 #include "stationtesthelpers.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"

@@ -1,4 +1,4 @@
-#include "app/controlchars.h"
+#include "notify/controlchars.h"
 
 bool isControlChar(QChar c)
 {

@@ -1,4 +1,4 @@
-#include "app/colortable.h"
+#include "gateway/colortable.h"
 
 namespace ColorTable {
 

@@ -1,4 +1,4 @@
-#include "app/filelog.h"
+#include "store/filelog.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/eventtable.h"
+#include "store/eventtable.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "app/messageboxes.h"
+#include "forms/messageboxes.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

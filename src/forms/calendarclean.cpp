@@ -1,4 +1,4 @@
-#include "app/calendarclean.h"
+#include "forms/calendarclean.h"
 
 #include <QCalendarWidget>
 #include <QFontMetrics>

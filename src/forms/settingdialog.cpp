@@ -1,4 +1,4 @@
-#include "app/settingdialog.h"
+#include "forms/settingdialog.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QSettings>
 
-#include "app/calendarclean.h"
-#include "app/messageboxes.h"
+#include "forms/calendarclean.h"
+#include "forms/messageboxes.h"
 #include "forms/fittocontents.h"
 #include "ui_settingdialog.h"
 
