@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "snmp/diagnosticthrottle.h"
-#include "snmp/snmpclient.h"
+#include "snmp/snmpdatagram.h"
 
 // Room for the datagrams of one recvmmsg call, each slot as large as the largest
 // datagram (virtual memory only: the pages a datagram does not reach stay
