@@ -45,7 +45,7 @@ int main(int argc, char **argv)
     auto *w = new MainWindow(nullptr, ports);
     const qint64 built = t.elapsed();
     std::printf("main window built with %lld nodes from %s in %lld ms\n", qint64(w->nodeList.size()), qPrintable(file), built);
-    w->stopDatabaseWriter();
+    w->storeController->stopDatabaseWriter();
     delete w;
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "store/filelog.h"
 #include "app/languagechange.h"
 #include "app/schedule.h"
+#include "app/startupload.h"
 #include "forms/settingdialog.h"
 #include "store/devicetab.h"
 #include "tree/gatewaydesc.h"
@@ -86,10 +87,10 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     connect(&snmpClient, &SnmpClient::trap, this, &MainWindow::trap);
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
-    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { eventBatch.begin(); });
+    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { storeController->eventBatch.begin(); });
     // The routes found in a turn never outlive it.
     connect(&snmpClient, &SnmpClient::deliveryEnds, this, [this] {
-        eventBatch.end();
+        storeController->eventBatch.end();
         trapRoutes.clear();
     });
     connect(this, &MainWindow::nodeRemoving, this, [this](GatewayDesc *desc) {
@@ -97,7 +98,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
         if (m_passCurrent == desc)
             m_passCurrent = nullptr;
     });
-    logModel.setMaxRows(LogListModel::LiveLogRows);
     ui->treeWidget->setMainWindow(this);
     deviceTab = nullptr;
     createTrayIcon();
@@ -110,10 +110,15 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     connect(settingDialog, &SettingDialog::sgnDesrDatabase, this, &MainWindow::sltDesrDatabase);
     settingDialog->setWindowFlags(settingDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
+    StoreController::Hooks storeHooks;
+    storeHooks.devicePath = [this](GatewayDesc *node) { return devicePath(node); };
+    storeController = std::make_unique<StoreController>(nodeRegistry, eventText, eventLevel, settingDialog,
+                                                         std::move(storeHooks));
+
     m_startTime = now;
     loadSettings();
 
-    cleanCountdown = Schedule::secondsToMidnight(now);
+    storeController->cleanCountdown = Schedule::secondsToMidnight(now);
     lostCheckCountdown = 20;
     tickFlags = 0;
     lostStreak = 0;
@@ -126,8 +131,16 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
 
     // Opens the database (its thread starts with it), builds the tree and the
     // device forms and begins the long transaction.
-    xelConfigLoad();
-    commitCountdown = 600;
+    StartupLoad::Hooks loadHooks;
+    loadHooks.addFuncNode = [this](GatewayDesc *desc) { addFuncNode(desc); };
+    loadHooks.addDev = [this](GatewayDesc *desc) { addDev(desc); };
+    loadHooks.createXelForm = [this](GatewayDesc *desc) { createXelForm(desc); };
+    loadHooks.addXelNode = [this](GatewayDesc *desc) { addXelNode(desc); };
+    loadHooks.setTreeItemStopState = [this](GatewayDesc *desc) { setTreeItemStopState(desc); };
+    loadHooks.setTreeItemBpssState = [this](GatewayDesc *desc) { setTreeItemBpssState(desc); };
+    StartupLoad(*storeController, nodeRegistry, objectTree(), currentItem, rootItem, std::move(loadHooks))
+        .xelConfigLoad();
+    storeController->commitCountdown = 600;
 
     deviceTab = ui->widget;
     connect(deviceTab, &DeviceTab::hist_request, this, &MainWindow::histRequest);
@@ -137,7 +150,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     for (GatewayDesc *node : std::as_const(nodeList))
         if (node->type != GatewayDesc::Object)
             deviceTab->addDeviceToCombo(node);
-    deviceTab->setLogModels(&historyModel, &logModel);
+    deviceTab->setLogModels(&storeController->historyModel, &storeController->logModel);
     QFont tabFont = deviceTab->font();
     if (settingDialog->fontSize > 0)
         tabFont.setPointSize(settingDialog->fontSize);
@@ -181,8 +194,8 @@ MainWindow::~MainWindow()
     acceptConfigDialog = nullptr;
     delete ui;
     ui = nullptr;
-    // The database thread is stopped and joined by `database` before its queue
-    // goes; the base window then destroys its children.
+    // The database thread is stopped and joined by the store's `database` before
+    // its queue goes; the base window then destroys its children.
 }
 
 void MainWindow::bindSnmpPorts()
@@ -207,8 +220,8 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
     }
     // Past start-up (the watchdog's re-creation) the events queued so far are
     // stored before the station ends.
-    if (database.isRunning())
-        stopDatabaseWriter();
+    if (storeController && storeController->database.isRunning())
+        storeController->stopDatabaseWriter();
     FileLog::endProcess(QStringLiteral("MainWindow SNMP ports %1 %2 cannot be bound")
                             .arg(m_ports.snmpRequest)
                             .arg(m_ports.snmpTrap));
@@ -524,6 +537,7 @@ bool MainWindow::exportHistory(const QString &fileName)
         return false;
     }
     bool written = true;
+    const LogListModel &historyModel = storeController->historyModel;
     for (int row = 0; written && row < historyModel.rowCount(); ++row) {
         const QModelIndex index = historyModel.index(row, 0);
         const QString line = historyModel.data(index, LogListModel::TimeRole).toString() + QLatin1Char('\t')

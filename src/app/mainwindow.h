@@ -13,16 +13,14 @@
 #include <QTcpServer>
 
 #include <functional>
+#include <memory>
 
 #include "forms/messageboxes.h"
 #include "app/stationports.h"
 #include "notify/notificationsettings.h"
 #include "snmp/snmpclient.h"
 #include "snmp/trapdesc.h"
-#include "store/eventbatch.h"
-#include "store/eventstore.h"
-#include "store/loglistmodel.h"
-#include "store/statementqueue.h"
+#include "store/storecontroller.h"
 #include "tree/noderegistry.h"
 
 class AcceptConfig;
@@ -45,7 +43,6 @@ class XelForm;
 class XelLinkServer;
 class cl_addNode;
 class editGat;
-class insertDatabaseThread;
 
 namespace Ui {
 class MainWindow;
@@ -53,7 +50,8 @@ class MainWindow;
 
 // The station's main window and the owner of its run-time state. Its slots are
 // implemented by the subsystem whose work they do: the frame in src/app, the tree
-// in src/tree/mainwindow_tree.cpp, the store in src/store/mainwindow_store.cpp,
+// in src/tree/mainwindow_tree.cpp, the store's slots in src/app/mainwindow_store.cpp
+// (the work is StoreController's),
 // events and notifications in src/notify/mainwindow_notify.cpp and the XEL-08 link
 // in src/xel/mainwindow_xel.cpp.
 class MainWindow : public QMainWindow
@@ -77,10 +75,6 @@ public:
     bool isAddressUsed(const GatewayDesc *node) const;
     void listWizardCandidates(QList<CandidateItem *> &list) const;
     QString devicePath(GatewayDesc *node) const;
-    // The text of one event of the node as the live log, the history list and its
-    // export show it: the table text with its placeholders filled from the node's
-    // loop, input and probe names.
-    QString eventLineText(const GatewayDesc *node, int code, int channel) const;
     QString uniquePointName(const QString &prefix) const;
     bool isNameInTree(const QString &name) const;
 
@@ -112,29 +106,6 @@ public:
     void forgetNode(GatewayDesc *desc);
     // Shows the synchronisation dialog of a XEL-08 node (mainwindow_xel.cpp).
     void openAcceptConfig(GatewayDesc *desc, QWidget *parent);
-
-    // Start-up load, commit and backups (store).
-    void xelConfigLoad();
-    void commitDatabase();
-    void backupDatabase();
-    // Stops the database thread after it has executed everything queued and
-    // commits ("COMMIT;"); called from full_quit before the event loop ends.
-    // False with the driver's error when the final commit failed.
-    bool stopDatabaseWriter(QString *error = nullptr);
-
-    // Node rows and XEL-08 settings rows (store).
-    void insertGatewayInDatabase(GatewayDesc *desc);
-    void updateDatabaseRename(GatewayDesc *desc);
-    void updateDatabaseConfig(GatewayDesc *desc);
-    void removeGatewayInDatabase(GatewayDesc *desc);
-    void readXELDatabase(GatewayDesc *desc, uint id);
-    quint32 saveKDTtoDB(GatewayDesc *desc, quint32 hash);
-    // The midnight clean-up: deletes the events up to the cut-off on the
-    // database thread without waiting.
-    void clearHistoryBefore(const QDateTime &cutoff);
-    // One line "GENERAL MESSAGE - " + text in the live log at once (no database
-    // row): the store's, the modem's and the mail's reports to the operator.
-    void addGeneralMessage(const QString &text);
 
     // The all-devices-lost watchdog and tab blinking (notify).
     void checkConnections(int *flags);
@@ -244,7 +215,9 @@ public:
     QTreeWidgetItem *rootItem = nullptr;
     QSoundEffect *alarmSound = nullptr;
     DeviceTab *deviceTab = nullptr;
-    EventStore database; // the database thread and its connection
+    // The database, its thread, the live log and the history list; built once the
+    // settings dialog exists (its backup folders).
+    std::unique_ptr<StoreController> storeController;
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayIconMenu = nullptr;
     QAction *hideAction = nullptr;
@@ -254,17 +227,10 @@ public:
     cl_addNode *nodeDialog = nullptr;
     editGat *deviceDialog = nullptr;
     About *aboutBox = nullptr;
-    QDateTime lastBackupTime;
-    int cleanCountdown = 0;
-    int backupCountdown = 0;
     int lostCheckCountdown = 20;
-    int commitCountdown = 600;
-    bool backupDayDue = false;
     int tickFlags = 0;
     int lostStreak = 0;
     SnmpClient snmpClient;
-    StatementQueue &insertQueue = database.queue();
-    insertDatabaseThread *writerThread = nullptr; // owned by database
     QAction *addDeviceAction = nullptr;
     QAction *addObjectAction = nullptr;
     QAction *editAction = nullptr;
@@ -308,10 +274,6 @@ public:
     NodeRegistry nodeRegistry;
     QList<GatewayDesc *> &nodeList = nodeRegistry.nodes;
     int &nodeIdCounter = nodeRegistry.nextId;
-    LogListModel historyModel;
-    LogListModel logModel;
-    // The live-log lines and database rows of one burst of events (the event sink).
-    EventBatch eventBatch{&logModel, &database};
     // Trap routing within one burst: the node found for each source address.
     QHash<quint32, GatewayDesc *> trapRoutes;
     // The events and alarm changes of one turn of the event loop (an outage's

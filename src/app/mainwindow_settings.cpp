@@ -30,11 +30,12 @@ void MainWindow::loadSettings()
     notificationSettings.enableEmail = mailEnabled;
     loadSecrets(settings);
 
-    lastBackupTime = SettingsStore::readLastBackup(settings);
-    if (lastBackupTime.isNull())
-        lastBackupTime = m_startTime.addDays(-1);
-    backupCountdown = Schedule::initialBackupCountdown(m_startTime, lastBackupTime, settingDialog->modeCopy,
-                                                       settingDialog->timeMakeCopy);
+    StoreController &store = *storeController;
+    store.lastBackupTime = SettingsStore::readLastBackup(settings);
+    if (store.lastBackupTime.isNull())
+        store.lastBackupTime = m_startTime.addDays(-1);
+    store.backupCountdown = Schedule::initialBackupCountdown(m_startTime, store.lastBackupTime,
+                                                             settingDialog->modeCopy, settingDialog->timeMakeCopy);
 
     const QStringList dirs =
         SettingsStore::readBackupDirs(settings, QDir::toNativeSeparators(QDir::currentPath()));
@@ -64,7 +65,7 @@ void MainWindow::full_quit()
         return;
     // Events that wait for the database (a full disk) are lost with the quit:
     // the question says how many.
-    const qint64 waiting = database.keptEvents();
+    const qint64 waiting = storeController->database.keptEvents();
     const QString note = waiting > 0
         ? tr("%1 events wait to be stored in the database; they will be lost if the station quits now.")
               .arg(waiting)
@@ -77,7 +78,7 @@ void MainWindow::full_quit()
     // waiting events, then "COMMIT;"; what could not be stored is reported in
     // a box and the log, and the quit goes on.
     QString error;
-    if (!stopDatabaseWriter(&error)) {
+    if (!storeController->stopDatabaseWriter(&error)) {
         const QString message = tr("Error work with the database") + QStringLiteral("\r\n") + error;
         qCritical() << "full_quit" << message;
         QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);

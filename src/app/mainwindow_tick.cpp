@@ -39,24 +39,25 @@ void MainWindow::timerEvent(QTimerEvent *)
 
     const QDateTime now = currentTime();
 
-    if (Schedule::countDown(cleanCountdown)) {
-        cleanCountdown = Schedule::secondsToMidnight(now);
+    StoreController &store = *storeController;
+    if (Schedule::countDown(store.cleanCountdown)) {
+        store.cleanCountdown = Schedule::secondsToMidnight(now);
         if (settingDialog->makeClean)
-            clearHistoryBefore(Schedule::cleanCutoff(now, settingDialog->modeClean));
+            store.clearHistoryBefore(Schedule::cleanCutoff(now, settingDialog->modeClean));
     }
 
-    if (settingDialog->makeCopy && Schedule::countDown(backupCountdown)) {
+    if (settingDialog->makeCopy && Schedule::countDown(store.backupCountdown)) {
         const Schedule::BackupStep step =
-            Schedule::backupDue(now, settingDialog->modeCopy, settingDialog->storeWeek, lastBackupTime);
-        backupDayDue = step.dayDue;
-        backupCountdown = step.nextCountdown;
+            Schedule::backupDue(now, settingDialog->modeCopy, settingDialog->storeWeek, store.lastBackupTime);
+        store.backupDayDue = step.dayDue;
+        store.backupCountdown = step.nextCountdown;
         if (step.makeCopy)
-            backupDatabase();
+            store.backupDatabase();
     }
 
-    if (Schedule::countDown(commitCountdown)) {
-        commitCountdown = 600;
-        commitDatabase();
+    if (Schedule::countDown(store.commitCountdown)) {
+        store.commitCountdown = 600;
+        store.commitDatabase();
     }
 
     if (Schedule::countDown(lostCheckCountdown)) {
@@ -84,6 +85,6 @@ void MainWindow::sltGlbSttChng()
         deviceTab->setFont(font);
     }
     if (settingDialog->makeCopy)
-        backupCountdown = Schedule::acceptedBackupCountdown(currentTime(), settingDialog->timeMakeCopy,
-                                                            settingDialog->daysToMonthlyCopy);
+        storeController->backupCountdown = Schedule::acceptedBackupCountdown(
+            currentTime(), settingDialog->timeMakeCopy, settingDialog->daysToMonthlyCopy);
 }

@@ -83,7 +83,7 @@ void MainWindow::openEventPass()
     if (m_passOpen)
         return;
     m_passOpen = true;
-    eventBatch.begin();
+    storeController->eventBatch.begin();
     if (MTreeWidget *tree = objectTree())
         tree->holdUpdates();
     // Queued: runs once the event loop has handed out everything that was due
@@ -108,7 +108,7 @@ void MainWindow::closeEventPass()
         currentItem = current->treeItem;
         updateRemoveAction();
     }
-    eventBatch.end();
+    storeController->eventBatch.end();
 }
 
 void MainWindow::xelEvent(GatewayDesc *node)
@@ -118,17 +118,17 @@ void MainWindow::xelEvent(GatewayDesc *node)
     openEventPass();
     const DeviceEvent &ev = node->form->event;
     auto *entry = new LogEntry;
-    entry->time = eventBatch.logTime(ev.time);
+    entry->time = storeController->eventBatch.logTime(ev.time);
     entry->source = devicePath(node);
-    entry->text = eventLineText(node, ev.code, ev.channel);
+    entry->text = storeController->eventLineText(node, ev.code, ev.channel);
     entry->level = eventLevel.value(ev.code, 0);
     // Within a burst of traps and answers the line and the row wait for the end
     // of the burst; otherwise they go on at once.
     if (ev.code != 76) {
-        const EventRow row{node->id, eventBatch.storeTime(ev.time), ev.code, ev.channel};
-        eventBatch.add(entry, &row);
+        const EventRow row{node->id, storeController->eventBatch.storeTime(ev.time), ev.code, ev.channel};
+        storeController->eventBatch.add(entry, &row);
     } else {
-        eventBatch.add(entry, nullptr);
+        storeController->eventBatch.add(entry, nullptr);
     }
 }
 
@@ -270,7 +270,7 @@ void MainWindow::sltStopCommun()
     form->event.channel = 0xffff;
     auto finish = [this](GatewayDesc *n) {
         setTabStateIcon(this, n);
-        updateDatabaseRename(n);
+        storeController->updateDatabaseRename(n);
     };
     if (!node->stopComm) {
         setRowIcon(node, form->alarmFlags() == 0 ? deviceNormalIcon : deviceAlarmIcon);
@@ -318,7 +318,7 @@ void MainWindow::trap(TrapDesc t)
     // clears what was found).
     bool isV4 = false;
     const quint32 v4 = t.source.toIPv4Address(&isV4);
-    const bool remember = isV4 && eventBatch.inBurst();
+    const bool remember = isV4 && storeController->eventBatch.inBurst();
     GatewayDesc *found = nullptr;
     const auto known = remember ? trapRoutes.constFind(v4) : trapRoutes.constEnd();
     if (known != trapRoutes.constEnd()) {
@@ -382,5 +382,5 @@ void MainWindow::changeSettMod()
 void MainWindow::mailSent(const QString &result)
 {
     if (result == Smtp::sentText())
-        addGeneralMessage(QStringLiteral("Email sent!"));
+        storeController->addGeneralMessage(QStringLiteral("Email sent!"));
 }

@@ -28,8 +28,8 @@ NotificationCenter::NotificationCenter(MainWindow *window) : QObject(window), m_
         m_window->notificationSettings.connectRequested = false;
         emit m_window->closeFlg_connect();
     });
-    connect(m_modem, &GsmModem::generalMessage, window, &MainWindow::addGeneralMessage);
-    connect(m_mail, &MailDispatcher::generalMessage, window, &MainWindow::addGeneralMessage);
+    connect(m_modem, &GsmModem::generalMessage, window->storeController.get(), &StoreController::addGeneralMessage);
+    connect(m_mail, &MailDispatcher::generalMessage, window->storeController.get(), &StoreController::addGeneralMessage);
     connect(m_mail, &MailDispatcher::mailStatus, window, &MainWindow::mailSent);
 
     // A mail server with a certificate of the operator's own authority: the

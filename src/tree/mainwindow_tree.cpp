@@ -432,7 +432,7 @@ void MainWindow::removeNodeTree(GatewayDesc *desc)
         } else {
             forgetNode(node);
         }
-        removeGatewayInDatabase(node);
+        storeController->removeGatewayInDatabase(node);
         freeRecord(node);
         if (item) {
             if (tree)
@@ -492,7 +492,7 @@ void MainWindow::removeDevice()
         tree->setCurrentItem(currentItem);
     }
     updateRemoveAction();
-    removeGatewayInDatabase(node);
+    storeController->removeGatewayInDatabase(node);
     freeRecord(node);
 }
 
@@ -546,7 +546,7 @@ bool MainWindow::moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
             node->treeItem->setIcon(0, objectAlarmIcon);
         addAlarmsToParents(dest, node->alarmCount);
     }
-    updateDatabaseConfig(node);
+    storeController->updateDatabaseConfig(node);
     return true;
 }
 
@@ -632,7 +632,7 @@ void MainWindow::addFuncSlotNode(GatewayDesc *desc)
     addFuncNode(desc);
     desc->id = nodeIdCounter++;
     nodeList.append(desc);
-    insertGatewayInDatabase(desc);
+    storeController->insertGatewayInDatabase(desc);
 }
 
 void MainWindow::addDevice()
@@ -693,7 +693,7 @@ void MainWindow::addObjectSlot(GatewayDesc *desc)
     case 1:
         desc->id = nodeIdCounter++;
         addDev(desc);
-        insertGatewayInDatabase(desc);
+        storeController->insertGatewayInDatabase(desc);
         break;
     case 2:
         desc->id = nodeIdCounter++;
@@ -715,7 +715,7 @@ void MainWindow::addObjectSlot(GatewayDesc *desc)
         desc->form = form;
         if (settingDialog)
             form->applySettings(settingDialog);
-        readXELDatabase(desc, uint(source->id));
+        storeController->readXELDatabase(desc, uint(source->id));
         form->setSnmpClient(&snmpClient);
         connectXelForm(form);
         form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
@@ -731,7 +731,7 @@ void MainWindow::addObjectSlot(GatewayDesc *desc)
         insertNodeItem(desc);
         showPlaced(this);
         nodeList.append(desc);
-        insertGatewayInDatabase(desc);
+        storeController->insertGatewayInDatabase(desc);
         if (form) {
             form->showIpAddress();
             form->downloadXelSettings();
@@ -825,12 +825,12 @@ void MainWindow::slotSaveXEL(GatewayDesc *desc)
         }
     }
     if (known) {
-        updateDatabaseRename(desc);
+        storeController->updateDatabaseRename(desc);
     } else {
         insertNodeItem(desc);
         showPlaced(this);
         nodeList.append(desc);
-        insertGatewayInDatabase(desc);
+        storeController->insertGatewayInDatabase(desc);
     }
     if (desc->treeItem)
         setTreeItemBpssState(desc);
@@ -892,7 +892,7 @@ void MainWindow::editNode(GatewayDesc *desc)
     }
     if (MTreeWidget *tree = objectTree())
         fitNameColumn(tree);
-    updateDatabaseRename(desc);
+    storeController->updateDatabaseRename(desc);
 }
 
 void MainWindow::respItemClick(QTreeWidgetItem *item)

@@ -122,7 +122,7 @@ void MainWindow::newFormReceive(XelForm *form)
             qWarning().noquote() << "newFormReceive" << xelLinkNodeLimit
                                  << "new XEL-08 nodes made by the link in this run; further new identities are refused,"
                                  << "the first from" << (link ? link->peerText() : QString());
-            addGeneralMessage(tr("XEL-08 link: %1 new devices stored since the start; further new devices are refused")
+            storeController->addGeneralMessage(tr("XEL-08 link: %1 new devices stored since the start; further new devices are refused")
                                   .arg(xelLinkNodeLimit));
         }
         if (XelLink *link = form->takeTcpLink())
@@ -153,7 +153,7 @@ void MainWindow::newFormReceive(XelForm *form)
     if (deleteAction)
         deleteAction->setEnabled(true);
     nodeList.append(node);
-    insertGatewayInDatabase(node);
+    storeController->insertGatewayInDatabase(node);
     form->hideStatSettingsTabs();
     form->showIpAddress();
     form->downloadXelSettings();

@@ -112,7 +112,7 @@ void TestStoreWindow::newFileGetsTheRoot()
         QCOMPARE(w->rootItem->text(0), QStringLiteral("Objects"));
         QVERIFY(w->rootItem->font(0).bold());
         QCOMPARE(w->rootItem->flags(), Qt::ItemFlags(0x2d));
-        w->stopDatabaseWriter();
+        w->storeController->stopDatabaseWriter();
     }
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT id, name, parent FROM initdata;")), QStringLiteral("0|Objects|0"));
     QCOMPARE(unixMode(file()), 0600);
@@ -173,7 +173,7 @@ void TestStoreWindow::loadsTheStoredTree()
     const quint32 expected = ConfigHash::withProbes(ConfigHash::ofRow(QStringLiteral("Xel"), sampleRow()),
                                                     {{QStringLiteral("KDT_1"), -10, 40}, {QStringLiteral("KDT_2"), 0, 30}});
     QCOMPARE(xel->xelDesc->configHash, expected);
-    w->stopDatabaseWriter();
+    w->storeController->stopDatabaseWriter();
 }
 
 // Below one object the loaded tree lists its objects first, then its devices in
@@ -216,7 +216,7 @@ void TestStoreWindow::loadKeepsObjectsBeforeDevices()
     const QStringList inner = {QStringLiteral("o11"), QStringLiteral("d10"), QStringLiteral("d12")};
     QCOMPARE(itemNames(w->findNodeById(9)->treeItem), inner);
     QCOMPARE(chainNames(w->findNodeById(9)), inner);
-    w->stopDatabaseWriter();
+    w->storeController->stopDatabaseWriter();
 }
 
 void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
@@ -238,7 +238,7 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     QVERIFY(form);
     form->kdtPresent = true;
     form->ctsSensors << new CtsSensor{QStringLiteral("KDT_1"), 0, -15, 55, 0, false};
-    w->insertGatewayInDatabase(node);
+    w->storeController->insertGatewayInDatabase(node);
     const quint32 written = node->xelDesc->configHash;
     QVERIFY(written != 0);
 
@@ -249,7 +249,7 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     copy->id = node->id;
     copy->xelDesc = new XelDesc;
     w->createXelForm(copy);
-    w->readXELDatabase(copy, uint(node->id));
+    w->storeController->readXELDatabase(copy, uint(node->id));
     QCOMPARE(copy->xelDesc->configHash, written);
     QCOMPARE(copy->xelDesc->stubName4, QStringLiteral("fourth"));
     QCOMPARE(copy->xelDesc->smtpPass, QStringLiteral("pa'ss"));
@@ -259,8 +259,8 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     // An update without probes leaves kdt and tKdtNumber at 0.
     form->kdtPresent = false;
     node->name = QStringLiteral("Renamed");
-    w->updateDatabaseRename(node);
-    w->stopDatabaseWriter();
+    w->storeController->updateDatabaseRename(node);
+    w->storeController->stopDatabaseWriter();
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT name FROM initdata WHERE id = %1;").arg(node->id)),
              QStringLiteral("Renamed"));
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT kdt, tKdtNumber, flUseSNMP FROM xeldata WHERE id = %1;").arg(node->id)),
@@ -312,7 +312,7 @@ void TestStoreWindow::storedAddressThatCannotBeReadCountsLost()
         QCOMPARE(node->form->lost, address.isEmpty()); // what the watchdog counts
         QCOMPARE(node->alarmCount, address.isEmpty() ? 1 : 0);
     }
-    w->stopDatabaseWriter();
+    w->storeController->stopDatabaseWriter();
 }
 
 // One event reads the same in the live log, in the history list and in the
@@ -351,7 +351,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         {83, 65535, " - Trap: coldStart ", 1},
         {89, 1, "", 0},                                             // outside the table
     };
-    const int liveBefore = w->logModel.rowCount();
+    const int liveBefore = w->storeController->logModel.rowCount();
     const QDateTime when(QDate(2024, 3, 5), QTime(10, 0));
     for (const E &e : events) {
         node->form->event.time = when;
@@ -360,12 +360,12 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         w->xelEvent(node);
     }
     w->closeEventPass(); // the turn's events go on together
-    w->insertQueue.put(eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), 6, 65535)); // no such node
+    w->storeController->insertQueue.put(eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), 6, 65535)); // no such node
     w->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
                                        QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), 1, {}, 3, false));
     const int count = int(std::size(events));
-    QCOMPARE(w->logModel.rowCount(), liveBefore + count);
-    QCOMPARE(w->historyModel.rowCount(), count);
+    QCOMPARE(w->storeController->logModel.rowCount(), liveBefore + count);
+    QCOMPARE(w->storeController->historyModel.rowCount(), count);
 
     const QString exported = m_dir->filePath(QStringLiteral("History.txt"));
     QVERIFY(w->exportHistory(exported));
@@ -376,8 +376,8 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
 
     for (int i = 0; i < count; ++i) {
         const QString expected = QString::fromUtf8(events[i].text);
-        const QModelIndex live = w->logModel.index(liveBefore + i);
-        const QModelIndex history = w->historyModel.index(i);
+        const QModelIndex live = w->storeController->logModel.index(liveBefore + i);
+        const QModelIndex history = w->storeController->historyModel.index(i);
         QCOMPARE(live.data(LogListModel::TextRole).toString(), expected);
         QCOMPARE(history.data(LogListModel::TextRole).toString(), expected);
         QCOMPARE(history.data(LogListModel::LevelRole).toInt(), events[i].level);
@@ -387,7 +387,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         QCOMPARE(lines.at(i), QStringLiteral("<05.03.2024 10:00:00> \t") + w->devicePath(node) + QLatin1Char('\t')
                                   + expected);
     }
-    w->stopDatabaseWriter();
+    w->storeController->stopDatabaseWriter();
 }
 
 void TestStoreWindow::removingANodeTakesItsRows()
@@ -397,11 +397,11 @@ void TestStoreWindow::removingANodeTakesItsRows()
     gw.name = QStringLiteral("gw");
     gw.type = GatewayDesc::Gateway;
     gw.id = 4;
-    w->insertGatewayInDatabase(&gw);
-    w->insertQueue.put(eventInsertStatement(4, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
-    w->insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
-    w->removeGatewayInDatabase(&gw);
-    w->stopDatabaseWriter();
+    w->storeController->insertGatewayInDatabase(&gw);
+    w->storeController->insertQueue.put(eventInsertStatement(4, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
+    w->storeController->insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
+    w->storeController->removeGatewayInDatabase(&gw);
+    w->storeController->stopDatabaseWriter();
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT count(*) FROM initdata WHERE id = 4;")), QStringLiteral("0"));
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT group_concat(id) FROM logdata;")), QStringLiteral("0"));
 }
@@ -415,10 +415,10 @@ void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
     w->settingDialog->addBackupDir(a);
     w->settingDialog->addBackupDir(b);
     w->settingDialog->removeCopy = true;
-    w->lastBackupTime = QDateTime::currentDateTime().addDays(-1);
+    w->storeController->lastBackupTime = QDateTime::currentDateTime().addDays(-1);
     const QDateTime soon = QDateTime::currentDateTime();
     for (const QString &folder : {a, b}) {
-        QFile old(StoreMaintenance::backupFileName(folder, w->lastBackupTime));
+        QFile old(StoreMaintenance::backupFileName(folder, w->storeController->lastBackupTime));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("previous copy");
     }
@@ -428,21 +428,21 @@ void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
         QFile taken(StoreMaintenance::backupFileName(b, soon.addSecs(s)));
         QVERIFY(taken.open(QIODevice::WriteOnly));
     }
-    const int logLines = w->logModel.rowCount();
-    const QDateTime previous = w->lastBackupTime;
-    w->backupDatabase();
-    w->database.run([](QSqlDatabase &) {}); // the copies are done after this
+    const int logLines = w->storeController->logModel.rowCount();
+    const QDateTime previous = w->storeController->lastBackupTime;
+    w->storeController->backupDatabase();
+    w->storeController->database.run([](QSqlDatabase &) {}); // the copies are done after this
     QCoreApplication::processEvents();
-    QVERIFY(w->lastBackupTime > previous);
-    const QString newCopy = StoreMaintenance::backupFileName(a, w->lastBackupTime);
+    QVERIFY(w->storeController->lastBackupTime > previous);
+    const QString newCopy = StoreMaintenance::backupFileName(a, w->storeController->lastBackupTime);
     QCOMPARE(sqliteShell(newCopy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
     QCOMPARE(sqliteShell(newCopy, QStringLiteral("SELECT name FROM initdata;")), QStringLiteral("Objects"));
     QCOMPARE(unixMode(newCopy), 0600);
     QVERIFY(!QFile::exists(StoreMaintenance::backupFileName(a, previous)));
     QVERIFY(QFile::exists(StoreMaintenance::backupFileName(b, previous)));
-    QCOMPARE(w->logModel.rowCount(), logLines + 1);
-    QVERIFY(w->logModel.index(logLines).data(LogListModel::TextRole).toString().contains(QStringLiteral("unable to copy file")));
-    w->stopDatabaseWriter();
+    QCOMPARE(w->storeController->logModel.rowCount(), logLines + 1);
+    QVERIFY(w->storeController->logModel.index(logLines).data(LogListModel::TextRole).toString().contains(QStringLiteral("unable to copy file")));
+    w->storeController->stopDatabaseWriter();
 }
 
 void TestStoreWindow::describedCopyGoesToEveryFolder()
@@ -455,10 +455,10 @@ void TestStoreWindow::describedCopyGoesToEveryFolder()
         folders << base.filePath(QLatin1String(name));
         w->settingDialog->addBackupDir(folders.last());
     }
-    const QDateTime before = w->lastBackupTime;
+    const QDateTime before = w->storeController->lastBackupTime;
     w->sltDesrDatabase(QString::fromUtf8("Before the upgrade\nпісля ремонту\r\nthird line"));
-    w->database.run([](QSqlDatabase &) {});
-    QCOMPARE(w->lastBackupTime, before); // a described copy is not the automatic one
+    w->storeController->database.run([](QSqlDatabase &) {});
+    QCOMPARE(w->storeController->lastBackupTime, before); // a described copy is not the automatic one
     for (const QString &folder : std::as_const(folders)) {
         const QStringList copies = QDir(folder).entryList({QStringLiteral("database_*.db3")}, QDir::Files);
         const QStringList texts = QDir(folder).entryList({QStringLiteral("database_descr_*.txt")}, QDir::Files);
@@ -472,7 +472,7 @@ void TestStoreWindow::describedCopyGoesToEveryFolder()
         // Lines end with CR LF, also where the text had one already.
         QCOMPARE(text.readAll(), QString::fromUtf8("Before the upgrade\r\nпісля ремонту\r\nthird line").toUtf8());
     }
-    w->stopDatabaseWriter();
+    w->storeController->stopDatabaseWriter();
 }
 
 QTEST_MAIN(TestStoreWindow)

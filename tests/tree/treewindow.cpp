@@ -222,7 +222,7 @@ QString TreeWindow::chain() const
 
 QString TreeWindow::storedRows() const
 {
-    m_window->commitDatabase();
+    m_window->storeController->commitDatabase();
     QStringList rows;
     const QString connection = QStringLiteral("treerows%1").arg(quintptr(this));
     {

@@ -60,7 +60,7 @@ private slots:
         MainWindow *w = t.w();
         for (GatewayDesc *node : std::as_const(w->nodeList))
             if (node->parent)
-                w->insertGatewayInDatabase(node);
+                w->storeController->insertGatewayInDatabase(node);
         const int counter = w->nodeIdCounter;
 
         // Cancel: nothing placed, no id used.
@@ -182,7 +182,7 @@ private slots:
         const QHostAddress taken(QStringLiteral("127.0.0.50"));
         t.node(QStringLiteral("G"))->ipaddr = taken;
         GatewayDesc *x = t.node(QStringLiteral("X"));
-        w->insertGatewayInDatabase(x);
+        w->storeController->insertGatewayInDatabase(x);
         auto *form = qobject_cast<XelForm *>(x->form);
         form->setLine(QStringLiteral("lineEditSettingsNetIP"), taken.toString());
         x->xelDesc->newIpAddress = taken;
@@ -207,7 +207,7 @@ private slots:
         MainWindow *w = t.w();
         for (GatewayDesc *node : std::as_const(w->nodeList))
             if (node->parent)
-                w->insertGatewayInDatabase(node);
+                w->storeController->insertGatewayInDatabase(node);
 
         t.select(QStringLiteral("G"));
         w->configureDevice();

@@ -130,7 +130,7 @@ private slots:
         MainWindow *w = t.w();
         for (GatewayDesc *node : std::as_const(w->nodeList))
             if (node->parent)
-                w->insertGatewayInDatabase(node);
+                w->storeController->insertGatewayInDatabase(node);
         w->resize(900, 700);
         w->show();
         t.tree()->setAnimated(false);

@@ -107,7 +107,7 @@ void TestXelStation::initTestCase()
     m_form->setLine(QStringLiteral("lineEditNm2"), QStringLiteral("Hall"));
     m_form->setCombo(QStringLiteral("comboBox_Tp2"), 1); // a security loop
     m_form->widgetsToRecord();
-    m_window->insertGatewayInDatabase(m_node);
+    m_window->storeController->insertGatewayInDatabase(m_node);
     // The controller reports the station's checksum whenever the node is stored.
     connect(m_form, &XelForm::signSaveXEL, this, [this](GatewayDesc *) {
         QTimer::singleShot(0, this, [this] { syncChecksum(); });
@@ -141,7 +141,7 @@ void TestXelStation::pollRaisesAndEndsAlarms()
     QCOMPARE(m_form->alarmFlags() & 0x10, 0x10);
     const QString line = m_window->eventText.value(44).arg(QStringLiteral("1"), QStringLiteral("Hall"));
     m_window->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY2(logTexts(m_window->logModel).contains(line), qPrintable(logTexts(m_window->logModel).join(QLatin1Char('|'))));
+    QVERIFY2(logTexts(m_window->storeController->logModel).contains(line), qPrintable(logTexts(m_window->storeController->logModel).join(QLatin1Char('|'))));
     QTRY_VERIFY_WITH_TIMEOUT(stored(44, 1), 10000);
     QVERIFY(!m_node->treeItem->icon(2).isNull());
 
@@ -247,8 +247,8 @@ void TestXelStation::trapsGiveTheirCodes()
     QCOMPARE(channels.at(codes.indexOf(code)), channel);
     QTRY_VERIFY_WITH_TIMEOUT(stored(code, channel), 10000);
     // The live log's line has every placeholder filled.
-    const QString line = m_window->eventLineText(m_node, code, channel);
-    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->logModel).contains(line), 10000);
+    const QString line = m_window->storeController->eventLineText(m_node, code, channel);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel).contains(line), 10000);
     QVERIFY2(!line.contains(QLatin1String("%1")) && !line.contains(QLatin1String("%2")), qPrintable(line));
 }
 
@@ -322,7 +322,7 @@ void TestXelStation::lostAndRestored()
     m_sim.pause();
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isConnectionLost(), 30000);
     m_window->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY(logTexts(m_window->logModel).contains(QStringLiteral(" - Connection to device lost")));
+    QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device lost")));
     QCOMPARE(m_form->ui->tabWidget->currentWidget(), m_form->ui->tab_lost_conn);
     QCOMPARE(m_form->ui->lineEditSt1->text(), QStringLiteral("--"));
     QVERIFY(m_node->alarmOn);

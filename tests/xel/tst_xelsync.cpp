@@ -204,7 +204,7 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, i
     form->setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), 14.0);
     form->setLine(QStringLiteral("lineEditSettingsNetMask"), QStringLiteral("255.255.255.0"));
     form->widgetsToRecord();
-    m_window->insertGatewayInDatabase(node);
+    m_window->storeController->insertGatewayInDatabase(node);
     // Like a device that has taken the station's settings, the simulator reports
     // the checksum the station stores.
     connect(form, &XelForm::signSaveXEL, this, [this, node](GatewayDesc *) {

@@ -1,62 +1,32 @@
-// MainWindow: start-up load, node and XEL-08 rows, commits, backups, clean-up and
+// The store: node and XEL-08 rows, commits, backups, clean-up, the live log and
 // the history query. The database work itself runs on the store's thread.
-#include "app/mainwindow.h"
+#include "store/storecontroller.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
-#include <QFont>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlError>
 #include <QTextStream>
-#include <QTreeWidgetItem>
 #include <QtDebug>
 
-#include "store/eventtable.h"
-#include "store/filelog.h"
 #include "forms/settingdialog.h"
-#include "snmp/basedevice.h"
+#include "store/eventtable.h"
+#include "store/storeboxes.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 #include "store/xelrowbinding.h"
 #include "tree/gatewaydesc.h"
-#include "tree/mtreewidget.h"
-#include "tree/nodeboxes.h"
+#include "tree/noderegistry.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
+using StoreBoxes::fatalFailure;
+using StoreBoxes::reportFailure;
+using StoreBoxes::showStorageBox;
+
 namespace {
-
-const QString databaseFile = QStringLiteral("database.db3");
-
-// A failed statement: the critical diagnostic and the box titled "Error".
-void reportFailure(const char *operation, const QString &message, const QString &driverError)
-{
-    const QString text = message + QStringLiteral("\r\n") + driverError;
-    qCritical() << operation << QStringLiteral("\"%1\"").arg(text);
-    QMessageBox::critical(nullptr, MainWindow::tr("Error"), text, QMessageBox::Ok);
-}
-
-// A failure the station cannot go on after: reported as above (the operator
-// closes the box), then the fatal diagnostic and exit code 1.
-[[noreturn]] void fatalFailure(const char *operation, const QString &message, const QString &driverError)
-{
-    reportFailure(operation, message, driverError);
-    FileLog::endProcess(QString::fromLatin1(operation));
-}
-
-// A box that does not hold up the caller: storing goes on while it is open.
-void showStorageBox(QMessageBox::Icon icon, const QString &title, const QString &text)
-{
-    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok);
-    box->setObjectName(QStringLiteral("storageBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
-}
 
 NodeRow rowOf(const GatewayDesc *desc)
 {
@@ -72,221 +42,108 @@ NodeRow rowOf(const GatewayDesc *desc)
     return r;
 }
 
-GatewayDesc *nodeFromRow(const NodeRow &r)
-{
-    auto *desc = new GatewayDesc;
-    desc->name = r.name;
-    desc->type = quint8(r.type);
-    // Only a complete dotted quad names a device; anything else read from the
-    // file leaves the node without an address.
-    if (!r.ipaddr.isEmpty())
-        desc->ipaddr = parseDottedQuad(r.ipaddr);
-    desc->id = r.id;
-    desc->parentId = r.parent;
-    desc->descrpt = r.descrpt;
-    desc->macID = r.macID;
-    desc->stopComm = r.stopComm;
-    return desc;
-}
-
-QTreeWidgetItem *rootTreeItem(MTreeWidget *tree, const QString &name)
-{
-    auto *item = tree ? new QTreeWidgetItem(tree) : new QTreeWidgetItem;
-    QFont font = item->font(0);
-    font.setWeight(QFont::Bold);
-    item->setFont(0, font);
-    item->setText(0, name);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled);
-    return item;
-}
-
 } // namespace
+
+StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &eventText,
+                                 const QMap<int, int> &eventLevel, SettingDialog *settings, Hooks hooks,
+                                 QObject *parent)
+    : QObject(parent), m_nodes(nodes), m_eventText(eventText), m_eventLevel(eventLevel), m_settings(settings),
+      m_hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("storeController"));
+    logModel.setMaxRows(LogListModel::LiveLogRows);
+
+    connect(&database, &EventStore::failed, this, [this](const QString &operation, const QString &message) {
+        qCritical() << operation << QStringLiteral("\"%1\"").arg(message);
+        addGeneralMessage(message);
+        if (operation == QLatin1String("clearHistory"))
+            QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), message, QMessageBox::Ok);
+    });
+    // Storing events stopped and resumed: the operator is told at once, in a box,
+    // in the live log and in the log file; the events wait in the store meanwhile.
+    connect(&database, &EventStore::storingFailed, this, [this](const QString &error, int) {
+        const QString text = QCoreApplication::translate("MainWindow", "Events cannot be stored in the database; they are kept and written "
+                                "as soon as the database accepts them again.")
+            + QStringLiteral("\r\n") + error;
+        qCritical() << "insertDatabaseThread" << text;
+        addGeneralMessage(text);
+        showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
+    });
+    connect(&database, &EventStore::storingResumed, this, [this](int written, int dropped) {
+        QString text = QCoreApplication::translate("MainWindow", "Events are stored in the database again; %1 kept events were written.").arg(written);
+        if (dropped > 0)
+            text += QStringLiteral("\r\n") + QCoreApplication::translate("MainWindow", "%1 newer events could not be kept and are lost.").arg(dropped);
+        qCritical() << "insertDatabaseThread" << text;
+        addGeneralMessage(text);
+        showStorageBox(dropped > 0 ? QMessageBox::Warning : QMessageBox::Information,
+                       QCoreApplication::translate("MainWindow", "XEL Dozidez"), text);
+    });
+    // At the bound the newest events are dropped and counted; the station goes
+    // on monitoring and keeps trying to write what it holds.
+    connect(&database, &EventStore::storingLimitReached, this, [this](const QString &error, int kept) {
+        const QString text = QCoreApplication::translate("MainWindow", "%1 events wait to be stored and no more can be kept: newer events are lost "
+                                "until the database accepts events again.")
+                                 .arg(kept)
+            + QStringLiteral("\r\n") + error;
+        qCritical() << "insertDatabaseThread" << text;
+        addGeneralMessage(text);
+        showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
+    });
+}
+
+StoreController::~StoreController() = default;
+
+EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
+{
+    const EventStore::OpenResult opened = database.open(fileName);
+    writerThread = database.thread();
+    // A database that cannot be used ends the station: it could store nothing.
+    switch (opened.status) {
+    case EventStore::Unusable:
+        fatalFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), opened.error);
+    case EventStore::OpenFailed:
+        reportFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), QString());
+        fatalFailure("restoreDataBase", QCoreApplication::translate("MainWindow", "Error create the database"), opened.error);
+    case EventStore::CreateFailed:
+        fatalFailure("restoreDataBase", QCoreApplication::translate("MainWindow", "Error create the database"), opened.error);
+    case EventStore::VersionFailed:
+    case EventStore::UpgradeFailed:
+        fatalFailure("xelConfigLoad", QCoreApplication::translate("MainWindow", "Error work the database"), opened.error);
+    case EventStore::Created:
+    case EventStore::Opened:
+        break;
+    }
+    if (!opened.beginError.isEmpty())
+        reportFailure("xelConfigLoad", QCoreApplication::translate("MainWindow", "Error create the database"), opened.beginError);
+    return opened.status;
+}
 
 // ---- general messages ----------------------------------------------------------
 
-void MainWindow::addGeneralMessage(const QString &text)
+void StoreController::addGeneralMessage(const QString &text)
 {
     auto *line = new LogEntry;
     line->time = eventBatch.logTime(QDateTime::currentDateTime());
-    line->source = tr("GENERAL MESSAGE - ");
+    line->source = QCoreApplication::translate("MainWindow", "GENERAL MESSAGE - ");
     line->text = text;
     line->level = 1;
     logModel.addEntry(line);
     logModel.refresh();
 }
 
-// ---- start-up load -------------------------------------------------------------
-
-void MainWindow::xelConfigLoad()
-{
-    connect(&database, &EventStore::failed, this, [this](const QString &operation, const QString &message) {
-        qCritical() << operation << QStringLiteral("\"%1\"").arg(message);
-        addGeneralMessage(message);
-        if (operation == QLatin1String("clearHistory"))
-            QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
-    });
-    // Storing events stopped and resumed: the operator is told at once, in a box,
-    // in the live log and in the log file; the events wait in the store meanwhile.
-    connect(&database, &EventStore::storingFailed, this, [this](const QString &error, int) {
-        const QString text = tr("Events cannot be stored in the database; they are kept and written "
-                                "as soon as the database accepts them again.")
-            + QStringLiteral("\r\n") + error;
-        qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(text);
-        showStorageBox(QMessageBox::Critical, tr("Error"), text);
-    });
-    connect(&database, &EventStore::storingResumed, this, [this](int written, int dropped) {
-        QString text = tr("Events are stored in the database again; %1 kept events were written.").arg(written);
-        if (dropped > 0)
-            text += QStringLiteral("\r\n") + tr("%1 newer events could not be kept and are lost.").arg(dropped);
-        qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(text);
-        showStorageBox(dropped > 0 ? QMessageBox::Warning : QMessageBox::Information, tr("XEL Dozidez"), text);
-    });
-    // At the bound the newest events are dropped and counted; the station goes
-    // on monitoring and keeps trying to write what it holds.
-    connect(&database, &EventStore::storingLimitReached, this, [this](const QString &error, int kept) {
-        const QString text = tr("%1 events wait to be stored and no more can be kept: newer events are lost "
-                                "until the database accepts events again.")
-                                 .arg(kept)
-            + QStringLiteral("\r\n") + error;
-        qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(text);
-        showStorageBox(QMessageBox::Critical, tr("Error"), text);
-    });
-
-    const EventStore::OpenResult opened = database.open(QDir::current().filePath(databaseFile));
-    writerThread = database.thread();
-    // A database that cannot be used ends the station: it could store nothing.
-    switch (opened.status) {
-    case EventStore::Unusable:
-        fatalFailure("openDataBase", tr("Error open the database"), opened.error);
-    case EventStore::OpenFailed:
-        reportFailure("openDataBase", tr("Error open the database"), QString());
-        fatalFailure("restoreDataBase", tr("Error create the database"), opened.error);
-    case EventStore::CreateFailed:
-        fatalFailure("restoreDataBase", tr("Error create the database"), opened.error);
-    case EventStore::VersionFailed:
-    case EventStore::UpgradeFailed:
-        fatalFailure("xelConfigLoad", tr("Error work the database"), opened.error);
-    case EventStore::Created:
-    case EventStore::Opened:
-        break;
-    }
-    if (!opened.beginError.isEmpty())
-        reportFailure("xelConfigLoad", tr("Error create the database"), opened.beginError);
-
-    if (opened.status != EventStore::Opened) {
-        // A new file: the root object alone.
-        auto *root = new GatewayDesc;
-        root->name = QStringLiteral("Objects");
-        QTreeWidgetItem *item = rootTreeItem(objectTree(), root->name);
-        root->type = GatewayDesc::Object;
-        root->id = 0;
-        nodeIdCounter = 1;
-        currentItem = rootItem = item;
-        nodeList.append(root);
-        root->treeItem = item;
-        insertGatewayInDatabase(root);
-        return;
-    }
-
-    const SqlResult result = database.exec(StoreRows::selectNodes());
-    if (!result.ok)
-        fatalFailure("xelConfigLoad", tr("Error work the database"), result.error);
-    QList<NodeRow> rows;
-    rows.reserve(result.rows.size());
-    for (const QSqlRecord &record : result.rows)
-        rows << StoreRows::nodeFromRecord(record);
-    const PlacementPlan plan = StoreRows::planPlacement(rows);
-    nodeIdCounter = plan.nextId;
-    if (!plan.hasRoot) {
-        // No root row: the tree starts with a new root, stored in the file.
-        qWarning() << "xelConfigLoad" << "no root row, a new root object is made";
-        auto *root = new GatewayDesc;
-        root->name = QStringLiteral("Objects");
-        root->treeItem = currentItem = rootItem = rootTreeItem(objectTree(), root->name);
-        nodeList.append(root);
-        insertGatewayInDatabase(root);
-        return;
-    }
-
-    GatewayDesc *root = nodeFromRow(plan.root);
-    root->treeItem = currentItem = rootItem = rootTreeItem(objectTree(), root->name);
-    nodeList.append(root);
-
-    // A device without an address (none stored, or one that cannot be read) can
-    // never answer: it counts as lost from the start instead of staying green.
-    const auto countLost = [](GatewayDesc *desc) {
-        BaseDevice *form = desc->form;
-        for (uint i = 0; form && i <= form->lostThreshold && !form->isConnectionLost(); ++i)
-            form->setLostConnection(true);
-    };
-    // Placed nodes by id, and the device placed last below each node: a device is
-    // placed after it (devices follow the objects), so no placement walks the
-    // children or the node list again.
-    QHash<int, GatewayDesc *> placedById;
-    QHash<const GatewayDesc *, GatewayDesc *> lastDeviceBelow;
-    placedById.insert(root->id, root);
-    for (const NodeRow &row : plan.placed) {
-        GatewayDesc *desc = nodeFromRow(row);
-        if (desc->type != GatewayDesc::Object && !row.ipaddr.isEmpty() && desc->ipaddr.isNull())
-            qWarning() << "xelConfigLoad" << "device" << row.id << desc->name << "has the stored address"
-                       << row.ipaddr << "that cannot be read; it is treated as a device without an address";
-        GatewayDesc *parent = placedById.value(row.parent);
-        if (!parent || !parent->treeItem) { // cannot happen with the plan; kept safe
-            delete desc;
-            continue;
-        }
-        GatewayDesc *after = desc->type == GatewayDesc::Object ? nullptr : lastDeviceBelow.value(parent);
-        currentItem = after && after->treeItem ? after->treeItem : parent->treeItem;
-        switch (desc->type) {
-        case GatewayDesc::Object:
-            addFuncNode(desc);
-            nodeList.append(desc);
-            break;
-        case GatewayDesc::Gateway:
-        case GatewayDesc::Converter:
-            addDev(desc);
-            if (desc->ipaddr.isNull())
-                countLost(desc);
-            setTreeItemStopState(desc);
-            break;
-        case GatewayDesc::Xel:
-            desc->xelDesc = new XelDesc;
-            createXelForm(desc);
-            if (desc->ipaddr.isNull())
-                countLost(desc);
-            readXELDatabase(desc, uint(desc->id));
-            addXelNode(desc);
-            setTreeItemBpssState(desc);
-            setTreeItemStopState(desc);
-            break;
-        }
-        if (desc->treeItem && desc->parent == parent) {
-            placedById.insert(desc->id, desc);
-            if (desc->type != GatewayDesc::Object)
-                lastDeviceBelow.insert(parent, desc);
-        }
-    }
-    for (const NodeRow &row : plan.unplaced)
-        qWarning() << "xelConfigLoad" << "node" << row.id << "is not shown: its parent" << row.parent
-                   << "is not in the tree";
-}
-
 // ---- node rows -----------------------------------------------------------------
 
 // The writers of a node's rows: the "initdata" row, then for a XEL-08 its
 // settings row, the probes and the checksum; then the commit.
-static void writeNodeRows(MainWindow *w, GatewayDesc *desc, bool insert)
+void StoreController::writeNodeRows(GatewayDesc *desc, bool insert)
 {
     const char *operation = insert ? "insertGatewayInDatabase" : "updateDatabaseRename";
     const NodeRow node = rowOf(desc);
-    const SqlResult r = w->database.exec(insert ? StoreRows::insertNode(node) : StoreRows::updateNode(node));
+    const SqlResult r = database.exec(insert ? StoreRows::insertNode(node) : StoreRows::updateNode(node));
     if (!r.ok)
-        reportFailure(operation, MainWindow::tr("Error write to database"), r.error);
+        reportFailure(operation, QCoreApplication::translate("MainWindow", "Error write to database"), r.error);
     if (desc->type != GatewayDesc::Xel) {
-        w->commitDatabase();
+        commitDatabase();
         return;
     }
     if (!desc->xelDesc) {
@@ -296,44 +153,46 @@ static void writeNodeRows(MainWindow *w, GatewayDesc *desc, bool insert)
     }
     const XelRow row = XelRowBinding::rowFromNode(desc, insert);
     quint32 hash = ConfigHash::ofRow(desc->name, row);
-    const SqlResult x = w->database.exec(insert ? StoreRows::insertXel(desc->id, row) : StoreRows::updateXel(desc->id, row));
+    const SqlResult x = database.exec(insert ? StoreRows::insertXel(desc->id, row) : StoreRows::updateXel(desc->id, row));
     if (!x.ok)
-        reportFailure(operation, insert ? MainWindow::tr("Error write to database") : MainWindow::tr("Error update database"),
+        reportFailure(operation,
+                      insert ? QCoreApplication::translate("MainWindow", "Error write to database")
+                             : QCoreApplication::translate("MainWindow", "Error update database"),
                       x.error);
     auto *form = qobject_cast<XelForm *>(desc->form);
     if (form && form->kdtPresent) {
-        hash = w->saveKDTtoDB(desc, hash);
+        hash = saveKDTtoDB(desc, hash);
     } else if (!insert) {
-        const SqlResult k = w->database.exec(StoreRows::resetKdt(desc->id));
+        const SqlResult k = database.exec(StoreRows::resetKdt(desc->id));
         if (!k.ok)
-            fatalFailure(operation, MainWindow::tr("Error update xeldevice database"), k.error);
+            fatalFailure(operation, QCoreApplication::translate("MainWindow", "Error update xeldevice database"), k.error);
     }
     desc->xelDesc->configHash = hash;
-    w->commitDatabase();
+    commitDatabase();
 }
 
-void MainWindow::insertGatewayInDatabase(GatewayDesc *desc)
+void StoreController::insertGatewayInDatabase(GatewayDesc *desc)
 {
     if (desc)
-        writeNodeRows(this, desc, true);
+        writeNodeRows(desc, true);
 }
 
-void MainWindow::updateDatabaseRename(GatewayDesc *desc)
+void StoreController::updateDatabaseRename(GatewayDesc *desc)
 {
     if (desc)
-        writeNodeRows(this, desc, false);
+        writeNodeRows(desc, false);
 }
 
-void MainWindow::updateDatabaseConfig(GatewayDesc *desc)
+void StoreController::updateDatabaseConfig(GatewayDesc *desc)
 {
     if (!desc)
         return;
     const SqlResult r = database.exec(StoreRows::updateParent(desc->id, desc->parent ? desc->parent->id : 0));
     if (!r.ok)
-        reportFailure("updateDatabaseConfig", tr("Error write to database"), r.error);
+        reportFailure("updateDatabaseConfig", QCoreApplication::translate("MainWindow", "Error write to database"), r.error);
 }
 
-void MainWindow::removeGatewayInDatabase(GatewayDesc *desc)
+void StoreController::removeGatewayInDatabase(GatewayDesc *desc)
 {
     if (!desc)
         return;
@@ -346,13 +205,13 @@ void MainWindow::removeGatewayInDatabase(GatewayDesc *desc)
             continue;
         const SqlResult r = database.exec(StoreRows::deleteRows(QLatin1String(s.table), desc->id));
         if (!r.ok)
-            reportFailure("removeGatewayInDatabase", tr(s.message), r.error);
+            reportFailure("removeGatewayInDatabase", QCoreApplication::translate("MainWindow", s.message), r.error);
     }
 }
 
 // ---- XEL-08 settings rows --------------------------------------------------------
 
-void MainWindow::readXELDatabase(GatewayDesc *desc, uint id)
+void StoreController::readXELDatabase(GatewayDesc *desc, uint id)
 {
     if (!desc || desc->type != GatewayDesc::Xel || !desc->form || !desc->xelDesc)
         return;
@@ -385,11 +244,11 @@ void MainWindow::readXELDatabase(GatewayDesc *desc, uint id)
         probes = p.rows;
     });
     if (!repairError.isEmpty()) {
-        reportFailure("readXELDatabase", tr("Error add column to the database"), repairError);
+        reportFailure("readXELDatabase", QCoreApplication::translate("MainWindow", "Error add column to the database"), repairError);
         return;
     }
     if (rows.isEmpty() && !selectError.isEmpty()) {
-        reportFailure("readXELDatabase", tr("Error work the database"), selectError);
+        reportFailure("readXELDatabase", QCoreApplication::translate("MainWindow", "Error work the database"), selectError);
         return;
     }
 
@@ -413,7 +272,7 @@ void MainWindow::readXELDatabase(GatewayDesc *desc, uint id)
             continue;
         }
         if (probesFailed) {
-            reportFailure("readXELDatabase", tr("Error work the database"), selectError);
+            reportFailure("readXELDatabase", QCoreApplication::translate("MainWindow", "Error work the database"), selectError);
             return;
         }
         QList<ProbeRow> read;
@@ -434,13 +293,13 @@ void MainWindow::readXELDatabase(GatewayDesc *desc, uint id)
         QMetaObject::invokeMethod(desc->form, "setNodeDesc", Qt::DirectConnection, Q_ARG(GatewayDesc *, desc));
 }
 
-void MainWindow::sltReReadXelForm(GatewayDesc *desc)
+void StoreController::reReadXelForm(GatewayDesc *desc)
 {
     if (desc)
         readXELDatabase(desc, uint(desc->id));
 }
 
-quint32 MainWindow::saveKDTtoDB(GatewayDesc *desc, quint32 hash)
+quint32 StoreController::saveKDTtoDB(GatewayDesc *desc, quint32 hash)
 {
     if (!desc)
         return hash;
@@ -449,14 +308,14 @@ quint32 MainWindow::saveKDTtoDB(GatewayDesc *desc, quint32 hash)
     h.addNumber(probes.size());
     const SqlResult k = database.exec(StoreRows::setKdt(desc->id, int(probes.size())));
     if (!k.ok)
-        fatalFailure("saveKDTtoDB", tr("Error update xeldata database"), k.error);
+        fatalFailure("saveKDTtoDB", QCoreApplication::translate("MainWindow", "Error update xeldata database"), k.error);
     if (!database.exec(StoreRows::deleteRows(QStringLiteral("ctsdata"), desc->id)).ok)
         qDebug() << "the CTS table does not have for the id records";
     for (const ProbeRow &p : probes) {
         h.addText(p.name);
         const SqlResult r = database.exec(StoreRows::insertProbe(desc->id, p));
         if (!r.ok)
-            reportFailure("saveKDTtoDB", tr("Error write to database"), r.error);
+            reportFailure("saveKDTtoDB", QCoreApplication::translate("MainWindow", "Error write to database"), r.error);
         h.addNumber(p.lowThreshold);
         h.addNumber(p.highThreshold);
     }
@@ -465,7 +324,7 @@ quint32 MainWindow::saveKDTtoDB(GatewayDesc *desc, quint32 hash)
 
 // ---- transaction, stop ------------------------------------------------------------
 
-void MainWindow::commitDatabase()
+void StoreController::commitDatabase()
 {
     qDebug() << "commitDatabase" << "COMMIT";
     QString error;
@@ -473,12 +332,12 @@ void MainWindow::commitDatabase()
         qDebug() << "commitDatabase" << "BEGIN";
         return;
     }
-    const QString message = tr("Error work with the database") + QStringLiteral("\r\n") + error;
+    const QString message = QCoreApplication::translate("MainWindow", "Error work with the database") + QStringLiteral("\r\n") + error;
     qCritical() << "commitDatabase" << message;
-    QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
+    QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), message, QMessageBox::Ok);
 }
 
-bool MainWindow::stopDatabaseWriter(QString *error)
+bool StoreController::stopDatabaseWriter(QString *error)
 {
     const bool committed = database.finish(error);
     writerThread = nullptr;
@@ -487,13 +346,13 @@ bool MainWindow::stopDatabaseWriter(QString *error)
 
 // ---- backups and clean-up ------------------------------------------------------------
 
-static QStringList backupFolders(SettingDialog *settings)
+QStringList StoreController::backupFolders() const
 {
     QStringList folders;
-    if (!settings)
+    if (!m_settings)
         return folders;
     for (int i = 0; i < 100; ++i) {
-        const QString folder = settings->backupDir(i);
+        const QString folder = m_settings->backupDir(i);
         if (folder.isEmpty())
             break;
         folders << folder;
@@ -501,12 +360,12 @@ static QStringList backupFolders(SettingDialog *settings)
     return folders;
 }
 
-void MainWindow::backupDatabase()
+void StoreController::backupDatabase()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime previous = lastBackupTime;
-    const QStringList folders = backupFolders(settingDialog);
-    const bool removeOld = settingDialog && settingDialog->removeCopy;
+    const QStringList folders = backupFolders();
+    const bool removeOld = m_settings && m_settings->removeCopy;
     EventStore *store = &database;
     // The copies are made by the database thread; the window goes on meanwhile.
     database.runLater([store, folders, now, previous, removeOld](QSqlDatabase &db) {
@@ -530,10 +389,10 @@ void MainWindow::backupDatabase()
     settings.setValue(QStringLiteral("store_datebase"), now);
 }
 
-void MainWindow::sltDesrDatabase(const QString &description)
+void StoreController::backupWithDescription(const QString &description)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QStringList folders = backupFolders(settingDialog);
+    const QStringList folders = backupFolders();
     if (folders.isEmpty())
         return;
     const QString firstText = StoreMaintenance::descriptionFileName(folders.first(), now);
@@ -566,26 +425,27 @@ void MainWindow::sltDesrDatabase(const QString &description)
     });
 }
 
-void MainWindow::clearHistory(const QString &statement)
+void StoreController::clearHistory(const QString &statement)
 {
     QDateTime cutoff;
     if (!StoreMaintenance::parseCleanupStatement(statement, &cutoff)) {
-        reportFailure("clearHistory", tr("Error delete from the database"), QStringLiteral("unsupported statement"));
+        reportFailure("clearHistory", QCoreApplication::translate("MainWindow", "Error delete from the database"),
+                      QStringLiteral("unsupported statement"));
         return;
     }
     clearHistoryBefore(cutoff);
 }
 
-void MainWindow::clearHistoryBefore(const QDateTime &cutoff)
+void StoreController::clearHistoryBefore(const QDateTime &cutoff)
 {
-    database.deleteEventsBefore(cutoff, tr("Error delete from the database"));
+    database.deleteEventsBefore(cutoff, QCoreApplication::translate("MainWindow", "Error delete from the database"));
 }
 
 // ---- history query -------------------------------------------------------------------
 
-QString MainWindow::eventLineText(const GatewayDesc *node, int code, int channel) const
+QString StoreController::eventLineText(const GatewayDesc *node, int code, int channel) const
 {
-    if (!eventText.contains(code))
+    if (!m_eventText.contains(code))
         return QString();
     EventTable::Names names;
     if (const XelDesc *x = node ? node->xelDesc : nullptr) {
@@ -599,21 +459,22 @@ QString MainWindow::eventLineText(const GatewayDesc *node, int code, int channel
     // A XEL-08's input and loop traps (codes 63 to 71) name their input or loop
     // by number: one that names none still gets every placeholder filled.
     const bool xelTrap = node && node->type == GatewayDesc::Xel && code >= 63 && code <= 71;
-    return EventTable::fillText(eventText.value(code), code, channel, names, tr("delete"), xelTrap);
+    return EventTable::fillText(m_eventText.value(code), code, channel, names,
+                                QCoreApplication::translate("MainWindow", "delete"), xelTrap);
 }
 
-void MainWindow::histRequest(const SqlStatement &query)
+void StoreController::histRequest(const SqlStatement &query)
 {
     commitDatabase();
     const SqlResult r = database.exec(query);
     if (!r.ok) {
-        const QString message = tr("Error select from the database") + QStringLiteral("\r\n") + r.error;
+        const QString message = QCoreApplication::translate("MainWindow", "Error select from the database") + QStringLiteral("\r\n") + r.error;
         qCritical() << "histRequest" << message;
-        QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
+        QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), message, QMessageBox::Ok);
     }
     historyModel.slotClrHist();
     for (const QSqlRecord &record : r.rows) {
-        GatewayDesc *node = findNodeById(record.value(QStringLiteral("id")).toInt());
+        GatewayDesc *node = m_nodes.findById(record.value(QStringLiteral("id")).toInt());
         if (!node)
             continue;
         const int type = record.value(QStringLiteral("type")).toInt();
@@ -622,9 +483,9 @@ void MainWindow::histRequest(const SqlStatement &query)
         line->time = QStringLiteral("<%1> ").arg(
             QDateTime::fromString(record.value(QStringLiteral("date")).toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
                 .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-        line->source = devicePath(node);
+        line->source = m_hooks.devicePath ? m_hooks.devicePath(node) : QString();
         line->text = eventLineText(node, type, channel);
-        line->level = eventLevel.value(type, 0);
+        line->level = m_eventLevel.value(type, 0);
         historyModel.addEntry(line);
     }
     historyModel.refresh();

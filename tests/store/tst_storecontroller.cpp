@@ -1,0 +1,307 @@
+// The store without a main window: a StoreController on a database file in a
+// temporary folder, with a node list and the event table of its own.
+#include <QtTest>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "store/eventtable.h"
+#include "store/storecontroller.h"
+#include "tree/gatewaydesc.h"
+#include "tree/noderegistry.h"
+#include "xel/xeldesc.h"
+
+class TestStoreController : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void nodeRowsReachTheDatabase_data();
+    void nodeRowsReachTheDatabase();
+    void generalMessageIsShownAtOnceWithoutARow();
+    void eventLineTextFillsThePlaceholders_data();
+    void eventLineTextFillsThePlaceholders();
+    void clearHistoryDeletesUpToTheCutoff_data();
+    void clearHistoryDeletesUpToTheCutoff();
+    void historyListsTheEventsOfKnownNodes();
+
+private:
+    // Rows of `sql` read from the file after the store has stopped, columns joined
+    // by "|", rows by ";".
+    QString rowsOf(const QString &sql) const;
+    QString file() const { return m_dir->filePath(QStringLiteral("database.db3")); }
+    // Places a node in the registry; the registry owns none, the test does.
+    GatewayDesc *node(int id, const QString &name, quint8 type, GatewayDesc *parent, const QString &address = QString());
+    void postEvent(int id, const QString &date, int code, int channel = EventTable::NoChannel);
+
+    QMap<int, QString> m_texts;
+    QMap<int, int> m_levels;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    NodeRegistry m_nodes;
+    std::vector<std::unique_ptr<GatewayDesc>> m_owned;
+    std::vector<std::unique_ptr<XelDesc>> m_xels;
+    std::unique_ptr<StoreController> m_store;
+};
+
+void TestStoreController::initTestCase()
+{
+    EventTable::build(m_texts, m_levels);
+}
+
+void TestStoreController::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    StoreController::Hooks hooks;
+    hooks.devicePath = [](GatewayDesc *n) { return QStringLiteral("Path\\") + n->name; };
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, nullptr, std::move(hooks));
+    QCOMPARE(m_store->logModel.maxRows(), LogListModel::LiveLogRows);
+    // The texts of events need no file; every other test works on a new one.
+    if (QByteArray(QTest::currentTestFunction()).startsWith("eventLineText"))
+        return;
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Created);
+    QVERIFY(m_store->writerThread);
+}
+
+void TestStoreController::cleanup()
+{
+    m_store.reset();
+    m_nodes.nodes.clear();
+    m_owned.clear();
+    m_xels.clear();
+    m_dir.reset();
+}
+
+GatewayDesc *TestStoreController::node(int id, const QString &name, quint8 type, GatewayDesc *parent,
+                                       const QString &address)
+{
+    auto desc = std::make_unique<GatewayDesc>();
+    desc->id = id;
+    desc->name = name;
+    desc->type = type;
+    desc->parent = parent;
+    if (!address.isEmpty())
+        desc->ipaddr = QHostAddress(address);
+    m_nodes.nodes.append(desc.get());
+    m_owned.push_back(std::move(desc));
+    return m_owned.back().get();
+}
+
+void TestStoreController::postEvent(int id, const QString &date, int code, int channel)
+{
+    m_store->database.postEvents({EventRow{id, date, code, channel}});
+}
+
+QString TestStoreController::rowsOf(const QString &sql) const
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(file());
+        if (!db.open())
+            return QStringLiteral("<cannot open>");
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            return QStringLiteral("<query failed>");
+        while (q.next()) {
+            QStringList columns;
+            for (int i = 0; i < q.record().count(); ++i)
+                columns << q.value(i).toString();
+            rows << columns.join(QLatin1Char('|'));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows.join(QLatin1Char(';'));
+}
+
+void TestStoreController::nodeRowsReachTheDatabase_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("nodes");  // initdata: id|name|type|parent|ipaddr
+    QTest::addColumn<QString>("events"); // logdata: id|type
+
+    QTest::newRow("insert") << "insert" << "0|Objects|0|0|;1|Site|0|0|;5|Gate|1|0|10.0.0.5"
+                            << "1|6;5|6;5|7";
+    QTest::newRow("rename, a quote and a placeholder in the name")
+        << "rename" << "0|Objects|0|0|;1|Site|0|0|;5|Gate 'B' %1|1|0|10.0.0.6" << "1|6;5|6;5|7";
+    QTest::newRow("move below the site") << "move" << "0|Objects|0|0|;1|Site|0|0|;5|Gate|1|1|10.0.0.5"
+                                         << "1|6;5|6;5|7";
+    QTest::newRow("remove takes the node's events only") << "remove" << "0|Objects|0|0|;1|Site|0|0|" << "1|6";
+}
+
+void TestStoreController::nodeRowsReachTheDatabase()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, nodes);
+    QFETCH(QString, events);
+
+    GatewayDesc *root = node(0, QStringLiteral("Objects"), GatewayDesc::Object, nullptr);
+    GatewayDesc *site = node(1, QStringLiteral("Site"), GatewayDesc::Object, root);
+    GatewayDesc *gate = node(5, QStringLiteral("Gate"), GatewayDesc::Gateway, root, QStringLiteral("10.0.0.5"));
+    for (GatewayDesc *n : {root, site, gate})
+        m_store->insertGatewayInDatabase(n);
+    postEvent(1, QStringLiteral("2024-03-11T08:00:00"), 6);
+    postEvent(5, QStringLiteral("2024-03-11T08:00:01"), 6);
+    postEvent(5, QStringLiteral("2024-03-11T08:00:02"), 7);
+
+    if (operation == QLatin1String("rename")) {
+        gate->name = QStringLiteral("Gate 'B' %1");
+        gate->ipaddr = QHostAddress(QStringLiteral("10.0.0.6"));
+        m_store->updateDatabaseRename(gate);
+    } else if (operation == QLatin1String("move")) {
+        gate->parent = site;
+        m_store->updateDatabaseConfig(gate);
+    } else if (operation == QLatin1String("remove")) {
+        m_store->removeGatewayInDatabase(gate);
+    }
+    QVERIFY(m_store->stopDatabaseWriter());
+    QVERIFY(!m_store->writerThread);
+
+    QCOMPARE(rowsOf(QStringLiteral("SELECT id, name, type, parent, ipaddr FROM initdata ORDER BY id")), nodes);
+    QCOMPARE(rowsOf(QStringLiteral("SELECT id, type FROM logdata ORDER BY number")), events);
+}
+
+void TestStoreController::generalMessageIsShownAtOnceWithoutARow()
+{
+    GatewayDesc *gate = node(5, QStringLiteral("Gate"), GatewayDesc::Gateway, nullptr);
+    m_store->insertGatewayInDatabase(gate);
+
+    // Inside a burst the events wait for its end; a general message does not.
+    m_store->eventBatch.begin();
+    auto *event = new LogEntry{QStringLiteral("<11.03.2024 08:00:00> "), QStringLiteral("Gate"),
+                               m_store->eventLineText(gate, 6, EventTable::NoChannel), 0};
+    const EventRow row{5, QStringLiteral("2024-03-11T08:00:00"), 6, EventTable::NoChannel};
+    m_store->eventBatch.add(event, &row);
+    m_store->addGeneralMessage(QStringLiteral("Email sent!"));
+
+    QCOMPARE(m_store->logModel.rowCount(), 1);
+    const QModelIndex message = m_store->logModel.index(0);
+    QCOMPARE(message.data(LogListModel::SourceRole).toString(), QStringLiteral("GENERAL MESSAGE - "));
+    QCOMPARE(message.data(LogListModel::TextRole).toString(), QStringLiteral("Email sent!"));
+    QCOMPARE(message.data(LogListModel::LevelRole).toInt(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^<\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d> $"))
+                .match(message.data(LogListModel::TimeRole).toString())
+                .hasMatch());
+
+    m_store->eventBatch.end();
+    QCOMPARE(m_store->logModel.rowCount(), 2);
+    QCOMPARE(m_store->logModel.index(1).data(LogListModel::TextRole).toString(),
+             QStringLiteral(" - Connection to device lost"));
+    QVERIFY(m_store->stopDatabaseWriter());
+    // The event has its row; the message has none.
+    QCOMPARE(rowsOf(QStringLiteral("SELECT id, type FROM logdata")), QStringLiteral("5|6"));
+}
+
+void TestStoreController::eventLineTextFillsThePlaceholders_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("text");
+
+    const int xel = GatewayDesc::Xel;
+    const int gateway = GatewayDesc::Gateway;
+    const int none = EventTable::NoChannel;
+    QTest::newRow("loop named by the node") << xel << 44 << 2 << " - Loop 2 (Hall) is went into alarm state";
+    QTest::newRow("mains input named by the node") << xel << 58 << 1
+                                                   << " - Voltage present 220 V input #1 (Mains B) - Alarm state";
+    QTest::newRow("a name holding a placeholder stays as it is")
+        << xel << 42 << 3 << " - Loop 3 (Yard %2) is in an inactive state";
+    QTest::newRow("probe the node does not have") << xel << 78 << 0
+                                                 << " - CTS #0(delete) the temperature went beyond";
+    QTest::newRow("XEL-08 loop trap without a channel is filled")
+        << xel << 68 << none << " - Trap: Change of loop condition #65535: Alarm";
+    QTest::newRow("the same code of a gateway stays unfilled")
+        << gateway << 68 << none << " - Trap: Change of loop condition #%1: Alarm";
+    QTest::newRow("gateway port") << gateway << 0 << 3 << " - E1 Port 3 failed";
+    QTest::newRow("loop channel out of range") << xel << 44 << 4 << "";
+    QTest::newRow("code not in the table") << xel << 500 << 1 << "";
+}
+
+void TestStoreController::eventLineTextFillsThePlaceholders()
+{
+    QFETCH(int, kind);
+    QFETCH(int, code);
+    QFETCH(int, channel);
+    QFETCH(QString, text);
+
+    GatewayDesc *desc = node(7, QStringLiteral("Dev"), quint8(kind), nullptr);
+    if (kind == GatewayDesc::Xel) {
+        m_xels.push_back(std::make_unique<XelDesc>());
+        XelDesc *x = m_xels.back().get();
+        x->stubName1 = QStringLiteral("Door");
+        x->stubName2 = QStringLiteral("Window");
+        x->stubName3 = QStringLiteral("Hall");
+        x->stubName4 = QStringLiteral("Yard %2");
+        x->ac220aName = QStringLiteral("Mains A");
+        x->ac220bName = QStringLiteral("Mains B");
+        desc->xelDesc = x;
+    }
+    QCOMPARE(m_store->eventLineText(desc, code, channel), text);
+}
+
+void TestStoreController::clearHistoryDeletesUpToTheCutoff_data()
+{
+    QTest::addColumn<bool>("operatorStatement");
+    QTest::addColumn<QString>("cutoff");
+    QTest::addColumn<QString>("left"); // the dates of the events kept
+
+    const QString all = QStringLiteral("2024-03-11T08:00:00;2024-03-11T09:00:00;2024-03-12T10:00:00");
+    QTest::newRow("before every event") << false << "2024-03-11T07:59:59" << all;
+    QTest::newRow("the cut-off itself is deleted")
+        << false << "2024-03-11T09:00:00" << "2024-03-12T10:00:00";
+    QTest::newRow("past every event") << false << "2024-03-13T00:00:00" << "";
+    QTest::newRow("the operator's statement") << true << "2024-03-11T08:00:00"
+                                               << "2024-03-11T09:00:00;2024-03-12T10:00:00";
+}
+
+void TestStoreController::clearHistoryDeletesUpToTheCutoff()
+{
+    QFETCH(bool, operatorStatement);
+    QFETCH(QString, cutoff);
+    QFETCH(QString, left);
+
+    postEvent(5, QStringLiteral("2024-03-11T08:00:00"), 6);
+    postEvent(5, QStringLiteral("2024-03-11T09:00:00"), 7);
+    postEvent(6, QStringLiteral("2024-03-12T10:00:00"), 6);
+    const QDateTime time = QDateTime::fromString(cutoff, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (operatorStatement)
+        m_store->clearHistory(QStringLiteral("DELETE FROM logdata where date <= '%1'").arg(cutoff));
+    else
+        m_store->clearHistoryBefore(time);
+    QVERIFY(m_store->stopDatabaseWriter());
+    QCOMPARE(rowsOf(QStringLiteral("SELECT date FROM logdata ORDER BY number")), left);
+    QCOMPARE(m_store->logModel.rowCount(), 0); // no failure reported
+}
+
+void TestStoreController::historyListsTheEventsOfKnownNodes()
+{
+    GatewayDesc *gate = node(5, QStringLiteral("Gate"), GatewayDesc::Gateway, nullptr);
+    m_store->insertGatewayInDatabase(gate);
+    postEvent(5, QStringLiteral("2024-03-11T08:00:00"), 6);
+    postEvent(77, QStringLiteral("2024-03-11T08:30:00"), 6); // no such node
+    postEvent(5, QStringLiteral("2024-03-11T09:15:07"), 1, 2);
+
+    m_store->histRequest({QStringLiteral("SELECT id, date, type, channel FROM logdata ORDER BY number"), {}});
+
+    const LogListModel &history = m_store->historyModel;
+    QCOMPARE(history.rowCount(), 2);
+    const QModelIndex first = history.index(0);
+    const QModelIndex second = history.index(1);
+    QCOMPARE(first.data(LogListModel::TimeRole).toString(), QStringLiteral("<11.03.2024 08:00:00> "));
+    QCOMPARE(first.data(LogListModel::SourceRole).toString(), QStringLiteral("Path\\Gate"));
+    QCOMPARE(first.data(LogListModel::TextRole).toString(), QStringLiteral(" - Connection to device lost"));
+    QCOMPARE(first.data(LogListModel::LevelRole).toInt(), 0);
+    QCOMPARE(second.data(LogListModel::TimeRole).toString(), QStringLiteral("<11.03.2024 09:15:07> "));
+    QCOMPARE(second.data(LogListModel::TextRole).toString(), QStringLiteral(" - E1 Port 2 restored"));
+    QCOMPARE(second.data(LogListModel::LevelRole).toInt(), 2);
+    QCOMPARE(m_store->logModel.rowCount(), 0); // the history list is not the live log
+}
+
+QTEST_MAIN(TestStoreController)
+#include "tst_storecontroller.moc"
