@@ -180,11 +180,11 @@ void MainWindow::xelConfigLoad()
         // A new file: the root object alone.
         auto *root = new GatewayDesc;
         root->name = QStringLiteral("Objects");
-        QTreeWidgetItem *item = rootTreeItem(objectTree(), root->name);
+        QTreeWidgetItem *item = rootTreeItem(treeController->objectTree(), root->name);
         root->type = GatewayDesc::Object;
         root->id = 0;
         nodeIdCounter = 1;
-        currentItem = rootItem = item;
+        treeController->currentItem = treeController->rootItem = item;
         nodeList.append(root);
         root->treeItem = item;
         insertGatewayInDatabase(root);
@@ -205,14 +205,16 @@ void MainWindow::xelConfigLoad()
         qWarning() << "xelConfigLoad" << "no root row, a new root object is made";
         auto *root = new GatewayDesc;
         root->name = QStringLiteral("Objects");
-        root->treeItem = currentItem = rootItem = rootTreeItem(objectTree(), root->name);
+        root->treeItem = treeController->currentItem = treeController->rootItem =
+            rootTreeItem(treeController->objectTree(), root->name);
         nodeList.append(root);
         insertGatewayInDatabase(root);
         return;
     }
 
     GatewayDesc *root = nodeFromRow(plan.root);
-    root->treeItem = currentItem = rootItem = rootTreeItem(objectTree(), root->name);
+    root->treeItem = treeController->currentItem = treeController->rootItem =
+        rootTreeItem(treeController->objectTree(), root->name);
     nodeList.append(root);
 
     // A device without an address (none stored, or one that cannot be read) can
@@ -239,18 +241,18 @@ void MainWindow::xelConfigLoad()
             continue;
         }
         GatewayDesc *after = desc->type == GatewayDesc::Object ? nullptr : lastDeviceBelow.value(parent);
-        currentItem = after && after->treeItem ? after->treeItem : parent->treeItem;
+        treeController->currentItem = after && after->treeItem ? after->treeItem : parent->treeItem;
         switch (desc->type) {
         case GatewayDesc::Object:
-            addFuncNode(desc);
+            treeController->addFuncNode(desc);
             nodeList.append(desc);
             break;
         case GatewayDesc::Gateway:
         case GatewayDesc::Converter:
-            addDev(desc);
+            treeController->addDev(desc);
             if (desc->ipaddr.isNull())
                 countLost(desc);
-            setTreeItemStopState(desc);
+            treeController->setTreeItemStopState(desc);
             break;
         case GatewayDesc::Xel:
             desc->xelDesc = new XelDesc;
@@ -258,9 +260,9 @@ void MainWindow::xelConfigLoad()
             if (desc->ipaddr.isNull())
                 countLost(desc);
             readXELDatabase(desc, uint(desc->id));
-            addXelNode(desc);
-            setTreeItemBpssState(desc);
-            setTreeItemStopState(desc);
+            treeController->addXelNode(desc);
+            treeController->setTreeItemBpssState(desc);
+            treeController->setTreeItemStopState(desc);
             break;
         }
         if (desc->treeItem && desc->parent == parent) {
@@ -622,7 +624,7 @@ void MainWindow::histRequest(const SqlStatement &query)
         line->time = QStringLiteral("<%1> ").arg(
             QDateTime::fromString(record.value(QStringLiteral("date")).toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
                 .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-        line->source = devicePath(node);
+        line->source = treeController->devicePath(node);
         line->text = eventLineText(node, type, channel);
         line->level = eventLevel.value(type, 0);
         historyModel.addEntry(line);
