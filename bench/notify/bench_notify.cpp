@@ -90,7 +90,7 @@ GatewayDesc *addGateway(MainWindow *w, const QString &name)
     node->name = name;
     node->parent = w->nodeList.first();
     node->id = w->nodeIdCounter++;
-    w->addDev(node);
+    w->treeController->addDev(node);
     return node;
 }
 

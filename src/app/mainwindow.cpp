@@ -30,6 +30,11 @@
 #include "ui_mainwindow.h"
 #include "xel/xelform.h"
 
+#if __has_include("gateway/gatewayform.h")
+#include "gateway/gatewayform.h"
+#define DOZ_HAVE_GATEWAY_FORM 1
+#endif
+
 namespace {
 
 const char kWindowIcon[] = ":/resource/esd.png";
@@ -69,21 +74,18 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
 
     const QDateTime now = currentTime();
     setWindowTitle(tr("XEL Dozidez"));
-    currentItem = nullptr;
 
     // The looped alarm sound; without an audio device it stays silent.
     alarmSound = new QSoundEffect;
     alarmSound->setSource(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("alarm.wav"))));
     alarmSound->setLoopCount(QSoundEffect::Infinite);
 
-    buildIconSet();
-    nodeDialog = nullptr;
-    deviceDialog = nullptr;
+    icons.buildIconSet();
     aboutBox = nullptr;
     notificationDialog = nullptr;
     languageDialog = nullptr;
-    addWizard = nullptr;
     connectActions();
+    buildTreeController();
     connect(&snmpClient, &SnmpClient::trap, this, &MainWindow::trap);
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
@@ -98,7 +100,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
         if (m_passCurrent == desc)
             m_passCurrent = nullptr;
     });
-    ui->treeWidget->setMainWindow(this);
     deviceTab = nullptr;
     createTrayIcon();
     acceptConfigDialog = nullptr;
@@ -109,9 +110,10 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     connect(settingDialog, &SettingDialog::sgnGlbSttChng, this, &MainWindow::sltGlbSttChng);
     connect(settingDialog, &SettingDialog::sgnDesrDatabase, this, &MainWindow::sltDesrDatabase);
     settingDialog->setWindowFlags(settingDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    treeController->setSettingDialog(settingDialog);
 
     StoreController::Hooks storeHooks;
-    storeHooks.devicePath = [this](GatewayDesc *node) { return devicePath(node); };
+    storeHooks.devicePath = [this](GatewayDesc *node) { return treeController->devicePath(node); };
     storeController = std::make_unique<StoreController>(nodeRegistry, eventText, eventLevel, settingDialog,
                                                          std::move(storeHooks));
 
@@ -132,13 +134,14 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     // Opens the database (its thread starts with it), builds the tree and the
     // device forms and begins the long transaction.
     StartupLoad::Hooks loadHooks;
-    loadHooks.addFuncNode = [this](GatewayDesc *desc) { addFuncNode(desc); };
-    loadHooks.addDev = [this](GatewayDesc *desc) { addDev(desc); };
+    loadHooks.addFuncNode = [this](GatewayDesc *desc) { treeController->addFuncNode(desc); };
+    loadHooks.addDev = [this](GatewayDesc *desc) { treeController->addDev(desc); };
     loadHooks.createXelForm = [this](GatewayDesc *desc) { createXelForm(desc); };
-    loadHooks.addXelNode = [this](GatewayDesc *desc) { addXelNode(desc); };
-    loadHooks.setTreeItemStopState = [this](GatewayDesc *desc) { setTreeItemStopState(desc); };
-    loadHooks.setTreeItemBpssState = [this](GatewayDesc *desc) { setTreeItemBpssState(desc); };
-    StartupLoad(*storeController, nodeRegistry, objectTree(), currentItem, rootItem, std::move(loadHooks))
+    loadHooks.addXelNode = [this](GatewayDesc *desc) { treeController->addXelNode(desc); };
+    loadHooks.setTreeItemStopState = [this](GatewayDesc *desc) { treeController->setTreeItemStopState(desc); };
+    loadHooks.setTreeItemBpssState = [this](GatewayDesc *desc) { treeController->setTreeItemBpssState(desc); };
+    StartupLoad(*storeController, nodeRegistry, treeController->objectTree(), treeController->currentItem,
+                treeController->rootItem, std::move(loadHooks))
         .xelConfigLoad();
     storeController->commitCountdown = 600;
 
@@ -227,27 +230,52 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
                             .arg(m_ports.snmpTrap));
 }
 
-void MainWindow::buildIconSet()
+void MainWindow::buildTreeController()
 {
-    objectIcon = iconFrom(":/resource/icons8-папка-40.png");
-    objectAlarmIcon = iconFrom(":resource/icons8-папка-аларм-40.png");
-    editIcon = iconFrom(":/resource/icons8-редактировать-свойство-40.png");
-    deviceNormalIcon = iconFrom(":/resource/icons8-монитор_green-40.png");
-    deviceAlarmIcon = iconFrom(":/resource/icons8-монитор_red-40.png");
-    deviceStoppedIcon = iconFrom(":/resource/icons8-monitor_grey-40.png");
-    deviceLostIcon = iconFrom(":/resource/icons8-monitor_red_x-40.png");
-    notificationActiveIcon = iconFrom(":/resource/icons8-офисный-телефон-зеленый-40.png");
-    notificationIdleIcon = iconFrom(":/resource/icons8-офисный-телефон-синий-40.png");
-    webIcon = iconFrom(":/resource/icons8-www-40.png");
-    bypassIcon = iconFrom(":/resource/icon01.png");
-    securityLoopIcon = iconFrom(":/resource/shield16.png");
-    fireLoopIcon = iconFrom(":/resource/extinguisher16.png");
-    floodLoopIcon = iconFrom(":/resource/flood16.png");
-    customLoopIcon = iconFrom(":/resource/user16.png");
-    temperatureIcon = iconFrom(":/resource/icons8-температура-внутри-16.png");
-    humidityIcon = iconFrom(":/resource/icons8-влажность-16.png");
-    batteryIcon = iconFrom(":/resource/icons8-автомобильный-аккумулятор-16.png");
-    powerInputIcon = iconFrom(":/resource/icons8-электрический-16.png");
+    TreeController::Hooks hooks;
+    hooks.insertGatewayInDatabase = [this](GatewayDesc *desc) { storeController->insertGatewayInDatabase(desc); };
+    hooks.updateDatabaseRename = [this](GatewayDesc *desc) { storeController->updateDatabaseRename(desc); };
+    hooks.updateDatabaseConfig = [this](GatewayDesc *desc) { storeController->updateDatabaseConfig(desc); };
+    hooks.removeGatewayInDatabase = [this](GatewayDesc *desc) { storeController->removeGatewayInDatabase(desc); };
+    hooks.readXELDatabase = [this](GatewayDesc *desc, uint id) { storeController->readXELDatabase(desc, id); };
+    hooks.createGatewayForm = [this](GatewayDesc *desc) {
+#ifdef DOZ_HAVE_GATEWAY_FORM
+        auto *form = new gatewayForm(desc);
+        if (settingDialog)
+            form->applySettings(settingDialog);
+        desc->form = form;
+        if (desc->type == GatewayDesc::Converter)
+            form->setSfpMode();
+#else
+        Q_UNUSED(desc);
+#endif
+    };
+    hooks.createXelForm = [this](GatewayDesc *desc) { createXelForm(desc); };
+    hooks.connectXelForm = [this](XelForm *form) { connectXelForm(form); };
+    hooks.connectDeviceForm = [this](BaseDevice *form) {
+        connect(form, &BaseDevice::msgToMain, this, &MainWindow::xelEvent);
+        connect(form, &BaseDevice::enableAlarm, this, &MainWindow::playAlarm);
+        connect(form, &BaseDevice::stpAlarm, this, &MainWindow::stopAlarm);
+        connect(form, &BaseDevice::ntAlarm, this, &MainWindow::notAlarm);
+    };
+    hooks.deviceTab = [this] { return deviceTab; };
+    hooks.toggleDevicePane = [this] { SlotMINMAX(); };
+    treeController = std::make_unique<TreeController>(nodeRegistry, ui->treeWidget, icons, &snmpClient, this,
+                                                      std::move(hooks));
+    TreeController::Actions actions;
+    actions.addDevice = addDeviceAction;
+    actions.addObject = addObjectAction;
+    actions.edit = editAction;
+    actions.remove = deleteAction;
+    actions.expandBranch = expandBranchAction;
+    actions.web = webAction;
+    actions.stopCommunicating = ui->actionstop_communicating;
+    treeController->setActions(actions);
+    // The synchronisation queue drops the node first, then every other holder hears of it.
+    connect(treeController.get(), &TreeController::nodeRemoving, this, [this](GatewayDesc *desc) {
+        acceptConfigQueue.removeAll(desc);
+        emit nodeRemoving(desc);
+    });
 }
 
 void MainWindow::connectActions()
@@ -267,7 +295,7 @@ void MainWindow::connectActions()
 
     expandBranchAction = new QAction(tr("Expand this branch"), this);
     connect(expandBranchAction, &QAction::triggered, this, &MainWindow::expandThBranch);
-    webAction = new QAction(webIcon, tr("WEB interface"), this);
+    webAction = new QAction(icons.webIcon, tr("WEB interface"), this);
     connect(webAction, &QAction::triggered, this, &MainWindow::sltMainOpenWEB);
 
     connect(ui->actionConfirmAlarm, &QAction::triggered, this, &MainWindow::confirmAlarm);
@@ -279,7 +307,7 @@ void MainWindow::connectActions()
     connect(ui->actionSettings, &QAction::triggered, this, &MainWindow::viewSetting);
     connect(ui->actionQuit, &QAction::triggered, this, &MainWindow::full_quit);
     connect(ui->actionstop_communicating, &QAction::triggered, this, &MainWindow::sltStopCommun);
-    ui->actionNotification->setIcon(notificationIdleIcon);
+    ui->actionNotification->setIcon(icons.notificationIdleIcon);
 }
 
 void MainWindow::createTrayIcon()
@@ -343,7 +371,7 @@ void MainWindow::sltEnableMail(bool on)
 
 void MainWindow::updateNotificationIcon()
 {
-    ui->actionNotification->setIcon(modemReady || mailIconOn ? notificationActiveIcon : notificationIdleIcon);
+    ui->actionNotification->setIcon(modemReady || mailIconOn ? icons.notificationActiveIcon : icons.notificationIdleIcon);
 }
 
 // ---- the window's face -------------------------------------------------------
@@ -372,15 +400,15 @@ void MainWindow::viewSetting()
 
 void MainWindow::respItemEnter(QTreeWidgetItem *item)
 {
-    ui->actionDelete->setEnabled(item != rootItem);
-    currentItem = item;
+    ui->actionDelete->setEnabled(item != treeController->rootItem);
+    treeController->currentItem = item;
     if (item && item->treeWidget())
         item->setSelected(true);
 }
 
 void MainWindow::updateRemoveAction()
 {
-    ui->actionDelete->setEnabled(currentItem != rootItem);
+    ui->actionDelete->setEnabled(treeController->currentItem != treeController->rootItem);
 }
 
 void MainWindow::setBranchExpanded(QTreeWidgetItem *item, bool expanded)
@@ -395,11 +423,12 @@ void MainWindow::setBranchExpanded(QTreeWidgetItem *item, bool expanded)
 
 void MainWindow::expandThBranch()
 {
-    setBranchExpanded(currentItem, true);
+    setBranchExpanded(treeController->currentItem, true);
 }
 
 void MainWindow::collapseTree()
 {
+    QTreeWidgetItem *rootItem = treeController->rootItem;
     if (!rootItem)
         return;
     if (ui->actionCollapse->isChecked()) {
@@ -432,7 +461,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QTreeWidgetItem *item = ui->treeWidget->currentItem();
-        if (GatewayDesc *node = findNodeByItem(item)) {
+        if (GatewayDesc *node = treeController->findNodeByItem(item)) {
             if (node->type != GatewayDesc::Object)
                 respItemClick(item);
             else
@@ -510,7 +539,7 @@ void MainWindow::slotSwitchTree(GatewayDesc *desc)
     if (!desc || !desc->treeItem)
         return;
     ui->treeWidget->setCurrentItem(desc->treeItem);
-    currentItem = desc->treeItem;
+    treeController->currentItem = desc->treeItem;
 }
 
 void MainWindow::slotHistPrint()

@@ -16,17 +16,17 @@
 #include <memory>
 
 #include "forms/messageboxes.h"
+#include "forms/stationicons.h"
 #include "app/stationports.h"
 #include "notify/notificationsettings.h"
 #include "snmp/snmpclient.h"
 #include "snmp/trapdesc.h"
 #include "store/storecontroller.h"
 #include "tree/noderegistry.h"
+#include "tree/treecontroller.h"
 
 class AcceptConfig;
 class About;
-class AddObjWizard;
-struct CandidateItem;
 class DeviceTab;
 struct GatewayDesc;
 class LanguageChange;
@@ -41,8 +41,6 @@ class SecretStore;
 class SettingDialog;
 class XelForm;
 class XelLinkServer;
-class cl_addNode;
-class editGat;
 
 namespace Ui {
 class MainWindow;
@@ -50,8 +48,8 @@ class MainWindow;
 
 // The station's main window and the owner of its run-time state. Its slots are
 // implemented by the subsystem whose work they do: the frame in src/app, the tree
-// in src/tree/mainwindow_tree.cpp, the store's slots in src/app/mainwindow_store.cpp
-// (the work is StoreController's),
+// in src/app/mainwindow_tree.cpp (the work in TreeController), the store's slots in
+// src/app/mainwindow_store.cpp (the work is StoreController's),
 // events and notifications in src/notify/mainwindow_notify.cpp and the XEL-08 link
 // in src/xel/mainwindow_xel.cpp.
 class MainWindow : public QMainWindow
@@ -68,42 +66,11 @@ public:
     void createXelForm(GatewayDesc *desc);
     void connectXelForm(XelForm *form);
 
-    // Node lookups and names (tree).
+    // Node lookups of the registry.
     GatewayDesc *findNodeById(int id) const;
     static GatewayDesc *findNodeInList(const QList<GatewayDesc *> &list, int id);
-    GatewayDesc *findNodeByItem(QTreeWidgetItem *item) const;
     bool isAddressUsed(const GatewayDesc *node) const;
-    void listWizardCandidates(QList<CandidateItem *> &list) const;
-    QString devicePath(GatewayDesc *node) const;
-    QString uniquePointName(const QString &prefix) const;
-    bool isNameInTree(const QString &name) const;
 
-    // Placing nodes in the tree, their alarm marks and state icons (tree).
-    void insertNodeItem(GatewayDesc *desc);
-    void addFuncNode(GatewayDesc *desc);
-    void alarmToParents(GatewayDesc *desc);
-    void notAlarmToParents(GatewayDesc *desc);
-    void addAlarmsToParents(GatewayDesc *desc, int count);
-    void removeAlarmsFromParents(GatewayDesc *desc, int count);
-    // Sets a device's count of raised conditions and moves its ancestors' counts
-    // and marks by the same difference: an object's count stays the sum of the
-    // counts of the devices below it.
-    void setDeviceAlarmCount(GatewayDesc *desc, int count);
-    void setTreeItemStopState(GatewayDesc *desc);
-    void setTreeItemBpssState(GatewayDesc *desc);
-    void deleteItem(GatewayDesc *desc);
-    void removeNodeTree(GatewayDesc *desc);
-    bool confirmMove(GatewayDesc *desc, GatewayDesc *target);
-    bool moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
-    // Places a gateway or converter with a new form / a XEL-08 (start-up load, wizard).
-    void addDev(GatewayDesc *desc);
-    void addXelNode(GatewayDesc *desc);
-    bool confirmRemoval(const QString &text);
-    // The object tree widget ("treeWidget" of the designer form).
-    MTreeWidget *objectTree() const;
-    // Tells every holder of the node (open dialogs, the wizard, the synchronisation
-    // queue) that it is about to be freed; emits nodeRemoving.
-    void forgetNode(GatewayDesc *desc);
     // Shows the synchronisation dialog of a XEL-08 node (mainwindow_xel.cpp).
     void openAcceptConfig(GatewayDesc *desc, QWidget *parent);
 
@@ -211,8 +178,6 @@ public:
     int xelLinkNodesMade = 0;
     bool xelLinkLimitNoted = false;
     Ui::MainWindow *ui = nullptr;
-    QTreeWidgetItem *currentItem = nullptr;
-    QTreeWidgetItem *rootItem = nullptr;
     QSoundEffect *alarmSound = nullptr;
     DeviceTab *deviceTab = nullptr;
     // The database, its thread, the live log and the history list; built once the
@@ -224,8 +189,6 @@ public:
     QAction *expandAction = nullptr;
     QAction *quitAction = nullptr;
     AcceptConfig *acceptConfigDialog = nullptr;
-    cl_addNode *nodeDialog = nullptr;
-    editGat *deviceDialog = nullptr;
     About *aboutBox = nullptr;
     int lostCheckCountdown = 20;
     int tickFlags = 0;
@@ -237,33 +200,14 @@ public:
     QAction *deleteAction = nullptr;
     QAction *expandBranchAction = nullptr;
     QAction *webAction = nullptr;
-    QMenu *treeContextMenu = nullptr;
     bool modemReady = false;
     bool mailIconOn = false;
     bool mailEnabled = false;
 
     bool blinkOn = true;
 
-    // The icon set.
-    QIcon objectIcon;
-    QIcon objectAlarmIcon;
-    QIcon deviceNormalIcon;
-    QIcon deviceAlarmIcon;
-    QIcon deviceLostIcon;
-    QIcon deviceStoppedIcon;
-    QIcon bypassIcon;
-    QIcon securityLoopIcon;
-    QIcon fireLoopIcon;
-    QIcon floodLoopIcon;
-    QIcon customLoopIcon;
-    QIcon humidityIcon;
-    QIcon temperatureIcon;
-    QIcon batteryIcon;
-    QIcon powerInputIcon;
-    QIcon editIcon;
-    QIcon webIcon;
-    QIcon notificationActiveIcon;
-    QIcon notificationIdleIcon;
+    // The icon set (the tree's, the dialogs' and the tool bar's).
+    StationIcons icons;
 
     int expandedWidth = 0;
     Notification *notificationDialog = nullptr;
@@ -286,7 +230,8 @@ public:
     void openEventPass();
     void closeEventPass();
     bool eventPassOpen() const { return m_passOpen; }
-    AddObjWizard *addWizard = nullptr;
+    // The object tree: its rows, marks, dialogs and commands.
+    std::unique_ptr<TreeController> treeController;
 
     // Frame: the clock of the tick (tests hand in their own), the keyring of the
     // secrets and the SNMP communities as read at start (never logged, never
@@ -306,8 +251,8 @@ private:
     // The box of a port that cannot be bound, then the end with exit code 1
     // (at start and when the watchdog re-creates the sockets).
     void endOnSnmpBindFailure(SnmpClient::BindResult result);
-    void buildIconSet();
     void connectActions();
+    void buildTreeController();
     void createTrayIcon();
     void loadSecrets(QSettings &settings);
     void saveSecrets(QSettings &settings);

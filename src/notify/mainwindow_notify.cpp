@@ -84,7 +84,7 @@ void MainWindow::openEventPass()
         return;
     m_passOpen = true;
     storeController->eventBatch.begin();
-    if (MTreeWidget *tree = objectTree())
+    if (MTreeWidget *tree = treeController->objectTree())
         tree->holdUpdates();
     // Queued: runs once the event loop has handed out everything that was due
     // in this turn (all the answer time-outs of one poll round fall together).
@@ -98,14 +98,14 @@ void MainWindow::closeEventPass()
     m_passOpen = false;
     GatewayDesc *current = m_passCurrent;
     m_passCurrent = nullptr;
-    MTreeWidget *tree = objectTree();
+    MTreeWidget *tree = treeController->objectTree();
     if (tree)
         tree->releaseUpdates();
     // The row of the batch's last alarm becomes current, as each alarm makes its
     // own row current in turn.
     if (current && current->treeItem && current->treeItem->treeWidget() == tree && tree) {
         tree->setCurrentItem(current->treeItem);
-        currentItem = current->treeItem;
+        treeController->currentItem = current->treeItem;
         updateRemoveAction();
     }
     storeController->eventBatch.end();
@@ -119,7 +119,7 @@ void MainWindow::xelEvent(GatewayDesc *node)
     const DeviceEvent &ev = node->form->event;
     auto *entry = new LogEntry;
     entry->time = storeController->eventBatch.logTime(ev.time);
-    entry->source = devicePath(node);
+    entry->source = treeController->devicePath(node);
     entry->text = storeController->eventLineText(node, ev.code, ev.channel);
     entry->level = eventLevel.value(ev.code, 0);
     // Within a burst of traps and answers the line and the row wait for the end
@@ -138,16 +138,16 @@ void MainWindow::playAlarm(GatewayDesc *node)
         return;
     openEventPass();
     node->alarmOn = true;
-    setDeviceAlarmCount(node, node->alarmCount + 1);
+    treeController->setDeviceAlarmCount(node, node->alarmCount + 1);
     dispatchAlarmNotification(this, node);
-    setRowIcon(node, (node->form->alarmFlags() & BaseDevice::LostBit) ? deviceLostIcon : deviceAlarmIcon);
+    setRowIcon(node, (node->form->alarmFlags() & BaseDevice::LostBit) ? icons.deviceLostIcon : icons.deviceAlarmIcon);
     iconToTree(node);
     paintRow(node, kAlarmRow);
     if (node->treeItem && node->treeItem->treeWidget()) {
         // Selected in the tree at the end of the batch (selecting scrolls and
         // repaints the view: once for the batch, not once per alarm).
         m_passCurrent = node;
-        currentItem = node->treeItem;
+        treeController->currentItem = node->treeItem;
     }
     updateRemoveAction();
     if (soundUsable(alarmSound)) {
@@ -204,16 +204,16 @@ void MainWindow::notAlarm(GatewayDesc *node)
     // devices' counts (setDeviceAlarmCount moves both): a device still in alarm
     // keeps at least one, so the objects above it stay marked exactly as long.
     if (form->alarmFlags() == 0) {
-        setRowIcon(node, deviceNormalIcon);
+        setRowIcon(node, icons.deviceNormalIcon);
         if (node->treeItem) {
             for (int c = 2; c < kTreeColumns; ++c)
                 node->treeItem->setIcon(c, QIcon());
         }
-        setDeviceAlarmCount(node, 0);
+        treeController->setDeviceAlarmCount(node, 0);
     } else {
         if (!(form->alarmFlags() & BaseDevice::LostBit))
-            setRowIcon(node, deviceAlarmIcon);
-        setDeviceAlarmCount(node, qMax(node->alarmCount - 1, 1));
+            setRowIcon(node, icons.deviceAlarmIcon);
+        treeController->setDeviceAlarmCount(node, qMax(node->alarmCount - 1, 1));
     }
     iconToTree(node);
     form->clearNotifyFlags();
@@ -258,10 +258,10 @@ void MainWindow::sltStopCommun()
     const QString stamp = BaseDevice::eventPrefix();
     QTreeWidget *tree = findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
     QTreeWidgetItem *item = tree ? tree->currentItem() : nullptr;
-    currentItem = item;
+    treeController->currentItem = item;
     if (!item)
         return;
-    GatewayDesc *node = findNodeByItem(item);
+    GatewayDesc *node = treeController->findNodeByItem(item);
     if (!isDevice(node))
         return;
     BaseDevice *form = node->form;
@@ -273,11 +273,11 @@ void MainWindow::sltStopCommun()
         storeController->updateDatabaseRename(n);
     };
     if (!node->stopComm) {
-        setRowIcon(node, form->alarmFlags() == 0 ? deviceNormalIcon : deviceAlarmIcon);
+        setRowIcon(node, form->alarmFlags() == 0 ? icons.deviceNormalIcon : icons.deviceAlarmIcon);
         // The conditions that were on when communication stopped are still on
         // (a stopped device is neither polled nor heard): the device and the
         // objects above it stay marked while it is in alarm.
-        setDeviceAlarmCount(node, form->alarmFlags() == 0 ? 0 : qMax(node->alarmCount, 1));
+        treeController->setDeviceAlarmCount(node, form->alarmFlags() == 0 ? 0 : qMax(node->alarmCount, 1));
         node->stopComm = true;
         paintRow(node, Qt::white);
         form->event.text = stamp + eventText.value(73);
@@ -296,7 +296,7 @@ void MainWindow::sltStopCommun()
             return; // removed while the question was open
         if (ok && node->stopComm) {
             stopAlarm(node);
-            setRowIcon(node, deviceStoppedIcon);
+            setRowIcon(node, icons.deviceStoppedIcon);
             paintRow(node, kStoppedRow);
             node->stopComm = false;
             BaseDevice *f = node->form;

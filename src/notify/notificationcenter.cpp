@@ -84,7 +84,7 @@ XelAlarmNames xelNames(const GatewayDesc *node)
 
 void NotificationCenter::composeSms(GatewayDesc *node)
 {
-    const QString title = m_window->devicePath(node);
+    const QString title = m_window->treeController->devicePath(node);
     const int latched = node->form->notifyFlags();
     const NotificationSettings &s = m_window->notificationSettings;
     const QString text = isXel(node) ? AlarmTexts::composeXelAlarmSms(title, latched, s, xelNames(node))
@@ -94,7 +94,7 @@ void NotificationCenter::composeSms(GatewayDesc *node)
 
 void NotificationCenter::composeMail(GatewayDesc *node)
 {
-    const QString title = m_window->devicePath(node);
+    const QString title = m_window->treeController->devicePath(node);
     const int latched = node->form->notifyFlags();
     const NotificationSettings &s = m_window->notificationSettings;
     const QString text = isXel(node) ? AlarmTexts::composeXelAlarmMail(title, latched, s, xelNames(node))

@@ -1,6 +1,5 @@
 #include "tree/addobjwizard.h"
 
-#include "app/mainwindow.h"
 #include "tree/gatewaydesc.h"
 #include "tree/wizardpages.h"
 #include "ui_addobjwizard.h"
@@ -39,16 +38,9 @@ AddObjWizard::~AddObjWizard()
     delete ui;
 }
 
-void AddObjWizard::setMainWindow(MainWindow *window)
+void AddObjWizard::setContext(const WizardContext &context)
 {
-    m_mainWindow = window;
-    ui->wizardPage2->mainWindow = window;
-}
-
-void AddObjWizard::connectMainWindow()
-{
-    if (m_mainWindow)
-        connect(ui->wizardPage2, &pageWizard1::returnDev, m_mainWindow, &MainWindow::addObjectSlot);
+    ui->wizardPage2->context = context;
 }
 
 void AddObjWizard::forgetNode(GatewayDesc *node)

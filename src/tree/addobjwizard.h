@@ -3,14 +3,14 @@
 #include <QWizard>
 
 struct GatewayDesc;
-class MainWindow;
+struct WizardContext;
 class pageWizard1;
 namespace Ui {
 class AddObjWizard;
 }
 
 // The add-device wizard: kind, XEL-08 entry method, and a final page that hands
-// one new device record to the main window's addObjectSlot.
+// one new device record on (returnDev, taken by the tree's addObjectSlot).
 class AddObjWizard : public QWizard
 {
     Q_OBJECT
@@ -18,8 +18,8 @@ public:
     explicit AddObjWizard(QWidget *parent = nullptr);
     ~AddObjWizard() override;
 
-    void setMainWindow(MainWindow *window);
-    void connectMainWindow();
+    // The station's lookups the final page works with.
+    void setContext(const WizardContext &context);
     // The node is about to be freed: the wizard forgets every reference to it.
     void forgetNode(GatewayDesc *node);
     pageWizard1 *finalPage() const;
@@ -27,7 +27,4 @@ public:
     int addMode = 0;
     GatewayDesc *selectedNode = nullptr;
     Ui::AddObjWizard *ui = nullptr;
-
-private:
-    MainWindow *m_mainWindow = nullptr;
 };

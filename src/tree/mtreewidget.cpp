@@ -3,13 +3,11 @@
 #include <QDebug>
 #include <QDropEvent>
 
-#include "app/mainwindow.h"
-
 MTreeWidget::MTreeWidget(QWidget *parent) : QTreeWidget(parent) {}
 
-void MTreeWidget::setMainWindow(MainWindow *window)
+void MTreeWidget::setDropHandler(DropHandler handler)
 {
-    m_mainWindow = window;
+    m_dropHandler = std::move(handler);
 }
 
 void MTreeWidget::holdUpdates()
@@ -53,7 +51,7 @@ void MTreeWidget::dropEvent(QDropEvent *event)
     QTreeWidgetItem *dragged = currentItem();
     qDebug() << "drag  item" << (dragged ? dragged->text(0) : QString());
     QTreeWidgetItem *target = itemFromIndex(index);
-    if (m_mainWindow && dragged)
-        m_mainWindow->moveNode(dragged, target);
+    if (m_dropHandler && dragged)
+        m_dropHandler(dragged, target);
     event->setDropAction(Qt::IgnoreAction);
 }

@@ -2,18 +2,19 @@
 
 #include <QTreeWidget>
 
-class MainWindow;
+#include <functional>
 
 // The main window's object tree; moves nodes by drag and drop. The view never
-// moves items by itself: a drop is handed to the main window's moveNode.
+// moves items by itself: a drop is handed to the drop handler (the tree
+// controller's moveNode), which answers whether the node moved.
 class MTreeWidget : public QTreeWidget
 {
     Q_OBJECT
 public:
     explicit MTreeWidget(QWidget *parent = nullptr);
 
-    void setMainWindow(MainWindow *window);
-    MainWindow *mainWindow() const { return m_mainWindow; }
+    using DropHandler = std::function<bool(QTreeWidgetItem *dragged, QTreeWidgetItem *target)>;
+    void setDropHandler(DropHandler handler);
 
     // While held, changes of the items' data (icons, colours) are kept in the
     // items but the view does not react to each one: a column that sizes itself
@@ -29,7 +30,7 @@ protected:
                      const QList<int> &roles = QList<int>()) override;
 
 private:
-    MainWindow *m_mainWindow = nullptr;
+    DropHandler m_dropHandler;
     int m_held = 0;
     bool m_changedWhileHeld = false;
 };

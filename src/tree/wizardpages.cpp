@@ -10,12 +10,12 @@
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
-#include "app/mainwindow.h"
 #include "forms/settingdialog.h"
 #include "tree/addeditgat.h"
 #include "tree/gatewaydesc.h"
 #include "forms/messageboxes.h"
 #include "tree/nodeboxes.h"
+#include "tree/noderegistry.h"
 #include "xel/xeldesc.h"
 
 namespace {
@@ -95,15 +95,15 @@ int pageWizard1::nextId() const
 
 int pageWizard1::fontPointSize() const
 {
-    if (mainWindow && mainWindow->settingDialog)
-        return mainWindow->settingDialog->fontSize;
+    if (context.settingDialog)
+        return context.settingDialog->fontSize;
     return font().pointSize();
 }
 
 void pageWizard1::initializePage()
 {
     if (deviceKind == 0 || deviceKind == 1) {
-        const QString name = mainWindow ? mainWindow->uniquePointName(QStringLiteral("Device_")) : QString();
+        const QString name = context.uniquePointName ? context.uniquePointName(QStringLiteral("Device_")) : QString();
         widget = new addEditGat(name, this);
         widget->setObjectName(QStringLiteral("widget"));
         widget->setGeometry(14, 8, 457, 234);
@@ -198,7 +198,7 @@ bool pageWizard1::validatePage()
         record = widget->validateDesc();
         if (!record)
             return false;
-        if (mainWindow && mainWindow->isAddressUsed(record)) {
+        if (context.nodes && context.nodes->isAddressUsed(record)) {
             showInfoBox(tr("XEL Dozidez"), QObject::tr("IP address already exists"));
             return false;
         }
@@ -215,7 +215,7 @@ bool pageWizard1::validatePage()
             }
             GatewayDesc probe;
             probe.ipaddr = address;
-            if (mainWindow && mainWindow->isAddressUsed(&probe)) {
+            if (context.nodes && context.nodes->isAddressUsed(&probe)) {
                 showInfoBox(tr("XEL Dozidez"), QObject::tr("IP address already exists"));
                 return false;
             }
@@ -234,9 +234,9 @@ bool pageWizard1::validatePage()
 
 void pageWizard1::fillCandidateTree()
 {
-    if (!mainWindow)
+    if (!context.listCandidates)
         return;
-    mainWindow->listWizardCandidates(candidates);
+    context.listCandidates(candidates);
     QTreeWidgetItem *root = nullptr;
     for (CandidateItem *entry : std::as_const(candidates)) {
         if (entry->item)

@@ -4,15 +4,29 @@
 #include <QList>
 #include <QWizardPage>
 
+#include <functional>
+
 struct CandidateItem;
 struct GatewayDesc;
-class MainWindow;
+class NodeRegistry;
+class SettingDialog;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class addEditGat;
+
+// What the add-device wizard asks of the station: the nodes placed so far (for
+// addresses in use), free names and the candidates of a copy, and the settings
+// (font size). Filled by the tree's owner.
+struct WizardContext
+{
+    const NodeRegistry *nodes = nullptr;
+    std::function<QString(const QString &prefix)> uniquePointName;
+    std::function<void(QList<CandidateItem *> &list)> listCandidates;
+    const SettingDialog *settingDialog = nullptr;
+};
 
 // First page of the add-device wizard: the kind of device.
 class pageWizard : public QWizardPage
@@ -67,7 +81,7 @@ public:
     void focusEntry();
 
     addEditGat *widget = nullptr;
-    MainWindow *mainWindow = nullptr;
+    WizardContext context;
     int xelMethod = 0;
     int deviceKind = 0;
     QList<CandidateItem *> candidates;

@@ -49,7 +49,7 @@ void MainWindow::openAcceptConfig(GatewayDesc *desc, QWidget *parent)
     auto *form = qobject_cast<XelForm *>(desc->form);
     if (!form || !nodeList.contains(desc))
         return;
-    form->setWindowTitle(devicePath(desc));
+    form->setWindowTitle(treeController->devicePath(desc));
     auto *dialog = new AcceptConfig(form, parent);
     acceptConfigDialog = dialog;
     connect(dialog, &AcceptConfig::signConfrmDlg, this, &MainWindow::sltConfrmDlg);

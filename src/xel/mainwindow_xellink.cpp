@@ -140,11 +140,11 @@ void MainWindow::newFormReceive(XelForm *form)
     }
     connectXelForm(form);
     form->pollInterval = settingDialog->flagInterval ? settingDialog->commonInterval : settingDialog->xelInterval;
-    currentItem = rootItem;
-    insertNodeItem(node);
-    if (MTreeWidget *tree = objectTree()) {
-        tree->setCurrentItem(currentItem);
-        tree->scrollToItem(currentItem); // a device that calls in is shown, its branch opened
+    treeController->currentItem = treeController->rootItem;
+    treeController->insertNodeItem(node);
+    if (MTreeWidget *tree = treeController->objectTree()) {
+        tree->setCurrentItem(treeController->currentItem);
+        tree->scrollToItem(treeController->currentItem); // a device that calls in is shown, its branch opened
         if (tree->header()->sectionResizeMode(0) != QHeaderView::ResizeToContents)
             tree->resizeColumnToContents(0);
     }

@@ -157,11 +157,11 @@ void tst_MainWindow::constructionDefaults()
     QCOMPARE(w.writeCommunity, QStringLiteral("private"));
     QVERIFY(w.notificationSettings.savedModem);
     QVERIFY(!w.mailIconOn);
-    QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.notificationIdleIcon));
+    QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.icons.notificationIdleIcon));
     QVERIFY(w.tcpServer.isListening());
     QCOMPARE(w.tcpServer.serverPort(), ports.xelLink);
     QCOMPARE(w.deviceTab, w.ui->widget);
-    QVERIFY(!w.objectIcon.isNull() && !w.objectAlarmIcon.isNull() && !w.powerInputIcon.isNull());
+    QVERIFY(!w.icons.objectIcon.isNull() && !w.icons.objectAlarmIcon.isNull() && !w.icons.powerInputIcon.isNull());
     QVERIFY(!w.windowIcon().isNull());
 }
 
@@ -246,12 +246,12 @@ void tst_MainWindow::enableMail()
     // The modem's connection shows the active icon by itself.
     w.modemReady = modem;
     if (modem)
-        w.ui->actionNotification->setIcon(w.notificationActiveIcon);
+        w.ui->actionNotification->setIcon(w.icons.notificationActiveIcon);
     w.sltEnableMail(on);
     QCOMPARE(w.mailEnabled, on);
     QCOMPARE(w.mailIconOn, on);
     QCOMPARE(picture(w.ui->actionNotification->icon()),
-             picture(active ? w.notificationActiveIcon : w.notificationIdleIcon));
+             picture(active ? w.icons.notificationActiveIcon : w.icons.notificationIdleIcon));
 }
 
 void tst_MainWindow::storedMailOnShowsActiveIcon()
@@ -265,7 +265,7 @@ void tst_MainWindow::storedMailOnShowsActiveIcon()
     QVERIFY(w.mailEnabled);
     QVERIFY(w.mailIconOn);
     QVERIFY(w.notificationSettings.enableEmail);
-    QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.notificationActiveIcon));
+    QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.icons.notificationActiveIcon));
     // Index 9 lies past the icon-size table: it is read as the table's last entry.
     QCOMPARE(w.ui->treeWidget->iconSize(), QSize(32, 32));
 }
@@ -424,10 +424,10 @@ void tst_MainWindow::treeExpansionAndDelete()
     new QTreeWidgetItem(c, QStringList{QStringLiteral("leaf")});
     auto *d = new QTreeWidgetItem(root, QStringList{QStringLiteral("d")});
     new QTreeWidgetItem(d, QStringList{QStringLiteral("leaf")});
-    w.rootItem = root;
+    w.treeController->rootItem = root;
 
     w.respItemEnter(a);
-    QCOMPARE(w.currentItem, a);
+    QCOMPARE(w.treeController->currentItem, a);
     QVERIFY(w.ui->actionDelete->isEnabled());
     w.expandBranchAction->trigger();
     QVERIFY(a->isExpanded() && b->isExpanded() && c->isExpanded());
@@ -441,10 +441,10 @@ void tst_MainWindow::treeExpansionAndDelete()
 
     w.respItemEnter(root);
     QVERIFY(!w.ui->actionDelete->isEnabled());
-    w.currentItem = a;
+    w.treeController->currentItem = a;
     w.updateRemoveAction();
     QVERIFY(w.ui->actionDelete->isEnabled());
-    w.currentItem = root;
+    w.treeController->currentItem = root;
     w.updateRemoveAction();
     QVERIFY(!w.ui->actionDelete->isEnabled());
 
@@ -454,7 +454,7 @@ void tst_MainWindow::treeExpansionAndDelete()
     node.treeItem = c;
     w.slotSwitchTree(&node);
     QCOMPARE(tree->currentItem(), c);
-    QCOMPARE(w.currentItem, c);
+    QCOMPARE(w.treeController->currentItem, c);
     QVERIFY(c->isSelected());
     QVERIFY(!w.ui->actionDelete->isEnabled());
 }

@@ -102,7 +102,7 @@ void TestGatewayStation::initTestCase()
     m_node->ipaddr = QHostAddress(kDevice);
     m_node->parent = root;
     m_node->id = m_window->nodeIdCounter++;
-    m_window->addDev(m_node);
+    m_window->treeController->addDev(m_node);
     QVERIFY(qobject_cast<gatewayForm *>(m_node->form));
     m_node->form->answerTimeoutUnitMs = 200; // time-outs of 0.6 s keep the test short
     m_window->respItemClick(m_node->treeItem); // its page in the tab area
@@ -146,7 +146,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
     QCOMPARE(m_node->treeItem->background(10).color(), QColor(0xFF, 0xFF, 0x80));
     QVERIFY(m_node->alarmCount >= 1);
-    QVERIFY(m_node->parent->alarmCount >= 1 || m_node->parent->treeItem == m_window->rootItem);
+    QVERIFY(m_node->parent->alarmCount >= 1 || m_node->parent->treeItem == m_window->treeController->rootItem);
     QCOMPARE(form->tabDeviceWidget->currentWidget(), form->tab_lost_conn);
     // The tick sees an alarmed device and keeps the blink bit for the window icon.
     int flags = 2;

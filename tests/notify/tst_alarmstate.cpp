@@ -75,7 +75,7 @@ GatewayDesc *TestAlarmState::addGateway(const QString &name)
     node->name = name;
     node->parent = m_window->nodeList.first();
     node->id = m_window->nodeIdCounter++;
-    m_window->addDev(node); // no address: the form sends nothing
+    m_window->treeController->addDev(node); // no address: the form sends nothing
     return node;
 }
 
@@ -154,7 +154,7 @@ void TestAlarmState::alarmMarksAndSound()
     loseConnection(m_a->form);
     QVERIFY(m_a->alarmOn);
     QCOMPARE(m_a->alarmCount, 1);
-    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->deviceLostIcon.cacheKey());
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons.deviceLostIcon.cacheKey());
     for (int c : {0, 5, 10})
         QCOMPARE(m_a->treeItem->background(c).color(), kYellow);
     QCOMPARE(m_a->form->notifyFlags(), 0); // consumed by the alarm's notifications
@@ -171,7 +171,7 @@ void TestAlarmState::alarmMarksAndSound()
     m_a->form->acknowledgeAlarm();
     QVERIFY(!m_a->alarmOn);
     QCOMPARE(m_a->treeItem->background(0).color(), QColor(Qt::white));
-    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->deviceLostIcon.cacheKey()); // follows the condition
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons.deviceLostIcon.cacheKey()); // follows the condition
     if (playing)
         QVERIFY(m_window->alarmSound->isPlaying());
     m_b->form->acknowledgeAlarm();
@@ -181,7 +181,7 @@ void TestAlarmState::alarmMarksAndSound()
     m_a->form->alarmBits &= ~0x2;
     emit m_a->form->ntAlarm(m_a);
     QCOMPARE(m_a->alarmCount, 1);
-    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->deviceLostIcon.cacheKey());
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons.deviceLostIcon.cacheKey());
     // Further ends while it is still lost never take its last count: a device in
     // alarm stays counted (and its objects marked) until its conditions end.
     emit m_a->form->ntAlarm(m_a);
@@ -200,7 +200,7 @@ void TestAlarmState::endedBeforeAcknowledged()
     QCOMPARE(logLine(), QStringLiteral(" - Connection to device restored"));
     QCOMPARE(m_window->lostStreak, 0);
     QCOMPARE(m_a->form->restoredMark, quint8(0));
-    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->deviceNormalIcon.cacheKey());
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons.deviceNormalIcon.cacheKey());
     QCOMPARE(m_a->alarmCount, 0);
     // Still yellow and audible until acknowledged.
     QVERIFY(m_a->alarmOn);
@@ -265,7 +265,7 @@ void TestAlarmState::stopAndRestoreCommunication()
     QTRY_VERIFY(!m_b->stopComm);
     QVERIFY(!m_b->alarmOn);
     QCOMPARE(m_b->treeItem->background(0).color(), kGrey);
-    QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->deviceStoppedIcon.cacheKey());
+    QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->icons.deviceStoppedIcon.cacheKey());
     m_window->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - (User command) Stop communication"));
     QVERIFY(m_b->form->event.text.endsWith(QStringLiteral(" - (User command) Stop communication")));
@@ -277,7 +277,7 @@ void TestAlarmState::stopAndRestoreCommunication()
     QCOMPARE(m_b->alarmCount, 1);
     QCOMPARE(m_b->parent->alarmCount, parentCount);
     QCOMPARE(m_b->treeItem->background(0).color(), QColor(Qt::white));
-    QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->deviceAlarmIcon.cacheKey());
+    QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->icons.deviceAlarmIcon.cacheKey());
     m_window->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - (User command) Restore communication"));
 }
@@ -293,7 +293,7 @@ void TestAlarmState::ctsTextDroppedAfterItsAlarm()
     node->xelDesc = new XelDesc;
     node->parent = m_window->nodeList.first();
     node->id = m_window->nodeIdCounter++;
-    m_window->addXelNode(node);
+    m_window->treeController->addXelNode(node);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
     form->setKDTPresent(true);

@@ -74,7 +74,7 @@ GatewayDesc *TestNotifyStation::addGateway(const QString &name)
     node->name = name;
     node->parent = m_window->nodeList.first();
     node->id = m_window->nodeIdCounter++;
-    m_window->addDev(node);
+    m_window->treeController->addDev(node);
     return node;
 }
 
@@ -115,7 +115,7 @@ void TestNotifyStation::initTestCase()
     QTRY_VERIFY(!NotificationCenter::of(m_window)->modem()->isBusy()); // "ATE0"
     m_modem.clear();
     QCOMPARE(m_window->findChild<QAction *>(QStringLiteral("actionNotification"))->icon().cacheKey(),
-             m_window->notificationActiveIcon.cacheKey());
+             m_window->icons.notificationActiveIcon.cacheKey());
     NotificationCenter::of(m_window)->setExtraCaCertificates(m_smtp.caCertificates());
     m_window->sltEnableMail(true);
 }

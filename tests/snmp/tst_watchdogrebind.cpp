@@ -34,7 +34,7 @@ int runChild(int argc, char **argv, const QString &held)
     node->name = QStringLiteral("silent");
     node->parent = w.nodeList.first();
     node->id = w.nodeIdCounter++;
-    w.addDev(node);
+    w.treeController->addDev(node);
     node->form->lost = true;
     node->form->event.time = QDateTime::currentDateTime();
     node->form->event.code = 6;

@@ -108,10 +108,10 @@ void TestStoreWindow::newFileGetsTheRoot()
         QCOMPARE(w->nodeList.size(), 1);
         QCOMPARE(w->nodeList.first()->name, QStringLiteral("Objects"));
         QCOMPARE(w->nodeIdCounter, 1);
-        QVERIFY(w->rootItem);
-        QCOMPARE(w->rootItem->text(0), QStringLiteral("Objects"));
-        QVERIFY(w->rootItem->font(0).bold());
-        QCOMPARE(w->rootItem->flags(), Qt::ItemFlags(0x2d));
+        QVERIFY(w->treeController->rootItem);
+        QCOMPARE(w->treeController->rootItem->text(0), QStringLiteral("Objects"));
+        QVERIFY(w->treeController->rootItem->font(0).bold());
+        QCOMPARE(w->treeController->rootItem->flags(), Qt::ItemFlags(0x2d));
         w->storeController->stopDatabaseWriter();
     }
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT id, name, parent FROM initdata;")), QStringLiteral("0|Objects|0"));
@@ -147,7 +147,7 @@ void TestStoreWindow::loadsTheStoredTree()
         placed << QString::number(n->id);
     QCOMPARE(placed, (QStringList{QStringLiteral("0"), QStringLiteral("12"), QStringLiteral("20"), QStringLiteral("9")}));
     QCOMPARE(w->nodeIdCounter, 58); // above every row read, placed or not
-    QCOMPARE(w->rootItem->text(0), QString::fromUtf8("Станція"));
+    QCOMPARE(w->treeController->rootItem->text(0), QString::fromUtf8("Станція"));
     GatewayDesc *gate = w->findNodeById(9);
     QVERIFY(gate && gate->treeItem);
     QCOMPARE(gate->name, QStringLiteral("Gate %1"));
@@ -211,7 +211,7 @@ void TestStoreWindow::loadKeepsObjectsBeforeDevices()
     };
     const QStringList top = {QStringLiteral("o7"), QStringLiteral("o9"), QStringLiteral("d5"), QStringLiteral("d6"),
                              QStringLiteral("d8")};
-    QCOMPARE(itemNames(w->rootItem), top);
+    QCOMPARE(itemNames(w->treeController->rootItem), top);
     QCOMPARE(chainNames(w->findNodeById(0)), top);
     const QStringList inner = {QStringLiteral("o11"), QStringLiteral("d10"), QStringLiteral("d12")};
     QCOMPARE(itemNames(w->findNodeById(9)->treeItem), inner);
@@ -383,8 +383,8 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         QCOMPARE(history.data(LogListModel::LevelRole).toInt(), events[i].level);
         QCOMPARE(live.data(LogListModel::LevelRole).toInt(), events[i].level);
         QCOMPARE(history.data(LogListModel::TimeRole).toString(), QStringLiteral("<05.03.2024 10:00:00> "));
-        QCOMPARE(history.data(LogListModel::SourceRole).toString(), w->devicePath(node));
-        QCOMPARE(lines.at(i), QStringLiteral("<05.03.2024 10:00:00> \t") + w->devicePath(node) + QLatin1Char('\t')
+        QCOMPARE(history.data(LogListModel::SourceRole).toString(), w->treeController->devicePath(node));
+        QCOMPARE(lines.at(i), QStringLiteral("<05.03.2024 10:00:00> \t") + w->treeController->devicePath(node) + QLatin1Char('\t')
                                   + expected);
     }
     w->storeController->stopDatabaseWriter();

@@ -41,25 +41,27 @@ TreeWindow::TreeWindow() : m_oldDir(QDir::currentPath())
     ports.xelLink = PeerProcess::freeTcpPort();
     m_window = std::make_unique<MainWindow>(nullptr, ports);
     MainWindow *mw = m_window.get();
-    if (!mw->objectTree()) {
+    if (!mw->treeController->objectTree()) {
         auto *tree = new MTreeWidget(mw);
         tree->setObjectName(QStringLiteral("treeWidget"));
         tree->setColumnCount(11);
-        tree->setMainWindow(mw);
+        tree->setDropHandler([mw](QTreeWidgetItem *dragged, QTreeWidgetItem *target) {
+            return mw->treeController->moveNode(dragged, target);
+        });
     }
     // Icons that tell apart, whatever the resources hold.
     const struct {
         QIcon *icon;
         const char *name;
     } icons[] = {
-        {&mw->objectIcon, "folder"},       {&mw->objectAlarmIcon, "folderAlarm"},
-        {&mw->deviceNormalIcon, "device"}, {&mw->deviceAlarmIcon, "alarm"},
-        {&mw->deviceLostIcon, "lost"},     {&mw->deviceStoppedIcon, "stopped"},
-        {&mw->bypassIcon, "bypass"},       {&mw->securityLoopIcon, "security"},
-        {&mw->fireLoopIcon, "fire"},       {&mw->floodLoopIcon, "flood"},
-        {&mw->customLoopIcon, "custom"},   {&mw->humidityIcon, "humidity"},
-        {&mw->temperatureIcon, "temperature"}, {&mw->batteryIcon, "battery"},
-        {&mw->powerInputIcon, "power"},
+        {&mw->icons.objectIcon, "folder"},       {&mw->icons.objectAlarmIcon, "folderAlarm"},
+        {&mw->icons.deviceNormalIcon, "device"}, {&mw->icons.deviceAlarmIcon, "alarm"},
+        {&mw->icons.deviceLostIcon, "lost"},     {&mw->icons.deviceStoppedIcon, "stopped"},
+        {&mw->icons.bypassIcon, "bypass"},       {&mw->icons.securityLoopIcon, "security"},
+        {&mw->icons.fireLoopIcon, "fire"},       {&mw->icons.floodLoopIcon, "flood"},
+        {&mw->icons.customLoopIcon, "custom"},   {&mw->icons.humidityIcon, "humidity"},
+        {&mw->icons.temperatureIcon, "temperature"}, {&mw->icons.batteryIcon, "battery"},
+        {&mw->icons.powerInputIcon, "power"},
     };
     int n = 1;
     for (const auto &entry : icons) {
@@ -85,7 +87,7 @@ TreeWindow::~TreeWindow()
 
 MTreeWidget *TreeWindow::tree() const
 {
-    return m_window->objectTree();
+    return m_window->treeController->objectTree();
 }
 
 void TreeWindow::build(const QString &text)
@@ -105,8 +107,8 @@ void TreeWindow::build(const QString &text)
     rootItem->setText(0, root->name);
     root->treeItem = rootItem;
     root->id = 0;
-    mw->rootItem = rootItem;
-    mw->currentItem = rootItem;
+    mw->treeController->rootItem = rootItem;
+    mw->treeController->currentItem = rootItem;
     mw->nodeList.append(root);
 
     // Place every record below the root in pre-order through the window, after
@@ -122,11 +124,11 @@ void TreeWindow::build(const QString &text)
         GatewayDesc *parent = record->parent;
         record->parent = nullptr;
         record->id = id++;
-        mw->currentItem = parent->treeItem;
+        mw->treeController->currentItem = parent->treeItem;
         if (record->type == GatewayDesc::Object) {
             // An object's count is what the devices below it bring.
             record->alarmCount = 0;
-            mw->addFuncNode(record);
+            mw->treeController->addFuncNode(record);
         } else {
             if (record->type == GatewayDesc::Xel) {
                 record->xelDesc = new XelDesc;
@@ -137,14 +139,14 @@ void TreeWindow::build(const QString &text)
             // A device written with a count is in alarm (connection lost).
             if (record->alarmCount > 0)
                 record->form->alarmBits = BaseDevice::LostBit;
-            mw->insertNodeItem(record);
+            mw->treeController->insertNodeItem(record);
             if (mw->deviceTab)
                 mw->deviceTab->addDeviceToCombo(record);
         }
         mw->nodeList.append(record);
     }
     mw->nodeIdCounter = id;
-    mw->currentItem = rootItem;
+    mw->treeController->currentItem = rootItem;
 }
 
 GatewayDesc *TreeWindow::node(const QString &name) const
@@ -160,7 +162,7 @@ QTreeWidgetItem *TreeWindow::item(const QString &name) const
 
 void TreeWindow::select(const QString &name)
 {
-    m_window->currentItem = item(name);
+    m_window->treeController->currentItem = item(name);
 }
 
 QString TreeWindow::iconName(const QIcon &icon) const
@@ -172,7 +174,7 @@ QString TreeWindow::iconName(const QIcon &icon) const
 
 void TreeWindow::writeItem(QTreeWidgetItem *item, QString &out) const
 {
-    const GatewayDesc *desc = m_window->findNodeByItem(item);
+    const GatewayDesc *desc = m_window->treeController->findNodeByItem(item);
     if (!desc) {
         out += QStringLiteral("?") + item->text(0);
         return;
@@ -180,7 +182,7 @@ void TreeWindow::writeItem(QTreeWidgetItem *item, QString &out) const
     out += item->text(0) + TreeText::kindSuffix(desc->type);
     if (desc->alarmCount > 0)
         out += QLatin1Char('!') + QString::number(desc->alarmCount);
-    const bool isRoot = item == m_window->rootItem;
+    const bool isRoot = item == m_window->treeController->rootItem;
     const QString usual = isRoot ? QStringLiteral("none")
         : desc->type == GatewayDesc::Object ? QStringLiteral("folder") : QStringLiteral("device");
     const QString first = iconName(item->icon(0));

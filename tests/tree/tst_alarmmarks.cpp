@@ -85,7 +85,7 @@ void TestAlarmMarks::checkInvariant(const TreeWindow &t, const QHash<GatewayDesc
         QVERIFY2(node->alarmCount == expected,
                  qPrintable(step + QStringLiteral(": object %1 counts %2, its devices %3\n%4")
                                        .arg(node->name).arg(node->alarmCount).arg(expected).arg(t.items())));
-        const QIcon &mark = expected > 0 ? w->objectAlarmIcon : w->objectIcon;
+        const QIcon &mark = expected > 0 ? w->icons.objectAlarmIcon : w->icons.objectIcon;
         QVERIFY2(node->treeItem->icon(0).cacheKey() == mark.cacheKey(),
                  qPrintable(step + QStringLiteral(": object %1 wrongly marked\n%2").arg(node->name, t.items())));
     }
@@ -171,7 +171,7 @@ void TestAlarmMarks::randomSequencesHoldTheInvariant()
             break;
         case 5: { // the operator stops or restores communication
             const bool stopping = device->stopComm;
-            w->objectTree()->setCurrentItem(device->treeItem);
+            w->treeController->objectTree()->setCurrentItem(device->treeItem);
             w->sltStopCommun();
             QTRY_VERIFY_WITH_TIMEOUT(device->stopComm != stopping, 5000);
             QTRY_VERIFY_WITH_TIMEOUT(!questionOpen, 5000);
@@ -188,7 +188,7 @@ void TestAlarmMarks::randomSequencesHoldTheInvariant()
             GatewayDesc *target = pick(objects());
             if (!node || !target || target == node->parent || NodeChain::isWithin(target, node))
                 continue;
-            QVERIFY(w->moveNode(node->treeItem, target->treeItem));
+            QVERIFY(w->treeController->moveNode(node->treeItem, target->treeItem));
             step = QStringLiteral("move %1 to %2").arg(node->name, target->name);
             break;
         }
@@ -206,7 +206,7 @@ void TestAlarmMarks::randomSequencesHoldTheInvariant()
                 if (d == node || NodeChain::isWithin(d, node))
                     going << d;
             step = QStringLiteral("remove %1").arg(node->name);
-            w->currentItem = node->treeItem;
+            w->treeController->currentItem = node->treeItem;
             w->removeDevice();
             QVERIFY2(!w->nodeList.contains(node), qPrintable(step));
             for (GatewayDesc *d : going)
@@ -233,7 +233,7 @@ void TestAlarmMarks::restoringCommunicationKeepsMarksWhilePortIsDown()
     w->playAlarm(g);
     g->form->alarmBits = 0x2 | BaseDevice::LostBit;
     w->playAlarm(g);
-    w->objectTree()->setCurrentItem(g->treeItem);
+    w->treeController->objectTree()->setCurrentItem(g->treeItem);
     w->sltStopCommun();
     QTRY_VERIFY_WITH_TIMEOUT(!g->stopComm, 5000);
     w->sltStopCommun();

@@ -266,7 +266,7 @@ private slots:
         AddObjWizard wizard;
         QCOMPARE(wizard.objectName(), QStringLiteral("AddObjWizard"));
         QCOMPARE(wizard.windowTitle(), QStringLiteral("Add new device"));
-        wizard.setMainWindow(t.w());
+        wizard.setContext(t.w()->treeController->wizardContext());
         pageWizard1 *page = wizard.finalPage();
         QSignalSpy returned(page, &pageWizard1::returnDev);
         walk(wizard, kind, method);
@@ -322,7 +322,7 @@ private slots:
         t.build(QStringLiteral("[R[G:gw]]"));
         t.node(QStringLiteral("G"))->ipaddr = QHostAddress(QStringLiteral("127.0.0.7"));
         AddObjWizard wizard;
-        wizard.setMainWindow(t.w());
+        wizard.setContext(t.w()->treeController->wizardContext());
         pageWizard1 *page = wizard.finalPage();
         QSignalSpy returned(page, &pageWizard1::returnDev);
         walk(wizard, kind, 2);
@@ -349,7 +349,7 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A]]"));
         AddObjWizard wizard;
-        wizard.setMainWindow(t.w());
+        wizard.setContext(t.w()->treeController->wizardContext());
         pageWizard1 *page = wizard.finalPage();
         QSignalSpy returned(page, &pageWizard1::returnDev);
         walk(wizard, 2, 2);
@@ -376,7 +376,7 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[X:xel]]]"));
         AddObjWizard wizard;
-        wizard.setMainWindow(t.w());
+        wizard.setContext(t.w()->treeController->wizardContext());
         pageWizard1 *page = wizard.finalPage();
         QSignalSpy returned(page, &pageWizard1::returnDev);
         walk(wizard, 2, 0);
@@ -398,7 +398,7 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[Zed[Y2:xel Y1:xel] Alpha[Sub[S1:xel] Q:xel G:gw] W:xel Beta G2:gw]]"));
         AddObjWizard wizard;
-        wizard.setMainWindow(t.w());
+        wizard.setContext(t.w()->treeController->wizardContext());
         pageWizard1 *page = wizard.finalPage();
         walk(wizard, 2, 1);
         QTreeWidget *tree = page->treeWidget;

@@ -34,7 +34,7 @@ QRadioButton *radio(QWidget *wizard, const char *name)
 pageWizard1 *openWizard(MainWindow *w, const char *kind, const char *method = nullptr)
 {
     w->addDevice();
-    AddObjWizard *wizard = w->addWizard;
+    AddObjWizard *wizard = w->treeController->addWizard;
     radio(wizard, kind)->setChecked(true);
     wizard->next();
     if (method) {
@@ -66,18 +66,18 @@ private slots:
         // Cancel: nothing placed, no id used.
         t.select(QStringLiteral("D"));
         w->addNode_menu();
-        QVERIFY(w->nodeDialog);
-        QCOMPARE(w->nodeDialog->windowTitle(), QStringLiteral("Add objects"));
-        QCOMPARE(w->nodeDialog->lineEdit->text(), QStringLiteral("Point_3"));
-        w->nodeDialog->doCancel();
+        QVERIFY(w->treeController->nodeDialog);
+        QCOMPARE(w->treeController->nodeDialog->windowTitle(), QStringLiteral("Add objects"));
+        QCOMPARE(w->treeController->nodeDialog->lineEdit->text(), QStringLiteral("Point_3"));
+        w->treeController->nodeDialog->doCancel();
         QCOMPARE(w->nodeIdCounter, counter);
         QCOMPARE(t.items(), QStringLiteral("[R[A[Point_1 D:gw] Point_2]]"));
 
         // OK with a device selected: under its parent, after the objects.
         t.select(QStringLiteral("D"));
         w->addNode_menu();
-        w->nodeDialog->lineEdit->setText(QStringLiteral("It's new"));
-        w->nodeDialog->doOk();
+        w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("It's new"));
+        w->treeController->nodeDialog->doOk();
         QCOMPARE(t.items(), QStringLiteral("[R[A[Point_1 It's new D:gw] Point_2]]"));
         QCOMPARE(t.node(QStringLiteral("It's new"))->id, counter);
         QCOMPARE(w->nodeIdCounter, counter + 1);
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(page->widget->lineEditName->text(), QStringLiteral("Device_1"));
         page->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.31"));
         page->widget->lineEditDescrpt->setText(QStringLiteral("rack 2"));
-        w->addWizard->accept();
+        w->treeController->addWizard->accept();
         QCOMPARE(t.items(), QStringLiteral("[R[A[D1:gw Device_1:gw D2:gw]]]"));
         GatewayDesc *added = t.node(QStringLiteral("Device_1"));
         QCOMPARE(added->id, counter);
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(w->nodeList.last(), added);
         QVERIFY(added->form);
         QCOMPARE(added->form->desc, added);
-        QCOMPARE(w->currentItem, added->treeItem);
+        QCOMPARE(w->treeController->currentItem, added->treeItem);
         QVERIFY(t.storedRows().contains(QStringLiteral("%1:Device_1@%2").arg(counter).arg(t.node(QStringLiteral("A"))->id)));
     }
 
@@ -116,7 +116,7 @@ private slots:
         t.select(QStringLiteral("A"));
         pageWizard1 *page = openWizard(w, "radioButton_2", "radioButton_5");
         page->lineEdit->setText(QStringLiteral("127.0.0.40"));
-        w->addWizard->accept();
+        w->treeController->addWizard->accept();
         QCOMPARE(w->nodeList.size(), 3);
         GatewayDesc *added = w->nodeList.last();
         QCOMPARE(added->type, quint8(GatewayDesc::Xel));
@@ -137,8 +137,8 @@ private slots:
         t.select(QStringLiteral("A"));
         openWizard(w, "radioButton_2", "radioButton_3");
         const int listed = w->nodeList.size();
-        QSignalSpy wizardSpy(w->addWizard->finalPage(), &pageWizard1::returnDev);
-        w->addWizard->accept();
+        QSignalSpy wizardSpy(w->treeController->addWizard->finalPage(), &pageWizard1::returnDev);
+        w->treeController->addWizard->accept();
         QCOMPARE(wizardSpy.count(), 1);
         auto *record = wizardSpy.at(0).at(0).value<GatewayDesc *>();
         // Not in the tree until its form is saved.
@@ -162,7 +162,7 @@ private slots:
         MainWindow *w = t.w();
         const int counter = w->nodeIdCounter;
         openWizard(w, "radioButton_2", "radioButton_4");
-        w->addWizard->accept();
+        w->treeController->addWizard->accept();
         QCOMPARE(w->nodeIdCounter, counter);
         QCOMPARE(t.items(), QStringLiteral("[R[A[X:xel]]]"));
     }
@@ -211,11 +211,11 @@ private slots:
 
         t.select(QStringLiteral("G"));
         w->configureDevice();
-        QCOMPARE(w->deviceDialog->windowTitle(), QStringLiteral("Edit device"));
-        w->deviceDialog->widget->lineEditName->setText(QStringLiteral("Gate'1"));
-        w->deviceDialog->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.60"));
-        w->deviceDialog->widget->lineEditDescrpt->setText(QStringLiteral("near the door"));
-        w->deviceDialog->doOkk();
+        QCOMPARE(w->treeController->deviceDialog->windowTitle(), QStringLiteral("Edit device"));
+        w->treeController->deviceDialog->widget->lineEditName->setText(QStringLiteral("Gate'1"));
+        w->treeController->deviceDialog->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.60"));
+        w->treeController->deviceDialog->widget->lineEditDescrpt->setText(QStringLiteral("near the door"));
+        w->treeController->deviceDialog->doOkk();
         GatewayDesc *g = t.node(QStringLiteral("Gate'1"));
         QVERIFY(g);
         QCOMPARE(g->treeItem->toolTip(0), QStringLiteral("near the door"));
@@ -223,13 +223,13 @@ private slots:
 
         t.select(QStringLiteral("A"));
         w->configureDevice();
-        QCOMPARE(w->nodeDialog->windowTitle(), QStringLiteral("Edit objects"));
-        QCOMPARE(w->nodeDialog->lineEdit->text(), QStringLiteral("A"));
-        w->nodeDialog->lineEdit->setText(QStringLiteral("Site A"));
-        w->nodeDialog->doOk();
+        QCOMPARE(w->treeController->nodeDialog->windowTitle(), QStringLiteral("Edit objects"));
+        QCOMPARE(w->treeController->nodeDialog->lineEdit->text(), QStringLiteral("A"));
+        w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("Site A"));
+        w->treeController->nodeDialog->doOk();
         QCOMPARE(t.items(), QStringLiteral("[R[Site A[Gate'1:gw]]]"));
         QCOMPARE(t.storedRows(), t.expectedRows());
-        QCOMPARE(w->devicePath(g), QStringLiteral("Site A\\Gate'1"));
+        QCOMPARE(w->treeController->devicePath(g), QStringLiteral("Site A\\Gate'1"));
     }
 
     void contextMenu_data()
@@ -286,7 +286,7 @@ private slots:
         w->respConextMenuRequest(pos);
         QCOMPARE(shown, entries);
         QCOMPARE(w->deleteAction->isEnabled(), deleteEnabled);
-        QCOMPARE(w->currentItem, clicked.isEmpty() ? w->rootItem : t.item(clicked));
+        QCOMPARE(w->treeController->currentItem, clicked.isEmpty() ? w->treeController->rootItem : t.item(clicked));
     }
 
     void openingAForm()
@@ -338,7 +338,7 @@ private slots:
         for (GatewayDesc *node : {h, k, h}) {
             w->deviceTab->setCurrentIndex(0);
             if (byEnter) {
-                w->objectTree()->setCurrentItem(node->treeItem);
+                w->treeController->objectTree()->setCurrentItem(node->treeItem);
                 QTest::keyClick(w, Qt::Key_Return);
             } else {
                 w->respItemClick(node->treeItem);

@@ -144,7 +144,7 @@ QStringList TestOutageBatch::expectedLines(const QString &text, int level) const
 {
     QStringList lines;
     for (GatewayDesc *d : m_devices)
-        lines << m_t->w()->devicePath(d) + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(level);
+        lines << m_t->w()->treeController->devicePath(d) + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(level);
     return lines;
 }
 
@@ -171,9 +171,9 @@ void TestOutageBatch::checkObjects(bool marked) const
     MainWindow *w = m_t->w();
     for (GatewayDesc *o : m_objects) {
         QCOMPARE(o->alarmCount, marked ? kPerObject : 0);
-        QCOMPARE(o->treeItem->icon(0).cacheKey(), (marked ? w->objectAlarmIcon : w->objectIcon).cacheKey());
+        QCOMPARE(o->treeItem->icon(0).cacheKey(), (marked ? w->icons.objectAlarmIcon : w->icons.objectIcon).cacheKey());
     }
-    QVERIFY(w->rootItem->icon(0).isNull());
+    QVERIFY(w->treeController->rootItem->icon(0).isNull());
 }
 
 void TestOutageBatch::checkDevices(int count, const QIcon &icon) const
@@ -232,9 +232,9 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
         for (uint i = 0; i < d->form->lostThreshold; ++i)
             d->form->setLostConnection(true);
     // Everything the window keeps is there at once ...
-    checkDevices(1, w->deviceLostIcon);
+    checkDevices(1, w->icons.deviceLostIcon);
     checkObjects(true);
-    QCOMPARE(w->currentItem, m_devices.last()->treeItem);
+    QCOMPARE(w->treeController->currentItem, m_devices.last()->treeItem);
     // ... and the log, the tree's selection and its view take the batch at the
     // end of the turn.
     checkTurn(logBefore, storedBefore, QStringLiteral(" - Connection to device lost"), 0, 6, inserted);
@@ -253,7 +253,7 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
     m_delegate->measured = 0;
     for (GatewayDesc *d : std::as_const(m_devices))
         d->form->setLostConnection(false);
-    checkDevices(0, w->deviceNormalIcon);
+    checkDevices(0, w->icons.deviceNormalIcon);
     checkObjects(false);
     checkTurn(logLost, storedLost, QStringLiteral(" - Connection to device restored"), 2, 7, inserted);
     if (QTest::currentTestFailed())

@@ -90,7 +90,7 @@ private slots:
 
         { // stopping communication
             BoxReader reader(QMessageBox::Cancel);
-            w->objectTree()->setCurrentItem(g->treeItem);
+            w->treeController->objectTree()->setCurrentItem(g->treeItem);
             w->sltStopCommun();
             QTRY_VERIFY(!reader.shown.isEmpty());
             QTRY_VERIFY(!questionOpen);
@@ -98,14 +98,14 @@ private slots:
         }
         { // moving a device (the box's own markup stays)
             BoxReader reader(QMessageBox::Cancel);
-            QVERIFY(!w->moveNode(g->treeItem, b->treeItem));
+            QVERIFY(!w->treeController->moveNode(g->treeItem, b->treeItem));
             QVERIFY2(reader.shown.contains(kName) && reader.shown.contains(QStringLiteral("<i>B</i>")),
                      qPrintable(reader.shown));
             QVERIFY2(!reader.shown.contains(QStringLiteral("<br>")), qPrintable(reader.shown));
         }
         { // removing it
             BoxReader reader(QMessageBox::Cancel);
-            w->currentItem = g->treeItem;
+            w->treeController->currentItem = g->treeItem;
             w->removeDevice();
             QVERIFY2(reader.shown.contains(kName), qPrintable(reader.shown));
             QVERIFY(w->nodeList.contains(g));
@@ -140,7 +140,7 @@ private slots:
         GatewayDesc *x = t.node(QStringLiteral("X"));
         x->name = kName;
         pageWizard1 page;
-        page.mainWindow = w;
+        page.context = w->treeController->wizardContext();
         page.deviceKind = 2;
         page.xelMethod = 1;
         page.initializePage();

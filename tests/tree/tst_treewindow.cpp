@@ -93,16 +93,16 @@ private slots:
         added->name = QStringLiteral("N");
         added->descrpt = QStringLiteral("new one");
         if (kind == QLatin1String("object")) {
-            t.w()->addFuncNode(added);
+            t.w()->treeController->addFuncNode(added);
             QCOMPARE(t.tree()->currentItem(), added->treeItem);
         } else {
             added->type = quint8(kind == QLatin1String("gw") ? GatewayDesc::Gateway : GatewayDesc::Converter);
             added->form = new TestDevice(added);
-            t.w()->insertNodeItem(added);
+            t.w()->treeController->insertNodeItem(added);
             QCOMPARE(added->treeItem->toolTip(0), QStringLiteral("new one"));
         }
         t.w()->nodeList.append(added);
-        QCOMPARE(t.w()->currentItem, added->treeItem);
+        QCOMPARE(t.w()->treeController->currentItem, added->treeItem);
         QCOMPARE(added->treeItem->flags(), Qt::ItemFlags(0x2d));
         QCOMPARE(t.items(), expected);
         QCOMPARE(t.chain(), withoutIcons(expected));
@@ -113,11 +113,11 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A]]"));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("addFuncNode.*desc = 0")));
-        t.w()->addFuncNode(nullptr);
-        t.w()->insertNodeItem(nullptr);
+        t.w()->treeController->addFuncNode(nullptr);
+        t.w()->treeController->insertNodeItem(nullptr);
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("setTreeItemBpssState")));
         GatewayDesc loose;
-        t.w()->setTreeItemBpssState(&loose);
+        t.w()->treeController->setTreeItemBpssState(&loose);
         QCOMPARE(t.items(), QStringLiteral("[R[A]]"));
     }
 
@@ -126,23 +126,23 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[B[D:gw] E:gw]]]"));
         MainWindow *w = t.w();
-        w->alarmToParents(t.node(QStringLiteral("B")));
+        w->treeController->alarmToParents(t.node(QStringLiteral("B")));
         QCOMPARE(t.items(), QStringLiteral("[R[A!1=folderAlarm[B!1=folderAlarm[D:gw] E:gw]]]"));
         QVERIFY(t.item(QStringLiteral("A"))->isExpanded());
         QVERIFY(t.item(QStringLiteral("B"))->isExpanded());
-        w->alarmToParents(t.node(QStringLiteral("A")));
-        w->notAlarmToParents(t.node(QStringLiteral("B")));
+        w->treeController->alarmToParents(t.node(QStringLiteral("A")));
+        w->treeController->notAlarmToParents(t.node(QStringLiteral("B")));
         QCOMPARE(t.items(), QStringLiteral("[R[A!1=folderAlarm[B[D:gw] E:gw]]]"));
-        w->notAlarmToParents(t.node(QStringLiteral("A")));
+        w->treeController->notAlarmToParents(t.node(QStringLiteral("A")));
         t.item(QStringLiteral("A"))->setExpanded(false);
         // An end at count 0 leaves count and icon alone but still opens the branch.
-        w->notAlarmToParents(t.node(QStringLiteral("A")));
+        w->treeController->notAlarmToParents(t.node(QStringLiteral("A")));
         QCOMPARE(t.items(), QStringLiteral("[R[A[B[D:gw] E:gw]]]"));
         QVERIFY(t.item(QStringLiteral("A"))->isExpanded());
-        w->addAlarmsToParents(t.node(QStringLiteral("B")), 3);
-        w->removeAlarmsFromParents(t.node(QStringLiteral("B")), 2);
+        w->treeController->addAlarmsToParents(t.node(QStringLiteral("B")), 3);
+        w->treeController->removeAlarmsFromParents(t.node(QStringLiteral("B")), 2);
         QCOMPARE(t.items(), QStringLiteral("[R[A!1=folderAlarm[B!1=folderAlarm[D:gw] E:gw]]]"));
-        QVERIFY(t.w()->rootItem->icon(0).isNull());
+        QVERIFY(t.w()->treeController->rootItem->icon(0).isNull());
     }
 
     void deviceArrivingInAlarm_data()
@@ -165,14 +165,14 @@ private slots:
         added->type = GatewayDesc::Gateway;
         added->form = new TestDevice(added);
         added->form->alarmBits = word;
-        t.w()->insertNodeItem(added);
+        t.w()->treeController->insertNodeItem(added);
         t.w()->nodeList.append(added);
         QCOMPARE(t.items(), expected);
         // The end of that alarm takes exactly what the arrival brought.
         if (word) {
             added->form->alarmBits = 0;
             added->alarmCount = 0;
-            t.w()->notAlarmToParents(t.node(QStringLiteral("A")));
+            t.w()->treeController->notAlarmToParents(t.node(QStringLiteral("A")));
             QCOMPARE(t.node(QStringLiteral("A"))->alarmCount, 0);
         }
     }
@@ -206,7 +206,7 @@ private slots:
         auto *form = qobject_cast<XelForm *>(x->form);
         QVERIFY(form);
         // Icons of an earlier state go first.
-        x->treeItem->setIcon(9, t.w()->batteryIcon);
+        x->treeItem->setIcon(9, t.w()->icons.batteryIcon);
         form->alarmBits = word;
         form->alarms.loopAlarmBits = quint8(loops);
         for (int i = 0; i < 4; ++i)
@@ -225,7 +225,7 @@ private slots:
         t.build(QStringLiteral("[R[G:gw]]"));
         GatewayDesc *g = t.node(QStringLiteral("G"));
         g->form->alarmBits = 0x3f2;
-        g->treeItem->setIcon(5, t.w()->humidityIcon);
+        g->treeItem->setIcon(5, t.w()->icons.humidityIcon);
         t.w()->iconToTree(g);
         QCOMPARE(t.items(), QStringLiteral("[R[G:gw]]"));
     }
@@ -236,18 +236,18 @@ private slots:
         t.build(QStringLiteral("[R[A[G:gw X:xel]]]"));
         GatewayDesc *g = t.node(QStringLiteral("G"));
         GatewayDesc *x = t.node(QStringLiteral("X"));
-        t.w()->setTreeItemStopState(g); // communication on: nothing changes
+        t.w()->treeController->setTreeItemStopState(g); // communication on: nothing changes
         QCOMPARE(t.items(), QStringLiteral("[R[A[G:gw X:xel]]]"));
         g->stopComm = false;
-        t.w()->setTreeItemStopState(g);
+        t.w()->treeController->setTreeItemStopState(g);
         for (int column = 0; column <= 10; ++column)
             QCOMPARE(g->treeItem->background(column).color(), QColor(0xDF, 0xDF, 0xDF));
         x->xelDesc->bypassMask = 0x4;
-        t.w()->setTreeItemBpssState(x);
+        t.w()->treeController->setTreeItemBpssState(x);
         QCOMPARE(t.items(), QStringLiteral("[R[A[G:gw=stopped X:xel{1:bypass}]]]"));
         QCOMPARE(x->treeItem->toolTip(1), QStringLiteral("ON-full control, OFF-only monitoring"));
         x->xelDesc->bypassMask = 0;
-        t.w()->setTreeItemBpssState(x);
+        t.w()->treeController->setTreeItemBpssState(x);
         QCOMPARE(t.items(), QStringLiteral("[R[A[G:gw=stopped X:xel]]]"));
     }
 
@@ -258,8 +258,8 @@ private slots:
         MainWindow *w = t.w();
         QCOMPARE(w->findNodeById(0)->name, QStringLiteral("R"));
         QVERIFY(!w->findNodeById(999));
-        QCOMPARE(w->findNodeByItem(t.item(QStringLiteral("G"))), t.node(QStringLiteral("G")));
-        QVERIFY(!w->findNodeByItem(nullptr));
+        QCOMPARE(w->treeController->findNodeByItem(t.item(QStringLiteral("G"))), t.node(QStringLiteral("G")));
+        QVERIFY(!w->treeController->findNodeByItem(nullptr));
         t.node(QStringLiteral("G"))->ipaddr = QHostAddress(QStringLiteral("127.0.0.5"));
         GatewayDesc probe;
         probe.ipaddr = QHostAddress(QStringLiteral("127.0.0.5"));
@@ -267,7 +267,7 @@ private slots:
         probe.ipaddr = QHostAddress(QStringLiteral("127.0.0.6"));
         QVERIFY(!w->isAddressUsed(&probe));
         QList<CandidateItem *> candidates;
-        w->listWizardCandidates(candidates);
+        w->treeController->listWizardCandidates(candidates);
         QStringList listed;
         for (CandidateItem *c : std::as_const(candidates)) {
             QVERIFY(!c->item);
@@ -276,7 +276,7 @@ private slots:
         qDeleteAll(candidates);
         QCOMPARE(listed, (QStringList{QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("X"),
                                       QStringLiteral("B"), QStringLiteral("Y")}));
-        QCOMPARE(w->devicePath(t.node(QStringLiteral("Y"))), QStringLiteral("B\\Y"));
+        QCOMPARE(w->treeController->devicePath(t.node(QStringLiteral("Y"))), QStringLiteral("B\\Y"));
         QCOMPARE(t.node(QStringLiteral("Y"))->form->titleName, QStringLiteral("B\\Y"));
     }
 
@@ -284,15 +284,15 @@ private slots:
     {
         TreeWindow t;
         t.build(QStringLiteral("[R[Point_1 Point_2[Point_3:gw] point_4 Point_5]]"));
-        QCOMPARE(t.w()->uniquePointName(QStringLiteral("Point_")), QStringLiteral("Point_4"));
-        QVERIFY(t.w()->isNameInTree(QStringLiteral("R")));
-        QVERIFY(!t.w()->isNameInTree(QStringLiteral("Point_4")));
+        QCOMPARE(t.w()->treeController->uniquePointName(QStringLiteral("Point_")), QStringLiteral("Point_4"));
+        QVERIFY(t.w()->treeController->isNameInTree(QStringLiteral("R")));
+        QVERIFY(!t.w()->treeController->isNameInTree(QStringLiteral("Point_4")));
         QString hundred = QStringLiteral("[R[");
         for (int n = 1; n <= 100; ++n)
             hundred += QStringLiteral("Point_%1 ").arg(n);
         t.build(hundred + QStringLiteral("]]"));
-        QVERIFY(t.w()->uniquePointName(QStringLiteral("Point_")).isNull());
-        QCOMPARE(t.w()->uniquePointName(QStringLiteral("Device_")), QStringLiteral("Device_1"));
+        QVERIFY(t.w()->treeController->uniquePointName(QStringLiteral("Point_")).isNull());
+        QCOMPARE(t.w()->treeController->uniquePointName(QStringLiteral("Device_")), QStringLiteral("Device_1"));
     }
 
     void removal_data()
@@ -356,7 +356,7 @@ private slots:
             QCOMPARE(listedBefore - deviceList->count(), forms.size() - devicesLeft);
         QCOMPARE(removing.count(), nodesBefore - t.w()->nodeList.size());
         if (ok)
-            QCOMPARE(t.w()->currentItem, t.tree()->currentItem());
+            QCOMPARE(t.w()->treeController->currentItem, t.tree()->currentItem());
     }
 
     void rootIsNeverRemoved()
@@ -423,7 +423,7 @@ private slots:
         if (answerButton)
             steps << answer(QMessageBox::StandardButton(answerButton), &title, &text);
         ModalDriver driver(steps);
-        QCOMPARE(t.w()->moveNode(t.item(dragged), t.item(target)), moved);
+        QCOMPARE(t.w()->treeController->moveNode(t.item(dragged), t.item(target)), moved);
         QCOMPARE(driver.done(), steps.size());
         if (answerButton) {
             QCOMPARE(title, QStringLiteral("Move the device"));
@@ -442,12 +442,12 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[K[D:gw!2]] B[C]]]"));
         ModalDriver driver({answer(QMessageBox::Ok)});
-        QVERIFY(t.w()->moveNode(t.item(QStringLiteral("D")), t.item(QStringLiteral("C"))));
+        QVERIFY(t.w()->treeController->moveNode(t.item(QStringLiteral("D")), t.item(QStringLiteral("C"))));
         QCOMPARE(t.items(), QStringLiteral("[R[A[K] B!2=folderAlarm[C!2=folderAlarm[D:gw!2=lost]]]]"));
         GatewayDesc *d = t.node(QStringLiteral("D"));
         for (int end = 0; end < 2; ++end) {
             --d->alarmCount;
-            t.w()->notAlarmToParents(d->parent);
+            t.w()->treeController->notAlarmToParents(d->parent);
         }
         QCOMPARE(t.items(), QStringLiteral("[R[A[K] B[C[D:gw=lost]]]]"));
     }
@@ -477,19 +477,19 @@ private slots:
 
         t.select(QStringLiteral("B"));
         w->configureDevice();
-        QPointer<cl_addNode> renameDialog = w->nodeDialog;
+        QPointer<cl_addNode> renameDialog = w->treeController->nodeDialog;
         QVERIFY(renameDialog);
         QCOMPARE(renameDialog->desc, t.node(QStringLiteral("B")));
 
         t.select(QStringLiteral("G"));
         w->configureDevice();
-        QPointer<editGat> editDialog = w->deviceDialog;
+        QPointer<editGat> editDialog = w->treeController->deviceDialog;
         QVERIFY(editDialog);
 
         w->acceptConfigQueue << t.node(QStringLiteral("Y")) << t.node(QStringLiteral("X"));
 
         w->addDevice();
-        QPointer<AddObjWizard> wizard = w->addWizard;
+        QPointer<AddObjWizard> wizard = w->treeController->addWizard;
         wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->setChecked(true);
         wizard->next();
         wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_4"))->setChecked(true);
@@ -509,9 +509,9 @@ private slots:
         w->removeDevice();
         QVERIFY(driver.finished());
         QVERIFY(!renameDialog);
-        QVERIFY(!w->nodeDialog);
+        QVERIFY(!w->treeController->nodeDialog);
         QVERIFY(!editDialog);
-        QVERIFY(!w->deviceDialog);
+        QVERIFY(!w->treeController->deviceDialog);
         QCOMPARE(names(w->acceptConfigQueue), QStringList{QStringLiteral("Y")});
         QVERIFY(wizard);
         QVERIFY(!wizard->selectedNode);

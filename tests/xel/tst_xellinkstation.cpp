@@ -214,7 +214,7 @@ void TestXelLinkStation::initTestCase()
     m_stored->id = m_window->nodeIdCounter++;
     m_stored->xelDesc = new XelDesc;
     m_window->createXelForm(m_stored);
-    m_window->addXelNode(m_stored);
+    m_window->treeController->addXelNode(m_stored);
     m_window->storeController->insertGatewayInDatabase(m_stored);
     auto *storedForm = qobject_cast<XelForm *>(m_stored->form);
     QVERIFY(storedForm);
@@ -246,9 +246,9 @@ void TestXelLinkStation::newIdentityBecomesStoredNode()
 
     // In the tree under the root object, selected, its name as plain text.
     QVERIFY(m_node->treeItem);
-    QCOMPARE(m_node->treeItem->parent(), m_window->rootItem);
+    QCOMPARE(m_node->treeItem->parent(), m_window->treeController->rootItem);
     QCOMPARE(m_node->treeItem->text(0), name);
-    QCOMPARE(m_window->objectTree()->currentItem(), m_node->treeItem);
+    QCOMPARE(m_window->treeController->objectTree()->currentItem(), m_node->treeItem);
     QVERIFY(m_window->editAction->isEnabled());
     QVERIFY(m_window->deleteAction->isEnabled());
 
@@ -645,7 +645,7 @@ void TestXelLinkStation::removedNodeClosesItsLink()
     QVERIFY(form && form->tcpLink());
     XelLinkPeer *p = m_storedPeer;
     QVERIFY(p && p->isConnected());
-    m_window->currentItem = m_stored->treeItem;
+    m_window->treeController->currentItem = m_stored->treeItem;
     clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->removeDevice();
     QVERIFY(!m_window->nodeList.contains(m_stored));

@@ -96,7 +96,7 @@ void TestXelStation::initTestCase()
     m_form = qobject_cast<XelForm *>(m_node->form);
     QVERIFY(m_form);
     m_form->answerTimeoutUnitMs = 200;
-    m_window->addXelNode(m_node);
+    m_window->treeController->addXelNode(m_node);
     // The thresholds as the settings page holds them, stored with the node.
     m_form->setSpin(QStringLiteral("spinBoxHumLwr"), 20);
     m_form->setSpin(QStringLiteral("spinBoxHumUpr"), 80);

@@ -196,7 +196,7 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, i
     XelForm *form = formOf(node);
     form->answerTimeoutUnitMs = 200;
     form->pollInterval = 1;
-    m_window->addXelNode(node);
+    m_window->treeController->addXelNode(node);
     form->setLine(QStringLiteral("lineEditNm1"), QStringLiteral("Entry"));
     form->setSpin(QStringLiteral("spinBoxHumLwr"), 20);
     form->setSpin(QStringLiteral("spinBoxHumUpr"), 80);
@@ -231,7 +231,7 @@ void TestXelSync::compareSets(const QList<XelUpload::Set> &got, const XelUpload:
 
 bool TestXelSync::removeNode(GatewayDesc *node)
 {
-    m_window->currentItem = node->treeItem;
+    m_window->treeController->currentItem = node->treeItem;
     clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->removeDevice();
     return !m_window->nodeList.contains(node);
@@ -255,7 +255,7 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_2"))->text(),
              QStringLiteral("The settings in the <XEL Dozidez> software are different from those in the \n \"")
-                 + m_window->devicePath(node) + QStringLiteral("   IP=127.0.0.3\""));
+                 + m_window->treeController->devicePath(node) + QStringLiteral("   IP=127.0.0.3\""));
     QVERIFY(form->busy);
 
     QSignalSpy saved(form, &XelForm::signSaveXEL);

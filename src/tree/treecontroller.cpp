@@ -1,20 +1,24 @@
-// MainWindow: the object tree's slots, placement, alarm marks, removal and moves.
-#include "app/mainwindow.h"
+// The object tree: placement, alarm marks, state icons, removal, moves and the
+// tree's commands and dialogs.
+#include "tree/treecontroller.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTextDocument>
 #include <QSet>
+#include <QTextDocument>
 #include <QTreeWidgetItem>
 #include <QUrl>
 
 #include "forms/messageboxes.h"
 #include "forms/settingdialog.h"
+#include "forms/stationicons.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
 #include "tree/addeditgat.h"
@@ -23,20 +27,16 @@
 #include "tree/editgat.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
-#include "tree/nodechain.h"
+#include "tree/noderegistry.h"
+#include "tree/wizardpages.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
-
-#if __has_include("gateway/gatewayform.h")
-#include "gateway/gatewayform.h"
-#define DOZ_HAVE_GATEWAY_FORM 1
-#endif
 
 namespace {
 
 // Selectable, drag-enabled, drop-enabled and enabled (0x2d); never editable.
-const Qt::ItemFlags nodeItemFlags = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
-                                    | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
+const Qt::ItemFlags nodeItemFlags
+    = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
 const QColor stoppedRowColor(0xDF, 0xDF, 0xDF);
 const int lastColumn = 10;
 
@@ -66,27 +66,59 @@ void fitNameColumn(QTreeWidget *tree)
 
 } // namespace
 
-// ---- Lookups and names
-
-GatewayDesc *MainWindow::findNodeById(int id) const { return nodeRegistry.findById(id); }
-
-GatewayDesc *MainWindow::findNodeInList(const QList<GatewayDesc *> &list, int id)
+TreeController::TreeController(NodeRegistry &nodes, MTreeWidget *tree, const StationIcons &icons,
+    SnmpClient *snmpClient, QWidget *window, Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_nodes(nodes)
+    , m_tree(tree)
+    , m_icons(icons)
+    , m_snmpClient(snmpClient)
+    , m_window(window)
+    , m_hooks(std::move(hooks))
 {
-    return NodeRegistry::findInList(list, id);
+    // A drop moves the node (after the operator's consent); the view itself never moves items.
+    if (tree)
+        tree->setDropHandler(
+            [this](QTreeWidgetItem *dragged, QTreeWidgetItem *target) { return moveNode(dragged, target); });
 }
 
-GatewayDesc *MainWindow::findNodeByItem(QTreeWidgetItem *item) const { return nodeRegistry.findByItem(item); }
-
-bool MainWindow::isAddressUsed(const GatewayDesc *node) const { return nodeRegistry.isAddressUsed(node); }
-
-void MainWindow::listWizardCandidates(QList<CandidateItem *> &list) const
+TreeController::~TreeController()
 {
-    for (GatewayDesc *node : nodeList)
+    if (m_tree)
+        m_tree->setDropHandler({});
+}
+
+void TreeController::setActions(const Actions &actions)
+{
+    m_actions = actions;
+}
+
+DeviceTab *TreeController::deviceTab() const
+{
+    return m_hooks.deviceTab ? m_hooks.deviceTab() : nullptr;
+}
+
+void TreeController::updateRemoveAction()
+{
+    if (m_actions.remove)
+        m_actions.remove->setEnabled(currentItem != rootItem);
+}
+
+// ---- Lookups and names
+
+GatewayDesc *TreeController::findNodeByItem(QTreeWidgetItem *item) const
+{
+    return m_nodes.findByItem(item);
+}
+
+void TreeController::listWizardCandidates(QList<CandidateItem *> &list) const
+{
+    for (GatewayDesc *node : m_nodes.nodes)
         if (node->type == GatewayDesc::Object || node->type == GatewayDesc::Xel)
             list.append(new CandidateItem{nullptr, node});
 }
 
-QString MainWindow::devicePath(GatewayDesc *node) const
+QString TreeController::devicePath(GatewayDesc *node) const
 {
     const QString path = nodePath(node);
     if (node && node->form)
@@ -118,33 +150,45 @@ static QSet<QString> namesInTree(const QTreeWidget *tree)
     return names;
 }
 
-QString MainWindow::uniquePointName(const QString &prefix) const
+QString TreeController::uniquePointName(const QString &prefix) const
 {
     return NodeChain::uniqueName(prefix, namesInTree(objectTree()));
 }
 
-bool MainWindow::isNameInTree(const QString &name) const
+bool TreeController::isNameInTree(const QString &name) const
 {
     return namesInTree(objectTree()).contains(name);
 }
 
-MTreeWidget *MainWindow::objectTree() const
+MTreeWidget *TreeController::objectTree() const
 {
-    return findChild<MTreeWidget *>(QStringLiteral("treeWidget"));
+    return m_tree;
+}
+
+WizardContext TreeController::wizardContext() const
+{
+    WizardContext context;
+    context.nodes = &m_nodes;
+    context.uniquePointName = [this](const QString &prefix) { return uniquePointName(prefix); };
+    context.listCandidates = [this](QList<CandidateItem *> &list) { listWizardCandidates(list); };
+    context.settingDialog = m_settingDialog;
+    return context;
 }
 
 // ---- Placing nodes
 
-void MainWindow::insertNodeItem(GatewayDesc *desc)
+void TreeController::insertNodeItem(GatewayDesc *desc)
 {
     if (!desc) {
-        qDebug() << "insertNodeItem" << ": desc = 0";
+        qDebug() << "insertNodeItem"
+                 << ": desc = 0";
         return;
     }
     GatewayDesc *previous = nullptr;
     GatewayDesc *parent = NodeChain::devicePlace(findNodeByItem(currentItem), &previous);
     if (!parent || !parent->treeItem) {
-        qCritical() << "insertNodeItem" << ": no selected node";
+        qCritical() << "insertNodeItem"
+                    << ": no selected node";
         return;
     }
     NodeChain::linkAfter(desc, parent, previous);
@@ -164,47 +208,49 @@ void MainWindow::insertNodeItem(GatewayDesc *desc)
         for (const NodeChain::Mark &mark : marks) {
             if (!mark.node->treeItem || mark.node->treeItem == rootItem)
                 break;
-            mark.node->treeItem->setIcon(0, objectAlarmIcon);
+            mark.node->treeItem->setIcon(0, m_icons.objectAlarmIcon);
             mark.node->treeItem->setExpanded(true);
         }
     }
     if (word & BaseDevice::LostBit)
-        item->setIcon(0, deviceLostIcon);
+        item->setIcon(0, m_icons.deviceLostIcon);
     else if (word != 0)
-        item->setIcon(0, deviceAlarmIcon);
+        item->setIcon(0, m_icons.deviceAlarmIcon);
     else
-        item->setIcon(0, deviceNormalIcon);
+        item->setIcon(0, m_icons.deviceNormalIcon);
     item->setToolTip(0, plainToolTip(desc->descrpt));
     currentItem = item;
     qDebug() << "insertNodeItem" << nodePath(desc);
 }
 
-void MainWindow::addFuncNode(GatewayDesc *desc)
+void TreeController::addFuncNode(GatewayDesc *desc)
 {
     if (!desc) {
-        qCritical() << "addFuncNode" << ": desc = 0";
+        qCritical() << "addFuncNode"
+                    << ": desc = 0";
         return;
     }
     desc->type = GatewayDesc::Object;
     GatewayDesc *previous = nullptr;
     GatewayDesc *parent = NodeChain::objectPlace(findNodeByItem(currentItem), &previous);
     if (!parent || !parent->treeItem) {
-        qCritical() << "addFuncNode" << ": no selected node";
+        qCritical() << "addFuncNode"
+                    << ": no selected node";
         return;
     }
     NodeChain::linkAfter(desc, parent, previous);
     QTreeWidgetItem *item = newItemAfter(parent->treeItem, previous ? previous->treeItem : nullptr);
     item->setText(0, desc->name);
-    item->setIcon(0, objectIcon);
+    item->setIcon(0, m_icons.objectIcon);
     currentItem = item;
     if (MTreeWidget *tree = objectTree()) {
         tree->setCurrentItem(item);
         fitNameColumn(tree);
     }
-    if (editAction)
-        editAction->setEnabled(true);
-    if (deleteAction)
-        deleteAction->setEnabled(true);
+    if (m_actions.edit)
+        m_actions.edit->setEnabled(true);
+    if (m_actions.remove)
+        m_actions.remove->setEnabled(true);
     desc->treeItem = item;
     qDebug() << "addFuncNode" << nodePath(desc);
 }
@@ -212,42 +258,42 @@ void MainWindow::addFuncNode(GatewayDesc *desc)
 // ---- Alarm marks
 
 // Draws what a walk left on the ancestors; the root is never touched.
-static void drawMarks(MainWindow *w, const QList<NodeChain::Mark> &marks, bool expand)
+void TreeController::drawMarks(const QList<NodeChain::Mark> &marks, bool expand)
 {
     for (const NodeChain::Mark &mark : marks) {
         QTreeWidgetItem *item = mark.node->treeItem;
-        if (!item || item == w->rootItem)
+        if (!item || item == rootItem)
             break;
         if (mark.icon == NodeChain::FolderIcon::Alarm)
-            item->setIcon(0, w->objectAlarmIcon);
+            item->setIcon(0, m_icons.objectAlarmIcon);
         else if (mark.icon == NodeChain::FolderIcon::Normal)
-            item->setIcon(0, w->objectIcon);
+            item->setIcon(0, m_icons.objectIcon);
         if (expand)
             item->setExpanded(true);
     }
 }
 
-void MainWindow::alarmToParents(GatewayDesc *desc)
+void TreeController::alarmToParents(GatewayDesc *desc)
 {
-    drawMarks(this, NodeChain::alarmUp(desc), true);
+    drawMarks(NodeChain::alarmUp(desc), true);
 }
 
-void MainWindow::notAlarmToParents(GatewayDesc *desc)
+void TreeController::notAlarmToParents(GatewayDesc *desc)
 {
-    drawMarks(this, NodeChain::notAlarmUp(desc), true);
+    drawMarks(NodeChain::notAlarmUp(desc), true);
 }
 
-void MainWindow::addAlarmsToParents(GatewayDesc *desc, int count)
+void TreeController::addAlarmsToParents(GatewayDesc *desc, int count)
 {
-    drawMarks(this, NodeChain::addAlarmsUp(desc, count), false);
+    drawMarks(NodeChain::addAlarmsUp(desc, count), false);
 }
 
-void MainWindow::removeAlarmsFromParents(GatewayDesc *desc, int count)
+void TreeController::removeAlarmsFromParents(GatewayDesc *desc, int count)
 {
-    drawMarks(this, NodeChain::removeAlarmsUp(desc, count), false);
+    drawMarks(NodeChain::removeAlarmsUp(desc, count), false);
 }
 
-void MainWindow::setDeviceAlarmCount(GatewayDesc *desc, int count)
+void TreeController::setDeviceAlarmCount(GatewayDesc *desc, int count)
 {
     if (!desc || desc->type == GatewayDesc::Object)
         return;
@@ -255,37 +301,39 @@ void MainWindow::setDeviceAlarmCount(GatewayDesc *desc, int count)
     const int change = count - desc->alarmCount;
     desc->alarmCount = count;
     if (change > 0)
-        drawMarks(this, NodeChain::addAlarmsUp(desc->parent, change), true);
+        drawMarks(NodeChain::addAlarmsUp(desc->parent, change), true);
     else if (change < 0)
-        drawMarks(this, NodeChain::removeAlarmsUp(desc->parent, -change), true);
+        drawMarks(NodeChain::removeAlarmsUp(desc->parent, -change), true);
 }
 
 // ---- State icons
 
-void MainWindow::setTreeItemStopState(GatewayDesc *desc)
+void TreeController::setTreeItemStopState(GatewayDesc *desc)
 {
     if (!desc || !desc->treeItem || desc->stopComm)
         return;
-    desc->treeItem->setIcon(0, deviceStoppedIcon);
+    desc->treeItem->setIcon(0, m_icons.deviceStoppedIcon);
     for (int column = 0; column <= lastColumn; ++column)
         desc->treeItem->setBackground(column, QBrush(stoppedRowColor));
 }
 
-void MainWindow::setTreeItemBpssState(GatewayDesc *desc)
+void TreeController::setTreeItemBpssState(GatewayDesc *desc)
 {
     if (!desc || !desc->treeItem) {
-        qCritical() << "setTreeItemBpssState" << ": QTreeWidgetItem = 0";
+        qCritical() << "setTreeItemBpssState"
+                    << ": QTreeWidgetItem = 0";
         return;
     }
     if (desc->xelDesc && desc->xelDesc->bypassMask != 0) {
-        desc->treeItem->setIcon(1, bypassIcon);
-        desc->treeItem->setToolTip(1, tr("ON-full control, OFF-only monitoring"));
+        desc->treeItem->setIcon(1, m_icons.bypassIcon);
+        desc->treeItem->setToolTip(
+            1, QCoreApplication::translate("MainWindow", "ON-full control, OFF-only monitoring"));
     } else {
         desc->treeItem->setIcon(1, QIcon());
     }
 }
 
-void MainWindow::iconToTree(GatewayDesc *desc)
+void TreeController::iconToTree(GatewayDesc *desc)
 {
     if (!desc || !desc->treeItem)
         return;
@@ -303,20 +351,20 @@ void MainWindow::iconToTree(GatewayDesc *desc)
                 continue;
             switch (xel->stubType[loop]) {
             case 1:
-                item->setIcon(column, securityLoopIcon);
-                item->setToolTip(column, tr("Security"));
+                item->setIcon(column, m_icons.securityLoopIcon);
+                item->setToolTip(column, QCoreApplication::translate("MainWindow", "Security"));
                 break;
             case 2:
-                item->setIcon(column, fireLoopIcon);
-                item->setToolTip(column, tr("Firefighter"));
+                item->setIcon(column, m_icons.fireLoopIcon);
+                item->setToolTip(column, QCoreApplication::translate("MainWindow", "Firefighter"));
                 break;
             case 3:
-                item->setIcon(column, floodLoopIcon);
-                item->setToolTip(column, tr("Flooding"));
+                item->setIcon(column, m_icons.floodLoopIcon);
+                item->setToolTip(column, QCoreApplication::translate("MainWindow", "Flooding"));
                 break;
             case 4:
-                item->setIcon(column, customLoopIcon);
-                item->setToolTip(column, tr("Custom"));
+                item->setIcon(column, m_icons.customLoopIcon);
+                item->setToolTip(column, QCoreApplication::translate("MainWindow", "Custom"));
                 break;
             default:
                 break;
@@ -324,33 +372,33 @@ void MainWindow::iconToTree(GatewayDesc *desc)
             ++column;
         }
     }
-    const struct {
+    const struct
+    {
         int bit;
         const QIcon *icon;
         const char *tip;
     } conditions[] = {
-        {0x20, &humidityIcon, QT_TR_NOOP("Humidity")},
-        {0x40, &temperatureIcon, QT_TR_NOOP("Temperature")},
-        {0x80, &batteryIcon, QT_TR_NOOP("Battery")},
-        {0x100, &powerInputIcon, QT_TR_NOOP("Input 220_1")},
-        {0x200, &powerInputIcon, QT_TR_NOOP("Input 220_2")},
+        {0x20, &m_icons.humidityIcon, QT_TRANSLATE_NOOP("MainWindow", "Humidity")},
+        {0x40, &m_icons.temperatureIcon, QT_TRANSLATE_NOOP("MainWindow", "Temperature")},
+        {0x80, &m_icons.batteryIcon, QT_TRANSLATE_NOOP("MainWindow", "Battery")},
+        {0x100, &m_icons.powerInputIcon, QT_TRANSLATE_NOOP("MainWindow", "Input 220_1")},
+        {0x200, &m_icons.powerInputIcon, QT_TRANSLATE_NOOP("MainWindow", "Input 220_2")},
     };
     for (const auto &condition : conditions) {
         if (!(word & condition.bit))
             continue;
         item->setIcon(column, *condition.icon);
-        item->setToolTip(column, tr(condition.tip));
+        item->setToolTip(column, QCoreApplication::translate("MainWindow", condition.tip));
         ++column;
     }
 }
 
 // ---- Removal
 
-void MainWindow::forgetNode(GatewayDesc *desc)
+void TreeController::forgetNode(GatewayDesc *desc)
 {
     if (!desc)
         return;
-    acceptConfigQueue.removeAll(desc);
     if (nodeDialog && nodeDialog->desc == desc) {
         delete nodeDialog;
         nodeDialog = nullptr;
@@ -380,7 +428,7 @@ static void freeRecord(GatewayDesc *desc)
     delete desc;
 }
 
-void MainWindow::deleteItem(GatewayDesc *desc)
+void TreeController::deleteItem(GatewayDesc *desc)
 {
     if (!desc)
         return;
@@ -403,7 +451,7 @@ void MainWindow::deleteItem(GatewayDesc *desc)
     desc->treeItem = nullptr;
 }
 
-void MainWindow::removeNodeTree(GatewayDesc *desc)
+void TreeController::removeNodeTree(GatewayDesc *desc)
 {
     // All later siblings go too: everything below each of them first, then the
     // siblings themselves from the last to the first.
@@ -421,18 +469,19 @@ void MainWindow::removeNodeTree(GatewayDesc *desc)
     for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
         GatewayDesc *node = *it;
         QTreeWidgetItem *item = node->treeItem; // read before the record goes
-        nodeList.removeAll(node);
+        m_nodes.nodes.removeAll(node);
         if (node->type != GatewayDesc::Object) {
             if (node->alarmCount > 0)
                 removeAlarmsFromParents(node->parent, node->alarmCount);
             forgetNode(node);
             dropForm(node);
-            if (deviceTab)
-                deviceTab->removeDeviceFromCombo(node);
+            if (DeviceTab *tab = deviceTab())
+                tab->removeDeviceFromCombo(node);
         } else {
             forgetNode(node);
         }
-        storeController->removeGatewayInDatabase(node);
+        if (m_hooks.removeGatewayInDatabase)
+            m_hooks.removeGatewayInDatabase(node);
         freeRecord(node);
         if (item) {
             if (tree)
@@ -446,8 +495,8 @@ void MainWindow::removeNodeTree(GatewayDesc *desc)
 // closing the box counts as Cancel.
 // `format` says how the text reads: node names in it are shown as written, so a
 // text with markup of its own carries them escaped.
-static bool askOkCancel(const QString &title, const QString &text, const QString &iconPath,
-                        Qt::TextFormat format)
+static bool askOkCancel(
+    const QString &title, const QString &text, const QString &iconPath, Qt::TextFormat format)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel);
     box.setTextFormat(format);
@@ -458,57 +507,61 @@ static bool askOkCancel(const QString &title, const QString &text, const QString
     return box.exec() == QMessageBox::Ok;
 }
 
-bool MainWindow::confirmRemoval(const QString &text)
+bool TreeController::confirmRemoval(const QString &text)
 {
-    return askOkCancel(tr("XEL Dozidez"), text, QStringLiteral(":/resource/icons8-удалить-свойство-40.png"),
-                       Qt::PlainText);
+    return askOkCancel(QCoreApplication::translate("MainWindow", "XEL Dozidez"), text,
+        QStringLiteral(":/resource/icons8-удалить-свойство-40.png"), Qt::PlainText);
 }
 
-void MainWindow::removeDevice()
+void TreeController::removeDevice()
 {
     GatewayDesc *node = findNodeByItem(currentItem);
     if (!node || node->treeItem == rootItem || !node->parent)
         return;
     const bool isObject = node->type == GatewayDesc::Object;
     const QString text = isObject
-        ? tr("Delete this object and all associated devices: %1?").arg(nodePath(node))
-        : tr("Delete the device and all related data in the database %1?").arg(devicePath(node));
+        ? QCoreApplication::translate("MainWindow", "Delete this object and all associated devices: %1?")
+              .arg(nodePath(node))
+        : QCoreApplication::translate(
+            "MainWindow", "Delete the device and all related data in the database %1?")
+              .arg(devicePath(node));
     if (!confirmRemoval(text))
         return;
     // The question ran its own event loop: act only on a node that is still there.
-    if (!nodeList.contains(node))
+    if (!m_nodes.nodes.contains(node))
         return;
     deleteItem(node);
     forgetNode(node);
     if (!isObject) {
         dropForm(node);
-        if (deviceTab)
-            deviceTab->removeDeviceFromCombo(node);
+        if (DeviceTab *tab = deviceTab())
+            tab->removeDeviceFromCombo(node);
     }
-    nodeList.removeAll(node);
+    m_nodes.nodes.removeAll(node);
     MTreeWidget *tree = objectTree();
     if (tree) {
         fitNameColumn(tree);
         tree->setCurrentItem(currentItem);
     }
     updateRemoveAction();
-    storeController->removeGatewayInDatabase(node);
+    if (m_hooks.removeGatewayInDatabase)
+        m_hooks.removeGatewayInDatabase(node);
     freeRecord(node);
 }
 
 // ---- Moving by drag and drop
 
-bool MainWindow::confirmMove(GatewayDesc *desc, GatewayDesc *target)
+bool TreeController::confirmMove(GatewayDesc *desc, GatewayDesc *target)
 {
     const QString text = desc->type == GatewayDesc::Object
-        ? tr("Move object <b>%1</b><br> to object <b>%2</b>?")
-        : tr("Move device <b>%1</b><br> to object <b>%2</b>?");
-    return askOkCancel(tr("Move the device"),
-                       text.arg(nodePath(desc).toHtmlEscaped(), nodePath(target).toHtmlEscaped()),
-                       QStringLiteral(":/resource/select_all_32_32.png"), Qt::RichText);
+        ? QCoreApplication::translate("MainWindow", "Move object <b>%1</b><br> to object <b>%2</b>?")
+        : QCoreApplication::translate("MainWindow", "Move device <b>%1</b><br> to object <b>%2</b>?");
+    return askOkCancel(QCoreApplication::translate("MainWindow", "Move the device"),
+        text.arg(nodePath(desc).toHtmlEscaped(), nodePath(target).toHtmlEscaped()),
+        QStringLiteral(":/resource/select_all_32_32.png"), Qt::RichText);
 }
 
-bool MainWindow::moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
+bool TreeController::moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
 {
     GatewayDesc *dest = findNodeByItem(target);
     if (!dest || dest->type != GatewayDesc::Object)
@@ -522,7 +575,7 @@ bool MainWindow::moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
     if (!confirmMove(node, dest))
         return false;
     // The question ran its own event loop: both nodes must still be there.
-    if (!nodeList.contains(node) || !nodeList.contains(dest) || NodeChain::isWithin(dest, node))
+    if (!m_nodes.nodes.contains(node) || !m_nodes.nodes.contains(dest) || NodeChain::isWithin(dest, node))
         return false;
 
     if (node->type != GatewayDesc::Object) {
@@ -543,16 +596,17 @@ bool MainWindow::moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
         addFuncNode(node);
         node->treeItem->addChildren(kids);
         if (node->alarmCount > 0)
-            node->treeItem->setIcon(0, objectAlarmIcon);
+            node->treeItem->setIcon(0, m_icons.objectAlarmIcon);
         addAlarmsToParents(dest, node->alarmCount);
     }
-    storeController->updateDatabaseConfig(node);
+    if (m_hooks.updateDatabaseConfig)
+        m_hooks.updateDatabaseConfig(node);
     return true;
 }
 
 // ---- Commands
 
-void MainWindow::respConextMenuRequest(const QPoint &pos)
+void TreeController::respConextMenuRequest(const QPoint &pos)
 {
     MTreeWidget *tree = objectTree();
     if (!tree)
@@ -560,45 +614,45 @@ void MainWindow::respConextMenuRequest(const QPoint &pos)
     QTreeWidgetItem *item = tree->itemAt(pos);
     currentItem = item;
     delete treeContextMenu;
-    treeContextMenu = new QMenu(this);
+    treeContextMenu = new QMenu(m_window);
     auto add = [this](QAction *action) {
         if (action)
             treeContextMenu->addAction(action);
     };
-    QAction *stopAction = findChild<QAction *>(QStringLiteral("actionstop_communicating"));
+    QAction *stopAction = m_actions.stopCommunicating;
     if (!item) {
-        if (deleteAction)
-            deleteAction->setEnabled(false);
+        if (m_actions.remove)
+            m_actions.remove->setEnabled(false);
         currentItem = rootItem;
         tree->setCurrentItem(rootItem);
-        add(addObjectAction);
-        add(addDeviceAction);
+        add(m_actions.addObject);
+        add(m_actions.addDevice);
     } else if (item == rootItem) {
-        if (deleteAction)
-            deleteAction->setEnabled(false);
-        add(expandBranchAction);
+        if (m_actions.remove)
+            m_actions.remove->setEnabled(false);
+        add(m_actions.expandBranch);
         treeContextMenu->addSeparator();
-        add(addObjectAction);
-        add(addDeviceAction);
-        add(editAction);
+        add(m_actions.addObject);
+        add(m_actions.addDevice);
+        add(m_actions.edit);
     } else {
-        if (deleteAction)
-            deleteAction->setEnabled(true);
+        if (m_actions.remove)
+            m_actions.remove->setEnabled(true);
         const GatewayDesc *node = findNodeByItem(item);
         if (node && node->type == GatewayDesc::Object) {
-            add(expandBranchAction);
+            add(m_actions.expandBranch);
             treeContextMenu->addSeparator();
-            add(addObjectAction);
-            add(addDeviceAction);
-            add(editAction);
-            add(deleteAction);
+            add(m_actions.addObject);
+            add(m_actions.addDevice);
+            add(m_actions.edit);
+            add(m_actions.remove);
         } else {
-            add(addObjectAction);
-            add(addDeviceAction);
+            add(m_actions.addObject);
+            add(m_actions.addDevice);
             add(stopAction);
-            add(editAction);
-            add(deleteAction);
-            add(webAction);
+            add(m_actions.edit);
+            add(m_actions.remove);
+            add(m_actions.web);
         }
     }
     treeContextMenu->exec(QCursor::pos());
@@ -614,57 +668,58 @@ static void dressDialog(QWidget *dialog, const SettingDialog *settings)
     dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
-void MainWindow::addNode_menu()
+void TreeController::addNode_menu()
 {
     delete nodeDialog;
-    nodeDialog = new cl_addNode(uniquePointName(QStringLiteral("Point_")), this);
-    dressDialog(nodeDialog, settingDialog);
-    nodeDialog->setWindowTitle(tr("Add objects"));
+    nodeDialog = new cl_addNode(uniquePointName(QStringLiteral("Point_")), m_window);
+    dressDialog(nodeDialog, m_settingDialog);
+    nodeDialog->setWindowTitle(QCoreApplication::translate("MainWindow", "Add objects"));
     nodeDialog->lineEdit->setFocus();
-    connect(nodeDialog, &cl_addNode::returnValue, this, &MainWindow::addFuncSlotNode);
+    connect(nodeDialog, &cl_addNode::returnValue, this, &TreeController::addFuncSlotNode);
     nodeDialog->show();
 }
 
-void MainWindow::addFuncSlotNode(GatewayDesc *desc)
+void TreeController::addFuncSlotNode(GatewayDesc *desc)
 {
     if (!desc || !currentItem)
         return;
     addFuncNode(desc);
-    desc->id = nodeIdCounter++;
-    nodeList.append(desc);
-    storeController->insertGatewayInDatabase(desc);
+    desc->id = m_nodes.takeId();
+    m_nodes.nodes.append(desc);
+    if (m_hooks.insertGatewayInDatabase)
+        m_hooks.insertGatewayInDatabase(desc);
 }
 
-void MainWindow::addDevice()
+void TreeController::addDevice()
 {
     delete addWizard;
-    addWizard = new AddObjWizard(this);
-    dressDialog(addWizard, settingDialog);
-    addWizard->setMainWindow(this);
-    addWizard->connectMainWindow();
+    addWizard = new AddObjWizard(m_window);
+    dressDialog(addWizard, m_settingDialog);
+    addWizard->setContext(wizardContext());
+    connect(addWizard->finalPage(), &pageWizard1::returnDev, this, &TreeController::addObjectSlot);
     addWizard->show();
 }
 
 // The finishing steps shared by every device placed with its form.
-static void showPlaced(MainWindow *w)
+void TreeController::showPlaced()
 {
-    if (MTreeWidget *tree = w->objectTree()) {
-        tree->setCurrentItem(w->currentItem);
+    if (MTreeWidget *tree = objectTree()) {
+        tree->setCurrentItem(currentItem);
         fitNameColumn(tree);
     }
-    if (w->editAction)
-        w->editAction->setEnabled(true);
-    if (w->deleteAction)
-        w->deleteAction->setEnabled(true);
+    if (m_actions.edit)
+        m_actions.edit->setEnabled(true);
+    if (m_actions.remove)
+        m_actions.remove->setEnabled(true);
 }
 
 // The end of placing a device that polls: shown, reachable, listed.
-static void finishPlacing(MainWindow *w, GatewayDesc *desc)
+void TreeController::finishPlacing(GatewayDesc *desc)
 {
-    showPlaced(w);
+    showPlaced();
     if (desc->form)
         desc->form->checkAddress();
-    w->nodeList.append(desc);
+    m_nodes.nodes.append(desc);
 }
 
 static void showOwnWindow(BaseDevice *form)
@@ -674,32 +729,37 @@ static void showOwnWindow(BaseDevice *form)
     form->showNormal();
 }
 
-void MainWindow::addObjectSlot(GatewayDesc *desc)
+void TreeController::addObjectSlot(GatewayDesc *desc)
 {
     qDebug() << Q_FUNC_INFO << "addObjectSlot";
     if (!desc) {
-        qCritical() << "addObjectSlot" << ": desc = 0";
+        qCritical() << "addObjectSlot"
+                    << ": desc = 0";
         return;
     }
     if (!addWizard) {
-        qCritical() << "addObjectSlot" << ": addObjectForm = 0";
+        qCritical() << "addObjectSlot"
+                    << ": addObjectForm = 0";
         return;
     }
     if (!currentItem) {
-        qCritical() << "addObjectSlot" << ": mnItem = 0";
+        qCritical() << "addObjectSlot"
+                    << ": mnItem = 0";
         return;
     }
     switch (addWizard->addMode) {
     case 1:
-        desc->id = nodeIdCounter++;
+        desc->id = m_nodes.takeId();
         addDev(desc);
-        storeController->insertGatewayInDatabase(desc);
+        if (m_hooks.insertGatewayInDatabase)
+            m_hooks.insertGatewayInDatabase(desc);
         break;
     case 2:
-        desc->id = nodeIdCounter++;
-        createXelForm(desc);
+        desc->id = m_nodes.takeId();
+        if (m_hooks.createXelForm)
+            m_hooks.createXelForm(desc);
         if (auto *form = qobject_cast<XelForm *>(desc->form)) {
-            form->setSnmpClient(&snmpClient);
+            form->setSnmpClient(m_snmpClient);
             form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
             showOwnWindow(form);
         }
@@ -708,30 +768,34 @@ void MainWindow::addObjectSlot(GatewayDesc *desc)
         GatewayDesc *source = addWizard->selectedNode;
         if (!source)
             break;
-        desc->id = nodeIdCounter++;
+        desc->id = m_nodes.takeId();
         if (!desc->xelDesc)
             desc->xelDesc = new XelDesc;
         auto *form = new XelForm(desc);
         desc->form = form;
-        if (settingDialog)
-            form->applySettings(settingDialog);
-        storeController->readXELDatabase(desc, uint(source->id));
-        form->setSnmpClient(&snmpClient);
-        connectXelForm(form);
+        if (m_settingDialog)
+            form->applySettings(m_settingDialog);
+        if (m_hooks.readXELDatabase)
+            m_hooks.readXELDatabase(desc, uint(source->id));
+        form->setSnmpClient(m_snmpClient);
+        if (m_hooks.connectXelForm)
+            m_hooks.connectXelForm(form);
         form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
         showOwnWindow(form);
         break;
     }
     case 4: {
-        desc->id = nodeIdCounter++;
-        createXelForm(desc);
+        desc->id = m_nodes.takeId();
+        if (m_hooks.createXelForm)
+            m_hooks.createXelForm(desc);
         auto *form = qobject_cast<XelForm *>(desc->form);
         if (form)
-            form->setSnmpClient(&snmpClient);
+            form->setSnmpClient(m_snmpClient);
         insertNodeItem(desc);
-        showPlaced(this);
-        nodeList.append(desc);
-        storeController->insertGatewayInDatabase(desc);
+        showPlaced();
+        m_nodes.nodes.append(desc);
+        if (m_hooks.insertGatewayInDatabase)
+            m_hooks.insertGatewayInDatabase(desc);
         if (form) {
             form->showIpAddress();
             form->downloadXelSettings();
@@ -743,72 +807,62 @@ void MainWindow::addObjectSlot(GatewayDesc *desc)
     default:
         break;
     }
-    if (deviceTab)
-        deviceTab->addDeviceToCombo(desc);
+    if (DeviceTab *tab = deviceTab())
+        tab->addDeviceToCombo(desc);
 }
 
-void MainWindow::addDevSlot(GatewayDesc *desc)
-{
-    addDev(desc);
-}
-
-void MainWindow::addDev(GatewayDesc *desc)
+void TreeController::addDev(GatewayDesc *desc)
 {
     if (!desc) {
-        qCritical() << "addDev" << ": desc = 0";
+        qCritical() << "addDev"
+                    << ": desc = 0";
         return;
     }
     if (desc->type == GatewayDesc::Object || desc->type == GatewayDesc::Xel)
         return;
-#ifdef DOZ_HAVE_GATEWAY_FORM
-    auto *form = new gatewayForm(desc);
-    if (settingDialog)
-        form->applySettings(settingDialog);
-    desc->form = form;
-    if (desc->type == GatewayDesc::Converter)
-        form->setSfpMode();
-#endif
+    if (m_hooks.createGatewayForm)
+        m_hooks.createGatewayForm(desc);
     insertNodeItem(desc);
     if (BaseDevice *form = desc->form) {
         form->descriptionWork(desc->descrpt);
-        form->ownWindowPos = pos();
-        form->setSnmpClient(&snmpClient);
-        connect(form, &BaseDevice::msgToMain, this, &MainWindow::xelEvent);
-        connect(form, &BaseDevice::enableAlarm, this, &MainWindow::playAlarm);
-        connect(form, &BaseDevice::stpAlarm, this, &MainWindow::stopAlarm);
-        connect(form, &BaseDevice::ntAlarm, this, &MainWindow::notAlarm);
+        form->ownWindowPos = m_window ? m_window->pos() : QPoint();
+        form->setSnmpClient(m_snmpClient);
+        if (m_hooks.connectDeviceForm)
+            m_hooks.connectDeviceForm(form);
     }
-    finishPlacing(this, desc);
+    finishPlacing(desc);
 }
 
-void MainWindow::addXelNode(GatewayDesc *desc)
+void TreeController::addXelNode(GatewayDesc *desc)
 {
     if (!desc)
         return;
     if (auto *form = qobject_cast<XelForm *>(desc->form)) {
-        form->ownWindowPos = pos();
-        form->setSnmpClient(&snmpClient);
-        connectXelForm(form);
+        form->ownWindowPos = m_window ? m_window->pos() : QPoint();
+        form->setSnmpClient(m_snmpClient);
+        if (m_hooks.connectXelForm)
+            m_hooks.connectXelForm(form);
     } else {
-        createXelForm(desc);
+        if (m_hooks.createXelForm)
+            m_hooks.createXelForm(desc);
         if (desc->form)
-            desc->form->setSnmpClient(&snmpClient);
+            desc->form->setSnmpClient(m_snmpClient);
     }
     insertNodeItem(desc);
-    finishPlacing(this, desc);
+    finishPlacing(desc);
 }
 
-void MainWindow::slotSaveXEL(GatewayDesc *desc)
+void TreeController::slotSaveXEL(GatewayDesc *desc)
 {
     if (!desc)
         return;
-    const bool known = nodeList.contains(desc);
+    const bool known = m_nodes.nodes.contains(desc);
     auto *form = qobject_cast<XelForm *>(desc->form);
     if (desc->xelDesc) {
         const QHostAddress pending = desc->xelDesc->newIpAddress;
         if (!pending.isNull() && pending != desc->ipaddr) {
             bool taken = false;
-            for (const GatewayDesc *other : std::as_const(nodeList))
+            for (const GatewayDesc *other : std::as_const(m_nodes.nodes))
                 if (other != desc && other->ipaddr == pending)
                     taken = true;
             const bool apply = !taken || confirmBox(&questionOpen, ConfirmDuplicateIp);
@@ -825,22 +879,24 @@ void MainWindow::slotSaveXEL(GatewayDesc *desc)
         }
     }
     if (known) {
-        storeController->updateDatabaseRename(desc);
+        if (m_hooks.updateDatabaseRename)
+            m_hooks.updateDatabaseRename(desc);
     } else {
         insertNodeItem(desc);
-        showPlaced(this);
-        nodeList.append(desc);
-        storeController->insertGatewayInDatabase(desc);
+        showPlaced();
+        m_nodes.nodes.append(desc);
+        if (m_hooks.insertGatewayInDatabase)
+            m_hooks.insertGatewayInDatabase(desc);
     }
     if (desc->treeItem)
         setTreeItemBpssState(desc);
     if (desc->form)
         desc->form->checkAddress();
-    if (deviceTab)
-        deviceTab->renameDeviceInCombo(desc);
+    if (DeviceTab *tab = deviceTab())
+        tab->renameDeviceInCombo(desc);
 }
 
-void MainWindow::configureDevice()
+void TreeController::configureDevice()
 {
     GatewayDesc *node = findNodeByItem(currentItem);
     if (!node)
@@ -849,11 +905,11 @@ void MainWindow::configureDevice()
     case GatewayDesc::Gateway:
     case GatewayDesc::Converter:
         delete deviceDialog;
-        deviceDialog = new editGat(node, this);
+        deviceDialog = new editGat(node, m_window);
         deviceDialog->setWindowFlags(deviceDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-        deviceDialog->setWindowIcon(editIcon);
-        deviceDialog->setWindowTitle(tr("Edit device"));
-        connect(deviceDialog, &editGat::returnDev, this, &MainWindow::editNode);
+        deviceDialog->setWindowIcon(m_icons.editIcon);
+        deviceDialog->setWindowTitle(QCoreApplication::translate("MainWindow", "Edit device"));
+        connect(deviceDialog, &editGat::returnDev, this, &TreeController::editNode);
         deviceDialog->show();
         break;
     case GatewayDesc::Xel:
@@ -863,9 +919,9 @@ void MainWindow::configureDevice()
         delete nodeDialog;
         nodeDialog = new cl_addNode(node, nullptr);
         nodeDialog->setWindowFlags(nodeDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-        nodeDialog->setWindowTitle(tr("Edit objects"));
+        nodeDialog->setWindowTitle(QCoreApplication::translate("MainWindow", "Edit objects"));
         nodeDialog->lineEdit->setFocus();
-        connect(nodeDialog, &cl_addNode::returnValue, this, &MainWindow::editNode);
+        connect(nodeDialog, &cl_addNode::returnValue, this, &TreeController::editNode);
         nodeDialog->show();
         break;
     default:
@@ -873,10 +929,10 @@ void MainWindow::configureDevice()
     }
 }
 
-void MainWindow::editNode(GatewayDesc *desc)
+void TreeController::editNode(GatewayDesc *desc)
 {
     qDebug() << "editNode";
-    if (!desc || !nodeList.contains(desc))
+    if (!desc || !m_nodes.nodes.contains(desc))
         return;
     if (desc->treeItem)
         desc->treeItem->setText(0, desc->name);
@@ -887,43 +943,45 @@ void MainWindow::editNode(GatewayDesc *desc)
             desc->form->descriptionWork(desc->descrpt);
             desc->form->updateDevice(desc);
         }
-        if (deviceTab)
-            deviceTab->renameDeviceInCombo(desc);
+        if (DeviceTab *tab = deviceTab())
+            tab->renameDeviceInCombo(desc);
     }
     if (MTreeWidget *tree = objectTree())
         fitNameColumn(tree);
-    storeController->updateDatabaseRename(desc);
+    if (m_hooks.updateDatabaseRename)
+        m_hooks.updateDatabaseRename(desc);
 }
 
-void MainWindow::respItemClick(QTreeWidgetItem *item)
+void TreeController::respItemClick(QTreeWidgetItem *item)
 {
-    if (auto *panel = findChild<QAbstractButton *>(QStringLiteral("MINMAX"));
-        panel && panel->text() == QLatin1String(">"))
-        SlotMINMAX();
+    if (auto *panel = m_window ? m_window->findChild<QAbstractButton *>(QStringLiteral("MINMAX")) : nullptr;
+        panel && panel->text() == QLatin1String(">") && m_hooks.toggleDevicePane)
+        m_hooks.toggleDevicePane();
     GatewayDesc *node = findNodeByItem(item);
     if (!node || node->type == GatewayDesc::Object || !node->form)
         return;
     BaseDevice *form = node->form;
+    DeviceTab *tab = deviceTab();
     if (form->ownWindow) {
         form->showNormal();
         form->activateWindow();
     } else if (form->tabIndex != -1) {
         // The stored index goes stale when a tab to its left is closed; the tab
         // itself is found from the form.
-        if (deviceTab && deviceTab->indexOf(form) != -1)
-            deviceTab->setCurrentIndex(deviceTab->indexOf(form));
-    } else if (deviceTab) {
+        if (tab && tab->indexOf(form) != -1)
+            tab->setCurrentIndex(tab->indexOf(form));
+    } else if (tab) {
         form->updateDevice(node);
         form->setWindowFlags(Qt::Widget);
-        deviceTab->addTab(form, node->name);
-        form->tabIndex = deviceTab->count() - 1;
-        deviceTab->setCurrentIndex(form->tabIndex);
+        tab->addTab(form, node->name);
+        form->tabIndex = tab->count() - 1;
+        tab->setCurrentIndex(form->tabIndex);
         form->setCurrentTab(0);
-        deviceTab->setTabStateIcon(node);
+        tab->setTabStateIcon(node);
     }
 }
 
-void MainWindow::sltMainOpenWEB()
+void TreeController::sltMainOpenWEB()
 {
     const GatewayDesc *node = findNodeByItem(currentItem);
     if (!node || node->type == GatewayDesc::Object)

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "tree/nodechain.h"
+
+class AddObjWizard;
+class BaseDevice;
+class DeviceTab;
+class MTreeWidget;
+class NodeRegistry;
+class QAction;
+class QMenu;
+class QPoint;
+class QTreeWidgetItem;
+class QWidget;
+class SettingDialog;
+class SnmpClient;
+class XelForm;
+class cl_addNode;
+class editGat;
+struct CandidateItem;
+struct GatewayDesc;
+struct StationIcons;
+struct WizardContext;
+
+// The object tree at run time: the root and the selected row, placing, moving
+// and removing nodes, the alarm marks of the objects above a device, the state
+// icons of the rows, the tree's dialogs (add/edit object, edit device, the
+// add-device wizard) and its context menu.
+class TreeController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Calls into the other parts of the station.
+    struct Hooks
+    {
+        // Node rows of the database.
+        std::function<void(GatewayDesc *)> insertGatewayInDatabase;
+        std::function<void(GatewayDesc *)> updateDatabaseRename;
+        std::function<void(GatewayDesc *)> updateDatabaseConfig;
+        std::function<void(GatewayDesc *)> removeGatewayInDatabase;
+        std::function<void(GatewayDesc *, uint)> readXELDatabase;
+        // Device forms: a gateway's or converter's form made for the node (none
+        // where the station is built without them), a XEL-08 form made and wired,
+        // a XEL-08 form wired, a gateway's form wired to the events and alarms.
+        std::function<void(GatewayDesc *)> createGatewayForm;
+        std::function<void(GatewayDesc *)> createXelForm;
+        std::function<void(XelForm *)> connectXelForm;
+        std::function<void(BaseDevice *)> connectDeviceForm;
+        // The device tabs (may be none yet, during the start-up load).
+        std::function<DeviceTab *()> deviceTab;
+        // Shows the device pane when it is folded away (the "MINMAX" button).
+        std::function<void()> toggleDevicePane;
+    };
+
+    // The tool bar's and the menu's actions the tree shows in its context menu
+    // and enables; they belong to the window.
+    struct Actions
+    {
+        QAction *addDevice = nullptr;
+        QAction *addObject = nullptr;
+        QAction *edit = nullptr;
+        QAction *remove = nullptr;
+        QAction *expandBranch = nullptr;
+        QAction *web = nullptr;
+        QAction *stopCommunicating = nullptr;
+    };
+
+    // `window` parents the dialogs and menus and places new device windows.
+    TreeController(NodeRegistry &nodes, MTreeWidget *tree, const StationIcons &icons, SnmpClient *snmpClient,
+        QWidget *window, Hooks hooks, QObject *parent = nullptr);
+    ~TreeController() override;
+
+    void setActions(const Actions &actions);
+    void setSettingDialog(SettingDialog *dialog) { m_settingDialog = dialog; }
+
+    // Lookups and names.
+    GatewayDesc *findNodeByItem(QTreeWidgetItem *item) const;
+    void listWizardCandidates(QList<CandidateItem *> &list) const;
+    QString devicePath(GatewayDesc *node) const;
+    QString uniquePointName(const QString &prefix) const;
+    bool isNameInTree(const QString &name) const;
+    // The object tree widget ("treeWidget" of the designer form).
+    MTreeWidget *objectTree() const;
+    // What the add-device wizard looks up through the tree.
+    WizardContext wizardContext() const;
+
+    // Placing nodes in the tree, their alarm marks and state icons.
+    void insertNodeItem(GatewayDesc *desc);
+    void addFuncNode(GatewayDesc *desc);
+    void alarmToParents(GatewayDesc *desc);
+    void notAlarmToParents(GatewayDesc *desc);
+    void addAlarmsToParents(GatewayDesc *desc, int count);
+    void removeAlarmsFromParents(GatewayDesc *desc, int count);
+    // Sets a device's count of raised conditions and moves its ancestors' counts
+    // and marks by the same difference: an object's count stays the sum of the
+    // counts of the devices below it.
+    void setDeviceAlarmCount(GatewayDesc *desc, int count);
+    void setTreeItemStopState(GatewayDesc *desc);
+    void setTreeItemBpssState(GatewayDesc *desc);
+    void iconToTree(GatewayDesc *desc);
+    void deleteItem(GatewayDesc *desc);
+    void removeNodeTree(GatewayDesc *desc);
+    bool confirmMove(GatewayDesc *desc, GatewayDesc *target);
+    bool moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
+    // Places a gateway or converter with a new form / a XEL-08 (start-up load, wizard).
+    void addDev(GatewayDesc *desc);
+    void addXelNode(GatewayDesc *desc);
+    bool confirmRemoval(const QString &text);
+    // Tells every holder of the node (open dialogs, the wizard, whoever listens
+    // to nodeRemoving) that it is about to be freed.
+    void forgetNode(GatewayDesc *desc);
+
+    // The commands of the tree (the window's slots of the same names).
+    void addFuncSlotNode(GatewayDesc *desc);
+    void addNode_menu();
+    void addDevice();
+    void addObjectSlot(GatewayDesc *desc);
+    void editNode(GatewayDesc *desc);
+    void removeDevice();
+    void configureDevice();
+    void slotSaveXEL(GatewayDesc *desc);
+    void sltMainOpenWEB();
+    void respConextMenuRequest(const QPoint &pos);
+    void respItemClick(QTreeWidgetItem *item);
+
+    // The root row and the row commands act on; other parts set them while they
+    // build or select rows.
+    QTreeWidgetItem *currentItem = nullptr;
+    QTreeWidgetItem *rootItem = nullptr;
+    cl_addNode *nodeDialog = nullptr;
+    editGat *deviceDialog = nullptr;
+    AddObjWizard *addWizard = nullptr;
+    QMenu *treeContextMenu = nullptr;
+
+signals:
+    // A node is about to be freed: whoever keeps its pointer drops it now.
+    void nodeRemoving(GatewayDesc *desc);
+
+private:
+    void drawMarks(const QList<NodeChain::Mark> &marks, bool expand);
+    void showPlaced();
+    void finishPlacing(GatewayDesc *desc);
+    void updateRemoveAction();
+    DeviceTab *deviceTab() const;
+
+    NodeRegistry &m_nodes;
+    QPointer<MTreeWidget> m_tree;
+    const StationIcons &m_icons;
+    SnmpClient *m_snmpClient = nullptr;
+    QWidget *m_window = nullptr;
+    Hooks m_hooks;
+    Actions m_actions;
+    SettingDialog *m_settingDialog = nullptr;
+};

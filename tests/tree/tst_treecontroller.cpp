@@ -1,0 +1,266 @@
+// The tree controller on a bare tree widget, without a main window: alarm counts
+// and marks of the objects above a device, the stop and bypass state of a row,
+// and removal from the registry and the tree.
+#include <functional>
+#include <memory>
+
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include "forms/stationicons.h"
+#include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "tree/noderegistry.h"
+#include "tree/treecontroller.h"
+#include "treetext.h"
+#include "xel/xeldesc.h"
+
+namespace {
+
+QIcon colourIcon(int n)
+{
+    QPixmap pixmap(8, 8);
+    pixmap.fill(QColor::fromHsv((n * 37) % 360, 200, 120 + n));
+    return QIcon(pixmap);
+}
+
+// A tree of records placed through the controller, as the start-up load places them.
+class Fixture
+{
+public:
+    explicit Fixture(const QString &text)
+    {
+        QIcon *all[] = {&icons.objectIcon, &icons.objectAlarmIcon, &icons.deviceNormalIcon,
+            &icons.deviceAlarmIcon, &icons.deviceLostIcon, &icons.deviceStoppedIcon, &icons.bypassIcon};
+        int n = 1;
+        for (QIcon *icon : all)
+            *icon = colourIcon(n++);
+        tree.setColumnCount(11);
+        TreeController::Hooks hooks;
+        hooks.removeGatewayInDatabase = [this](GatewayDesc *desc) { removedRows << desc->name; };
+        controller
+            = std::make_unique<TreeController>(registry, &tree, icons, nullptr, nullptr, std::move(hooks));
+
+        QList<GatewayDesc *> records;
+        GatewayDesc *root = TreeText::parse(text, &records);
+        if (!root)
+            qFatal("bad tree text");
+        for (GatewayDesc *record : std::as_const(records)) {
+            record->nextSibling = nullptr;
+            record->firstChild = nullptr;
+        }
+        root->treeItem = new QTreeWidgetItem(&tree);
+        root->treeItem->setText(0, root->name);
+        root->id = registry.takeId();
+        controller->rootItem = root->treeItem;
+        registry.nodes.append(root);
+        for (GatewayDesc *record : std::as_const(records)) {
+            if (record == root)
+                continue;
+            GatewayDesc *parent = record->parent;
+            record->parent = nullptr;
+            record->alarmCount = 0;
+            record->id = registry.takeId();
+            controller->currentItem = parent->treeItem;
+            if (record->type == GatewayDesc::Object) {
+                controller->addFuncNode(record);
+            } else {
+                if (record->type == GatewayDesc::Xel)
+                    record->xelDesc = new XelDesc;
+                controller->insertNodeItem(record);
+            }
+            registry.nodes.append(record);
+        }
+        controller->currentItem = root->treeItem;
+    }
+    ~Fixture()
+    {
+        controller.reset();
+        for (GatewayDesc *node : std::as_const(registry.nodes)) {
+            delete node->xelDesc;
+            delete node;
+        }
+    }
+
+    GatewayDesc *node(const QString &name) const { return TreeText::find(registry.nodes, name); }
+
+    // The rows in pre-order: "name:count", an object's mark after it ('+' alarm
+    // folder, '-' plain folder, '?' anything else).
+    QString rows() const
+    {
+        QStringList out;
+        std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+            const GatewayDesc *desc = registry.findByItem(item);
+            QString row = item->text(0) + QLatin1Char(':') + QString::number(desc ? desc->alarmCount : -1);
+            if (desc && desc->type == GatewayDesc::Object && item != controller->rootItem) {
+                const qint64 key = item->icon(0).cacheKey();
+                row += key == icons.objectAlarmIcon.cacheKey() ? QLatin1Char('+')
+                    : key == icons.objectIcon.cacheKey()       ? QLatin1Char('-')
+                                                               : QLatin1Char('?');
+            }
+            out << row;
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i));
+        };
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            walk(tree.topLevelItem(i));
+        return out.join(QLatin1Char(' '));
+    }
+
+    StationIcons icons;
+    MTreeWidget tree;
+    NodeRegistry registry;
+    QStringList removedRows;
+    std::unique_ptr<TreeController> controller;
+};
+
+const char kTree[] = "[R[A[B[D1:gw D2:gw] D3:xel] C[D4:sfp]]]";
+
+} // namespace
+
+class TestTreeController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each step sets one node's count ("D1=2"); the ancestors' counts stay the sum
+    // of the devices below them, their marks follow; the root has neither count nor mark.
+    void alarmCounts_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one device") << "D1=2"
+                                    << "R:0 A:2+ B:2+ D1:2 D2:0 D3:0 C:0- D4:0";
+        QTest::newRow("three devices, two branches") << "D1=2 D2=1 D4=1"
+                                                     << "R:0 A:3+ B:3+ D1:2 D2:1 D3:0 C:1+ D4:1";
+        QTest::newRow("lowered, still raised") << "D1=3 D1=1"
+                                               << "R:0 A:1+ B:1+ D1:1 D2:0 D3:0 C:0- D4:0";
+        QTest::newRow("one branch clears, its parent stays") << "D1=2 D3=1 D1=0"
+                                                             << "R:0 A:1+ B:0- D1:0 D2:0 D3:1 C:0- D4:0";
+        QTest::newRow("below zero is zero") << "D4=2 D4=-5"
+                                            << "R:0 A:0- B:0- D1:0 D2:0 D3:0 C:0- D4:0";
+        QTest::newRow("same count again") << "D2=1 D2=1"
+                                          << "R:0 A:1+ B:1+ D1:0 D2:1 D3:0 C:0- D4:0";
+        QTest::newRow("an object has no count of its own") << "A=4 D3=1"
+                                                           << "R:0 A:1+ B:0- D1:0 D2:0 D3:1 C:0- D4:0";
+    }
+    void alarmCounts()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        Fixture f(QString::fromLatin1(kTree));
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            const QStringList parts = step.split(QLatin1Char('='));
+            f.controller->setDeviceAlarmCount(f.node(parts.at(0)), parts.at(1).toInt());
+        }
+        QCOMPARE(f.rows(), expected);
+        QVERIFY(f.controller->rootItem->icon(0).isNull());
+        // A raised object is opened down to the device.
+        for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            const GatewayDesc *object = f.node(name);
+            if (object->alarmCount > 0)
+                QVERIFY2(object->treeItem->isExpanded(), qPrintable(name));
+        }
+    }
+
+    void stateIcons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<int>("bypassMask");
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<bool>("bypassShown");
+        QTest::newRow("gateway polled") << "D1" << false << 0 << true << false;
+        QTest::newRow("gateway already stopped") << "D1" << true << 0 << false << false;
+        QTest::newRow("XEL-08 bypassed") << "D3" << false << 0x4 << true << true;
+        QTest::newRow("XEL-08 not bypassed") << "D3" << true << 0 << false << false;
+    }
+    void stateIcons()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, stopped);
+        QFETCH(int, bypassMask);
+        QFETCH(bool, grey);
+        QFETCH(bool, bypassShown);
+        Fixture f(QString::fromLatin1(kTree));
+        GatewayDesc *device = f.node(name);
+        QTreeWidgetItem *item = device->treeItem;
+        const qint64 before = item->icon(0).cacheKey();
+        QCOMPARE(before, f.icons.deviceNormalIcon.cacheKey());
+        item->setIcon(1, f.icons.bypassIcon); // a mark left from before
+        device->stopComm = stopped;
+        if (device->xelDesc)
+            device->xelDesc->bypassMask = bypassMask;
+
+        f.controller->setTreeItemStopState(device);
+        QCOMPARE(item->icon(0).cacheKey(), grey ? f.icons.deviceStoppedIcon.cacheKey() : before);
+        for (int column = 0; column <= 10; ++column)
+            QCOMPARE(item->background(column).color() == QColor(0xDF, 0xDF, 0xDF), grey);
+
+        f.controller->setTreeItemBpssState(device);
+        QCOMPARE(item->icon(1).isNull(), !bypassShown);
+        if (bypassShown) {
+            QCOMPARE(item->icon(1).cacheKey(), f.icons.bypassIcon.cacheKey());
+            QCOMPARE(item->toolTip(1), QStringLiteral("ON-full control, OFF-only monitoring"));
+        }
+    }
+
+    // A node goes with everything below it and with its later siblings; each is
+    // announced before it is freed, its row and its database row go, and the
+    // objects above lose the counts it carried.
+    void removal_data()
+    {
+        QTest::addColumn<QString>("raised");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("gone");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("last device of an object") << "D4"
+                                                  << "D4"
+                                                  << "D4"
+                                                  << "R:0 A:0- B:0- D1:0 D2:0 D3:0 C:0-";
+        QTest::newRow("object with its device") << "D4"
+                                                << "C"
+                                                << "D4 C"
+                                                << "R:0 A:0- B:0- D1:0 D2:0 D3:0";
+        QTest::newRow("device and its later sibling") << "D1"
+                                                      << "D1"
+                                                      << "D2 D1"
+                                                      << "R:0 A:0- B:0- D3:0 C:0- D4:0";
+        QTest::newRow("object, its devices and its later sibling") << "D2"
+                                                                   << "B"
+                                                                   << "D2 D1 D3 B"
+                                                                   << "R:0 A:0- C:0- D4:0";
+    }
+    void removal()
+    {
+        QFETCH(QString, raised);
+        QFETCH(QString, removed);
+        QFETCH(QString, gone);
+        QFETCH(QString, expected);
+        Fixture f(QString::fromLatin1(kTree));
+        f.controller->setDeviceAlarmCount(f.node(raised), 1);
+        const int nodesBefore = f.registry.nodes.size();
+        QStringList announced;
+        QObject::connect(
+            f.controller.get(), &TreeController::nodeRemoving, f.controller.get(), [&](GatewayDesc *desc) {
+                // Still whole when announced: listed and shown.
+                QVERIFY(desc->treeItem);
+                announced << desc->name;
+            });
+
+        f.controller->removeNodeTree(f.node(removed));
+
+        const QStringList goneNames = gone.split(QLatin1Char(' '));
+        QCOMPARE(announced, goneNames);
+        QCOMPARE(f.removedRows, goneNames);
+        QCOMPARE(f.registry.nodes.size(), nodesBefore - goneNames.size());
+        for (const QString &name : goneNames)
+            QVERIFY2(!f.node(name), qPrintable(name));
+        QCOMPARE(f.rows(), expected);
+    }
+};
+
+QTEST_MAIN(TestTreeController)
+#include "tst_treecontroller.moc"
