@@ -6,15 +6,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSoundEffect>
 #include <QSplitter>
-#include <QUrl>
 
 #include "app/about.h"
 #include "gateway/colortable.h"
@@ -70,33 +67,82 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     setWindowTitle(tr("XEL Dozidez"));
     currentItem = nullptr;
 
-    // The looped alarm sound; without an audio device it stays silent.
-    alarmSound = new QSoundEffect;
-    alarmSound->setSource(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("alarm.wav"))));
-    alarmSound->setLoopCount(QSoundEffect::Infinite);
+    AlarmCentre::Hooks alarmHooks;
+    alarmHooks.setDeviceAlarmCount = [this](GatewayDesc *desc, int count) { setDeviceAlarmCount(desc, count); };
+    alarmHooks.iconToTree = [this](GatewayDesc *desc) { iconToTree(desc); };
+    alarmHooks.objectTree = [this]() -> QTreeWidget * { return objectTree(); };
+    alarmHooks.holdTreeUpdates = [this] {
+        if (MTreeWidget *tree = objectTree())
+            tree->holdUpdates();
+    };
+    alarmHooks.releaseTreeUpdates = [this] {
+        if (MTreeWidget *tree = objectTree())
+            tree->releaseUpdates();
+    };
+    alarmHooks.devicePath = [this](GatewayDesc *desc) { return devicePath(desc); };
+    alarmHooks.deviceIcon = [this](AlarmCentre::DeviceIcon icon) {
+        switch (icon) {
+        case AlarmCentre::AlarmIcon:
+            return deviceAlarmIcon;
+        case AlarmCentre::LostIcon:
+            return deviceLostIcon;
+        case AlarmCentre::StoppedIcon:
+            return deviceStoppedIcon;
+        case AlarmCentre::NormalIcon:
+            break;
+        }
+        return deviceNormalIcon;
+    };
+    alarmHooks.setCurrentItem = [this](QTreeWidgetItem *item) { currentItem = item; };
+    alarmHooks.updateRemoveAction = [this] { updateRemoveAction(); };
+    alarmHooks.eventText = [this](int code) { return eventText.value(code); };
+    alarmHooks.eventLevel = [this](int code) { return eventLevel.value(code, 0); };
+    alarmHooks.eventLineText = [this](const GatewayDesc *desc, int code, int channel) {
+        return eventLineText(desc, code, channel);
+    };
+    alarmHooks.setTabStateIcon = [this](GatewayDesc *desc) {
+        if (deviceTab)
+            deviceTab->setTabStateIcon(desc);
+    };
+    alarmHooks.updateDatabaseRename = [this](GatewayDesc *desc) { updateDatabaseRename(desc); };
+    alarmHooks.addGeneralMessage = [this](const QString &text) { addGeneralMessage(text); };
+    alarmHooks.soundMuted = [this] { return ui && ui->actionMute && ui->actionMute->isChecked(); };
+    alarmHooks.showWindow = [this] {
+        if (!isHidden())
+            return;
+        if (isMaximized())
+            showMaximized();
+        else
+            showNormal();
+        raise();
+        activateWindow();
+        setFocus();
+    };
+    alarmHooks.updateNotificationIcon = [this] { updateNotificationIcon(); };
+    alarmHooks.notificationIcon = [this] { return ui->actionNotification->icon(); };
+    alarmHooks.takeSecretsNote = [this] { return takeSecretsNote(); };
+    alarmHooks.reinitSnmpSockets = [this] { endOnSnmpBindFailure(snmpClient.reinitialSocets()); };
+    // Also makes the looped alarm sound; without an audio device it stays silent.
+    alarmCentre = std::make_unique<AlarmCentre>(eventBatch, nodeRegistry, std::move(alarmHooks), this);
+    connect(alarmCentre.get(), &AlarmCentre::closeFlg_connect, this, &MainWindow::closeFlg_connect);
 
     buildIconSet();
     nodeDialog = nullptr;
     deviceDialog = nullptr;
     aboutBox = nullptr;
-    notificationDialog = nullptr;
     languageDialog = nullptr;
     addWizard = nullptr;
     connectActions();
-    connect(&snmpClient, &SnmpClient::trap, this, &MainWindow::trap);
+    connect(&snmpClient, &SnmpClient::trap, alarmCentre.get(), &AlarmCentre::trap);
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
     connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { eventBatch.begin(); });
     // The routes found in a turn never outlive it.
     connect(&snmpClient, &SnmpClient::deliveryEnds, this, [this] {
         eventBatch.end();
-        trapRoutes.clear();
+        alarmCentre->clearTrapRoutes();
     });
-    connect(this, &MainWindow::nodeRemoving, this, [this](GatewayDesc *desc) {
-        trapRoutes.clear();
-        if (m_passCurrent == desc)
-            m_passCurrent = nullptr;
-    });
+    connect(this, &MainWindow::nodeRemoving, alarmCentre.get(), &AlarmCentre::forgetNode);
     logModel.setMaxRows(LogListModel::LiveLogRows);
     ui->treeWidget->setMainWindow(this);
     deviceTab = nullptr;
@@ -116,7 +162,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     cleanCountdown = Schedule::secondsToMidnight(now);
     lostCheckCountdown = 20;
     tickFlags = 0;
-    lostStreak = 0;
+    alarmCentre->lostStreak = 0;
     questionOpen = false;
 
     QSize treeIcons;
@@ -323,14 +369,12 @@ void MainWindow::connectXelForm(XelForm *form)
 
 void MainWindow::sltEnableMail(bool on)
 {
-    mailEnabled = on;
-    mailIconOn = on;
-    updateNotificationIcon();
+    alarmCentre->enableMail(on);
 }
 
 void MainWindow::updateNotificationIcon()
 {
-    ui->actionNotification->setIcon(modemReady || mailIconOn ? notificationActiveIcon : notificationIdleIcon);
+    ui->actionNotification->setIcon(alarmCentre->modemReady || alarmCentre->mailIconOn ? notificationActiveIcon : notificationIdleIcon);
 }
 
 // ---- the window's face -------------------------------------------------------

@@ -13,10 +13,11 @@
 #include <QTcpServer>
 
 #include <functional>
+#include <memory>
 
 #include "forms/messageboxes.h"
 #include "app/stationports.h"
-#include "notify/notificationsettings.h"
+#include "notify/alarmcentre.h"
 #include "snmp/snmpclient.h"
 #include "snmp/trapdesc.h"
 #include "store/eventbatch.h"
@@ -33,10 +34,8 @@ class DeviceTab;
 struct GatewayDesc;
 class LanguageChange;
 class MTreeWidget;
-class Notification;
 class QAction;
 class QMenu;
-class QSoundEffect;
 class QTreeWidgetItem;
 class QSettings;
 class SecretStore;
@@ -54,7 +53,7 @@ class MainWindow;
 // The station's main window and the owner of its run-time state. Its slots are
 // implemented by the subsystem whose work they do: the frame in src/app, the tree
 // in src/tree/mainwindow_tree.cpp, the store in src/store/mainwindow_store.cpp,
-// events and notifications in src/notify/mainwindow_notify.cpp and the XEL-08 link
+// events and notifications in the alarm centre (src/notify/alarmcentre.cpp) and the XEL-08 link
 // in src/xel/mainwindow_xel.cpp.
 class MainWindow : public QMainWindow
 {
@@ -135,9 +134,6 @@ public:
     // One line "GENERAL MESSAGE - " + text in the live log at once (no database
     // row): the store's, the modem's and the mail's reports to the operator.
     void addGeneralMessage(const QString &text);
-
-    // The all-devices-lost watchdog and tab blinking (notify).
-    void checkConnections(int *flags);
 
     // Settings (frame): the start-up read and the writes of the quit.
     void loadSettings();
@@ -242,7 +238,6 @@ public:
     Ui::MainWindow *ui = nullptr;
     QTreeWidgetItem *currentItem = nullptr;
     QTreeWidgetItem *rootItem = nullptr;
-    QSoundEffect *alarmSound = nullptr;
     DeviceTab *deviceTab = nullptr;
     EventStore database; // the database thread and its connection
     QSystemTrayIcon *trayIcon = nullptr;
@@ -261,7 +256,6 @@ public:
     int commitCountdown = 600;
     bool backupDayDue = false;
     int tickFlags = 0;
-    int lostStreak = 0;
     SnmpClient snmpClient;
     StatementQueue &insertQueue = database.queue();
     insertDatabaseThread *writerThread = nullptr; // owned by database
@@ -272,9 +266,6 @@ public:
     QAction *expandBranchAction = nullptr;
     QAction *webAction = nullptr;
     QMenu *treeContextMenu = nullptr;
-    bool modemReady = false;
-    bool mailIconOn = false;
-    bool mailEnabled = false;
 
     bool blinkOn = true;
 
@@ -300,9 +291,7 @@ public:
     QIcon notificationIdleIcon;
 
     int expandedWidth = 0;
-    Notification *notificationDialog = nullptr;
     LanguageChange *languageDialog = nullptr;
-    NotificationSettings notificationSettings;
     QList<GatewayDesc *> acceptConfigQueue;
     // Every node and the next id; nodeList and nodeIdCounter name its parts.
     NodeRegistry nodeRegistry;
@@ -312,18 +301,8 @@ public:
     LogListModel logModel;
     // The live-log lines and database rows of one burst of events (the event sink).
     EventBatch eventBatch{&logModel, &database};
-    // Trap routing within one burst: the node found for each source address.
-    QHash<quint32, GatewayDesc *> trapRoutes;
-    // The events and alarm changes of one turn of the event loop (an outage's
-    // time-outs, a sweep of answers, "Confirm all") are handled as one batch:
-    // the node records, counts, marks and item data change at once, while the
-    // live log, the database thread and the tree's view take the whole batch at
-    // its end (one insertion, one hand-over, one repaint). The first change
-    // opens the batch and the end of the turn closes it; closeEventPass closes
-    // it at once.
-    void openEventPass();
-    void closeEventPass();
-    bool eventPassOpen() const { return m_passOpen; }
+    // Events, alarms, trap routing, the lost watchdog and the notifications.
+    std::unique_ptr<AlarmCentre> alarmCentre;
     AddObjWizard *addWizard = nullptr;
 
     // Frame: the clock of the tick (tests hand in their own), the keyring of the
@@ -335,11 +314,6 @@ public:
     QString writeCommunity;
 
 private:
-    bool m_passOpen = false;
-    // The row an alarm of the open batch made current; the tree selects it once,
-    // at the end of the batch.
-    GatewayDesc *m_passCurrent = nullptr;
-
     void bindSnmpPorts();
     // The box of a port that cannot be bound, then the end with exit code 1
     // (at start and when the watchdog re-creates the sockets).
