@@ -6,15 +6,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSoundEffect>
 #include <QSplitter>
-#include <QUrl>
 
 #include "app/about.h"
 #include "gateway/colortable.h"
@@ -75,31 +72,12 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     const QDateTime now = currentTime();
     setWindowTitle(tr("XEL Dozidez"));
 
-    // The looped alarm sound; without an audio device it stays silent.
-    alarmSound = new QSoundEffect;
-    alarmSound->setSource(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("alarm.wav"))));
-    alarmSound->setLoopCount(QSoundEffect::Infinite);
 
     icons.buildIconSet();
     aboutBox = nullptr;
-    notificationDialog = nullptr;
     languageDialog = nullptr;
     connectActions();
     buildTreeController();
-    connect(&snmpClient, &SnmpClient::trap, this, &MainWindow::trap);
-    // Everything a delivery turn of traps and answers causes reaches the live log
-    // and the database thread in one piece.
-    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { storeController->eventBatch.begin(); });
-    // The routes found in a turn never outlive it.
-    connect(&snmpClient, &SnmpClient::deliveryEnds, this, [this] {
-        storeController->eventBatch.end();
-        trapRoutes.clear();
-    });
-    connect(this, &MainWindow::nodeRemoving, this, [this](GatewayDesc *desc) {
-        trapRoutes.clear();
-        if (m_passCurrent == desc)
-            m_passCurrent = nullptr;
-    });
     deviceTab = nullptr;
     createTrayIcon();
     acceptConfigDialog = nullptr;
@@ -117,13 +95,82 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     storeController = std::make_unique<StoreController>(nodeRegistry, eventText, eventLevel, settingDialog,
                                                          std::move(storeHooks));
 
+    AlarmCentre::Hooks alarmHooks;
+    alarmHooks.setDeviceAlarmCount = [this](GatewayDesc *desc, int count) { treeController->setDeviceAlarmCount(desc, count); };
+    alarmHooks.iconToTree = [this](GatewayDesc *desc) { treeController->iconToTree(desc); };
+    alarmHooks.objectTree = [this]() -> QTreeWidget * { return treeController->objectTree(); };
+    alarmHooks.holdTreeUpdates = [this] {
+        if (MTreeWidget *tree = treeController->objectTree())
+            tree->holdUpdates();
+    };
+    alarmHooks.releaseTreeUpdates = [this] {
+        if (MTreeWidget *tree = treeController->objectTree())
+            tree->releaseUpdates();
+    };
+    alarmHooks.devicePath = [this](GatewayDesc *desc) { return treeController->devicePath(desc); };
+    alarmHooks.deviceIcon = [this](AlarmCentre::DeviceIcon icon) {
+        switch (icon) {
+        case AlarmCentre::AlarmIcon:
+            return icons.deviceAlarmIcon;
+        case AlarmCentre::LostIcon:
+            return icons.deviceLostIcon;
+        case AlarmCentre::StoppedIcon:
+            return icons.deviceStoppedIcon;
+        case AlarmCentre::NormalIcon:
+            break;
+        }
+        return icons.deviceNormalIcon;
+    };
+    alarmHooks.setCurrentItem = [this](QTreeWidgetItem *item) { treeController->currentItem = item; };
+    alarmHooks.updateRemoveAction = [this] { updateRemoveAction(); };
+    alarmHooks.eventText = [this](int code) { return eventText.value(code); };
+    alarmHooks.eventLevel = [this](int code) { return eventLevel.value(code, 0); };
+    alarmHooks.eventLineText = [this](const GatewayDesc *desc, int code, int channel) {
+        return storeController->eventLineText(desc, code, channel);
+    };
+    alarmHooks.setTabStateIcon = [this](GatewayDesc *desc) {
+        if (deviceTab)
+            deviceTab->setTabStateIcon(desc);
+    };
+    alarmHooks.updateDatabaseRename = [this](GatewayDesc *desc) { storeController->updateDatabaseRename(desc); };
+    alarmHooks.addGeneralMessage = [this](const QString &text) { storeController->addGeneralMessage(text); };
+    alarmHooks.soundMuted = [this] { return ui && ui->actionMute && ui->actionMute->isChecked(); };
+    alarmHooks.showWindow = [this] {
+        if (!isHidden())
+            return;
+        if (isMaximized())
+            showMaximized();
+        else
+            showNormal();
+        raise();
+        activateWindow();
+        setFocus();
+    };
+    alarmHooks.updateNotificationIcon = [this] { updateNotificationIcon(); };
+    alarmHooks.notificationIcon = [this] { return ui->actionNotification->icon(); };
+    alarmHooks.takeSecretsNote = [this] { return takeSecretsNote(); };
+    alarmHooks.reinitSnmpSockets = [this] { endOnSnmpBindFailure(snmpClient.reinitialSocets()); };
+    // Also makes the looped alarm sound; without an audio device it stays silent.
+    alarmCentre = std::make_unique<AlarmCentre>(storeController->eventBatch, nodeRegistry, std::move(alarmHooks), this);
+    connect(alarmCentre.get(), &AlarmCentre::closeFlg_connect, this, &MainWindow::closeFlg_connect);
+    connect(&snmpClient, &SnmpClient::trap, alarmCentre.get(), &AlarmCentre::trap);
+    // Everything a delivery turn of traps and answers causes reaches the live log
+    // and the database thread in one piece.
+    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { storeController->eventBatch.begin(); });
+    // The routes found in a turn never outlive it.
+    connect(&snmpClient, &SnmpClient::deliveryEnds, this, [this] {
+        storeController->eventBatch.end();
+        alarmCentre->clearTrapRoutes();
+    });
+    connect(this, &MainWindow::nodeRemoving, alarmCentre.get(), &AlarmCentre::forgetNode);
+
     m_startTime = now;
     loadSettings();
 
     storeController->cleanCountdown = Schedule::secondsToMidnight(now);
     lostCheckCountdown = 20;
     tickFlags = 0;
-    lostStreak = 0;
+    alarmCentre->lostStreak = 0;
     questionOpen = false;
 
     QSize treeIcons;
@@ -364,14 +411,13 @@ void MainWindow::connectXelForm(XelForm *form)
 
 void MainWindow::sltEnableMail(bool on)
 {
-    mailEnabled = on;
-    mailIconOn = on;
-    updateNotificationIcon();
+    alarmCentre->enableMail(on);
 }
 
 void MainWindow::updateNotificationIcon()
 {
-    ui->actionNotification->setIcon(modemReady || mailIconOn ? icons.notificationActiveIcon : icons.notificationIdleIcon);
+    ui->actionNotification->setIcon(alarmCentre->modemReady || alarmCentre->mailIconOn ? icons.notificationActiveIcon
+                                                                                      : icons.notificationIdleIcon);
 }
 
 // ---- the window's face -------------------------------------------------------

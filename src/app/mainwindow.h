@@ -18,7 +18,7 @@
 #include "forms/messageboxes.h"
 #include "forms/stationicons.h"
 #include "app/stationports.h"
-#include "notify/notificationsettings.h"
+#include "notify/alarmcentre.h"
 #include "snmp/snmpclient.h"
 #include "snmp/trapdesc.h"
 #include "store/storecontroller.h"
@@ -31,10 +31,8 @@ class DeviceTab;
 struct GatewayDesc;
 class LanguageChange;
 class MTreeWidget;
-class Notification;
 class QAction;
 class QMenu;
-class QSoundEffect;
 class QTreeWidgetItem;
 class QSettings;
 class SecretStore;
@@ -49,8 +47,8 @@ class MainWindow;
 // The station's main window and the owner of its run-time state. Its slots are
 // implemented by the subsystem whose work they do: the frame in src/app, the tree
 // in src/app/mainwindow_tree.cpp (the work in TreeController), the store's slots in
-// src/app/mainwindow_store.cpp (the work is StoreController's),
-// events and notifications in src/notify/mainwindow_notify.cpp and the XEL-08 link
+// src/app/mainwindow_store.cpp (the work is StoreController's), events and
+// notifications in src/app/mainwindow_alarms.cpp (the work is AlarmCentre's) and the XEL-08 link
 // in src/xel/mainwindow_xel.cpp.
 class MainWindow : public QMainWindow
 {
@@ -74,8 +72,6 @@ public:
     // Shows the synchronisation dialog of a XEL-08 node (mainwindow_xel.cpp).
     void openAcceptConfig(GatewayDesc *desc, QWidget *parent);
 
-    // The all-devices-lost watchdog and tab blinking (notify).
-    void checkConnections(int *flags);
 
     // Settings (frame): the start-up read and the writes of the quit.
     void loadSettings();
@@ -178,7 +174,6 @@ public:
     int xelLinkNodesMade = 0;
     bool xelLinkLimitNoted = false;
     Ui::MainWindow *ui = nullptr;
-    QSoundEffect *alarmSound = nullptr;
     DeviceTab *deviceTab = nullptr;
     // The database, its thread, the live log and the history list; built once the
     // settings dialog exists (its backup folders).
@@ -192,7 +187,6 @@ public:
     About *aboutBox = nullptr;
     int lostCheckCountdown = 20;
     int tickFlags = 0;
-    int lostStreak = 0;
     SnmpClient snmpClient;
     QAction *addDeviceAction = nullptr;
     QAction *addObjectAction = nullptr;
@@ -200,9 +194,6 @@ public:
     QAction *deleteAction = nullptr;
     QAction *expandBranchAction = nullptr;
     QAction *webAction = nullptr;
-    bool modemReady = false;
-    bool mailIconOn = false;
-    bool mailEnabled = false;
 
     bool blinkOn = true;
 
@@ -210,28 +201,16 @@ public:
     StationIcons icons;
 
     int expandedWidth = 0;
-    Notification *notificationDialog = nullptr;
     LanguageChange *languageDialog = nullptr;
-    NotificationSettings notificationSettings;
     QList<GatewayDesc *> acceptConfigQueue;
     // Every node and the next id; nodeList and nodeIdCounter name its parts.
     NodeRegistry nodeRegistry;
     QList<GatewayDesc *> &nodeList = nodeRegistry.nodes;
     int &nodeIdCounter = nodeRegistry.nextId;
-    // Trap routing within one burst: the node found for each source address.
-    QHash<quint32, GatewayDesc *> trapRoutes;
-    // The events and alarm changes of one turn of the event loop (an outage's
-    // time-outs, a sweep of answers, "Confirm all") are handled as one batch:
-    // the node records, counts, marks and item data change at once, while the
-    // live log, the database thread and the tree's view take the whole batch at
-    // its end (one insertion, one hand-over, one repaint). The first change
-    // opens the batch and the end of the turn closes it; closeEventPass closes
-    // it at once.
-    void openEventPass();
-    void closeEventPass();
-    bool eventPassOpen() const { return m_passOpen; }
     // The object tree: its rows, marks, dialogs and commands.
     std::unique_ptr<TreeController> treeController;
+    // Events, alarms, trap routing, the lost watchdog and the notifications.
+    std::unique_ptr<AlarmCentre> alarmCentre;
 
     // Frame: the clock of the tick (tests hand in their own), the keyring of the
     // secrets and the SNMP communities as read at start (never logged, never
@@ -242,11 +221,6 @@ public:
     QString writeCommunity;
 
 private:
-    bool m_passOpen = false;
-    // The row an alarm of the open batch made current; the tree selects it once,
-    // at the end of the batch.
-    GatewayDesc *m_passCurrent = nullptr;
-
     void bindSnmpPorts();
     // The box of a port that cannot be bound, then the end with exit code 1
     // (at start and when the watchdog re-creates the sockets).

@@ -65,7 +65,7 @@ void MainWindow::timerEvent(QTimerEvent *)
         tickFlags |= 1;
     }
 
-    checkConnections(&tickFlags);
+    alarmCentre->checkConnections(&tickFlags);
 
     setWindowIcon(QIcon(QString::fromLatin1((tickFlags & 2) ? ":/resource/esd1.png" : ":/resource/esd.png")));
     tickFlags = 0;

@@ -1,53 +1,45 @@
 #include "notify/notificationcenter.h"
 
-#include <QAction>
 #include <QDebug>
 
-#include "app/mainwindow.h"
 #include "notify/alarmtexts.h"
 #include "notify/gsmmodem.h"
 #include "notify/maildispatcher.h"
 #include "notify/notification.h"
+#include "notify/notificationsettings.h"
 #include "notify/serialports.h"
 #include "snmp/basedevice.h"
 #include "tree/gatewaydesc.h"
-#include "ui_mainwindow.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
-NotificationCenter::NotificationCenter(MainWindow *window) : QObject(window), m_window(window)
+NotificationCenter::NotificationCenter(Collaborators collaborators, QObject *parent)
+    : QObject(parent), m_c(std::move(collaborators))
 {
     setObjectName(QStringLiteral("notificationCenter"));
     m_modem = new GsmModem(
-        window->notificationSettings, [](const QString &name, QObject *parent) { return openSerialPort(name, 115200, parent); },
+        m_c.settings, [](const QString &name, QObject *parent) { return openSerialPort(name, 115200, parent); },
         this);
     m_mail = new MailDispatcher(this);
     connect(m_modem, &GsmModem::connectionChanged, this, &NotificationCenter::onConnectionChanged);
     connect(m_modem, &GsmModem::portLost, this, [this] {
         // Shown as a disconnection the operator did not ask for.
-        m_window->notificationSettings.connectRequested = false;
-        emit m_window->closeFlg_connect();
+        m_c.settings.connectRequested = false;
+        emit closeFlg_connect();
     });
-    connect(m_modem, &GsmModem::generalMessage, window->storeController.get(), &StoreController::addGeneralMessage);
-    connect(m_mail, &MailDispatcher::generalMessage, window->storeController.get(), &StoreController::addGeneralMessage);
-    connect(m_mail, &MailDispatcher::mailStatus, window, &MainWindow::mailSent);
+    connect(m_modem, &GsmModem::generalMessage, this, [this](const QString &text) { m_c.generalMessage(text); });
+    connect(m_mail, &MailDispatcher::generalMessage, this, [this](const QString &text) { m_c.generalMessage(text); });
+    connect(m_mail, &MailDispatcher::mailStatus, this, [this](const QString &result) { m_c.mailStatus(result); });
 
     // A mail server with a certificate of the operator's own authority: the
     // authority's certificate file, trusted besides the system's.
-    const QString caFile = window->notificationSettings.smtpCaFile;
+    const QString caFile = m_c.settings.smtpCaFile;
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> ca = QSslCertificate::fromPath(caFile);
         if (ca.isEmpty())
             qWarning() << "NotificationCenter" << "no certificate in" << caFile;
         m_mail->setExtraCaCertificates(ca);
     }
-}
-
-NotificationCenter *NotificationCenter::of(MainWindow *window)
-{
-    auto *center = window->findChild<NotificationCenter *>(QStringLiteral("notificationCenter"),
-                                                           Qt::FindDirectChildrenOnly);
-    return center ? center : new NotificationCenter(window);
 }
 
 void NotificationCenter::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
@@ -84,9 +76,9 @@ XelAlarmNames xelNames(const GatewayDesc *node)
 
 void NotificationCenter::composeSms(GatewayDesc *node)
 {
-    const QString title = m_window->treeController->devicePath(node);
+    const QString title = m_c.devicePath(node);
     const int latched = node->form->notifyFlags();
-    const NotificationSettings &s = m_window->notificationSettings;
+    const NotificationSettings &s = m_c.settings;
     const QString text = isXel(node) ? AlarmTexts::composeXelAlarmSms(title, latched, s, xelNames(node))
                                      : AlarmTexts::composeGatewayAlarmSms(title, latched, s);
     m_modem->notifyAlarm(text, latched != 0);
@@ -94,9 +86,9 @@ void NotificationCenter::composeSms(GatewayDesc *node)
 
 void NotificationCenter::composeMail(GatewayDesc *node)
 {
-    const QString title = m_window->treeController->devicePath(node);
+    const QString title = m_c.devicePath(node);
     const int latched = node->form->notifyFlags();
-    const NotificationSettings &s = m_window->notificationSettings;
+    const NotificationSettings &s = m_c.settings;
     const QString text = isXel(node) ? AlarmTexts::composeXelAlarmMail(title, latched, s, xelNames(node))
                                      : AlarmTexts::composeGatewayAlarmMail(title, latched, s);
     if (text.isEmpty())
@@ -112,7 +104,7 @@ void NotificationCenter::afterDispatch(GatewayDesc *node)
 
 void NotificationCenter::openDialog()
 {
-    delete m_window->notificationDialog;
+    delete m_dialog;
     auto release = [this](const QString &name) {
         if (name != m_modem->atPortName())
             return true;
@@ -120,45 +112,45 @@ void NotificationCenter::openDialog()
         syncModemReady();
         return freed;
     };
-    auto *dialog = new Notification(m_window->notificationSettings, m_window, release);
-    m_window->notificationDialog = dialog;
-    dialog->setWindowIcon(m_window->ui->actionNotification->icon());
-    connect(dialog, &Notification::openCom, m_window, &MainWindow::changeSettMod);
-    connect(dialog, &Notification::sgnEnableMail, m_window, &MainWindow::sltEnableMail);
-    connect(m_window, &MainWindow::closeFlg_connect, dialog, &Notification::verf_flg_connect);
+    auto *dialog = new Notification(m_c.settings, m_c.dialogParent, release);
+    m_dialog = dialog;
+    dialog->setWindowIcon(m_c.dialogIcon ? m_c.dialogIcon() : QIcon());
+    connect(dialog, &Notification::openCom, this, [this] { m_c.changeSettMod(); });
+    connect(dialog, &Notification::sgnEnableMail, this, [this](bool on) { m_c.enableMail(on); });
+    connect(this, &NotificationCenter::closeFlg_connect, dialog, &Notification::verf_flg_connect);
     connect(dialog, &Notification::searchFinished, this, &NotificationCenter::connectAtPort);
     connect(m_modem, &GsmModem::atPortFree, dialog, &Notification::portFreed);
     // Where the password typed here goes into the settings file, the dialog
     // says so, once a session.
-    dialog->showNote(m_window->takeSecretsNote());
+    dialog->showNote(m_c.takeSecretsNote ? m_c.takeSecretsNote() : QString());
     dialog->show();
 }
 
 void NotificationCenter::connectAtPort()
 {
-    if (m_window->notificationSettings.connectRequested && m_window->notificationSettings.modemConnected)
+    if (m_c.settings.connectRequested && m_c.settings.modemConnected)
         m_modem->reopenAtPort();
     syncModemReady();
 }
 
 void NotificationCenter::changeSettMod()
 {
-    if (m_window->notificationSettings.connectRequested)
+    if (m_c.settings.connectRequested)
         m_modem->connectPorts();
     else
         m_modem->disconnectPorts();
     syncModemReady();
-    if (!m_window->notificationSettings.modemConnected)
-        emit m_window->closeFlg_connect();
+    if (!m_c.settings.modemConnected)
+        emit closeFlg_connect();
 }
 
 void NotificationCenter::syncModemReady()
 {
-    m_window->modemReady = m_modem->isReady();
+    m_c.setModemReady(m_modem->isReady());
 }
 
 void NotificationCenter::onConnectionChanged()
 {
     syncModemReady();
-    m_window->updateNotificationIcon();
+    m_c.updateNotificationIcon();
 }

@@ -140,7 +140,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     // The device stops answering: three time-outs later it is lost.
     m_sim.pause();
     QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
-    m_window->closeEventPass(); // the live log takes a turn's events at its end
+    m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device lost")));
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
@@ -150,10 +150,10 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     QCOMPARE(form->tabDeviceWidget->currentWidget(), form->tab_lost_conn);
     // The tick sees an alarmed device and keeps the blink bit for the window icon.
     int flags = 2;
-    m_window->checkConnections(&flags);
+    m_window->alarmCentre->checkConnections(&flags);
     QCOMPARE(flags, 2);
-    if (m_window->alarmSound && m_window->alarmSound->status() != QSoundEffect::Error)
-        QVERIFY(m_window->alarmSound->isPlaying());
+    if (m_window->alarmCentre->alarmSound() && m_window->alarmCentre->alarmSound()->status() != QSoundEffect::Error)
+        QVERIFY(m_window->alarmCentre->alarmSound()->isPlaying());
     // The one-second tick blinks the device's tab text and the window icon.
     const int page = m_window->deviceTab->indexOf(form);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceTab->tabBar()->tabTextColor(page), QColor(0xFA8072), 5000);
@@ -164,12 +164,12 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), 6), 1, 10000);
 
     // It answers again: event 7, the watchdog count and marker reset.
-    m_window->lostStreak = 2;
+    m_window->alarmCentre->lostStreak = 2;
     m_sim.resume();
     QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
-    m_window->closeEventPass(); // the live log takes a turn's events at its end
+    m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device restored")));
-    QCOMPARE(m_window->lostStreak, 0);
+    QCOMPARE(m_window->alarmCentre->lostStreak, 0);
     QCOMPARE(form->restoredMark, quint8(0));
     // The row stays yellow until the operator confirms.
     QVERIFY(m_node->alarmOn);
@@ -181,16 +181,16 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     QTRY_VERIFY(!m_node->alarmOn);
     QVERIFY(!questionOpen);
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(Qt::white));
-    if (m_window->alarmSound)
-        QVERIFY(!m_window->alarmSound->isPlaying());
+    if (m_window->alarmCentre->alarmSound())
+        QVERIFY(!m_window->alarmCentre->alarmSound()->isPlaying());
     flags = 2;
-    m_window->checkConnections(&flags);
+    m_window->alarmCentre->checkConnections(&flags);
     QCOMPARE(flags, 0);
 }
 
 void TestGatewayStation::trapsAreRoutedByAddress()
 {
-    m_window->closeEventPass(); // lines of a turn still open count before
+    m_window->alarmCentre->closeEventPass(); // lines of a turn still open count before
     const int before = m_window->storeController->logModel.rowCount();
     QVERIFY(GatewaySimulator::sendTrap(kStranger, m_ports.snmpTrap, 0, 0));
     QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 0, 0));
@@ -215,7 +215,7 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
     m_window->confirmAlarm();
     QTRY_VERIFY(!m_node->alarmOn);
     const QString database = m_dir.filePath(QStringLiteral("database.db3"));
-    m_window->closeEventPass(); // lines of a turn still open count before
+    m_window->alarmCentre->closeEventPass(); // lines of a turn still open count before
     const int logBefore = m_window->storeController->logModel.rowCount();
     const int storedBefore = int(storedEvents(database).size());
     QSignalSpy inserted(&m_window->storeController->logModel, &QAbstractItemModel::rowsInserted);
@@ -289,21 +289,21 @@ void TestGatewayStation::silentDevicesRecreateSockets()
     m_sim.pause();
     QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
     const quint16 trapPort = m_window->snmpClient.trapPort();
-    m_window->lostStreak = 0;
+    m_window->alarmCentre->lostStreak = 0;
     for (int check = 1; check <= 2; ++check) {
         int flags = 1;
-        m_window->checkConnections(&flags);
-        QCOMPARE(m_window->lostStreak, check);
+        m_window->alarmCentre->checkConnections(&flags);
+        QCOMPARE(m_window->alarmCentre->lostStreak, check);
     }
     int flags = 1;
-    m_window->checkConnections(&flags); // the third: sockets re-created, count back to 0
-    QCOMPARE(m_window->lostStreak, 0);
+    m_window->alarmCentre->checkConnections(&flags); // the third: sockets re-created, count back to 0
+    QCOMPARE(m_window->alarmCentre->lostStreak, 0);
     flags = 1;
-    m_window->checkConnections(&flags);
-    QCOMPARE(m_window->lostStreak, 1);
+    m_window->alarmCentre->checkConnections(&flags);
+    QCOMPARE(m_window->alarmCentre->lostStreak, 1);
     QCOMPARE(m_window->snmpClient.trapPort(), trapPort);
     // The new trap socket still hears the device.
-    m_window->closeEventPass(); // lines of a turn still open count before
+    m_window->alarmCentre->closeEventPass(); // lines of a turn still open count before
     const int before = m_window->storeController->logModel.rowCount();
     QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 1, 0));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->storeController->logModel.rowCount() > before, 10000);
@@ -312,8 +312,8 @@ void TestGatewayStation::silentDevicesRecreateSockets()
     QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
     // A device that answers keeps the count at 0.
     flags = 1;
-    m_window->checkConnections(&flags);
-    QCOMPARE(m_window->lostStreak, 0);
+    m_window->alarmCentre->checkConnections(&flags);
+    QCOMPARE(m_window->alarmCentre->lostStreak, 0);
 }
 
 quint64 TestGatewayStation::answersOver(int ms, int *maxPending)

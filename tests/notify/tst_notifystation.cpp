@@ -58,7 +58,7 @@ private:
     GatewayDesc *addGateway(const QString &name);
     // The enumerator lists the scripted modem; the modem is left idle.
     void searchFindsTheScriptedModem();
-    GsmModem *gsm() const { return NotificationCenter::of(m_window)->modem(); }
+    GsmModem *gsm() const { return m_window->alarmCentre->notificationCenter()->modem(); }
 
     QTemporaryDir m_dir;
     QString m_oldCwd;
@@ -96,7 +96,7 @@ void TestNotifyStation::initTestCase()
     ports.xelLink = PeerProcess::freeTcpPort();
     m_window = new MainWindow(nullptr, ports);
 
-    NotificationSettings &s = m_window->notificationSettings;
+    NotificationSettings &s = m_window->alarmCentre->notificationSettings;
     s.phone1 = QStringLiteral("+1001");
     s.phoneMask1 = NotificationSettings::NotifySms | NotificationSettings::NotifyCall;
     s.lostMask = NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
@@ -110,13 +110,13 @@ void TestNotifyStation::initTestCase()
     s.savedModem->audioPortName = m_modem.stationPort(ScriptedModem::Audio);
     s.connectRequested = true;
     m_window->changeSettMod();
-    QVERIFY(m_window->modemReady);
+    QVERIFY(m_window->alarmCentre->modemReady);
     QVERIFY(s.modemConnected);
-    QTRY_VERIFY(!NotificationCenter::of(m_window)->modem()->isBusy()); // "ATE0"
+    QTRY_VERIFY(!m_window->alarmCentre->notificationCenter()->modem()->isBusy()); // "ATE0"
     m_modem.clear();
     QCOMPARE(m_window->findChild<QAction *>(QStringLiteral("actionNotification"))->icon().cacheKey(),
              m_window->icons.notificationActiveIcon.cacheKey());
-    NotificationCenter::of(m_window)->setExtraCaCertificates(m_smtp.caCertificates());
+    m_window->alarmCentre->notificationCenter()->setExtraCaCertificates(m_smtp.caCertificates());
     m_window->sltEnableMail(true);
 }
 
@@ -129,7 +129,7 @@ void TestNotifyStation::cleanupTestCase()
 void TestNotifyStation::lostGatewayGivesOneSmsOneCallOneMail()
 {
     GatewayDesc *east = addGateway(QStringLiteral("east"));
-    QSignalSpy idle(NotificationCenter::of(m_window)->modem(), &GsmModem::idle);
+    QSignalSpy idle(m_window->alarmCentre->notificationCenter()->modem(), &GsmModem::idle);
     int ticks = 0;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
@@ -157,7 +157,7 @@ void TestNotifyStation::lostGatewayGivesOneSmsOneCallOneMail()
 void TestNotifyStation::failedMailIsLoggedAndTheNextGoesOut()
 {
     m_modem.clear();
-    NotificationSettings &s = m_window->notificationSettings;
+    NotificationSettings &s = m_window->alarmCentre->notificationSettings;
     const int mails = int(m_smtp.mails().size());
     s.smtpPassword = QStringLiteral("wrong");
     GatewayDesc *west = addGateway(QStringLiteral("west"));
@@ -192,8 +192,8 @@ void TestNotifyStation::searchFindsTheScriptedModem()
 void TestNotifyStation::alarmWhileTheSearchHoldsThePortIsSent()
 {
     searchFindsTheScriptedModem();
-    NotificationCenter::of(m_window)->openDialog();
-    QSignalSpy found(m_window->notificationDialog, &Notification::searchFinished);
+    m_window->alarmCentre->notificationCenter()->openDialog();
+    QSignalSpy found(m_window->alarmCentre->notificationDialog(), &Notification::searchFinished);
     // Lent to the search, which begins once the dialog has shown.
     QTRY_VERIFY_WITH_TIMEOUT(!gsm()->hasAtPort(), 5000);
     GatewayDesc *south = addGateway(QStringLiteral("south"));
@@ -204,7 +204,7 @@ void TestNotifyStation::alarmWhileTheSearchHoldsThePortIsSent()
     const QList<QByteArray> c = m_modem.commands();
     QVERIFY(c.indexOf("ATI") < c.indexOf("AT+CMGF=1"));
     QTRY_COMPARE_WITH_TIMEOUT(m_modem.commands().count("ATD+1001;"), 1, 10000);
-    m_window->notificationDialog->close();
+    m_window->alarmCentre->notificationDialog()->close();
 }
 
 void TestNotifyStation::searchWaitsForACallToEnd()
@@ -218,8 +218,8 @@ void TestNotifyStation::searchWaitsForACallToEnd()
     GatewayDesc *first = addGateway(QStringLiteral("first"));
     loseConnection(first->form);
     QTRY_VERIFY_WITH_TIMEOUT(gsm()->callState() == GsmModem::CallPlaying, 10000);
-    NotificationCenter::of(m_window)->openDialog();
-    QSignalSpy found(m_window->notificationDialog, &Notification::searchFinished);
+    m_window->alarmCentre->notificationCenter()->openDialog();
+    QSignalSpy found(m_window->alarmCentre->notificationDialog(), &Notification::searchFinished);
     QVERIFY(gsm()->hasAtPort());
     GatewayDesc *second = addGateway(QStringLiteral("second"));
     loseConnection(second->form);
@@ -235,7 +235,7 @@ void TestNotifyStation::searchWaitsForACallToEnd()
     QCOMPARE(c.mid(dial + 1, hangUp - dial - 1), QList<QByteArray>{"AT^DDSETEX=2"});
     QVERIFY(c.indexOf("ATE0") > hangUp);
     QVERIFY(c.indexOf(text) > c.indexOf("ATI"));
-    m_window->notificationDialog->close();
+    m_window->alarmCentre->notificationDialog()->close();
 }
 
 int main(int argc, char **argv)

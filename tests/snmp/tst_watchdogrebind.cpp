@@ -68,8 +68,8 @@ int runChild(int argc, char **argv, const QString &held)
     boxWatch.start(20);
     for (int check = 1; check <= 3; ++check) {
         int flags = 1;
-        w.checkConnections(&flags);
-        std::printf("check %d streak %d\n", check, w.lostStreak);
+        w.alarmCentre->checkConnections(&flags);
+        std::printf("check %d streak %d\n", check, w.alarmCentre->lostStreak);
         std::fflush(stdout);
     }
     return 0; // not reached when the watchdog ends the station

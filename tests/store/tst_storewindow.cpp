@@ -359,7 +359,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         node->form->event.channel = e.channel;
         w->xelEvent(node);
     }
-    w->closeEventPass(); // the turn's events go on together
+    w->alarmCentre->closeEventPass(); // the turn's events go on together
     w->storeController->insertQueue.put(eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), 6, 65535)); // no such node
     w->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
                                        QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), 1, {}, 3, false));

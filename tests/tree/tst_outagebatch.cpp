@@ -268,8 +268,8 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
         QVERIFY(!d->alarmOn);
         QCOMPARE(d->treeItem->background(0).color(), QColor(Qt::white));
     }
-    if (w->alarmSound)
-        QVERIFY(!w->alarmSound->isPlaying());
+    if (w->alarmCentre->alarmSound())
+        QVERIFY(!w->alarmCentre->alarmSound()->isPlaying());
     QTest::qWait(50);
     const int rows = kObjects * (kPerObject + 1) + 1;
     QVERIFY2(m_delegate->measured <= kMeasuresPerBatch * rows,

@@ -140,7 +140,7 @@ void TestXelStation::pollRaisesAndEndsAlarms()
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_form->alarmFlags() & 0x10, 0x10);
     const QString line = m_window->eventText.value(44).arg(QStringLiteral("1"), QStringLiteral("Hall"));
-    m_window->closeEventPass(); // the live log takes a turn's events at its end
+    m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY2(logTexts(m_window->storeController->logModel).contains(line), qPrintable(logTexts(m_window->storeController->logModel).join(QLatin1Char('|'))));
     QTRY_VERIFY_WITH_TIMEOUT(stored(44, 1), 10000);
     QVERIFY(!m_node->treeItem->icon(2).isNull());
@@ -321,7 +321,7 @@ void TestXelStation::lostAndRestored()
 {
     m_sim.pause();
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isConnectionLost(), 30000);
-    m_window->closeEventPass(); // the live log takes a turn's events at its end
+    m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device lost")));
     QCOMPARE(m_form->ui->tabWidget->currentWidget(), m_form->ui->tab_lost_conn);
     QCOMPARE(m_form->ui->lineEditSt1->text(), QStringLiteral("--"));

@@ -1,0 +1,357 @@
+// The alarm centre without a main window: a site with two devices whose forms
+// only keep their alarm bits, and hooks that do what the window's do to the
+// nodes (counts) and record every call. Alarm sequences and what they leave on
+// the nodes, the rows and the hooks; one turn's events reach the live log in
+// one insertion; the lost watchdog re-creates the sockets on the third check.
+#include <QtTest>
+
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTreeWidgetItem>
+
+#include "forms/messageboxes.h"
+#include "notify/alarmcentre.h"
+#include "snmp/basedevice.h"
+#include "store/eventbatch.h"
+#include "store/loglistmodel.h"
+#include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
+#include "tree/noderegistry.h"
+
+namespace {
+
+// A form that polls nothing: the centre reads its bits and event and calls
+// acknowledgeAlarm / processSnmpTrap on it.
+class QuietDevice : public BaseDevice
+{
+public:
+    using BaseDevice::BaseDevice;
+    void descriptionWork(const QString &) override {}
+    void updateDevice(GatewayDesc *) override {}
+    void setCurrentTab(int) override {}
+    int currentTab() override { return 0; }
+    void processSnmpTrap(TrapDesc) override { ++traps; }
+    void processSnmpRequestString(int, const QString &, int) override {}
+    void applySettings(SettingDialog *) override {}
+    void switchTransmit() override {}
+    void requestTimedOut() override {}
+    void startPolling() override {}
+    void showLostConnection() override {}
+    void restoreConnection() override {}
+    void showEventText() override {}
+
+    int traps = 0;
+};
+
+QIcon colourIcon(Qt::GlobalColor colour)
+{
+    QPixmap pixmap(8, 8);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+class TestAlarmCentre : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void alarmSequence_data();
+    void alarmSequence();
+    void confirmAll();
+    void onePassOneInsertion();
+    void watchdogRebindsOnThirdLostCheck();
+    void trapGoesToItsSender();
+
+private:
+    GatewayDesc *addDevice(const QString &name, const QString &address);
+    GatewayDesc *node(const QString &name) const;
+    // "play", "stop", "not" of a device, with the bits its form has then.
+    void step(const QString &text);
+
+    LogListModel *m_log = nullptr;
+    EventBatch *m_batch = nullptr;
+    NodeRegistry m_nodes;
+    MTreeWidget *m_tree = nullptr;
+    AlarmCentre *m_centre = nullptr;
+    QStringList m_calls;
+    QTreeWidgetItem *m_current = nullptr;
+    int m_rebinds = 0;
+    QIcon m_icons[4];
+};
+
+GatewayDesc *TestAlarmCentre::addDevice(const QString &name, const QString &address)
+{
+    auto *desc = new GatewayDesc;
+    desc->type = GatewayDesc::Gateway;
+    desc->name = name;
+    desc->id = m_nodes.takeId();
+    desc->parent = m_nodes.nodes.first();
+    desc->ipaddr = QHostAddress(address);
+    desc->treeItem = new QTreeWidgetItem(m_nodes.nodes.first()->treeItem, QStringList(name));
+    desc->form = new QuietDevice(desc);
+    m_nodes.nodes.append(desc);
+    connect(desc->form, &BaseDevice::stpAlarm, m_centre, &AlarmCentre::stopAlarm);
+    return desc;
+}
+
+GatewayDesc *TestAlarmCentre::node(const QString &name) const
+{
+    for (GatewayDesc *desc : m_nodes.nodes)
+        if (desc->name == name)
+            return desc;
+    return nullptr;
+}
+
+void TestAlarmCentre::init()
+{
+    m_icons[AlarmCentre::NormalIcon] = colourIcon(Qt::green);
+    m_icons[AlarmCentre::AlarmIcon] = colourIcon(Qt::red);
+    m_icons[AlarmCentre::LostIcon] = colourIcon(Qt::black);
+    m_icons[AlarmCentre::StoppedIcon] = colourIcon(Qt::gray);
+    m_log = new LogListModel;
+    m_batch = new EventBatch(m_log, nullptr);
+    m_tree = new MTreeWidget;
+    m_tree->setColumnCount(11);
+
+    AlarmCentre::Hooks h;
+    h.setDeviceAlarmCount = [this](GatewayDesc *desc, int count) {
+        desc->alarmCount = count;
+        m_calls << QStringLiteral("count %1 %2").arg(desc->name).arg(count);
+    };
+    h.iconToTree = [this](GatewayDesc *desc) { m_calls << QStringLiteral("marks ") + desc->name; };
+    h.objectTree = [this]() -> QTreeWidget * { return m_tree; };
+    h.holdTreeUpdates = [this] { m_tree->holdUpdates(); };
+    h.releaseTreeUpdates = [this] { m_tree->releaseUpdates(); };
+    h.devicePath = [](GatewayDesc *desc) { return QStringLiteral("Site\\") + desc->name; };
+    h.deviceIcon = [this](AlarmCentre::DeviceIcon icon) { return m_icons[icon]; };
+    h.setCurrentItem = [this](QTreeWidgetItem *item) { m_current = item; };
+    h.updateRemoveAction = [] {};
+    h.eventText = [](int code) { return QStringLiteral(" - event %1").arg(code); };
+    h.eventLevel = [](int code) { return code == 6 ? 0 : 2; };
+    h.eventLineText = [](const GatewayDesc *, int code, int channel) {
+        return QStringLiteral(" - event %1 on %2").arg(code).arg(channel);
+    };
+    h.setTabStateIcon = [this](GatewayDesc *desc) { m_calls << QStringLiteral("tab ") + desc->name; };
+    h.updateDatabaseRename = [](GatewayDesc *) {};
+    h.addGeneralMessage = [this](const QString &text) { m_calls << QStringLiteral("message ") + text; };
+    h.soundMuted = [] { return true; }; // no beeps from the test
+    h.showWindow = [this] { m_calls << QStringLiteral("show"); };
+    h.updateNotificationIcon = [] {};
+    h.notificationIcon = [] { return QIcon(); };
+    h.takeSecretsNote = [] { return QString(); };
+    h.reinitSnmpSockets = [this] { ++m_rebinds; };
+    m_centre = new AlarmCentre(*m_batch, m_nodes, std::move(h));
+
+    auto *site = new GatewayDesc;
+    site->name = QStringLiteral("Site");
+    site->id = m_nodes.takeId();
+    site->treeItem = new QTreeWidgetItem(m_tree, QStringList(site->name));
+    m_nodes.nodes.append(site);
+    addDevice(QStringLiteral("A"), QStringLiteral("127.0.0.11"));
+    addDevice(QStringLiteral("B"), QStringLiteral("127.0.0.12"));
+    m_calls.clear();
+    m_current = nullptr;
+    m_rebinds = 0;
+}
+
+void TestAlarmCentre::cleanup()
+{
+    delete m_centre;
+    for (GatewayDesc *desc : std::as_const(m_nodes.nodes)) {
+        delete desc->form;
+        delete desc;
+    }
+    m_nodes.nodes.clear();
+    delete m_tree;
+    delete m_batch;
+    delete m_log;
+}
+
+void TestAlarmCentre::step(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(' '));
+    GatewayDesc *desc = node(parts.at(1));
+    QVERIFY(desc);
+    desc->form->alarmBits = parts.value(2, QStringLiteral("0")).toInt();
+    if (parts.at(0) == QLatin1String("play"))
+        m_centre->playAlarm(desc);
+    else if (parts.at(0) == QLatin1String("stop"))
+        m_centre->stopAlarm(desc);
+    else if (parts.at(0) == QLatin1String("not"))
+        m_centre->notAlarm(desc);
+    else
+        QFAIL(qPrintable(text));
+}
+
+void TestAlarmCentre::alarmSequence_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("alarmOn");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QStringList>("calls");
+
+    // The count goes up once per alarm; the row shows lost before alarm.
+    QTest::newRow("raised") << QStringList{QStringLiteral("play A 2")} << 1 << true << int(AlarmCentre::AlarmIcon)
+                            << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"),
+                                           QStringLiteral("tab A"), QStringLiteral("show")};
+    QTest::newRow("lost") << QStringList{QStringLiteral("play A 1")} << 1 << true << int(AlarmCentre::LostIcon)
+                          << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"),
+                                         QStringLiteral("tab A"), QStringLiteral("show")};
+    // One of two conditions ends: the device keeps one count and its alarm icon.
+    QTest::newRow("one of two ends")
+        << QStringList{QStringLiteral("play A 2"), QStringLiteral("play A 6"), QStringLiteral("not A 4")} << 1 << true
+        << int(AlarmCentre::AlarmIcon)
+        << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"), QStringLiteral("tab A"),
+                       QStringLiteral("show"), QStringLiteral("count A 2"), QStringLiteral("marks A"),
+                       QStringLiteral("tab A"), QStringLiteral("show"), QStringLiteral("count A 1"),
+                       QStringLiteral("marks A"), QStringLiteral("tab A")};
+    // A device still in alarm never drops below one.
+    QTest::newRow("ended but still on") << QStringList{QStringLiteral("play A 2"), QStringLiteral("not A 2")} << 1
+                                        << true << int(AlarmCentre::AlarmIcon)
+                                        << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"),
+                                                       QStringLiteral("tab A"), QStringLiteral("show"),
+                                                       QStringLiteral("count A 1"), QStringLiteral("marks A"),
+                                                       QStringLiteral("tab A")};
+    QTest::newRow("all ended") << QStringList{QStringLiteral("play A 2"), QStringLiteral("not A 0")} << 0 << true
+                               << int(AlarmCentre::NormalIcon)
+                               << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"),
+                                              QStringLiteral("tab A"), QStringLiteral("show"),
+                                              QStringLiteral("count A 0"), QStringLiteral("marks A"),
+                                              QStringLiteral("tab A")};
+    // Acknowledged: no longer sounding, still counted and marked.
+    QTest::newRow("acknowledged") << QStringList{QStringLiteral("play A 2"), QStringLiteral("stop A 2")} << 1 << false
+                                  << int(AlarmCentre::AlarmIcon)
+                                  << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"),
+                                                 QStringLiteral("tab A"), QStringLiteral("show"),
+                                                 QStringLiteral("marks A")};
+}
+
+void TestAlarmCentre::alarmSequence()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, count);
+    QFETCH(bool, alarmOn);
+    QFETCH(int, icon);
+    QFETCH(QStringList, calls);
+
+    for (const QString &s : std::as_const(steps))
+        step(s);
+    QVERIFY(m_centre->eventPassOpen());
+    m_centre->closeEventPass();
+
+    GatewayDesc *a = node(QStringLiteral("A"));
+    QCOMPARE(a->alarmCount, count);
+    QCOMPARE(a->alarmOn, alarmOn);
+    QCOMPARE(a->treeItem->icon(0).cacheKey(), m_icons[icon].cacheKey());
+    QCOMPARE(m_calls, calls);
+    // The alarmed row is yellow (white once acknowledged) and current at the
+    // end of the pass.
+    QCOMPARE(a->treeItem->background(0).color(), alarmOn ? QColor(0xFF, 0xFF, 0x80) : QColor(Qt::white));
+    QCOMPARE(m_current, a->treeItem);
+    QCOMPARE(m_tree->currentItem(), a->treeItem);
+    // The notifications consumed the latched bits.
+    QCOMPARE(a->form->notifyFlags(), 0);
+    QCOMPARE(node(QStringLiteral("B"))->alarmCount, 0);
+}
+
+void TestAlarmCentre::confirmAll()
+{
+    step(QStringLiteral("play A 2"));
+    step(QStringLiteral("play B 2"));
+    m_centre->closeEventPass();
+    m_calls.clear();
+
+    m_centre->confirmAlarm();
+    auto findBox = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("confirmAlarmBox") && w->isVisible())
+                return qobject_cast<QMessageBox *>(w);
+        return static_cast<QMessageBox *>(nullptr);
+    };
+    QTRY_VERIFY(findBox());
+    findBox()->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!node(QStringLiteral("B"))->alarmOn);
+    QVERIFY(!node(QStringLiteral("A"))->alarmOn);
+    // Counts stay: the conditions are still on.
+    QCOMPARE(node(QStringLiteral("A"))->alarmCount, 1);
+    QCOMPARE(node(QStringLiteral("B"))->alarmCount, 1);
+    QCOMPARE(m_calls, (QStringList{QStringLiteral("marks A"), QStringLiteral("marks B")}));
+}
+
+void TestAlarmCentre::onePassOneInsertion()
+{
+    GatewayDesc *a = node(QStringLiteral("A"));
+    GatewayDesc *b = node(QStringLiteral("B"));
+    QSignalSpy inserted(m_log, &QAbstractItemModel::rowsInserted);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (GatewayDesc *desc : {a, b}) {
+        desc->form->event.time = now;
+        desc->form->event.code = 6;
+        desc->form->event.channel = 0xffff;
+        m_centre->xelEvent(desc);
+        step(QStringLiteral("play ") + desc->name + QStringLiteral(" 1"));
+    }
+    a->form->event.code = 76; // a line without a row
+    m_centre->xelEvent(a);
+    QCOMPARE(m_log->rowCount(), 0);
+    QVERIFY(m_centre->eventPassOpen());
+
+    // The end of the turn closes the pass.
+    QTRY_VERIFY(!m_centre->eventPassOpen());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(m_log->rowCount(), 3);
+    const QStringList expected{QStringLiteral(" - event 6 on 65535"), QStringLiteral(" - event 6 on 65535"),
+                               QStringLiteral(" - event 76 on 65535")};
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex index = m_log->index(row);
+        QCOMPARE(index.data(LogListModel::TextRole).toString(), expected.at(row));
+        QCOMPARE(index.data(LogListModel::SourceRole).toString(),
+                 QStringLiteral("Site\\") + (row == 1 ? QStringLiteral("B") : QStringLiteral("A")));
+    }
+    QCOMPARE(m_log->index(0).data(LogListModel::LevelRole).toInt(), 0);
+    QCOMPARE(m_log->index(2).data(LogListModel::LevelRole).toInt(), 2);
+    // The last alarm's row is the one made current.
+    QCOMPARE(m_tree->currentItem(), b->treeItem);
+}
+
+void TestAlarmCentre::watchdogRebindsOnThirdLostCheck()
+{
+    for (GatewayDesc *desc : m_nodes.nodes)
+        if (desc->form)
+            desc->form->lost = true;
+    for (int check = 1; check <= 2; ++check) {
+        int flags = 1 | 2;
+        m_centre->checkConnections(&flags);
+        QCOMPARE(m_centre->lostStreak, check);
+        QCOMPARE(flags, 1); // nothing in alarm: no blinking
+    }
+    int flags = 1;
+    m_centre->checkConnections(&flags);
+    QCOMPARE(m_rebinds, 1);
+    QCOMPARE(m_centre->lostStreak, 0);
+
+    // One device that answers breaks the streak.
+    node(QStringLiteral("B"))->form->lost = false;
+    m_centre->checkConnections(&flags);
+    m_centre->checkConnections(&flags);
+    m_centre->checkConnections(&flags);
+    QCOMPARE(m_rebinds, 1);
+    QCOMPARE(m_centre->lostStreak, 0);
+}
+
+void TestAlarmCentre::trapGoesToItsSender()
+{
+    TrapDesc t;
+    t.source = QHostAddress(QStringLiteral("::ffff:127.0.0.12"));
+    m_centre->trap(t);
+    QCOMPARE(static_cast<QuietDevice *>(node(QStringLiteral("A"))->form)->traps, 0);
+    QCOMPARE(static_cast<QuietDevice *>(node(QStringLiteral("B"))->form)->traps, 1);
+}
+
+QTEST_MAIN(TestAlarmCentre)
+#include "tst_alarmcentre.moc"
