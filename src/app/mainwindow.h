@@ -52,9 +52,9 @@ class MainWindow;
 
 // The station's main window and the owner of its run-time state. Its slots are
 // implemented by the subsystem whose work they do: the frame in src/app, the tree
-// in src/app/mainwindow_tree.cpp (the work in TreeController), the store in src/store/mainwindow_store.cpp,
-// events and notifications in src/notify/mainwindow_notify.cpp and the XEL-08 link
-// in src/xel/mainwindow_xel.cpp.
+// by TreeController (src/tree; the slots hand over in src/app/mainwindow_tree.cpp),
+// the store in src/store/mainwindow_store.cpp, events and notifications in
+// src/notify/mainwindow_notify.cpp and the XEL-08 link in src/xel/mainwindow_xel.cpp.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -77,7 +77,6 @@ public:
     // export show it: the table text with its placeholders filled from the node's
     // loop, input and probe names.
     QString eventLineText(const GatewayDesc *node, int code, int channel) const;
-
     // Shows the synchronisation dialog of a XEL-08 node (mainwindow_xel.cpp).
     void openAcceptConfig(GatewayDesc *desc, QWidget *parent);
 
