@@ -15,7 +15,6 @@
 #include "store/storerows.h"
 #include "tree/noderegistry.h"
 #include "tree/gatewaydesc.h"
-#include "tree/mtreewidget.h"
 #include "tree/nodeboxes.h"
 #include "xel/xeldesc.h"
 
@@ -40,7 +39,7 @@ GatewayDesc *nodeFromRow(const NodeRow &r)
     return desc;
 }
 
-QTreeWidgetItem *rootTreeItem(MTreeWidget *tree, const QString &name)
+QTreeWidgetItem *rootTreeItem(QTreeWidget *tree, const QString &name)
 {
     auto *item = tree ? new QTreeWidgetItem(tree) : new QTreeWidgetItem;
     QFont font = item->font(0);
@@ -53,7 +52,7 @@ QTreeWidgetItem *rootTreeItem(MTreeWidget *tree, const QString &name)
 
 } // namespace
 
-StartupLoad::StartupLoad(StoreController &store, NodeRegistry &nodes, MTreeWidget *tree,
+StartupLoad::StartupLoad(StoreController &store, NodeRegistry &nodes, QTreeWidget *tree,
                          QTreeWidgetItem *&currentItem, QTreeWidgetItem *&rootItem, Hooks hooks)
     : m_store(store), m_nodes(nodes), m_tree(tree), m_currentItem(currentItem), m_rootItem(rootItem),
       m_hooks(std::move(hooks))

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-class MTreeWidget;
+class QTreeWidget;
 class NodeRegistry;
 class QTreeWidgetItem;
 class StoreController;
@@ -26,7 +26,7 @@ public:
     };
 
     // `currentItem` is where the next node is placed; `rootItem` receives the root's row.
-    StartupLoad(StoreController &store, NodeRegistry &nodes, MTreeWidget *tree, QTreeWidgetItem *&currentItem,
+    StartupLoad(StoreController &store, NodeRegistry &nodes, QTreeWidget *tree, QTreeWidgetItem *&currentItem,
                 QTreeWidgetItem *&rootItem, Hooks hooks);
 
     void xelConfigLoad();
@@ -34,7 +34,7 @@ public:
 private:
     StoreController &m_store;
     NodeRegistry &m_nodes;
-    MTreeWidget *m_tree;
+    QTreeWidget *m_tree;
     QTreeWidgetItem *&m_currentItem;
     QTreeWidgetItem *&m_rootItem;
     Hooks m_hooks;
