@@ -1,7 +1,6 @@
-// MainWindow: construction, teardown, the window's face, the tray icon, the
-// history pane and the XEL-08 form wiring.
+// MainWindow: construction, teardown, the window's face, the tray icon and the
+// history pane.
 #include "app/mainwindow.h"
-#include "xel/acceptconfig.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +16,7 @@
 #include <QUrl>
 
 #include "app/about.h"
+#include "app/deviceforms.h"
 #include "gateway/colortable.h"
 #include "store/eventtable.h"
 #include "store/filelog.h"
@@ -28,6 +28,7 @@
 #include "tree/mtreewidget.h"
 #include "ui_mainwindow.h"
 #include "xel/xelform.h"
+#include "xel/xellinkcontroller.h"
 
 namespace {
 
@@ -101,7 +102,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     ui->treeWidget->setMainWindow(this);
     deviceTab = nullptr;
     createTrayIcon();
-    acceptConfigDialog = nullptr;
 
     EventTable::build(eventText, eventLevel);
 
@@ -109,6 +109,44 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     connect(settingDialog, &SettingDialog::sgnGlbSttChng, this, &MainWindow::sltGlbSttChng);
     connect(settingDialog, &SettingDialog::sgnDesrDatabase, this, &MainWindow::sltDesrDatabase);
     settingDialog->setWindowFlags(settingDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    deviceForms = std::make_unique<DeviceForms>(this);
+    deviceForms->setSettings(settingDialog);
+    connect(deviceForms.get(), &DeviceForms::msgToMain, this, &MainWindow::xelEvent);
+    connect(deviceForms.get(), &DeviceForms::enableAlarm, this, &MainWindow::playAlarm);
+    connect(deviceForms.get(), &DeviceForms::stpAlarm, this, &MainWindow::stopAlarm);
+    connect(deviceForms.get(), &DeviceForms::ntAlarm, this, &MainWindow::notAlarm);
+    connect(deviceForms.get(), &DeviceForms::signSaveXEL, this, &MainWindow::slotSaveXEL);
+    connect(deviceForms.get(), &DeviceForms::sgnReReadXelForm, this, &MainWindow::sltReReadXelForm);
+    connect(deviceForms.get(), &DeviceForms::signDNMatchXEL, this, &MainWindow::sltDNMatchXEL);
+    xelLinkController = std::make_unique<XelLinkController>(nodeRegistry, snmpClient);
+    xelLinkController->setWindow(this);
+    xelLinkController->setSettings(settingDialog);
+    {
+        XelLinkController::Hooks hooks;
+        hooks.connectForm = [this](XelForm *form) { deviceForms->connectDeviceForm(form); };
+        // A device that calls in is shown under the root object, its branch opened.
+        hooks.placeNode = [this](GatewayDesc *node) {
+            currentItem = rootItem;
+            insertNodeItem(node);
+            if (MTreeWidget *tree = objectTree()) {
+                tree->setCurrentItem(currentItem);
+                tree->scrollToItem(currentItem);
+                if (tree->header()->sectionResizeMode(0) != QHeaderView::ResizeToContents)
+                    tree->resizeColumnToContents(0);
+            }
+            if (editAction)
+                editAction->setEnabled(true);
+            if (deleteAction)
+                deleteAction->setEnabled(true);
+        };
+        hooks.storeNode = [this](GatewayDesc *node) { insertGatewayInDatabase(node); };
+        hooks.generalMessage = [this](const QString &text) { addGeneralMessage(text); };
+        hooks.devicePath = [this](GatewayDesc *node) { return devicePath(node); };
+        xelLinkController->setHooks(hooks);
+    }
+    // The link's queue and dialog let a removed node go with everyone else.
+    connect(this, &MainWindow::nodeRemoving, xelLinkController.get(), &XelLinkController::forgetNode);
 
     m_startTime = now;
     loadSettings();
@@ -160,13 +198,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     }
     header->setIconSize(QSize(24, 24));
 
-    // Many devices call in together after a restart of the station.
-    tcpServer.setListenBacklogSize(1024);
-    // Every local address, IPv6 as well; IPv4 alone where the host has no IPv6.
-    if (!tcpServer.listen(QHostAddress::Any, m_ports.xelLink) && !tcpServer.listen(QHostAddress::AnyIPv4, m_ports.xelLink))
-        qWarning() << "MainWindow" << "cannot listen on TCP port" << m_ports.xelLink << "for XEL-08 devices:"
-                   << tcpServer.errorString();
-    connect(&tcpServer, &QTcpServer::newConnection, this, &MainWindow::newConnection);
+    xelLinkController->listen(m_ports.xelLink);
     connect(ui->MINMAX, &QPushButton::clicked, this, &MainWindow::SlotMINMAX);
 
     setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
@@ -175,10 +207,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
 
 MainWindow::~MainWindow()
 {
-    // A synchronisation dialog after the first one has no parent.
-    if (acceptConfigDialog && !acceptConfigDialog->parent())
-        acceptConfigDialog->deleteLater();
-    acceptConfigDialog = nullptr;
     delete ui;
     ui = nullptr;
     // The database thread is stopped and joined by `database` before its queue
@@ -293,32 +321,6 @@ void MainWindow::createTrayIcon()
     trayIcon->setVisible(true);
     trayIcon->setContextMenu(trayIconMenu);
     connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
-}
-
-void MainWindow::createXelForm(GatewayDesc *desc)
-{
-    if (!desc)
-        return;
-    auto *form = new XelForm(desc);
-    form->applySettings(settingDialog);
-    desc->form = form;
-    form->ownWindowPos = pos();
-    connectXelForm(form);
-    form->pollInterval = settingDialog->flagInterval ? settingDialog->commonInterval : settingDialog->xelInterval;
-}
-
-void MainWindow::connectXelForm(XelForm *form)
-{
-    if (!form)
-        return;
-    // Each form is wired once: a second call for the same form adds nothing.
-    connect(form, &BaseDevice::msgToMain, this, &MainWindow::xelEvent, Qt::UniqueConnection);
-    connect(form, &BaseDevice::enableAlarm, this, &MainWindow::playAlarm, Qt::UniqueConnection);
-    connect(form, &BaseDevice::stpAlarm, this, &MainWindow::stopAlarm, Qt::UniqueConnection);
-    connect(form, &BaseDevice::ntAlarm, this, &MainWindow::notAlarm, Qt::UniqueConnection);
-    connect(form, &XelForm::signSaveXEL, this, &MainWindow::slotSaveXEL, Qt::UniqueConnection);
-    connect(form, &XelForm::sgnReReadXelForm, this, &MainWindow::sltReReadXelForm, Qt::UniqueConnection);
-    connect(form, &XelForm::signDNMatchXEL, this, &MainWindow::sltDNMatchXEL, Qt::UniqueConnection);
 }
 
 void MainWindow::sltEnableMail(bool on)

@@ -10,9 +10,8 @@
 #include <QPoint>
 #include <QSqlDatabase>
 #include <QSystemTrayIcon>
-#include <QTcpServer>
-
 #include <functional>
+#include <memory>
 
 #include "forms/messageboxes.h"
 #include "app/stationports.h"
@@ -25,10 +24,10 @@
 #include "store/statementqueue.h"
 #include "tree/noderegistry.h"
 
-class AcceptConfig;
 class About;
 class AddObjWizard;
 struct CandidateItem;
+class DeviceForms;
 class DeviceTab;
 struct GatewayDesc;
 class LanguageChange;
@@ -42,7 +41,7 @@ class QSettings;
 class SecretStore;
 class SettingDialog;
 class XelForm;
-class XelLinkServer;
+class XelLinkController;
 class cl_addNode;
 class editGat;
 class insertDatabaseThread;
@@ -54,8 +53,8 @@ class MainWindow;
 // The station's main window and the owner of its run-time state. Its slots are
 // implemented by the subsystem whose work they do: the frame in src/app, the tree
 // in src/tree/mainwindow_tree.cpp, the store in src/store/mainwindow_store.cpp,
-// events and notifications in src/notify/mainwindow_notify.cpp and the XEL-08 link
-// in src/xel/mainwindow_xel.cpp.
+// events and notifications in src/notify/mainwindow_notify.cpp; the XEL-08 link's
+// slots hand their work to xelLinkController (src/app/mainwindow_xel.cpp).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -66,9 +65,6 @@ public:
     // Where no keyring keeps the secrets: the note that says they are kept in
     // the settings file, the first time it is asked for; empty otherwise.
     QString takeSecretsNote();
-
-    void createXelForm(GatewayDesc *desc);
-    void connectXelForm(XelForm *form);
 
     // Node lookups and names (tree).
     GatewayDesc *findNodeById(int id) const;
@@ -110,8 +106,6 @@ public:
     // Tells every holder of the node (open dialogs, the wizard, the synchronisation
     // queue) that it is about to be freed; emits nodeRemoving.
     void forgetNode(GatewayDesc *desc);
-    // Shows the synchronisation dialog of a XEL-08 node (mainwindow_xel.cpp).
-    void openAcceptConfig(GatewayDesc *desc, QWidget *parent);
 
     // Start-up load, commit and backups (store).
     void xelConfigLoad();
@@ -234,11 +228,6 @@ public:
     SettingDialog *settingDialog = nullptr;
     QMap<int, QString> eventText;
     QMap<int, int> eventLevel;
-    QTcpServer tcpServer;
-    XelLinkServer *xelLinkServer = nullptr; // serves tcpServer's connections; made by the first
-    int xelLinkNodeLimit = 256; // new nodes the link may store in one run
-    int xelLinkNodesMade = 0;
-    bool xelLinkLimitNoted = false;
     Ui::MainWindow *ui = nullptr;
     QTreeWidgetItem *currentItem = nullptr;
     QTreeWidgetItem *rootItem = nullptr;
@@ -250,7 +239,6 @@ public:
     QAction *hideAction = nullptr;
     QAction *expandAction = nullptr;
     QAction *quitAction = nullptr;
-    AcceptConfig *acceptConfigDialog = nullptr;
     cl_addNode *nodeDialog = nullptr;
     editGat *deviceDialog = nullptr;
     About *aboutBox = nullptr;
@@ -303,11 +291,14 @@ public:
     Notification *notificationDialog = nullptr;
     LanguageChange *languageDialog = nullptr;
     NotificationSettings notificationSettings;
-    QList<GatewayDesc *> acceptConfigQueue;
     // Every node and the next id; nodeList and nodeIdCounter name its parts.
     NodeRegistry nodeRegistry;
     QList<GatewayDesc *> &nodeList = nodeRegistry.nodes;
     int &nodeIdCounter = nodeRegistry.nextId;
+    // The device forms of the nodes and their wiring to the window's slots.
+    std::unique_ptr<DeviceForms> deviceForms;
+    // The XEL-08 TCP link and the synchronisation dialogs.
+    std::unique_ptr<XelLinkController> xelLinkController;
     LogListModel historyModel;
     LogListModel logModel;
     // The live-log lines and database rows of one burst of events (the event sink).

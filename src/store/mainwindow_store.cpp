@@ -1,6 +1,7 @@
 // MainWindow: start-up load, node and XEL-08 rows, commits, backups, clean-up and
 // the history query. The database work itself runs on the store's thread.
 #include "app/mainwindow.h"
+#include "app/deviceforms.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,7 +255,7 @@ void MainWindow::xelConfigLoad()
             break;
         case GatewayDesc::Xel:
             desc->xelDesc = new XelDesc;
-            createXelForm(desc);
+            deviceForms->createXelForm(desc);
             if (desc->ipaddr.isNull())
                 countLost(desc);
             readXELDatabase(desc, uint(desc->id));

@@ -1,5 +1,6 @@
 // MainWindow: the object tree's slots, placement, alarm marks, removal and moves.
 #include "app/mainwindow.h"
+#include "app/deviceforms.h"
 
 #include <QAbstractButton>
 #include <QCursor>
@@ -26,11 +27,6 @@
 #include "tree/nodechain.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
-
-#if __has_include("gateway/gatewayform.h")
-#include "gateway/gatewayform.h"
-#define DOZ_HAVE_GATEWAY_FORM 1
-#endif
 
 namespace {
 
@@ -350,7 +346,6 @@ void MainWindow::forgetNode(GatewayDesc *desc)
 {
     if (!desc)
         return;
-    acceptConfigQueue.removeAll(desc);
     if (nodeDialog && nodeDialog->desc == desc) {
         delete nodeDialog;
         nodeDialog = nullptr;
@@ -697,7 +692,7 @@ void MainWindow::addObjectSlot(GatewayDesc *desc)
         break;
     case 2:
         desc->id = nodeIdCounter++;
-        createXelForm(desc);
+        deviceForms->createXelForm(desc);
         if (auto *form = qobject_cast<XelForm *>(desc->form)) {
             form->setSnmpClient(&snmpClient);
             form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
@@ -717,14 +712,14 @@ void MainWindow::addObjectSlot(GatewayDesc *desc)
             form->applySettings(settingDialog);
         readXELDatabase(desc, uint(source->id));
         form->setSnmpClient(&snmpClient);
-        connectXelForm(form);
+        deviceForms->connectDeviceForm(form);
         form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
         showOwnWindow(form);
         break;
     }
     case 4: {
         desc->id = nodeIdCounter++;
-        createXelForm(desc);
+        deviceForms->createXelForm(desc);
         auto *form = qobject_cast<XelForm *>(desc->form);
         if (form)
             form->setSnmpClient(&snmpClient);
@@ -760,23 +755,13 @@ void MainWindow::addDev(GatewayDesc *desc)
     }
     if (desc->type == GatewayDesc::Object || desc->type == GatewayDesc::Xel)
         return;
-#ifdef DOZ_HAVE_GATEWAY_FORM
-    auto *form = new gatewayForm(desc);
-    if (settingDialog)
-        form->applySettings(settingDialog);
-    desc->form = form;
-    if (desc->type == GatewayDesc::Converter)
-        form->setSfpMode();
-#endif
+    deviceForms->createGatewayForm(desc);
     insertNodeItem(desc);
     if (BaseDevice *form = desc->form) {
         form->descriptionWork(desc->descrpt);
         form->ownWindowPos = pos();
         form->setSnmpClient(&snmpClient);
-        connect(form, &BaseDevice::msgToMain, this, &MainWindow::xelEvent);
-        connect(form, &BaseDevice::enableAlarm, this, &MainWindow::playAlarm);
-        connect(form, &BaseDevice::stpAlarm, this, &MainWindow::stopAlarm);
-        connect(form, &BaseDevice::ntAlarm, this, &MainWindow::notAlarm);
+        deviceForms->connectDeviceForm(form);
     }
     finishPlacing(this, desc);
 }
@@ -788,9 +773,9 @@ void MainWindow::addXelNode(GatewayDesc *desc)
     if (auto *form = qobject_cast<XelForm *>(desc->form)) {
         form->ownWindowPos = pos();
         form->setSnmpClient(&snmpClient);
-        connectXelForm(form);
+        deviceForms->connectDeviceForm(form);
     } else {
-        createXelForm(desc);
+        deviceForms->createXelForm(desc);
         if (desc->form)
             desc->form->setSnmpClient(&snmpClient);
     }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
+#include "app/deviceforms.h"
 #include "app/mainwindow.h"
 #include "forms/settingdialog.h"
 #include "peerprocess.h"
@@ -233,7 +234,7 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     node->xelDesc->flUseSNMP = true;
     node->xelDesc->telNumSMS1 = QByteArrayLiteral("+380001112233");
     node->xelDesc->nrBaud = 7;
-    w->createXelForm(node);
+    w->deviceForms->createXelForm(node);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
     form->kdtPresent = true;
@@ -248,7 +249,7 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     copy->type = GatewayDesc::Xel;
     copy->id = node->id;
     copy->xelDesc = new XelDesc;
-    w->createXelForm(copy);
+    w->deviceForms->createXelForm(copy);
     w->readXELDatabase(copy, uint(node->id));
     QCOMPARE(copy->xelDesc->configHash, written);
     QCOMPARE(copy->xelDesc->stubName4, QStringLiteral("fourth"));
@@ -329,7 +330,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     node->xelDesc->stubName2 = QStringLiteral("Back door");
     node->xelDesc->ac220aName = QStringLiteral("Mains A");
     node->xelDesc->ac220bName = QStringLiteral("Mains %1");
-    w->createXelForm(node);
+    w->deviceForms->createXelForm(node);
     qobject_cast<XelForm *>(node->form)->ctsSensors << new CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false};
     w->nodeList.append(node);
 
