@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "forms/messageboxes.h"
+#include "app/deviceforms.h"
 #include "app/stationports.h"
 #include "notify/notificationsettings.h"
 #include "snmp/snmpclient.h"
@@ -27,7 +28,6 @@
 class About;
 class AddObjWizard;
 struct CandidateItem;
-class DeviceForms;
 class DeviceTab;
 struct GatewayDesc;
 class LanguageChange;

@@ -1,7 +1,6 @@
 // MainWindow: start-up load, node and XEL-08 rows, commits, backups, clean-up and
 // the history query. The database work itself runs on the store's thread.
 #include "app/mainwindow.h"
-#include "app/deviceforms.h"
 
 #include <QDir>
 #include <QFile>

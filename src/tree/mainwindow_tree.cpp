@@ -1,6 +1,5 @@
 // MainWindow: the object tree's slots, placement, alarm marks, removal and moves.
 #include "app/mainwindow.h"
-#include "app/deviceforms.h"
 
 #include <QAbstractButton>
 #include <QCursor>

@@ -18,7 +18,6 @@
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
-#include "app/deviceforms.h"
 #include "app/mainwindow.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewayform.h"

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
-#include "app/deviceforms.h"
 #include "app/mainwindow.h"
 #include "forms/settingdialog.h"
 #include "peerprocess.h"

@@ -20,7 +20,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/deviceforms.h"
 #include "app/mainwindow.h"
 #include "forms/settingdialog.h"
 #include "stationtesthelpers.h"

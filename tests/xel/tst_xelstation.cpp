@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
-#include "app/deviceforms.h"
 #include "app/mainwindow.h"
 #include "peerprocess.h"
 #include "stationtesthelpers.h"

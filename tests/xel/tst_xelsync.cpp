@@ -17,7 +17,6 @@
 #include <QTextCodec>
 #include <QTreeWidgetItem>
 
-#include "app/deviceforms.h"
 #include "app/mainwindow.h"
 #include "peerprocess.h"
 #include "stationtesthelpers.h"
