@@ -1,7 +1,6 @@
-// MainWindow: construction, teardown, the window's face, the tray icon, the
-// history pane and the XEL-08 form wiring.
+// MainWindow: construction, teardown, the window's face, the tray icon and the
+// history pane.
 #include "app/mainwindow.h"
-#include "xel/acceptconfig.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +13,7 @@
 #include <QSplitter>
 
 #include "app/about.h"
+#include "app/deviceforms.h"
 #include "gateway/colortable.h"
 #include "store/eventtable.h"
 #include "store/filelog.h"
@@ -26,6 +26,7 @@
 #include "tree/mtreewidget.h"
 #include "ui_mainwindow.h"
 #include "xel/xelform.h"
+#include "xel/xellinkcontroller.h"
 
 #if __has_include("gateway/gatewayform.h")
 #include "gateway/gatewayform.h"
@@ -80,7 +81,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     buildTreeController();
     deviceTab = nullptr;
     createTrayIcon();
-    acceptConfigDialog = nullptr;
 
     EventTable::build(eventText, eventLevel);
 
@@ -164,6 +164,44 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     });
     connect(this, &MainWindow::nodeRemoving, alarmCentre.get(), &AlarmCentre::forgetNode);
 
+    deviceForms = std::make_unique<DeviceForms>(this);
+    deviceForms->setSettings(settingDialog);
+    connect(deviceForms.get(), &DeviceForms::msgToMain, alarmCentre.get(), &AlarmCentre::xelEvent);
+    connect(deviceForms.get(), &DeviceForms::enableAlarm, alarmCentre.get(), &AlarmCentre::playAlarm);
+    connect(deviceForms.get(), &DeviceForms::stpAlarm, alarmCentre.get(), &AlarmCentre::stopAlarm);
+    connect(deviceForms.get(), &DeviceForms::ntAlarm, alarmCentre.get(), &AlarmCentre::notAlarm);
+    connect(deviceForms.get(), &DeviceForms::signSaveXEL, this, &MainWindow::slotSaveXEL);
+    connect(deviceForms.get(), &DeviceForms::sgnReReadXelForm, this, &MainWindow::sltReReadXelForm);
+    connect(deviceForms.get(), &DeviceForms::signDNMatchXEL, this, &MainWindow::sltDNMatchXEL);
+    xelLinkController = std::make_unique<XelLinkController>(nodeRegistry, snmpClient);
+    xelLinkController->setWindow(this);
+    xelLinkController->setSettings(settingDialog);
+    {
+        XelLinkController::Hooks hooks;
+        hooks.connectForm = [this](XelForm *form) { deviceForms->connectDeviceForm(form); };
+        // A device that calls in is shown under the root object, its branch opened.
+        hooks.placeNode = [this](GatewayDesc *node) {
+            treeController->currentItem = treeController->rootItem;
+            treeController->insertNodeItem(node);
+            if (MTreeWidget *tree = treeController->objectTree()) {
+                tree->setCurrentItem(treeController->currentItem);
+                tree->scrollToItem(treeController->currentItem);
+                if (tree->header()->sectionResizeMode(0) != QHeaderView::ResizeToContents)
+                    tree->resizeColumnToContents(0);
+            }
+            if (editAction)
+                editAction->setEnabled(true);
+            if (deleteAction)
+                deleteAction->setEnabled(true);
+        };
+        hooks.storeNode = [this](GatewayDesc *node) { storeController->insertGatewayInDatabase(node); };
+        hooks.generalMessage = [this](const QString &text) { storeController->addGeneralMessage(text); };
+        hooks.devicePath = [this](GatewayDesc *node) { return treeController->devicePath(node); };
+        xelLinkController->setHooks(hooks);
+    }
+    // The link's queue and dialog let a removed node go with everyone else.
+    connect(this, &MainWindow::nodeRemoving, xelLinkController.get(), &XelLinkController::forgetNode);
+
     m_startTime = now;
     loadSettings();
 
@@ -183,7 +221,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     StartupLoad::Hooks loadHooks;
     loadHooks.addFuncNode = [this](GatewayDesc *desc) { treeController->addFuncNode(desc); };
     loadHooks.addDev = [this](GatewayDesc *desc) { treeController->addDev(desc); };
-    loadHooks.createXelForm = [this](GatewayDesc *desc) { createXelForm(desc); };
+    loadHooks.createXelForm = [this](GatewayDesc *desc) { deviceForms->createXelForm(desc); };
     loadHooks.addXelNode = [this](GatewayDesc *desc) { treeController->addXelNode(desc); };
     loadHooks.setTreeItemStopState = [this](GatewayDesc *desc) { treeController->setTreeItemStopState(desc); };
     loadHooks.setTreeItemBpssState = [this](GatewayDesc *desc) { treeController->setTreeItemBpssState(desc); };
@@ -223,13 +261,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     }
     header->setIconSize(QSize(24, 24));
 
-    // Many devices call in together after a restart of the station.
-    tcpServer.setListenBacklogSize(1024);
-    // Every local address, IPv6 as well; IPv4 alone where the host has no IPv6.
-    if (!tcpServer.listen(QHostAddress::Any, m_ports.xelLink) && !tcpServer.listen(QHostAddress::AnyIPv4, m_ports.xelLink))
-        qWarning() << "MainWindow" << "cannot listen on TCP port" << m_ports.xelLink << "for XEL-08 devices:"
-                   << tcpServer.errorString();
-    connect(&tcpServer, &QTcpServer::newConnection, this, &MainWindow::newConnection);
+    xelLinkController->listen(m_ports.xelLink);
     connect(ui->MINMAX, &QPushButton::clicked, this, &MainWindow::SlotMINMAX);
 
     setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
@@ -238,10 +270,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
 
 MainWindow::~MainWindow()
 {
-    // A synchronisation dialog after the first one has no parent.
-    if (acceptConfigDialog && !acceptConfigDialog->parent())
-        acceptConfigDialog->deleteLater();
-    acceptConfigDialog = nullptr;
     delete ui;
     ui = nullptr;
     // The database thread is stopped and joined by the store's `database` before
@@ -285,26 +313,10 @@ void MainWindow::buildTreeController()
     hooks.updateDatabaseConfig = [this](GatewayDesc *desc) { storeController->updateDatabaseConfig(desc); };
     hooks.removeGatewayInDatabase = [this](GatewayDesc *desc) { storeController->removeGatewayInDatabase(desc); };
     hooks.readXELDatabase = [this](GatewayDesc *desc, uint id) { storeController->readXELDatabase(desc, id); };
-    hooks.createGatewayForm = [this](GatewayDesc *desc) {
-#ifdef DOZ_HAVE_GATEWAY_FORM
-        auto *form = new gatewayForm(desc);
-        if (settingDialog)
-            form->applySettings(settingDialog);
-        desc->form = form;
-        if (desc->type == GatewayDesc::Converter)
-            form->setSfpMode();
-#else
-        Q_UNUSED(desc);
-#endif
-    };
-    hooks.createXelForm = [this](GatewayDesc *desc) { createXelForm(desc); };
-    hooks.connectXelForm = [this](XelForm *form) { connectXelForm(form); };
-    hooks.connectDeviceForm = [this](BaseDevice *form) {
-        connect(form, &BaseDevice::msgToMain, this, &MainWindow::xelEvent);
-        connect(form, &BaseDevice::enableAlarm, this, &MainWindow::playAlarm);
-        connect(form, &BaseDevice::stpAlarm, this, &MainWindow::stopAlarm);
-        connect(form, &BaseDevice::ntAlarm, this, &MainWindow::notAlarm);
-    };
+    hooks.createGatewayForm = [this](GatewayDesc *desc) { deviceForms->createGatewayForm(desc); };
+    hooks.createXelForm = [this](GatewayDesc *desc) { deviceForms->createXelForm(desc); };
+    hooks.connectXelForm = [this](XelForm *form) { deviceForms->connectDeviceForm(form); };
+    hooks.connectDeviceForm = [this](BaseDevice *form) { deviceForms->connectDeviceForm(form); };
     hooks.deviceTab = [this] { return deviceTab; };
     hooks.toggleDevicePane = [this] { SlotMINMAX(); };
     treeController = std::make_unique<TreeController>(nodeRegistry, ui->treeWidget, icons, &snmpClient, this,
@@ -318,11 +330,8 @@ void MainWindow::buildTreeController()
     actions.web = webAction;
     actions.stopCommunicating = ui->actionstop_communicating;
     treeController->setActions(actions);
-    // The synchronisation queue drops the node first, then every other holder hears of it.
-    connect(treeController.get(), &TreeController::nodeRemoving, this, [this](GatewayDesc *desc) {
-        acceptConfigQueue.removeAll(desc);
-        emit nodeRemoving(desc);
-    });
+    // Every holder of a node hears of its removal through the window's signal.
+    connect(treeController.get(), &TreeController::nodeRemoving, this, &MainWindow::nodeRemoving);
 }
 
 void MainWindow::connectActions()
@@ -381,32 +390,6 @@ void MainWindow::createTrayIcon()
     trayIcon->setVisible(true);
     trayIcon->setContextMenu(trayIconMenu);
     connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
-}
-
-void MainWindow::createXelForm(GatewayDesc *desc)
-{
-    if (!desc)
-        return;
-    auto *form = new XelForm(desc);
-    form->applySettings(settingDialog);
-    desc->form = form;
-    form->ownWindowPos = pos();
-    connectXelForm(form);
-    form->pollInterval = settingDialog->flagInterval ? settingDialog->commonInterval : settingDialog->xelInterval;
-}
-
-void MainWindow::connectXelForm(XelForm *form)
-{
-    if (!form)
-        return;
-    // Each form is wired once: a second call for the same form adds nothing.
-    connect(form, &BaseDevice::msgToMain, this, &MainWindow::xelEvent, Qt::UniqueConnection);
-    connect(form, &BaseDevice::enableAlarm, this, &MainWindow::playAlarm, Qt::UniqueConnection);
-    connect(form, &BaseDevice::stpAlarm, this, &MainWindow::stopAlarm, Qt::UniqueConnection);
-    connect(form, &BaseDevice::ntAlarm, this, &MainWindow::notAlarm, Qt::UniqueConnection);
-    connect(form, &XelForm::signSaveXEL, this, &MainWindow::slotSaveXEL, Qt::UniqueConnection);
-    connect(form, &XelForm::sgnReReadXelForm, this, &MainWindow::sltReReadXelForm, Qt::UniqueConnection);
-    connect(form, &XelForm::signDNMatchXEL, this, &MainWindow::sltDNMatchXEL, Qt::UniqueConnection);
 }
 
 void MainWindow::sltEnableMail(bool on)

@@ -10,12 +10,11 @@
 #include <QPoint>
 #include <QSqlDatabase>
 #include <QSystemTrayIcon>
-#include <QTcpServer>
-
 #include <functional>
 #include <memory>
 
 #include "forms/messageboxes.h"
+#include "app/deviceforms.h"
 #include "forms/stationicons.h"
 #include "app/stationports.h"
 #include "notify/alarmcentre.h"
@@ -25,7 +24,6 @@
 #include "tree/noderegistry.h"
 #include "tree/treecontroller.h"
 
-class AcceptConfig;
 class About;
 class DeviceTab;
 struct GatewayDesc;
@@ -38,7 +36,7 @@ class QSettings;
 class SecretStore;
 class SettingDialog;
 class XelForm;
-class XelLinkServer;
+class XelLinkController;
 
 namespace Ui {
 class MainWindow;
@@ -48,8 +46,8 @@ class MainWindow;
 // implemented by the subsystem whose work they do: the frame in src/app, the tree
 // in src/app/mainwindow_tree.cpp (the work in TreeController), the store's slots in
 // src/app/mainwindow_store.cpp (the work is StoreController's), events and
-// notifications in src/app/mainwindow_alarms.cpp (the work is AlarmCentre's) and the XEL-08 link
-// in src/xel/mainwindow_xel.cpp.
+// notifications in src/app/mainwindow_alarms.cpp (the work is AlarmCentre's) and the
+// XEL-08 link's in src/app/mainwindow_xel.cpp (the work is XelLinkController's).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -61,16 +59,11 @@ public:
     // the settings file, the first time it is asked for; empty otherwise.
     QString takeSecretsNote();
 
-    void createXelForm(GatewayDesc *desc);
-    void connectXelForm(XelForm *form);
-
     // Node lookups of the registry.
     GatewayDesc *findNodeById(int id) const;
     static GatewayDesc *findNodeInList(const QList<GatewayDesc *> &list, int id);
     bool isAddressUsed(const GatewayDesc *node) const;
 
-    // Shows the synchronisation dialog of a XEL-08 node (mainwindow_xel.cpp).
-    void openAcceptConfig(GatewayDesc *desc, QWidget *parent);
 
 
     // Settings (frame): the start-up read and the writes of the quit.
@@ -168,11 +161,6 @@ public:
     SettingDialog *settingDialog = nullptr;
     QMap<int, QString> eventText;
     QMap<int, int> eventLevel;
-    QTcpServer tcpServer;
-    XelLinkServer *xelLinkServer = nullptr; // serves tcpServer's connections; made by the first
-    int xelLinkNodeLimit = 256; // new nodes the link may store in one run
-    int xelLinkNodesMade = 0;
-    bool xelLinkLimitNoted = false;
     Ui::MainWindow *ui = nullptr;
     DeviceTab *deviceTab = nullptr;
     // The database, its thread, the live log and the history list; built once the
@@ -183,7 +171,6 @@ public:
     QAction *hideAction = nullptr;
     QAction *expandAction = nullptr;
     QAction *quitAction = nullptr;
-    AcceptConfig *acceptConfigDialog = nullptr;
     About *aboutBox = nullptr;
     int lostCheckCountdown = 20;
     int tickFlags = 0;
@@ -202,7 +189,6 @@ public:
 
     int expandedWidth = 0;
     LanguageChange *languageDialog = nullptr;
-    QList<GatewayDesc *> acceptConfigQueue;
     // Every node and the next id; nodeList and nodeIdCounter name its parts.
     NodeRegistry nodeRegistry;
     QList<GatewayDesc *> &nodeList = nodeRegistry.nodes;
@@ -211,6 +197,10 @@ public:
     std::unique_ptr<TreeController> treeController;
     // Events, alarms, trap routing, the lost watchdog and the notifications.
     std::unique_ptr<AlarmCentre> alarmCentre;
+    // The device forms of the nodes and their wiring to the window's slots.
+    std::unique_ptr<DeviceForms> deviceForms;
+    // The XEL-08 TCP link and the synchronisation dialogs.
+    std::unique_ptr<XelLinkController> xelLinkController;
 
     // Frame: the clock of the tick (tests hand in their own), the keyring of the
     // secrets and the SNMP communities as read at start (never logged, never

@@ -32,6 +32,7 @@
 #include "tree/mtreewidget.h"
 #include "ui_mainwindow.h"
 #include "xel/xelform.h"
+#include "xel/xellinkcontroller.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ void tst_MainWindow::constructionDefaults()
     QVERIFY(w.alarmCentre->notificationSettings.savedModem);
     QVERIFY(!w.alarmCentre->mailIconOn);
     QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.icons.notificationIdleIcon));
-    QVERIFY(w.tcpServer.isListening());
-    QCOMPARE(w.tcpServer.serverPort(), ports.xelLink);
+    QVERIFY(w.xelLinkController->tcpServer().isListening());
+    QCOMPARE(w.xelLinkController->tcpServer().serverPort(), ports.xelLink);
     QCOMPARE(w.deviceTab, w.ui->widget);
     QVERIFY(!w.icons.objectIcon.isNull() && !w.icons.objectAlarmIcon.isNull() && !w.icons.powerInputIcon.isNull());
     QVERIFY(!w.windowIcon().isNull());
@@ -175,7 +176,7 @@ void tst_MainWindow::slotsMatchTheirSignalsByName()
     GatewayDesc xel;
     xel.type = GatewayDesc::Xel;
     xel.name = QStringLiteral("XEL");
-    w.createXelForm(&xel);
+    w.deviceForms->createXelForm(&xel);
     QVERIFY(xel.form);
     QScopedPointer<BaseDevice> xelForm(xel.form);
     static_cast<XelForm *>(xel.form)->ensureWidgets();
@@ -650,7 +651,7 @@ void tst_MainWindow::xelFormUsesCommonInterval()
     GatewayDesc node;
     node.type = GatewayDesc::Xel;
     node.name = QStringLiteral("XEL");
-    w.createXelForm(&node);
+    w.deviceForms->createXelForm(&node);
     QVERIFY(node.form);
     QCOMPARE(node.form->pollInterval, 5);
     QCOMPARE(node.form->ownWindowPos, w.pos());
@@ -663,7 +664,7 @@ void tst_MainWindow::alarmBlinksWindowIcon()
     GatewayDesc node;
     node.type = GatewayDesc::Xel;
     node.name = QStringLiteral("XEL");
-    w.createXelForm(&node);
+    w.deviceForms->createXelForm(&node);
     QCOMPARE(node.form->tabIndex, -1); // a form in its own window still counts
     node.alarmOn = true;
     w.nodeList.append(&node);
@@ -693,7 +694,7 @@ void tst_MainWindow::takenXelPortIsReported()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot listen on TCP port %1")
                                                                .arg(ports.xelLink)));
     MainWindow w(nullptr, ports);
-    QVERIFY(!w.tcpServer.isListening());
+    QVERIFY(!w.xelLinkController->tcpServer().isListening());
     QCOMPARE(w.windowTitle(), QStringLiteral("XEL Dozidez")); // the station runs on
 }
 

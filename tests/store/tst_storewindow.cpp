@@ -233,7 +233,7 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     node->xelDesc->flUseSNMP = true;
     node->xelDesc->telNumSMS1 = QByteArrayLiteral("+380001112233");
     node->xelDesc->nrBaud = 7;
-    w->createXelForm(node);
+    w->deviceForms->createXelForm(node);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
     form->kdtPresent = true;
@@ -248,7 +248,7 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     copy->type = GatewayDesc::Xel;
     copy->id = node->id;
     copy->xelDesc = new XelDesc;
-    w->createXelForm(copy);
+    w->deviceForms->createXelForm(copy);
     w->storeController->readXELDatabase(copy, uint(node->id));
     QCOMPARE(copy->xelDesc->configHash, written);
     QCOMPARE(copy->xelDesc->stubName4, QStringLiteral("fourth"));
@@ -329,7 +329,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     node->xelDesc->stubName2 = QStringLiteral("Back door");
     node->xelDesc->ac220aName = QStringLiteral("Mains A");
     node->xelDesc->ac220bName = QStringLiteral("Mains %1");
-    w->createXelForm(node);
+    w->deviceForms->createXelForm(node);
     qobject_cast<XelForm *>(node->form)->ctsSensors << new CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false};
     w->nodeList.append(node);
 

@@ -9,6 +9,7 @@
 
 #include "../app/modaldriver.h"
 #include "app/mainwindow.h"
+
 #include "store/devicetab.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xellinkcontroller.h"
 
 namespace {
 
@@ -486,7 +488,7 @@ private slots:
         QPointer<editGat> editDialog = w->treeController->deviceDialog;
         QVERIFY(editDialog);
 
-        w->acceptConfigQueue << t.node(QStringLiteral("Y")) << t.node(QStringLiteral("X"));
+        w->xelLinkController->acceptConfigQueue() << t.node(QStringLiteral("Y")) << t.node(QStringLiteral("X"));
 
         w->addDevice();
         QPointer<AddObjWizard> wizard = w->treeController->addWizard;
@@ -512,7 +514,7 @@ private slots:
         QVERIFY(!w->treeController->nodeDialog);
         QVERIFY(!editDialog);
         QVERIFY(!w->treeController->deviceDialog);
-        QCOMPARE(names(w->acceptConfigQueue), QStringList{QStringLiteral("Y")});
+        QCOMPARE(names(w->xelLinkController->acceptConfigQueue()), QStringList{QStringLiteral("Y")});
         QVERIFY(wizard);
         QVERIFY(!wizard->selectedNode);
         QVERIFY(page->label_3->text().isEmpty());

@@ -28,6 +28,7 @@
 #include "xel/devicetext.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xellinkcontroller.h"
 #include "xel/xellink.h"
 #include "xel/xellinkserver.h"
 #include "xellinkpeer.h"
@@ -202,7 +203,7 @@ void TestXelLinkStation::initTestCase()
     QVERIFY(enterStationDir(m_dir, &m_oldCwd));
     m_ports = freeStationPorts();
     m_window = new MainWindow(nullptr, m_ports);
-    QVERIFY(m_window->tcpServer.isListening());
+    QVERIFY(m_window->xelLinkController->tcpServer().isListening());
 
     // A node stored earlier for a controller that calls in: no address, lost
     // until its link comes.
@@ -213,7 +214,7 @@ void TestXelLinkStation::initTestCase()
     m_stored->parent = m_window->nodeList.first();
     m_stored->id = m_window->nodeIdCounter++;
     m_stored->xelDesc = new XelDesc;
-    m_window->createXelForm(m_stored);
+    m_window->deviceForms->createXelForm(m_stored);
     m_window->treeController->addXelNode(m_stored);
     m_window->storeController->insertGatewayInDatabase(m_stored);
     auto *storedForm = qobject_cast<XelForm *>(m_stored->form);
@@ -652,7 +653,7 @@ void TestXelLinkStation::removedNodeClosesItsLink()
     m_stored = nullptr;
     // The device sees its connection end instead of a link nobody reads.
     QTRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkServer->linkOf(kStoredId), nullptr, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkController->linkServer()->linkOf(kStoredId), nullptr, 5000);
 }
 
 // A device's name is shown as plain text and never writes raw control
@@ -698,8 +699,8 @@ void TestXelLinkStation::controllerCallsInOverIPv6()
 // of one run a new identity is refused, and that is reported once.
 void TestXelLinkStation::linkMadeNodesAreBounded()
 {
-    const int limit = m_window->xelLinkNodeLimit;
-    m_window->xelLinkNodeLimit = m_window->xelLinkNodesMade + 1;
+    const int limit = m_window->xelLinkController->nodeLimit();
+    m_window->xelLinkController->setNodeLimit(m_window->xelLinkController->nodesMade() + 1);
     const int nodes = int(m_window->nodeList.size());
     const QMap<int, QString> rows = nodeRows();
     s_messages.clear();
@@ -713,7 +714,7 @@ void TestXelLinkStation::linkMadeNodesAreBounded()
     QTRY_VERIFY_WITH_TIMEOUT(third->count("fe10") == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!third->isConnected(), 5000);
     qInstallMessageHandler(s_previous);
-    m_window->xelLinkNodeLimit = limit;
+    m_window->xelLinkController->setNodeLimit(limit);
 
     QVERIFY(first->isConnected());
     QVERIFY(!nodeOf(0x72) && !nodeOf(0x73));

@@ -92,7 +92,7 @@ void TestXelStation::initTestCase()
     m_node->id = m_window->nodeIdCounter++;
     m_node->xelDesc = new XelDesc;
     m_node->xelDesc->stubName2 = QStringLiteral("Hall");
-    m_window->createXelForm(m_node);
+    m_window->deviceForms->createXelForm(m_node);
     m_form = qobject_cast<XelForm *>(m_node->form);
     QVERIFY(m_form);
     m_form->answerTimeoutUnitMs = 200;

@@ -24,6 +24,7 @@
 #include "xel/acceptconfig.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xellinkcontroller.h"
 #include "xel/xelform_ui.h"
 #include "xel/xelupload.h"
 #include "xelsimulator.h"
@@ -192,7 +193,7 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, i
     node->id = m_window->nodeIdCounter++;
     node->xelDesc = new XelDesc;
     node->xelDesc->stubName1 = QStringLiteral("Entry");
-    m_window->createXelForm(node);
+    m_window->deviceForms->createXelForm(node);
     XelForm *form = formOf(node);
     form->answerTimeoutUnitMs = 200;
     form->pollInterval = 1;
@@ -245,8 +246,8 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"), 1);
     QVERIFY(node);
     XelForm *form = formOf(node);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
-    QPointer<AcceptConfig> dialog = m_window->acceptConfigDialog;
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
+    QPointer<AcceptConfig> dialog = m_window->xelLinkController->acceptConfigDialog();
     QCOMPARE(dialog->node(), node);
     QCOMPARE(dialog->parentWidget(), m_window);
     QVERIFY(dialog->isVisible());
@@ -260,7 +261,7 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
 
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     pressButton(button(dialog, "acceptConfigPushButtonUp_2"));
-    QVERIFY(!m_window->acceptConfigDialog);
+    QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
     QVERIFY(form->downloading());
     // The 77 reads, in order, are the last of what the form has sent or queued.
     QList<int> codes;
@@ -296,15 +297,15 @@ void TestXelSync::writeStationSettings()
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QString::fromUtf8("Склад №2"), 0, false);
     XelForm *form = formOf(node);
     QTRY_VERIFY_WITH_TIMEOUT(otherForm->typeConfirmed, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
-    QCOMPARE(m_window->acceptConfigDialog->node(), node);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
+    QCOMPARE(m_window->xelLinkController->acceptConfigDialog()->node(), node);
     // The form's widgets were never built: the power settings it writes are the
     // device's own (loop power supply, 5 s), not those of absent widgets.
     QVERIFY(!form->widgetsBuilt());
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.10.55.0"), 1));
     const int before = m_sim.setsReceived().size();
-    pressButton(button(m_window->acceptConfigDialog, "acceptConfigPushButtonDown_2"));
-    QVERIFY(!m_window->acceptConfigDialog);
+    pressButton(button(m_window->xelLinkController->acceptConfigDialog(), "acceptConfigPushButtonDown_2"));
+    QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
     QCOMPARE(form->syncMode, 2);
     QTRY_COMPARE_WITH_TIMEOUT(setsSince(before).size(), 76, 20000);
     QTRY_VERIFY(!form->busy);
@@ -344,8 +345,8 @@ void TestXelSync::dismissalLetsThePollGoOn()
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"), 1);
     QVERIFY(node);
     XelForm *form = formOf(node);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
-    QPointer<AcceptConfig> dialog = m_window->acceptConfigDialog;
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
+    QPointer<AcceptConfig> dialog = m_window->xelLinkController->acceptConfigDialog();
     QSignalSpy asked(form, &XelForm::signDNMatchXEL);
     switch (how) {
     case 0: QTest::mouseClick(button(dialog, "pushButton_Refuse"), Qt::LeftButton); break;
@@ -353,7 +354,7 @@ void TestXelSync::dismissalLetsThePollGoOn()
     default: dialog->close(); break;
     }
     QTRY_VERIFY(dialog.isNull());
-    QVERIFY(!m_window->acceptConfigDialog);
+    QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
     QVERIFY(!form->busy);
     QCOMPARE(form->syncMode, 0);
     QVERIFY(!form->downloading());
@@ -361,11 +362,11 @@ void TestXelSync::dismissalLetsThePollGoOn()
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
     QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 15000);
     QCOMPARE(asked.count(), 0);
-    QVERIFY(!m_window->acceptConfigDialog);
+    QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
 
     QVERIFY(deviceHash(node, 2));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->acceptConfigDialog, 15000);
-    QCOMPARE(m_window->acceptConfigDialog->node(), node);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
+    QCOMPARE(m_window->xelLinkController->acceptConfigDialog()->node(), node);
     QVERIFY(form->busy);
 }
 
@@ -381,21 +382,21 @@ void TestXelSync::queueOfNodesAndRemoval()
                                      addNode(QStringLiteral("127.0.0.5"), QStringLiteral("c"), 0, false)};
     for (const GatewayDesc *n : nodes)
         QVERIFY(n->xelDesc->configHash != 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->acceptConfigQueue.size(), 2, 20000);
-    QPointer<AcceptConfig> first = m_window->acceptConfigDialog;
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigQueue().size(), 2, 20000);
+    QPointer<AcceptConfig> first = m_window->xelLinkController->acceptConfigDialog();
     QVERIFY(first);
     QCOMPARE(first->parentWidget(), m_window);
     GatewayDesc *shown = first->node();
-    GatewayDesc *gone = m_window->acceptConfigQueue.at(0);
-    GatewayDesc *next = m_window->acceptConfigQueue.at(1);
+    GatewayDesc *gone = m_window->xelLinkController->acceptConfigQueue().at(0);
+    GatewayDesc *next = m_window->xelLinkController->acceptConfigQueue().at(1);
     QVERIFY(shown != gone && gone != next && shown != next);
 
     QVERIFY(removeNode(gone));
-    QCOMPARE(m_window->acceptConfigQueue, QList<GatewayDesc *>{next});
-    QCOMPARE(m_window->acceptConfigDialog, first.data());
+    QCOMPARE(m_window->xelLinkController->acceptConfigQueue(), QList<GatewayDesc *>{next});
+    QCOMPARE(m_window->xelLinkController->acceptConfigDialog(), first.data());
 
     pressButton(button(first, "acceptConfigPushButtonUp_2"));
-    QPointer<AcceptConfig> second = m_window->acceptConfigDialog;
+    QPointer<AcceptConfig> second = m_window->xelLinkController->acceptConfigDialog();
     QVERIFY(second);
     QCOMPARE(second->node(), next);
     QVERIFY(!second->parentWidget());
@@ -403,13 +404,13 @@ void TestXelSync::queueOfNodesAndRemoval()
     QCOMPARE(second->windowModality(), Qt::WindowModal);
     if (m_window->windowHandle())
         QCOMPARE(second->windowHandle()->transientParent(), m_window->windowHandle());
-    QVERIFY(m_window->acceptConfigQueue.isEmpty());
+    QVERIFY(m_window->xelLinkController->acceptConfigQueue().isEmpty());
     QTRY_VERIFY(first.isNull());
 
     QVERIFY(removeNode(next));
     QTRY_VERIFY(second.isNull());
-    QVERIFY(!m_window->acceptConfigDialog);
-    QVERIFY(m_window->acceptConfigQueue.isEmpty());
+    QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
+    QVERIFY(m_window->xelLinkController->acceptConfigQueue().isEmpty());
 }
 
 void TestXelSync::failedDownloadStoresNothing_data()

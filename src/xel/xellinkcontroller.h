@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+
+#include <functional>
+
+class AcceptConfig;
+struct GatewayDesc;
+class NodeRegistry;
+class SettingDialog;
+class SnmpClient;
+class XelForm;
+class XelLink;
+class XelLinkServer;
+
+// The XEL-08 TCP link of the station and the synchronisation dialogs of its
+// XEL-08 nodes.
+//
+// The TCP server listens; XelLinkServer takes its connections, asks each who it
+// is, closes those that do not say within its time limit or report the identity
+// 0, and hands out the identified ones. Each identified link gets a stand-in node
+// and form; the form's infoReady then brings it to newFormReceive, which gives
+// the link to the stored node of that identity or stores a new node.
+//
+// A node whose settings checksum differs from the station's copy asks through
+// sltDNMatchXEL; one dialog is on screen at a time, the other nodes wait in turn.
+class XelLinkController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Calls into the window's other parts.
+    struct Hooks {
+        // Wires a node's XEL-08 form to the station (events, alarms, saves).
+        std::function<void(XelForm *form)> connectForm;
+        // Places a new node in the tree under the root object, selected and shown.
+        std::function<void(GatewayDesc *node)> placeNode;
+        // Writes a new node's rows to the database.
+        std::function<void(GatewayDesc *node)> storeNode;
+        // One general message in the live log.
+        std::function<void(const QString &text)> generalMessage;
+        // The node's path in the tree, the title of its synchronisation dialog.
+        std::function<QString(GatewayDesc *node)> devicePath;
+    };
+
+    XelLinkController(NodeRegistry &nodes, SnmpClient &snmpClient, QObject *parent = nullptr);
+    ~XelLinkController() override;
+
+    void setHooks(const Hooks &hooks) { m_hooks = hooks; }
+    // The parent of the first synchronisation dialog, and the window the later
+    // ones are tied to; the stand-in forms open at its position.
+    void setWindow(QWidget *window) { m_window = window; }
+    void setSettings(SettingDialog *settings) { m_settings = settings; }
+
+    // Listens on every local address (IPv4 alone where the host has no IPv6);
+    // false with a diagnostic when the port cannot be bound.
+    bool listen(quint16 port);
+    QTcpServer &tcpServer() { return m_tcpServer; }
+    // Serves the TCP server's connections; made by the first.
+    XelLinkServer *linkServer() const { return m_linkServer; }
+
+    // New nodes the link may store in one run, and the count stored so far.
+    int nodeLimit() const { return m_nodeLimit; }
+    void setNodeLimit(int limit) { m_nodeLimit = limit; }
+    int nodesMade() const { return m_nodesMade; }
+
+    AcceptConfig *acceptConfigDialog() const { return m_acceptConfigDialog; }
+    QList<GatewayDesc *> &acceptConfigQueue() { return m_acceptConfigQueue; }
+    // Shows the synchronisation dialog of a XEL-08 node.
+    void openAcceptConfig(GatewayDesc *desc, QWidget *parent);
+
+public slots:
+    void newConnection();
+    void newFormReceive(XelForm *form);
+    void sltDNMatchXEL(GatewayDesc *desc);
+    void sltConfrmDlg();
+    // A node is about to be freed: it leaves the queue, and its dialog closes.
+    void forgetNode(GatewayDesc *desc);
+
+private:
+    void receiveLink(XelLink *link);
+
+    NodeRegistry &m_nodes;
+    SnmpClient &m_snmpClient;
+    Hooks m_hooks;
+    QPointer<QWidget> m_window;
+    SettingDialog *m_settings = nullptr;
+    QTcpServer m_tcpServer;
+    XelLinkServer *m_linkServer = nullptr;
+    int m_nodeLimit = 256;
+    int m_nodesMade = 0;
+    bool m_limitNoted = false;
+    QList<GatewayDesc *> m_acceptConfigQueue;
+    AcceptConfig *m_acceptConfigDialog = nullptr;
+};
