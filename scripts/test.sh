@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test (with
-# DOZ_LAYERS_CHECK=1, the layer check of scripts/layers.py runs first):
+# Checks the layers of the #include lines (scripts/layers.py), installs what is
+# missing, builds everything and runs every test:
 #   1. all unit, GUI (offscreen) and peer tests, in parallel;
 #   2. the end-to-end cases (real program under Xvfb), one at a time;
 #   3. the core library's tests once more under AddressSanitizer and UBSan;
@@ -43,16 +43,12 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 fi
 
-# The layer check over the #include lines comes first: it needs no build. It is
-# off until the main window's parts have left the lower folders (DOZ_LAYERS_CHECK=1
-# runs it now).
-if [ "${DOZ_LAYERS_CHECK:-0}" = 1 ]; then
-    stage "layers"
-    python3 "$top/scripts/layers.py"
-fi
-
 stage "packages"
 "$top/scripts/install-deps.sh"
+
+# The layer check over the #include lines needs no build: it fails early.
+stage "layers"
+python3 "$top/scripts/layers.py"
 
 stage "build"
 # Whatever build/ holds (scripts/run.sh configures it without tests), this run

@@ -88,8 +88,8 @@ GatewayDesc *addGateway(MainWindow *w, const QString &name)
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Gateway;
     node->name = name;
-    node->parent = w->nodeList.first();
-    node->id = w->nodeIdCounter++;
+    node->parent = w->nodeRegistry.nodes.first();
+    node->id = w->nodeRegistry.takeId();
     w->treeController->addDev(node);
     return node;
 }

@@ -73,26 +73,26 @@ void answerOkSoon()
 void resetTree(MainWindow &w, MTreeWidget *tree)
 {
     tree->clear();
-    qDeleteAll(w.nodeList);
-    w.nodeList.clear();
+    qDeleteAll(w.nodeRegistry.nodes);
+    w.nodeRegistry.nodes.clear();
     auto *root = new GatewayDesc;
     root->name = QStringLiteral("Objects");
     root->treeItem = new QTreeWidgetItem(tree);
     root->treeItem->setText(0, root->name);
     w.treeController->rootItem = root->treeItem;
     w.treeController->currentItem = root->treeItem;
-    w.nodeList.append(root);
-    w.nodeIdCounter = 1;
+    w.nodeRegistry.nodes.append(root);
+    w.nodeRegistry.nextId = 1;
 }
 
 GatewayDesc *addObject(MainWindow &w, QTreeWidgetItem *under, const QString &name)
 {
     auto *node = new GatewayDesc;
     node->name = name;
-    node->id = w.nodeIdCounter++;
+    node->id = w.nodeRegistry.takeId();
     w.treeController->currentItem = under;
     w.treeController->addFuncNode(node);
-    w.nodeList.append(node);
+    w.nodeRegistry.nodes.append(node);
     return node;
 }
 
@@ -101,10 +101,10 @@ void addDevice(MainWindow &w, QTreeWidgetItem *under, const QString &name)
     auto *node = new GatewayDesc;
     node->name = name;
     node->type = GatewayDesc::Gateway;
-    node->id = w.nodeIdCounter++;
+    node->id = w.nodeRegistry.takeId();
     w.treeController->currentItem = under;
     w.treeController->insertNodeItem(node);
-    w.nodeList.append(node);
+    w.nodeRegistry.nodes.append(node);
 }
 
 } // namespace

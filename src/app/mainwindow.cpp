@@ -235,7 +235,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     connect(deviceTab, &DeviceTab::sgnlSwitchTree, this, &MainWindow::slotSwitchTree);
     connect(deviceTab, &DeviceTab::signHistPrint, this, &MainWindow::slotHistPrint);
     connect(settingDialog, &SettingDialog::signalTest, this, &MainWindow::clearHistory);
-    for (GatewayDesc *node : std::as_const(nodeList))
+    for (GatewayDesc *node : std::as_const(nodeRegistry.nodes))
         if (node->type != GatewayDesc::Object)
             deviceTab->addDeviceToCombo(node);
     deviceTab->setLogModels(&storeController->historyModel, &storeController->logModel);

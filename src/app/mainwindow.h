@@ -42,12 +42,13 @@ namespace Ui {
 class MainWindow;
 }
 
-// The station's main window and the owner of its run-time state. Its slots are
-// implemented by the subsystem whose work they do: the frame in src/app, the tree
-// in src/app/mainwindow_tree.cpp (the work in TreeController), the store's slots in
-// src/app/mainwindow_store.cpp (the work is StoreController's), events and
-// notifications in src/app/mainwindow_alarms.cpp (the work is AlarmCentre's) and the
-// XEL-08 link's in src/app/mainwindow_xel.cpp (the work is XelLinkController's).
+// The station's main window: the frame (tool bar, tray, settings, the tick) and
+// the owner of the subsystems' controllers, which keep their own state and do
+// their own work. Its slots keep the names the forms and dialogs connect to and
+// hand the work over: the tree's in src/app/mainwindow_tree.cpp (TreeController),
+// the store's in src/app/mainwindow_store.cpp (StoreController), events, alarms and
+// notifications in src/app/mainwindow_alarms.cpp (AlarmCentre) and the XEL-08
+// link's in src/app/mainwindow_xel.cpp (XelLinkController).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -58,13 +59,6 @@ public:
     // Where no keyring keeps the secrets: the note that says they are kept in
     // the settings file, the first time it is asked for; empty otherwise.
     QString takeSecretsNote();
-
-    // Node lookups of the registry.
-    GatewayDesc *findNodeById(int id) const;
-    static GatewayDesc *findNodeInList(const QList<GatewayDesc *> &list, int id);
-    bool isAddressUsed(const GatewayDesc *node) const;
-
-
 
     // Settings (frame): the start-up read and the writes of the quit.
     void loadSettings();
@@ -155,8 +149,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 public:
-    // Members, in the order they are built. Other subsystems read and write them
-    // directly, always on the GUI thread.
+    // The frame's members and the subsystems' controllers, always used on the GUI
+    // thread. They go in the reverse order: the controllers before the store
+    // whose event sink and database they use.
     StationPorts m_ports;
     SettingDialog *settingDialog = nullptr;
     QMap<int, QString> eventText;
@@ -189,10 +184,8 @@ public:
 
     int expandedWidth = 0;
     LanguageChange *languageDialog = nullptr;
-    // Every node and the next id; nodeList and nodeIdCounter name its parts.
+    // Every node and the next id.
     NodeRegistry nodeRegistry;
-    QList<GatewayDesc *> &nodeList = nodeRegistry.nodes;
-    int &nodeIdCounter = nodeRegistry.nextId;
     // The object tree: its rows, marks, dialogs and commands.
     std::unique_ptr<TreeController> treeController;
     // Events, alarms, trap routing, the lost watchdog and the notifications.

@@ -19,7 +19,7 @@ void MainWindow::timerEvent(QTimerEvent *)
 {
     // The tick walks its own copy: a box opened by a service below may let the
     // node list change meanwhile.
-    const QList<GatewayDesc *> nodes = nodeList;
+    const QList<GatewayDesc *> nodes = nodeRegistry.nodes;
 
     QColor phase;
     if (blinkOn) {
@@ -75,7 +75,7 @@ void MainWindow::sltGlbSttChng()
 {
     applyIconSize(settingDialog->treeIconSize);
     applyFontSize(settingDialog->fontSize);
-    for (GatewayDesc *node : std::as_const(nodeList))
+    for (GatewayDesc *node : std::as_const(nodeRegistry.nodes))
         if (node->type != GatewayDesc::Object && node->form)
             node->form->applySettings(settingDialog);
     if (deviceTab) {

@@ -1,24 +1,6 @@
-// MainWindow: the object tree's slots, handed to the tree controller, and the
-// node lookups of the registry.
+// MainWindow: the object tree's slots, handed to the tree controller.
 #include "app/mainwindow.h"
 
-
-// ---- Lookups
-
-GatewayDesc *MainWindow::findNodeById(int id) const
-{
-    return nodeRegistry.findById(id);
-}
-
-GatewayDesc *MainWindow::findNodeInList(const QList<GatewayDesc *> &list, int id)
-{
-    return NodeRegistry::findInList(list, id);
-}
-
-bool MainWindow::isAddressUsed(const GatewayDesc *node) const
-{
-    return nodeRegistry.isAddressUsed(node);
-}
 
 // ---- Slots
 

@@ -667,7 +667,7 @@ void tst_MainWindow::alarmBlinksWindowIcon()
     w.deviceForms->createXelForm(&node);
     QCOMPARE(node.form->tabIndex, -1); // a form in its own window still counts
     node.alarmOn = true;
-    w.nodeList.append(&node);
+    w.nodeRegistry.nodes.append(&node);
     const QImage normal = QIcon(QStringLiteral(":/resource/esd.png")).pixmap(16).toImage();
     const QImage alarm = QIcon(QStringLiteral(":/resource/esd1.png")).pixmap(16).toImage();
     QTimerEvent tick(4242);
@@ -681,7 +681,7 @@ void tst_MainWindow::alarmBlinksWindowIcon()
     QCoreApplication::sendEvent(&w, &tick);
     QCoreApplication::sendEvent(&w, &tick);
     QCOMPARE(picture(w.windowIcon()), normal);
-    w.nodeList.clear();
+    w.nodeRegistry.nodes.clear();
     delete node.form;
 }
 
@@ -724,14 +724,14 @@ void tst_MainWindow::returnKeyTogglesObject()
     GatewayDesc object;
     object.type = GatewayDesc::Object;
     object.treeItem = item;
-    w.nodeList.append(&object);
+    w.nodeRegistry.nodes.append(&object);
     tree->setCurrentItem(item);
     QVERIFY(!item->isExpanded());
     QTest::keyClick(&w, Qt::Key_Return);
     QVERIFY(item->isExpanded());
     QTest::keyClick(&w, Qt::Key_Enter);
     QVERIFY(!item->isExpanded());
-    w.nodeList.clear();
+    w.nodeRegistry.nodes.clear();
 }
 
 void tst_MainWindow::historyActionBringsPagesBack()

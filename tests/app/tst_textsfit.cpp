@@ -417,7 +417,7 @@ private slots:
             gateway.type = GatewayDesc::Gateway;
             gateway.name = QStringLiteral("Gateway_1");
             gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
-            gateway.parent = window.nodeList.first();
+            gateway.parent = window.nodeRegistry.nodes.first();
             GatewayDesc xel = gateway;
             xel.type = GatewayDesc::Xel;
             xel.name = QStringLiteral("XEL_1");
@@ -507,7 +507,7 @@ private slots:
             gateway.type = GatewayDesc::Gateway;
             gateway.name = QStringLiteral("Gateway_1");
             gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
-            gateway.parent = window.nodeList.first();
+            gateway.parent = window.nodeRegistry.nodes.first();
             GatewayDesc sfp = gateway;
             sfp.name = QStringLiteral("SFP_1");
             GatewayDesc xel = gateway;

@@ -94,14 +94,14 @@ void TestGatewayStation::initTestCase()
              qPrintable(m_sim.errorString()));
 
     m_window = new MainWindow(nullptr, m_ports);
-    QVERIFY(!m_window->nodeList.isEmpty());
-    GatewayDesc *root = m_window->nodeList.first();
+    QVERIFY(!m_window->nodeRegistry.nodes.isEmpty());
+    GatewayDesc *root = m_window->nodeRegistry.nodes.first();
     m_node = new GatewayDesc;
     m_node->type = GatewayDesc::Gateway;
     m_node->name = QStringLiteral("east");
     m_node->ipaddr = QHostAddress(kDevice);
     m_node->parent = root;
-    m_node->id = m_window->nodeIdCounter++;
+    m_node->id = m_window->nodeRegistry.takeId();
     m_window->treeController->addDev(m_node);
     QVERIFY(qobject_cast<gatewayForm *>(m_node->form));
     m_node->form->answerTimeoutUnitMs = 200; // time-outs of 0.6 s keep the test short

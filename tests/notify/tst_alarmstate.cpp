@@ -73,8 +73,8 @@ GatewayDesc *TestAlarmState::addGateway(const QString &name)
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Gateway;
     node->name = name;
-    node->parent = m_window->nodeList.first();
-    node->id = m_window->nodeIdCounter++;
+    node->parent = m_window->nodeRegistry.nodes.first();
+    node->id = m_window->nodeRegistry.takeId();
     m_window->treeController->addDev(node); // no address: the form sends nothing
     return node;
 }
@@ -291,8 +291,8 @@ void TestAlarmState::ctsTextDroppedAfterItsAlarm()
     node->type = GatewayDesc::Xel;
     node->name = QStringLiteral("site");
     node->xelDesc = new XelDesc;
-    node->parent = m_window->nodeList.first();
-    node->id = m_window->nodeIdCounter++;
+    node->parent = m_window->nodeRegistry.nodes.first();
+    node->id = m_window->nodeRegistry.takeId();
     m_window->treeController->addXelNode(node);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);

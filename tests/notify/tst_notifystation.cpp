@@ -72,8 +72,8 @@ GatewayDesc *TestNotifyStation::addGateway(const QString &name)
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Gateway;
     node->name = name;
-    node->parent = m_window->nodeList.first();
-    node->id = m_window->nodeIdCounter++;
+    node->parent = m_window->nodeRegistry.nodes.first();
+    node->id = m_window->nodeRegistry.takeId();
     m_window->treeController->addDev(node);
     return node;
 }

@@ -32,8 +32,8 @@ int runChild(int argc, char **argv, const QString &held)
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Gateway;
     node->name = QStringLiteral("silent");
-    node->parent = w.nodeList.first();
-    node->id = w.nodeIdCounter++;
+    node->parent = w.nodeRegistry.nodes.first();
+    node->id = w.nodeRegistry.takeId();
     w.treeController->addDev(node);
     node->form->lost = true;
     node->form->event.time = QDateTime::currentDateTime();

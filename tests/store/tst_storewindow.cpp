@@ -43,7 +43,7 @@ private:
     {
         void operator()(MainWindow *w) const
         {
-            for (GatewayDesc *node : std::as_const(w->nodeList)) {
+            for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes)) {
                 if (node->form) {
                     node->form->cancelRequest();
                     delete node->form;
@@ -105,9 +105,9 @@ void TestStoreWindow::newFileGetsTheRoot()
 {
     {
         auto w = makeWindow();
-        QCOMPARE(w->nodeList.size(), 1);
-        QCOMPARE(w->nodeList.first()->name, QStringLiteral("Objects"));
-        QCOMPARE(w->nodeIdCounter, 1);
+        QCOMPARE(w->nodeRegistry.nodes.size(), 1);
+        QCOMPARE(w->nodeRegistry.nodes.first()->name, QStringLiteral("Objects"));
+        QCOMPARE(w->nodeRegistry.nextId, 1);
         QVERIFY(w->treeController->rootItem);
         QCOMPARE(w->treeController->rootItem->text(0), QStringLiteral("Objects"));
         QVERIFY(w->treeController->rootItem->font(0).bold());
@@ -143,19 +143,19 @@ void TestStoreWindow::loadsTheStoredTree()
     }
     auto w = makeWindow();
     QStringList placed;
-    for (const GatewayDesc *n : w->nodeList)
+    for (const GatewayDesc *n : w->nodeRegistry.nodes)
         placed << QString::number(n->id);
     QCOMPARE(placed, (QStringList{QStringLiteral("0"), QStringLiteral("12"), QStringLiteral("20"), QStringLiteral("9")}));
-    QCOMPARE(w->nodeIdCounter, 58); // above every row read, placed or not
+    QCOMPARE(w->nodeRegistry.nextId, 58); // above every row read, placed or not
     QCOMPARE(w->treeController->rootItem->text(0), QString::fromUtf8("Станція"));
-    GatewayDesc *gate = w->findNodeById(9);
+    GatewayDesc *gate = w->nodeRegistry.findById(9);
     QVERIFY(gate && gate->treeItem);
     QCOMPARE(gate->name, QStringLiteral("Gate %1"));
-    QCOMPARE(gate->parent, w->findNodeById(20));
+    QCOMPARE(gate->parent, w->nodeRegistry.findById(20));
     QCOMPARE(gate->stopComm, false);
     QCOMPARE(gate->ipaddr.toString(), QStringLiteral("10.0.0.9"));
 
-    GatewayDesc *xel = w->findNodeById(12);
+    GatewayDesc *xel = w->nodeRegistry.findById(12);
     QVERIFY(xel && xel->xelDesc);
     QCOMPARE(xel->macID, 0x0a0b0c0d0e0fLL);
     QCOMPARE(xel->xelDesc->stubName1, QString::fromUtf8("Двері 'Б'"));
@@ -212,10 +212,10 @@ void TestStoreWindow::loadKeepsObjectsBeforeDevices()
     const QStringList top = {QStringLiteral("o7"), QStringLiteral("o9"), QStringLiteral("d5"), QStringLiteral("d6"),
                              QStringLiteral("d8")};
     QCOMPARE(itemNames(w->treeController->rootItem), top);
-    QCOMPARE(chainNames(w->findNodeById(0)), top);
+    QCOMPARE(chainNames(w->nodeRegistry.findById(0)), top);
     const QStringList inner = {QStringLiteral("o11"), QStringLiteral("d10"), QStringLiteral("d12")};
-    QCOMPARE(itemNames(w->findNodeById(9)->treeItem), inner);
-    QCOMPARE(chainNames(w->findNodeById(9)), inner);
+    QCOMPARE(itemNames(w->nodeRegistry.findById(9)->treeItem), inner);
+    QCOMPARE(chainNames(w->nodeRegistry.findById(9)), inner);
     w->storeController->stopDatabaseWriter();
 }
 
@@ -225,8 +225,8 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     auto *node = new GatewayDesc;
     node->name = QStringLiteral("New 'X' %2");
     node->type = GatewayDesc::Xel;
-    node->id = w->nodeIdCounter++;
-    node->parent = w->nodeList.first();
+    node->id = w->nodeRegistry.takeId();
+    node->parent = w->nodeRegistry.nodes.first();
     node->xelDesc = new XelDesc;
     node->xelDesc->stubName4 = QStringLiteral("fourth");
     node->xelDesc->smtpPass = QStringLiteral("pa'ss");
@@ -305,7 +305,7 @@ void TestStoreWindow::storedAddressThatCannotBeReadCountsLost()
     }
     auto w = makeWindow();
     for (int id : {5, 6}) {
-        GatewayDesc *node = w->findNodeById(id);
+        GatewayDesc *node = w->nodeRegistry.findById(id);
         QVERIFY(node && node->form);
         QCOMPARE(node->ipaddr.isNull() ? QString() : node->ipaddr.toString(), address);
         QCOMPARE(node->form->isConnectionLost(), address.isEmpty());
@@ -324,14 +324,14 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     node->name = QStringLiteral("Xel");
     node->type = GatewayDesc::Xel;
     node->id = 3;
-    node->parent = w->nodeList.first();
+    node->parent = w->nodeRegistry.nodes.first();
     node->xelDesc = new XelDesc;
     node->xelDesc->stubName2 = QStringLiteral("Back door");
     node->xelDesc->ac220aName = QStringLiteral("Mains A");
     node->xelDesc->ac220bName = QStringLiteral("Mains %1");
     w->deviceForms->createXelForm(node);
     qobject_cast<XelForm *>(node->form)->ctsSensors << new CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false};
-    w->nodeList.append(node);
+    w->nodeRegistry.nodes.append(node);
 
     struct E { int code; int channel; const char *text; int level; };
     const E events[] = {

@@ -74,7 +74,7 @@ TreeWindow::~TreeWindow()
 {
     // The station leaves forms to the end of the process; a test ends them with
     // the window, before the SNMP client they poll through goes.
-    for (GatewayDesc *node : std::as_const(m_window->nodeList)) {
+    for (GatewayDesc *node : std::as_const(m_window->nodeRegistry.nodes)) {
         if (node->form) {
             node->form->cancelRequest();
             delete node->form;
@@ -98,7 +98,7 @@ void TreeWindow::build(const QString &text)
     if (!root)
         qFatal("bad tree text");
     tree()->clear();
-    mw->nodeList.clear();
+    mw->nodeRegistry.nodes.clear();
 
     auto *rootItem = new QTreeWidgetItem(tree());
     QFont bold = rootItem->font(0);
@@ -109,7 +109,7 @@ void TreeWindow::build(const QString &text)
     root->id = 0;
     mw->treeController->rootItem = rootItem;
     mw->treeController->currentItem = rootItem;
-    mw->nodeList.append(root);
+    mw->nodeRegistry.nodes.append(root);
 
     // Place every record below the root in pre-order through the window, after
     // taking it out of the chain the parser built.
@@ -143,15 +143,15 @@ void TreeWindow::build(const QString &text)
             if (mw->deviceTab)
                 mw->deviceTab->addDeviceToCombo(record);
         }
-        mw->nodeList.append(record);
+        mw->nodeRegistry.nodes.append(record);
     }
-    mw->nodeIdCounter = id;
+    mw->nodeRegistry.nextId = id;
     mw->treeController->currentItem = rootItem;
 }
 
 GatewayDesc *TreeWindow::node(const QString &name) const
 {
-    return TreeText::find(m_window->nodeList, name);
+    return TreeText::find(m_window->nodeRegistry.nodes, name);
 }
 
 QTreeWidgetItem *TreeWindow::item(const QString &name) const
@@ -218,7 +218,7 @@ QString TreeWindow::items() const
 
 QString TreeWindow::chain() const
 {
-    const GatewayDesc *root = m_window->findNodeById(0);
+    const GatewayDesc *root = m_window->nodeRegistry.findById(0);
     return TreeText::chain(root);
 }
 
@@ -243,7 +243,7 @@ QString TreeWindow::storedRows() const
 QString TreeWindow::expectedRows() const
 {
     QMap<int, QString> rows;
-    for (const GatewayDesc *node : std::as_const(m_window->nodeList))
+    for (const GatewayDesc *node : std::as_const(m_window->nodeRegistry.nodes))
         if (node->parent)
             rows.insert(node->id, QStringLiteral("%1:%2@%3").arg(node->id).arg(node->name).arg(node->parent->id));
     return QStringList(rows.values()).join(QLatin1Char(' '));

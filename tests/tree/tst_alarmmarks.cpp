@@ -68,7 +68,7 @@ void TestAlarmMarks::checkInvariant(const TreeWindow &t, const QHash<GatewayDesc
 {
     MainWindow *w = t.w();
     QHash<const GatewayDesc *, int> sums;
-    for (const GatewayDesc *node : std::as_const(w->nodeList)) {
+    for (const GatewayDesc *node : std::as_const(w->nodeRegistry.nodes)) {
         if (node->type == GatewayDesc::Object)
             continue;
         const int conditions = int(raised.value(const_cast<GatewayDesc *>(node)).size());
@@ -78,7 +78,7 @@ void TestAlarmMarks::checkInvariant(const TreeWindow &t, const QHash<GatewayDesc
         for (const GatewayDesc *up = node->parent; up && up->parent; up = up->parent)
             sums[up] += node->alarmCount;
     }
-    for (const GatewayDesc *node : std::as_const(w->nodeList)) {
+    for (const GatewayDesc *node : std::as_const(w->nodeRegistry.nodes)) {
         if (node->type != GatewayDesc::Object || !node->parent)
             continue;
         const int expected = sums.value(node);
@@ -110,14 +110,14 @@ void TestAlarmMarks::randomSequencesHoldTheInvariant()
 
     auto devices = [w] {
         QList<GatewayDesc *> list;
-        for (GatewayDesc *node : std::as_const(w->nodeList))
+        for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes))
             if (node->type != GatewayDesc::Object)
                 list << node;
         return list;
     };
     auto objects = [w] {
         QList<GatewayDesc *> list;
-        for (GatewayDesc *node : std::as_const(w->nodeList))
+        for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes))
             if (node->type == GatewayDesc::Object)
                 list << node;
         return list;
@@ -208,7 +208,7 @@ void TestAlarmMarks::randomSequencesHoldTheInvariant()
             step = QStringLiteral("remove %1").arg(node->name);
             w->treeController->currentItem = node->treeItem;
             w->removeDevice();
-            QVERIFY2(!w->nodeList.contains(node), qPrintable(step));
+            QVERIFY2(!w->nodeRegistry.nodes.contains(node), qPrintable(step));
             for (GatewayDesc *d : going)
                 raised.remove(d);
             break;

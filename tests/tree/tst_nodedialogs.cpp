@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(returned.count(), 0);
         QCOMPARE(wizard.currentId(), 2);
         QVERIFY(wizard.isVisible());
-        QCOMPARE(t.w()->nodeList.size(), 2);
+        QCOMPARE(t.w()->nodeRegistry.nodes.size(), 2);
     }
 
     // The operator reaches the connect page and types the address at once: the

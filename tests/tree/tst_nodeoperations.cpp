@@ -58,10 +58,10 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[Point_1 D:gw] Point_2]]"));
         MainWindow *w = t.w();
-        for (GatewayDesc *node : std::as_const(w->nodeList))
+        for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes))
             if (node->parent)
                 w->storeController->insertGatewayInDatabase(node);
-        const int counter = w->nodeIdCounter;
+        const int counter = w->nodeRegistry.nextId;
 
         // Cancel: nothing placed, no id used.
         t.select(QStringLiteral("D"));
@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(w->treeController->nodeDialog->windowTitle(), QStringLiteral("Add objects"));
         QCOMPARE(w->treeController->nodeDialog->lineEdit->text(), QStringLiteral("Point_3"));
         w->treeController->nodeDialog->doCancel();
-        QCOMPARE(w->nodeIdCounter, counter);
+        QCOMPARE(w->nodeRegistry.nextId, counter);
         QCOMPARE(t.items(), QStringLiteral("[R[A[Point_1 D:gw] Point_2]]"));
 
         // OK with a device selected: under its parent, after the objects.
@@ -80,7 +80,7 @@ private slots:
         w->treeController->nodeDialog->doOk();
         QCOMPARE(t.items(), QStringLiteral("[R[A[Point_1 It's new D:gw] Point_2]]"));
         QCOMPARE(t.node(QStringLiteral("It's new"))->id, counter);
-        QCOMPARE(w->nodeIdCounter, counter + 1);
+        QCOMPARE(w->nodeRegistry.nextId, counter + 1);
         QCOMPARE(t.storedRows(), t.expectedRows());
     }
 
@@ -89,7 +89,7 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[D1:gw D2:gw]]]"));
         MainWindow *w = t.w();
-        const int counter = w->nodeIdCounter;
+        const int counter = w->nodeRegistry.nextId;
         t.select(QStringLiteral("D1"));
         pageWizard1 *page = openWizard(w, "radioButton");
         QCOMPARE(page->widget->lineEditName->text(), QStringLiteral("Device_1"));
@@ -99,9 +99,9 @@ private slots:
         QCOMPARE(t.items(), QStringLiteral("[R[A[D1:gw Device_1:gw D2:gw]]]"));
         GatewayDesc *added = t.node(QStringLiteral("Device_1"));
         QCOMPARE(added->id, counter);
-        QCOMPARE(w->nodeIdCounter, counter + 1);
+        QCOMPARE(w->nodeRegistry.nextId, counter + 1);
         QCOMPARE(added->treeItem->toolTip(0), QStringLiteral("rack 2"));
-        QCOMPARE(w->nodeList.last(), added);
+        QCOMPARE(w->nodeRegistry.nodes.last(), added);
         QVERIFY(added->form);
         QCOMPARE(added->form->desc, added);
         QCOMPARE(w->treeController->currentItem, added->treeItem);
@@ -117,8 +117,8 @@ private slots:
         pageWizard1 *page = openWizard(w, "radioButton_2", "radioButton_5");
         page->lineEdit->setText(QStringLiteral("127.0.0.40"));
         w->treeController->addWizard->accept();
-        QCOMPARE(w->nodeList.size(), 3);
-        GatewayDesc *added = w->nodeList.last();
+        QCOMPARE(w->nodeRegistry.nodes.size(), 3);
+        GatewayDesc *added = w->nodeRegistry.nodes.last();
         QCOMPARE(added->type, quint8(GatewayDesc::Xel));
         QCOMPARE(added->parent, t.node(QStringLiteral("A")));
         QCOMPARE(added->ipaddr, QHostAddress(QStringLiteral("127.0.0.40")));
@@ -136,13 +136,13 @@ private slots:
         MainWindow *w = t.w();
         t.select(QStringLiteral("A"));
         openWizard(w, "radioButton_2", "radioButton_3");
-        const int listed = w->nodeList.size();
+        const int listed = w->nodeRegistry.nodes.size();
         QSignalSpy wizardSpy(w->treeController->addWizard->finalPage(), &pageWizard1::returnDev);
         w->treeController->addWizard->accept();
         QCOMPARE(wizardSpy.count(), 1);
         auto *record = wizardSpy.at(0).at(0).value<GatewayDesc *>();
         // Not in the tree until its form is saved.
-        QCOMPARE(w->nodeList.size(), listed);
+        QCOMPARE(w->nodeRegistry.nodes.size(), listed);
         QVERIFY(!record->treeItem);
         QVERIFY(record->form);
         auto *form = qobject_cast<XelForm *>(record->form);
@@ -151,8 +151,8 @@ private slots:
         t.select(QStringLiteral("B"));
         w->slotSaveXEL(record);
         QCOMPARE(t.items(), QStringLiteral("[R[A B[Xnew:xel]]]"));
-        QCOMPARE(w->nodeList.size(), listed + 1);
-        QCOMPARE(w->nodeList.last(), record);
+        QCOMPARE(w->nodeRegistry.nodes.size(), listed + 1);
+        QCOMPARE(w->nodeRegistry.nodes.last(), record);
     }
 
     void copyWithoutPickAddsNothing()
@@ -160,10 +160,10 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[X:xel]]]"));
         MainWindow *w = t.w();
-        const int counter = w->nodeIdCounter;
+        const int counter = w->nodeRegistry.nextId;
         openWizard(w, "radioButton_2", "radioButton_4");
         w->treeController->addWizard->accept();
-        QCOMPARE(w->nodeIdCounter, counter);
+        QCOMPARE(w->nodeRegistry.nextId, counter);
         QCOMPARE(t.items(), QStringLiteral("[R[A[X:xel]]]"));
     }
 
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(text, QStringLiteral("A device with such an IP address already exists, continue?"));
         QCOMPARE(x->ipaddr, ok ? taken : QHostAddress());
         QCOMPARE(form->lineValue(QStringLiteral("lineEditSettingsNetIP")), ok ? taken.toString() : QString());
-        QCOMPARE(w->nodeList.count(x), 1);
+        QCOMPARE(w->nodeRegistry.nodes.count(x), 1);
     }
 
     void editing()
@@ -205,7 +205,7 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[G:gw]]]"));
         MainWindow *w = t.w();
-        for (GatewayDesc *node : std::as_const(w->nodeList))
+        for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes))
             if (node->parent)
                 w->storeController->insertGatewayInDatabase(node);
 

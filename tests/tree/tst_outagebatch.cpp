@@ -102,7 +102,7 @@ void TestOutageBatch::init()
     MainWindow *w = m_t->w();
     m_devices.clear();
     m_objects.clear();
-    for (GatewayDesc *node : std::as_const(w->nodeList)) {
+    for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes)) {
         if (node->type != GatewayDesc::Object) {
             m_devices << node;
             // As the station wires every form.

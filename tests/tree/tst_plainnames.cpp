@@ -108,7 +108,7 @@ private slots:
             w->treeController->currentItem = g->treeItem;
             w->removeDevice();
             QVERIFY2(reader.shown.contains(kName), qPrintable(reader.shown));
-            QVERIFY(w->nodeList.contains(g));
+            QVERIFY(w->nodeRegistry.nodes.contains(g));
         }
     }
 

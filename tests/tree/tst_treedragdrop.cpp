@@ -128,7 +128,7 @@ private slots:
         t.tree()->setAnimated(false);
         t.build(tree);
         MainWindow *w = t.w();
-        for (GatewayDesc *node : std::as_const(w->nodeList))
+        for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes))
             if (node->parent)
                 w->storeController->insertGatewayInDatabase(node);
         w->resize(900, 700);

@@ -103,7 +103,7 @@ private slots:
             t.w()->treeController->insertNodeItem(added);
             QCOMPARE(added->treeItem->toolTip(0), QStringLiteral("new one"));
         }
-        t.w()->nodeList.append(added);
+        t.w()->nodeRegistry.nodes.append(added);
         QCOMPARE(t.w()->treeController->currentItem, added->treeItem);
         QCOMPARE(added->treeItem->flags(), Qt::ItemFlags(0x2d));
         QCOMPARE(t.items(), expected);
@@ -168,7 +168,7 @@ private slots:
         added->form = new TestDevice(added);
         added->form->alarmBits = word;
         t.w()->treeController->insertNodeItem(added);
-        t.w()->nodeList.append(added);
+        t.w()->nodeRegistry.nodes.append(added);
         QCOMPARE(t.items(), expected);
         // The end of that alarm takes exactly what the arrival brought.
         if (word) {
@@ -258,16 +258,16 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[X:xel G:gw] B[Y:xel] S:sfp]]"));
         MainWindow *w = t.w();
-        QCOMPARE(w->findNodeById(0)->name, QStringLiteral("R"));
-        QVERIFY(!w->findNodeById(999));
+        QCOMPARE(w->nodeRegistry.findById(0)->name, QStringLiteral("R"));
+        QVERIFY(!w->nodeRegistry.findById(999));
         QCOMPARE(w->treeController->findNodeByItem(t.item(QStringLiteral("G"))), t.node(QStringLiteral("G")));
         QVERIFY(!w->treeController->findNodeByItem(nullptr));
         t.node(QStringLiteral("G"))->ipaddr = QHostAddress(QStringLiteral("127.0.0.5"));
         GatewayDesc probe;
         probe.ipaddr = QHostAddress(QStringLiteral("127.0.0.5"));
-        QVERIFY(w->isAddressUsed(&probe));
+        QVERIFY(w->nodeRegistry.isAddressUsed(&probe));
         probe.ipaddr = QHostAddress(QStringLiteral("127.0.0.6"));
-        QVERIFY(!w->isAddressUsed(&probe));
+        QVERIFY(!w->nodeRegistry.isAddressUsed(&probe));
         QList<CandidateItem *> candidates;
         w->treeController->listWizardCandidates(candidates);
         QStringList listed;
@@ -329,11 +329,11 @@ private slots:
         TreeWindow t;
         t.build(tree);
         QList<QPointer<BaseDevice>> forms;
-        for (GatewayDesc *node : std::as_const(t.w()->nodeList))
+        for (GatewayDesc *node : std::as_const(t.w()->nodeRegistry.nodes))
             if (node->form)
                 forms << QPointer<BaseDevice>(node->form);
         QSignalSpy removing(t.w(), &MainWindow::nodeRemoving);
-        const int nodesBefore = t.w()->nodeList.size();
+        const int nodesBefore = t.w()->nodeRegistry.nodes.size();
         auto *deviceList = t.w()->deviceTab ? t.w()->deviceTab->findChild<QComboBox *>(QStringLiteral("comboBox_dev")) : nullptr;
         const int listedBefore = deviceList ? deviceList->count() : 0;
         t.select(selected);
@@ -346,17 +346,17 @@ private slots:
         QCOMPARE(text, question);
         QCOMPARE(t.items(), expected);
         QCOMPARE(t.chain(), withoutIcons(expected));
-        QCOMPARE(names(t.w()->nodeList), left);
+        QCOMPARE(names(t.w()->nodeRegistry.nodes), left);
         int alive = 0;
         for (const auto &form : std::as_const(forms))
             alive += form ? 1 : 0;
         int devicesLeft = 0;
-        for (const GatewayDesc *node : std::as_const(t.w()->nodeList))
+        for (const GatewayDesc *node : std::as_const(t.w()->nodeRegistry.nodes))
             devicesLeft += node->type != GatewayDesc::Object ? 1 : 0;
         QCOMPARE(alive, devicesLeft);
         if (deviceList) // the tab area's device list loses every removed device
             QCOMPARE(listedBefore - deviceList->count(), forms.size() - devicesLeft);
-        QCOMPARE(removing.count(), nodesBefore - t.w()->nodeList.size());
+        QCOMPARE(removing.count(), nodesBefore - t.w()->nodeRegistry.nodes.size());
         if (ok)
             QCOMPARE(t.w()->treeController->currentItem, t.tree()->currentItem());
     }

@@ -192,7 +192,7 @@ QVariantMap TestXelLinkStation::settingsRow(int nodeId) const
 
 GatewayDesc *TestXelLinkStation::nodeOf(quint64 identity) const
 {
-    for (GatewayDesc *d : m_window->nodeList)
+    for (GatewayDesc *d : m_window->nodeRegistry.nodes)
         if (d->type == GatewayDesc::Xel && quint64(d->macID) == identity)
             return d;
     return nullptr;
@@ -211,8 +211,8 @@ void TestXelLinkStation::initTestCase()
     m_stored->type = GatewayDesc::Xel;
     m_stored->name = QStringLiteral("Depot");
     m_stored->macID = qint64(kStoredId);
-    m_stored->parent = m_window->nodeList.first();
-    m_stored->id = m_window->nodeIdCounter++;
+    m_stored->parent = m_window->nodeRegistry.nodes.first();
+    m_stored->id = m_window->nodeRegistry.takeId();
     m_stored->xelDesc = new XelDesc;
     m_window->deviceForms->createXelForm(m_stored);
     m_window->treeController->addXelNode(m_stored);
@@ -233,14 +233,14 @@ void TestXelLinkStation::cleanupTestCase()
 
 void TestXelLinkStation::newIdentityBecomesStoredNode()
 {
-    const int nodesBefore = int(m_window->nodeList.size());
-    const int nextId = m_window->nodeIdCounter;
+    const int nodesBefore = int(m_window->nodeRegistry.nodes.size());
+    const int nextId = m_window->nodeRegistry.nextId;
     // A Cyrillic name, as the device keeps it: Windows-1251 bytes.
     const QString name = QStringLiteral("Склад №2");
     m_peer = connectPeer(kNewId, DeviceText::toDevice(name));
     QTRY_VERIFY_WITH_TIMEOUT(nodeOf(kNewId), 10000);
     m_node = nodeOf(kNewId);
-    QCOMPARE(m_window->nodeList.size(), nodesBefore + 1);
+    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodesBefore + 1);
     QCOMPARE(m_node->name, name);
     QCOMPARE(m_node->id, nextId);
     QVERIFY(m_node->ipaddr.isNull());
@@ -528,11 +528,11 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
     QVERIFY(form->pages().contains(XelForm::LostPage));
 
     // The controller calls in again: its node, not a new one, takes the link.
-    const int nodes = int(m_window->nodeList.size());
+    const int nodes = int(m_window->nodeRegistry.nodes.size());
     m_peer = connectPeer(kNewId, DeviceText::toDevice(m_node->name));
     QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
     QVERIFY(form->tcpLink());
-    QCOMPARE(m_window->nodeList.size(), nodes);
+    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes);
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, 7, 0xffff), 10000);
     QVERIFY(!form->pages().contains(XelForm::LostPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
@@ -563,18 +563,18 @@ void TestXelLinkStation::knownIdentityTakesStoredNode()
 {
     auto *form = qobject_cast<XelForm *>(m_stored->form);
     QVERIFY(form->isConnectionLost());
-    const int nodes = int(m_window->nodeList.size());
+    const int nodes = int(m_window->nodeRegistry.nodes.size());
     const QMap<int, QString> rows = nodeRows();
-    const int nextId = m_window->nodeIdCounter;
+    const int nextId = m_window->nodeRegistry.nextId;
 
     XelLinkPeer *p = connectPeer(kStoredId, QByteArray("Depot"));
     QTRY_VERIFY_WITH_TIMEOUT(form->tcpLink(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_stored->id, 7, 0xffff), 10000);
-    QCOMPARE(m_window->nodeList.size(), nodes);
+    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes);
     QCOMPARE(nodeRows(), rows);
     // The stand-in of the connection used one id; later nodes skip it.
-    QCOMPARE(m_window->nodeIdCounter, nextId + 1);
+    QCOMPARE(m_window->nodeRegistry.nextId, nextId + 1);
     QVERIFY(!form->pages().contains(XelForm::StatisticsPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
     QTRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 2, 5000);
@@ -626,15 +626,15 @@ void TestXelLinkStation::claimDoesNotRenameTheNode()
 
 void TestXelLinkStation::identityZeroIsNeverPlaced()
 {
-    const int nodes = int(m_window->nodeList.size());
+    const int nodes = int(m_window->nodeRegistry.nodes.size());
     const QMap<int, QString> rows = nodeRows();
-    GatewayDesc *root = m_window->nodeList.first();
+    GatewayDesc *root = m_window->nodeRegistry.nodes.first();
     QVERIFY(!root->form);
     XelLinkPeer *p = connectPeer(0, QByteArray("nobody"));
     QVERIFY(p->waitConnected());
     QTRY_VERIFY_WITH_TIMEOUT(p->count("fe10") == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
-    QCOMPARE(m_window->nodeList.size(), nodes);
+    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes);
     QVERIFY(!root->form);
     QCOMPARE(nodeRows(), rows);
     QVERIFY(!nodeOf(0));
@@ -649,7 +649,7 @@ void TestXelLinkStation::removedNodeClosesItsLink()
     m_window->treeController->currentItem = m_stored->treeItem;
     clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->removeDevice();
-    QVERIFY(!m_window->nodeList.contains(m_stored));
+    QVERIFY(!m_window->nodeRegistry.nodes.contains(m_stored));
     m_stored = nullptr;
     // The device sees its connection end instead of a link nobody reads.
     QTRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
@@ -701,7 +701,7 @@ void TestXelLinkStation::linkMadeNodesAreBounded()
 {
     const int limit = m_window->xelLinkController->nodeLimit();
     m_window->xelLinkController->setNodeLimit(m_window->xelLinkController->nodesMade() + 1);
-    const int nodes = int(m_window->nodeList.size());
+    const int nodes = int(m_window->nodeRegistry.nodes.size());
     const QMap<int, QString> rows = nodeRows();
     s_messages.clear();
     s_previous = qInstallMessageHandler(collect);
@@ -718,7 +718,7 @@ void TestXelLinkStation::linkMadeNodesAreBounded()
 
     QVERIFY(first->isConnected());
     QVERIFY(!nodeOf(0x72) && !nodeOf(0x73));
-    QCOMPARE(m_window->nodeList.size(), nodes + 1);
+    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes + 1);
     QCOMPARE(nodeRows().size(), rows.size() + 1);
     QCOMPARE(s_messages.filter(QLatin1String("new XEL-08 node")).filter(QLatin1String("127.0.0.4")).size(), 1);
     const QStringList refused = s_messages.filter(QLatin1String("refused"));
@@ -736,7 +736,7 @@ void TestXelLinkStation::manyControllersCallInTogether()
         QSKIP("xellinkload is not built");
     constexpr int kCount = 40;
     constexpr quint64 kFirst = 5000000;
-    const int nodes = int(m_window->nodeList.size());
+    const int nodes = int(m_window->nodeRegistry.nodes.size());
     QProcess load;
     load.start(tool, {QStringLiteral("--port"), QString::number(m_ports.xelLink), QStringLiteral("--count"),
                       QString::number(kCount), QStringLiteral("--seconds"), QStringLiteral("4"),
@@ -749,7 +749,7 @@ void TestXelLinkStation::manyControllersCallInTogether()
     QCOMPARE(out.value(QStringLiteral("connected")).toInt(), kCount);
     QCOMPARE(out.value(QStringLiteral("polled")).toInt(), kCount);
     QCOMPARE(out.value(QStringLiteral("closedByStation")).toInt(), 0);
-    QCOMPARE(m_window->nodeList.size(), nodes + kCount);
+    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes + kCount);
     for (quint64 i = 0; i < kCount; ++i) {
         GatewayDesc *node = nodeOf(kFirst + i);
         QVERIFY(node);

@@ -88,8 +88,8 @@ void TestXelStation::initTestCase()
     m_node->type = GatewayDesc::Xel;
     m_node->name = QStringLiteral("store");
     m_node->ipaddr = QHostAddress(kDevice);
-    m_node->parent = m_window->nodeList.first();
-    m_node->id = m_window->nodeIdCounter++;
+    m_node->parent = m_window->nodeRegistry.nodes.first();
+    m_node->id = m_window->nodeRegistry.takeId();
     m_node->xelDesc = new XelDesc;
     m_node->xelDesc->stubName2 = QStringLiteral("Hall");
     m_window->deviceForms->createXelForm(m_node);

@@ -159,7 +159,7 @@ void TestXelSync::init()
 void TestXelSync::cleanup()
 {
     // The device windows have no parent: they go first, as a removed node's do.
-    for (GatewayDesc *node : std::as_const(m_window->nodeList)) {
+    for (GatewayDesc *node : std::as_const(m_window->nodeRegistry.nodes)) {
         if (node->form) {
             node->form->cancelRequest();
             delete node->form;
@@ -189,8 +189,8 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, i
     node->stopComm = false;
     node->name = name;
     node->ipaddr = QHostAddress(address);
-    node->parent = m_window->nodeList.first();
-    node->id = m_window->nodeIdCounter++;
+    node->parent = m_window->nodeRegistry.nodes.first();
+    node->id = m_window->nodeRegistry.takeId();
     node->xelDesc = new XelDesc;
     node->xelDesc->stubName1 = QStringLiteral("Entry");
     m_window->deviceForms->createXelForm(node);
@@ -210,7 +210,7 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, i
     // the checksum the station stores.
     connect(form, &XelForm::signSaveXEL, this, [this, node](GatewayDesc *) {
         QTimer::singleShot(0, this, [this, node] {
-            if (m_window && m_window->nodeList.contains(node))
+            if (m_window && m_window->nodeRegistry.nodes.contains(node))
                 deviceHash(node);
         });
     });
@@ -235,7 +235,7 @@ bool TestXelSync::removeNode(GatewayDesc *node)
     m_window->treeController->currentItem = node->treeItem;
     clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->removeDevice();
-    return !m_window->nodeList.contains(node);
+    return !m_window->nodeRegistry.nodes.contains(node);
 }
 
 // A node whose checksum differs gets the dialog, a child of the main window,

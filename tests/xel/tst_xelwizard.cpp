@@ -53,7 +53,7 @@ public:
     {
         // Forms go before the SNMP client they poll through; a form of a node the
         // operator never saved is not in the list.
-        QList<GatewayDesc *> nodes = window->nodeList;
+        QList<GatewayDesc *> nodes = window->nodeRegistry.nodes;
         for (GatewayDesc *extra : std::as_const(unsaved))
             if (!nodes.contains(extra))
                 nodes << extra;
@@ -78,7 +78,7 @@ public:
         w()->addNode_menu();
         w()->treeController->nodeDialog->lineEdit->setText(name);
         w()->treeController->nodeDialog->doOk();
-        return w()->nodeList.last();
+        return w()->nodeRegistry.nodes.last();
     }
     void select(GatewayDesc *node) { w()->treeController->currentItem = node->treeItem; }
 
@@ -188,7 +188,7 @@ void TestXelWizard::connectToConfiguredDevice()
     GatewayDesc *site = s.addObject(QStringLiteral("Site"));
     s.addObject(QStringLiteral("Other"));
     s.select(site);
-    const int id = s.w()->nodeIdCounter;
+    const int id = s.w()->nodeRegistry.nextId;
     pageWizard1 *page = s.openWizard("radioButton_5");
     page->lineEdit->setText(kConnected);
     GatewayDesc *node = s.finish();
@@ -199,7 +199,7 @@ void TestXelWizard::connectToConfiguredDevice()
     QCOMPARE(node->parent, site);
     QVERIFY(node->treeItem);
     QCOMPARE(node->treeItem->parent(), site->treeItem);
-    QVERIFY(s.w()->nodeList.contains(node));
+    QVERIFY(s.w()->nodeRegistry.nodes.contains(node));
     QCOMPARE(node->ipaddr, QHostAddress(kConnected));
     QCOMPARE(s.nodeRow(id), QStringLiteral("|2|%1|%2").arg(kConnected).arg(site->id));
     QCOMPARE(s.xelRows(id), 1);
@@ -225,7 +225,7 @@ void TestXelWizard::setParametersManually()
     GatewayDesc *first = s.addObject(QStringLiteral("First"));
     GatewayDesc *second = s.addObject(QStringLiteral("Second"));
     s.select(first);
-    const int listed = s.w()->nodeList.size();
+    const int listed = s.w()->nodeRegistry.nodes.size();
     s.openWizard("radioButton_3");
     GatewayDesc *node = s.finish();
     QVERIFY(node);
@@ -236,7 +236,7 @@ void TestXelWizard::setParametersManually()
     QVERIFY(form->ownWindow);
     QVERIFY(form->isVisible());
     QCOMPARE(form->deviceNameText(), QStringLiteral("Device_1"));
-    QCOMPARE(s.w()->nodeList.size(), listed);
+    QCOMPARE(s.w()->nodeRegistry.nodes.size(), listed);
     QVERIFY(!node->treeItem);
     QCOMPARE(s.nodeRow(node->id), QString());
 
@@ -250,7 +250,7 @@ void TestXelWizard::setParametersManually()
     QCOMPARE(node->parent, second);
     QVERIFY(node->treeItem);
     QCOMPARE(node->treeItem->text(0), QStringLiteral("Device_1"));
-    QCOMPARE(s.w()->nodeList.size(), listed + 1);
+    QCOMPARE(s.w()->nodeRegistry.nodes.size(), listed + 1);
     QCOMPARE(node->ipaddr, QHostAddress(kManual));
     QCOMPARE(s.nodeRow(node->id), QStringLiteral("Device_1|2|%1|%2").arg(kManual).arg(second->id));
     QCOMPARE(s.xelColumn(node->id, "stubName1"), QStringLiteral("Gate"));
@@ -293,14 +293,14 @@ void TestXelWizard::copyFromStoredDevice()
         item = i;
     QVERIFY(item);
     page->clickTree(item);
-    const int listed = s.w()->nodeList.size();
+    const int listed = s.w()->nodeRegistry.nodes.size();
     GatewayDesc *node = s.finish();
     QVERIFY(node);
     QVERIFY(node != source);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
     QVERIFY(form->isVisible());
-    QCOMPARE(s.w()->nodeList.size(), listed);
+    QCOMPARE(s.w()->nodeRegistry.nodes.size(), listed);
     QCOMPARE(form->deviceNameText(), QStringLiteral("Device_1"));
     QCOMPARE(form->lineValue(QStringLiteral("lineEditNm2")), QStringLiteral("Door"));
     QCOMPARE(form->spinValue(QStringLiteral("spinBoxHumUpr")), 77);
@@ -315,7 +315,7 @@ void TestXelWizard::copyFromStoredDevice()
     form->setLine(QStringLiteral("lineEditSettingsNetIP"), kCopy);
     form->ui->pushButton_5->click();
     QCOMPARE(node->parent, target);
-    QCOMPARE(s.w()->nodeList.size(), listed + 1);
+    QCOMPARE(s.w()->nodeRegistry.nodes.size(), listed + 1);
     QCOMPARE(s.nodeRow(node->id), QStringLiteral("Device_1|2|%1|%2").arg(kCopy).arg(target->id));
     QCOMPARE(s.xelColumn(node->id, "stubName2"), QStringLiteral("Door"));
     QCOMPARE(s.xelColumn(node->id, "humidHighVal"), QStringLiteral("77"));
