@@ -5,7 +5,8 @@
 #                  traps only);
 #   window thread: from the event loop to the first function that hands an event
 #                  row to the store (EventBatch::add, StatementQueue::put/putAll)
-#                  with MainWindow::trap on the stack.
+#                  with a trap slot (the alarm centre's, or the main window's of
+#                  older builds) on the stack.
 # Hops: the own frames of both, in order; folder changes: consecutive own frames
 # whose src/ folders differ (the reader's last frame to the window's first too).
 import os
@@ -16,7 +17,7 @@ import gdb
 SRC = os.path.realpath(os.environ["DOZ_HOPS_SRC"]) + "/"
 READER = ["SnmpReader::decode"]
 STORE = ["EventBatch::add", "StatementQueue::put", "StatementQueue::putAll"]
-TRAP_SLOT = "MainWindow::trap"
+TRAP_SLOTS = ("AlarmCentre::trap", "MainWindow::trap")
 found = {}
 
 
@@ -67,7 +68,7 @@ class Probe(gdb.Breakpoint):
             stack = frames()
         else:
             stack = frames()
-            if not any(TRAP_SLOT in name for name, _, _ in stack):
+            if not any(slot in name for name, _, _ in stack for slot in TRAP_SLOTS):
                 return False
         found[self.kind] = own(stack)
         return False
