@@ -51,8 +51,8 @@ def own(stack):
 
 
 class Probe(gdb.Breakpoint):
-    def __init__(self, spec, kind):
-        super().__init__(spec)
+    def __init__(self, location, kind):
+        super().__init__(location)
         self.kind = kind
         self.silent = True
 
@@ -90,9 +90,9 @@ def report(event):
     print("(reader thread %d frames, window thread %d frames; * marks a folder change)" % (len(reader), len(window)))
 
 
-for spec in READER:
-    Probe(spec, "reader")
-for spec in STORE:
-    Probe(spec, "window")
+for location in READER:
+    Probe(location, "reader")
+for location in STORE:
+    Probe(location, "window")
 gdb.events.exited.connect(report)
 gdb.execute("run")
