@@ -28,11 +28,6 @@
 #include "xel/xelform.h"
 #include "xel/xellinkcontroller.h"
 
-#if __has_include("gateway/gatewayform.h")
-#include "gateway/gatewayform.h"
-#define DOZ_HAVE_GATEWAY_FORM 1
-#endif
-
 namespace {
 
 const char kWindowIcon[] = ":/resource/esd.png";
@@ -98,15 +93,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     AlarmCentre::Hooks alarmHooks;
     alarmHooks.setDeviceAlarmCount = [this](GatewayDesc *desc, int count) { treeController->setDeviceAlarmCount(desc, count); };
     alarmHooks.iconToTree = [this](GatewayDesc *desc) { treeController->iconToTree(desc); };
-    alarmHooks.objectTree = [this]() -> QTreeWidget * { return treeController->objectTree(); };
-    alarmHooks.holdTreeUpdates = [this] {
-        if (MTreeWidget *tree = treeController->objectTree())
-            tree->holdUpdates();
-    };
-    alarmHooks.releaseTreeUpdates = [this] {
-        if (MTreeWidget *tree = treeController->objectTree())
-            tree->releaseUpdates();
-    };
+    alarmHooks.objectTree = [this] { return treeController->objectTree(); };
     alarmHooks.devicePath = [this](GatewayDesc *desc) { return treeController->devicePath(desc); };
     alarmHooks.deviceIcon = [this](AlarmCentre::DeviceIcon icon) {
         switch (icon) {
@@ -179,21 +166,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     {
         XelLinkController::Hooks hooks;
         hooks.connectForm = [this](XelForm *form) { deviceForms->connectDeviceForm(form); };
-        // A device that calls in is shown under the root object, its branch opened.
-        hooks.placeNode = [this](GatewayDesc *node) {
-            treeController->currentItem = treeController->rootItem;
-            treeController->insertNodeItem(node);
-            if (MTreeWidget *tree = treeController->objectTree()) {
-                tree->setCurrentItem(treeController->currentItem);
-                tree->scrollToItem(treeController->currentItem);
-                if (tree->header()->sectionResizeMode(0) != QHeaderView::ResizeToContents)
-                    tree->resizeColumnToContents(0);
-            }
-            if (editAction)
-                editAction->setEnabled(true);
-            if (deleteAction)
-                deleteAction->setEnabled(true);
-        };
+        hooks.placeNode = [this](GatewayDesc *node) { treeController->placeUnderRoot(node); };
         hooks.storeNode = [this](GatewayDesc *node) { storeController->insertGatewayInDatabase(node); };
         hooks.generalMessage = [this](const QString &text) { storeController->addGeneralMessage(text); };
         hooks.devicePath = [this](GatewayDesc *node) { return treeController->devicePath(node); };
@@ -315,7 +288,6 @@ void MainWindow::buildTreeController()
     hooks.readXELDatabase = [this](GatewayDesc *desc, uint id) { storeController->readXELDatabase(desc, id); };
     hooks.createGatewayForm = [this](GatewayDesc *desc) { deviceForms->createGatewayForm(desc); };
     hooks.createXelForm = [this](GatewayDesc *desc) { deviceForms->createXelForm(desc); };
-    hooks.connectXelForm = [this](XelForm *form) { deviceForms->connectDeviceForm(form); };
     hooks.connectDeviceForm = [this](BaseDevice *form) { deviceForms->connectDeviceForm(form); };
     hooks.deviceTab = [this] { return deviceTab; };
     hooks.toggleDevicePane = [this] { SlotMINMAX(); };

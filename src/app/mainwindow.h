@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QModelIndex>
 #include <QPoint>
-#include <QSqlDatabase>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
@@ -28,7 +26,6 @@ class About;
 class DeviceTab;
 struct GatewayDesc;
 class LanguageChange;
-class MTreeWidget;
 class QAction;
 class QMenu;
 class QTreeWidgetItem;

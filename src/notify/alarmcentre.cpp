@@ -17,6 +17,7 @@
 #include "store/eventbatch.h"
 #include "store/loglistmodel.h"
 #include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
 #include "tree/noderegistry.h"
 
 namespace {
@@ -95,7 +96,8 @@ void AlarmCentre::openEventPass()
         return;
     m_passOpen = true;
     m_eventBatch.begin();
-    m_hooks.holdTreeUpdates();
+    if (MTreeWidget *tree = m_hooks.objectTree())
+        tree->holdUpdates();
     // Queued: runs once the event loop has handed out everything that was due
     // in this turn (all the answer time-outs of one poll round fall together).
     QMetaObject::invokeMethod(this, &AlarmCentre::closeEventPass, Qt::QueuedConnection);
@@ -108,8 +110,9 @@ void AlarmCentre::closeEventPass()
     m_passOpen = false;
     GatewayDesc *current = m_passCurrent;
     m_passCurrent = nullptr;
-    QTreeWidget *tree = m_hooks.objectTree();
-    m_hooks.releaseTreeUpdates();
+    MTreeWidget *tree = m_hooks.objectTree();
+    if (tree)
+        tree->releaseUpdates();
     // The row of the batch's last alarm becomes current, as each alarm makes its
     // own row current in turn.
     if (current && current->treeItem && current->treeItem->treeWidget() == tree && tree) {
@@ -265,7 +268,7 @@ void AlarmCentre::muteSound(bool on)
 void AlarmCentre::sltStopCommun()
 {
     const QString stamp = BaseDevice::eventPrefix();
-    QTreeWidget *tree = m_hooks.objectTree();
+    MTreeWidget *tree = m_hooks.objectTree();
     QTreeWidgetItem *item = tree ? tree->currentItem() : nullptr;
     m_hooks.setCurrentItem(item);
     if (!item)

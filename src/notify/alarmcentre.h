@@ -12,11 +12,11 @@
 
 class EventBatch;
 struct GatewayDesc;
+class MTreeWidget;
 class NodeRegistry;
 class Notification;
 class NotificationCenter;
 class QSoundEffect;
-class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
@@ -37,13 +37,11 @@ public:
     struct Hooks
     {
         // Tree: a device's alarm count with its ancestors', the marks of the
-        // node's row, the tree widget (may be null) and the hold of its view's
-        // updates over a batch, the node's full name.
+        // node's row, the tree widget (may be null; its view's updates are held
+        // over a batch), the node's full name.
         std::function<void(GatewayDesc *, int)> setDeviceAlarmCount;
         std::function<void(GatewayDesc *)> iconToTree;
-        std::function<QTreeWidget *()> objectTree;
-        std::function<void()> holdTreeUpdates;
-        std::function<void()> releaseTreeUpdates;
+        std::function<MTreeWidget *()> objectTree;
         std::function<QString(GatewayDesc *)> devicePath;
         std::function<QIcon(DeviceIcon)> deviceIcon;
         // The window's current row (the remembered item, not the selection) and

@@ -223,6 +223,21 @@ void TreeController::insertNodeItem(GatewayDesc *desc)
     qDebug() << "insertNodeItem" << nodePath(desc);
 }
 
+void TreeController::placeUnderRoot(GatewayDesc *desc)
+{
+    currentItem = rootItem;
+    insertNodeItem(desc);
+    if (MTreeWidget *tree = objectTree()) {
+        tree->setCurrentItem(currentItem);
+        tree->scrollToItem(currentItem);
+        fitNameColumn(tree);
+    }
+    if (m_actions.edit)
+        m_actions.edit->setEnabled(true);
+    if (m_actions.remove)
+        m_actions.remove->setEnabled(true);
+}
+
 void TreeController::addFuncNode(GatewayDesc *desc)
 {
     if (!desc) {
@@ -778,8 +793,8 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
         if (m_hooks.readXELDatabase)
             m_hooks.readXELDatabase(desc, uint(source->id));
         form->setSnmpClient(m_snmpClient);
-        if (m_hooks.connectXelForm)
-            m_hooks.connectXelForm(form);
+        if (m_hooks.connectDeviceForm)
+            m_hooks.connectDeviceForm(form);
         form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
         showOwnWindow(form);
         break;
@@ -840,8 +855,8 @@ void TreeController::addXelNode(GatewayDesc *desc)
     if (auto *form = qobject_cast<XelForm *>(desc->form)) {
         form->ownWindowPos = m_window ? m_window->pos() : QPoint();
         form->setSnmpClient(m_snmpClient);
-        if (m_hooks.connectXelForm)
-            m_hooks.connectXelForm(form);
+        if (m_hooks.connectDeviceForm)
+            m_hooks.connectDeviceForm(form);
     } else {
         if (m_hooks.createXelForm)
             m_hooks.createXelForm(desc);

@@ -49,10 +49,9 @@ public:
         std::function<void(GatewayDesc *, uint)> readXELDatabase;
         // Device forms: a gateway's or converter's form made for the node (none
         // where the station is built without them), a XEL-08 form made and wired,
-        // a XEL-08 form wired, a gateway's form wired to the events and alarms.
+        // a device's form (gateway or XEL-08) wired to the events and alarms.
         std::function<void(GatewayDesc *)> createGatewayForm;
         std::function<void(GatewayDesc *)> createXelForm;
-        std::function<void(XelForm *)> connectXelForm;
         std::function<void(BaseDevice *)> connectDeviceForm;
         // The device tabs (may be none yet, during the start-up load).
         std::function<DeviceTab *()> deviceTab;
@@ -94,6 +93,9 @@ public:
 
     // Placing nodes in the tree, their alarm marks and state icons.
     void insertNodeItem(GatewayDesc *desc);
+    // A device that called in: its row under the root object, made current and
+    // shown, with "Edit" and "Delete" enabled.
+    void placeUnderRoot(GatewayDesc *desc);
     void addFuncNode(GatewayDesc *desc);
     void alarmToParents(GatewayDesc *desc);
     void notAlarmToParents(GatewayDesc *desc);

@@ -13,6 +13,7 @@
 #include "forms/messageboxes.h"
 #include "notify/alarmcentre.h"
 #include "snmp/basedevice.h"
+#include "stubdeviceform.h"
 #include "store/eventbatch.h"
 #include "store/loglistmodel.h"
 #include "tree/gatewaydesc.h"
@@ -23,23 +24,11 @@ namespace {
 
 // A form that polls nothing: the centre reads its bits and event and calls
 // acknowledgeAlarm / processSnmpTrap on it.
-class QuietDevice : public BaseDevice
+class QuietDevice : public StubDeviceForm
 {
 public:
-    using BaseDevice::BaseDevice;
-    void descriptionWork(const QString &) override {}
-    void updateDevice(GatewayDesc *) override {}
-    void setCurrentTab(int) override {}
-    int currentTab() override { return 0; }
+    using StubDeviceForm::StubDeviceForm;
     void processSnmpTrap(TrapDesc) override { ++traps; }
-    void processSnmpRequestString(int, const QString &, int) override {}
-    void applySettings(SettingDialog *) override {}
-    void switchTransmit() override {}
-    void requestTimedOut() override {}
-    void startPolling() override {}
-    void showLostConnection() override {}
-    void restoreConnection() override {}
-    void showEventText() override {}
 
     int traps = 0;
 };
@@ -123,9 +112,7 @@ void TestAlarmCentre::init()
         m_calls << QStringLiteral("count %1 %2").arg(desc->name).arg(count);
     };
     h.iconToTree = [this](GatewayDesc *desc) { m_calls << QStringLiteral("marks ") + desc->name; };
-    h.objectTree = [this]() -> QTreeWidget * { return m_tree; };
-    h.holdTreeUpdates = [this] { m_tree->holdUpdates(); };
-    h.releaseTreeUpdates = [this] { m_tree->releaseUpdates(); };
+    h.objectTree = [this] { return m_tree; };
     h.devicePath = [](GatewayDesc *desc) { return QStringLiteral("Site\\") + desc->name; };
     h.deviceIcon = [this](AlarmCentre::DeviceIcon icon) { return m_icons[icon]; };
     h.setCurrentItem = [this](QTreeWidgetItem *item) { m_current = item; };

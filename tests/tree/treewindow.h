@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "snmp/basedevice.h"
+#include "stubdeviceform.h"
 
 struct GatewayDesc;
 class MainWindow;
@@ -16,27 +16,7 @@ class MTreeWidget;
 class QTreeWidgetItem;
 
 // A device form for tree tests: only its alarm word matters.
-class TestDevice : public BaseDevice
-{
-    Q_OBJECT
-public:
-    explicit TestDevice(GatewayDesc *desc) : BaseDevice(desc) {}
-    void descriptionWork(const QString &text) override { description = text; }
-    void updateDevice(GatewayDesc *) override { ++updates; }
-    void setCurrentTab(int) override {}
-    int currentTab() override { return 0; }
-    void processSnmpRequestString(int, const QString &, int) override {}
-    void applySettings(SettingDialog *) override {}
-    void switchTransmit() override {}
-    void requestTimedOut() override {}
-    void startPolling() override {}
-    void showLostConnection() override {}
-    void restoreConnection() override {}
-    void showEventText() override {}
-
-    QString description;
-    int updates = 0;
-};
+using TestDevice = StubDeviceForm;
 
 // A main window in a temporary working directory with free ports, whose tree is
 // built from text (see treetext.h) through the window's own placement operations,
