@@ -1,9 +1,14 @@
 #include "tree/mtreewidget.h"
 
+#include "tree/treeitemdelegate.h"
+
 #include <QDebug>
 #include <QDropEvent>
 
-MTreeWidget::MTreeWidget(QWidget *parent) : QTreeWidget(parent) {}
+MTreeWidget::MTreeWidget(QWidget *parent) : QTreeWidget(parent)
+{
+    setItemDelegate(new TreeItemDelegate(this));
+}
 
 void MTreeWidget::setDropHandler(DropHandler handler)
 {
