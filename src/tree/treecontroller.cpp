@@ -283,8 +283,12 @@ void TreeController::drawMarks(const QList<NodeChain::Mark> &marks, bool expand)
             item->setIcon(0, m_icons.objectAlarmIcon);
         else if (mark.icon == NodeChain::FolderIcon::Normal)
             item->setIcon(0, m_icons.objectIcon);
-        if (expand)
-            item->setExpanded(true);
+        if (expand) {
+            if (auto *tree = qobject_cast<MTreeWidget *>(item->treeWidget()))
+                tree->expandRow(item);
+            else
+                item->setExpanded(true);
+        }
     }
 }
 
