@@ -12,9 +12,8 @@ lost", type 6, all stored). Then:
  1. confirm: the tool bar's "Confirm Alarm" is pressed by name on the
     accessibility bus, and "OK" of the question "Confirm all alarms?". Confirming
     stores no row; reported are the time from the press of "OK" to the window
-    answering again (the answer to the last ping after the press that waited
-    over 50 ms, --busy-ms), the window thread's longest stall and its 99th
-    percentile (X11 pings every 5 ms, loopprobe), and the station's CPU per
+    answering again (the end of the longest stall after the press), the window
+    thread's longest stall and its 99th percentile (X11 pings every 5 ms, loopprobe), and the station's CPU per
     confirmed alarm.
  2. stop/restore: for the ten devices of the first object in turn, the row is
     clicked where the accessibility bus shows it, the tool bar's "Stop/Start
@@ -34,9 +33,11 @@ It uses the station's fixed ports and port 161 on 127.10.0.0/16: run it in a
 network namespace of its own, as root, with a built tree (loopprobe of
 bench/snmp; Debian's python3 with pyatspi for the presses):
     unshare -n sh -c 'ip link set lo up; python3 bench/tree/bench_confirm_e2e.py --build build'
---program runs another build's station (the same bench for before and after).
+--program runs another build's station; --before PROGRAM runs that station
+first at each size, then the build's (or --program's): before and after side
+by side in one run.
 With --perf PREFIX each action is recorded (perf record, DWARF call graphs) into
-PREFIX-<action>-<N>.data; the window thread is the station's process id.
+PREFIX[-a|-b]-<action>-<N>.data; the window thread is the station's process id.
 """
 import os
 import sqlite3
@@ -203,15 +204,15 @@ def stored(st, type_, names):
         db.close()
 
 
-def answering_again(trace, t0, t1, threshold_ms=20.0):
-    """The answer time of the last ping sent in [t0, t1] that waited longer than
-    `threshold_ms` (t0 when none did)."""
-    end = t0
+def answering_again(trace, t0, t1):
+    """The answer time of the ping sent in [t0, t1] that waited longest: the end
+    of the longest stall after the press."""
+    end, worst = t0, -1.0
     with open(trace) as f:
         for line in f:
             sent, answered = (int(x) / 1e6 for x in line.split())
-            if t0 <= sent <= t1 and (answered - sent) * 1000 > threshold_ms:
-                end = max(end, answered)
+            if t0 <= sent <= t1 and answered - sent > worst:
+                end, worst = answered, answered - sent
     return end
 
 
@@ -238,13 +239,13 @@ def stalls_in(trace, windows):
     return lat[-1], lat[min(len(lat) - 1, int(len(lat) * 0.99))], len(lat)
 
 
-def run(args, n, work, outage, notify):
+def run(args, program, n, work, outage, notify):
     procs = bs.Procs()
     addrs = outage.addresses(n)
     probe_bin = os.path.join(args.build, "bench", "snmp", "loopprobe")
     results = {}
     try:
-        st = notify.NotifyStation(args.build, procs, args.program)
+        st = notify.NotifyStation(args.build, procs, program)
         st.start_display(window_manager=False)
         st.start()  # creates the database
         time.sleep(2)
@@ -271,7 +272,7 @@ def run(args, n, work, outage, notify):
             rec = None
             if args.perf:
                 rec = subprocess.Popen(["perf", "record", "-q", "--call-graph", "dwarf,16384", "-F", "250", "-p",
-                                        str(proc.pid), "-o", "%s-%s-%d.data" % (args.perf, name, n)],
+                                        str(proc.pid), "-o", "%s%s-%s-%d.data" % (args.perf, args.tag, name, n)],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.3)
             return trace, p, rec
@@ -291,7 +292,7 @@ def run(args, n, work, outage, notify):
         time.sleep(args.settle)
         cpu = bs.cpu_seconds(proc.pid) - cpu0 - idle * (time.monotonic() - t_cpu0)
         finish(p, rec)
-        done = answering_again(trace, pressed, pressed + args.settle, args.busy_ms)
+        done = answering_again(trace, pressed, pressed + args.settle)
         worst, p99, pings = outage.stalls(trace, pressed - 0.5, pressed + args.settle)
         results["confirm"] = (n, done - pressed, None, worst, p99, 1000 * cpu / n)
         print("  N=%d confirm   %d alarms, press to answering %6.3f s, longest stall %7.1f ms, p99 %6.1f ms"
@@ -345,9 +346,10 @@ def main():
         sys.exit(atspi_main(sys.argv[2:]))
     import bench_notify_e2e as notify
     import bench_outage_e2e as outage
-    ap = bs.arguments(__doc__, limit=120, settle=5, busy_ms=50)
+    ap = bs.arguments(__doc__, limit=120, settle=5)
     ap.add_argument("--sizes", default="200,2000,5000")
     ap.add_argument("--perf", help="record each action with perf into PERF-<action>-<N>.data")
+    ap.add_argument("--before", help="another build's station, run first at each size (before and after in one run)")
     args = ap.parse_args()
     sizes = [max(10, min(5000, int(s))) for s in args.sizes.split(",")]
     args.limit = max(20, min(590, args.limit))
@@ -355,18 +357,25 @@ def main():
     bs.need("Xvfb", "trayer", "xdotool", "xprop", "xwininfo", "dbus-daemon", "dbus-send")
     if not os.path.exists(os.path.join(args.build, "bench", "snmp", "loopprobe")):
         raise SystemExit("build loopprobe first")
-    print("station (%s), load average %.2f %.2f %.2f" % ((args.program or os.path.join(args.build, "dozidez"),)
-                                                         + os.getloadavg()), flush=True)
+    programs = [args.before, args.program] if args.before else [args.program]
+    names = [p or os.path.join(args.build, "dozidez") for p in programs]
+    print("load average %.2f %.2f %.2f" % os.getloadavg(), flush=True)
     table = []
     with tempfile.TemporaryDirectory(prefix="doz-confirm-") as work:
         for n in sizes:
-            table.append((n, run(args, n, work, outage, notify)))
-    print("\n     N  action    count  press-to-done  longest stall  p99 stall  CPU/device")
-    for n, res in table:
-        for name in ("confirm", "stop", "restore"):
-            count, span, _, worst, p99, cpu_ms = res[name]
-            print("%6d  %-8s %6d  %10.3f s  %10.1f ms  %6.1f ms  %7.3f ms" % (n, name, count, span, worst, p99,
-                                                                              cpu_ms))
+            for i, program in enumerate(programs):
+                print("station %s" % names[i], flush=True)
+                args.tag = "-ab"[i] if len(names) > 1 else ""
+                table.append((n, i, run(args, program, n, work, outage, notify)))
+    print("\nload average %.2f %.2f %.2f" % os.getloadavg())
+    for i, name in enumerate(names):
+        print("%s: %s" % ("ab"[i] if len(names) > 1 else "station", name))
+    print("\n     N  station action    count  press-to-done  longest stall  p99 stall  CPU/device")
+    for n, i, res in table:
+        for action in ("confirm", "stop", "restore"):
+            count, span, _, worst, p99, cpu_ms = res[action]
+            print("%6d  %-7s %-8s %6d  %10.3f s  %10.1f ms  %6.1f ms  %7.3f ms"
+                  % (n, "ab"[i] if len(names) > 1 else "", action, count, span, worst, p99, cpu_ms))
 
 
 if __name__ == "__main__":
