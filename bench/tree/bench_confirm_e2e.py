@@ -162,8 +162,19 @@ def atspi_main(argv):
                 subprocess.run(["xdotool", "key", "Home"], timeout=20)
                 time.sleep(0.5)
                 box = widget.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            print("%.6f" % time.monotonic(), flush=True)
-            click(box.x + min(box.width // 2, 40), box.y + box.height // 2)
+            t = time.monotonic()
+            for _ in range(3):
+                click(box.x + min(box.width // 2, 40), box.y + box.height // 2)
+                end = time.monotonic() + 2
+                while time.monotonic() < end and not widget.getState().contains(pyatspi.STATE_SELECTED):
+                    time.sleep(0.05)
+                if widget.getState().contains(pyatspi.STATE_SELECTED):
+                    break
+                box = widget.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            else:
+                print("ERR row %r not selected" % name, flush=True)
+                continue
+            print("%.6f" % t, flush=True)
             continue
         action = widget.queryAction()
         t = time.monotonic()
@@ -303,36 +314,50 @@ def run(args, program, n, work, outage, notify):
         names = ["gw%d" % i for i in range(min(10, n))]
         for action, type_ in (("stop", STOPPED), ("restore", RESTORED)):
             trace, p, rec = probe(action, args.limit)
-            spans, windows, cpu = [], [], 0.0
-            for i, name in enumerate(names):
-                press("row", name)
+            spans, windows, cpu, failed = [], [], 0.0, 0
+            for name in names:
+                try:
+                    press("row", name)
+                except SystemExit as e:
+                    print("  N=%d %s %s: %s; left out" % (n, action, name, e), flush=True)
+                    failed += 1
+                    continue
                 time.sleep(0.4)
+                events0, stopped0 = stored(st, type_, names)
+                want_stopped = stopped0 + (1 if action == "stop" else -1)
                 c0, tc0 = bs.cpu_seconds(proc.pid), time.monotonic()
                 t = t0 = press("tool", STOP_BUTTON)
                 if action == "stop":
                     t = press("box", "OK")
-                want_stopped = i + 1 if action == "stop" else len(names) - i - 1
                 end = time.monotonic() + 10
                 while time.monotonic() < end:
                     events, stopped_ = stored(st, type_, names)
-                    if events >= i + 1 and stopped_ == want_stopped:
+                    if events > events0 and stopped_ == want_stopped:
                         break
                     time.sleep(0.01)
                 else:
-                    raise SystemExit("N=%d %s %s: rows not stored (%d events, %d stopped)"
-                                     % (n, action, name, events, stopped_))
+                    # Reported and left out; a box still open is cancelled.
+                    print("  N=%d %s %s: rows not stored in 10 s (%d events, %d stopped); left out"
+                          % (n, action, name, events, stopped_), flush=True)
+                    try:
+                        press("box", "Cancel")
+                    except SystemExit:
+                        pass
+                    failed += 1
+                    continue
                 spans.append(time.monotonic() - t)
                 windows.append((t0 - 0.1, time.monotonic() + 0.3))
                 time.sleep(0.5)
                 cpu += bs.cpu_seconds(proc.pid) - c0 - idle * (time.monotonic() - tc0)
             finish(p, rec)
             worst, p99, pings = stalls_in(trace, windows)
-            results[action] = (len(names), max(spans), sum(spans) / len(spans), worst, p99,
-                               1000 * cpu / len(names))
-            print("  N=%d %-8s %d devices, press to last stored row %6.3f s (mean %5.3f), longest stall %7.1f ms,"
-                  " p99 %6.1f ms (%d pings), CPU %6.3f ms per device"
-                  % (n, action, len(names), max(spans), sum(spans) / len(spans), worst, p99, pings,
-                     1000 * cpu / len(names)), flush=True)
+            if not spans:
+                raise SystemExit("N=%d %s: no device done" % (n, action))
+            results[action] = (len(spans), max(spans), sum(spans) / len(spans), worst, p99, 1000 * cpu / len(spans))
+            print("  N=%d %-8s %d devices (%d left out), press to last stored row %6.3f s (mean %5.3f), longest"
+                  " stall %7.1f ms, p99 %6.1f ms (%d pings), CPU %6.3f ms per device"
+                  % (n, action, len(spans), failed, max(spans), sum(spans) / len(spans), worst, p99, pings,
+                     1000 * cpu / len(spans)), flush=True)
         st.stop()
         return results
     finally:
@@ -366,13 +391,20 @@ def main():
             for i, program in enumerate(programs):
                 print("station %s" % names[i], flush=True)
                 args.tag = "-ab"[i] if len(names) > 1 else ""
-                table.append((n, i, run(args, program, n, work, outage, notify)))
+                try:
+                    table.append((n, i, run(args, program, n, work, outage, notify)))
+                except SystemExit as e:
+                    print("  N=%d: %s" % (n, e), flush=True)
+                    table.append((n, i, {}))
     print("\nload average %.2f %.2f %.2f" % os.getloadavg())
     for i, name in enumerate(names):
         print("%s: %s" % ("ab"[i] if len(names) > 1 else "station", name))
     print("\n     N  station action    count  press-to-done  longest stall  p99 stall  CPU/device")
     for n, i, res in table:
         for action in ("confirm", "stop", "restore"):
+            if action not in res:
+                print("%6d  %-7s %-8s  failed" % (n, "ab"[i] if len(names) > 1 else "", action))
+                continue
             count, span, _, worst, p99, cpu_ms = res[action]
             print("%6d  %-7s %-8s %6d  %10.3f s  %10.1f ms  %6.1f ms  %7.3f ms"
                   % (n, "ab"[i] if len(names) > 1 else "", action, count, span, worst, p99, cpu_ms))
