@@ -12,9 +12,11 @@ lost", type 6, all stored). Then:
  1. confirm: the tool bar's "Confirm Alarm" is pressed by name on the
     accessibility bus, and "OK" of the question "Confirm all alarms?". Confirming
     stores no row; reported are the time from the press of "OK" to the window
-    answering again (the end of the longest stall after the press), the window
-    thread's longest stall and its 99th percentile (X11 pings every 5 ms, loopprobe), and the station's CPU per
-    confirmed alarm.
+    answering again (the end of the longest stall within 1 s of the press), the
+    window thread's longest stall and its 99th percentile over that second (X11
+    pings every 5 ms, loopprobe), and the station's CPU per confirmed alarm
+    (over --settle seconds). The stalls of the 3 s before, while nobody acts,
+    are reported beside them.
  2. stop/restore: for the ten devices of the first object in turn, the row is
     clicked where the accessibility bus shows it, the tool bar's "Stop/Start
     communicating" is pressed, "OK" of the "Warning" box, and later the same
@@ -273,8 +275,6 @@ def run(args, program, n, work, outage, notify):
         for button in (STOP_BUTTON, CONFIRM_BUTTON):  # found and kept before anything is measured
             press("find", button)
         time.sleep(2)
-        idle = idle_rate(proc.pid, 3.0)
-        print("  N=%d %d alarms stand; the station's CPU while nobody acts: %.1f %%" % (n, n, 100 * idle), flush=True)
 
         def probe(name, seconds):
             trace = os.path.join(work, "%s-%d.trace" % (name, n))
@@ -295,16 +295,23 @@ def run(args, program, n, work, outage, notify):
             p.terminate()
             p.communicate(timeout=60)
 
-        # 1. Confirm all.
+        # 1. Confirm all, after 3 s of nobody acting (the station's CPU and
+        # stalls then: it goes on polling the lost gateways).
         trace, p, rec = probe("confirm", args.limit)
+        t_idle = time.monotonic()
+        idle = idle_rate(proc.pid, 3.0)
+        t_idle_end = time.monotonic()
         cpu0, t_cpu0 = bs.cpu_seconds(proc.pid), time.monotonic()
         press("tool", CONFIRM_BUTTON)
         pressed = press("box", "OK")
         time.sleep(args.settle)
         cpu = bs.cpu_seconds(proc.pid) - cpu0 - idle * (time.monotonic() - t_cpu0)
         finish(p, rec)
-        done = answering_again(trace, pressed, pressed + args.settle)
-        worst, p99, pings = outage.stalls(trace, pressed - 0.5, pressed + args.settle)
+        done = answering_again(trace, pressed, pressed + 1.0)
+        worst, p99, pings = outage.stalls(trace, pressed - 0.1, pressed + 1.0)
+        idle_worst, idle_p99, _ = outage.stalls(trace, t_idle, t_idle_end)
+        print("  N=%d %d alarms stand; while nobody acts: CPU %.1f %%, longest stall %.1f ms, p99 %.1f ms"
+              % (n, n, 100 * idle, idle_worst, idle_p99), flush=True)
         results["confirm"] = (n, done - pressed, None, worst, p99, 1000 * cpu / n)
         print("  N=%d confirm   %d alarms, press to answering %6.3f s, longest stall %7.1f ms, p99 %6.1f ms"
               " (%d pings), CPU %6.3f ms per alarm" % (n, n, done - pressed, worst, p99, pings, 1000 * cpu / n),
