@@ -126,6 +126,7 @@ void AlarmCentre::closeEventPass()
 void AlarmCentre::forgetNode(GatewayDesc *node)
 {
     m_trapRoutes.clear();
+    m_confirmPresent.remove(node);
     if (m_passCurrent == node)
         m_passCurrent = nullptr;
 }
@@ -190,15 +191,24 @@ void AlarmCentre::stopAlarm(GatewayDesc *node)
     if (node->stopComm)
         paintRow(node, Qt::white);
     node->alarmOn = false;
-    bool anyAlarmed = false;
-    for (const GatewayDesc *other : std::as_const(m_nodes.nodes)) {
-        if (isDevice(other) && other->alarmOn) {
-            anyAlarmed = true;
-            break;
-        }
-    }
     m_hooks.iconToTree(node);
-    if (!anyAlarmed && m_alarmSound)
+    // "Confirm all" asks once, after its last device, whether the sound goes on.
+    if (!m_confirmingAll)
+        stopSoundIfQuiet();
+}
+
+bool AlarmCentre::anyDeviceAlarmed() const
+{
+    for (const GatewayDesc *other : std::as_const(m_nodes.nodes)) {
+        if (isDevice(other) && other->alarmOn)
+            return true;
+    }
+    return false;
+}
+
+void AlarmCentre::stopSoundIfQuiet()
+{
+    if (m_alarmSound && !anyDeviceAlarmed())
         m_alarmSound->stop();
 }
 
@@ -237,11 +247,19 @@ void AlarmCentre::confirmAlarm()
     confirmBoxLater(m_window, ConfirmAllAlarms, QStringLiteral("confirmAlarmBox"), [this](bool ok) {
         if (!ok)
             return;
+        // Each device's acknowledgement marks its row at once; the sound, which
+        // stops when no device is alarmed any more, is looked at once for all.
+        // A node freed meanwhile leaves the set (forgetNode).
         const QList<GatewayDesc *> nodes = m_nodes.nodes;
+        m_confirmPresent = QSet<GatewayDesc *>(nodes.cbegin(), nodes.cend());
+        m_confirmingAll = true;
         for (GatewayDesc *node : nodes) {
-            if (isDevice(node) && m_nodes.nodes.contains(node))
+            if (m_confirmPresent.contains(node) && isDevice(node))
                 node->form->acknowledgeAlarm();
         }
+        m_confirmingAll = false;
+        m_confirmPresent.clear();
+        stopSoundIfQuiet();
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -134,6 +135,9 @@ private:
     bool soundMuted() const;
     void setRowIcon(GatewayDesc *node, DeviceIcon icon);
     void setTabStateIcon(GatewayDesc *node);
+    bool anyDeviceAlarmed() const;
+    // Stops the alarm sound when no device is alarmed any more.
+    void stopSoundIfQuiet();
 
     EventBatch &m_eventBatch;
     NodeRegistry &m_nodes;
@@ -144,6 +148,10 @@ private:
     // Trap routing within one burst: the node found for each source address.
     QHash<quint32, GatewayDesc *> m_trapRoutes;
     bool m_passOpen = false;
+    // "Confirm all" is acknowledging every device, of the nodes it found those
+    // still there.
+    bool m_confirmingAll = false;
+    QSet<GatewayDesc *> m_confirmPresent;
     // The row an alarm of the open batch made current; the tree selects it once,
     // at the end of the batch.
     GatewayDesc *m_passCurrent = nullptr;

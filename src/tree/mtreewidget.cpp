@@ -17,20 +17,35 @@ void MTreeWidget::setDropHandler(DropHandler handler)
 
 void MTreeWidget::holdUpdates()
 {
+    ++m_held;
+}
+
+void MTreeWidget::expandRow(QTreeWidgetItem *item)
+{
+    if (!item || item->isExpanded())
+        return;
     // With a layout pending the view only notes what is expanded meanwhile (an
     // alarm opens the branches above its device) and lays out every row once.
-    if (m_held++ == 0)
+    // A hold in which nothing opens (acknowledgements, a stopped device, alarms
+    // under open branches) keeps the layout it has: laying out every row of a
+    // large tree again would cost as much as the rest of the batch.
+    if (m_held > 0 && !m_layoutPending) {
+        m_layoutPending = true;
         scheduleDelayedItemsLayout();
+    }
+    item->setExpanded(true);
 }
 
 void MTreeWidget::releaseUpdates()
 {
     if (m_held == 0 || --m_held > 0)
         return;
+    m_layoutPending = false;
     if (m_changedWhileHeld) {
         m_changedWhileHeld = false;
-        // The header took every change itself and fits its columns once, with
-        // the pending layout; the rows are painted again together.
+        // The header took every change itself and fits its columns once; the
+        // rows are painted again together (and laid out again first when a row
+        // was opened meanwhile).
         viewport()->update();
     }
 }

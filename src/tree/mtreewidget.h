@@ -23,6 +23,9 @@ public:
     void holdUpdates();
     void releaseUpdates();
     bool updatesHeld() const { return m_held > 0; }
+    // Opens a row; while held, the first row opened lays the tree out again once,
+    // at the release.
+    void expandRow(QTreeWidgetItem *item);
 
 protected:
     void dropEvent(QDropEvent *event) override;
@@ -33,4 +36,5 @@ private:
     DropHandler m_dropHandler;
     int m_held = 0;
     bool m_changedWhileHeld = false;
+    bool m_layoutPending = false;
 };

@@ -283,8 +283,12 @@ void TreeController::drawMarks(const QList<NodeChain::Mark> &marks, bool expand)
             item->setIcon(0, m_icons.objectAlarmIcon);
         else if (mark.icon == NodeChain::FolderIcon::Normal)
             item->setIcon(0, m_icons.objectIcon);
-        if (expand)
-            item->setExpanded(true);
+        if (expand) {
+            if (auto *tree = qobject_cast<MTreeWidget *>(item->treeWidget()))
+                tree->expandRow(item);
+            else
+                item->setExpanded(true);
+        }
     }
 }
 
@@ -353,8 +357,12 @@ void TreeController::iconToTree(GatewayDesc *desc)
     if (!desc || !desc->treeItem)
         return;
     QTreeWidgetItem *item = desc->treeItem;
-    for (int column = 2; column <= lastColumn; ++column)
-        item->setIcon(column, QIcon());
+    // A column without an icon is left alone: each change is announced to the
+    // view, and "Confirm all" clears the marks of every device in one turn.
+    for (int column = 2; column <= lastColumn; ++column) {
+        if (!item->icon(column).isNull())
+            item->setIcon(column, QIcon());
+    }
     const auto *xel = qobject_cast<const XelForm *>(desc->form);
     if (!xel)
         return;

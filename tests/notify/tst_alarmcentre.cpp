@@ -51,12 +51,17 @@ private slots:
     void alarmSequence_data();
     void alarmSequence();
     void confirmAll();
+    void confirmAllOverManyDevices_data();
+    void confirmAllOverManyDevices();
     void onePassOneInsertion();
     void watchdogRebindsOnThirdLostCheck();
     void trapGoesToItsSender();
 
 private:
     GatewayDesc *addDevice(const QString &name, const QString &address);
+    GatewayDesc *addObject(const QString &name);
+    // Opens "Confirm all alarms?" and answers it with OK.
+    void confirmAllWithOk();
     GatewayDesc *node(const QString &name) const;
     // "play", "stop", "not" of a device, with the bits its form has then.
     void step(const QString &text);
@@ -85,6 +90,31 @@ GatewayDesc *TestAlarmCentre::addDevice(const QString &name, const QString &addr
     m_nodes.nodes.append(desc);
     connect(desc->form, &BaseDevice::stpAlarm, m_centre, &AlarmCentre::stopAlarm);
     return desc;
+}
+
+GatewayDesc *TestAlarmCentre::addObject(const QString &name)
+{
+    auto *desc = new GatewayDesc;
+    desc->name = name;
+    desc->id = m_nodes.takeId();
+    desc->parent = m_nodes.nodes.first();
+    desc->treeItem = new QTreeWidgetItem(m_nodes.nodes.first()->treeItem, QStringList(name));
+    m_nodes.nodes.append(desc);
+    return desc;
+}
+
+void TestAlarmCentre::confirmAllWithOk()
+{
+    m_centre->confirmAlarm();
+    auto findBox = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("confirmAlarmBox") && w->isVisible())
+                return qobject_cast<QMessageBox *>(w);
+        return static_cast<QMessageBox *>(nullptr);
+    };
+    QTRY_VERIFY(findBox());
+    findBox()->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!findBox());
 }
 
 GatewayDesc *TestAlarmCentre::node(const QString &name) const
@@ -268,6 +298,88 @@ void TestAlarmCentre::confirmAll()
     QCOMPARE(node(QStringLiteral("A"))->alarmCount, 1);
     QCOMPARE(node(QStringLiteral("B"))->alarmCount, 1);
     QCOMPARE(m_calls, (QStringList{QStringLiteral("marks A"), QStringLiteral("marks B")}));
+}
+
+void TestAlarmCentre::confirmAllOverManyDevices_data()
+{
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<int>("removedAt"); // a device frees the next one when its row is marked; -1: none
+
+    QTest::newRow("200") << 200 << -1;
+    QTest::newRow("2000") << 2000 << -1;
+    QTest::newRow("200, one freed on the way") << 200 << 119;
+    QTest::newRow("2000, one freed on the way") << 2000 << 1499;
+}
+
+// "Confirm all" over a large site: objects between the devices, every third
+// device alarmed, every seventh stopped. Each device is acknowledged once in
+// list order, alarmed or not; the communicating rows turn white and the stopped
+// ones stay grey; counts and icons stay as the conditions left them; a device
+// that goes away while the others are acknowledged is not touched.
+void TestAlarmCentre::confirmAllOverManyDevices()
+{
+    QFETCH(int, devices);
+    QFETCH(int, removedAt);
+    const QColor grey(0xDF, 0xDF, 0xDF);
+    QList<GatewayDesc *> all{node(QStringLiteral("A")), node(QStringLiteral("B"))};
+    for (int i = 0; i < devices; ++i) {
+        if (i % 10 == 0)
+            addObject(QStringLiteral("site%1").arg(i / 10));
+        GatewayDesc *d = addDevice(QStringLiteral("gw%1").arg(i),
+                                   QStringLiteral("127.20.%1.%2").arg(i / 250).arg(2 + i % 250));
+        all << d;
+        if (i % 3 == 0)
+            step(QStringLiteral("play gw%1 1").arg(i));
+        if (i % 7 == 0) {
+            d->stopComm = false;
+            for (int c = 0; c < 11; ++c)
+                d->treeItem->setBackground(c, grey);
+        }
+    }
+    m_centre->closeEventPass();
+    QHash<GatewayDesc *, int> counts;
+    QHash<GatewayDesc *, qint64> icons;
+    for (GatewayDesc *d : std::as_const(all)) {
+        counts.insert(d, d->alarmCount);
+        icons.insert(d, d->treeItem->icon(0).cacheKey());
+    }
+
+    GatewayDesc *freed = nullptr;
+    if (removedAt >= 0) {
+        GatewayDesc *marker = all.at(2 + removedAt);
+        freed = all.at(2 + removedAt + 1);
+        QVERIFY(freed->alarmOn);
+        // Acknowledging `marker` takes `freed` out of the node list, as a
+        // removal does.
+        connect(marker->form, &BaseDevice::stpAlarm, m_centre, [this, freed] {
+            m_nodes.nodes.removeOne(freed);
+            m_centre->forgetNode(freed);
+        });
+    }
+    m_calls.clear();
+    confirmAllWithOk();
+
+    QStringList expected;
+    for (GatewayDesc *d : std::as_const(all)) {
+        if (d != freed)
+            expected << QStringLiteral("marks ") + d->name;
+    }
+    QCOMPARE(m_calls, expected);
+    for (GatewayDesc *d : std::as_const(all)) {
+        QCOMPARE(d->alarmCount, counts.value(d));
+        QCOMPARE(d->treeItem->icon(0).cacheKey(), icons.value(d));
+        if (d == freed) {
+            QVERIFY(d->alarmOn); // untouched
+            QCOMPARE(d->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
+            continue;
+        }
+        QVERIFY2(!d->alarmOn, qPrintable(d->name));
+        QCOMPARE(d->treeItem->background(10).color(), d->stopComm ? QColor(Qt::white) : grey);
+    }
+    if (freed) {
+        // Still owned by the test: freed with the others at the end.
+        m_nodes.nodes.append(freed);
+    }
 }
 
 void TestAlarmCentre::onePassOneInsertion()

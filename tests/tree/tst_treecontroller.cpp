@@ -207,6 +207,71 @@ private slots:
         }
     }
 
+    // Alarms raised inside a held batch (an outage's turn) over a large site:
+    // the objects above a raised device are opened and, once the batch is
+    // released, the view shows their devices under them; objects whose devices
+    // stay quiet keep their state. Then a batch that opens nothing (the same
+    // devices acknowledged and lowered) leaves every row where it was.
+    void marksInHeldBatch_data()
+    {
+        QTest::addColumn<int>("objects");
+        QTest::newRow("20 objects") << 20;
+        QTest::newRow("500 objects") << 500;
+    }
+    void marksInHeldBatch()
+    {
+        QFETCH(int, objects);
+        QString text = QStringLiteral("[R[");
+        for (int o = 0; o < objects; ++o) {
+            text += QStringLiteral("O%1[").arg(o);
+            for (int d = 0; d < 10; ++d)
+                text += QStringLiteral("D%1x%2:gw ").arg(o).arg(d);
+            text += QStringLiteral("] ");
+        }
+        text += QStringLiteral("]]");
+        Fixture f(text);
+        f.tree.resize(400, 300);
+        f.tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.tree));
+        f.controller->rootItem->setExpanded(true);
+        QList<bool> openBefore;
+        for (int o = 0; o < objects; ++o)
+            openBefore << f.node(QStringLiteral("O%1").arg(o))->treeItem->isExpanded();
+
+        auto raised = [](int o) { return o % 3 == 1; };
+        f.tree.holdUpdates();
+        for (int o = 0; o < objects; ++o) {
+            if (raised(o))
+                f.controller->setDeviceAlarmCount(f.node(QStringLiteral("D%1x%2").arg(o).arg(o % 10)), 1);
+        }
+        f.tree.releaseUpdates();
+        QVERIFY(!f.tree.updatesHeld());
+        auto check = [&](const char *when) {
+            for (int o = 0; o < objects; ++o) {
+                QTreeWidgetItem *object = f.node(QStringLiteral("O%1").arg(o))->treeItem;
+                const bool open = raised(o) || openBefore.at(o);
+                QVERIFY2(object->isExpanded() == open, when);
+                QTreeWidgetItem *first = f.node(QStringLiteral("D%1x0").arg(o))->treeItem;
+                QTreeWidgetItem *next = o + 1 < objects ? f.node(QStringLiteral("O%1").arg(o + 1))->treeItem : nullptr;
+                QCOMPARE(f.tree.itemBelow(object), open ? first : next);
+            }
+        };
+        check("after the batch that opened");
+        QTreeWidgetItem *last = f.node(QStringLiteral("D%1x9").arg(objects - 1))->treeItem;
+        f.tree.scrollToItem(last);
+        QVERIFY(f.tree.visualItemRect(last).isValid());
+
+        f.tree.holdUpdates();
+        for (int o = 0; o < objects; ++o) {
+            if (raised(o))
+                f.controller->setDeviceAlarmCount(f.node(QStringLiteral("D%1x%2").arg(o).arg(o % 10)), 0);
+        }
+        f.tree.releaseUpdates();
+        check("after the batch that opened nothing");
+        QVERIFY(f.tree.visualItemRect(last).isValid());
+        QCOMPARE(f.node(QStringLiteral("O1"))->treeItem->icon(0).cacheKey(), f.icons.objectIcon.cacheKey());
+    }
+
     // A node goes with everything below it and with its later siblings; each is
     // announced before it is freed, its row and its database row go, and the
     // objects above lose the counts it carried.
