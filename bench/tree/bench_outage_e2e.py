@@ -15,7 +15,12 @@ Reported for each burst: the time from the first to the last committed row of
 the burst (the database is read every 20 ms; the station commits at most 200 ms
 after a write), the longest stall of the window thread and its 99th percentile
 (X11 pings every 5 ms, see loopprobe), taken from 2 s before the first row to
-the last row, and the station's CPU over that stretch per device.
+the last row, and the station's CPU over that stretch per device. The CPU figure
+is what the burst costs: the station's idle rate (its CPU per second over the
+3 s just before that stretch: the polls and time-outs of gateways that do not
+answer) times the stretch's length is taken off first, so that the fixed 2 s
+before the first row and the polling that goes on anyway do not count as the
+burst's. Before the restored burst the station is watched idle for 3 s first.
 Targets: every row within 1 s of the first at 2,000; longest stall under 100 ms;
 CPU per device flat from 200 to 5,000.
 
@@ -36,6 +41,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 import benchstation as bs  # noqa: E402
 
 LOST, RESTORED = 6, 7
+IDLE_SECONDS = 3.0
 
 
 def addresses(n):
@@ -91,6 +97,15 @@ def cpu_between(samples, t0, t1):
     return after[0] - before[-1]
 
 
+def rate_before(samples, t, length):
+    """CPU seconds per second over the `length` s before `t` (as much of it as
+    was sampled)."""
+    inside = [(ts, c) for ts, c in samples if t - length <= ts <= t]
+    if len(inside) < 2 or inside[-1][0] - inside[0][0] < 0.5:
+        raise SystemExit("too little sampled before the burst to take its idle rate")
+    return (inside[-1][1] - inside[0][1]) / (inside[-1][0] - inside[0][0])
+
+
 def stalls(trace_path, t0, t1):
     """Longest and 99th-percentile ping reply (ms) of the pings sent in [t0, t1]."""
     lat = []
@@ -132,9 +147,18 @@ def run(args, n, work):
                                              "%s-%s-%d.data" % (args.perf, name, n)],
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             time.sleep(0.3)
+            idle = []
             if cause:
+                # Idle before the burst: the samples the idle rate is taken from.
+                end = time.monotonic() + IDLE_SECONDS
+                while time.monotonic() < end:
+                    idle.append((time.monotonic(), bs.cpu_seconds(proc.pid)))
+                    time.sleep(0.02)
+                if st.count_events(type_):
+                    raise SystemExit("%s: rows of type %d came before the burst" % (name, type_))
                 cause()
             first, last, count, samples = watch_rows(st, proc, type_, n, limit - 1)
+            samples = idle + samples
             time.sleep(0.5)
             if recorder:
                 recorder.send_signal(2)  # perf writes its data as it ends
@@ -145,11 +169,13 @@ def run(args, n, work):
                 raise SystemExit("%s: no row of type %d came (%s)" % (name, type_, out.strip()))
             t0, t1 = first - 2.0, last
             worst, p99, pings = stalls(trace, t0, t1)
-            cpu = cpu_between(samples, t0, t1)
+            idle_rate = rate_before(samples, t0, IDLE_SECONDS)
+            cpu = cpu_between(samples, t0, t1) - idle_rate * (t1 - t0)
             results[name] = (count, last - first, worst, p99, cpu / max(count, 1) * 1000, pings)
             print("  N=%d %-8s rows %5d of %5d, first to last %6.2f s, longest stall %7.1f ms, p99 %6.1f ms"
-                  " (%d pings), CPU %6.3f ms per device"
-                  % (n, name, count, n, last - first, worst, p99, pings, 1000 * cpu / max(count, 1)))
+                  " (%d pings), CPU %6.3f ms per device (idle %.0f ms/s taken off)"
+                  % (n, name, count, n, last - first, worst, p99, pings, 1000 * cpu / max(count, 1),
+                     1000 * idle_rate))
             sys.stdout.flush()
 
         # Nothing answers: the gateways are lost together once their time-outs run out.

@@ -454,7 +454,8 @@ void gatewayForm::showLostConnection()
 void gatewayForm::restoreConnection()
 {
     resetTypeCheck();
-    queue(GatewayRequests::deviceType());
+    if (!typeReadDue())
+        queue(GatewayRequests::deviceType());
     sltAcknowlageLostConnGateway();
 }
 
@@ -527,12 +528,12 @@ void gatewayForm::queue(const QList<GatewayRequest> &requests)
 {
     // The plan's batches are shared lists (GatewayRequests builds each once): a
     // batch is encoded once, when it is first queued, and every later queueing
-    // copies the encoded identifiers. The list is kept with its encoding, so the
+    // shares the encoded identifiers. The list is kept with its encoding, so the
     // key (its data) stays its own.
     struct Encoded
     {
         QList<GatewayRequest> requests;
-        QList<SnmpOid> oids;
+        QList<std::shared_ptr<const SnmpOid>> oids;
     };
     constexpr int MaxKept = 256;
     thread_local QHash<const GatewayRequest *, Encoded> encoded;
@@ -545,7 +546,7 @@ void gatewayForm::queue(const QList<GatewayRequest> &requests)
         Encoded made{requests, {}};
         made.oids.reserve(requests.size());
         for (const GatewayRequest &r : requests)
-            made.oids.append(SnmpOid(r.oid));
+            made.oids.append(std::make_shared<const SnmpOid>(r.oid));
         it = encoded.insert(requests.constData(), made);
     }
     const Encoded &batch = it.value();
@@ -609,24 +610,33 @@ void gatewayForm::tabSelected(int index)
     if (!typeConfirmed)
         return;
     switchTransmit();
+    // A gateway that came back shows its first page again while its type read is
+    // on its way: the sweep after that read polls every page, the page's own
+    // batch would poll it twice. (A converter's pages ask other identifiers.)
+    const bool sweepFollows = !sfpMode && typeReadDue();
     switch (index) {
     case 0:
         descriptionWork(desc ? desc->descrpt : QString());
         pagePolled[0] = true;
-        requestDeviceParameters();
+        if (!sweepFollows)
+            requestDeviceParameters();
         break;
     case 1:
         pagePolled[1] = true;
-        requestE1States(sfpMode);
-        requestDChannelStates(sfpMode);
+        if (!sweepFollows) {
+            requestE1States(sfpMode);
+            requestDChannelStates(sfpMode);
+        }
         break;
     case 2:
         pagePolled[2] = true;
-        requestTdmStates(sfpMode);
+        if (!sweepFollows)
+            requestTdmStates(sfpMode);
         break;
     case 3:
         pagePolled[3] = true;
-        requestSipStates();
+        if (!sweepFollows)
+            requestSipStates();
         break;
     default:
         break;

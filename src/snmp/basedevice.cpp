@@ -56,21 +56,23 @@ BaseDevice::~BaseDevice()
     // so that no answer is ever dispatched to a form that is gone.
     if (m_client)
         m_client->forgetResponder(this);
-    for (RequestItem *item : requestQueue) {
-        delete item->oid;
-        delete item;
-    }
+    qDeleteAll(requestQueue);
     requestQueue.clear();
+}
+
+void BaseDevice::addRequest(std::shared_ptr<const SnmpOid> oid, int code)
+{
+    requestQueue.append(new RequestItem{std::move(oid), code});
 }
 
 void BaseDevice::addRequest(SnmpOid *oid, int code)
 {
-    requestQueue.append(new RequestItem{oid, code});
+    addRequest(std::shared_ptr<const SnmpOid>(oid), code);
 }
 
 void BaseDevice::addRequest(const SnmpOid &oid, int code)
 {
-    addRequest(new SnmpOid(oid), code);
+    addRequest(std::make_shared<const SnmpOid>(oid), code);
 }
 
 void BaseDevice::addRequest(const QString &dotted, int code)
@@ -78,19 +80,19 @@ void BaseDevice::addRequest(const QString &dotted, int code)
     // The polling plans name about two thousand identifiers; anything beyond the
     // bound (which they never reach) starts the cache afresh.
     constexpr int MaxCached = 8192;
-    thread_local QHash<QString, SnmpOid> encoded;
+    thread_local QHash<QString, std::shared_ptr<const SnmpOid>> encoded;
     const auto it = encoded.constFind(dotted);
     if (it != encoded.constEnd()) {
-        addRequest(new SnmpOid(it.value()), code);
+        addRequest(it.value(), code);
         return;
     }
-    auto *oid = new SnmpOid(dotted);
+    auto oid = std::make_shared<const SnmpOid>(dotted);
     if (oid->isValid()) { // one that cannot be encoded says so at every queueing
         if (encoded.size() >= MaxCached)
             encoded.clear();
-        encoded.insert(dotted, *oid);
+        encoded.insert(dotted, oid);
     }
-    addRequest(oid, code);
+    addRequest(std::move(oid), code);
 }
 
 void BaseDevice::sendNextRequest()
@@ -106,7 +108,7 @@ void BaseDevice::sendNextRequest()
     requestCode = item->code;
     // Through the guarded pointer: a form can outlive the window that owns the client.
     if (m_client) {
-        requestId = m_client->sendSnmpRequest(this, item->oid);
+        requestId = m_client->sendSnmpRequest(this, item->oid.get());
     } else {
         qCritical() << "sendNextRequest" << "no SNMP client for" << desc->name;
         requestId = 0;
@@ -114,7 +116,6 @@ void BaseDevice::sendNextRequest()
     requestPending = true;
     const qint64 waitMs = qint64(answerTimeout) * answerTimeoutUnitMs;
     armAnswerWait(int(qBound(qint64(0), waitMs, qint64(std::numeric_limits<int>::max()))));
-    delete item->oid;
     delete item;
 }
 
@@ -309,6 +310,17 @@ bool BaseDevice::checkAddress()
     if (!isNull && requestId == 0)
         requestPending = false;
     return isNull;
+}
+
+bool BaseDevice::typeReadDue() const
+{
+    if (requestId != 0 && requestCode == DeviceTypeCode)
+        return true;
+    for (const RequestItem *item : requestQueue) {
+        if (item->code == DeviceTypeCode)
+            return true;
+    }
+    return false;
 }
 
 void BaseDevice::acknowledgeAlarm()

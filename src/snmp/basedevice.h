@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 #include "snmp/snmpclient.h"
 #include "snmp/snmpoid.h"
 #include "snmp/snmpresponder.h"
@@ -17,10 +19,12 @@ struct GatewayDesc;
 class QTimer;
 class SettingDialog;
 
-// One queued GetRequest of a device form.
+// One queued GetRequest of a device form. The identifier is shared: a sweep
+// queues the same encoded identifiers for every device, so a queued request costs
+// one small block and no copy of the encoding.
 struct RequestItem
 {
-    SnmpOid *oid = nullptr; // owned by the item
+    std::shared_ptr<const SnmpOid> oid;
     int code = 0;
 };
 
@@ -62,12 +66,15 @@ public:
     virtual void restoreConnection() = 0;
     virtual void showEventText() = 0;
 
+    // Takes `oid`.
     void addRequest(SnmpOid *oid, int code);
     // Queues the identifier given as dotted text; each text is encoded once per
-    // thread and its encoding reused for every later poll.
+    // thread and its encoding shared by every later poll.
     void addRequest(const QString &dotted, int code);
     // Queues a copy of an identifier already encoded.
     void addRequest(const SnmpOid &oid, int code);
+    // Queues an encoded identifier, shared.
+    void addRequest(std::shared_ptr<const SnmpOid> oid, int code);
     void sendNextRequest();
     void cancelRequest();
     // Starts requestTimer for a wait of the form's own (not a GetRequest's): its
@@ -86,6 +93,10 @@ public:
     int notifyFlags() const { return notifyBits; }
     void clearNotifyFlags() { notifyBits = 0; }
     void resetTypeCheck() { typeState = 2; }
+    // Whether a type read is on its way: the answer in hand is one (its handler
+    // checks the type and starts the sweep right away) or one waits in the queue.
+    // A device that comes back then queues no second one, and is swept once.
+    bool typeReadDue() const;
     void setSnmpClient(SnmpClient *client) { snmpClient = client; m_client = client; }
     void acknowledgeAlarm();
 

@@ -350,7 +350,7 @@ bool SnmpClient::writeMessage(const QByteArray &message, const SnmpPeer &to)
     return sent == message.size();
 }
 
-int SnmpClient::sendSnmpRequest(SnmpResponder *device, SnmpOid *oid)
+int SnmpClient::sendSnmpRequest(SnmpResponder *device, const SnmpOid *oid)
 {
     const int id = takeRequestId();
     const SnmpPeer to = device ? SnmpPeer::fromAddress(device->deviceAddress(), m_agentPort) : SnmpPeer();

@@ -70,7 +70,7 @@ public:
 
     // Sends a GetRequest for `oid` to the device and registers the id for its answer.
     // Returns the id (never 0). Does not take `oid`.
-    int sendSnmpRequest(SnmpResponder *device, SnmpOid *oid);
+    int sendSnmpRequest(SnmpResponder *device, const SnmpOid *oid);
     // SetRequests; their ids are not registered, answers are dropped. Returns the id,
     // or 0 when the value cannot be sent (the device has no address, or the message
     // would not fit). Consecutive SETs to one device are paced: anything sent to it

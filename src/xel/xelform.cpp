@@ -1377,7 +1377,8 @@ void XelForm::startPolling()
 void XelForm::restoreConnection()
 {
     resetTypeCheck();
-    queue({XelRequests::request(XelRequests::DeviceType)});
+    if (!typeReadDue())
+        queue({XelRequests::request(XelRequests::DeviceType)});
     sltAcknowlageLostConnXEL();
     recordToWidgets();
 }

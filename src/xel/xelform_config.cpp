@@ -134,7 +134,6 @@ void XelForm::downloadFailed(int code)
         if (!isDownloadCode(requestQueue.at(i)->code))
             continue;
         RequestItem *item = requestQueue.takeAt(i);
-        delete item->oid;
         delete item;
     }
     if (desc && desc->name != m_downloadName) {

@@ -223,7 +223,6 @@ void tst_BaseDevice::countsTimeouts()
     SnmpClient client;
     form.setSnmpClient(&client);
     for (RequestItem *item : std::as_const(form.requestQueue)) {
-        delete item->oid;
         delete item;
     }
     form.requestQueue.clear();

@@ -600,7 +600,6 @@ void TestXelForm::pollTicks()
     f.form->setSnmpClient(&client);
     f.form->pollInterval = 3;
     for (RequestItem *item : std::as_const(f.form->requestQueue)) { // the base's type read
-        delete item->oid;
         delete item;
     }
     f.form->requestQueue.clear();
