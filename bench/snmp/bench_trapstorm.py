@@ -103,6 +103,10 @@ def run_trapd(args, procs, work):
     os.makedirs(conf)
     with open(os.path.join(conf, "snmptrapd.conf"), "w") as f:
         f.write("disableAuthorization yes\n")
+        # snmptrapd also keeps every notification in its notification log table
+        # (NOTIFICATION-LOG-MIB), work that the station has no counterpart of and
+        # that took the yardstick below one trap in four at 20,000/s: off.
+        f.write("doNotRetainNotificationLogs yes\n")
         # The kernel doubles what is asked (capped at twice net.core.rmem_max), as
         # for the station's request of 8 MB; ss shows what each socket got.
         f.write("[snmp] serverRecvBuf %d\n" % (RECEIVE_BUFFER // 2))

@@ -157,7 +157,12 @@ void SnmpReader::run()
                 timeout = &wait;
             }
         }
-        const int rc = ::ppoll(fds, 3, timeout, nullptr);
+        // While traps are being gathered the trap socket is left out of the wait:
+        // it would wake the reader for every datagram of a storm. What arrives
+        // meanwhile waits in its buffer and is read in one go when the gathering
+        // time is over; answers and the stop request still end the wait at once.
+        const bool gathering = gatheringSince >= 0;
+        const int rc = gathering ? ::ppoll(fds + 1, 2, timeout, nullptr) : ::ppoll(fds, 3, timeout, nullptr);
         if (m_stop.load())
             return;
         flushHeldBack();
@@ -168,17 +173,24 @@ void SnmpReader::run()
             (void)!::read(m_wakeFd, &count, sizeof count);
         }
         bool answers = false;
-        if (fds[0].revents & (POLLIN | POLLERR))
+        if (gathering) {
+            // The gathering time is over (or an answer came): whatever the trap
+            // socket holds now joins the batch.
+            if (gatherClock.nsecsElapsed() - gatheringSince >= GatherTrapsNs || (fds[1].revents & (POLLIN | POLLERR)))
+                readSocket(m_trapFd, true, &batch);
+        } else if (fds[0].revents & (POLLIN | POLLERR)) {
             readSocket(m_trapFd, true, &batch);
+        }
         if (fds[1].revents & (POLLIN | POLLERR))
             answers = readSocket(m_requestFd, false, &batch) > 0;
         if (batch.isEmpty())
             continue;
         // Answers go on at once (each device waits for its answer before its next
-        // request). Traps alone wait a moment for more while the client has
-        // nothing queued, so that a storm wakes it once per gathering and not per
-        // datagram.
-        if (!answers && !m_oneTrap.load() && batch.size() < MaxPerTurn && !hasQueued()) {
+        // request). Traps alone wait a moment for more, so that a storm wakes the
+        // client once per gathering and the reader reads many datagrams per
+        // system call, not one (also while the client is still busy with what it
+        // was given before: it takes the queue whole when it comes back).
+        if (!answers && !m_oneTrap.load() && batch.size() < MaxPerTurn) {
             if (gatheringSince < 0)
                 gatheringSince = gatherClock.nsecsElapsed();
             if (gatherClock.nsecsElapsed() - gatheringSince < GatherTrapsNs)
