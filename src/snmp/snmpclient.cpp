@@ -257,6 +257,7 @@ void SnmpClient::releaseSockets()
         }
         m_counters.malformedAnswers += m_reader->malformedAnswers();
         m_counters.malformedTraps += m_reader->malformedTraps();
+        m_counters.droppedTraps += m_reader->droppedTraps();
         m_reader.reset();
     }
     for (int *fd : {&m_requestFd, &m_trapFd}) {
@@ -299,6 +300,7 @@ SnmpClient::Counters SnmpClient::counters() const
     if (m_reader) {
         c.malformedAnswers += m_reader->malformedAnswers();
         c.malformedTraps += m_reader->malformedTraps();
+        c.droppedTraps += m_reader->droppedTraps();
     }
     return c;
 }
