@@ -4,7 +4,8 @@
 For each rate (default 20,000, 50,000 and 100,000 coldStart traps/s, 10 s each)
 the station (build/dozidez on a private Xvfb with a tray host, one gateway at
 127.0.0.2 registered in its database and served by snmpd) and snmptrapd (its own
-port, the same 8 MB receive buffer) are offered the same traps from 127.0.0.2.
+port, the same 8 MB receive buffer, its notification log table off) are offered
+the same traps from 127.0.0.2.
 (The display runs without a window manager: the stall probe stands in for it.)
 Reported per rate and receiver: traps sent, events committed ("logdata" rows of
 type 83) or lines logged, CPU per trap, for the station the time from the last
