@@ -4,7 +4,8 @@
 For each rate (default 20,000, 50,000 and 100,000 coldStart traps/s, 10 s each)
 the station (build/dozidez on a private Xvfb with a tray host, one gateway at
 127.0.0.2 registered in its database and served by snmpd) and snmptrapd (its own
-port, the same 8 MB receive buffer) are offered the same traps from 127.0.0.2.
+port, the same 8 MB receive buffer, its notification log table off) are offered
+the same traps from 127.0.0.2.
 (The display runs without a window manager: the stall probe stands in for it.)
 Reported per rate and receiver: traps sent, events committed ("logdata" rows of
 type 83) or lines logged, CPU per trap, for the station the time from the last
@@ -15,6 +16,8 @@ every 5 ms); and the station's resident memory at start and after the runs
 It uses the station's fixed ports (162, 7754, 7500, and 161 on 127.0.0.2): run it
 under the shared lock, as root, with a built tree:
     flock /tmp/doz-e2e.lock bench/snmp/bench_trapstorm.py --build build
+(or in a network namespace of its own: unshare -n sh -c 'ip link set lo up; ...').
+--station-cpus 2,3 runs the station on two cores.
 """
 import os
 import subprocess
@@ -60,6 +63,12 @@ def run_station(args, procs, work):
     st.stop()
     st.register_gateways([SOURCE_ADDRESS])
     proc = st.start()
+    if args.station_cpus:
+        # Every thread of the station (those it starts later inherit it).
+        cpus = {int(c) for c in args.station_cpus.split(",")}
+        for task in os.listdir("/proc/%d/task" % proc.pid):
+            os.sched_setaffinity(int(task), cpus)
+        print("station: on CPUs %s" % ",".join(str(c) for c in sorted(cpus)))
     window = st.window()
     time.sleep(args.warmup)
     rss_start = bs.rss_mb(proc.pid)
@@ -103,6 +112,10 @@ def run_trapd(args, procs, work):
     os.makedirs(conf)
     with open(os.path.join(conf, "snmptrapd.conf"), "w") as f:
         f.write("disableAuthorization yes\n")
+        # snmptrapd also keeps every notification in its notification log table
+        # (NOTIFICATION-LOG-MIB), work that the station has no counterpart of and
+        # that took the yardstick below one trap in four at 20,000/s: off.
+        f.write("doNotRetainNotificationLogs yes\n")
         # The kernel doubles what is asked (capped at twice net.core.rmem_max), as
         # for the station's request of 8 MB; ss shows what each socket got.
         f.write("[snmp] serverRecvBuf %d\n" % (RECEIVE_BUFFER // 2))
@@ -134,6 +147,7 @@ def main():
     ap.add_argument("--rates", default="20000,50000,100000")
     ap.add_argument("--seconds", type=int, default=10)
     ap.add_argument("--warmup", type=int, default=5)
+    ap.add_argument("--station-cpus", help="runs the station on these CPUs only, e.g. 2,3 (as taskset -c 2,3)")
     args = ap.parse_args()
     args.rates = [max(1, min(2000000, int(r))) for r in args.rates.split(",")]
     args.seconds = max(1, min(60, args.seconds))

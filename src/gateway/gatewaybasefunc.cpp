@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewayrequests.h"
@@ -14,7 +15,10 @@ GatewayBaseFunc::~GatewayBaseFunc() = default;
 
 void GatewayBaseFunc::processSnmpTrap(TrapDesc trap)
 {
-    qDebug() << "processSnmpTrap" << "Trap:" << trap.specificTrap;
+    // Written only when debug output is on: a storm would otherwise format a
+    // line per trap only to throw it away.
+    if (QLoggingCategory::defaultCategory()->isDebugEnabled())
+        qDebug() << "processSnmpTrap" << "Trap:" << trap.specificTrap;
     if (!desc || !desc->stopComm)
         return; // communication stopped by the operator
     if (trap.genericTrap != 6) {

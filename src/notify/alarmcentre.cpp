@@ -90,14 +90,20 @@ void AlarmCentre::dispatchAlarmNotification(GatewayDesc *node)
     node->form->clearNotifyFlags();
 }
 
-void AlarmCentre::openEventPass()
+void AlarmCentre::openEventPass(bool holdTree)
 {
+    // Holding the tree lays it out and paints it again at the end of the batch:
+    // only for a batch that changes something in it.
+    if (holdTree && !m_treeHeld) {
+        if (MTreeWidget *tree = m_hooks.objectTree()) {
+            tree->holdUpdates();
+            m_treeHeld = true;
+        }
+    }
     if (m_passOpen)
         return;
     m_passOpen = true;
     m_eventBatch.begin();
-    if (MTreeWidget *tree = m_hooks.objectTree())
-        tree->holdUpdates();
     // Queued: runs once the event loop has handed out everything that was due
     // in this turn (all the answer time-outs of one poll round fall together).
     QMetaObject::invokeMethod(this, &AlarmCentre::closeEventPass, Qt::QueuedConnection);
@@ -111,8 +117,9 @@ void AlarmCentre::closeEventPass()
     GatewayDesc *current = m_passCurrent;
     m_passCurrent = nullptr;
     MTreeWidget *tree = m_hooks.objectTree();
-    if (tree)
+    if (tree && m_treeHeld)
         tree->releaseUpdates();
+    m_treeHeld = false;
     // The row of the batch's last alarm becomes current, as each alarm makes its
     // own row current in turn.
     if (current && current->treeItem && current->treeItem->treeWidget() == tree && tree) {
@@ -135,7 +142,7 @@ void AlarmCentre::xelEvent(GatewayDesc *node)
 {
     if (!isDevice(node))
         return;
-    openEventPass();
+    openEventPass(false); // a line and a row: nothing in the tree changes
     const DeviceEvent &ev = node->form->event;
     auto *entry = new LogEntry;
     entry->time = m_eventBatch.logTime(ev.time);

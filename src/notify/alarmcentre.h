@@ -80,8 +80,9 @@ public:
     // live log, the database thread and the tree's view take the whole batch at
     // its end (one insertion, one hand-over, one repaint). The first change
     // opens the batch and the end of the turn closes it; closeEventPass closes
-    // it at once.
-    void openEventPass();
+    // it at once. The tree's view is held only by a change that touches the tree
+    // (`holdTree`): an event line alone (a storm of traps) leaves it alone.
+    void openEventPass(bool holdTree = true);
     void closeEventPass();
     bool eventPassOpen() const { return m_passOpen; }
 
@@ -152,6 +153,7 @@ private:
     // still there.
     bool m_confirmingAll = false;
     QSet<GatewayDesc *> m_confirmPresent;
+    bool m_treeHeld = false; // the open batch holds the tree's view
     // The row an alarm of the open batch made current; the tree selects it once,
     // at the end of the batch.
     GatewayDesc *m_passCurrent = nullptr;

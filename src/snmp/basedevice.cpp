@@ -26,20 +26,42 @@ QString trText(const char *text)
 
 } // namespace
 
+namespace {
+
+// The clock of events, read to the second: the local time and the text every
+// event line starts with are made once a second and shared by a burst's events
+// (a trap storm, a site losing power).
+struct EventSecond
+{
+    qint64 second = std::numeric_limits<qint64>::min();
+    QDateTime time;
+    QString prefix;
+};
+
+const EventSecond &eventSecond()
+{
+    thread_local EventSecond s;
+    const qint64 now = qint64(std::time(nullptr));
+    if (now != s.second || s.prefix.isEmpty()) {
+        s.time = QDateTime::fromSecsSinceEpoch(now);
+        s.prefix = QLocale::system().toString(s.time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+            + s.time.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
+        s.second = now;
+    }
+    return s;
+}
+
+} // namespace
+
 QString BaseDevice::eventPrefix()
 {
-    // Events come in bursts (a trap storm, a site losing power): the text is made
-    // once a second and shared.
-    thread_local qint64 second = std::numeric_limits<qint64>::min();
-    thread_local QString text;
-    const qint64 now = qint64(std::time(nullptr));
-    if (now != second || text.isEmpty()) {
-        const QDateTime local = QDateTime::fromSecsSinceEpoch(now);
-        text = QLocale::system().toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-            + local.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
-        second = now;
-    }
-    return text;
+    return eventSecond().prefix;
+}
+
+QDateTime BaseDevice::eventTime()
+{
+    // Event times are shown and stored to the second.
+    return eventSecond().time;
 }
 
 
@@ -260,25 +282,37 @@ int BaseDevice::processSnmpRequest(int, int value, int)
 
 void BaseDevice::processSnmpTrap(TrapDesc trap)
 {
-    const QString prefix = eventPrefix();
-    event.pending = true;
-    event.channel = 0xffff;
+    const char *text = nullptr;
     if (trap.specificTrap == 0 && trap.genericTrap == 0) {
-        event.text = prefix + trText(" - Trap: coldStart ");
+        text = " - Trap: coldStart ";
         event.code = 83;
     } else if (trap.specificTrap == 0 && trap.genericTrap == 1) {
-        event.text = prefix + trText(" - Trap: warmStart ");
+        text = " - Trap: warmStart ";
         event.code = 84;
     } else {
-        event.text = prefix + trText(" - Trap: Unknow");
+        text = " - Trap: Unknow";
         event.code = 87;
     }
+    event.pending = true;
+    event.channel = 0xffff;
+    // A storm of like traps makes the same text: it is made once per second and
+    // kind and shared (the prefix changes with the second).
+    thread_local QString lastPrefix;
+    thread_local int lastCode = -1;
+    thread_local QString lastText;
+    const QString prefix = eventPrefix();
+    if (event.code != lastCode || prefix.constData() != lastPrefix.constData()) {
+        lastText = prefix + trText(text);
+        lastPrefix = prefix;
+        lastCode = event.code;
+    }
+    event.text = lastText;
     sendEventToMain();
 }
 
 bool BaseDevice::sendEventToMain()
 {
-    event.time = QDateTime::currentDateTime();
+    event.time = eventTime();
     showEventText();
     emit msgToMain(desc);
     event.pending = false;

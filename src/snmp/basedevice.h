@@ -102,6 +102,8 @@ public:
 
     // "<short date> <HH:mm:ss> " in local time: the start of every event text.
     static QString eventPrefix();
+    // The local time of an event made now, to the second.
+    static QDateTime eventTime();
 
 signals:
     void msgToMain(GatewayDesc *desc);

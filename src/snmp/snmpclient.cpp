@@ -257,6 +257,7 @@ void SnmpClient::releaseSockets()
         }
         m_counters.malformedAnswers += m_reader->malformedAnswers();
         m_counters.malformedTraps += m_reader->malformedTraps();
+        m_counters.droppedTraps += m_reader->droppedTraps();
         m_reader.reset();
     }
     for (int *fd : {&m_requestFd, &m_trapFd}) {
@@ -299,6 +300,7 @@ SnmpClient::Counters SnmpClient::counters() const
     if (m_reader) {
         c.malformedAnswers += m_reader->malformedAnswers();
         c.malformedTraps += m_reader->malformedTraps();
+        c.droppedTraps += m_reader->droppedTraps();
     }
     return c;
 }
@@ -497,8 +499,11 @@ void SnmpClient::readAnswers()
 
 void SnmpClient::deliver()
 {
-    // More is taken from the reader only while little of what was taken waits,
-    // so that the reader's bound holds when this thread falls behind. A turn
+    // More is taken from the reader only once everything taken before has been
+    // delivered: the reader's queue then takes the place of the empty list at
+    // no cost, where appending it behind what still waits moved every item (a
+    // storm's queue of many thousands, in each turn, with the reader's lock
+    // held), and the reader's bound holds when this thread falls behind. A turn
     // nested in a receiver's event loop (the pauses between SETs) takes too:
     // the reader wakes this thread only when its queue was empty, so what it
     // queued meanwhile would otherwise wait for good.
@@ -507,7 +512,7 @@ void SnmpClient::deliver()
         m_readyHead = 0;
     }
     const qsizetype waiting = m_ready.size() - m_readyHead;
-    if (m_reader && waiting < SnmpReader::MaxQueued) {
+    if (m_reader && waiting == 0) {
         if (m_reader->takeAll(&m_ready)) {
             m_sinceTrim += quint64(m_ready.size() - m_readyHead - waiting);
             m_lastDelivery.start();

@@ -45,6 +45,7 @@ public:
         quint64 unexpectedAnswers = 0;  // id not pending, from another address or port, or another community
         quint64 traps = 0;              // traps emitted
         quint64 malformedTraps = 0;     // not a well-formed SNMPv1 Trap-PDU
+        quint64 droppedTraps = 0;       // dropped by the system: the trap socket's buffer was full
     };
 
     explicit SnmpClient(QObject *parent = nullptr);

@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 
 #include <arpa/inet.h>
+#include <linux/sock_diag.h>
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
@@ -106,6 +107,7 @@ void SnmpReader::stop()
         m_taken.wakeAll();
     }
     m_thread.join();
+    countDrops(true); // what was dropped since the last look
 }
 
 bool SnmpReader::takeAll(QList<SnmpReceived> *out)
@@ -149,6 +151,14 @@ void SnmpReader::run()
             wait.tv_nsec = long((due + 1) % 1000) * 1000000L;
             timeout = &wait;
         }
+        if (m_dropsDueMs >= 0) {
+            const qint64 left = qMax<qint64>(0, m_dropsDueMs - m_clock.elapsed()) + 1;
+            if (!timeout || left * 1000000LL < qint64(wait.tv_sec) * 1000000000LL + wait.tv_nsec) {
+                wait.tv_sec = time_t(left / 1000);
+                wait.tv_nsec = long(left % 1000) * 1000000L;
+                timeout = &wait;
+            }
+        }
         if (gatheringSince >= 0) {
             const qint64 left = qMax<qint64>(0, GatherTrapsNs - (gatherClock.nsecsElapsed() - gatheringSince));
             if (!timeout || left < qint64(wait.tv_sec) * 1000000000LL + wait.tv_nsec) {
@@ -157,10 +167,16 @@ void SnmpReader::run()
                 timeout = &wait;
             }
         }
-        const int rc = ::ppoll(fds, 3, timeout, nullptr);
+        // While traps are being gathered the trap socket is left out of the wait:
+        // it would wake the reader for every datagram of a storm. What arrives
+        // meanwhile waits in its buffer and is read in one go when the gathering
+        // time is over; answers and the stop request still end the wait at once.
+        const bool gathering = gatheringSince >= 0;
+        const int rc = gathering ? ::ppoll(fds + 1, 2, timeout, nullptr) : ::ppoll(fds, 3, timeout, nullptr);
         if (m_stop.load())
             return;
         flushHeldBack();
+        countDrops(false);
         if (rc < 0)
             continue;
         if (fds[2].revents & POLLIN) {
@@ -168,17 +184,24 @@ void SnmpReader::run()
             (void)!::read(m_wakeFd, &count, sizeof count);
         }
         bool answers = false;
-        if (fds[0].revents & (POLLIN | POLLERR))
+        if (gathering) {
+            // The gathering time is over (or an answer came): whatever the trap
+            // socket holds now joins the batch.
+            if (gatherClock.nsecsElapsed() - gatheringSince >= GatherTrapsNs || (fds[1].revents & (POLLIN | POLLERR)))
+                readSocket(m_trapFd, true, &batch);
+        } else if (fds[0].revents & (POLLIN | POLLERR)) {
             readSocket(m_trapFd, true, &batch);
+        }
         if (fds[1].revents & (POLLIN | POLLERR))
             answers = readSocket(m_requestFd, false, &batch) > 0;
         if (batch.isEmpty())
             continue;
         // Answers go on at once (each device waits for its answer before its next
-        // request). Traps alone wait a moment for more while the client has
-        // nothing queued, so that a storm wakes it once per gathering and not per
-        // datagram.
-        if (!answers && !m_oneTrap.load() && batch.size() < MaxPerTurn && !hasQueued()) {
+        // request). Traps alone wait a moment for more, so that a storm wakes the
+        // client once per gathering and the reader reads many datagrams per
+        // system call, not one (also while the client is still busy with what it
+        // was given before: it takes the queue whole when it comes back).
+        if (!answers && !m_oneTrap.load() && batch.size() < MaxPerTurn) {
             if (gatheringSince < 0)
                 gatheringSince = gatherClock.nsecsElapsed();
             if (gatherClock.nsecsElapsed() - gatheringSince < GatherTrapsNs)
@@ -188,8 +211,10 @@ void SnmpReader::run()
         bool wasEmpty = false;
         {
             QMutexLocker lock(&m_mutex);
-            while (m_queue.size() >= MaxQueued && !m_stop.load())
+            while (m_queue.size() >= MaxQueued && !m_stop.load()) {
                 m_taken.wait(&m_mutex, 200);
+                countDrops(false); // what the socket drops meanwhile is told while it goes on
+            }
             if (m_stop.load())
                 return;
             wasEmpty = m_queue.isEmpty();
@@ -206,6 +231,8 @@ void SnmpReader::run()
 
 int SnmpReader::readSocket(int fd, bool traps, QList<SnmpReceived> *batch)
 {
+    if (traps && m_dropsDueMs < 0)
+        m_dropsDueMs = m_clock.elapsed() + 1000;
     int total = 0;
     const int limit = traps && m_oneTrap.load() ? 1 : MaxPerTurn;
     while (total < limit) {
@@ -302,6 +329,28 @@ void SnmpReader::malformed(bool traps, int code)
         qCritical() << operation << what << code << "(" << heldBack << "malformed datagrams before it not logged)";
     else
         qCritical() << operation << what << code;
+}
+
+void SnmpReader::countDrops(bool now)
+{
+    if (m_trapFd < 0 || m_dropsDueMs < 0 || (!now && m_clock.elapsed() < m_dropsDueMs))
+        return;
+    quint32 info[SK_MEMINFO_VARS] = {};
+    socklen_t size = sizeof info;
+    if (::getsockopt(m_trapFd, SOL_SOCKET, SO_MEMINFO, info, &size) != 0 || size <= SK_MEMINFO_DROPS * sizeof(quint32)) {
+        m_dropsDueMs = -1;
+        return;
+    }
+    const quint32 drops = info[SK_MEMINFO_DROPS];
+    const quint32 added = drops - m_socketDrops; // the count wraps at 2^32
+    m_socketDrops = drops;
+    // Looked at again in a second: the storm may still be going on, and what it
+    // drops after the last read is counted then.
+    m_dropsDueMs = added > 0 || now ? m_clock.elapsed() + 1000 : -1;
+    if (added == 0)
+        return;
+    m_droppedTraps.fetch_add(added);
+    qCritical() << "SnmpClient" << added << "traps dropped: the trap socket's receive buffer was full";
 }
 
 void SnmpReader::flushHeldBack()

@@ -54,6 +54,12 @@ private:
 // Malformed datagrams are dropped with a critical diagnostic, at most one line a
 // second for both sockets together; the count of those held back is written
 // with the next line, or on its own once the second is over.
+//
+// Traps that the system drops because the trap socket's receive buffer is full
+// (a storm faster than the station stores, with the queue at its bound) are
+// counted from the socket's own drop count, looked at no more than once a
+// second while traps come and once more a second after the last: each increase
+// is written as one critical diagnostic line.
 class SnmpReader
 {
 public:
@@ -75,6 +81,9 @@ public:
     // diagnostic (any thread).
     void malformed(bool traps, int code);
     quint64 malformedTraps() const { return m_malformedTraps.load(); }
+    // Traps the system dropped for want of room in the trap socket's buffer, as
+    // far as counted (see above).
+    quint64 droppedTraps() const { return m_droppedTraps.load(); }
 
     // Datagrams the queue holds before the reader waits for the client.
     static constexpr int MaxQueued = 50000;
@@ -85,6 +94,9 @@ private:
     void decode(const char *data, int size, const void *from, bool traps, QList<SnmpReceived> *batch);
     QHostAddress trapSource(const SnmpPeer &peer);
     void flushHeldBack();
+    // Counts what the trap socket dropped since the last look, when a look is due
+    // (or at once with `now`).
+    void countDrops(bool now);
 
     int m_requestFd;
     int m_trapFd;
@@ -95,6 +107,9 @@ private:
     std::atomic<bool> m_oneTrap{false};
     std::atomic<quint64> m_malformedAnswers{0};
     std::atomic<quint64> m_malformedTraps{0};
+    std::atomic<quint64> m_droppedTraps{0};
+    quint32 m_socketDrops = 0;  // the trap socket's drop count at the last look
+    qint64 m_dropsDueMs = -1;   // when to look next (m_clock), -1: nothing came since
 
     mutable QMutex m_mutex;
     QWaitCondition m_taken;

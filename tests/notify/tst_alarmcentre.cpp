@@ -54,6 +54,7 @@ private slots:
     void confirmAllOverManyDevices_data();
     void confirmAllOverManyDevices();
     void onePassOneInsertion();
+    void eventLinesLeaveTheTreeAlone();
     void watchdogRebindsOnThirdLostCheck();
     void trapGoesToItsSender();
 
@@ -380,6 +381,31 @@ void TestAlarmCentre::confirmAllOverManyDevices()
         // Still owned by the test: freed with the others at the end.
         m_nodes.nodes.append(freed);
     }
+// A storm of traps only adds lines to the log: its passes must not hold the tree
+// (holding lays it out and paints it again at the end of every pass); the first
+// change in the tree within the pass holds it until the pass ends.
+void TestAlarmCentre::eventLinesLeaveTheTreeAlone()
+{
+    GatewayDesc *a = node(QStringLiteral("A"));
+    for (int i = 0; i < 3; ++i) {
+        a->form->event.time = QDateTime::currentDateTime();
+        a->form->event.code = 83;
+        a->form->event.channel = 0xffff;
+        m_centre->xelEvent(a);
+    }
+    QVERIFY(m_centre->eventPassOpen());
+    QVERIFY(!m_tree->updatesHeld());
+    step(QStringLiteral("play A 1"));
+    QVERIFY(m_tree->updatesHeld());
+    m_centre->xelEvent(a);
+    m_centre->closeEventPass();
+    QVERIFY(!m_tree->updatesHeld());
+    QCOMPARE(m_log->rowCount(), 4);
+    // A later pass of lines alone holds nothing either.
+    m_centre->xelEvent(a);
+    QVERIFY(!m_tree->updatesHeld());
+    QTRY_VERIFY(!m_centre->eventPassOpen());
+    QCOMPARE(m_log->rowCount(), 5);
 }
 
 void TestAlarmCentre::onePassOneInsertion()

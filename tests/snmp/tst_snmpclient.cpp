@@ -10,9 +10,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "snmp/snmpclient.h"
 #include "snmp/snmpmessage.h"
+#include "snmp/snmpreader.h"
 #include "snmptestsupport.h"
 
 // SnmpClient against a real net-snmp agent and snmptrap on loopback, and against
@@ -50,6 +52,7 @@ private slots:
     void malformedTrapIsDropped();
     void trapsAfterStopTraps();
     void trapBurst();
+    void trapsBeyondTheBoundAreCounted();
 
 private:
     static void bindClient(SnmpClient &client, quint16 agentPort);
@@ -757,6 +760,34 @@ void tst_SnmpClient::trapBurst()
                  qint64(good.size()));
     QTRY_COMPARE_WITH_TIMEOUT(received, burst, 20000);
     QCOMPARE(client.counters().traps, quint64(burst));
+}
+
+// A storm the window thread does not keep up with: the reader's queue reaches
+// its bound, the socket's buffer fills and the system drops the rest. Every trap
+// sent is either delivered or counted as dropped, none goes missing unseen.
+void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
+{
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    quint64 received = 0;
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc) { ++received; });
+    const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(client.trapPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // No event is handled while they are sent: the queue's bound plus whatever the
+    // 8 MB buffer holds is far below three times the bound.
+    const quint64 sent = 3 * SnmpReader::MaxQueued;
+    for (quint64 i = 0; i < sent; ++i)
+        QCOMPARE(::sendto(fd, good.constData(), size_t(good.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to),
+                 ssize_t(good.size()));
+    ::close(fd);
+    QTRY_COMPARE_WITH_TIMEOUT(received + client.counters().droppedTraps, sent, 30000);
+    QVERIFY(client.counters().droppedTraps > 0);
+    QCOMPARE(client.counters().traps, received);
 }
 
 QTEST_GUILESS_MAIN(tst_SnmpClient)
