@@ -19,8 +19,10 @@ served by snmpd) is measured for:
 
 The display runs without a window manager: the stall probe stands in for it.
 It uses the station's fixed ports (162, 7754, 7500, and 161 on 127.0.0.2); the
-script holds the shared lock /tmp/doz-e2e.lock itself (it waits for it). Run it
-as root, with a built tree (Debian's python3 with pyatspi for the presses):
+script holds the shared lock /tmp/doz-e2e.lock itself (it waits for it), unless
+--no-lock says that it runs in a network namespace of its own, where the ports
+are its own (unshare -n sh -c 'ip link set lo up; ... --no-lock'). Run it as
+root, with a built tree (Debian's python3 with pyatspi for the presses):
     bench/notify/bench_notify_e2e.py --build build
 """
 import errno
@@ -553,6 +555,8 @@ def main():
     ap.add_argument("--settle", type=int, default=3, help="seconds between connecting the modem and the alarm")
     ap.add_argument("--alarm-limit", type=int, default=60, help="seconds to wait for the alarm")
     ap.add_argument("--lock-wait", type=int, default=3600)
+    ap.add_argument("--no-lock", action="store_true",
+                    help="take no lock (a private network namespace: the fixed ports are this run's own)")
     args = ap.parse_args()
     args.warmup = max(0, min(60, args.warmup))
     args.idle_seconds = max(1, min(300, args.idle_seconds))
@@ -562,7 +566,7 @@ def main():
     bs.need("Xvfb", "trayer", "xdotool", "xprop", "xwininfo", "snmpd", "socat", "openssl", "dbus-daemon", "dbus-send")
     if not os.path.exists(A11Y_LAUNCHER):
         raise SystemExit("missing " + A11Y_LAUNCHER)
-    lock = hold_lock(args.lock_wait)
+    lock = None if args.no_lock else hold_lock(args.lock_wait)
     if not (bindable("0.0.0.0", 162) and bindable("0.0.0.0", 7754) and bindable(GATEWAY, 161)):
         raise SystemExit("the station's fixed ports (162, 7754, 127.0.0.2:161) are not free")
     print("load average %.2f %.2f %.2f, %d CPUs" % (os.getloadavg() + (os.cpu_count(),)), flush=True)
@@ -573,7 +577,8 @@ def main():
             r = run(args, procs, work)
         finally:
             procs.stop_all()
-    lock.close()
+    if lock:
+        lock.close()
     t = r["times"]
     print("\nload average after: %.2f %.2f %.2f" % os.getloadavg())
     print("longest stall, ms: idle %.1f | dialog: no ports %.1f, %d silent ports %.1f (%d probed) | alarm %.1f |"
