@@ -1,10 +1,6 @@
 #include "notify/modemprober.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDebug>
 #include <QIODevice>
-#include <QThread>
 #include <QTimer>
 
 struct ModemProber::Probe
@@ -16,40 +12,6 @@ struct ModemProber::Probe
     QByteArray reply;
     QByteArray cnumReply;
 };
-
-namespace {
-
-QThread *g_portThread = nullptr;
-
-// From the application's destructor: the window is gone, so waiting blocks
-// nobody. The probers deleted late are deleted as the thread ends, their
-// ports closed.
-void endPortThread()
-{
-    QThread *thread = g_portThread;
-    g_portThread = nullptr;
-    if (!thread)
-        return;
-    thread->quit();
-    if (thread->wait(QDeadlineTimer(10000))) {
-        delete thread;
-        return;
-    }
-    qWarning() << "ModemProber" << "the serial port thread did not end; left running";
-}
-
-} // namespace
-
-QThread *ModemProber::portThread()
-{
-    if (!g_portThread) {
-        g_portThread = new QThread;
-        g_portThread->setObjectName(QStringLiteral("serial ports"));
-        g_portThread->start();
-        qAddPostRoutine(endPortThread);
-    }
-    return g_portThread;
-}
 
 ModemProber::ModemProber(Opener opener, int replyTimeout) : m_opener(std::move(opener)), m_replyTimeout(replyTimeout)
 {

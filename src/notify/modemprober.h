@@ -8,10 +8,10 @@
 #include <functional>
 
 class QIODevice;
-class QThread;
 class QTimer;
 
-// The port work of the modem search, on the serial port thread: opening a
+// The port work of the modem search, on the serial port thread
+// (serialPortThread()): opening a
 // modem's AT port (the lock file written to disk, the terminal set up), the
 // probe "ATE0", "AT+CNUM", "ATI" with one time-out per reply, and closing the
 // port again. The search, on the window thread, asks for a probe by a queued
@@ -28,10 +28,6 @@ public:
 
     ModemProber(Opener opener, int replyTimeout);
     ~ModemProber() override;
-
-    // The thread of every prober: made on first use, ended (its probers and
-    // their ports with it) when the application ends.
-    static QThread *portThread();
 
     // Opens `name` and probes it; runs on the prober's thread. A port that
     // does not open is told by openFailed, unless it was the last try: then

@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QTimer>
 
+#include "notify/serialports.h"
+
 ModemSearch::ModemSearch(Opener opener, QObject *parent) : QObject(parent), m_opener(std::move(opener)) {}
 
 ModemSearch::~ModemSearch()
@@ -105,7 +107,7 @@ void ModemSearch::start(const QList<QextPortInfo> &modemPorts, const QList<QextP
     // The ports are opened one after the other on the serial port thread, in
     // the order of the modem interfaces; the window thread never waits for one.
     m_prober = new ModemProber(m_opener, m_replyTimeout);
-    m_prober->moveToThread(ModemProber::portThread());
+    m_prober->moveToThread(serialPortThread());
     connect(m_prober, &ModemProber::openFailed, this, &ModemSearch::onOpenFailed, Qt::QueuedConnection);
     connect(m_prober, &ModemProber::probed, this, &ModemSearch::onProbed, Qt::QueuedConnection);
     for (int index : std::as_const(toProbe))
