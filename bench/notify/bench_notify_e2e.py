@@ -11,6 +11,7 @@ served by snmpd) is measured for:
  2. the longest stall while the notification dialog's modem search probes ten
     modem ports that never answer (silent socat pseudo-terminals listed through
     DOZ_PORT_LIST), beside the same dialog opened with no ports listed, and idle;
+    with the time the window thread ran on a CPU meanwhile (its schedstat);
  3. the time from the alarm (the gateway's snmpd stopped with SIGSTOP) to the
     committed "logdata" row of event 6, to the first byte at the connected modem's
     AT port (a scripted modem on socat pseudo-terminals, connected through the
@@ -414,6 +415,15 @@ class Probe:
                 "p99": float(m.group(4))}
 
 
+def window_cpu_ms(pid):
+    """Time the station's window thread (its main thread) has run on a CPU, in ms."""
+    try:
+        with open("/proc/%d/task/%d/schedstat" % (pid, pid)) as f:
+            return int(f.read().split()[0]) / 1e6
+    except (OSError, ValueError, IndexError):
+        return float("nan")
+
+
 def stall_text(r):
     return "longest %7.1f ms, p99 %5.1f ms (%d pings, %d answered)" % (r["max"], r["p99"], r["pings"], r["answered"])
 
@@ -423,12 +433,14 @@ def open_dialog(args, st, window, label):
     probe = Probe(args.build, st, window, args.dialog_seconds)
     time.sleep(0.5)
     pressed = time.time()
+    cpu = window_cpu_ms(st.proc.pid)
     st.press("Notification", "push button", MAIN_TITLE)
     r = probe.result()
+    r["cpu"] = window_cpu_ms(st.proc.pid) - cpu
     wait_until(lambda: st.windows_named(DIALOG_TITLE), 10, "the dialog")
     st.press("Cancel", "push button", DIALOG_TITLE)
     wait_until(lambda: not st.windows_named(DIALOG_TITLE), 10, "the dialog to close")
-    print("  dialog, %-22s %s" % (label + ":", stall_text(r)), flush=True)
+    print("  dialog, %-22s %s; window thread on a CPU %.1f ms" % (label + ":", stall_text(r), r["cpu"]), flush=True)
     return r, pressed
 
 
@@ -584,6 +596,8 @@ def main():
     print("longest stall, ms: idle %.1f | dialog: no ports %.1f, %d silent ports %.1f (%d probed) | alarm %.1f |"
           " mail waiting %.1f" % (r["idle"]["max"], r["no_ports"]["max"], SILENT_MODEMS, r["silent"]["max"],
                                   r["silent_probed"], r["alarm"]["max"], r["mail"]["max"]))
+    print("window thread on a CPU while the dialog opens and searches, ms: no ports %.1f | %d silent ports %.1f"
+          % (r["no_ports"]["cpu"], SILENT_MODEMS, r["silent"]["cpu"]))
     print("after SIGSTOP, s: event 6 row %.3f | first AT byte %s | SMS text %s | SMTP accept %.3f |"
           " mail given up %.2f s after the accept"
           % (t["event"], "%.3f" % t["at"] if t["at"] is not None else "never",
