@@ -66,6 +66,17 @@ bool openableAgain(const QString &name)
     return openSerialPort(name, 9600, &owner) != nullptr;
 }
 
+// A lock file of the port left on disk (the serial port's, named after its path).
+bool lockFileLeft(const QString &port)
+{
+    const QString name = QStringLiteral("LCK..") + QString(port).replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char *dir : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp", "/run/lock"}) {
+        if (QFile::exists(QString::fromLatin1(dir) + QLatin1Char('/') + name))
+            return true;
+    }
+    return false;
+}
+
 // The station quitting in the middle of a search (run as a child process):
 // the search starts on a silent modem's AT port, and the application ends as
 // soon as the port is open, the search and the application torn down as the
@@ -399,7 +410,7 @@ void TestModemSearch::endsMidSearch()
 void TestModemSearch::quittingMidSearch()
 {
     // The whole program ends while the serial port thread holds a port: it
-    // ends cleanly (no thread destroyed while it runs) and frees the port.
+    // ends cleanly (no thread destroyed while it runs) and closes the port.
     ScriptedModem modem;
     QVERIFY2(modem.start(), qPrintable(modem.error()));
     silence(modem);
@@ -412,6 +423,7 @@ void TestModemSearch::quittingMidSearch()
     QVERIFY2(child.exitCode() == 0, errors.constData());
     QVERIFY2(!errors.contains("QThread"), errors.constData());
     QCOMPARE(child.readAllStandardOutput(), QByteArray("port open\n"));
+    QVERIFY(!lockFileLeft(at)); // closed before the end, not merely left to a dead process
     QVERIFY(openableAgain(at));
 }
 
