@@ -11,6 +11,7 @@ served by snmpd) is measured for:
  2. the longest stall while the notification dialog's modem search probes ten
     modem ports that never answer (silent socat pseudo-terminals listed through
     DOZ_PORT_LIST), beside the same dialog opened with no ports listed, and idle;
+    with the time the window thread ran on a CPU meanwhile (its schedstat);
  3. the time from the alarm (the gateway's snmpd stopped with SIGSTOP) to the
     committed "logdata" row of event 6, to the first byte at the connected modem's
     AT port (a scripted modem on socat pseudo-terminals, connected through the
@@ -19,8 +20,10 @@ served by snmpd) is measured for:
 
 The display runs without a window manager: the stall probe stands in for it.
 It uses the station's fixed ports (162, 7754, 7500, and 161 on 127.0.0.2); the
-script holds the shared lock /tmp/doz-e2e.lock itself (it waits for it). Run it
-as root, with a built tree (Debian's python3 with pyatspi for the presses):
+script holds the shared lock /tmp/doz-e2e.lock itself (it waits for it), unless
+--no-lock says that it runs in a network namespace of its own, where the ports
+are its own (unshare -n sh -c 'ip link set lo up; ... --no-lock'). Run it as
+root, with a built tree (Debian's python3 with pyatspi for the presses):
     bench/notify/bench_notify_e2e.py --build build
 """
 import errno
@@ -412,6 +415,15 @@ class Probe:
                 "p99": float(m.group(4))}
 
 
+def window_cpu_ms(pid):
+    """Time the station's window thread (its main thread) has run on a CPU, in ms."""
+    try:
+        with open("/proc/%d/task/%d/schedstat" % (pid, pid)) as f:
+            return int(f.read().split()[0]) / 1e6
+    except (OSError, ValueError, IndexError):
+        return float("nan")
+
+
 def stall_text(r):
     return "longest %7.1f ms, p99 %5.1f ms (%d pings, %d answered)" % (r["max"], r["p99"], r["pings"], r["answered"])
 
@@ -421,12 +433,14 @@ def open_dialog(args, st, window, label):
     probe = Probe(args.build, st, window, args.dialog_seconds)
     time.sleep(0.5)
     pressed = time.time()
+    cpu = window_cpu_ms(st.proc.pid)
     st.press("Notification", "push button", MAIN_TITLE)
     r = probe.result()
+    r["cpu"] = window_cpu_ms(st.proc.pid) - cpu
     wait_until(lambda: st.windows_named(DIALOG_TITLE), 10, "the dialog")
     st.press("Cancel", "push button", DIALOG_TITLE)
     wait_until(lambda: not st.windows_named(DIALOG_TITLE), 10, "the dialog to close")
-    print("  dialog, %-22s %s" % (label + ":", stall_text(r)), flush=True)
+    print("  dialog, %-22s %s; window thread on a CPU %.1f ms" % (label + ":", stall_text(r), r["cpu"]), flush=True)
     return r, pressed
 
 
@@ -553,6 +567,8 @@ def main():
     ap.add_argument("--settle", type=int, default=3, help="seconds between connecting the modem and the alarm")
     ap.add_argument("--alarm-limit", type=int, default=60, help="seconds to wait for the alarm")
     ap.add_argument("--lock-wait", type=int, default=3600)
+    ap.add_argument("--no-lock", action="store_true",
+                    help="take no lock (a private network namespace: the fixed ports are this run's own)")
     args = ap.parse_args()
     args.warmup = max(0, min(60, args.warmup))
     args.idle_seconds = max(1, min(300, args.idle_seconds))
@@ -562,7 +578,7 @@ def main():
     bs.need("Xvfb", "trayer", "xdotool", "xprop", "xwininfo", "snmpd", "socat", "openssl", "dbus-daemon", "dbus-send")
     if not os.path.exists(A11Y_LAUNCHER):
         raise SystemExit("missing " + A11Y_LAUNCHER)
-    lock = hold_lock(args.lock_wait)
+    lock = None if args.no_lock else hold_lock(args.lock_wait)
     if not (bindable("0.0.0.0", 162) and bindable("0.0.0.0", 7754) and bindable(GATEWAY, 161)):
         raise SystemExit("the station's fixed ports (162, 7754, 127.0.0.2:161) are not free")
     print("load average %.2f %.2f %.2f, %d CPUs" % (os.getloadavg() + (os.cpu_count(),)), flush=True)
@@ -573,12 +589,15 @@ def main():
             r = run(args, procs, work)
         finally:
             procs.stop_all()
-    lock.close()
+    if lock:
+        lock.close()
     t = r["times"]
     print("\nload average after: %.2f %.2f %.2f" % os.getloadavg())
     print("longest stall, ms: idle %.1f | dialog: no ports %.1f, %d silent ports %.1f (%d probed) | alarm %.1f |"
           " mail waiting %.1f" % (r["idle"]["max"], r["no_ports"]["max"], SILENT_MODEMS, r["silent"]["max"],
                                   r["silent_probed"], r["alarm"]["max"], r["mail"]["max"]))
+    print("window thread on a CPU while the dialog opens and searches, ms: no ports %.1f | %d silent ports %.1f"
+          % (r["no_ports"]["cpu"], SILENT_MODEMS, r["silent"]["cpu"]))
     print("after SIGSTOP, s: event 6 row %.3f | first AT byte %s | SMS text %s | SMTP accept %.3f |"
           " mail given up %.2f s after the accept"
           % (t["event"], "%.3f" % t["at"] if t["at"] is not None else "never",

@@ -78,6 +78,7 @@ bool GsmModem::connectPorts()
 void GsmModem::disconnectPorts()
 {
     const bool wasConnected = m_at || m_status || m_audio;
+    ++m_atRequest;
     m_timer->stop();
     m_busy = false;
     m_smsState = SmsIdle;
@@ -97,6 +98,7 @@ void GsmModem::disconnectPorts()
 
 bool GsmModem::releaseAtPort()
 {
+    ++m_atRequest; // an AT port still on its way is not wanted now
     if (!m_at)
         return true;
     if (m_busy)
@@ -153,12 +155,37 @@ bool GsmModem::reopenAtPort()
         return true;
     if (!m_status || m_atName.isEmpty())
         return false;
-    m_at = m_opener(m_atName, this);
-    if (!m_at) {
+    if (!m_openerAway)
+        return takeAtPort(m_opener(m_atName, this));
+    if (m_atAwaited == m_atRequest)
+        return true; // asked for already
+    const int request = ++m_atRequest;
+    m_atAwaited = request;
+    m_openerAway(m_atName, this, [this, request](QIODevice *port) {
+        if (request == m_atAwaited)
+            m_atAwaited = -1;
+        if (request != m_atRequest || m_at || !m_status) {
+            // Lent again, or the modem was disconnected meanwhile.
+            if (port) {
+                port->close();
+                port->deleteLater();
+            }
+            return;
+        }
+        takeAtPort(port);
+    });
+    return true;
+}
+
+bool GsmModem::takeAtPort(QIODevice *port)
+{
+    if (!port) {
         qWarning() << "GsmModem" << "the AT port did not open again" << m_atName;
         disconnectPorts();
         return false;
     }
+    port->setParent(this);
+    m_at = port;
     connect(m_at, &QIODevice::readyRead, this, &GsmModem::onAtData);
     watchPort(m_at);
     // Texts and calls of alarms raised while the port was lent go out now.

@@ -48,6 +48,11 @@ public:
     // Opens the named port (115200 8N1, no flow control, read and write);
     // returns the open device, owned by the caller's `parent`, or null.
     using PortOpener = std::function<QIODevice *(const QString &name, QObject *parent)>;
+    // Opens the named port (as PortOpener) without blocking the caller: `done`
+    // follows later on the caller's thread with the open device (no parent) or
+    // null; not at all once `context` is gone.
+    using PortOpenerAway =
+        std::function<void(const QString &name, QObject *context, std::function<void(QIODevice *)> done)>;
 
     struct Timings
     {
@@ -92,9 +97,13 @@ public:
     // Closes every port; queued texts stay queued.
     void disconnectPorts();
     // Closes the AT port only (the modem search needs it) / opens it again.
-    // A modem in the middle of a text or a call keeps its port: false.
+    // A modem in the middle of a text or a call keeps its port: false. With an
+    // opener away set, reopenAtPort only asks for the port (true: asked); it
+    // is taken when it comes, unless the port was lent again or the modem
+    // disconnected meanwhile.
     bool releaseAtPort();
     bool reopenAtPort();
+    void setAtPortOpenerAway(PortOpenerAway opener) { m_openerAway = std::move(opener); }
     QString atPortName() const { return m_atName; }
 
     // The modem is connected: alarms are turned into SMS texts and calls. The
@@ -148,6 +157,7 @@ private:
     void onTimeout();
     void watchPort(QIODevice *port);
     void onPortClosed();
+    bool takeAtPort(QIODevice *port);
     void resume();
     void handleAtReply(const AtReplyReader::Reply &reply);
     void textModeDone();
@@ -171,6 +181,9 @@ private:
 
     NotificationSettings &m_settings;
     PortOpener m_opener;
+    PortOpenerAway m_openerAway;
+    int m_atRequest = 0; // counts the AT port's lendings and (dis)connections: a late port is dropped
+    int m_atAwaited = -1; // the request whose AT port is on its way
     Timings m_timings;
     QString m_voicePath = QStringLiteral("tel_out.wav");
     QString m_atName;

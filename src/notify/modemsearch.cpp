@@ -4,20 +4,15 @@
 #include <QIODevice>
 #include <QTimer>
 
-struct ModemSearch::Probe
-{
-    int index = 0;
-    QIODevice *port = nullptr;
-    QTimer *timer = nullptr;
-    int stage = 0; // 0 ATE0, 1 AT+CNUM, 2 ATI, 3 done
-    QByteArray reply;
-};
+#include "notify/serialports.h"
 
 ModemSearch::ModemSearch(Opener opener, QObject *parent) : QObject(parent), m_opener(std::move(opener)) {}
 
 ModemSearch::~ModemSearch()
 {
-    qDeleteAll(m_waiting);
+    // Closed on its own thread; what it still reports goes nowhere.
+    if (m_prober)
+        m_prober->deleteLater();
 }
 
 QString ModemSearch::valueAfterKey(const QString &reply, const QString &key)
@@ -69,9 +64,14 @@ int ModemSearch::preselectedRow() const
 void ModemSearch::start(const QList<QextPortInfo> &modemPorts, const QList<QextPortInfo> &serialPorts,
                         const QString &preselectImei)
 {
+    if (m_prober) { // a search before this one: its probes end unheard
+        m_prober->disconnect(this);
+        m_prober->deleteLater();
+        m_prober = nullptr;
+    }
     m_all.clear();
     m_probed.clear();
-    m_queue.clear();
+    m_waiting.clear();
     m_preselectImei = preselectImei;
     for (const QextPortInfo &iface : modemPorts) {
         if (m_all.size() >= MaxModems)
@@ -104,118 +104,67 @@ void ModemSearch::start(const QList<QextPortInfo> &modemPorts, const QList<QextP
         QTimer::singleShot(0, this, &ModemSearch::finished);
         return;
     }
-    // One port opened per turn of the event loop: opening a port may take a
-    // while (a driver, a lock file), and the window stays answering between them.
-    m_queue = toProbe;
-    QTimer::singleShot(0, this, &ModemSearch::probeNext);
+    // The ports are opened one after the other on the serial port thread, in
+    // the order of the modem interfaces; the window thread never waits for one.
+    m_prober = new ModemProber(m_opener, m_replyTimeout);
+    m_prober->moveToThread(serialPortThread());
+    connect(m_prober, &ModemProber::openFailed, this, &ModemSearch::onOpenFailed, Qt::QueuedConnection);
+    connect(m_prober, &ModemProber::probed, this, &ModemSearch::onProbed, Qt::QueuedConnection);
+    for (int index : std::as_const(toProbe))
+        probe(index, !m_release);
 }
 
-void ModemSearch::probeNext()
+void ModemSearch::probe(int index, bool lastTry)
 {
-    if (m_queue.isEmpty())
-        return;
-    probe(m_queue.takeFirst());
-    if (!m_queue.isEmpty())
-        QTimer::singleShot(0, this, &ModemSearch::probeNext);
-}
-
-void ModemSearch::probe(int index)
-{
-    auto *p = new Probe;
-    p->index = index;
     const QString name = m_all.at(index).atPortName;
-    p->port = m_opener(name, this);
-    if (!p->port && m_release) {
-        if (!m_release(name)) {
-            m_waiting.append(p); // in use for a text or a call: after it
-            return;
-        }
-        p->port = m_opener(name, this);
-        qDebug() << "Reopen COM-port" << name;
+    ModemProber *prober = m_prober;
+    QMetaObject::invokeMethod(
+        prober, [prober, index, name, lastTry] { prober->probe(index, name, lastTry); }, Qt::QueuedConnection);
+}
+
+void ModemSearch::onOpenFailed(int index)
+{
+    if (sender() != m_prober)
+        return; // of a search before this one
+    // The station may hold the modem's AT port itself: asked back, then one retry.
+    const QString name = m_all.at(index).atPortName;
+    if (!m_release(name)) {
+        m_waiting.append(index); // in use for a text or a call: after it
+        return;
     }
-    openPort(p);
+    qDebug() << "Reopen COM-port" << name;
+    probe(index, true);
 }
 
 void ModemSearch::portFreed()
 {
-    const QList<Probe *> waiting = m_waiting;
+    const QList<int> waiting = m_waiting;
     m_waiting.clear();
-    for (Probe *p : waiting) {
-        const QString name = m_all.at(p->index).atPortName;
-        if (!m_release(name)) {
-            m_waiting.append(p);
+    for (int index : waiting) {
+        if (!m_release(m_all.at(index).atPortName)) {
+            m_waiting.append(index);
             continue;
         }
-        p->port = m_opener(name, this);
-        openPort(p);
+        probe(index, true);
     }
 }
 
-void ModemSearch::openPort(Probe *p)
+void ModemSearch::onProbed(int index, bool opened, const QByteArray &cnumReply, const QByteArray &atiReply)
 {
-    p->timer = new QTimer(this);
-    p->timer->setSingleShot(true);
-    connect(p->timer, &QTimer::timeout, this, [this, p] {
-        ++p->stage; // no final result in time: the next command
-        step(p);
-    });
-    if (p->port) {
-        connect(p->port, &QIODevice::readyRead, this, [this, p] {
-            p->reply += p->port->readAll();
-            if (p->reply.size() > 4096)
-                p->reply = p->reply.right(4096);
-            const QString text = QString::fromLatin1(p->reply);
-            if (text.contains(QLatin1String("\r\nOK")) || text.startsWith(QLatin1String("OK"))
-                || text.contains(QLatin1String("ERROR"))) {
-                p->timer->stop();
-                ++p->stage;
-                step(p);
-            }
-        });
-    }
-    step(p);
-}
-
-void ModemSearch::step(Probe *p)
-{
-    ModemInfo &modem = m_all[p->index];
-    const QString text = QString::fromLatin1(p->reply);
-    if (p->stage == 2 && p->port && modem.ownNumber.isEmpty()) {
-        // The reply to AT+CNUM has just been read.
+    if (sender() != m_prober || index < 0 || index >= m_all.size() || m_probed.at(index))
+        return;
+    ModemInfo &modem = m_all[index];
+    if (opened) {
+        const QString text = QString::fromLatin1(cnumReply);
         const int at = text.indexOf(QLatin1String("+CNUM"));
         if (at >= 0)
             modem.ownNumber = ownNumberFrom(text.mid(at).section(QStringLiteral("\r\n"), 0, 0));
     }
-    if (p->stage == 3) {
-        modem.title = valueAfterKey(text, QStringLiteral("Manufacturer:")) + QLatin1Char(' ')
-                      + valueAfterKey(text, QStringLiteral("Model:"));
-        modem.imei = valueAfterKey(text, QStringLiteral("IMEI:"));
-        done(p);
-        return;
-    }
-    if (!p->port) {
-        p->stage = 3;
-        step(p);
-        return;
-    }
-    static const char *const commands[] = {"ATE0\r\n", "AT+CNUM\r\n", "ATI\r\n"};
-    p->reply.clear();
-    p->port->write(commands[p->stage]);
-    p->timer->start(m_replyTimeout);
-}
-
-void ModemSearch::done(Probe *p)
-{
-    m_probed[p->index] = true;
-    if (p->port) {
-        p->port->disconnect(this);
-        p->port->close();
-        p->port->deleteLater();
-    }
-    p->timer->disconnect(this);
-    p->timer->stop();
-    p->timer->deleteLater();
-    delete p;
+    const QString text = QString::fromLatin1(atiReply);
+    modem.title = valueAfterKey(text, QStringLiteral("Manufacturer:")) + QLatin1Char(' ')
+                  + valueAfterKey(text, QStringLiteral("Model:"));
+    modem.imei = valueAfterKey(text, QStringLiteral("IMEI:"));
+    m_probed[index] = true;
     if (--m_pending == 0)
         emit finished();
 }

@@ -6,10 +6,9 @@
 
 #include <functional>
 
+#include "notify/modemprober.h"
 #include "notify/notificationsettings.h"
 #include "notify/qextserialenumerator.h"
-
-class QIODevice;
 
 // The modem search of the notification dialog. The modem interfaces (at most
 // ten) are paired with the serial ports of the same physical device (equal
@@ -17,15 +16,18 @@ class QIODevice;
 // carries the vendor's voice tag is the audio port, the one with the status tag
 // the status port. Every modem with a status port is probed on its AT port at
 // 9600 baud: "ATE0", "AT+CNUM" (own number) and "ATI" ("Manufacturer:",
-// "Model:", "IMEI:"). The probes run side by side in the event loop, each port
-// opened in a turn of its own; each reply has its time-out, so a silent port
-// costs one time-out and blocks nothing.
+// "Model:", "IMEI:"). The probes run side by side; each reply has its
+// time-out, so a silent port costs one time-out and blocks nothing. Opening,
+// probing and closing a port are the work of a ModemProber on the serial port
+// thread (opening a port writes a lock file to disk and sets the terminal up,
+// which may take a while): the window thread only asks and reads the replies.
 class ModemSearch : public QObject
 {
     Q_OBJECT
 public:
-    // Opens the named port at 9600 8N1 without flow control, or returns null.
-    using Opener = std::function<QIODevice *(const QString &name, QObject *parent)>;
+    // Opens the named port at 9600 8N1 without flow control, or returns null;
+    // called on the serial port thread.
+    using Opener = ModemProber::Opener;
     // Called when a port does not open, before the one retry (the station may
     // hold the modem's AT port itself). False: the holder is in the middle of
     // a text or a call and gives the port up later; the probe then waits for
@@ -64,20 +66,17 @@ signals:
     void finished();
 
 private:
-    struct Probe;
-    void probe(int index);
-    void probeNext();
-    void openPort(Probe *p);
-    void step(Probe *p);
-    void done(Probe *p);
+    void probe(int index, bool lastTry);
+    void onOpenFailed(int index);
+    void onProbed(int index, bool opened, const QByteArray &cnumReply, const QByteArray &atiReply);
 
     Opener m_opener;
     Release m_release;
     int m_replyTimeout = 1000;
+    ModemProber *m_prober = nullptr; // on the serial port thread
     QList<ModemInfo> m_all;
     QList<bool> m_probed;
     QString m_preselectImei;
-    QList<Probe *> m_waiting; // probes whose port the station still uses
-    QList<int> m_queue;       // modems whose probe has not begun yet
+    QList<int> m_waiting; // modems whose AT port the station still uses
     int m_pending = 0;
 };

@@ -46,8 +46,8 @@ Notification::Notification(NotificationSettings &settings, QWidget *parent, Mode
     connect(m_search, &ModemSearch::finished, this, &Notification::fillModemList);
     ui->lineEdit_COM1->addItem(tr("Searching for modems..."));
     ui->lineEdit_COM1->setEnabled(false);
-    // The ports are listed and probed once the window has its turn back: the
-    // dialog shows first, the search follows in small steps.
+    // The ports are listed once the window has its turn back: the dialog shows
+    // first; the search then opens and probes them on the serial port thread.
     QTimer::singleShot(0, this, &Notification::startSearch);
     loadWidgets();
     FitToContents::install(this);

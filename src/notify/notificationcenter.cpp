@@ -20,6 +20,11 @@ NotificationCenter::NotificationCenter(Collaborators collaborators, QObject *par
     m_modem = new GsmModem(
         m_c.settings, [](const QString &name, QObject *parent) { return openSerialPort(name, 115200, parent); },
         this);
+    // After the dialog's search the AT port is opened on the serial port
+    // thread: the window does not wait for its lock file and set-up.
+    m_modem->setAtPortOpenerAway([](const QString &name, QObject *context, std::function<void(QIODevice *)> done) {
+        openSerialPortAway(name, 115200, context, std::move(done));
+    });
     m_mail = new MailDispatcher(this);
     connect(m_modem, &GsmModem::connectionChanged, this, &NotificationCenter::onConnectionChanged);
     connect(m_modem, &GsmModem::portLost, this, [this] {

@@ -1,7 +1,11 @@
 #include "notify/serialports.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
+#include <QPointer>
 #include <QSerialPort>
+#include <QThread>
 
 #include <memory>
 
@@ -40,4 +44,69 @@ QIODevice *openSerialPort(const QString &name, int baud, QObject *parent)
         port->close();
     });
     return port;
+}
+
+namespace {
+
+QThread *g_portThread = nullptr;
+QObject *g_portThreadContext = nullptr; // lives on the thread: the target of queued calls
+
+// From the application's destructor: the windows are gone, so waiting blocks
+// nobody. Objects deleted late (deleteLater) are deleted as the thread ends.
+void endSerialPortThread()
+{
+    QThread *thread = g_portThread;
+    g_portThread = nullptr;
+    if (!thread)
+        return;
+    thread->quit();
+    if (!thread->wait(QDeadlineTimer(10000))) {
+        qWarning() << "serialPortThread" << "the serial port thread did not end; left running";
+        return;
+    }
+    delete g_portThreadContext;
+    g_portThreadContext = nullptr;
+    delete thread;
+}
+
+} // namespace
+
+QThread *serialPortThread()
+{
+    if (!g_portThread) {
+        g_portThread = new QThread;
+        g_portThread->setObjectName(QStringLiteral("serial ports"));
+        g_portThreadContext = new QObject;
+        g_portThreadContext->moveToThread(g_portThread);
+        g_portThread->start();
+        qAddPostRoutine(endSerialPortThread);
+    }
+    return g_portThread;
+}
+
+void openSerialPortAway(const QString &name, int baud, QObject *context, std::function<void(QIODevice *)> done)
+{
+    serialPortThread();
+    QThread *window = QCoreApplication::instance()->thread();
+    QPointer<QObject> receiver(context);
+    QMetaObject::invokeMethod(
+        g_portThreadContext,
+        [name, baud, window, receiver, done = std::move(done)] {
+            QIODevice *port = openSerialPort(name, baud, nullptr);
+            if (port)
+                port->moveToThread(window);
+            // Delivered by the application object, which outlives every receiver.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [port, receiver, done] {
+                    if (receiver) {
+                        done(port);
+                    } else if (port) {
+                        port->close();
+                        delete port;
+                    }
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }

@@ -52,6 +52,8 @@ private slots:
     void textEncoding();
     void modemPulledOut_data();
     void modemPulledOut();
+    void atPortOpenedAway_data();
+    void atPortOpenedAway();
 
 private:
     bool connectModem(const QString &phones, int smsMask, int callMask);
@@ -489,6 +491,52 @@ void TestGsmModem::modemPulledOut()
     QCOMPARE(m_station->queuedSms(), 1);
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lost.size(), 1);
+}
+
+void TestGsmModem::atPortOpenedAway_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("nothing: the port is taken") << QString();
+    QTest::newRow("lent again") << QStringLiteral("release");
+    QTest::newRow("modem disconnected") << QStringLiteral("disconnect");
+}
+
+void TestGsmModem::atPortOpenedAway()
+{
+    // After the modem search the AT port is opened on the serial port thread
+    // and handed back; a port that comes when it is no longer wanted is closed.
+    QFETCH(QString, meanwhile);
+    QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
+    m_station->setAtPortOpenerAway([](const QString &name, QObject *context, std::function<void(QIODevice *)> done) {
+        openSerialPortAway(name, 115200, context, std::move(done));
+    });
+    QVERIFY(m_station->releaseAtPort());
+    QVERIFY(!m_station->hasAtPort());
+    QVERIFY(m_station->queueSms(QString::fromLatin1(kText))); // waits for the port
+    QVERIFY(m_station->reopenAtPort());
+    QVERIFY(m_station->reopenAtPort()); // asked once
+    QVERIFY(!m_station->hasAtPort());   // the window thread did not open it
+    if (meanwhile == QLatin1String("release"))
+        QVERIFY(m_station->releaseAtPort());
+    else if (meanwhile == QLatin1String("disconnect"))
+        m_station->disconnectPorts();
+    if (meanwhile.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_station->hasAtPort(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_modem->commands().contains(kText.chopped(1)), 5000);
+        QVERIFY(m_settings.modemConnected);
+        for (QIODevice *port : m_station->findChildren<QIODevice *>())
+            QCOMPARE(port->thread(), m_station->thread());
+        return;
+    }
+    // One more open behind it on the same thread: when its answer is here,
+    // the late port has come and gone.
+    QObject owner;
+    bool behind = false;
+    openSerialPortAway(m_dir.filePath(QStringLiteral("none")), 115200, &owner, [&behind](QIODevice *) { behind = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(behind, 5000);
+    QVERIFY(!m_station->hasAtPort());
+    QVERIFY(openSerialPort(m_modem->stationPort(ScriptedModem::At), 115200, &owner)); // closed, its lock gone
+    QCOMPARE(m_station->queuedSms(), 1);
 }
 
 QTEST_MAIN(TestGsmModem)

@@ -4,13 +4,19 @@
 #undef QT_NO_CAST_FROM_ASCII // the tables below are written with plain literals
 #include <QtTest>
 
+#include <QProcess>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "notify/modemsearch.h"
 #include "notify/qextserialenumerator.h"
 #include "notify/serialports.h"
 #include "scriptedmodem.h"
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -37,6 +43,63 @@ QIODevice *open9600(const QString &name, QObject *parent)
     return openSerialPort(name, 9600, parent);
 }
 
+// The three ports of a scripted modem as the enumerator lists them.
+QList<QextPortInfo> portsOf(const ScriptedModem &modem)
+{
+    const QString hw = QStringLiteral("USB\\VID_12D1&PID_1001&MI_%1");
+    const QString container = QStringLiteral("/sys/devices/usb1/1-4");
+    return {port(modem.stationPort(ScriptedModem::At), hw.arg("00"), container),
+            port(modem.stationPort(ScriptedModem::Audio), hw.arg("01"), container),
+            port(modem.stationPort(ScriptedModem::Status), hw.arg("02"), container)};
+}
+
+void silence(ScriptedModem &modem)
+{
+    for (const QByteArray &command : {QByteArray("ATE0"), QByteArray("AT+CNUM"), QByteArray("ATI")})
+        modem.overrideReply(command, QByteArray());
+}
+
+// The port can be opened again: whoever held it closed it and removed its lock.
+bool openableAgain(const QString &name)
+{
+    QObject owner;
+    return openSerialPort(name, 9600, &owner) != nullptr;
+}
+
+// A lock file of the port left on disk (the serial port's, named after its path).
+bool lockFileLeft(const QString &port)
+{
+    const QString name = QStringLiteral("LCK..") + QString(port).replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char *dir : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp", "/run/lock"}) {
+        if (QFile::exists(QString::fromLatin1(dir) + QLatin1Char('/') + name))
+            return true;
+    }
+    return false;
+}
+
+// The station quitting in the middle of a search (run as a child process):
+// the search starts on a silent modem's AT port, and the application ends as
+// soon as the port is open, the search and the application torn down as the
+// station's main() does.
+int quitMidSearch(int argc, char **argv, const QString &atPort)
+{
+    QCoreApplication app(argc, argv);
+    QextPortInfo at = port(atPort, QStringLiteral("USB\\VID_12D1&PID_1001&MI_00"), QStringLiteral("c"));
+    QextPortInfo status = port(QStringLiteral("/nonexistent/status"), QStringLiteral("USB\\VID_12D1&PID_1001&MI_02"),
+                               QStringLiteral("c"));
+    ModemSearch search([&app](const QString &name, QObject *parent) {
+        QIODevice *device = openSerialPort(name, 9600, parent);
+        if (device)
+            fputs("port open\n", stdout);
+        fflush(stdout);
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        return device;
+    });
+    search.start({at}, {at, status}, QString());
+    QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(3); });
+    return app.exec();
+}
+
 } // namespace
 
 class TestModemSearch : public QObject
@@ -56,6 +119,10 @@ private slots:
     void probesAPtyModem();
     void atMostTenModemsAndClosedPorts();
     void portsPairedByWholeContainerId();
+    void portsOpenedOffTheWindowThread();
+    void endsMidSearch_data();
+    void endsMidSearch();
+    void quittingMidSearch();
 };
 
 void TestModemSearch::order_data()
@@ -271,5 +338,102 @@ void TestModemSearch::portsPairedByWholeContainerId()
     }
 }
 
-QTEST_MAIN(TestModemSearch)
+void TestModemSearch::portsOpenedOffTheWindowThread()
+{
+    // Opening a port writes its lock file to disk and sets the terminal up:
+    // the window's thread never does it, nor reads or closes a probed port.
+    ScriptedModem modem;
+    QVERIFY2(modem.start(), qPrintable(modem.error()));
+    const QList<QextPortInfo> ports = portsOf(modem);
+    QThread *const window = QThread::currentThread();
+    QList<QThread *> openedOn;
+    QList<QThread *> parentsOn;
+    std::atomic<QThread *> closedOn{nullptr};
+    ModemSearch search([&](const QString &name, QObject *parent) {
+        openedOn.append(QThread::currentThread());
+        parentsOn.append(parent->thread());
+        QIODevice *device = open9600(name, parent);
+        if (device) {
+            QObject::connect(device, &QIODevice::aboutToClose, device,
+                             [&closedOn] { closedOn = QThread::currentThread(); });
+        }
+        return device;
+    });
+    QSignalSpy finished(&search, &ModemSearch::finished);
+    search.start(QextSerialEnumerator::modemInterfaces(ports), ports, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+    QCOMPARE(search.rows().value(0).imei, QStringLiteral("350000000000001"));
+    QCOMPARE(openedOn.size(), 1);
+    QVERIFY(openedOn.first() != window);
+    QCOMPARE(parentsOn.first(), openedOn.first());
+    QTRY_VERIFY_WITH_TIMEOUT(closedOn.load() != nullptr, 5000);
+    QCOMPARE(closedOn.load(), openedOn.first());
+    QVERIFY(openableAgain(modem.stationPort(ScriptedModem::At)));
+}
+
+void TestModemSearch::endsMidSearch_data()
+{
+    QTest::addColumn<bool>("pulledOut");
+    QTest::newRow("the search deleted (the dialog closed)") << false;
+    QTest::newRow("the modem pulled out") << true;
+}
+
+void TestModemSearch::endsMidSearch()
+{
+    // A silent modem: the probe waits for its replies when the dialog goes
+    // away or the modem is pulled out.
+    QFETCH(bool, pulledOut);
+    ScriptedModem modem;
+    QVERIFY2(modem.start(), qPrintable(modem.error()));
+    silence(modem);
+    const QList<QextPortInfo> ports = portsOf(modem);
+    auto search = std::make_unique<ModemSearch>(&open9600);
+    QSignalSpy finished(search.get(), &ModemSearch::finished);
+    search->start(QextSerialEnumerator::modemInterfaces(ports), ports, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(modem.received(ScriptedModem::At).contains("ATE0"), 5000);
+    if (pulledOut) {
+        modem.hangUp(ScriptedModem::At);
+        // The probe runs out of time-outs and the modem shows without a name.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(search->rows().size(), 1);
+        QCOMPARE(search->rows().first().title, QStringLiteral(" "));
+        QVERIFY(search->rows().first().imei.isEmpty());
+        return;
+    }
+    search.reset();
+    // Closed on its own thread: the port is free again, its lock gone.
+    const QString at = modem.stationPort(ScriptedModem::At);
+    QTRY_VERIFY_WITH_TIMEOUT(openableAgain(at), 5000);
+    QCOMPARE(finished.size(), 0);
+}
+
+void TestModemSearch::quittingMidSearch()
+{
+    // The whole program ends while the serial port thread holds a port: it
+    // ends cleanly (no thread destroyed while it runs) and closes the port.
+    ScriptedModem modem;
+    QVERIFY2(modem.start(), qPrintable(modem.error()));
+    silence(modem);
+    const QString at = modem.stationPort(ScriptedModem::At);
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--quit-mid-search"), at});
+    QVERIFY(child.waitForFinished(30000));
+    const QByteArray errors = child.readAllStandardError();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0, errors.constData());
+    QVERIFY2(!errors.contains("QThread"), errors.constData());
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("port open\n"));
+    QVERIFY(!lockFileLeft(at)); // closed before the end, not merely left to a dead process
+    QVERIFY(openableAgain(at));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--quit-mid-search") == 0)
+        return quitMidSearch(argc, argv, QString::fromLocal8Bit(argv[2]));
+    QApplication app(argc, argv);
+    TestModemSearch test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_modemsearch.moc"

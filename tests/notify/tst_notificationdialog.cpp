@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 
 #include "notify/notification.h"
@@ -279,7 +280,7 @@ void TestNotificationDialog::searchAfterTheDialogIsBuilt()
 {
     // Ten modems whose ports do not open. Opening a port may take long (a lock
     // file written to disk): the dialog is built without listing or opening
-    // any, and the search then opens one port per turn of the event loop.
+    // any, and the search then opens them in order on a thread of its own.
     QList<QextPortInfo> ports;
     for (int i = 0; i < 10; ++i) {
         for (int k = 0; k < 3; ++k) {
@@ -296,15 +297,12 @@ void TestNotificationDialog::searchAfterTheDialogIsBuilt()
         ++listed;
         return ports;
     });
-    QObject context;
     QStringList opened;
-    QList<bool> ownTurn;
-    bool turnPassed = true;
+    QList<bool> offTheWindow;
+    QThread *const window = QThread::currentThread();
     auto opener = [&](const QString &name, QObject *) -> QIODevice * {
         opened.append(name);
-        ownTurn.append(turnPassed);
-        turnPassed = false;
-        QTimer::singleShot(0, &context, [&turnPassed] { turnPassed = true; });
+        offTheWindow.append(QThread::currentThread() != window);
         return nullptr;
     };
     Notification d(m_settings, nullptr, ModemSearch::Release(), opener);
@@ -317,7 +315,7 @@ void TestNotificationDialog::searchAfterTheDialogIsBuilt()
     QCOMPARE(listed, 1);
     QCOMPARE(opened.size(), 10);
     QCOMPARE(opened.first(), QStringLiteral("/nonexistent/modem0-0"));
-    QCOMPARE(ownTurn, QList<bool>(10, true));
+    QCOMPARE(offTheWindow, QList<bool>(10, true));
     QCOMPARE(list->count(), 10);
 }
 

@@ -1,0 +1,98 @@
+#include "notify/modemprober.h"
+
+#include <QIODevice>
+#include <QTimer>
+
+struct ModemProber::Probe
+{
+    int index = 0;
+    QIODevice *port = nullptr;
+    QTimer *timer = nullptr;
+    int stage = 0; // 0 ATE0, 1 AT+CNUM, 2 ATI, 3 done
+    QByteArray reply;
+    QByteArray cnumReply;
+};
+
+ModemProber::ModemProber(Opener opener, int replyTimeout) : m_opener(std::move(opener)), m_replyTimeout(replyTimeout)
+{
+}
+
+ModemProber::~ModemProber()
+{
+    for (Probe *p : std::as_const(m_probes)) {
+        if (p->port) {
+            p->port->disconnect(this);
+            p->port->close();
+            delete p->port;
+        }
+        delete p->timer;
+        delete p;
+    }
+}
+
+void ModemProber::probe(int index, const QString &name, bool lastTry)
+{
+    QIODevice *port = m_opener(name, this);
+    if (!port && !lastTry) {
+        emit openFailed(index);
+        return;
+    }
+    auto *p = new Probe;
+    p->index = index;
+    p->port = port;
+    m_probes.append(p);
+    p->timer = new QTimer(this);
+    p->timer->setSingleShot(true);
+    connect(p->timer, &QTimer::timeout, this, [this, p] {
+        ++p->stage; // no final result in time: the next command
+        step(p);
+    });
+    if (p->port) {
+        connect(p->port, &QIODevice::readyRead, this, [this, p] {
+            p->reply += p->port->readAll();
+            if (p->reply.size() > 4096)
+                p->reply = p->reply.right(4096);
+            const QString text = QString::fromLatin1(p->reply);
+            if (text.contains(QLatin1String("\r\nOK")) || text.startsWith(QLatin1String("OK"))
+                || text.contains(QLatin1String("ERROR"))) {
+                p->timer->stop();
+                ++p->stage;
+                step(p);
+            }
+        });
+    }
+    step(p);
+}
+
+void ModemProber::step(Probe *p)
+{
+    if (p->stage == 2)
+        p->cnumReply = p->reply; // the reply to AT+CNUM has just been read
+    if (p->stage == 3 || !p->port) {
+        done(p);
+        return;
+    }
+    static const char *const commands[] = {"ATE0\r\n", "AT+CNUM\r\n", "ATI\r\n"};
+    p->reply.clear();
+    p->port->write(commands[p->stage]);
+    p->timer->start(m_replyTimeout);
+}
+
+void ModemProber::done(Probe *p)
+{
+    m_probes.removeOne(p);
+    const bool opened = p->port != nullptr;
+    if (p->port) {
+        p->port->disconnect(this);
+        p->port->close();
+        p->port->deleteLater();
+    }
+    p->timer->disconnect(this);
+    p->timer->stop();
+    p->timer->deleteLater();
+    const QByteArray cnum = p->cnumReply;
+    const QByteArray ati = opened ? p->reply : QByteArray();
+    const int index = p->index;
+    delete p;
+    emit probed(index, opened, cnum, ati);
+}
