@@ -13,6 +13,7 @@
 
 #include "snmp/snmpclient.h"
 #include "snmp/snmpmessage.h"
+#include "snmp/snmpreader.h"
 #include "snmptestsupport.h"
 
 // SnmpClient against a real net-snmp agent and snmptrap on loopback, and against
@@ -50,6 +51,7 @@ private slots:
     void malformedTrapIsDropped();
     void trapsAfterStopTraps();
     void trapBurst();
+    void answersReadAgainAfterABacklog();
 
 private:
     static void bindClient(SnmpClient &client, quint16 agentPort);
@@ -757,6 +759,83 @@ void tst_SnmpClient::trapBurst()
                  qint64(good.size()));
     QTRY_COMPARE_WITH_TIMEOUT(received, burst, 20000);
     QCOMPARE(client.counters().traps, quint64(burst));
+}
+
+// Answers that arrive while a trap storm of about the reader's bound waits
+// undelivered (slow receivers first, then quick ones that take the rest in one
+// turn) are delivered in order, and the answers after the storm are read as they
+// come: polling never stops behind a storm.
+void tst_SnmpClient::answersReadAgainAfterABacklog()
+{
+    QUdpSocket agent;
+    SnmpClient client;
+    bindToSocket(agent, client);
+    const QHostAddress station(QHostAddress::LocalHost);
+    const auto answer = [](int id) { return answerFor(id, "public"); };
+    RecordingResponder device;
+    SnmpOid oid(E + QStringLiteral(".2.4.0"));
+
+    // The receivers cost a few microseconds a trap at first: a turn delivers a
+    // few thousand of them and the backlog stays above the bound for a while.
+    bool slow = true;
+    qint64 trapsSeen = 0;
+    int duringStorm = 0;
+    int turns = 0;
+    int answerTurn = -1;
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc) {
+        ++trapsSeen;
+        if (slow) {
+            QElapsedTimer cost;
+            cost.start();
+            while (cost.nsecsElapsed() < 4000) {
+            }
+        }
+        if (trapsSeen == 3000) {
+            // An answer arrives while tens of thousands of traps wait.
+            duringStorm = client.sendSnmpRequest(&device, &oid);
+            QVERIFY(agent.hasPendingDatagrams() || agent.waitForReadyRead(2000));
+            agent.receiveDatagram();
+            agent.writeDatagram(answer(duringStorm), station, client.requestPort());
+            answerTurn = turns;
+        }
+    });
+    // A few turns after the answer came (its socket was looked at meanwhile),
+    // the receivers get fast: the rest goes in one turn.
+    connect(&client, &SnmpClient::deliveryBegins, this, [&] {
+        ++turns;
+        if (answerTurn >= 0 && turns >= answerTurn + 4)
+            slow = false;
+    });
+
+    QUdpSocket sender;
+    const QByteArray trap = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    QVERIFY(!trap.isEmpty());
+    // The reader takes its bound while this thread does not look; the rest
+    // waits in the socket. A first answer arrives in the same moment.
+    const int storm = SnmpReader::MaxQueued + 20000;
+    for (int i = 0; i < storm; ++i) {
+        sender.writeDatagram(trap, station, client.trapPort());
+        if (i % 500 == 499)
+            QThread::usleep(300);
+    }
+    const int first = client.sendSnmpRequest(&device, &oid);
+    QVERIFY(agent.waitForReadyRead(2000));
+    agent.receiveDatagram();
+    agent.writeDatagram(answer(first), station, client.requestPort());
+    QTRY_VERIFY_WITH_TIMEOUT(duringStorm != 0 && !slow, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 2, 10000);
+    QCOMPARE(device.deliveries.at(0).reqId, first);
+    QCOMPARE(device.deliveries.at(1).reqId, duringStorm);
+
+    // Polling goes on: the next answers are read as they come.
+    for (int round = 0; round < 3; ++round) {
+        const int id = client.sendSnmpRequest(&device, &oid);
+        QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
+        agent.receiveDatagram();
+        agent.writeDatagram(answer(id), station, client.requestPort());
+        QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), round + 3, 5000);
+        QCOMPARE(device.deliveries.last().reqId, id);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_SnmpClient)
