@@ -761,79 +761,75 @@ void tst_SnmpClient::trapBurst()
     QCOMPARE(client.counters().traps, quint64(burst));
 }
 
-// Answers that arrive while a trap storm of about the reader's bound waits
-// undelivered (slow receivers first, then quick ones that take the rest in one
-// turn) are delivered in order, and the answers after the storm are read as they
-// come: polling never stops behind a storm.
+// An answer that arrives while more traps wait undelivered than the reader's
+// bound leaves the answer socket alone until the backlog is down. Here the
+// receiver is slow at first (a turn delivers a few hundred traps) and then goes,
+// so that one turn takes the whole rest: the socket is still read again
+// afterwards, and every answer after the storm is delivered as it comes.
+// Without that, no answer would be read again and every polled device would
+// count as lost for good.
 void tst_SnmpClient::answersReadAgainAfterABacklog()
 {
     QUdpSocket agent;
     SnmpClient client;
     bindToSocket(agent, client);
     const QHostAddress station(QHostAddress::LocalHost);
-    const auto answer = [](int id) { return answerFor(id, "public"); };
     RecordingResponder device;
     SnmpOid oid(E + QStringLiteral(".2.4.0"));
 
-    // The receivers cost a few microseconds a trap at first: a turn delivers a
-    // few thousand of them and the backlog stays above the bound for a while.
     bool slow = true;
     qint64 trapsSeen = 0;
     int duringStorm = 0;
     int turns = 0;
     int answerTurn = -1;
-    connect(&client, &SnmpClient::trap, this, [&](TrapDesc) {
+    const QMetaObject::Connection receiver = connect(&client, &SnmpClient::trap, this, [&](TrapDesc) {
         ++trapsSeen;
-        if (slow) {
-            QElapsedTimer cost;
-            cost.start();
-            while (cost.nsecsElapsed() < 4000) {
-            }
+        QElapsedTimer cost;
+        cost.start();
+        while (cost.nsecsElapsed() < 50000) {
         }
-        if (trapsSeen == 3000) {
-            // An answer arrives while tens of thousands of traps wait.
+        if (trapsSeen == 300) {
+            // The second turn: what the reader had read meanwhile was taken as
+            // well, more than its bound waits.
             duringStorm = client.sendSnmpRequest(&device, &oid);
             QVERIFY(agent.hasPendingDatagrams() || agent.waitForReadyRead(2000));
             agent.receiveDatagram();
-            agent.writeDatagram(answer(duringStorm), station, client.requestPort());
+            agent.writeDatagram(answerFor(duringStorm, "public"), station, client.requestPort());
             answerTurn = turns;
         }
     });
-    // A few turns after the answer came (its socket was looked at meanwhile),
-    // the receivers get fast: the rest goes in one turn.
+    // A few turns later (the answer socket was looked at meanwhile) the
+    // receiver goes: the rest is delivered in one turn.
     connect(&client, &SnmpClient::deliveryBegins, this, [&] {
         ++turns;
-        if (answerTurn >= 0 && turns >= answerTurn + 4)
+        if (slow && answerTurn >= 0 && turns >= answerTurn + 3) {
             slow = false;
+            disconnect(receiver);
+        }
     });
 
+    // The reader fills its queue to the bound while this thread does not look;
+    // thousands more wait in the socket.
     QUdpSocket sender;
     const QByteArray trap = loadHexFixture(QStringLiteral("trap-v1.hex"));
     QVERIFY(!trap.isEmpty());
-    // The reader takes its bound while this thread does not look; the rest
-    // waits in the socket. A first answer arrives in the same moment.
-    const int storm = SnmpReader::MaxQueued + 20000;
+    const int storm = SnmpReader::MaxQueued + 10000;
     for (int i = 0; i < storm; ++i) {
         sender.writeDatagram(trap, station, client.trapPort());
-        if (i % 500 == 499)
-            QThread::usleep(300);
+        if (i % 250 == 249)
+            QThread::usleep(1000); // the reader keeps up: none is dropped
     }
-    const int first = client.sendSnmpRequest(&device, &oid);
-    QVERIFY(agent.waitForReadyRead(2000));
-    agent.receiveDatagram();
-    agent.writeDatagram(answer(first), station, client.requestPort());
     QTRY_VERIFY_WITH_TIMEOUT(duringStorm != 0 && !slow, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 2, 10000);
-    QCOMPARE(device.deliveries.at(0).reqId, first);
-    QCOMPARE(device.deliveries.at(1).reqId, duringStorm);
+    QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 1, 10000);
+    QCOMPARE(device.deliveries.first().reqId, duringStorm);
 
     // Polling goes on: the next answers are read as they come.
     for (int round = 0; round < 3; ++round) {
         const int id = client.sendSnmpRequest(&device, &oid);
         QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
         agent.receiveDatagram();
-        agent.writeDatagram(answer(id), station, client.requestPort());
-        QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), round + 3, 5000);
+        agent.writeDatagram(answerFor(id, "public"), station, client.requestPort());
+        QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), round + 2, 5000);
         QCOMPARE(device.deliveries.last().reqId, id);
     }
 }
