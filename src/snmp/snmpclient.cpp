@@ -518,8 +518,7 @@ void SnmpClient::deliver()
             m_lastDelivery.start();
         }
     }
-    if (m_answerNotifier && !m_answerNotifier->isEnabled() && m_ready.size() - m_readyHead < SnmpReader::MaxQueued / 2)
-        m_answerNotifier->setEnabled(true);
+    resumeAnswers();
     if (m_readyHead >= m_ready.size()) {
         if (m_sinceTrim >= TrimAfterDatagrams) {
             m_sinceTrim = 0;
@@ -545,8 +544,19 @@ void SnmpClient::deliver()
         }
     }
     emit deliveryEnds();
+    // A turn that took the backlog down (all of it, when the receivers were
+    // quick) lets the answers in again: no later turn may come to do it.
+    resumeAnswers();
     if (m_readyHead < m_ready.size() || (m_reader && m_reader->hasQueued()))
         postDelivery(); // the rest in the next turn, after the window's own events
+}
+
+void SnmpClient::resumeAnswers()
+{
+    // The answer socket, left alone by readAnswers while much waited undelivered,
+    // is read again once half of that bound is left.
+    if (m_answerNotifier && !m_answerNotifier->isEnabled() && m_ready.size() - m_readyHead < SnmpReader::MaxQueued / 2)
+        m_answerNotifier->setEnabled(true);
 }
 
 void SnmpClient::trimWhenQuiet()

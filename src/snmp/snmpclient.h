@@ -127,6 +127,7 @@ private:
     void deliver();
     void postDelivery();
     void readAnswers();
+    void resumeAnswers();
     void dispatchAnswer(SnmpReceived &item);
     void trimWhenQuiet();
     bool writeMessage(const QByteArray &message, const SnmpPeer &to);

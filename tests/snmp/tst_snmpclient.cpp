@@ -53,6 +53,7 @@ private slots:
     void trapsAfterStopTraps();
     void trapBurst();
     void trapsBeyondTheBoundAreCounted();
+    void answersReadAgainAfterABacklog();
 
 private:
     static void bindClient(SnmpClient &client, quint16 agentPort);
@@ -788,6 +789,77 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
     QTRY_COMPARE_WITH_TIMEOUT(received + client.counters().droppedTraps, sent, 30000);
     QVERIFY(client.counters().droppedTraps > 0);
     QCOMPARE(client.counters().traps, received);
+// An answer that arrives while more traps wait undelivered than the reader's
+// bound leaves the answer socket alone until the backlog is down. Here the
+// receiver is slow at first (a turn delivers a few hundred traps) and then goes,
+// so that one turn takes the whole rest: the socket is still read again
+// afterwards, and every answer after the storm is delivered as it comes.
+// Without that, no answer would be read again and every polled device would
+// count as lost for good.
+void tst_SnmpClient::answersReadAgainAfterABacklog()
+{
+    QUdpSocket agent;
+    SnmpClient client;
+    bindToSocket(agent, client);
+    const QHostAddress station(QHostAddress::LocalHost);
+    RecordingResponder device;
+    SnmpOid oid(E + QStringLiteral(".2.4.0"));
+
+    bool slow = true;
+    qint64 trapsSeen = 0;
+    int duringStorm = 0;
+    int turns = 0;
+    int answerTurn = -1;
+    const QMetaObject::Connection receiver = connect(&client, &SnmpClient::trap, this, [&](TrapDesc) {
+        ++trapsSeen;
+        QElapsedTimer cost;
+        cost.start();
+        while (cost.nsecsElapsed() < 50000) {
+        }
+        if (trapsSeen == 300) {
+            // The second turn: what the reader had read meanwhile was taken as
+            // well, more than its bound waits.
+            duringStorm = client.sendSnmpRequest(&device, &oid);
+            QVERIFY(agent.hasPendingDatagrams() || agent.waitForReadyRead(2000));
+            agent.receiveDatagram();
+            agent.writeDatagram(answerFor(duringStorm, "public"), station, client.requestPort());
+            answerTurn = turns;
+        }
+    });
+    // A few turns later (the answer socket was looked at meanwhile) the
+    // receiver goes: the rest is delivered in one turn.
+    connect(&client, &SnmpClient::deliveryBegins, this, [&] {
+        ++turns;
+        if (slow && answerTurn >= 0 && turns >= answerTurn + 3) {
+            slow = false;
+            disconnect(receiver);
+        }
+    });
+
+    // The reader fills its queue to the bound while this thread does not look;
+    // thousands more wait in the socket.
+    QUdpSocket sender;
+    const QByteArray trap = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    QVERIFY(!trap.isEmpty());
+    const int storm = SnmpReader::MaxQueued + 10000;
+    for (int i = 0; i < storm; ++i) {
+        sender.writeDatagram(trap, station, client.trapPort());
+        if (i % 250 == 249)
+            QThread::usleep(1000); // the reader keeps up: none is dropped
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(duringStorm != 0 && !slow, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), 1, 10000);
+    QCOMPARE(device.deliveries.first().reqId, duringStorm);
+
+    // Polling goes on: the next answers are read as they come.
+    for (int round = 0; round < 3; ++round) {
+        const int id = client.sendSnmpRequest(&device, &oid);
+        QTRY_VERIFY_WITH_TIMEOUT(agent.hasPendingDatagrams(), 5000);
+        agent.receiveDatagram();
+        agent.writeDatagram(answerFor(id, "public"), station, client.requestPort());
+        QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), round + 2, 5000);
+        QCOMPARE(device.deliveries.last().reqId, id);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_SnmpClient)
