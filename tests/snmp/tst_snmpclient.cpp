@@ -789,6 +789,8 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
     QTRY_COMPARE_WITH_TIMEOUT(received + client.counters().droppedTraps, sent, 30000);
     QVERIFY(client.counters().droppedTraps > 0);
     QCOMPARE(client.counters().traps, received);
+}
+
 // An answer that arrives while more traps wait undelivered than the reader's
 // bound leaves the answer socket alone until the backlog is down. Here the
 // receiver is slow at first (a turn delivers a few hundred traps) and then goes,
