@@ -381,6 +381,8 @@ void TestAlarmCentre::confirmAllOverManyDevices()
         // Still owned by the test: freed with the others at the end.
         m_nodes.nodes.append(freed);
     }
+}
+
 // A storm of traps only adds lines to the log: its passes must not hold the tree
 // (holding lays it out and paints it again at the end of every pass); the first
 // change in the tree within the pass holds it until the pass ends.
