@@ -41,7 +41,11 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
     # Object files from another checkout of the same sources are reused too.
     export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+    # The precompiled headers (DOZ_PCH) are cached too: their files carry no
+    # macro or time stamp the objects depend on.
+    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
 fi
+debug_info=${DEBUG_INFO:-lines}
 
 stage "packages"
 "$top/scripts/install-deps.sh"
@@ -70,7 +74,7 @@ if command -v flock >/dev/null 2>&1; then lock=(flock /tmp/doz-e2e.lock); fi
 
 stage "asan build"
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=ON \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    -DDOZ_DEBUG_INFO="$debug_info" -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake --build "$top/build-asan" --parallel "$jobs"
 stage "asan tests"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -78,7 +82,7 @@ stage "asan tests"
 
 stage "fuzz build"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON \
+    -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON -DDOZ_DEBUG_INFO="$debug_info" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 cmake --build "$top/build-fuzz" --parallel "$jobs"
 stage "fuzzing"
