@@ -1,11 +1,12 @@
-# Precompiled headers: most of a build's compile time goes into parsing the same
-# Qt headers again for every file. With DOZ_PCH on (the default), the libraries
-# parse them once each, and the tests share two precompiled headers (one for the
-# core tests, one for the tests that link the widgets library) instead of one per
-# executable. A file whose first lines change a Qt switch before its includes
-# (#undef QT_NO_CAST_FROM_ASCII) is compiled without one. DOZ_PCH=OFF compiles
-# every file on its own (shows an #include that a file lacks).
-option(DOZ_PCH "Precompile the Qt headers (libraries, tests, fuzz targets)" ON)
+# Precompiled headers (DOZ_PCH, off by default): the libraries parse the Qt
+# headers once each, the tests share two precompiled headers (one for the core
+# tests, one for the tests that link the widgets library) and the fuzz targets
+# reuse the core library's. A file whose first lines change a Qt switch before its
+# includes (#undef QT_NO_CAST_FROM_ASCII) is compiled without one, and so is a
+# test's own, nearly always empty, moc file. The headers are large (150 to 250 MB
+# each; loading one costs a few seconds per file): they only pay with line tables
+# as the debug information (DOZ_DEBUG_INFO=lines), not with the full -g.
+option(DOZ_PCH "Precompile the Qt headers (libraries, tests, fuzz targets)" OFF)
 
 set(DOZ_PCH_CORE
     <algorithm> <functional> <memory> <vector>
