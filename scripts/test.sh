@@ -60,10 +60,14 @@ stage "build"
 "$top/scripts/build.sh" -DDOZ_CORE_ONLY=OFF -DDOZ_TESTS=ON -DDOZ_BENCH=ON
 
 stage "tests"
+# Most of these tests wait for peers, sockets and timers, and use about a third of
+# the cores at one per core: twice as many at once as there are cores (or
+# $TEST_JOBS).
+test_jobs=${TEST_JOBS:-$((jobs * 2))}
 # A private D-Bus session with an unlocked Secret Service, for the keyring tests.
 dbus-run-session -- sh -c '
     printf "ci-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-    cd "$BUILD_DIR" && ctest --output-on-failure --no-tests=error -j'"$jobs"' -LE e2e
+    cd "$BUILD_DIR" && ctest --output-on-failure --no-tests=error -j'"$test_jobs"' -LE e2e
 ' 2>&1 | tee -a "$summary"
 # The end-to-end cases use the station's fixed ports: one at a time, and under
 # the machine's shared lock where other checkouts run theirs too.
