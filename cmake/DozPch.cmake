@@ -54,6 +54,11 @@ function(doz_use_pch)
         target_precompile_headers(${P_TARGET} REUSE_FROM ${P_FROM})
     else()
         target_precompile_headers(${P_TARGET} PRIVATE ${P_HEADERS})
+        # clang would refuse a header that the compiler cache gave back into a new
+        # checkout (its input files carry newer times): it records no times.
+        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            target_compile_options(${P_TARGET} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        endif()
     endif()
     get_target_property(sources ${P_TARGET} SOURCES)
     get_target_property(dir ${P_TARGET} SOURCE_DIR)
