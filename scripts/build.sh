@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Configures and builds the station and its tests into ./build (or $BUILD_DIR).
+# The objects carry function names and line tables only (back traces with file
+# and line); DEBUG_INFO=full keeps the build type's whole debug information (gdb
+# with variables: scripts/trap-hops.sh), DEBUG_INFO=none drops it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+    -DDOZ_DEBUG_INFO="${DEBUG_INFO:-lines}" "$@"
 cmake --build "$build" --parallel "$(nproc)"

@@ -41,7 +41,11 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
     # Object files from another checkout of the same sources are reused too.
     export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+    # The precompiled headers (DOZ_PCH) are cached too: their files carry no
+    # macro or time stamp the objects depend on.
+    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
 fi
+debug_info=${DEBUG_INFO:-lines}
 
 stage "packages"
 "$top/scripts/install-deps.sh"
@@ -56,10 +60,14 @@ stage "build"
 "$top/scripts/build.sh" -DDOZ_CORE_ONLY=OFF -DDOZ_TESTS=ON -DDOZ_BENCH=ON
 
 stage "tests"
+# Most of these tests wait for peers, sockets and timers, and use about a third of
+# the cores at one per core: twice as many at once as there are cores (or
+# $TEST_JOBS).
+test_jobs=${TEST_JOBS:-$((jobs * 2))}
 # A private D-Bus session with an unlocked Secret Service, for the keyring tests.
 dbus-run-session -- sh -c '
     printf "ci-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-    cd "$BUILD_DIR" && ctest --output-on-failure --no-tests=error -j'"$jobs"' -LE e2e
+    cd "$BUILD_DIR" && ctest --output-on-failure --no-tests=error -j'"$test_jobs"' -LE e2e
 ' 2>&1 | tee -a "$summary"
 # The end-to-end cases use the station's fixed ports: one at a time, and under
 # the machine's shared lock where other checkouts run theirs too.
@@ -70,15 +78,16 @@ if command -v flock >/dev/null 2>&1; then lock=(flock /tmp/doz-e2e.lock); fi
 
 stage "asan build"
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=ON \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    -DDOZ_DEBUG_INFO="$debug_info" -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake --build "$top/build-asan" --parallel "$jobs"
 stage "asan tests"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --no-tests=error -j"$jobs") 2>&1 | tee -a "$summary"
 
 stage "fuzz build"
+# With clang the precompiled Qt headers halve this build (DOZ_PCH).
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON \
+    -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON -DDOZ_DEBUG_INFO="$debug_info" -DDOZ_PCH=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 cmake --build "$top/build-fuzz" --parallel "$jobs"
 stage "fuzzing"

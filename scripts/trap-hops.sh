@@ -6,7 +6,8 @@
 # frames (functions in src/) on the reader thread up to the hand-off queue and on
 # the window thread up to the store, then "hops N, folder changes M".
 #   scripts/trap-hops.sh BUILD_DIR
-# Needs gdb and a build with debug information (RelWithDebInfo or Debug).
+# Needs gdb and a build with full debug information (RelWithDebInfo or Debug; a
+# build of scripts/build.sh or scripts/test.sh with DEBUG_INFO=full).
 set -euo pipefail
 if [ $# -ne 1 ]; then
     echo "usage: $0 BUILD_DIR" >&2
