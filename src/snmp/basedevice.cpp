@@ -384,7 +384,15 @@ void BaseDevice::timerRequestTimeout()
     setLostConnection(true);
     if (m_client)
         m_client->notRespond(requestId);
-    requestTimer->stop();
+    if (m_armedMs >= 0 && requestTimer->isActive() && requestTimer->interval() == m_armedMs) {
+        // The answer wait's timer repeats: it is left running for the next request's
+        // wait (armAnswerWait takes it as it is) and stops itself when nothing waits.
+        // Stopping and starting it for every device that times out costs a walk of
+        // all the station's timers each time, thousands of them in a site outage.
+        m_timerFiresMs = steadyMs() + m_armedMs;
+    } else {
+        requestTimer->stop();
+    }
     m_answerDueMs = 0;
     qDebug() << "timerRequestTimeout" << (desc ? desc->name : QString()) << "timout pr_type = " << requestCode
              << "rq_id = " << requestId << "KP=" << lostThreshold << "TimeOut=" << answerTimeout
