@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QDesktopServices>
 #include <QHash>
 #include <QLocale>
@@ -64,6 +65,13 @@ QDateTime BaseDevice::eventTime()
     return eventSecond().time;
 }
 
+
+// Debug lines are off unless the operator asked for them; a line formatted per
+// device only to be thrown away costs an outage of thousands of devices dearly.
+static bool debugOn()
+{
+    return QLoggingCategory::defaultCategory()->isDebugEnabled();
+}
 
 BaseDevice::BaseDevice(GatewayDesc *node, QWidget *parent) : QWidget(parent), desc(node)
 {
@@ -205,7 +213,8 @@ void BaseDevice::setLostConnection(bool noAnswer)
         if (lostCount < lostThreshold)
             return;
         lost = true;
-        qDebug() << "setLostConnection" << (desc ? desc->name : QString()) << "lost connection";
+        if (debugOn())
+            qDebug() << "setLostConnection" << (desc ? desc->name : QString()) << "lost connection";
         alarmBits |= LostBit;
         notifyBits |= LostBit;
         showLostConnection();
@@ -216,7 +225,8 @@ void BaseDevice::setLostConnection(bool noAnswer)
         emit enableAlarm(desc);
     } else {
         lost = false;
-        qDebug() << "setLostConnection" << (desc ? desc->name : QString()) << "restored connection";
+        if (debugOn())
+            qDebug() << "setLostConnection" << (desc ? desc->name : QString()) << "restored connection";
         alarmBits &= 0xFFE;
         event.text = eventPrefix() + trText(" - Connection to device restored");
         event.channel = 0xffff;
@@ -394,9 +404,10 @@ void BaseDevice::timerRequestTimeout()
         requestTimer->stop();
     }
     m_answerDueMs = 0;
-    qDebug() << "timerRequestTimeout" << (desc ? desc->name : QString()) << "timout pr_type = " << requestCode
-             << "rq_id = " << requestId << "KP=" << lostThreshold << "TimeOut=" << answerTimeout
-             << "lostCount=" << lostCount;
+    if (debugOn())
+        qDebug() << "timerRequestTimeout" << (desc ? desc->name : QString()) << "timout pr_type = " << requestCode
+                 << "rq_id = " << requestId << "KP=" << lostThreshold << "TimeOut=" << answerTimeout
+                 << "lostCount=" << lostCount;
     requestId = 0;
     requestTimedOut();
     requestPending = false;
