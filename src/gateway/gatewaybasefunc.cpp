@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QLoggingCategory>
 
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewayrequests.h"
@@ -15,9 +14,7 @@ GatewayBaseFunc::~GatewayBaseFunc() = default;
 
 void GatewayBaseFunc::processSnmpTrap(TrapDesc trap)
 {
-    // Written only when debug output is on: a storm would otherwise format a
-    // line per trap only to throw it away.
-    if (QLoggingCategory::defaultCategory()->isDebugEnabled())
+    if (debugOn())
         qDebug() << "processSnmpTrap" << "Trap:" << trap.specificTrap;
     if (!desc || !desc->stopComm)
         return; // communication stopped by the operator

@@ -66,9 +66,7 @@ QDateTime BaseDevice::eventTime()
 }
 
 
-// Debug lines are off unless the operator asked for them; a line formatted per
-// device only to be thrown away costs an outage of thousands of devices dearly.
-static bool debugOn()
+bool BaseDevice::debugOn()
 {
     return QLoggingCategory::defaultCategory()->isDebugEnabled();
 }

@@ -104,6 +104,10 @@ public:
     static QString eventPrefix();
     // The local time of an event made now, to the second.
     static QDateTime eventTime();
+    // Whether debug lines go anywhere (the -d switch): a device's per-request and
+    // per-trap lines are formatted only then, as a burst would otherwise format a
+    // line per device only to throw it away.
+    static bool debugOn();
 
 signals:
     void msgToMain(GatewayDesc *desc);

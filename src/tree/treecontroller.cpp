@@ -227,15 +227,9 @@ void TreeController::placeUnderRoot(GatewayDesc *desc)
 {
     currentItem = rootItem;
     insertNodeItem(desc);
-    if (MTreeWidget *tree = objectTree()) {
-        tree->setCurrentItem(currentItem);
+    showPlaced();
+    if (MTreeWidget *tree = objectTree())
         tree->scrollToItem(currentItem);
-        fitNameColumn(tree);
-    }
-    if (m_actions.edit)
-        m_actions.edit->setEnabled(true);
-    if (m_actions.remove)
-        m_actions.remove->setEnabled(true);
 }
 
 void TreeController::addFuncNode(GatewayDesc *desc)

@@ -284,15 +284,7 @@ void TestAlarmCentre::confirmAll()
     m_centre->closeEventPass();
     m_calls.clear();
 
-    m_centre->confirmAlarm();
-    auto findBox = [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("confirmAlarmBox") && w->isVisible())
-                return qobject_cast<QMessageBox *>(w);
-        return static_cast<QMessageBox *>(nullptr);
-    };
-    QTRY_VERIFY(findBox());
-    findBox()->button(QMessageBox::Ok)->click();
+    confirmAllWithOk();
     QTRY_VERIFY(!node(QStringLiteral("B"))->alarmOn);
     QVERIFY(!node(QStringLiteral("A"))->alarmOn);
     // Counts stay: the conditions are still on.
