@@ -449,8 +449,14 @@ void SnmpClient::forgetResponder(SnmpResponder *device)
 void SnmpClient::postDelivery()
 {
     // Called on the reader thread once per batch that finds the queue empty, and
-    // on this thread to continue a long batch.
-    QMetaObject::invokeMethod(this, &SnmpClient::deliver, Qt::QueuedConnection);
+    // on this thread to continue a long batch. One call waits at a time: each
+    // waiting call is a turn of its own in the same pass of the event loop, so
+    // a second one (the answer socket read meanwhile, the reader woken) would
+    // double the pass, and every read during a burst would add one more, the
+    // window's own events waiting behind all of them.
+    if (m_deliveryPosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(this, &SnmpClient::deliverPosted, Qt::QueuedConnection);
 }
 
 void SnmpClient::readAnswers()
@@ -497,6 +503,14 @@ void SnmpClient::readAnswers()
         deliver();
 }
 
+void SnmpClient::deliverPosted()
+{
+    // Cleared before the reader's queue is looked at: what the reader queues from
+    // here on posts a call of its own.
+    m_deliveryPosted.store(false);
+    deliver();
+}
+
 void SnmpClient::deliver()
 {
     // More is taken from the reader only once everything taken before has been
@@ -533,7 +547,7 @@ void SnmpClient::deliver()
     // Taken one at a time from the front: a receiver that runs an event loop may
     // deliver the next ones in a nested turn, and the order stays as it arrived.
     while (m_readyHead < m_ready.size()) {
-        if ((++n & 63) == 0 && turn.elapsed() >= DeliveryTurnMs)
+        if ((++n & 7) == 0 && turn.elapsed() >= DeliveryTurnMs)
             break;
         SnmpReceived item = std::move(m_ready[m_readyHead++]);
         if (item.kind == SnmpReceived::Trap) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 
 #include "snmp/snmpdatagram.h"
@@ -125,6 +126,7 @@ private:
 
     int takeRequestId();
     void deliver();
+    void deliverPosted();
     void postDelivery();
     void readAnswers();
     void resumeAnswers();
@@ -137,6 +139,7 @@ private:
     void noteSetSent(const SnmpPeer &to, int gapMs);
     void releaseSockets();
 
+    std::atomic<bool> m_deliveryPosted{false}; // a queued deliver() is waiting
     int m_requestFd = -1;
     int m_trapFd = -1;
     quint16 m_boundRequestPort = 0;
