@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QDebug>
 #include <QTextCursor>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,22 +28,86 @@ T *cell(QGridLayout *grid, int row, int column)
 }
 } // namespace
 
-namespace {
-
 // The one-second tick of the gateway forms, started with the first form; it goes
-// with the application.
-namespace GatewayTicker {
-QTimer *instance()
+// with the application. One timer drives them all (a timer each would make the
+// toolkit's timer list grow with the tree and sort it at every start), and the
+// forms are ticked a slice at a time, in the order they came, with the event
+// loop turning between slices: a tick sends a request for every gateway of the
+// tree. A tick that comes while the last one is still being handed out starts
+// when that one ends.
+class GatewayTicker : public QObject
 {
-    static QPointer<QTimer> ticker;
-    if (!ticker) {
-        ticker = new QTimer(QCoreApplication::instance());
-        ticker->setInterval(1000);
-        ticker->start();
+public:
+    static GatewayTicker *instance()
+    {
+        if (!s_ticker)
+            s_ticker = new GatewayTicker(QCoreApplication::instance());
+        return s_ticker;
     }
-    return ticker;
-}
-} // namespace GatewayTicker
+    // Null once the application (and the ticker with it) is gone.
+    static GatewayTicker *existing() { return s_ticker; }
+
+    void add(gatewayForm *form) { m_forms.append(form); }
+
+    void remove(gatewayForm *form)
+    {
+        const qsizetype at = m_forms.indexOf(form);
+        if (at < 0)
+            return;
+        m_forms.removeAt(at);
+        if (at < m_next)
+            --m_next;
+    }
+
+private:
+    explicit GatewayTicker(QObject *parent) : QObject(parent)
+    {
+        // Precise, as the answer waits are: a coarse tick may come a little late or
+        // early, before or after the time-outs of the requests it sent three ticks
+        // ago, and the devices of one site would drift a second apart.
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1000);
+        connect(&m_timer, &QTimer::timeout, this, &GatewayTicker::tick);
+        m_timer.start();
+    }
+
+    void tick()
+    {
+        if (m_next >= 0) {
+            m_tickWaiting = true;
+            return;
+        }
+        m_next = 0;
+        handOut();
+    }
+
+    void handOut()
+    {
+        QElapsedTimer slice;
+        slice.start();
+        int n = 0;
+        while (m_next >= 0 && m_next < m_forms.size()) {
+            if ((++n & 7) == 0 && slice.elapsed() >= BaseDevice::TimeoutSliceMs) {
+                QMetaObject::invokeMethod(this, &GatewayTicker::handOut, Qt::QueuedConnection);
+                return;
+            }
+            m_forms.at(m_next++)->pollTick();
+        }
+        m_next = -1;
+        if (m_tickWaiting) {
+            m_tickWaiting = false;
+            tick();
+        }
+    }
+
+    static inline QPointer<GatewayTicker> s_ticker;
+    QTimer m_timer;
+    QList<gatewayForm *> m_forms;
+    qsizetype m_next = -1; // the next form of the tick being handed out; -1 none
+    bool m_tickWaiting = false;
+};
+
+namespace {
 
 quint32 colourOf(quint8 stored, bool (*decode)(int, quint32 *))
 {
@@ -78,12 +143,14 @@ gatewayForm::gatewayForm(GatewayDesc *node, QWidget *parent) : GatewayBaseFunc(n
     memoryUnit = QStringLiteral("KByte");
     pollCountdown = pollInterval;
     switchTransmit();
-    // One one-second timer drives every gateway form: a timer each would make the
-    // toolkit's timer list grow with the tree and sort it at every start.
-    connect(GatewayTicker::instance(), &QTimer::timeout, this, &gatewayForm::pollTick);
+    GatewayTicker::instance()->add(this);
 }
 
-gatewayForm::~gatewayForm() = default;
+gatewayForm::~gatewayForm()
+{
+    if (GatewayTicker *ticker = GatewayTicker::existing())
+        ticker->remove(this);
+}
 
 void gatewayForm::setVisible(bool visible)
 {

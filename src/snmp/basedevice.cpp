@@ -4,13 +4,17 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <deque>
 #include <limits>
 
 #include "tree/gatewaydesc.h"
@@ -54,6 +58,63 @@ const EventSecond &eventSecond()
 
 } // namespace
 
+// Answer waits that ran out, handled in order a slice at a time. The requests of
+// one poll tick all time out together, thousands of them when a site's uplink
+// fails, and the toolkit hands out every timer that is due before it reads the
+// window's events again: each device's time-out (its event, its alarm, its
+// lost logic) would run in that one pass. The timer only queues the device
+// here; the queue hands the time-outs out for a few milliseconds, then lets the
+// event loop turn before the next slice.
+class AnswerTimeouts : public QObject
+{
+public:
+    static AnswerTimeouts *instance()
+    {
+        if (!s_queue)
+            s_queue = new AnswerTimeouts(QCoreApplication::instance());
+        return s_queue;
+    }
+    // Null once the application (and the queue with it) is gone.
+    static AnswerTimeouts *existing() { return s_queue; }
+
+    void add(BaseDevice *device)
+    {
+        m_due.push_back(device);
+        if (!m_posted) {
+            m_posted = true;
+            QMetaObject::invokeMethod(this, &AnswerTimeouts::handOut, Qt::QueuedConnection);
+        }
+    }
+
+    void remove(BaseDevice *device) { m_due.erase(std::remove(m_due.begin(), m_due.end(), device), m_due.end()); }
+
+private:
+    explicit AnswerTimeouts(QObject *parent) : QObject(parent) {}
+
+    void handOut()
+    {
+        m_posted = false;
+        QElapsedTimer slice;
+        slice.start();
+        int n = 0;
+        while (!m_due.empty()) {
+            if ((++n & 7) == 0 && slice.elapsed() >= BaseDevice::TimeoutSliceMs)
+                break;
+            BaseDevice *device = m_due.front();
+            m_due.pop_front();
+            device->answerWaitOver();
+        }
+        if (!m_due.empty() && !m_posted) {
+            m_posted = true;
+            QMetaObject::invokeMethod(this, &AnswerTimeouts::handOut, Qt::QueuedConnection);
+        }
+    }
+
+    static inline QPointer<AnswerTimeouts> s_queue;
+    std::deque<BaseDevice *> m_due;
+    bool m_posted = false;
+};
+
 QString BaseDevice::eventPrefix()
 {
     return eventSecond().prefix;
@@ -74,12 +135,18 @@ bool BaseDevice::debugOn()
 BaseDevice::BaseDevice(GatewayDesc *node, QWidget *parent) : QWidget(parent), desc(node)
 {
     requestTimer = new QTimer(this);
+    // Never early: a request times out at its time, after the poll tick that comes
+    // due with it (the gateways' tick is precise as well), so that every device sent
+    // in one tick keeps the same rhythm of polls and time-outs.
+    requestTimer->setTimerType(Qt::PreciseTimer);
     connect(requestTimer, &QTimer::timeout, this, &BaseDevice::requestTimerFired);
     addRequest(new SnmpOid(QLatin1String(DeviceTypeOid)), DeviceTypeCode);
 }
 
 BaseDevice::~BaseDevice()
 {
+    if (AnswerTimeouts *queue = AnswerTimeouts::existing(); queue && m_timeoutQueued)
+        queue->remove(this);
     // The owner calls cancelRequest first; this also covers an owner that did not,
     // so that no answer is ever dispatched to a form that is gone.
     if (m_client)
@@ -190,8 +257,24 @@ void BaseDevice::requestTimerFired()
             m_timerFiresMs = now + left;
             return;
         }
+        // The request's wait is over: handled with the others of this moment.
+        if (!m_timeoutQueued) {
+            m_timeoutQueued = true;
+            m_timeoutFor = requestId;
+            AnswerTimeouts::instance()->add(this);
+        }
+        return;
     }
     timerRequestTimeout();
+}
+
+void BaseDevice::answerWaitOver()
+{
+    m_timeoutQueued = false;
+    // An answer that came meanwhile ended that wait (and may have sent the next
+    // request, which waits for its own time).
+    if (requestPending && m_answerDueMs != 0 && requestId == m_timeoutFor)
+        timerRequestTimeout();
 }
 
 void BaseDevice::cancelRequest()

@@ -150,6 +150,8 @@ public:
     DeviceEvent event;
     int pollCountdown = 0;         // seconds to the form's next poll; the forms' ticks count it
     int answerTimeoutUnitMs = 1000; // length of one unit of answerTimeout (tests shorten it)
+    // Longest stretch of answer time-outs handled before the event loop turns.
+    static constexpr int TimeoutSliceMs = 8;
 
 protected:
     // The answer handlers start with beginAnswer and end with finishAnswer. An
@@ -168,7 +170,14 @@ private:
     void armAnswerWait(int waitMs);
     void requestTimerFired();
 
+    // Called by the queue of answer waits that ran out (a burst's are handled a
+    // slice at a time): times out the request whose wait it was, if still in flight.
+    void answerWaitOver();
+    friend class AnswerTimeouts;
+
     QPointer<SnmpClient> m_client; // to forget this form's requests when it goes
+    bool m_timeoutQueued = false;  // in the queue of answer waits that ran out
+    int m_timeoutFor = 0;          // the request whose wait ran out
     qint64 m_answerDueMs = 0;      // monotonic time-out of the request in flight; 0 none
     qint64 m_timerFiresMs = 0;     // when requestTimer, as this class started it, fires
     int m_armedMs = -1;            // the interval this class last started requestTimer with
