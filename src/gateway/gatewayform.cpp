@@ -49,6 +49,12 @@ public:
 
     void add(gatewayForm *form) { m_forms.append(form); }
 
+    void setTiming(int intervalMs, int sliceMs)
+    {
+        m_timer.setInterval(intervalMs);
+        m_sliceMs = sliceMs;
+    }
+
     void remove(gatewayForm *form)
     {
         const qsizetype at = m_forms.indexOf(form);
@@ -87,7 +93,7 @@ private:
         slice.start();
         int n = 0;
         while (m_next >= 0 && m_next < m_forms.size()) {
-            if ((++n & 7) == 0 && slice.elapsed() >= BaseDevice::TimeoutSliceMs) {
+            if ((++n & 7) == 0 && slice.elapsed() >= m_sliceMs) {
                 QMetaObject::invokeMethod(this, &GatewayTicker::handOut, Qt::QueuedConnection);
                 return;
             }
@@ -103,6 +109,7 @@ private:
     static inline QPointer<GatewayTicker> s_ticker;
     QTimer m_timer;
     QList<gatewayForm *> m_forms;
+    int m_sliceMs = BaseDevice::TimeoutSliceMs;
     qsizetype m_next = -1; // the next form of the tick being handed out; -1 none
     bool m_tickWaiting = false;
 };
@@ -144,6 +151,11 @@ gatewayForm::gatewayForm(GatewayDesc *node, QWidget *parent) : GatewayBaseFunc(n
     pollCountdown = pollInterval;
     switchTransmit();
     GatewayTicker::instance()->add(this);
+}
+
+void gatewayForm::setTickTiming(int intervalMs, int sliceMs)
+{
+    GatewayTicker::instance()->setTiming(intervalMs, sliceMs);
 }
 
 gatewayForm::~gatewayForm()

@@ -104,6 +104,9 @@ public:
 
     // Runs one tick of the one-second poll timer.
     void pollTick();
+    // The gateways' common tick: its interval, and the longest stretch of forms
+    // it ticks before the event loop turns (tests shorten both).
+    static void setTickTiming(int intervalMs, int sliceMs);
 
 public slots:
     void tabSelected(int index);

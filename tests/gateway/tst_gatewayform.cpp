@@ -6,9 +6,12 @@
 
 #include <QLabel>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "gateway/colortable.h"
 #include "forms/settingdialog.h"
@@ -110,6 +113,7 @@ class TestGatewayForm : public QObject
 private slots:
     void initTestCase_data();
     void newForm();
+    void tickOverFormsComingAndGoing();
     void lampAnswers_data();
     void lampAnswers();
     void streamPresence();
@@ -814,6 +818,55 @@ void TestGatewayForm::settings()
     f.form->ownWindow = true;
     f.form->updateDevice(&f.node);
     QCOMPARE(f.form->windowTitle(), QStringLiteral("east : 127.0.0.2"));
+}
+
+// The common tick hands out its forms a slice at a time, the event loop turning
+// between slices: forms that go or come meanwhile neither break the round nor
+// cost another form its tick.
+void TestGatewayForm::tickOverFormsComingAndGoing()
+{
+    std::vector<std::unique_ptr<GatewayDesc>> nodes;
+    QList<gatewayForm *> first, later;
+    auto make = [&nodes] {
+        nodes.push_back(std::make_unique<GatewayDesc>());
+        nodes.back()->type = GatewayDesc::Gateway;
+        auto *form = new gatewayForm(nodes.back().get());
+        form->pollInterval = 100000; // every tick only counts down
+        form->pollCountdown = 100000;
+        return form;
+    };
+    for (int i = 0; i < 80; ++i)
+        first.append(make());
+    gatewayForm::setTickTiming(2, 0); // a slice of eight forms, a tick every 2 ms
+    const auto back = qScopeGuard([] { gatewayForm::setTickTiming(1000, BaseDevice::TimeoutSliceMs); });
+
+    // While a round is handed out (the first forms' counts differ), one that was
+    // ticked in it already goes, and a new form comes in.
+    QTimer churn;
+    connect(&churn, &QTimer::timeout, this, [&] {
+        if (first.size() <= 40 || first.first()->pollCountdown == first.last()->pollCountdown)
+            return;
+        auto ticked = std::min_element(first.begin(), first.end(), [](gatewayForm *a, gatewayForm *b) {
+            return a->pollCountdown < b->pollCountdown;
+        });
+        delete *ticked;
+        first.erase(ticked);
+        later.append(make());
+    });
+    churn.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(first.size() <= 40, 20000);
+    churn.stop();
+    // The last round ends; no other starts.
+    gatewayForm::setTickTiming(1000000, 0);
+    QTest::qWait(50);
+
+    const int ticks = 100000 - first.first()->pollCountdown;
+    for (gatewayForm *form : std::as_const(first))
+        QCOMPARE(100000 - form->pollCountdown, ticks);
+    for (gatewayForm *form : std::as_const(later))
+        QVERIFY(100000 - form->pollCountdown <= ticks);
+    qDeleteAll(first);
+    qDeleteAll(later);
 }
 
 QTEST_MAIN(TestGatewayForm)

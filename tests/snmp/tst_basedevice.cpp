@@ -1,6 +1,12 @@
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUdpSocket>
+
+#include <functional>
+#include <memory>
+#include <vector>
 #include <QtTest>
 
 #include "snmp/basedevice.h"
@@ -47,7 +53,12 @@ public:
     }
     void applySettings(SettingDialog *) override {}
     void switchTransmit() override {}
-    void requestTimedOut() override { ++timedOut; }
+    void requestTimedOut() override
+    {
+        ++timedOut;
+        if (onTimeout)
+            onTimeout();
+    }
     void startPolling() override { ++pollingStarted; }
     void showLostConnection() override { ++lostShown; }
     void restoreConnection() override
@@ -58,6 +69,7 @@ public:
     }
     void showEventText() override { ++textsShown; }
 
+    std::function<void()> onTimeout;
     QList<int> events;
     QStringList texts;
     QList<int> answered;
@@ -82,6 +94,7 @@ private slots:
     void oneRequestOutstanding();
     void lostAndRestored();
     void formGoingAway();
+    void burstOfTimeouts();
     void ownWindow();
 };
 
@@ -398,6 +411,85 @@ void tst_BaseDevice::formGoingAway()
     second->cancelRequest();
     QCOMPARE(client.pendingCount(), 0);
     delete second;
+}
+
+// The answer waits of a whole tick run out together (a site's uplink fails):
+// they are handled in the order the requests went, each once, a slice at a
+// time with the event loop turning between slices. An answer that comes
+// meanwhile ends its wait, and a form that goes meanwhile is left out.
+void tst_BaseDevice::burstOfTimeouts()
+{
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setAgentPort(silent.localPort());
+
+    // Without debug output, as the station runs: a line per device would swamp the log.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    const auto debugBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    const int count = 1500;
+    const int answered = 5, gone = 7;
+    std::vector<std::unique_ptr<GatewayDesc>> nodes;
+    QList<TestDevice *> forms;
+    QList<int> order;
+    QList<int> turnOf;
+    int turn = 0;
+    QTimer probe; // fires once in every turn of the event loop
+    connect(&probe, &QTimer::timeout, this, [&] { ++turn; });
+    for (int i = 0; i < count; ++i) {
+        nodes.push_back(std::make_unique<GatewayDesc>());
+        nodes.back()->ipaddr = QHostAddress(QHostAddress::LocalHost);
+        nodes.back()->type = GatewayDesc::Gateway;
+        auto *form = new TestDevice(nodes.back().get());
+        form->setSnmpClient(&client);
+        form->answerTimeoutUnitMs = 10; // 30 ms
+        form->lostThreshold = 1;        // the first time-out is the loss: event, alarm and all
+        form->checkAddress();
+        form->onTimeout = [&, i] {
+            order.append(i);
+            turnOf.append(turn);
+            QElapsedTimer cost; // a device's time-out is not free: thousands fill a turn
+            cost.start();
+            while (cost.nsecsElapsed() < 40000) {
+            }
+            if (i == 0) {
+                TestDevice *late = forms[answered];
+                late->processSnmpRequest(late->requestId, 2, 0);
+                delete forms[gone];
+                forms[gone] = nullptr;
+            }
+        };
+        forms.append(form);
+    }
+    for (TestDevice *form : std::as_const(forms))
+        form->sendNextRequest(); // all in one turn, as a tick sends them
+    QThread::msleep(60);         // every wait is over before the event loop turns again
+    probe.start(0);
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), count - 2, 20000);
+
+    QList<int> expected;
+    for (int i = 0; i < count; ++i)
+        if (i != answered && i != gone)
+            expected.append(i);
+    QCOMPARE(order, expected);
+    QCOMPARE(forms[answered]->timedOut, 0);
+    QVERIFY(!forms[answered]->isConnectionLost());
+    for (int i : std::as_const(expected)) {
+        QCOMPARE(forms[i]->timedOut, 1);
+        QCOMPARE(forms[i]->events, QList<int>{6});
+    }
+    QMap<int, int> perTurn;
+    for (int t : std::as_const(turnOf))
+        ++perTurn[t];
+    int largest = 0;
+    for (int n : std::as_const(perTurn))
+        largest = qMax(largest, n);
+    QVERIFY2(perTurn.size() > 2 && largest <= count / 3,
+             qPrintable(QStringLiteral("%1 time-outs in %2 turns, at most %3 in one").arg(order.size()).arg(perTurn.size()).arg(largest)));
+    // Only the request the test answered by hand is still the client's.
+    QCOMPARE(client.pendingCount(), 1);
+    qDeleteAll(forms);
 }
 
 void tst_BaseDevice::ownWindow()

@@ -54,6 +54,7 @@ private slots:
     void trapBurst();
     void trapsBeyondTheBoundAreCounted();
     void answersReadAgainAfterABacklog();
+    void oneDeliveryWaitsAtATime();
 
 private:
     static void bindClient(SnmpClient &client, quint16 agentPort);
@@ -862,6 +863,52 @@ void tst_SnmpClient::answersReadAgainAfterABacklog()
         QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), round + 2, 5000);
         QCOMPARE(device.deliveries.last().reqId, id);
     }
+}
+
+// Answers keep coming faster than the receivers take them (thousands of
+// devices restored at once): each turn of the event loop delivers one turn's
+// worth at most from the queue and one from the socket read, so the window's
+// own events come between; every read while the backlog lasted used to queue
+// one more delivery call, and a turn ran them all. All arrive, in order.
+void tst_SnmpClient::oneDeliveryWaitsAtATime()
+{
+    QUdpSocket agent;
+    SnmpClient client;
+    bindToSocket(agent, client);
+    const QHostAddress station(QHostAddress::LocalHost);
+    RecordingResponder device;
+    device.hook = [] {
+        QElapsedTimer cost; // a restored device's answer sets off its sweep
+        cost.start();
+        while (cost.nsecsElapsed() < 1000000) {
+        }
+    };
+    SnmpOid oid(E + QStringLiteral(".2.4.0"));
+    const int count = 250; // ids below 256, as answerFor writes them
+    QList<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids.append(client.sendSnmpRequest(&device, &oid)); // the test's agent answers without reading them
+
+    int turn = 0;
+    int written = 0;
+    QMap<int, int> deliveriesIn;
+    QTimer stream; // once a turn: the turn's count, and fifty more answers
+    connect(&stream, &QTimer::timeout, this, [&] {
+        ++turn;
+        for (int i = 0; i < 50 && written < count; ++i, ++written)
+            agent.writeDatagram(answerFor(ids[written], "public"), station, client.requestPort());
+    });
+    connect(&client, &SnmpClient::deliveryBegins, this, [&] { ++deliveriesIn[turn]; });
+    stream.start(0);
+    QTRY_COMPARE_WITH_TIMEOUT(device.deliveries.size(), count, 30000);
+    stream.stop();
+
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(device.deliveries[i].reqId, ids[i]);
+    int most = 0;
+    for (int n : std::as_const(deliveriesIn))
+        most = qMax(most, n);
+    QVERIFY2(most <= 2, qPrintable(QStringLiteral("%1 delivery turns in one turn of the event loop").arg(most)));
 }
 
 QTEST_GUILESS_MAIN(tst_SnmpClient)
