@@ -54,10 +54,15 @@ stage "packages"
 stage "layers"
 python3 "$top/scripts/layers.py"
 
+# The three builds below compile each library in batches (DOZ_UNITY) and parse
+# the Qt headers once per library and once for all the tests (DOZ_PCH): about a
+# quarter less wall time on two cores than one file at a time.
+fast_build=(-DDOZ_PCH=ON -DDOZ_UNITY=ON)
+
 stage "build"
 # Whatever build/ holds (scripts/run.sh configures it without tests), this run
 # builds the program with every test and benchmark.
-"$top/scripts/build.sh" -DDOZ_CORE_ONLY=OFF -DDOZ_TESTS=ON -DDOZ_BENCH=ON
+"$top/scripts/build.sh" -DDOZ_CORE_ONLY=OFF -DDOZ_TESTS=ON -DDOZ_BENCH=ON "${fast_build[@]}"
 
 stage "tests"
 # Most of these tests wait for peers, sockets and timers, and use about a third of
@@ -77,17 +82,22 @@ if command -v flock >/dev/null 2>&1; then lock=(flock /tmp/doz-e2e.lock); fi
 (cd "$build" && "${lock[@]}" ctest --output-on-failure --no-tests=error -j1 -L e2e) 2>&1 | tee -a "$summary"
 
 stage "asan build"
+# Debug (assertions on) at -O0. -O1 compiles about a third slower under the
+# sanitizers and these tests wait on sockets, peers and timers, not on the CPU:
+# on two cores they took as long at -O1 as at -O0 (31 s).
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=ON \
-    -DDOZ_DEBUG_INFO="$debug_info" -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    -DDOZ_DEBUG_INFO="$debug_info" "${fast_build[@]}" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake --build "$top/build-asan" --parallel "$jobs"
 stage "asan tests"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --no-tests=error -j"$jobs") 2>&1 | tee -a "$summary"
 
 stage "fuzz build"
-# With clang the precompiled Qt headers halve this build (DOZ_PCH).
+# With clang the precompiled Qt headers halve this build (DOZ_PCH); the fuzz
+# targets reuse the core library's.
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON -DDOZ_DEBUG_INFO="$debug_info" -DDOZ_PCH=ON \
+    -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON -DDOZ_DEBUG_INFO="$debug_info" "${fast_build[@]}" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 cmake --build "$top/build-fuzz" --parallel "$jobs"
 stage "fuzzing"
