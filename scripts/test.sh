@@ -65,10 +65,10 @@ stage "build"
 "$top/scripts/build.sh" -DDOZ_CORE_ONLY=OFF -DDOZ_TESTS=ON -DDOZ_BENCH=ON "${fast_build[@]}"
 
 stage "tests"
-# Most of these tests wait for peers, sockets and timers, and use about a third of
-# the cores at one per core: twice as many at once as there are cores (or
-# $TEST_JOBS).
-test_jobs=${TEST_JOBS:-$((jobs * 2))}
+# Most of these tests wait for peers, sockets and timers: at two per core they
+# kept two cores busy for two fifths of the stage. Three per core (or
+# $TEST_JOBS); the longest start first (their COST in tests/CMakeLists.txt).
+test_jobs=${TEST_JOBS:-$((jobs * 3))}
 # A private D-Bus session with an unlocked Secret Service, for the keyring tests.
 dbus-run-session -- sh -c '
     printf "ci-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
