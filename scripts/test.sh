@@ -7,6 +7,8 @@
 #   4. every libFuzzer target, side by side, within a fixed wall-time budget
 #      ($FUZZ_BUDGET seconds, default 75 for two cores up to 150 from four;
 #      or $FUZZ_SECONDS for each target).
+# The sanitizer build runs at idle priority beside 1 and 2, the fuzz build
+# beside 3.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -33,7 +35,14 @@ stage_report() {
     echo "-- stage times (total ${SECONDS}s)"
     printf '   %s\n' "${stages[@]}"
 }
-trap 'stage_report; rm -f "$summary"' EXIT
+# The sanitizer and fuzz builds run in the background (see "tests" below): each in
+# a process group of its own, ended with the script.
+bg_pid=""
+bg_stop() {
+    if [ -n "$bg_pid" ]; then kill -- "-$bg_pid" 2>/dev/null || true; fi
+    return 0
+}
+trap 'bg_stop; stage_report; rm -f "$summary" "${bg_log:-}"' EXIT
 # A compiler cache, where there is one, makes the three builds below cheap when
 # the sources did not change (scripts/packages.txt installs it).
 if command -v ccache >/dev/null 2>&1; then
@@ -54,16 +63,66 @@ stage "packages"
 stage "layers"
 python3 "$top/scripts/layers.py"
 
+# The three builds below compile each library in batches (DOZ_UNITY) and parse
+# the Qt headers once per library and once for all the tests (DOZ_PCH): about a
+# quarter less wall time on two cores than one file at a time.
+fast_build=(-DDOZ_PCH=ON -DDOZ_UNITY=ON)
+
 stage "build"
 # Whatever build/ holds (scripts/run.sh configures it without tests), this run
 # builds the program with every test and benchmark.
-"$top/scripts/build.sh" -DDOZ_CORE_ONLY=OFF -DDOZ_TESTS=ON -DDOZ_BENCH=ON
+"$top/scripts/build.sh" -DDOZ_CORE_ONLY=OFF -DDOZ_TESTS=ON -DDOZ_BENCH=ON "${fast_build[@]}"
+
+# The sanitizer build and then the fuzz build need the CPU that the tests leave
+# idle (on two cores the unit and end-to-end tests use about half of it): each
+# starts in the background at idle priority (SCHED_IDLE, or nice 19 where that is
+# refused), so a test that wakes up always gets its core at once, and the stage
+# of the build's name waits for what is left of it.
+asan_build() {
+    # Debug (assertions on) at -O0. -O1 compiles about a third slower under the
+    # sanitizers and these tests wait on sockets, peers and timers, not on the
+    # CPU: on two cores they took as long at -O1 as at -O0 (31 s).
+    cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=ON \
+        -DDOZ_DEBUG_INFO="$debug_info" "${fast_build[@]}" \
+        -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    cmake --build "$top/build-asan" --parallel "$jobs"
+}
+fuzz_build() {
+    # With clang the precompiled Qt headers halve this build (DOZ_PCH); the fuzz
+    # targets reuse the core library's.
+    CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON -DDOZ_DEBUG_INFO="$debug_info" "${fast_build[@]}" \
+        -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
+    cmake --build "$top/build-fuzz" --parallel "$jobs"
+}
+bg_log=$(mktemp)
+# bg_start FUNCTION: runs it in the background, at idle priority, its output in $bg_log.
+bg_start() {
+    set -m # a process group of its own
+    ( chrt --idle -p 0 "$BASHPID" >/dev/null 2>&1 || renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
+      start=$SECONDS; "$1"; echo "-- $1: $((SECONDS - start)) s in the background" ) >"$bg_log" 2>&1 &
+    bg_pid=$!
+    set +m
+}
+# bg_wait: waits for it and shows how it ended (all of its output when it failed).
+bg_wait() {
+    local status=0
+    wait "$bg_pid" || status=$?
+    bg_pid=""
+    if [ "$status" -ne 0 ]; then
+        cat "$bg_log"
+        echo "The background build failed (exit $status)" >&2
+        exit 1
+    fi
+    tail -n 2 "$bg_log"
+}
+bg_start asan_build
 
 stage "tests"
-# Most of these tests wait for peers, sockets and timers, and use about a third of
-# the cores at one per core: twice as many at once as there are cores (or
-# $TEST_JOBS).
-test_jobs=${TEST_JOBS:-$((jobs * 2))}
+# Most of these tests wait for peers, sockets and timers: at two per core they
+# kept two cores busy for two fifths of the stage. Three per core (or
+# $TEST_JOBS); the longest start first (their COST in tests/CMakeLists.txt).
+test_jobs=${TEST_JOBS:-$((jobs * 3))}
 # A private D-Bus session with an unlocked Secret Service, for the keyring tests.
 dbus-run-session -- sh -c '
     printf "ci-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
@@ -77,19 +136,14 @@ if command -v flock >/dev/null 2>&1; then lock=(flock /tmp/doz-e2e.lock); fi
 (cd "$build" && "${lock[@]}" ctest --output-on-failure --no-tests=error -j1 -L e2e) 2>&1 | tee -a "$summary"
 
 stage "asan build"
-cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=ON \
-    -DDOZ_DEBUG_INFO="$debug_info" -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-cmake --build "$top/build-asan" --parallel "$jobs"
+bg_wait
+bg_start fuzz_build
 stage "asan tests"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --no-tests=error -j"$jobs") 2>&1 | tee -a "$summary"
 
 stage "fuzz build"
-# With clang the precompiled Qt headers halve this build (DOZ_PCH).
-CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON -DDOZ_DEBUG_INFO="$debug_info" -DDOZ_PCH=ON \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
-cmake --build "$top/build-fuzz" --parallel "$jobs"
+bg_wait
 stage "fuzzing"
 shopt -s nullglob
 targets=()
