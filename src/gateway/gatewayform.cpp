@@ -7,7 +7,6 @@
 #include <QSignalBlocker>
 #include <QDebug>
 #include <QTextCursor>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "forms/settingdialog.h"
 #include "gateway/gatewaydecode.h"
+#include "snmp/slicedrun.h"
 #include "tree/gatewaydesc.h"
 
 namespace {
@@ -52,7 +52,7 @@ public:
     void setTiming(int intervalMs, int sliceMs)
     {
         m_timer.setInterval(intervalMs);
-        m_sliceMs = sliceMs;
+        m_run.setSliceMs(sliceMs);
     }
 
     void remove(gatewayForm *form)
@@ -84,32 +84,27 @@ private:
             return;
         }
         m_next = 0;
-        handOut();
+        m_run.run();
     }
 
-    void handOut()
+    bool tickOne()
     {
-        QElapsedTimer slice;
-        slice.start();
-        int n = 0;
-        while (m_next >= 0 && m_next < m_forms.size()) {
-            if ((++n & 7) == 0 && slice.elapsed() >= m_sliceMs) {
-                QMetaObject::invokeMethod(this, &GatewayTicker::handOut, Qt::QueuedConnection);
-                return;
-            }
+        if (m_next >= 0 && m_next < m_forms.size())
             m_forms.at(m_next++)->pollTick();
-        }
+        if (m_next >= 0 && m_next < m_forms.size())
+            return true;
         m_next = -1;
-        if (m_tickWaiting) {
-            m_tickWaiting = false;
-            tick();
-        }
+        if (!m_tickWaiting)
+            return false;
+        m_tickWaiting = false;
+        m_next = 0;
+        return true;
     }
 
     static inline QPointer<GatewayTicker> s_ticker;
     QTimer m_timer;
     QList<gatewayForm *> m_forms;
-    int m_sliceMs = BaseDevice::TimeoutSliceMs;
+    SlicedRun m_run{[this] { return tickOne(); }};
     qsizetype m_next = -1; // the next form of the tick being handed out; -1 none
     bool m_tickWaiting = false;
 };

@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
@@ -17,6 +16,7 @@
 #include <deque>
 #include <limits>
 
+#include "snmp/slicedrun.h"
 #include "tree/gatewaydesc.h"
 
 namespace {
@@ -80,10 +80,7 @@ public:
     void add(BaseDevice *device)
     {
         m_due.push_back(device);
-        if (!m_posted) {
-            m_posted = true;
-            QMetaObject::invokeMethod(this, &AnswerTimeouts::handOut, Qt::QueuedConnection);
-        }
+        m_run.start();
     }
 
     void remove(BaseDevice *device) { m_due.erase(std::remove(m_due.begin(), m_due.end(), device), m_due.end()); }
@@ -91,28 +88,19 @@ public:
 private:
     explicit AnswerTimeouts(QObject *parent) : QObject(parent) {}
 
-    void handOut()
+    bool handOutOne()
     {
-        m_posted = false;
-        QElapsedTimer slice;
-        slice.start();
-        int n = 0;
-        while (!m_due.empty()) {
-            if ((++n & 7) == 0 && slice.elapsed() >= BaseDevice::TimeoutSliceMs)
-                break;
-            BaseDevice *device = m_due.front();
-            m_due.pop_front();
-            device->answerWaitOver();
-        }
-        if (!m_due.empty() && !m_posted) {
-            m_posted = true;
-            QMetaObject::invokeMethod(this, &AnswerTimeouts::handOut, Qt::QueuedConnection);
-        }
+        if (m_due.empty())
+            return false;
+        BaseDevice *device = m_due.front();
+        m_due.pop_front();
+        device->answerWaitOver();
+        return !m_due.empty();
     }
 
     static inline QPointer<AnswerTimeouts> s_queue;
     std::deque<BaseDevice *> m_due;
-    bool m_posted = false;
+    SlicedRun m_run{[this] { return handOutOne(); }};
 };
 
 QString BaseDevice::eventPrefix()

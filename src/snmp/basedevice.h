@@ -150,8 +150,6 @@ public:
     DeviceEvent event;
     int pollCountdown = 0;         // seconds to the form's next poll; the forms' ticks count it
     int answerTimeoutUnitMs = 1000; // length of one unit of answerTimeout (tests shorten it)
-    // Longest stretch of answer time-outs handled before the event loop turns.
-    static constexpr int TimeoutSliceMs = 8;
 
 protected:
     // The answer handlers start with beginAnswer and end with finishAnswer. An

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gateway/colortable.h"
+#include "snmp/slicedrun.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewayform.h"
 #include "gateway/indicator.h"
@@ -838,7 +839,7 @@ void TestGatewayForm::tickOverFormsComingAndGoing()
     for (int i = 0; i < 80; ++i)
         first.append(make());
     gatewayForm::setTickTiming(2, 0); // a slice of eight forms, a tick every 2 ms
-    const auto back = qScopeGuard([] { gatewayForm::setTickTiming(1000, BaseDevice::TimeoutSliceMs); });
+    const auto back = qScopeGuard([] { gatewayForm::setTickTiming(1000, SlicedRun::DefaultSliceMs); });
 
     // While a round is handed out (the first forms' counts differ), one that was
     // ticked in it already goes, and a new form comes in.
