@@ -87,7 +87,7 @@ void NotificationCenter::composeSms(GatewayDesc *node)
     const NotificationSettings &s = m_c.settings;
     const QString text = isXel(node) ? AlarmTexts::composeXelAlarmSms(title, latched, s, xelNames(node))
                                      : AlarmTexts::composeGatewayAlarmSms(title, latched, s);
-    m_modem->notifyAlarm(text, latched != 0);
+    m_modem->notifyAlarm(title, text, latched != 0);
 }
 
 void NotificationCenter::composeMail(GatewayDesc *node)

@@ -140,7 +140,8 @@ void TestNotifyStation::lostGatewayGivesOneSmsOneCallOneMail()
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     const QByteArray text = "ALARM east:  Connection to device lost;\x1A";
     QCOMPARE(m_modem.commands(),
-             (QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"+1001\"", text, "ATD+1001;", "AT^DDSETEX=2", "AT+CHUP"}));
+             (QList<QByteArray>{"AT+CMGF=1", "AT+CSCS=\"IRA\"", "AT+CSMP=17,167,0,0", "AT+CMGS=\"+1001\"", text,
+                                "ATD+1001;", "AT^DDSETEX=2", "AT+CHUP"}));
     QCOMPARE(m_modem.received(ScriptedModem::Audio), QByteArray(700, 'v'));
     QTRY_COMPARE_WITH_TIMEOUT(m_smtp.mails().size(), 1, 20000);
     const QByteArray mail = m_smtp.mails().first();
