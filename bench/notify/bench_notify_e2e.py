@@ -144,8 +144,8 @@ class Ptys:
     """socat pseudo-terminal pairs: the station opens the station end, one thread
     here reads the other end of all of them, notes every byte with its time and,
     for an answering modem's AT port, answers like a modem (identity, own number,
-    AT+CMGF, AT+CMGS with its text, OK to any other AT command). Silent ports never
-    answer."""
+    AT+CMGF, AT+CMGS with its text, ESC ending a text entry, OK to any other AT
+    command). Silent ports never answer."""
 
     def __init__(self, procs, directory):
         self.procs, self.dir = procs, directory
@@ -188,6 +188,11 @@ class Ptys:
 
     def answer(self, fd, port, data, now):
         for c in data:
+            if c == 0x1B:
+                # ESC ends a text entry (nothing is sent); outside one it is ignored.
+                port["text"] = False
+                port["buffer"] = b""
+                continue
             port["buffer"] += bytes([c])
             if port["text"]:
                 if c == 0x1A:

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     const QString text = (setup & 1) ? QStringLiteral("ALARM Київ/Шлюз:  Connection to device lost;\x1A\r")
                                      : QStringLiteral("ALARM GW:  E1 FAILED;\x1A\r");
-    station.notifyAlarm((setup & 4) ? QString() : text, setup & 2);
+    station.notifyAlarm(QStringLiteral("GW"), (setup & 4) ? QString() : text, setup & 2);
 
     AtReplyReader reader;
     size_t i = 1;

@@ -619,12 +619,52 @@
 <context>
     <name>GsmModem</name>
     <message>
-        <source>SMS not sent: too many alarm texts are waiting</source>
-        <translation>SMS не отправлено: в очереди слишком много тревожных сообщений</translation>
+        <source>GSM modem lost: its ports closed while the SMS for %1 was under way. It waits with the other texts until the modem is connected again</source>
+        <translation>GSM-модем потерян: его порты закрылись во время отправки SMS по %1. Оно ожидает вместе с другими сообщениями, пока модем не будет снова подключён</translation>
     </message>
     <message>
-        <source>Voice call: the message file %1 cannot be read</source>
-        <translation>Голосовой вызов: не удаётся прочитать файл сообщения %1</translation>
+        <source>GSM modem lost: its ports closed during the call to phone %1 for %2. The call is made again when the modem is connected again</source>
+        <translation>GSM-модем потерян: его порты закрылись во время вызова на телефон %1 по %2. Вызов будет повторён, когда модем снова подключат</translation>
+    </message>
+    <message>
+        <source>GSM modem lost: its ports closed. Texts wait until it is connected again</source>
+        <translation>GSM-модем потерян: его порты закрылись. Сообщения ожидают, пока его снова не подключат</translation>
+    </message>
+    <message>
+        <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call, the first time for %2</source>
+        <translation>Номер телефона %1 недействителен (цифры и один «+» в начале): на него не отправляются SMS и не совершаются вызовы, впервые для %2</translation>
+    </message>
+    <message>
+        <source>SMS for %1 not sent: too many alarm texts are waiting</source>
+        <translation>SMS по %1 не отправлено: в очереди слишком много тревожных сообщений</translation>
+    </message>
+    <message>
+        <source>SMS for %1 not sent: the modem refused the text mode (%2)</source>
+        <translation>SMS по %1 не отправлено: модем отклонил текстовый режим (%2)</translation>
+    </message>
+    <message>
+        <source>SMS for %1 not sent: the modem refused the UCS2 character set (%2)</source>
+        <translation>SMS по %1 не отправлено: модем отклонил набор символов UCS2 (%2)</translation>
+    </message>
+    <message>
+        <source>SMS for %1 to phone %2 refused by the modem: %3</source>
+        <translation>SMS по %1 на телефон %2 отклонено модемом: %3</translation>
+    </message>
+    <message>
+        <source>SMS for %1 to phone %2 not sent: no reply from the modem</source>
+        <translation>SMS по %1 на телефон %2 не отправлено: модем не отвечает</translation>
+    </message>
+    <message>
+        <source>SMS for %1 not sent: no reply from the modem</source>
+        <translation>SMS по %1 не отправлено: модем не отвечает</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 given up after 3 attempts</source>
+        <translation>Голосовой вызов на телефон %1 по %2 прекращён после 3 попыток</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
+        <translation>Голосовой вызов на телефон %1 по %2: не удаётся прочитать файл сообщения %3</translation>
     </message>
 </context>
 <context>
@@ -637,12 +677,16 @@
 <context>
     <name>MailDispatcher</name>
     <message>
-        <source>Email not sent: %1</source>
-        <translation>Письмо не отправлено: %1</translation>
+        <source>Email sent for %1</source>
+        <translation>Письмо по %1 отправлено</translation>
     </message>
     <message>
-        <source>Email not sent: too many alarm mails are waiting</source>
-        <translation>Письмо не отправлено: в очереди слишком много тревожных писем</translation>
+        <source>Email for %1 not sent: %2</source>
+        <translation>Письмо по %1 не отправлено: %2</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent: too many alarm mails are waiting</source>
+        <translation>Письмо по %1 не отправлено: в очереди слишком много тревожных писем</translation>
     </message>
 </context>
 <context>
@@ -1133,6 +1177,10 @@
     <message>
         <source>The e-mail settings must not contain line breaks</source>
         <translation>Настройки почты не могут содержать переводов строки</translation>
+    </message>
+    <message>
+        <source>The modem&apos;s ports did not open</source>
+        <translation>Порты модема не открылись</translation>
     </message>
 </context>
 <context>

@@ -620,12 +620,52 @@
 <context>
     <name>GsmModem</name>
     <message>
-        <source>SMS not sent: too many alarm texts are waiting</source>
-        <translation>SMS не надіслано: в черзі забагато тривожних повідомлень</translation>
+        <source>GSM modem lost: its ports closed while the SMS for %1 was under way. It waits with the other texts until the modem is connected again</source>
+        <translation>GSM-модем втрачено: його порти закрилися під час надсилання SMS щодо %1. Воно чекає разом з іншими повідомленнями, доки модем не буде знову підключено</translation>
     </message>
     <message>
-        <source>Voice call: the message file %1 cannot be read</source>
-        <translation>Голосовий виклик: не вдається прочитати файл повідомлення %1</translation>
+        <source>GSM modem lost: its ports closed during the call to phone %1 for %2. The call is made again when the modem is connected again</source>
+        <translation>GSM-модем втрачено: його порти закрилися під час виклику на телефон %1 щодо %2. Виклик буде повторено, коли модем знову підключать</translation>
+    </message>
+    <message>
+        <source>GSM modem lost: its ports closed. Texts wait until it is connected again</source>
+        <translation>GSM-модем втрачено: його порти закрилися. Повідомлення чекають, доки його знову не підключать</translation>
+    </message>
+    <message>
+        <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call, the first time for %2</source>
+        <translation>Номер телефону %1 недійсний (цифри та один «+» на початку): на нього не надсилаються SMS і не здійснюються виклики, уперше для %2</translation>
+    </message>
+    <message>
+        <source>SMS for %1 not sent: too many alarm texts are waiting</source>
+        <translation>SMS щодо %1 не надіслано: в черзі забагато тривожних повідомлень</translation>
+    </message>
+    <message>
+        <source>SMS for %1 not sent: the modem refused the text mode (%2)</source>
+        <translation>SMS щодо %1 не надіслано: модем відхилив текстовий режим (%2)</translation>
+    </message>
+    <message>
+        <source>SMS for %1 not sent: the modem refused the UCS2 character set (%2)</source>
+        <translation>SMS щодо %1 не надіслано: модем відхилив набір символів UCS2 (%2)</translation>
+    </message>
+    <message>
+        <source>SMS for %1 to phone %2 refused by the modem: %3</source>
+        <translation>SMS щодо %1 на телефон %2 відхилено модемом: %3</translation>
+    </message>
+    <message>
+        <source>SMS for %1 to phone %2 not sent: no reply from the modem</source>
+        <translation>SMS щодо %1 на телефон %2 не надіслано: модем не відповідає</translation>
+    </message>
+    <message>
+        <source>SMS for %1 not sent: no reply from the modem</source>
+        <translation>SMS щодо %1 не надіслано: модем не відповідає</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 given up after 3 attempts</source>
+        <translation>Голосовий виклик на телефон %1 щодо %2 припинено після 3 спроб</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
+        <translation>Голосовий виклик на телефон %1 щодо %2: не вдається прочитати файл повідомлення %3</translation>
     </message>
 </context>
 <context>
@@ -638,12 +678,16 @@
 <context>
     <name>MailDispatcher</name>
     <message>
-        <source>Email not sent: %1</source>
-        <translation>Лист не надіслано: %1</translation>
+        <source>Email sent for %1</source>
+        <translation>Лист щодо %1 надіслано</translation>
     </message>
     <message>
-        <source>Email not sent: too many alarm mails are waiting</source>
-        <translation>Лист не надіслано: в черзі забагато тривожних листів</translation>
+        <source>Email for %1 not sent: %2</source>
+        <translation>Лист щодо %1 не надіслано: %2</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent: too many alarm mails are waiting</source>
+        <translation>Лист щодо %1 не надіслано: в черзі забагато тривожних листів</translation>
     </message>
 </context>
 <context>
@@ -1134,6 +1178,10 @@
     <message>
         <source>The e-mail settings must not contain line breaks</source>
         <translation>Налаштування пошти не можуть містити переходів на новий рядок</translation>
+    </message>
+    <message>
+        <source>The modem&apos;s ports did not open</source>
+        <translation>Порти модему не відкрилися</translation>
     </message>
 </context>
 <context>

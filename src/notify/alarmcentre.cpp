@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "forms/messageboxes.h"
+#include "notify/maildispatcher.h"
 #include "notify/notificationcenter.h"
 #include "notify/smtp.h"
 #include "snmp/basedevice.h"
@@ -415,7 +416,7 @@ NotificationCenter *AlarmCentre::notificationCenter()
     c.setModemReady = [this](bool ready) { modemReady = ready; };
     c.updateNotificationIcon = m_hooks.updateNotificationIcon;
     c.generalMessage = m_hooks.addGeneralMessage;
-    c.mailStatus = [this](const QString &result) { mailSent(result); };
+    c.mailStatus = [this](const QString &result, const QString &alarm) { mailSent(result, alarm); };
     c.changeSettMod = [this] { changeSettMod(); };
     c.enableMail = [this](bool on) { enableMail(on); };
     c.dialogIcon = m_hooks.notificationIcon;
@@ -440,10 +441,13 @@ void AlarmCentre::changeSettMod()
     notificationCenter()->changeSettMod();
 }
 
-void AlarmCentre::mailSent(const QString &result)
+void AlarmCentre::mailSent(const QString &result, const QString &alarm)
 {
-    if (result == Smtp::sentText())
-        m_hooks.addGeneralMessage(QStringLiteral("Email sent!"));
+    if (result != Smtp::sentText())
+        return;
+    // The alarm is named: with many mails under way at once, the lines tell
+    // which ones reached the server.
+    m_hooks.addGeneralMessage(alarm.isEmpty() ? QStringLiteral("Email sent!") : MailDispatcher::sentLine(alarm));
 }
 
 void AlarmCentre::enableMail(bool on)

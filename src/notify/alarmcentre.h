@@ -111,7 +111,8 @@ public:
     // the switch of e-mail.
     void modemWork();
     void changeSettMod();
-    void mailSent(const QString &result);
+    // `alarm`: the node path the mail told of.
+    void mailSent(const QString &result, const QString &alarm = QString());
     void enableMail(bool on);
     // Made on first use (it reads the settings' certificate file).
     NotificationCenter *notificationCenter();

@@ -6,11 +6,18 @@
 #include <QTimer>
 
 #include "notify/alarmtexts.h"
+#include "notify/controlchars.h"
 
 namespace {
 
 // Ends a text entry the modem may have begun ("> " shown, text not ended).
 const QByteArray kEscape("\x1B");
+
+// A modem's reply as it goes into a line of the live log.
+QString replyForLog(const QString &text)
+{
+    return logExcerpt(text, 200);
+}
 
 } // namespace
 
@@ -64,21 +71,43 @@ bool GsmModem::connectPorts()
     for (QIODevice *port : {m_at, m_status, m_audio})
         watchPort(port);
     m_callState = CallIdle;
-    m_modemUcs2 = false;
     m_settings.modemConnected = true;
     emit connectionChanged(true);
-    // No echo from here on (the search turns it off too, but a modem may have
-    // been restarted since); texts queued before a disconnection go out after.
+    // The modem may still be in a text entry that the station began before it
+    // went away (the ports closed between "AT+CMGS" and the text): ESC ends it,
+    // else every command would become part of a text. Then no echo from here on
+    // (the search turns it off too, but a modem may have been restarted since);
+    // texts queued before a disconnection go out after.
     m_busy = true;
-    startStep(SmsEchoOff, m_timings.textMode);
-    writeAt("ATE0\r\n");
+    escapeThen([this] {
+        startStep(SmsEchoOff, m_timings.textMode);
+        writeAt("ATE0\r\n");
+    });
     return true;
+}
+
+void GsmModem::escapeThen(std::function<void()> next)
+{
+    writeAt(kEscape);
+    m_afterEscape = std::move(next);
+    startStep(SmsEscape, m_timings.escapeSettle);
+}
+
+void GsmModem::finishConnecting()
+{
+    m_timer->stop();
+    m_smsState = SmsIdle;
+    m_busy = false;
+    emit atPortFree();
+    resume();
 }
 
 void GsmModem::disconnectPorts()
 {
     const bool wasConnected = m_at || m_status || m_audio;
     ++m_atRequest;
+    keepTextUnderWay();
+    m_afterEscape = nullptr;
     m_timer->stop();
     m_busy = false;
     m_smsState = SmsIdle;
@@ -128,7 +157,18 @@ void GsmModem::onPortClosed()
     if (!m_at && !m_status && !m_audio)
         return;
     qWarning() << "GsmModem" << "a modem port failed; the modem is disconnected";
-    emit generalMessage(tr("GSM modem lost: its ports closed. Texts wait until it is connected again"));
+    if (m_textUnderWay) {
+        emit generalMessage(tr("GSM modem lost: its ports closed while the SMS for %1 was under way. "
+                               "It waits with the other texts until the modem is connected again")
+                                .arg(m_current.alarm));
+    } else if (m_callState != CallIdle && m_lastCalledPhone > 0) {
+        emit generalMessage(tr("GSM modem lost: its ports closed during the call to phone %1 for %2. "
+                               "The call is made again when the modem is connected again")
+                                .arg(m_lastCalledPhone)
+                                .arg(callAlarms(m_lastCalledPhone - 1)));
+    } else {
+        emit generalMessage(tr("GSM modem lost: its ports closed. Texts wait until it is connected again"));
+    }
     disconnectPorts();
     emit portLost();
 }
@@ -209,7 +249,7 @@ QString GsmModem::normalisedPhone(const QString &text)
     return out;
 }
 
-bool GsmModem::usablePhone(int phone)
+bool GsmModem::usablePhone(int phone, const QString &alarm)
 {
     const QString number = m_settings.phone(phone);
     if (number.isEmpty())
@@ -221,8 +261,9 @@ bool GsmModem::usablePhone(int phone)
             m_badNumbersReported.insert(key);
             qWarning() << "GsmModem" << "phone" << phone + 1 << "is not a phone number and is skipped";
             emit generalMessage(tr("Phone number %1 is not valid (digits and one leading \"+\"): "
-                                   "it gets no SMS and no call")
-                                    .arg(phone + 1));
+                                   "it gets no SMS and no call, the first time for %2")
+                                    .arg(phone + 1)
+                                    .arg(alarm));
         }
         return false;
     }
@@ -231,34 +272,43 @@ bool GsmModem::usablePhone(int phone)
 
 bool GsmModem::smsEligible(int phone)
 {
-    return (m_settings.phoneMask(phone) & NotificationSettings::NotifySms) && usablePhone(phone);
+    return (m_settings.phoneMask(phone) & NotificationSettings::NotifySms) && usablePhone(phone, m_current.alarm);
 }
 
-void GsmModem::notifyAlarm(const QString &sms, bool armCalls)
+void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCalls)
 {
     if (armCalls) {
         AlarmTexts::armVoiceCalls(m_settings, m_callPending);
         for (int i = 0; i < 3; ++i) {
-            if (m_callPending[i] > 0 && !usablePhone(i))
+            if (m_callPending[i] <= 0)
+                continue;
+            if (!usablePhone(i, alarm)) {
                 m_callPending[i] = 0; // only digits with one leading "+" reach a command
+                clearCallAlarms(i);
+            } else if (!m_callAlarms[i].contains(alarm)) {
+                if (m_callAlarms[i].size() < ShownCallAlarms)
+                    m_callAlarms[i].append(alarm);
+                else
+                    ++m_moreCallAlarms[i];
+            }
         }
     }
     if (!sms.isEmpty())
-        queueSms(sms);
+        queueSms(alarm, sms);
     else if (armCalls && !m_busy && m_at)
         choicePhone(); // a running cycle (or the AT port's return) serves the armed calls
 }
 
-bool GsmModem::queueSms(const QString &text)
+bool GsmModem::queueSms(const QString &alarm, const QString &text)
 {
     if (m_queue.size() >= MaxQueuedSms) {
-        qWarning() << "GsmModem" << "SMS queue full, alarm text dropped";
+        qWarning() << "GsmModem" << "SMS queue full, alarm text dropped" << alarm;
         if (!m_overflowReported)
-            emit generalMessage(tr("SMS not sent: too many alarm texts are waiting"));
+            emit generalMessage(tr("SMS for %1 not sent: too many alarm texts are waiting").arg(alarm));
         m_overflowReported = true;
         return false;
     }
-    m_queue.append(text);
+    m_queue.append(SmsItem{alarm, text, 0});
     sendNextSms();
     return true;
 }
@@ -268,12 +318,30 @@ void GsmModem::sendNextSms()
     if (m_queue.isEmpty() || m_busy || !m_at)
         return;
     m_busy = true;
-    m_currentSms = m_queue.takeFirst();
-    m_ucs2 = AlarmTexts::smsNeedsUcs2(m_currentSms);
+    m_current = m_queue.takeFirst();
+    m_textUnderWay = true;
+    m_smsPhone = -1;
+    m_ucs2 = AlarmTexts::smsNeedsUcs2(m_current.text);
     if (m_queue.isEmpty())
         m_overflowReported = false;
     startStep(SmsTextMode, m_timings.textMode);
     writeAt("AT+CMGF=1\r\n");
+}
+
+void GsmModem::keepTextUnderWay()
+{
+    if (!m_textUnderWay)
+        return;
+    m_textUnderWay = false;
+    // The phones the text has not reached yet (the one under way among them:
+    // a text the modem took without confirming it may reach that phone twice).
+    SmsItem rest = m_current;
+    if (m_smsPhone >= 0)
+        rest.fromPhone = m_smsState == SmsPause ? m_smsPhone + 1 : m_smsPhone;
+    if (rest.fromPhone > 2)
+        return;
+    qDebug() << "GsmModem" << "the text under way waits again" << rest.alarm << "from phone" << rest.fromPhone + 1;
+    m_queue.prepend(rest);
 }
 
 void GsmModem::writeAt(const QByteArray &bytes)
@@ -292,7 +360,7 @@ void GsmModem::startStep(SmsState state, int ms)
 
 void GsmModem::numberCommandFrom(int firstPhone)
 {
-    for (int phone = firstPhone; phone < 3; ++phone) {
+    for (int phone = qMax(firstPhone, 0); phone < 3; ++phone) {
         if (!smsEligible(phone))
             continue;
         m_smsPhone = phone;
@@ -308,7 +376,24 @@ void GsmModem::voiceStep()
     m_timer->stop();
     m_smsState = SmsIdle;
     m_smsPhone = -1;
+    m_textUnderWay = false;
     choicePhone();
+}
+
+void GsmModem::phoneDone()
+{
+    // The phone under way is done with (reached, refused or given up): the
+    // next one, and after the last the calls.
+    const int next = m_smsPhone + 1;
+    m_current.fromPhone = next;
+    numberCommandFrom(next);
+}
+
+void GsmModem::textDropped(const QString &line)
+{
+    // The text reaches no phone: the alarm's calls still follow.
+    report(line);
+    voiceStep();
 }
 
 QByteArray GsmModem::numberCommand(int phone) const
@@ -321,17 +406,17 @@ QByteArray GsmModem::numberCommand(int phone) const
 QByteArray GsmModem::bodyBytes() const
 {
     if (!m_ucs2)
-        return m_currentSms.toLatin1();
-    QString body = m_currentSms;
+        return m_current.text.toLatin1();
+    QString body = m_current.text;
     while (body.endsWith(QChar(0x0D)) || body.endsWith(QChar(0x1A)))
         body.chop(1);
     return AlarmTexts::ucs2Hex(body) + "\x1A\r";
 }
 
-void GsmModem::dropText(const QString &why)
+void GsmModem::report(const QString &line)
 {
-    qWarning() << "GsmModem" << why;
-    emit generalMessage(why);
+    qWarning() << "GsmModem" << line;
+    emit generalMessage(line);
 }
 
 void GsmModem::onAtData()
@@ -348,18 +433,17 @@ void GsmModem::onAtData()
 
 void GsmModem::textModeDone()
 {
-    if (m_ucs2 == m_modemUcs2) {
-        numberCommandFrom(0);
-        return;
-    }
+    // The modem keeps its character set across connections and restarts of
+    // the station (and another program may have set it): every text sets the
+    // one it needs.
     startStep(SmsCharset, m_timings.textMode);
     writeAt(m_ucs2 ? QByteArray("AT+CSCS=\"UCS2\"\r") : QByteArray("AT+CSCS=\"IRA\"\r"));
 }
 
 void GsmModem::charsetDone()
 {
-    m_modemUcs2 = m_ucs2;
-    // The data coding scheme: 8 = UCS2, 0 = the default alphabet.
+    // The data coding scheme, kept by the modem as well: 8 = UCS2, 0 = the
+    // default alphabet.
     startStep(SmsCoding, m_timings.textMode);
     writeAt(m_ucs2 ? QByteArray("AT+CSMP=17,167,0,8\r") : QByteArray("AT+CSMP=17,167,0,0\r"));
 }
@@ -381,6 +465,8 @@ void GsmModem::handleAtReply(const AtReplyReader::Reply &reply)
         }
         return;
     }
+    if (m_smsState == SmsEscape)
+        return; // the answer to something before the ESC, or to the ESC itself
     if (m_callState == CallDialling && (kind == AtReplyReader::CallRefused || kind == AtReplyReader::Error)) {
         qDebug() << "GsmModem" << "dial refused" << reply.text;
         m_callState = CallIdle;
@@ -389,18 +475,13 @@ void GsmModem::handleAtReply(const AtReplyReader::Reply &reply)
     }
     switch (m_smsState) {
     case SmsEchoOff:
-        if (kind == AtReplyReader::Ok || kind == AtReplyReader::Error) {
-            m_timer->stop();
-            m_smsState = SmsIdle;
-            m_busy = false;
-            emit atPortFree();
-            resume();
-        }
+        if (kind == AtReplyReader::Ok || kind == AtReplyReader::Error)
+            finishConnecting();
         break;
     case SmsTextMode:
         if (kind == AtReplyReader::Error) {
-            dropText(tr("SMS not sent: the modem refused the text mode (%1)").arg(reply.text));
-            voiceStep();
+            textDropped(tr("SMS for %1 not sent: the modem refused the text mode (%2)")
+                            .arg(m_current.alarm, replyForLog(reply.text)));
         } else if (kind == AtReplyReader::Ok) {
             textModeDone();
         }
@@ -410,31 +491,30 @@ void GsmModem::handleAtReply(const AtReplyReader::Reply &reply)
             charsetDone();
         } else if (kind == AtReplyReader::Error) {
             if (m_ucs2) {
-                dropText(tr("SMS not sent: the modem refused the UCS2 character set (%1)").arg(reply.text));
-                voiceStep();
+                textDropped(tr("SMS for %1 not sent: the modem refused the UCS2 character set (%2)")
+                                .arg(m_current.alarm, replyForLog(reply.text)));
             } else {
-                m_modemUcs2 = false; // nothing more to try: the text goes as it is
-                numberCommandFrom(0);
+                // Nothing more to try: the text goes as it is (a refusal of
+                // the number or the text is said in the live log).
+                charsetDone();
             }
         }
         break;
     case SmsCoding:
         if (kind == AtReplyReader::Ok || kind == AtReplyReader::Error)
-            numberCommandFrom(0); // a modem that sets the coding itself may refuse it
+            numberCommandFrom(m_current.fromPhone); // a modem that sets the coding itself may refuse it
         break;
     case SmsNumber1:
     case SmsNumber2:
     case SmsNumber3:
-        if (kind == AtReplyReader::Error)
-            numberCommandFrom(m_smsPhone + 1);
-        break;
     case SmsBody:
-        if (kind == AtReplyReader::SmsSent) {
+        if (kind == AtReplyReader::SmsSent && m_smsState == SmsBody) {
             emit smsConfirmed(m_smsPhone + 1);
             startStep(SmsPause, m_timings.sentPause);
         } else if (kind == AtReplyReader::Error) {
-            qDebug() << "GsmModem" << "text refused for phone" << m_smsPhone + 1 << reply.text;
-            numberCommandFrom(m_smsPhone + 1);
+            report(tr("SMS for %1 to phone %2 refused by the modem: %3")
+                       .arg(m_current.alarm, QString::number(m_smsPhone + 1), replyForLog(reply.text)));
+            phoneDone();
         }
         break;
     default:
@@ -445,31 +525,39 @@ void GsmModem::handleAtReply(const AtReplyReader::Reply &reply)
 void GsmModem::onTimeout()
 {
     switch (m_smsState) {
+    case SmsEscape:
+        if (m_afterEscape) {
+            const std::function<void()> next = std::move(m_afterEscape);
+            m_afterEscape = nullptr;
+            next();
+        }
+        return;
     case SmsPause:
-        numberCommandFrom(m_smsPhone + 1);
+        phoneDone();
         return;
     case SmsEchoOff:
-        m_smsState = SmsIdle;
-        m_busy = false;
-        emit atPortFree();
-        resume();
+        // No reply to "ATE0": the modem may have taken it as text after all.
+        escapeThen([this] { finishConnecting(); });
         return;
     case SmsNumber1:
     case SmsNumber2:
     case SmsNumber3:
-    case SmsBody:
+    case SmsBody: {
         // The modem may be in its text entry (a prompt still on its way).
-        writeAt(kEscape);
-        dropText(tr("SMS to phone %1 not sent: no reply from the modem; the text is dropped").arg(m_smsPhone + 1));
+        report(tr("SMS for %1 to phone %2 not sent: no reply from the modem")
+                   .arg(m_current.alarm, QString::number(m_smsPhone + 1)));
+        const int next = m_smsPhone + 1;
+        m_current.fromPhone = next;
         m_smsPhone = -1;
-        endCycleAndContinue();
+        escapeThen([this, next] { numberCommandFrom(next); });
         return;
+    }
     case SmsTextMode:
     case SmsCharset:
     case SmsCoding:
-        dropText(tr("SMS not sent: no reply from the modem; the text is dropped"));
-        m_smsPhone = -1;
-        endCycleAndContinue();
+        report(tr("SMS for %1 not sent: no reply from the modem").arg(m_current.alarm));
+        m_textUnderWay = false;
+        escapeThen([this] { voiceStep(); });
         return;
     default:
         break;
@@ -517,6 +605,7 @@ void GsmModem::choicePhone()
 void GsmModem::endCycleAndContinue()
 {
     m_busy = false;
+    m_textUnderWay = false;
     m_smsState = SmsIdle;
     m_callState = CallIdle;
     m_timer->stop();
@@ -552,15 +641,39 @@ void GsmModem::attemptEnded(bool answered)
     m_voiceFile.close();
     m_callState = CallIdle;
     const int i = m_lastCalledPhone - 1;
-    if (i >= 0 && i < 3) {
+    if (i >= 0 && i < 3 && m_callPending[i] > 0) {
         if (answered) {
             m_callPending[i] = 0;
+            clearCallAlarms(i);
+        } else if (m_callPending[i] + 1 > 3) {
+            report(tr("Voice call to phone %1 for %2 given up after 3 attempts")
+                       .arg(i + 1)
+                       .arg(callAlarms(i)));
+            m_callPending[i] = 0;
+            clearCallAlarms(i);
         } else {
-            m_callPending[i] = m_callPending[i] + 1 > 3 ? 0 : m_callPending[i] + 1;
+            ++m_callPending[i];
         }
     }
     m_callAnswered = false;
     QTimer::singleShot(0, this, &GsmModem::choicePhone);
+}
+
+QString GsmModem::callAlarms(int phone) const
+{
+    if (phone < 0 || phone > 2)
+        return QString();
+    // A phone armed by many alarms before its call: the first few are named.
+    QString names = m_callAlarms[phone].join(QStringLiteral(", "));
+    if (m_moreCallAlarms[phone] > 0)
+        names += QStringLiteral(" (+%1)").arg(m_moreCallAlarms[phone]);
+    return names;
+}
+
+void GsmModem::clearCallAlarms(int phone)
+{
+    m_callAlarms[phone].clear();
+    m_moreCallAlarms[phone] = 0;
 }
 
 int GsmModem::callIdAfter(const QString &line, int prefixEnd)
@@ -611,7 +724,9 @@ void GsmModem::handleStatusLine(const QString &line)
         m_voiceFile.setFileName(m_voicePath);
         if (!m_voiceFile.open(QIODevice::ReadOnly)) {
             qWarning() << "GsmModem" << "the call message cannot be read" << m_voicePath << m_voiceFile.errorString();
-            emit generalMessage(tr("Voice call: the message file %1 cannot be read").arg(m_voicePath));
+            emit generalMessage(tr("Voice call to phone %1 for %2: the message file %3 cannot be read")
+                                    .arg(m_lastCalledPhone)
+                                    .arg(callAlarms(m_lastCalledPhone - 1), m_voicePath));
             m_callAnswered = false; // nobody heard anything
             hangUp();
             return;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,24 +24,35 @@ class QTimer;
 //
 // Replies are read as lines: a reply split over several reads, an echo of the
 // command, or an unsolicited line ("RING", "^BOOT:", "^RSSI:", "+CMTI:" ...)
-// neither advances nor stalls a dialogue. Every step has its time-out; a step
-// that times out ends the SMS cycle (ESC ends a text entry the modem may have
-// begun), says so in the live log and frees the modem for the next text. A
-// prompt that comes when no text is due is ended with ESC at once.
+// neither advances nor stalls a dialogue. Every step has its time-out. After
+// any time-out ESC ends a text entry the modem may have begun, and what comes
+// in the next moment is not taken as a reply. A prompt that comes when no text
+// is due is ended with ESC at once.
 //
-// A text with characters beyond ASCII goes in UCS2 ("AT+CSCS=\"UCS2\"",
-// "AT+CSMP=17,167,0,8", number and text in hex); the modem is set back to
-// "IRA" before the next ASCII text. On connection "ATE0" turns the echo off.
+// The modem keeps its settings while the station is away (a disconnection, a
+// restart of the station, a crash), also a text entry it began: connecting
+// begins with ESC, then "ATE0" turns the echo off; and every text sets the
+// character set and the coding it needs ("AT+CSCS=\"IRA\"" with
+// "AT+CSMP=17,167,0,0", or "AT+CSCS=\"UCS2\"" with "AT+CSMP=17,167,0,8" and
+// the number and text in hex for a text with characters beyond ASCII).
+//
+// Every failure is a line for the live log (`generalMessage`) that names the
+// alarm (its node path): a text or a phone number the modem refused, a step
+// without reply, a call never answered, a text that cannot wait. A step that
+// fails drops the text for that phone only; the next phone and the alarm's
+// calls follow.
 //
 // A port that fails (a modem pulled out) closes all three: the modem counts as
-// disconnected, the live log says so once, and the waiting texts stay queued.
+// disconnected, the live log says so once, and the waiting texts stay queued,
+// the one under way among them (for the phones it has not reached).
 //
 // One cycle: the text goes to every phone with NotifySms in the order 1, 2, 3
-// ("AT+CMGF=1", "AT+CMGS=\"n\"", the prompt, the text, "+CMGS:", 500 ms), then
-// every phone with a pending call is dialled ("ATD n;") until it answers or three
-// calls went unanswered; an answered call gets "AT^DDSETEX=2" and the message
-// file in 320-byte chunks on the audio port, one per arrival of audio, then
-// "AT+CHUP". A call never starts while an SMS exchange runs.
+// ("AT+CMGF=1", the character set, "AT+CMGS=\"n\"", the prompt, the text,
+// "+CMGS:", 500 ms), then every phone with a pending call is dialled ("ATD n;")
+// until it answers or three calls went unanswered; an answered call gets
+// "AT^DDSETEX=2" and the message file in 320-byte chunks on the audio port, one
+// per arrival of audio, then "AT+CHUP". A call never starts while an SMS
+// exchange runs.
 class GsmModem : public QObject
 {
     Q_OBJECT
@@ -63,6 +75,7 @@ public:
         int dialSetup = 30000; // ^ORIG: after ATD
         int ringing = 60000;   // ^CONN: or ^CEND: after ^ORIG:
         int callEnd = 15000;   // ^CEND: after AT+CHUP, or of a call that plays
+        int escapeSettle = 250; // after ESC: what comes meanwhile is no reply
     };
 
     enum SmsState {
@@ -74,8 +87,9 @@ public:
         SmsBody,
         SmsPause,
         SmsEchoOff, // "ATE0" after connecting
-        SmsCharset, // "AT+CSCS=..." before a text of the other character set
-        SmsCoding   // "AT+CSMP=..." after it
+        SmsCharset, // "AT+CSCS=..." before every text
+        SmsCoding,  // "AT+CSMP=..." after it
+        SmsEscape   // ESC written: the modem settles, then the dialogue goes on
     };
     enum CallState { CallIdle, CallDialling, CallOriginated, CallPlaying, CallHangingUp };
     Q_ENUM(SmsState)
@@ -113,13 +127,15 @@ public:
     bool hasAtPort() const { return m_at != nullptr; }
     bool isBusy() const { return m_busy; }
 
-    // One alarm: `sms` is its finished SMS text (empty when none), `armCalls`
-    // whether the phones that want calls are armed (the alarm's latched word is
-    // not 0). Without a text the calls are dialled at once, unless a cycle runs
-    // (it reaches them when its texts are sent).
-    void notifyAlarm(const QString &sms, bool armCalls);
-    // Appends a finished text (bounded queue) and starts it when the modem is free.
-    bool queueSms(const QString &text);
+    // One alarm of the node `alarm` (its path, named in the live log lines):
+    // `sms` is its finished SMS text (empty when none), `armCalls` whether the
+    // phones that want calls are armed (the alarm's latched word is not 0).
+    // Without a text the calls are dialled at once, unless a cycle runs (it
+    // reaches them when its texts are sent).
+    void notifyAlarm(const QString &alarm, const QString &sms, bool armCalls);
+    // Appends a finished text of `alarm` (bounded queue) and starts it when the
+    // modem is free.
+    bool queueSms(const QString &alarm, const QString &text);
     void sendNextSms();
     // The voice-call step: dials the next phone with a pending call, or ends the cycle.
     void choicePhone();
@@ -139,7 +155,9 @@ signals:
     void connectionChanged(bool connected);
     // A port failed (the modem was pulled out): every port is closed now.
     void portLost();
-    // A line for the live log (a missing message file, a dropped text).
+    // A line for the live log, naming the alarm: a text or a number refused,
+    // a step without reply, a call never answered, a missing message file, the
+    // modem pulled out.
     void generalMessage(const QString &text);
     // Every command or text written to the AT port (benchmarks, diagnostics).
     void commandWritten(const QByteArray &bytes);
@@ -162,9 +180,14 @@ private:
     void handleAtReply(const AtReplyReader::Reply &reply);
     void textModeDone();
     void charsetDone();
+    void escapeThen(std::function<void()> next);
+    void finishConnecting();
+    void phoneDone();
+    void textDropped(const QString &line);
+    void keepTextUnderWay();
     void handleStatusLine(const QString &line);
     void writeAt(const QByteArray &bytes);
-    void dropText(const QString &why);
+    void report(const QString &line);
     QByteArray numberCommand(int phone) const;
     QByteArray bodyBytes() const;
     void startStep(SmsState state, int ms);
@@ -174,9 +197,11 @@ private:
     void dial(int phone);
     void hangUp();
     void attemptEnded(bool answered);
+    QString callAlarms(int phone) const;
+    void clearCallAlarms(int phone);
     void closePort(QIODevice *&port);
     bool smsEligible(int phone);
-    bool usablePhone(int phone);
+    bool usablePhone(int phone, const QString &alarm);
     static int callIdAfter(const QString &line, int prefixEnd);
 
     NotificationSettings &m_settings;
@@ -193,19 +218,32 @@ private:
     AtReplyReader m_atReader;
     AtReplyReader m_statusReader;
     QTimer *m_timer = nullptr;
-    QList<QString> m_queue;
-    QString m_currentSms;
+    // A text waiting or under way: the alarm (node path) it tells of, the text
+    // (ending with 0x1A 0x0D), and the first phone it still has to reach.
+    struct SmsItem
+    {
+        QString alarm;
+        QString text;
+        int fromPhone = 0;
+    };
+    QList<SmsItem> m_queue;
+    SmsItem m_current;
+    bool m_textUnderWay = false; // m_current has phones to reach still
     SmsState m_smsState = SmsIdle;
     int m_smsPhone = -1; // index of the phone the text goes to now
+    std::function<void()> m_afterEscape;
     bool m_busy = false;
     CallState m_callState = CallIdle;
     int m_callPending[3] = {0, 0, 0};
     int m_lastCalledPhone = 0;
     int m_currentCallId = -1;
+    // The alarms whose calls each phone waits for: the first few, and how many more.
+    static constexpr int ShownCallAlarms = 3;
+    QStringList m_callAlarms[3];
+    int m_moreCallAlarms[3] = {0, 0, 0};
     bool m_callAnswered = false;
     QFile m_voiceFile;
     bool m_overflowReported = false;
-    bool m_ucs2 = false;         // the current text goes in UCS2
-    bool m_modemUcs2 = false;    // the modem was last set to UCS2
+    bool m_ucs2 = false; // the current text goes in UCS2
     QSet<QString> m_badNumbersReported;
 };

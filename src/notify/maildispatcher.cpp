@@ -26,21 +26,26 @@ void MailDispatcher::setRetry(int retries, int backoffMs)
     m_backoffMs = qMax(0, backoffMs);
 }
 
-bool MailDispatcher::enqueue(const QString &body, const MailAccount &account)
+QString MailDispatcher::sentLine(const QString &alarm)
+{
+    return tr("Email sent for %1").arg(alarm);
+}
+
+bool MailDispatcher::enqueue(const QString &alarm, const QString &body, const MailAccount &account)
 {
     const QString problem = Smtp::checkAccount(account.server, account.port, account.user, account.recipient);
     if (!problem.isEmpty()) {
-        emit generalMessage(tr("Email not sent: %1").arg(problem));
+        emit generalMessage(tr("Email for %1 not sent: %2").arg(alarm, problem));
         return false;
     }
     if (m_queue.size() + m_retrying >= m_maxQueued && m_running >= m_maxClients) {
-        qWarning() << "MailDispatcher" << "queue full, alarm mail dropped";
+        qWarning() << "MailDispatcher" << "queue full, alarm mail dropped" << alarm;
         if (!m_overflowReported)
-            emit generalMessage(tr("Email not sent: too many alarm mails are waiting"));
+            emit generalMessage(tr("Email for %1 not sent: too many alarm mails are waiting").arg(alarm));
         m_overflowReported = true;
         return false;
     }
-    m_queue.append(Item{body, account, 0});
+    m_queue.append(Item{alarm, body, account, 0});
     startNext();
     return true;
 }
@@ -55,9 +60,9 @@ void MailDispatcher::startNext()
         if (!m_extraCa.isEmpty())
             client->addCaCertificates(m_extraCa);
         ++m_running;
-        connect(client, &Smtp::status, this, [this](const QString &text) {
+        connect(client, &Smtp::status, this, [this, alarm = item.alarm](const QString &text) {
             if (text == Smtp::sentText())
-                emit mailStatus(text);
+                emit mailStatus(text, alarm);
         });
         connect(client, &Smtp::failed, this,
                 [this, client, item](const QString &reason) { finishedItem(client, item, reason); });
@@ -84,6 +89,6 @@ void MailDispatcher::finishedItem(Smtp *client, const Item &item, const QString 
         });
         return;
     }
-    emit mailStatus(Smtp::failedText());
-    emit generalMessage(tr("Email not sent: %1").arg(reason));
+    emit mailStatus(Smtp::failedText(), item.alarm);
+    emit generalMessage(tr("Email for %1 not sent: %2").arg(item.alarm, reason));
 }

@@ -18,7 +18,8 @@ struct MailAccount
     QString recipient;
 };
 
-// Hands alarm mails to `Smtp` clients, one connection per mail. At most
+// Hands alarm mails to `Smtp` clients, one connection per mail. Each mail tells
+// of one alarm, whose node path every line about the mail names. At most
 // `maxClients` dialogues run at once; further mails wait in a queue of at most
 // `maxQueued` texts (beyond that a mail is dropped with one general message per
 // storm). A mail that the server refuses for now (a 4xx reply, as greylisting
@@ -36,10 +37,14 @@ public:
     // Certificate authorities trusted besides the system's (tests).
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates) { m_extraCa = certificates; }
 
-    // Queues one alarm text for `account` and starts it when a client is free.
-    // Returns false when the account cannot be used or the queue is full (the
-    // reason went out as `generalMessage`).
-    bool enqueue(const QString &body, const MailAccount &account);
+    // Queues the mail text of one alarm (`alarm`: its node path) for `account`
+    // and starts it when a client is free. Returns false when the account
+    // cannot be used or the queue is full (the reason went out as
+    // `generalMessage`).
+    bool enqueue(const QString &alarm, const QString &body, const MailAccount &account);
+
+    // The live log's line of a mail that the server accepted.
+    static QString sentLine(const QString &alarm);
 
     int running() const { return m_running; }
     // Mails waiting for a client, and those waiting to be tried again.
@@ -48,10 +53,10 @@ public:
 
 signals:
     // The status text of every finished client ("Message sent" or "Failed to
-    // send message", translated).
-    void mailStatus(const QString &text);
-    // A line for the live log: why a mail was not sent ("Email sent!" follows
-    // `mailStatus` in the main window).
+    // send message", translated) and the alarm of its mail.
+    void mailStatus(const QString &text, const QString &alarm);
+    // A line for the live log: which alarm's mail was not sent, and why (the
+    // line of a sent mail, `sentLine`, follows `mailStatus` in the main window).
     void generalMessage(const QString &text);
 
 private:
@@ -59,6 +64,7 @@ private:
 
     struct Item
     {
+        QString alarm;
         QString body;
         MailAccount account;
         int attempt = 0; // tries made so far

@@ -34,7 +34,8 @@ NotificationCenter::NotificationCenter(Collaborators collaborators, QObject *par
     });
     connect(m_modem, &GsmModem::generalMessage, this, [this](const QString &text) { m_c.generalMessage(text); });
     connect(m_mail, &MailDispatcher::generalMessage, this, [this](const QString &text) { m_c.generalMessage(text); });
-    connect(m_mail, &MailDispatcher::mailStatus, this, [this](const QString &result) { m_c.mailStatus(result); });
+    connect(m_mail, &MailDispatcher::mailStatus, this,
+            [this](const QString &result, const QString &alarm) { m_c.mailStatus(result, alarm); });
 
     // A mail server with a certificate of the operator's own authority: the
     // authority's certificate file, trusted besides the system's.
@@ -86,7 +87,7 @@ void NotificationCenter::composeSms(GatewayDesc *node)
     const NotificationSettings &s = m_c.settings;
     const QString text = isXel(node) ? AlarmTexts::composeXelAlarmSms(title, latched, s, xelNames(node))
                                      : AlarmTexts::composeGatewayAlarmSms(title, latched, s);
-    m_modem->notifyAlarm(text, latched != 0);
+    m_modem->notifyAlarm(title, text, latched != 0);
 }
 
 void NotificationCenter::composeMail(GatewayDesc *node)
@@ -98,7 +99,7 @@ void NotificationCenter::composeMail(GatewayDesc *node)
                                      : AlarmTexts::composeGatewayAlarmMail(title, latched, s);
     if (text.isEmpty())
         return;
-    m_mail->enqueue(text, MailAccount{s.smtpServer, s.smtpPort, s.smtpUser, s.smtpPassword, s.smtpRecipient});
+    m_mail->enqueue(title, text, MailAccount{s.smtpServer, s.smtpPort, s.smtpUser, s.smtpPassword, s.smtpRecipient});
 }
 
 void NotificationCenter::afterDispatch(GatewayDesc *node)

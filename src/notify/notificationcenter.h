@@ -33,7 +33,7 @@ public:
         std::function<void(bool)> setModemReady;
         std::function<void()> updateNotificationIcon;
         std::function<void(const QString &)> generalMessage;
-        std::function<void(const QString &)> mailStatus;
+        std::function<void(const QString &, const QString &)> mailStatus; // the result, the alarm
         // The dialog's "connect" / "disconnect" and its e-mail switch.
         std::function<void()> changeSettMod;
         std::function<void(bool)> enableMail;

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include "notify/controlchars.h"
+
 namespace {
 
 QByteArray latin1Base64(const QString &text)
@@ -356,11 +358,15 @@ void Smtp::onTimeout()
         fail(tr("No reply from the SMTP server within %1 s").arg(m_timeout / 1000.0));
 }
 
-void Smtp::fail(const QString &reason)
+void Smtp::fail(const QString &why)
 {
     if (m_done)
         return;
     m_state = Closed;
+    // The server's own words may be any length (a 535 line of 60,000
+    // characters) and hold line breaks: the log file and the live log get a
+    // line of their own size.
+    const QString reason = logExcerpt(why, MaxReasonLength);
     qWarning() << "Smtp" << reason;
     emit status(failedText());
     emit failed(reason);

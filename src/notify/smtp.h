@@ -56,6 +56,9 @@ public:
     void sendMail(const QString &from, const QString &to, const QString &subject, const QString &body);
 
     State state() const { return m_state; }
+    // `failed`'s reason holds at most this many characters (and "..."), on one line.
+    static constexpr int MaxReasonLength = 300;
+
     // After `failed`: true when the server refused with a 4xx reply (try again later).
     bool temporaryFailure() const { return m_temporary; }
 
@@ -92,7 +95,7 @@ private:
     void onTimeout();
     void send(const QByteArray &line);
     void expect(State next);
-    void fail(const QString &reason);
+    void fail(const QString &why);
     void finish();
 
     QString m_user;

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QThread>
 
@@ -73,6 +74,7 @@ void ScriptedModem::clear()
     for (QByteArray &r : m_received)
         r.clear();
     m_commands.clear();
+    m_delivered.clear();
     m_seen.clear();
     m_framesSent = 0;
 }
@@ -123,6 +125,10 @@ void ScriptedModem::onAt()
     m_received[At] += data;
     for (char c : data) {
         if (c == '\x1B') {
+            if (m_escapesToMiss > 0) {
+                --m_escapesToMiss;
+                continue;
+            }
             m_inText = false; // the text entry ends; nothing is sent
             m_atBuffer.clear();
             continue;
@@ -170,10 +176,50 @@ void ScriptedModem::handleCommand(const QByteArray &command)
         }
     }
     if (command.endsWith('\x1A')) {
+        QString text;
+        if (!decode(command.chopped(1), &text)) {
+            reply(At, "\r\n+CMS ERROR: 500\r\n");
+            return;
+        }
+        if (m_dcs == 0) {
+            for (QChar &ch : text) {
+                if (ch.unicode() > 0x7F)
+                    ch = QLatin1Char('?');
+            }
+        }
+        m_delivered.append(Sms{m_textNumber, text});
         reply(At, "\r\n+CMGS: " + QByteArray::number(++m_smsCount) + "\r\n\r\nOK\r\n");
     } else if (command.startsWith("AT+CMGS=")) {
+        const QByteArray quoted = command.mid(8);
+        QString number;
+        if (!quoted.startsWith('"') || !quoted.endsWith('"') || !decode(quoted.mid(1, quoted.size() - 2), &number)
+            || !QRegularExpression(QStringLiteral("^\\+?[0-9]{1,20}$")).match(number).hasMatch()) {
+            reply(At, "\r\n+CMS ERROR: 304\r\n");
+            return;
+        }
+        m_textNumber = number;
         m_inText = true;
         reply(At, "\r\n> ");
+    } else if (command == "AT+CSCS?") {
+        reply(At, "\r\n+CSCS: \"" + m_charset + "\"\r\n\r\nOK\r\n");
+    } else if (command.startsWith("AT+CSCS=")) {
+        const QByteArray set = command.mid(8).replace('"', "");
+        if (set != "IRA" && set != "GSM" && set != "UCS2") {
+            reply(At, "\r\nERROR\r\n");
+            return;
+        }
+        m_charset = set;
+        reply(At, "\r\nOK\r\n");
+    } else if (command.startsWith("AT+CSMP=")) {
+        const QList<QByteArray> values = command.mid(8).split(',');
+        bool ok = values.size() == 4;
+        const int dcs = ok ? values.at(3).toInt(&ok) : 0;
+        if (!ok) {
+            reply(At, "\r\nERROR\r\n");
+            return;
+        }
+        m_dcs = dcs;
+        reply(At, "\r\nOK\r\n");
     } else if (command.startsWith("ATD")) {
         const QByteArray number = command.mid(3, command.indexOf(';') - 3);
         const Answer answer = m_answers.value(number, Answers);
@@ -212,6 +258,29 @@ void ScriptedModem::handleCommand(const QByteArray &command)
     } else {
         reply(At, "\r\nERROR\r\n");
     }
+}
+
+bool ScriptedModem::decode(const QByteArray &bytes, QString *text) const
+{
+    text->clear();
+    if (m_charset != "UCS2") {
+        for (const char c : bytes) {
+            if (uchar(c) > 0x7F)
+                return false;
+        }
+        *text = QString::fromLatin1(bytes);
+        return true;
+    }
+    if (bytes.size() % 4 != 0)
+        return false;
+    for (qsizetype i = 0; i < bytes.size(); i += 4) {
+        bool ok = false;
+        const ushort u = bytes.mid(i, 4).toUShort(&ok, 16);
+        if (!ok)
+            return false;
+        *text += QChar(u);
+    }
+    return true;
 }
 
 void ScriptedModem::endCall()

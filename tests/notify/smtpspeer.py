@@ -3,7 +3,9 @@
 # mail tests. Arguments: host port cert key user password mailfile.
 # Prints "SMTPS listening", one "SESSION <peer port>" per connection that says
 # EHLO, "AUTH ok|FAILED" per login; appends every mail to mailfile as
-# "=== from=<..> to=<..>" and the raw data.
+# "=== from=<..> to=<..>" and the raw data. Options: "no8bitmime",
+# "greylist=N" (the first N RCPT TO answered 451), "reject=LxC" (a refused
+# login is answered with a 535 reply of L lines of C characters each).
 import signal, ssl, sys
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -12,6 +14,11 @@ host, port, cert, key, user, password, outfile = sys.argv[1:8]
 options = sys.argv[8:]
 greylist = [int(o.split("=", 1)[1]) for o in options if o.startswith("greylist=")]
 greylist = greylist[0] if greylist else 0
+reject = [o.split("=", 1)[1] for o in options if o.startswith("reject=")]
+reject_text = None
+if reject:
+    lines, chars = (int(n) for n in reject[0].split("x"))
+    reject_text = "\r\n".join("535%s%s" % ("-" if i < lines - 1 else " ", "x" * chars) for i in range(lines))
 seen = set()
 
 class Store:
@@ -44,7 +51,7 @@ def authenticator(server, session, envelope, mechanism, auth_data):
     ok = (isinstance(auth_data, LoginPassword)
           and auth_data.login == user.encode() and auth_data.password == password.encode())
     print("AUTH", "ok" if ok else "FAILED", flush=True)
-    return AuthResult(success=ok, handled=False)
+    return AuthResult(success=ok, handled=False, message=None if ok else reject_text)
 
 ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 ctx.load_cert_chain(cert, key)

@@ -18,6 +18,25 @@
 namespace {
 
 const QByteArray kText = "ALARM GW:  Connection to device lost;\x1A\r";
+const QString kAlarm = QStringLiteral("GW");
+// Every text sets the character set and the coding it needs.
+const QList<QByteArray> kIra{"AT+CSCS=\"IRA\"", "AT+CSMP=17,167,0,0"};
+const QList<QByteArray> kUcs2{"AT+CSCS=\"UCS2\"", "AT+CSMP=17,167,0,8"};
+
+int countStarting(const QList<QByteArray> &commands, const QByteArray &prefix)
+{
+    return int(std::count_if(commands.begin(), commands.end(),
+                             [&prefix](const QByteArray &c) { return c.startsWith(prefix); }));
+}
+
+// The lines of a spy on generalMessage.
+QStringList linesOf(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out.append(args.first().toString());
+    return out;
+}
 
 QIODevice *open115200(const QString &name, QObject *parent)
 {
@@ -36,8 +55,8 @@ private slots:
     void smsCycle();
     void smsErrors_data();
     void smsErrors();
-    void timeoutFreesTheModem_data();
-    void timeoutFreesTheModem();
+    void timeoutGoesOnWithTheNextPhoneAndTheCalls_data();
+    void timeoutGoesOnWithTheNextPhoneAndTheCalls();
     void voiceCalls_data();
     void voiceCalls();
     void missingMessageFileIsNotAnAnsweredCall();
@@ -50,13 +69,22 @@ private slots:
     void echoedTextWithErrorIsNoRefusal();
     void textEncoding_data();
     void textEncoding();
+    void characterSetKeptByTheModem_data();
+    void characterSetKeptByTheModem();
+    void modemLeftInTextEntry_data();
+    void modemLeftInTextEntry();
     void modemPulledOut_data();
     void modemPulledOut();
+    void workUnderWayWhenTheModemIsPulledOut_data();
+    void workUnderWayWhenTheModemIsPulledOut();
     void atPortOpenedAway_data();
     void atPortOpenedAway();
 
 private:
     bool connectModem(const QString &phones, int smsMask, int callMask);
+    // The station quits and starts again: a new modem object (the ports are
+    // opened anew by connectPorts).
+    void restartStation(const GsmModem::Timings &timings);
     QList<QByteArray> commandsWithout(const QByteArray &prefix) const;
 
     std::unique_ptr<ScriptedModem> m_modem;
@@ -84,6 +112,7 @@ void TestGsmModem::init()
     t.sentPause = 50;
     t.dialSetup = t.ringing = 3000;
     t.callEnd = 1500;
+    t.escapeSettle = 30;
     m_station->setTimings(t);
     QFile voice(m_dir.filePath(QStringLiteral("tel_out.wav")));
     QVERIFY(voice.open(QIODevice::WriteOnly));
@@ -99,6 +128,14 @@ void TestGsmModem::cleanup()
 {
     m_station.reset();
     m_modem.reset();
+}
+
+void TestGsmModem::restartStation(const GsmModem::Timings &timings)
+{
+    m_station.reset();
+    m_station = std::make_unique<GsmModem>(m_settings, &open115200);
+    m_station->setTimings(timings);
+    m_station->setVoiceFile(m_dir.filePath(QStringLiteral("tel_out.wav")));
 }
 
 // `phones`: "123" = numbers for phones 1 to 3 ("1"..."3" stand for 1001..3003).
@@ -128,12 +165,13 @@ void TestGsmModem::smsCycle_data()
     QTest::addColumn<QByteArray>("extra"); // unsolicited lines before every reply
     QTest::addColumn<QList<QByteArray>>("expected");
 
-    const QList<QByteArray> all{"AT+CMGF=1", "AT+CMGS=\"1111\"", kText.chopped(1), "AT+CMGS=\"2222\"",
-                                kText.chopped(1), "AT+CMGS=\"3333\"", kText.chopped(1)};
+    const QList<QByteArray> head = QList<QByteArray>{"AT+CMGF=1"} + kIra;
+    const QList<QByteArray> all = head + QList<QByteArray>{"AT+CMGS=\"1111\"", kText.chopped(1), "AT+CMGS=\"2222\"",
+                                                           kText.chopped(1), "AT+CMGS=\"3333\"", kText.chopped(1)};
     QTest::newRow("phones 1 to 3") << 7 << 0 << false << QByteArray() << all;
     QTest::newRow("only phone 2") << 2 << 0 << false << QByteArray()
-                                  << QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"2222\"", kText.chopped(1)};
-    QTest::newRow("no phone wants texts") << 0 << 0 << false << QByteArray() << QList<QByteArray>{"AT+CMGF=1"};
+                                  << head + QList<QByteArray>{"AT+CMGS=\"2222\"", kText.chopped(1)};
+    QTest::newRow("no phone wants texts") << 0 << 0 << false << QByteArray() << head;
     QTest::newRow("replies split into 3-byte reads") << 7 << 3 << false << QByteArray() << all;
     QTest::newRow("echo on") << 7 << 0 << true << QByteArray() << all;
     QTest::newRow("unsolicited lines") << 7 << 0 << false << QByteArray("\r\nRING\r\n^BOOT:123,0\r\n^RSSI:17\r\n")
@@ -156,10 +194,10 @@ void TestGsmModem::smsCycle()
     QVERIFY(connectModem(QStringLiteral("123"), smsMask, 0));
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
-    m_station->notifyAlarm(QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QCOMPARE(m_modem->commands(), expected);
-    QCOMPARE(confirmed.size(), expected.size() / 2);
+    QCOMPARE(confirmed.size(), (expected.size() - 3) / 2);
     QVERIFY(!m_station->isBusy());
     // The bytes on the wire, in full: each command with its line end, the text
     // ending with 0x1A 0x0D.
@@ -175,18 +213,33 @@ void TestGsmModem::smsErrors_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("nth");
     QTest::addColumn<QList<QByteArray>>("expected");
+    QTest::addColumn<QString>("line"); // the live log's line, all of it or its start
     const QByteArray t = kText.chopped(1);
+    const QList<QByteArray> head = QList<QByteArray>{"AT+CMGF=1"} + kIra;
     QTest::newRow("ERROR to text mode") << QByteArray("AT+CMGF") << QByteArray("\r\nERROR\r\n") << 0
-                                        << QList<QByteArray>{"AT+CMGF=1"};
+                                        << QList<QByteArray>{"AT+CMGF=1"}
+                                        << "SMS for GW not sent: the modem refused the text mode (ERROR)";
     QTest::newRow("ERROR for phone 1 skips it")
         << QByteArray("AT+CMGS=\"1111") << QByteArray("\r\nERROR\r\n") << 0
-        << QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"1111\"", "AT+CMGS=\"2222\"", t, "AT+CMGS=\"3333\"", t};
+        << head + QList<QByteArray>{"AT+CMGS=\"1111\"", "AT+CMGS=\"2222\"", t, "AT+CMGS=\"3333\"", t}
+        << "SMS for GW to phone 1 refused by the modem: ERROR";
     QTest::newRow("SMS error report for phone 3")
         << QByteArray("AT+CMGS=\"3333") << QByteArray("\r\n+CMS ERROR: 330\r\n") << 0
-        << QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"1111\"", t, "AT+CMGS=\"2222\"", t, "AT+CMGS=\"3333\""};
+        << head + QList<QByteArray>{"AT+CMGS=\"1111\"", t, "AT+CMGS=\"2222\"", t, "AT+CMGS=\"3333\""}
+        << "SMS for GW to phone 3 refused by the modem: +CMS ERROR: 330";
     QTest::newRow("text refused goes on with the next phone")
         << QByteArray("ALARM") << QByteArray("\r\n+CMS ERROR: 500\r\n") << 1
-        << QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"1111\"", t, "AT+CMGS=\"2222\"", t, "AT+CMGS=\"3333\"", t};
+        << head + QList<QByteArray>{"AT+CMGS=\"1111\"", t, "AT+CMGS=\"2222\"", t, "AT+CMGS=\"3333\"", t}
+        << "SMS for GW to phone 1 refused by the modem: +CMS ERROR: 500";
+    QTest::newRow("text refused with ERROR")
+        << QByteArray("ALARM") << QByteArray("\r\nERROR\r\n") << 2
+        << head + QList<QByteArray>{"AT+CMGS=\"1111\"", t, "AT+CMGS=\"2222\"", t, "AT+CMGS=\"3333\"", t}
+        << "SMS for GW to phone 2 refused by the modem: ERROR";
+    // A modem's reply of any length goes into the live log as one short line.
+    QTest::newRow("refusal of 60,000 characters")
+        << QByteArray("ALARM") << "\r\n+CMS ERROR: " + QByteArray(60000, 'x') + "\r\n" << 3
+        << head + QList<QByteArray>{"AT+CMGS=\"1111\"", t, "AT+CMGS=\"2222\"", t, "AT+CMGS=\"3333\"", t}
+        << "SMS for GW to phone 3 refused by the modem: +CMS ERROR: xxx";
 }
 
 void TestGsmModem::smsErrors()
@@ -194,39 +247,93 @@ void TestGsmModem::smsErrors()
     QFETCH(QByteArray, prefix);
     QFETCH(QByteArray, reply);
     QFETCH(int, nth);
+    QFETCH(QString, line);
     m_modem->overrideReply(prefix, reply, nth);
     QVERIFY(connectModem(QStringLiteral("123"), 7, 0));
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
-    m_station->notifyAlarm(QString::fromLatin1(kText), true);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
+    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
     QTEST(m_modem->commands(), "expected");
+    // One line for the refusal: which alarm's text, which phone, the modem's words.
+    QCOMPARE(lines.size(), 1);
+    const QString got = linesOf(lines).first();
+    QVERIFY2(got.startsWith(line), qPrintable(got));
+    QVERIFY2(got.size() < 300, qPrintable(QString::number(got.size())));
+    QCOMPARE(confirmed.size(), m_modem->commands().count(kText.chopped(1)) - (prefix == "ALARM" ? 1 : 0));
 }
 
-void TestGsmModem::timeoutFreesTheModem_data()
+void TestGsmModem::timeoutGoesOnWithTheNextPhoneAndTheCalls_data()
 {
     QTest::addColumn<QByteArray>("silentFor");
-    QTest::newRow("no reply to text mode") << QByteArray("AT+CMGF");
-    QTest::newRow("no prompt") << QByteArray("AT+CMGS");
-    QTest::newRow("no confirmation") << QByteArray("ALARM");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<QStringList>("expectedLines");
+    QTest::addColumn<QList<int>>("reached"); // phones that got the first text
+    QTest::newRow("no reply to text mode") << QByteArray("AT+CMGF") << 1
+                                           << QStringList{QStringLiteral("SMS for GW not sent: no reply from the modem")}
+                                           << QList<int>{};
+    QTest::newRow("no reply to the character set")
+        << QByteArray("AT+CSCS") << 1 << QStringList{QStringLiteral("SMS for GW not sent: no reply from the modem")}
+        << QList<int>{};
+    QTest::newRow("no prompt for phone 1")
+        << QByteArray("AT+CMGS=\"1111") << 1
+        << QStringList{QStringLiteral("SMS for GW to phone 1 not sent: no reply from the modem")} << QList<int>{2, 3};
+    QTest::newRow("no confirmation for phone 2")
+        << QByteArray("ALARM") << 2 << QStringList{QStringLiteral("SMS for GW to phone 2 not sent: no reply from the modem")}
+        << QList<int>{1, 3};
+    QTest::newRow("no prompt for any phone")
+        << QByteArray("AT+CMGS") << 0
+        << QStringList{QStringLiteral("SMS for GW to phone 1 not sent: no reply from the modem"),
+                       QStringLiteral("SMS for GW to phone 2 not sent: no reply from the modem"),
+                       QStringLiteral("SMS for GW to phone 3 not sent: no reply from the modem")}
+        << QList<int>{};
 }
 
-void TestGsmModem::timeoutFreesTheModem()
+void TestGsmModem::timeoutGoesOnWithTheNextPhoneAndTheCalls()
 {
     QFETCH(QByteArray, silentFor);
-    m_modem->overrideReply(silentFor, QByteArray(), 1); // only the first one goes unanswered
-    QVERIFY(connectModem(QStringLiteral("1"), 1, 1));
+    QFETCH(int, nth);
+    QFETCH(QStringList, expectedLines);
+    QFETCH(QList<int>, reached);
+    GsmModem::Timings t;
+    t.textMode = t.number = t.body = 400;
+    t.sentPause = 20;
+    t.escapeSettle = 50;
+    t.dialSetup = t.ringing = 3000;
+    t.callEnd = 1500;
+    m_station->setTimings(t);
+    m_modem->overrideReply(silentFor, QByteArray(), nth);
+    QVERIFY(connectModem(QStringLiteral("123"), 7, 5)); // texts to all three, calls to phones 1 and 3
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
-    m_station->notifyAlarm(QString::fromLatin1(kText), true);
-    const QByteArray second = "ALARM B:  E1 FAILED;\x1A\r";
-    m_station->queueSms(QString::fromLatin1(second));
-    // The first text times out; the second goes out whole, then the armed call.
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 15000);
-    QCOMPARE(confirmed.size(), 1);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
+    // The calls of the alarm are dialled after the texts, whatever step went unanswered.
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    QList<int> got;
+    for (const QList<QVariant> &args : confirmed)
+        got.append(args.first().toInt());
+    QCOMPARE(got, reached);
+    QCOMPARE(linesOf(lines), expectedLines);
     const QList<QByteArray> c = m_modem->commands();
-    QVERIFY(c.contains(second.chopped(1)));
     QCOMPARE(c.count("ATD1111;"), 1);
-    QVERIFY(c.indexOf("ATD1111;") > c.indexOf(second.chopped(1)));
+    QCOMPARE(c.count("ATD3333;"), 1);
+    QVERIFY(c.indexOf("ATD1111;") < c.indexOf("ATD3333;"));
+    // After every time-out the modem's text entry was ended.
+    QCOMPARE(int(m_modem->received(ScriptedModem::At).count('\x1B')), expectedLines.size());
+    QVERIFY(!m_modem->inTextEntry());
+
+    // The next alarm's text goes out whole, after the calls.
+    m_modem->clear();
+    m_modem->clearOverrides();
+    const QByteArray second = "ALARM B:  E1 FAILED;\x1A\r";
+    m_settings.phoneMask1 = NotificationSettings::NotifySms;
+    m_settings.phoneMask2 = m_settings.phoneMask3 = 0;
+    QVERIFY(m_station->queueSms(QStringLiteral("B"), QString::fromLatin1(second)));
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 15000);
+    QCOMPARE(m_modem->delivered().size(), 1);
+    QCOMPARE(m_modem->delivered().first().text, QString::fromLatin1(second.chopped(2)));
 }
 
 void TestGsmModem::voiceCalls_data()
@@ -234,13 +341,18 @@ void TestGsmModem::voiceCalls_data()
     QTest::addColumn<int>("answer1");
     QTest::addColumn<QList<QByteArray>>("dials");
     QTest::addColumn<int>("played"); // calls that got the whole message
-    QTest::newRow("both answer") << int(ScriptedModem::Answers) << QList<QByteArray>{"ATD1111;", "ATD3333;"} << 2;
+    QTest::addColumn<QStringList>("lines");
+    const QStringList givenUp{QStringLiteral("Voice call to phone 1 for GW given up after 3 attempts")};
+    QTest::newRow("both answer") << int(ScriptedModem::Answers) << QList<QByteArray>{"ATD1111;", "ATD3333;"} << 2
+                                 << QStringList();
     QTest::newRow("phone 1 never answers")
-        << int(ScriptedModem::NeverAnswers) << QList<QByteArray>{"ATD1111;", "ATD1111;", "ATD1111;", "ATD3333;"} << 1;
+        << int(ScriptedModem::NeverAnswers) << QList<QByteArray>{"ATD1111;", "ATD1111;", "ATD1111;", "ATD3333;"} << 1
+        << givenUp;
     QTest::newRow("phone 1 refuses the dial")
-        << int(ScriptedModem::Refuses) << QList<QByteArray>{"ATD1111;", "ATD1111;", "ATD1111;", "ATD3333;"} << 1;
+        << int(ScriptedModem::Refuses) << QList<QByteArray>{"ATD1111;", "ATD1111;", "ATD1111;", "ATD3333;"} << 1
+        << givenUp;
     QTest::newRow("ORIG and CONN in one read") << int(ScriptedModem::OrigAndConnTogether)
-                                               << QList<QByteArray>{"ATD1111;", "ATD3333;"} << 2;
+                                               << QList<QByteArray>{"ATD1111;", "ATD3333;"} << 2 << QStringList();
 }
 
 void TestGsmModem::voiceCalls()
@@ -251,9 +363,11 @@ void TestGsmModem::voiceCalls()
     m_modem->setAnswer("1111", ScriptedModem::Answer(answer1));
     QVERIFY(connectModem(QStringLiteral("123"), 0, 5)); // calls for phones 1 and 3, no texts
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     // An alarm whose phrases all lack the SMS bit: the calls are dialled at once.
-    m_station->notifyAlarm(QString(), true);
+    m_station->notifyAlarm(kAlarm, QString(), true);
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    QTEST(linesOf(lines), "lines");
     QList<QByteArray> got;
     for (const QByteArray &c : m_modem->commands())
         if (c.startsWith("ATD"))
@@ -274,26 +388,31 @@ void TestGsmModem::missingMessageFileIsNotAnAnsweredCall()
     QVERIFY(connectModem(QStringLiteral("1"), 0, 1));
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
-    m_station->notifyAlarm(QString(), true);
+    m_station->notifyAlarm(kAlarm, QString(), true);
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QCOMPARE(m_modem->commands().count("ATD1111;"), 3);
     QCOMPARE(m_modem->commands().count("AT+CHUP"), 3);
     QCOMPARE(m_modem->commands().count("AT^DDSETEX=2"), 0);
     QVERIFY(m_modem->received(ScriptedModem::Audio).isEmpty());
-    QVERIFY(!lines.isEmpty());
-    QVERIFY(lines.first().first().toString().contains(QStringLiteral("absent.wav")));
+    // Each attempt says why nobody heard the message; then the phone is given up.
+    const QStringList got = linesOf(lines);
+    QCOMPARE(got.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(got.at(i).contains(QStringLiteral("absent.wav")) && got.at(i).contains(QStringLiteral("for GW")),
+                 qPrintable(got.at(i)));
+    QCOMPARE(got.last(), QStringLiteral("Voice call to phone 1 for GW given up after 3 attempts"));
 }
 
 void TestGsmModem::noCallDuringAnSmsExchange()
 {
     QVERIFY(connectModem(QStringLiteral("12"), 1, 0)); // phone 1 texts
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
-    m_station->notifyAlarm(QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
     QTRY_VERIFY(m_modem->commands().contains("AT+CMGS=\"1111\""));
     // A second alarm, now with a call for phone 2 and no text, while the first
     // text is under way.
     m_settings.phoneMask2 = NotificationSettings::NotifyCall;
-    m_station->notifyAlarm(QString(), true);
+    m_station->notifyAlarm(kAlarm, QString(), true);
     QCOMPARE(m_modem->commands().count("ATD2222;"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 15000);
     const QList<QByteArray> c = m_modem->commands();
@@ -308,17 +427,18 @@ void TestGsmModem::onlyPhoneNumbersReachTheModem()
     m_settings.phone1 = QStringLiteral("1\";ATH");
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
-    m_station->notifyAlarm(QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 15000);
     const QList<QByteArray> c = m_modem->commands();
-    QCOMPARE(c.mid(0, 3), (QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"2222\"", kText.chopped(1)}));
+    QCOMPARE(c.mid(0, 5), (QList<QByteArray>{"AT+CMGF=1"} + kIra + QList<QByteArray>{"AT+CMGS=\"2222\"", kText.chopped(1)}));
     QCOMPARE(c.count("ATD2222;"), 1);
     QVERIFY(!m_modem->received(ScriptedModem::At).contains("ATH"));
     // The operator hears of the number once, not at every alarm.
-    m_station->notifyAlarm(QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 15000);
     QCOMPARE(lines.size(), 1);
-    QVERIFY(lines.first().first().toString().contains(QStringLiteral("Phone number 1")));
+    QVERIFY(lines.first().first().toString().startsWith(QStringLiteral("Phone number 1")));
+    QVERIFY(lines.first().first().toString().endsWith(QStringLiteral("for GW")));
 }
 
 void TestGsmModem::portThatFailsLeavesNothingOpen()
@@ -342,10 +462,13 @@ void TestGsmModem::stormKeepsTheQueueBounded()
     m_modem->overrideReply("AT+CMGF", QByteArray()); // keep the first text in flight
     int queued = 0;
     for (int i = 0; i < 200; ++i)
-        queued += m_station->queueSms(QStringLiteral("ALARM D%1:  Connection to device lost;\x1A\r").arg(i)) ? 1 : 0;
+        queued += m_station->queueSms(QStringLiteral("D%1").arg(i),
+                                      QStringLiteral("ALARM D%1:  Connection to device lost;\x1A\r").arg(i))
+                      ? 1
+                      : 0;
     QCOMPARE(m_station->queuedSms(), GsmModem::MaxQueuedSms);
     QCOMPARE(queued, GsmModem::MaxQueuedSms + 1); // one in flight
-    QCOMPARE(lines.size(), 1);
+    QCOMPARE(linesOf(lines), QStringList{QStringLiteral("SMS for D33 not sent: too many alarm texts are waiting")});
 }
 
 void TestGsmModem::lateOrMissingReplyEndsTheTextEntry_data()
@@ -372,15 +495,15 @@ void TestGsmModem::lateOrMissingReplyEndsTheTextEntry()
     QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
-    m_station->queueSms(QString::fromLatin1(kText));
+    m_station->queueSms(kAlarm, QString::fromLatin1(kText));
     QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 1, 5000);
     QVERIFY(lines.first().first().toString().contains(QStringLiteral("not sent")));
     if (delayMs > 0)
         QTRY_COMPARE_WITH_TIMEOUT(m_modem->delayedReplies(), 1, 5000);
     // The modem takes commands again: the next texts go out whole.
     const QByteArray next = "ALARM B:  E1 FAILED;\x1A\r";
-    m_station->queueSms(QString::fromLatin1(next));
-    m_station->queueSms(QString::fromLatin1(kText));
+    m_station->queueSms(kAlarm, QString::fromLatin1(next));
+    m_station->queueSms(kAlarm, QString::fromLatin1(kText));
     QTRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 2, 10000);
     QVERIFY(m_modem->commands().contains(next.chopped(1)));
     QCOMPARE(lines.size(), 1);
@@ -398,7 +521,7 @@ void TestGsmModem::echoedTextWithErrorIsNoRefusal()
     QCOMPARE(m_modem->commands().value(0), QByteArray("ATE0"));
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
-    m_station->queueSms(QStringLiteral("ALARM GW:  Error rate of E1 too high;\x1A\r"));
+    m_station->queueSms(kAlarm, QStringLiteral("ALARM GW:  Error rate of E1 too high;\x1A\r"));
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
     QCOMPARE(confirmed.size(), 1);
 }
@@ -411,7 +534,7 @@ void TestGsmModem::textEncoding_data()
     const QList<QByteArray> ucs2{"AT+CSCS=\"UCS2\"", "AT+CSMP=17,167,0,8"};
     QTest::newRow("uk") << QStringList{QStringLiteral("Київ/Шлюз 1")} << ucs2 << QByteArray("041A043804570432");
     QTest::newRow("ru") << QStringList{QStringLiteral("Москва/Узел")} << ucs2 << QByteArray("041C043E0441043A04320430");
-    QTest::newRow("plain") << QStringList{QStringLiteral("Kyiv/GW 1")} << QList<QByteArray>() << QByteArray();
+    QTest::newRow("plain") << QStringList{QStringLiteral("Kyiv/GW 1")} << kIra << QByteArray();
     QTest::newRow("uk, then plain goes back to IRA")
         << QStringList{QStringLiteral("Київ"), QStringLiteral("Kyiv")}
         << (ucs2 + QList<QByteArray>{"AT+CSCS=\"IRA\"", "AT+CSMP=17,167,0,0"}) << QByteArray("041A043804570432");
@@ -428,7 +551,7 @@ void TestGsmModem::textEncoding()
     QStringList texts;
     for (const QString &title : titles) {
         texts.append(AlarmTexts::composeGatewayAlarmSms(title, AlarmTexts::LostBit, m_settings));
-        m_station->queueSms(texts.last());
+        m_station->queueSms(title, texts.last());
     }
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), titles.size(), 15000);
     QList<QByteArray> got;
@@ -447,7 +570,8 @@ void TestGsmModem::textEncoding()
     }
     if (hexPart.isEmpty()) {
         // An ASCII text goes as it always did.
-        QCOMPARE(c, (QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"1111\"", texts.first().toLatin1().chopped(1)}));
+        QCOMPARE(c, (QList<QByteArray>{"AT+CMGF=1"} + kIra
+                     + QList<QByteArray>{"AT+CMGS=\"1111\"", texts.first().toLatin1().chopped(1)}));
         return;
     }
     // The number and the text in hex; the text decodes to what was composed.
@@ -461,6 +585,129 @@ void TestGsmModem::textEncoding()
     QCOMPARE(decoded + QStringLiteral("\x1A\r"), texts.first());
     if (titles.size() > 1)
         QCOMPARE(c.last(), texts.last().toLatin1().chopped(1));
+}
+
+void TestGsmModem::characterSetKeptByTheModem_data()
+{
+    QTest::addColumn<QString>("between");    // what happens between the texts
+    QTest::addColumn<QStringList>("titles"); // one alarm text each, in this order
+    const QString uk = QStringLiteral("Київ/Шлюз 1");
+    const QString en = QStringLiteral("Kyiv/GW 1");
+    QTest::newRow("UCS2, disconnect and connect, ASCII") << QStringLiteral("reconnect") << QStringList{uk, en};
+    QTest::newRow("UCS2, station restart, ASCII") << QStringLiteral("restart") << QStringList{uk, en};
+    QTest::newRow("ASCII, station restart, UCS2") << QStringLiteral("restart") << QStringList{en, uk};
+    // Another program (or a modem that was used elsewhere) left it in UCS2
+    // with the UCS2 coding before the station ever connected.
+    QTest::newRow("left in UCS2 before the first connection") << QStringLiteral("preset") << QStringList{en, en};
+    QStringList ten;
+    for (int i = 0; i < 10; ++i)
+        ten.append(i % 2 ? en : uk);
+    QTest::newRow("ten texts, a restart between each") << QStringLiteral("restart") << ten;
+}
+
+void TestGsmModem::characterSetKeptByTheModem()
+{
+    // The modem keeps its character set and coding while the station is away;
+    // a text that is not valid in the set in use is refused, and an ASCII set
+    // with the UCS2 coding garbles the text on the phone.
+    QFETCH(QString, between);
+    QFETCH(QStringList, titles);
+    m_settings.lostMask = NotificationSettings::NotifySms;
+    if (between == QLatin1String("preset"))
+        m_modem->setCharset("UCS2", 8);
+    GsmModem::Timings t;
+    t.escapeSettle = 30;
+    m_station->setTimings(t);
+    QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
+    QStringList sent;
+    for (int i = 0; i < titles.size(); ++i) {
+        if (i > 0 && between == QLatin1String("reconnect")) {
+            m_station->disconnectPorts();
+            QVERIFY(m_station->connectPorts());
+        } else if (i > 0 && between == QLatin1String("restart")) {
+            restartStation(t);
+            QVERIFY(m_station->connectPorts());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_station->isBusy(), 5000);
+        QSignalSpy idle(m_station.get(), &GsmModem::idle);
+        QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
+        QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+        const QString text = AlarmTexts::composeGatewayAlarmSms(titles.at(i), AlarmTexts::LostBit, m_settings);
+        sent.append(text.chopped(2));
+        QVERIFY(m_station->queueSms(titles.at(i), text));
+        QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
+        QVERIFY2(lines.isEmpty(), qPrintable(linesOf(lines).join(QLatin1Char('\n'))));
+        QCOMPARE(confirmed.size(), 1);
+    }
+    // Each phone got each text as it was composed.
+    QStringList got;
+    for (const ScriptedModem::Sms &sms : m_modem->delivered()) {
+        QCOMPARE(sms.number, QStringLiteral("1111"));
+        got.append(sms.text);
+    }
+    QCOMPARE(got, sent);
+}
+
+void TestGsmModem::modemLeftInTextEntry_data()
+{
+    QTest::addColumn<QString>("how");    // how the station went away in the middle of a text
+    QTest::addColumn<int>("missedEsc"); // ESC bytes the modem misses after the station is back
+    QTest::newRow("Connect switched off") << QStringLiteral("disconnect") << 0;
+    QTest::newRow("station quit or crashed") << QStringLiteral("restart") << 0;
+    // The first ESC is lost: "ATE0" becomes text and times out, and the ESC
+    // after that time-out ends the entry.
+    QTest::newRow("first ESC missed") << QStringLiteral("restart") << 1;
+}
+
+void TestGsmModem::modemLeftInTextEntry()
+{
+    QFETCH(QString, how);
+    QFETCH(int, missedEsc);
+    GsmModem::Timings t;
+    t.textMode = t.number = 500;
+    t.escapeSettle = 50;
+    m_station->setTimings(t);
+    // "AT+CMGS" puts the modem into its text entry; the prompt and the text
+    // never come before the station goes away.
+    m_modem->overrideReply("AT+CMGS", QByteArray(), 1);
+    QVERIFY(connectModem(QStringLiteral("1"), 1, 1));
+    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
+    QTRY_COMPARE_WITH_TIMEOUT(countStarting(m_modem->commands(), "AT+CMGS"), 1, 5000);
+    QVERIFY(m_modem->inTextEntry());
+    if (how == QLatin1String("disconnect")) {
+        m_station->disconnectPorts();
+    } else {
+        restartStation(t);
+    }
+    QVERIFY(m_modem->inTextEntry());
+    m_modem->clear();
+    m_modem->clearOverrides();
+    m_modem->missEscapes(missedEsc);
+
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    QVERIFY(m_station->connectPorts());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_station->isBusy(), 5000);
+    // Every later text and call goes through: the next alarm's text (and
+    // the one under way at a disconnection), then the calls.
+    const QByteArray next = "ALARM B:  E1 FAILED;\x1A\r";
+    m_station->notifyAlarm(QStringLiteral("B"), QString::fromLatin1(next), true);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_station->isBusy() && m_station->queuedSms() == 0, 15000);
+    QStringList got;
+    for (const ScriptedModem::Sms &sms : m_modem->delivered())
+        got.append(sms.text);
+    QStringList expected;
+    if (how == QLatin1String("disconnect"))
+        expected.append(QString::fromLatin1(kText.chopped(2)));
+    expected.append(QString::fromLatin1(next.chopped(2)));
+    QCOMPARE(got, expected);
+    // The call of each alarm; the one under way at a disconnection waited too.
+    QCOMPARE(m_modem->commands().count("ATD1111;"), expected.size());
+    QCOMPARE(m_modem->commands().count("AT^DDSETEX=2"), expected.size());
+    QVERIFY(!m_modem->inTextEntry());
+    QVERIFY2(lines.isEmpty(), qPrintable(linesOf(lines).join(QLatin1Char('\n'))));
+    // ESC came first, before any command.
+    QVERIFY(m_modem->received(ScriptedModem::At).startsWith('\x1B'));
 }
 
 void TestGsmModem::modemPulledOut_data()
@@ -484,13 +731,82 @@ void TestGsmModem::modemPulledOut()
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().toBool(), false);
     QCOMPARE(lost.size(), 1);
-    QCOMPARE(lines.size(), 1);
+    QCOMPARE(linesOf(lines),
+             QStringList{QStringLiteral("GSM modem lost: its ports closed. Texts wait until it is connected again")});
     // A text of a later alarm waits for the next connection.
-    QVERIFY(m_station->queueSms(QString::fromLatin1(kText)));
+    QVERIFY(m_station->queueSms(kAlarm, QString::fromLatin1(kText)));
     QTest::qWait(100);
     QCOMPARE(m_station->queuedSms(), 1);
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lost.size(), 1);
+}
+
+void TestGsmModem::workUnderWayWhenTheModemIsPulledOut_data()
+{
+    QTest::addColumn<QByteArray>("silentFor"); // the step the modem is pulled out in
+    QTest::addColumn<int>("callMask");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("reachedAfter"); // numbers the text reaches on the next modem
+    const QString text = QStringLiteral("GSM modem lost: its ports closed while the SMS for GW was under way. "
+                                        "It waits with the other texts until the modem is connected again");
+    QTest::newRow("text mode") << QByteArray("AT+CMGF") << 0 << text
+                               << QStringList{QStringLiteral("1111"), QStringLiteral("2222"), QStringLiteral("3333")};
+    QTest::newRow("prompt for phone 2, phone 1 reached")
+        << QByteArray("AT+CMGS=\"2222") << 0 << text << QStringList{QStringLiteral("2222"), QStringLiteral("3333")};
+    QTest::newRow("confirmation for phone 3")
+        << QByteArray("ALARM") << 0 << text << QStringList{QStringLiteral("3333")};
+    QTest::newRow("call to phone 1") << QByteArray("AT^DDSETEX") << 1
+                                     << QStringLiteral("GSM modem lost: its ports closed during the call to phone 1 "
+                                                       "for GW. The call is made again when the modem is connected again")
+                                     << QStringList();
+}
+
+void TestGsmModem::workUnderWayWhenTheModemIsPulledOut()
+{
+    QFETCH(QByteArray, silentFor);
+    QFETCH(int, callMask);
+    QFETCH(QStringList, reachedAfter);
+    // The third text is the one the modem never confirms.
+    m_modem->overrideReply(silentFor, QByteArray(), silentFor == "ALARM" ? 3 : 1);
+    const bool call = callMask != 0;
+    QVERIFY(connectModem(QStringLiteral("123"), call ? 0 : 7, callMask));
+    if (call) {
+        // A message of about a second: the call still plays when the modem goes.
+        QFile voice(m_dir.filePath(QStringLiteral("long.wav")));
+        QVERIFY(voice.open(QIODevice::WriteOnly));
+        voice.write(QByteArray(GsmModem::AudioChunk * 50, 'v'));
+        voice.close();
+        m_station->setVoiceFile(voice.fileName());
+    }
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    m_station->notifyAlarm(kAlarm, call ? QString() : QString::fromLatin1(kText), true);
+    const int wanted = silentFor == "ALARM" ? 3 : 1;
+    QTRY_COMPARE_WITH_TIMEOUT(countStarting(m_modem->commands(), silentFor), wanted, 10000);
+    m_modem->hangUp(ScriptedModem::At);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_settings.modemConnected, 5000);
+    QTEST(linesOf(lines).value(0), "line");
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(m_station->queuedSms(), call ? 0 : 1);
+
+    // Plugged in again (a new modem on new ptys): the work goes on where it stopped.
+    ScriptedModem again;
+    QVERIFY2(again.start(), qPrintable(again.error()));
+    m_saved.atPortName = again.stationPort(ScriptedModem::At);
+    m_saved.pcuiPortName = again.stationPort(ScriptedModem::Status);
+    m_saved.audioPortName = again.stationPort(ScriptedModem::Audio);
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QVERIFY(m_station->connectPorts());
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    QStringList reached;
+    for (const ScriptedModem::Sms &sms : again.delivered()) {
+        reached.append(sms.number);
+        QCOMPARE(sms.text, QString::fromLatin1(kText.chopped(2)));
+    }
+    QCOMPARE(reached, reachedAfter);
+    QCOMPARE(again.commands().count("ATD1111;"), call ? 1 : 0);
+    QCOMPARE(again.commands().count("AT^DDSETEX=2"), call ? 1 : 0);
+    QCOMPARE(m_station->queuedSms(), 0);
+    QCOMPARE(lines.size(), 1);
 }
 
 void TestGsmModem::atPortOpenedAway_data()
@@ -512,7 +828,7 @@ void TestGsmModem::atPortOpenedAway()
     });
     QVERIFY(m_station->releaseAtPort());
     QVERIFY(!m_station->hasAtPort());
-    QVERIFY(m_station->queueSms(QString::fromLatin1(kText))); // waits for the port
+    QVERIFY(m_station->queueSms(kAlarm, QString::fromLatin1(kText))); // waits for the port
     QVERIFY(m_station->reopenAtPort());
     QVERIFY(m_station->reopenAtPort()); // asked once
     QVERIFY(!m_station->hasAtPort());   // the window thread did not open it

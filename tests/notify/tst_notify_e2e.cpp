@@ -134,7 +134,8 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     QVERIFY2(h.click(QStringLiteral("Connect"), QStringLiteral("check box"), title, 15000, &error),
              qPrintable(error));
     h.keyIn(dialog.first(), QStringLiteral("Escape"));
-    // The connection turns the echo off ("ATE0" once more) before any text.
+    // The connection ends any text entry (ESC) and turns the echo off ("ATE0"
+    // once more) before any text.
     QTRY_COMPARE_WITH_TIMEOUT(modem.commands().count("ATE0"), 2, 10000);
     modem.clear();
 
@@ -143,7 +144,10 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     sim.pause();
     QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, 6), 1, 40000);
     const QByteArray text = "ALARM east:  Connection to device lost;\x1A";
-    QTRY_COMPARE_WITH_TIMEOUT(modem.commands(), (QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"+1001\"", text}), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(modem.commands(),
+                              (QList<QByteArray>{"AT+CMGF=1", "AT+CSCS=\"IRA\"", "AT+CSMP=17,167,0,0",
+                                                 "AT+CMGS=\"+1001\"", text}),
+                              15000);
     QTRY_COMPARE_WITH_TIMEOUT(smtp.mails().size(), 1, 20000);
     QVERIFY(smtp.mails().first().contains("Subject: Sentravox\r\n\r\nALARM east:  Connection to device lost;\r\n"));
     QTest::qWait(3000);

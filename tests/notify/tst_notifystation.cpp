@@ -140,13 +140,14 @@ void TestNotifyStation::lostGatewayGivesOneSmsOneCallOneMail()
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     const QByteArray text = "ALARM east:  Connection to device lost;\x1A";
     QCOMPARE(m_modem.commands(),
-             (QList<QByteArray>{"AT+CMGF=1", "AT+CMGS=\"+1001\"", text, "ATD+1001;", "AT^DDSETEX=2", "AT+CHUP"}));
+             (QList<QByteArray>{"AT+CMGF=1", "AT+CSCS=\"IRA\"", "AT+CSMP=17,167,0,0", "AT+CMGS=\"+1001\"", text,
+                                "ATD+1001;", "AT^DDSETEX=2", "AT+CHUP"}));
     QCOMPARE(m_modem.received(ScriptedModem::Audio), QByteArray(700, 'v'));
     QTRY_COMPARE_WITH_TIMEOUT(m_smtp.mails().size(), 1, 20000);
     const QByteArray mail = m_smtp.mails().first();
     QVERIFY(mail.contains("Subject: Sentravox\r\n\r\nALARM east:  Connection to device lost;\r\n"));
-    QTRY_VERIFY(logTexts().contains(QStringLiteral("Email sent!")));
-    QCOMPARE(logTexts().count(QStringLiteral("Email sent!")), 1);
+    QTRY_VERIFY(logTexts().contains(QStringLiteral("Email sent for east")));
+    QCOMPARE(logTexts().filter(QStringLiteral("Email sent")).size(), 1);
     QVERIFY(ticks > 10); // the window's loop kept turning
     // Nothing more comes of the same alarm.
     QTest::qWait(300);
@@ -162,8 +163,10 @@ void TestNotifyStation::failedMailIsLoggedAndTheNextGoesOut()
     s.smtpPassword = QStringLiteral("wrong");
     GatewayDesc *west = addGateway(QStringLiteral("west"));
     loseConnection(west->form);
-    QTRY_VERIFY_WITH_TIMEOUT(logTexts().filter(QStringLiteral("Email not sent: ")).size() == 1, 20000);
-    QVERIFY(logTexts().filter(QStringLiteral("Email not sent: ")).first().contains(QStringLiteral("535")));
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts().filter(QStringLiteral(" not sent: ")).size() == 1, 20000);
+    const QString line = logTexts().filter(QStringLiteral(" not sent: ")).first();
+    QVERIFY2(line.startsWith(QStringLiteral("Email for west not sent: ")) && line.contains(QStringLiteral("535")),
+             qPrintable(line));
     s.smtpPassword = kPassword;
     GatewayDesc *north = addGateway(QStringLiteral("north"));
     loseConnection(north->form);

@@ -49,6 +49,8 @@ private slots:
     void failures();
     void silentServerTimesOutWithoutBlocking();
     void stormIsBounded();
+    void linesNameTheAlarm_data();
+    void linesNameTheAlarm();
 
 private:
     MailAccount account(const QString &password = kPassword) const
@@ -254,7 +256,7 @@ void TestSmtp::greylisting()
     dispatcher.setRetry(3, 20); // 20, 40, 80 ms
     QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
     QSignalSpy lines(&dispatcher, &MailDispatcher::generalMessage);
-    QVERIFY(dispatcher.enqueue(QStringLiteral("ALARM GW:  E1 FAILED;\r"),
+    QVERIFY(dispatcher.enqueue(QStringLiteral("GW"), QStringLiteral("ALARM GW:  E1 FAILED;\r"),
                                MailAccount{QStringLiteral("127.0.0.1"), QString::number(peer.port()), kUser, kPassword,
                                            kRecipient}));
     QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 1, 30000);
@@ -266,7 +268,7 @@ void TestSmtp::greylisting()
     QCOMPARE(lines.size(), delivered ? 0 : 1);
     if (!delivered) {
         const QString line = lines.at(0).at(0).toString();
-        QVERIFY2(line.startsWith(QStringLiteral("Email not sent: ")) && line.contains(QStringLiteral("451")),
+        QVERIFY2(line.startsWith(QStringLiteral("Email for GW not sent: ")) && line.contains(QStringLiteral("451")),
                  qPrintable(line));
     }
 }
@@ -326,9 +328,10 @@ void TestSmtp::accountChecks()
     if (!usable) {
         MailDispatcher dispatcher;
         QSignalSpy lines(&dispatcher, &MailDispatcher::generalMessage);
-        QVERIFY(!dispatcher.enqueue(QStringLiteral("x"), MailAccount{host, port, user, kPassword, recipient}));
+        QVERIFY(!dispatcher.enqueue(QStringLiteral("GW"), QStringLiteral("x"),
+                                    MailAccount{host, port, user, kPassword, recipient}));
         QCOMPARE(lines.size(), 1);
-        QVERIFY(lines.at(0).at(0).toString().startsWith(QStringLiteral("Email not sent: ")));
+        QVERIFY(lines.at(0).at(0).toString().startsWith(QStringLiteral("Email for GW not sent: ")));
         QCOMPARE(dispatcher.running(), 0);
     }
 }
@@ -340,8 +343,8 @@ void TestSmtp::sendsOneMailPerConnection()
     QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
     QSignalSpy lines(&dispatcher, &MailDispatcher::generalMessage);
     const int sessions = m_peer.countOutput("SESSION");
-    QVERIFY(dispatcher.enqueue(QStringLiteral("ALARM A:  Connection to device lost;\r"), account()));
-    QVERIFY(dispatcher.enqueue(QStringLiteral("ALARM B:  E1 FAILED;\r"), account()));
+    QVERIFY(dispatcher.enqueue(QStringLiteral("A"), QStringLiteral("ALARM A:  Connection to device lost;\r"), account()));
+    QVERIFY(dispatcher.enqueue(QStringLiteral("B"), QStringLiteral("ALARM B:  E1 FAILED;\r"), account()));
     QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 2, 20000);
     QCOMPARE(statuses.at(0).at(0).toString(), Smtp::sentText());
     QCOMPARE(statuses.at(1).at(0).toString(), Smtp::sentText());
@@ -400,7 +403,7 @@ void TestSmtp::failures()
     MailDispatcher dispatcher;
     dispatcher.setExtraCaCertificates(m_peer.caCertificates());
     QSignalSpy next(&dispatcher, &MailDispatcher::mailStatus);
-    QVERIFY(dispatcher.enqueue(QStringLiteral("after failure"), account()));
+    QVERIFY(dispatcher.enqueue(QStringLiteral("GW"), QStringLiteral("after failure"), account()));
     QTRY_COMPARE_WITH_TIMEOUT(next.size(), 1, 15000);
     QCOMPARE(next.at(0).at(0).toString(), Smtp::sentText());
 }
@@ -436,11 +439,13 @@ void TestSmtp::stormIsBounded()
     QSignalSpy lines(&dispatcher, &MailDispatcher::generalMessage);
     int accepted = 0;
     for (int i = 0; i < 20; ++i)
-        accepted += dispatcher.enqueue(QStringLiteral("storm %1").arg(i), account()) ? 1 : 0;
+        accepted += dispatcher.enqueue(QStringLiteral("S%1").arg(i), QStringLiteral("storm %1").arg(i), account()) ? 1 : 0;
     QCOMPARE(accepted, 7); // two running, five waiting
     QCOMPARE(dispatcher.running(), 2);
     QCOMPARE(dispatcher.queued(), 5);
-    QCOMPARE(lines.size(), 1); // one line for the whole storm
+    // One line for the whole storm, naming the first alarm whose mail was dropped.
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.at(0).at(0).toString(), QStringLiteral("Email for S7 not sent: too many alarm mails are waiting"));
     QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 7, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(dispatcher.running(), 0, 10000);
     const QList<QByteArray> mails = m_peer.mails().mid(m_mailsBefore);
@@ -449,6 +454,77 @@ void TestSmtp::stormIsBounded()
     for (const QByteArray &mail : mails)
         bodies.insert(mail.mid(mail.indexOf("\r\n\r\n") + 4).trimmed());
     QCOMPARE(bodies.size(), 7); // each once
+}
+
+namespace {
+
+// The warnings the station writes (to its log file when a switch asks for it).
+QStringList g_warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(text);
+}
+
+} // namespace
+
+void TestSmtp::linesNameTheAlarm_data()
+{
+    QTest::addColumn<QString>("reject"); // the server's 535 reply: lines x characters
+    QTest::newRow("ten mails, one refused with the usual reply") << QString();
+    QTest::newRow("ten mails, one refused with a line of 60,000 characters") << QStringLiteral("1x60000");
+    QTest::newRow("ten mails, one refused with a reply of 300 lines") << QStringLiteral("300x200");
+}
+
+void TestSmtp::linesNameTheAlarm()
+{
+    // Ten alarms mail at once and one mail fails: each outcome names its
+    // alarm, and the server's words come into the live log and the log file
+    // as one short line.
+    QFETCH(QString, reject);
+    SmtpsPeer peer;
+    QVERIFY2(peer.start(kUser, kPassword, 0,
+                        reject.isEmpty() ? QStringList() : QStringList{QStringLiteral("reject=") + reject}),
+             qPrintable(peer.error()));
+    MailDispatcher dispatcher;
+    dispatcher.setExtraCaCertificates(peer.caCertificates());
+    dispatcher.setLimits(10, 64);
+    QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
+    QSignalSpy lines(&dispatcher, &MailDispatcher::generalMessage);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    for (int i = 0; i < 10; ++i) {
+        const QString alarm = QStringLiteral("Site/GW-%1").arg(i);
+        QVERIFY(dispatcher.enqueue(alarm, QStringLiteral("ALARM %1:  E1 FAILED;\r").arg(alarm),
+                                   MailAccount{QStringLiteral("127.0.0.1"), QString::number(peer.port()), kUser,
+                                               i == 7 ? QStringLiteral("wrong") : kPassword, kRecipient}));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 10, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(dispatcher.running(), 0, 10000);
+    qInstallMessageHandler(previous);
+    QStringList sent;
+    QString failedAlarm;
+    for (const QList<QVariant> &args : statuses) {
+        if (args.at(0).toString() == Smtp::sentText())
+            sent.append(args.at(1).toString());
+        else
+            failedAlarm = args.at(1).toString();
+    }
+    sent.sort();
+    QCOMPARE(sent.size(), 9);
+    QVERIFY(!sent.contains(QStringLiteral("Site/GW-7")));
+    QCOMPARE(failedAlarm, QStringLiteral("Site/GW-7"));
+    QCOMPARE(MailDispatcher::sentLine(sent.first()), QStringLiteral("Email sent for Site/GW-0"));
+    QCOMPARE(lines.size(), 1);
+    const QString line = lines.at(0).at(0).toString();
+    QVERIFY2(line.startsWith(QStringLiteral("Email for Site/GW-7 not sent: Unexpected reply from SMTP server: 535")),
+             qPrintable(line));
+    QVERIFY2(line.size() <= 50 + Smtp::MaxReasonLength, qPrintable(QString::number(line.size())));
+    QVERIFY(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')));
+    QVERIFY(!g_warnings.isEmpty());
+    for (const QString &warning : std::as_const(g_warnings))
+        QVERIFY2(warning.size() <= 50 + Smtp::MaxReasonLength, qPrintable(warning.left(200)));
+    QCOMPARE(peer.mails().size(), 9);
 }
 
 QTEST_GUILESS_MAIN(TestSmtp)
