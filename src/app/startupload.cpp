@@ -17,6 +17,7 @@
 #include "tree/gatewaydesc.h"
 #include "tree/nodeboxes.h"
 #include "xel/xeldesc.h"
+#include "xel/xelform.h"
 
 namespace {
 
@@ -144,7 +145,10 @@ void StartupLoad::xelConfigLoad()
         case GatewayDesc::Xel:
             desc->xelDesc = new XelDesc;
             m_hooks.createXelForm(desc);
-            if (desc->ipaddr.isNull())
+            // One served over the link has the time its controller needs to call in.
+            if (auto *xel = qobject_cast<XelForm *>(desc->form); xel && desc->ipaddr.isNull())
+                xel->markLostWithoutAddress();
+            else if (desc->ipaddr.isNull())
                 countLost(desc);
             store.readXELDatabase(desc, uint(desc->id));
             m_hooks.addXelNode(desc);

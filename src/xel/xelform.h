@@ -171,6 +171,18 @@ public:
     XelLink *tcpLink() const;
     void writeSettingsTcp();
     int linkAnswerMs = 5000; // answer time of a status request (tests shorten it)
+    int linkIdentifyMs = 5000; // the link's time for a connection to tell its identity
+
+    // A node served only over the link (no address, an identity) whose
+    // controller has not called in yet: the time it has to do so before it
+    // counts as lost, the time to tell its identity and then as many status
+    // requests in a row as make it lost, each after its poll interval.
+    int linkGraceMs() const;
+    // Gives such a node `graceMs` to call in: once they are over without a link
+    // it counts as lost (event and alarm). A node without an identity can never
+    // call in and counts as lost at once; a node with an address is left alone.
+    void awaitCallIn(int graceMs);
+    bool awaitingCallIn() const;
 
     int ac220aConf() const { return ac220Conf[0]; }
     void setAc220aConf(int v) { ac220Conf[0] = v; }
@@ -354,6 +366,8 @@ private:
     QRegularExpressionValidator *m_addressValidator = nullptr;
     bool m_noChecksumNoted = false;
     QPointer<XelLink> m_link;
+    QTimer *m_callInTimer = nullptr;
+    void callInOver();
     bool m_linkStatusRead = false; // a status frame has brought the device's settings
 
     // Settings download and model check (xelform_config.cpp).

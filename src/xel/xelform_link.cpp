@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
+#include <limits>
+
 #include "tree/gatewaydesc.h"
 #include "xel/xellink.h"
 #include "xel/xellinkframe.h"
@@ -35,6 +37,8 @@ void XelForm::attachTcpLink(XelLink *link)
         tcpSocket = nullptr;
     });
     firstStatusFrame = true;
+    if (m_callInTimer)
+        m_callInTimer->stop(); // called in
     // The link server has read the identity frame before handing the link out:
     // it is the device's answer here as well. A stand-in form hands the link on
     // from infoReady and is done with it.
@@ -168,10 +172,56 @@ void XelForm::updateTcpError(QAbstractSocket::SocketError)
     setLostConnection(true);
 }
 
+// The start-up load's: a node without an address is reached only when its
+// controller calls in over the link. At a start none has called yet; it counts
+// as lost only once it has had the time to.
 void XelForm::markLostWithoutAddress()
+{
+    awaitCallIn(linkGraceMs());
+}
+
+int XelForm::linkGraceMs() const
+{
+    const qint64 perPoll = qint64(qMax(0, pollInterval)) * 1000 + qMax(0, linkAnswerMs);
+    const qint64 ms = qint64(qMax(0, linkIdentifyMs)) + qint64(qMax(1u, lostThreshold)) * perPoll;
+    return int(qMin<qint64>(ms, std::numeric_limits<int>::max()));
+}
+
+void XelForm::awaitCallIn(int graceMs)
 {
     if (!desc || !desc->ipaddr.isNull())
         return;
+    if (desc->macID == 0 || graceMs <= 0) {
+        // No identity: no connection is ever given to this node.
+        callInOver();
+        return;
+    }
+    if (!m_callInTimer) {
+        m_callInTimer = new QTimer(this);
+        m_callInTimer->setSingleShot(true);
+        connect(m_callInTimer, &QTimer::timeout, this, &XelForm::callInOver);
+    }
+    m_callInTimer->start(graceMs);
+    qDebug() << "XelForm" << XelTraps::escapeControls(desc->name) << "waits" << graceMs
+             << "ms for its controller to call in";
+}
+
+bool XelForm::awaitingCallIn() const
+{
+    return m_callInTimer && m_callInTimer->isActive();
+}
+
+void XelForm::callInOver()
+{
+    if (m_callInTimer)
+        m_callInTimer->stop();
+    // Called in and linked, given an address meanwhile, or lost already (its
+    // link ended): nothing to add.
+    if (!desc || !desc->ipaddr.isNull() || m_link || lost)
+        return;
+    if (desc->macID != 0)
+        qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc->name) << "identity"
+                             << QString::number(desc->macID) << "has not called in over the link; it counts as lost";
     if (lostThreshold > 0 && lostCount + 1 < lostThreshold)
         lostCount = lostThreshold - 1;
     setLostConnection(true);

@@ -40,6 +40,9 @@ void discardStandIn(XelForm *form)
 XelLinkController::XelLinkController(NodeRegistry &nodes, SnmpClient &snmpClient, QObject *parent)
     : QObject(parent), m_nodes(nodes), m_snmpClient(snmpClient)
 {
+    m_linkServer = new XelLinkServer(this);
+    connect(m_linkServer, &XelLinkServer::linkIdentified, this, [this](XelLink *link) { receiveLink(link); });
+    m_linkServer->watch(&m_tcpServer);
     connect(&m_tcpServer, &QTcpServer::newConnection, this, &XelLinkController::newConnection);
 }
 
@@ -84,10 +87,6 @@ void XelLinkController::receiveLink(XelLink *link)
 
 void XelLinkController::newConnection()
 {
-    if (!m_linkServer) {
-        m_linkServer = new XelLinkServer(this);
-        connect(m_linkServer, &XelLinkServer::linkIdentified, this, [this](XelLink *link) { receiveLink(link); });
-    }
     m_linkServer->acceptPending(&m_tcpServer);
 }
 

@@ -59,7 +59,7 @@ public:
     // false with a diagnostic when the port cannot be bound.
     bool listen(quint16 port);
     QTcpServer &tcpServer() { return m_tcpServer; }
-    // Serves the TCP server's connections; made by the first.
+    // Serves the TCP server's connections.
     XelLinkServer *linkServer() const { return m_linkServer; }
 
     // New nodes the link may store in one run, and the count stored so far.

@@ -7,21 +7,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-namespace {
-
-// The source address of a connection, an IPv4 peer on a dual-stack socket
-// written as IPv4.
-QString sourceText(const QTcpSocket *socket)
-{
-    QHostAddress peer = socket->peerAddress();
-    bool isV4 = false;
-    const quint32 v4 = peer.toIPv4Address(&isV4);
-    if (isV4)
-        peer = QHostAddress(v4);
-    return peer.toString();
-}
-
-} // namespace
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 XelLinkServer::XelLinkServer(QObject *parent) : QObject(parent) {}
 
@@ -34,6 +22,7 @@ bool XelLinkServer::listen(quint16 port, const QHostAddress &address)
         // Many devices call in together after a restart of the station.
         m_server->setListenBacklogSize(1024);
         connect(m_server, &QTcpServer::newConnection, this, [this] { acceptPending(m_server); });
+        watch(m_server);
     }
     if (m_server->listen(address, port))
         return true;
@@ -42,115 +31,249 @@ bool XelLinkServer::listen(quint16 port, const QHostAddress &address)
     return false;
 }
 
-// Connections beyond the unidentified limit are not taken yet: they wait in the
-// listening queue (the toolkit stops accepting from the system's backlog while
-// its own list is full) and are taken as soon as a place comes free. Closing
-// them instead would have every device of a large site call again and again
-// after a restart of the station.
+void XelLinkServer::setMaxUnidentified(int n)
+{
+    m_admission.setMaxTotal(n);
+    m_boundFitted = false;
+}
+
+void XelLinkServer::watch(QTcpServer *server)
+{
+    if (server)
+        connect(server, &QTcpServer::acceptError, this, &XelLinkServer::acceptFailed, Qt::UniqueConnection);
+}
+
+// A server whose accept failed (no descriptor or memory left) stops accepting
+// until told to go on: it is told so after a pause, again after each failure.
+void XelLinkServer::acceptFailed()
+{
+    auto *server = qobject_cast<QTcpServer *>(sender());
+    if (!server)
+        return;
+    if (!m_acceptFailNoted) {
+        m_acceptFailNoted = true;
+        qWarning().noquote() << "XelLinkServer" << "accepting a connection failed:" << server->errorString()
+                             << "; accepting again in" << QString::number(m_acceptRetryMs) << "ms";
+    }
+    QTimer::singleShot(m_acceptRetryMs, server, [server] { server->resumeAccepting(); });
+}
+
+namespace {
+// Files besides the unidentified connections: as many links of identified
+// devices, and the station's own files, sockets and display.
+constexpr quint64 ReservedFiles = 512;
+// Accepting pauses while fewer descriptors than this are left.
+constexpr quint64 DescriptorHeadroom = 32;
+} // namespace
+
+int XelLinkServer::boundWithin(int wanted, quint64 fileLimit)
+{
+    if (fileLimit == 0 || fileLimit >= quint64(qMax(0, wanted)) * 2 + ReservedFiles)
+        return wanted;
+    const quint64 room = fileLimit > ReservedFiles ? (fileLimit - ReservedFiles) / 2 : 0;
+    return int(qMin<quint64>(quint64(qMax(1, wanted)), qMax<quint64>(16, room)));
+}
+
+int XelLinkServer::fitToDescriptorLimit(int wanted)
+{
+#ifdef Q_OS_UNIX
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return wanted;
+    // The links of identified devices count as well, as many as there are: the
+    // soft limit goes up to the hard one (a desktop session's soft limit is 1024).
+    const rlim_t need = rlim_t(qMax(0, wanted)) * 2 + ReservedFiles;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? qMax<rlim_t>(need, 65536) : limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return wanted;
+    const int fitted = boundWithin(wanted, quint64(limit.rlim_cur));
+    if (fitted < wanted)
+        qWarning().noquote() << "XelLinkServer" << "the process may open" << QString::number(quint64(limit.rlim_cur))
+                             << "files; at most" << QString::number(fitted) << "connections wait for an identity";
+    return fitted;
+#else
+    return wanted;
+#endif
+}
+
+// Every connection is taken from the listening queue as it comes, so that the
+// admission sees its source: a controller is not kept waiting behind a flood
+// queued before it. A few hundred are taken per turn of the event loop; the
+// devices asked meanwhile are read before the next ones are taken.
 void XelLinkServer::acceptPending(QTcpServer *server)
 {
+    if (!server)
+        return;
     m_source = server;
-    while (m_unidentified.size() < m_maxUnidentified && m_waitingTotal < m_maxUnidentified) {
+    if (!m_boundFitted) {
+        m_boundFitted = true;
+        m_admission.setMaxTotal(fitToDescriptorLimit(m_admission.maxTotal()));
+    }
+    while (m_acceptedThisTurn < m_acceptsPerTurn) {
         QTcpSocket *socket = server->nextPendingConnection();
         if (!socket)
             return;
+        if (!m_turnQueued) {
+            m_turnQueued = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_turnQueued = false;
+                m_acceptedThisTurn = 0;
+                if (m_source && m_source->hasPendingConnections())
+                    acceptPending(m_source);
+            }, Qt::QueuedConnection);
+        }
+        ++m_acceptedThisTurn;
         qDebug() << "acceptConnection";
         take(socket);
     }
-    if (server->hasPendingConnections() && !m_waitingNoted) {
-        m_waitingNoted = true;
-        qWarning() << "XelLinkServer" << m_maxUnidentified
-                   << "connections are waiting for an identity; further connections wait their turn";
-    }
 }
 
-// A source with its share of unidentified connections has further ones wait,
-// a few of them; beyond those they are closed: the devices behind one address
-// call again later, while a single address cannot take every place.
+// Descriptors are handed out lowest first: one this close to the limit says that
+// few are left. Accepting pauses for a while rather than have the system refuse
+// every further accept (which the toolkit would try again at once, over and over).
+bool XelLinkServer::fewDescriptorsLeft(const QTcpSocket *socket) const
+{
+#ifdef Q_OS_UNIX
+    rlimit limit{};
+    const qintptr fd = socket->socketDescriptor();
+    return fd >= 0 && getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && rlim_t(fd) + DescriptorHeadroom >= limit.rlim_cur;
+#else
+    Q_UNUSED(socket);
+    return false;
+#endif
+}
+
 void XelLinkServer::take(QTcpSocket *socket)
 {
-    const QString source = sourceText(socket);
-    if (m_askedFrom.value(source) < m_maxPerSource) {
-        ask(socket, source);
-        return;
+    if (fewDescriptorsLeft(socket) && m_source) {
+        if (!m_descriptorsNoted) {
+            m_descriptorsNoted = true;
+            qWarning().noquote() << "XelLinkServer" << "few file descriptors left; accepting pauses for"
+                                 << QString::number(m_acceptRetryMs) << "ms at a time";
+        }
+        QTcpServer *server = m_source;
+        server->pauseAccepting();
+        QTimer::singleShot(m_acceptRetryMs, server, [server] { server->resumeAccepting(); });
+    } else {
+        m_descriptorsNoted = false;
     }
-    QList<QPointer<QTcpSocket>> &waiting = m_waiting[source];
-    if (waiting.size() < m_maxWaitingPerSource) {
+    m_acceptFailNoted = false;
+    const QString source = XelLinkAdmission::sourceKey(socket->peerAddress());
+    const quint64 id = ++m_nextId;
+    const XelLinkAdmission::Decision d = m_admission.arrive(id, source);
+    if (d.evicted) {
+        ++m_evicted;
+        dropHeld(d.evicted);
+    }
+    if (m_admission.total() >= m_admission.maxTotal() || d.evicted)
+        noteBound();
+    switch (d.verdict) {
+    case XelLinkAdmission::Ask:
+        ask(id, socket);
+        return;
+    case XelLinkAdmission::Wait:
         socket->setParent(this);
-        waiting << socket;
-        ++m_waitingTotal;
-        // One that hangs up while it waits is gone when its turn comes.
+        // What it sends meanwhile is read once it is asked; a little is enough.
+        socket->setReadBufferSize(4096);
+        m_waiting.insert(id, socket);
+        // One that hangs up while it waits gives its place back at once.
+        connect(socket, &QAbstractSocket::disconnected, this, [this, id] {
+            if (!m_admission.isWaiting(id))
+                return;
+            if (const QPointer<QTcpSocket> s = m_waiting.take(id))
+                s->deleteLater();
+            release(id);
+        });
         return;
+    case XelLinkAdmission::Refuse:
+        break;
     }
-    if (!m_refusedNoted.contains(source)) {
+    const int full = m_admission.maxAskedPerSource() + m_admission.maxWaitingPerSource();
+    if (m_admission.askedFrom(source) + m_admission.waitingFrom(source) >= full && !m_refusedNoted.contains(source)) {
         m_refusedNoted.insert(source);
-        qWarning().noquote() << "XelLinkServer" << QString::number(m_maxPerSource + m_maxWaitingPerSource)
-                             << "connections from" << source
+        qWarning().noquote() << "XelLinkServer" << QString::number(full) << "connections from" << source
                              << "wait for an identity; further connections from it are closed";
     }
     socket->abort();
     socket->deleteLater();
 }
 
-void XelLinkServer::ask(QTcpSocket *socket, const QString &source)
+void XelLinkServer::noteBound()
 {
+    if (m_boundNoted)
+        return;
+    m_boundNoted = true;
+    qWarning().noquote() << "XelLinkServer" << QString::number(m_admission.maxTotal())
+                         << "connections wait for an identity; a new one takes the place of the oldest"
+                         << "from the address holding the most, or is closed";
+}
+
+void XelLinkServer::ask(quint64 id, QTcpSocket *socket)
+{
+    socket->setReadBufferSize(0);
     auto *link = new XelLink(socket, this);
-    m_sourceOf.insert(link, source);
-    ++m_askedFrom[source];
+    m_asked.insert(id, link);
+    m_idOf.insert(link, id);
     adopt(link);
 }
 
-// The next connection waiting for its source's turn is asked who it is.
-void XelLinkServer::serveWaiting(const QString &source)
+// Connections whose turn has come are asked once the current handler has
+// returned: one that ended while it waited is closed, and ends, on the spot.
+void XelLinkServer::askPromoted(const QList<quint64> &ids)
 {
-    while (m_askedFrom.value(source) < m_maxPerSource) {
-        const auto it = m_waiting.find(source);
-        if (it == m_waiting.end())
-            break;
-        if (it->isEmpty()) {
-            m_waiting.erase(it);
-            break;
+    QMetaObject::invokeMethod(this, [this, ids] {
+        for (quint64 id : ids) {
+            if (!m_waiting.contains(id))
+                continue; // made room for another meanwhile
+            const QPointer<QTcpSocket> socket = m_waiting.take(id);
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+                if (socket)
+                    socket->deleteLater();
+                release(id);
+                continue;
+            }
+            socket->disconnect(this);
+            ask(id, socket);
         }
-        const QPointer<QTcpSocket> socket = it->takeFirst();
-        --m_waitingTotal;
-        if (!socket)
-            continue;
-        if (socket->state() != QAbstractSocket::ConnectedState) {
-            socket->deleteLater();
-            continue;
-        }
-        ask(socket, source);
-    }
-    if (m_askedFrom.value(source) == 0 && !m_waiting.contains(source))
-        m_refusedNoted.remove(source);
-    placeFreed();
+    }, Qt::QueuedConnection);
 }
 
-// A place among the unidentified came free: the next waiting connection gets it,
-// once the current handler has returned.
-void XelLinkServer::placeFreed(XelLink *link)
+// Closes a connection the admission no longer counts.
+void XelLinkServer::dropHeld(quint64 id)
 {
-    if (link) {
-        const QString source = m_sourceOf.take(link);
-        if (--m_askedFrom[source] <= 0)
-            m_askedFrom.remove(source);
-        // Served once the current handler has returned: a connection that
-        // ended while it waited is closed, and ends, on the spot.
-        QMetaObject::invokeMethod(this, [this, source] { serveWaiting(source); }, Qt::QueuedConnection);
+    if (XelLink *link = m_asked.value(id)) {
+        link->close(); // onClosed forgets it
+        return;
     }
-    if (m_unidentified.size() < m_maxUnidentified / 2)
-        m_waitingNoted = false;
-    if (m_source && m_source->hasPendingConnections())
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_source)
-                acceptPending(m_source);
-        }, Qt::QueuedConnection);
+    if (const QPointer<QTcpSocket> socket = m_waiting.take(id)) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+// A connection is no longer unidentified: its place goes to the next of its source.
+void XelLinkServer::release(quint64 id)
+{
+    const QString source = m_admission.sourceOf(id);
+    const QList<quint64> promoted = m_admission.leave(id);
+    if (!promoted.isEmpty())
+        askPromoted(promoted);
+    if (!source.isEmpty() && m_admission.askedFrom(source) + m_admission.waitingFrom(source) == 0)
+        m_refusedNoted.remove(source);
+    if (m_admission.total() < m_admission.maxTotal() / 2)
+        m_boundNoted = false;
 }
 
 void XelLinkServer::adopt(XelLink *link)
 {
     link->setPartialFrameTimeout(m_partialTimeoutMs);
-    m_unidentified.insert(link);
     connect(link, &XelLink::identityReceived, this,
             [this](XelLink *l, quint64 identity, const QString &) { onIdentity(l, identity); });
     connect(link, &XelLink::closed, this, &XelLinkServer::onClosed);
@@ -158,7 +281,7 @@ void XelLinkServer::adopt(XelLink *link)
     auto *deadline = new QTimer(link);
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, link, [this, link] {
-        if (!m_unidentified.contains(link))
+        if (!m_idOf.contains(link))
             return;
         qWarning() << "XelLinkServer" << "no identity within" << m_identifyTimeoutMs
                    << "ms; connection closed" << link->peerText();
@@ -178,9 +301,12 @@ void XelLinkServer::adopt(XelLink *link)
 
 void XelLinkServer::onIdentity(XelLink *link, quint64 identity)
 {
-    const bool wasWaiting = m_unidentified.remove(link);
-    if (wasWaiting)
-        placeFreed(link);
+    const bool wasWaiting = m_idOf.contains(link);
+    if (wasWaiting) {
+        const quint64 id = m_idOf.take(link);
+        m_asked.remove(id);
+        release(id);
+    }
     if (identity == 0) {
         qWarning() << "XelLinkServer" << "device reports identity 0; connection closed"
                    << link->peerText();
@@ -216,8 +342,11 @@ void XelLinkServer::onIdentity(XelLink *link, quint64 identity)
 
 void XelLinkServer::onClosed(XelLink *link)
 {
-    if (m_unidentified.remove(link))
-        placeFreed(link);
+    if (m_idOf.contains(link)) {
+        const quint64 id = m_idOf.take(link);
+        m_asked.remove(id);
+        release(id);
+    }
     for (auto i = m_linked.begin(); i != m_linked.end();) {
         if (i.value() == link || i.value().isNull())
             i = m_linked.erase(i);

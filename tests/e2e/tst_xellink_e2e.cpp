@@ -1,7 +1,8 @@
 // The real program and a XEL-08 that calls in on TCP port 7500: the controller
 // becomes a node of the tree (found by its name over the accessibility bus) and a
 // stored row; after a quit and a new start the same identity takes that node
-// again instead of making a second one.
+// again instead of making a second one, and the node, whose controller calls in
+// soon after the start, never counts as lost.
 #include <QRegularExpression>
 #include <QTest>
 
@@ -76,13 +77,14 @@ private slots:
         QVERIFY(peer.waitConnected());
         QTRY_VERIFY_WITH_TIMEOUT(h.logText().mid(logBefore).contains("find exist XEL"), 15000);
         QVERIFY(!h.logText().mid(logBefore).contains("Create new XEL"));
-        // Restored on the stored node (the start had counted it lost: no address).
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !sqlRows(db, QStringLiteral("SELECT rowid FROM logdata WHERE id = %1 AND type = 7").arg(nodeId)).isEmpty(),
-            15000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.statusAnswers() >= 2, 10000);
         QCOMPARE(sqlRows(db, QStringLiteral("SELECT id FROM initdata WHERE type = 2")),
                  QStringList{QString::number(nodeId)});
         QVERIFY(h.quitFromTray(windows.first()));
+        // The node waited for its controller, which called in: it never counted as
+        // lost, so there is neither a lost nor a restored event.
+        QCOMPARE(sqlRows(db, QStringLiteral("SELECT type FROM logdata WHERE id = %1 AND type IN (6, 7)").arg(nodeId)),
+                 QStringList());
     }
 };
 

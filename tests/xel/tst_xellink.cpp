@@ -1,8 +1,12 @@
+#include <QDir>
 #include <QPointer>
 #include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "xel/xellink.h"
 #include "xel/xellinkserver.h"
@@ -10,7 +14,9 @@
 
 // The station's side of the XEL-08 TCP link against device peers on loopback TCP:
 // identification, frames split and merged, silence, close and reconnection, the
-// limits on unidentified connections and the station's frames byte for byte.
+// limits on unidentified connections (floods from many addresses, the bound and
+// who gives way at it, running out of file descriptors) and the station's
+// frames byte for byte.
 class tst_XelLink : public QObject
 {
     Q_OBJECT
@@ -23,7 +29,14 @@ private slots:
     void shortFrameIsDroppedAfterSilence();
     void identityZeroIsRefused();
     void silentConnectionIsClosed();
-    void unidentifiedConnectionsAreLimited();
+    void atTheBoundAnotherSourceTakesAPlace();
+    void floodFromManyAddressesDoesNotDelayAController_data();
+    void floodFromManyAddressesDoesNotDelayAController();
+    void acceptingGoesOnAfterAFailure();
+    void fewDescriptorsLeftPausesAccepting();
+    void boundFitsTheDescriptorLimit_data();
+    void boundFitsTheDescriptorLimit();
+    void descriptorLimitIsRaised();
     void closeAndReconnectWithSameIdentity();
     void secondClaimOfLinkedIdentity();
     void stationFrames();
@@ -32,7 +45,8 @@ private slots:
     void oneSourceCannotHoldEveryPlace();
 
 private:
-    XelLinkPeer *peer(quint64 identity, const QHostAddress &from = QHostAddress(QHostAddress::LocalHost));
+    XelLinkPeer *peer(quint64 identity, const QHostAddress &from = QHostAddress(QHostAddress::LocalHost),
+                      XelLinkPeer::Mode mode = XelLinkPeer::Answer);
 
     std::unique_ptr<XelLinkServer> m_server;
     QList<QPointer<XelLink>> m_identified;
@@ -81,9 +95,10 @@ void tst_XelLink::cleanup()
     qInstallMessageHandler(s_previous);
 }
 
-XelLinkPeer *tst_XelLink::peer(quint64 identity, const QHostAddress &from)
+XelLinkPeer *tst_XelLink::peer(quint64 identity, const QHostAddress &from, XelLinkPeer::Mode mode)
 {
     auto *p = new XelLinkPeer(identity, "XEL " + QByteArray::number(identity));
+    p->setMode(mode);
     m_peers << p;
     p->connectTo(m_server->server()->serverPort(), from);
     if (!p->waitConnected())
@@ -216,39 +231,177 @@ void tst_XelLink::silentConnectionIsClosed()
     QVERIFY(m_identified[0] && m_identified[0]->isOpen());
 }
 
-void tst_XelLink::unidentifiedConnectionsAreLimited()
+// At the bound on unidentified connections a connection from an address that
+// holds fewer takes the place of the newest waiting one of the address holding
+// the most; one from that address is closed. Waiting ones are asked in turn.
+void tst_XelLink::atTheBoundAnotherSourceTakesAPlace()
 {
-    m_server->setMaxUnidentified(2);
-    XelLinkPeer *a = peer(21);
-    XelLinkPeer *b = peer(22);
-    a->setMode(XelLinkPeer::Silent);
-    b->setMode(XelLinkPeer::Silent);
+    m_server->setMaxUnidentified(4);
+    m_server->setMaxUnidentifiedPerSource(2);
+    m_server->setMaxWaitingPerSource(2);
+    const QHostAddress busy(QStringLiteral("127.0.0.2"));
+    XelLinkPeer *a = peer(21, busy, XelLinkPeer::Silent);
+    XelLinkPeer *b = peer(22, busy, XelLinkPeer::Silent);
+    XelLinkPeer *c = peer(23, busy, XelLinkPeer::Silent);
+    XelLinkPeer *d = peer(24, busy, XelLinkPeer::Silent);
     QTRY_COMPARE(m_server->unidentifiedCount(), 2);
-    // Beyond the limit a device waits its turn: it is neither served nor closed.
-    XelLinkPeer *c = peer(23);
-    XelLinkPeer *d = peer(24);
-    QTest::qWait(300);
-    QCOMPARE(m_server->unidentifiedCount(), 2);
-    QVERIFY(m_identified.isEmpty());
-    QVERIFY(a->isConnected() && b->isConnected() && c->isConnected() && d->isConnected());
-    QVERIFY(s_warnings.join(QLatin1Char('\n')).contains(QLatin1String("wait their turn")));
-    // Once one identifies itself the first waiting device takes its place, and
-    // when that one has identified, the next.
+    QTRY_COMPARE(m_server->waitingCount(), 2);
+    QVERIFY(c->frames().isEmpty() && d->frames().isEmpty()); // waiting: not asked
+
+    // From the address holding everything: closed.
+    XelLinkPeer *e = peer(25, busy);
+    QTRY_VERIFY(!e->isConnected());
+    QVERIFY(s_warnings.join(QLatin1Char('\n')).contains(QLatin1String("4 connections wait for an identity")));
+    // From elsewhere: asked and linked at once, in the place of d.
+    XelLinkPeer *real = peer(26, QHostAddress(QStringLiteral("127.0.0.3")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 2000);
+    QCOMPARE(m_identities, (QList<quint64>{26}));
+    QTRY_VERIFY(!d->isConnected());
+    QVERIFY(a->isConnected() && b->isConnected() && c->isConnected() && real->isConnected());
+    QCOMPARE(m_server->evictedCount(), 1);
+
+    // A place that comes free goes to the address's waiting one.
     a->sendRaw(XelFrameWriter::identity(21, "a"));
-    QTRY_COMPARE(m_identified.size(), 3);
-    QCOMPARE(m_identities, (QList<quint64>{21, 23, 24}));
-    QCOMPARE(m_server->unidentifiedCount(), 1);
-    // A waiting device that hangs up is dropped when its turn comes.
-    XelLinkPeer *e = peer(25);
-    XelLinkPeer *f = peer(26);
-    e->setMode(XelLinkPeer::Silent);
-    QTRY_COMPARE(m_server->unidentifiedCount(), 2); // b and e
-    XelLinkPeer *g = peer(27);
+    QTRY_COMPARE(m_identified.size(), 2);
+    QTRY_COMPARE(c->count("fe10"), 1);
+    QCOMPARE(m_server->unidentifiedCount(), 2);
+    QCOMPARE(m_server->waitingCount(), 0);
+    // One that hangs up while it waits gives its place back at once.
+    XelLinkPeer *f = peer(27, busy, XelLinkPeer::Silent);
+    QTRY_COMPARE(m_server->waitingCount(), 1);
     f->close();
+    QTRY_COMPARE(m_server->waitingCount(), 0);
+    QCOMPARE(m_server->admission().total(), 2);
+    c->sendRaw(XelFrameWriter::identity(23, "c"));
     b->sendRaw(XelFrameWriter::identity(22, "b"));
-    QTRY_COMPARE(m_identified.size(), 5);
-    QCOMPARE(m_identities.mid(3), (QList<quint64>{22, 27}));
-    QVERIFY(g->isConnected());
+    QTRY_COMPARE(m_identified.size(), 4);
+    QCOMPARE(m_server->admission().total(), 0);
+}
+
+void tst_XelLink::floodFromManyAddressesDoesNotDelayAController_data()
+{
+    QTest::addColumn<int>("sources");
+    QTest::addColumn<int>("bound");
+    QTest::newRow("150 addresses, within the bound") << 150 << 1024;
+    QTest::newRow("120 addresses, bound 32") << 120 << 32;
+}
+
+// Silent connections from many addresses, one each: a controller calling from
+// another address is asked and linked at once, not after the flood's identity
+// time-outs.
+void tst_XelLink::floodFromManyAddressesDoesNotDelayAController()
+{
+    QFETCH(int, sources);
+    QFETCH(int, bound);
+    m_server->setMaxUnidentified(bound);
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < sources; ++i) {
+        flood.push_back(std::make_unique<QTcpSocket>());
+        flood.back()->bind(QHostAddress(QStringLiteral("127.0.2.%1").arg(1 + i)), 0);
+        flood.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), m_server->server()->serverPort());
+    }
+    for (auto &s : flood)
+        QVERIFY(s->state() == QAbstractSocket::ConnectedState || s->waitForConnected(5000));
+    QVERIFY(m_server->identifyTimeout() >= 5000);
+
+    XelLinkPeer *real = peer(81, QHostAddress(QStringLiteral("127.0.0.3")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 2000);
+    QVERIFY(real->isConnected());
+    // Every flood connection was asked too, up to the bound; beyond it the
+    // oldest gave way, the last time to the controller, which has its identity.
+    const int held = sources + 1 > bound ? bound - 1 : sources;
+    QTRY_COMPARE(m_server->unidentifiedCount() + m_server->waitingCount(), held);
+    QCOMPARE(m_server->evictedCount(), qMax(0, sources + 1 - bound));
+    auto open = [&flood] {
+        int n = 0;
+        for (auto &s : flood)
+            n += s->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+        return n;
+    };
+    QTRY_COMPARE(open(), held);
+    QCOMPARE(s_warnings.filter(QLatin1String("connections wait for an identity")).size(), sources >= bound ? 1 : 0);
+}
+
+// A server whose accept failed stops accepting (the toolkit pauses it): it is
+// told to go on after a pause, and a device calling meanwhile is served.
+void tst_XelLink::acceptingGoesOnAfterAFailure()
+{
+    m_server->setAcceptRetry(50);
+    QTcpServer *server = m_server->server();
+    server->pauseAccepting();
+    emit server->acceptError(QAbstractSocket::SocketResourceError);
+    peer(95);
+    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 2000);
+    QCOMPARE(s_warnings.filter(QLatin1String("accepting a connection failed")).size(), 1);
+}
+
+// With few file descriptors left the server pauses accepting a while at a time
+// instead of running into the limit, where every accept fails and is tried
+// again at once; the devices calling meanwhile are served one by one.
+void tst_XelLink::fewDescriptorsLeftPausesAccepting()
+{
+    m_server->setAcceptRetry(50);
+    peer(90);
+    QTRY_COMPARE(m_identified.size(), 1);
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
+    const int lowest = ::dup(0); // the lowest descriptor free
+    QVERIFY(lowest > 0);
+    ::close(lowest);
+    // Six device ends in this process; the station's second end is within the
+    // headroom of 32.
+    rlimit low = saved;
+    low.rlim_cur = rlim_t(lowest + 6 + 33);
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &low) == 0);
+    for (int i = 0; i < 6; ++i)
+        peer(91 + quint64(i), QHostAddress(QStringLiteral("127.0.3.%1").arg(1 + i)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 7, 3000);
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &saved) == 0);
+    QCOMPARE(s_warnings.filter(QLatin1String("few file descriptors left")).size(), 1);
+}
+
+void tst_XelLink::boundFitsTheDescriptorLimit_data()
+{
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<quint64>("limit");
+    QTest::addColumn<int>("bound");
+    QTest::newRow("ample") << 1024 << quint64(65536) << 1024;
+    QTest::newRow("just enough") << 1024 << quint64(2560) << 1024;
+    QTest::newRow("a desktop's hard limit of 1024") << 1024 << quint64(1024) << 256;
+    QTest::newRow("short") << 1024 << quint64(600) << 44;
+    QTest::newRow("hardly any") << 1024 << quint64(100) << 16;
+    QTest::newRow("hardly any, small bound") << 8 << quint64(100) << 8;
+    QTest::newRow("unknown") << 1024 << quint64(0) << 1024;
+}
+
+// What a limit of open files leaves room for: the bound, or less.
+void tst_XelLink::boundFitsTheDescriptorLimit()
+{
+    QFETCH(int, wanted);
+    QFETCH(quint64, limit);
+    QFETCH(int, bound);
+    QCOMPARE(XelLinkServer::boundWithin(wanted, limit), bound);
+}
+
+// A soft limit of open files below the hard one is raised to it (the links of
+// identified devices need descriptors too); the bound then stays.
+void tst_XelLink::descriptorLimitIsRaised()
+{
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 2560)
+        QSKIP("the hard limit of open files is below what the station asks for");
+    rlimit low = saved;
+    low.rlim_cur = 600;
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &low) == 0);
+    const int fitted = XelLinkServer::fitToDescriptorLimit(1024);
+    rlimit now{};
+    getrlimit(RLIMIT_NOFILE, &now);
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &saved) == 0);
+    QCOMPARE(fitted, 1024);
+    QVERIFY(now.rlim_cur >= 2560);
+    if (saved.rlim_max != RLIM_INFINITY)
+        QCOMPARE(now.rlim_cur, saved.rlim_max);
 }
 
 void tst_XelLink::closeAndReconnectWithSameIdentity()

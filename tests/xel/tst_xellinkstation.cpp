@@ -205,8 +205,8 @@ void TestXelLinkStation::initTestCase()
     m_window = new MainWindow(nullptr, m_ports);
     QVERIFY(m_window->xelLinkController->tcpServer().isListening());
 
-    // A node stored earlier for a controller that calls in: no address, lost
-    // until its link comes.
+    // A node stored earlier for a controller that calls in: no address; lost
+    // once its time to call in is over (shortened here), until its link comes.
     m_stored = new GatewayDesc;
     m_stored->type = GatewayDesc::Xel;
     m_stored->name = QStringLiteral("Depot");
@@ -220,7 +220,10 @@ void TestXelLinkStation::initTestCase()
     auto *storedForm = qobject_cast<XelForm *>(m_stored->form);
     QVERIFY(storedForm);
     storedForm->markLostWithoutAddress();
-    QVERIFY(storedForm->isConnectionLost());
+    QVERIFY(storedForm->awaitingCallIn());
+    QVERIFY(!storedForm->isConnectionLost());
+    storedForm->awaitCallIn(50);
+    QTRY_VERIFY(storedForm->isConnectionLost());
 }
 
 void TestXelLinkStation::cleanupTestCase()
