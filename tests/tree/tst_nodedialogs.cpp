@@ -394,8 +394,9 @@ private slots:
         wizard.button(QWizard::FinishButton)->click();
         QCOMPARE(returned.count(), 1);
         QVERIFY(!wizard.isVisible());
-        // No box either: nothing is checked again.
-        ModalDriver driver({[](QWidget *box) { box->close(); }}, 300);
+        // No box either: nothing is checked again (a box would be closed, and counted).
+        const ModalDriver::Step close = [](QWidget *box) { box->close(); };
+        ModalDriver driver({close, close, close}, 300);
         for (int i = 0; i < 3; ++i)
             wizard.button(QWizard::FinishButton)->click();
         QCOMPARE(driver.done(), 0);
