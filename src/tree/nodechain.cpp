@@ -32,6 +32,11 @@ GatewayDesc *previousSibling(const GatewayDesc *node)
     return child;
 }
 
+bool isLinked(const GatewayDesc *node)
+{
+    return node && node->parent && (node->parent->firstChild == node || previousSibling(node));
+}
+
 bool isWithin(const GatewayDesc *node, const GatewayDesc *ancestor)
 {
     int steps = upwardLength(node);
@@ -59,7 +64,7 @@ QList<GatewayDesc *> descendants(const GatewayDesc *node)
 
 bool linkAfter(GatewayDesc *node, GatewayDesc *parent, GatewayDesc *previous)
 {
-    if (!node || !parent || node->parent || isWithin(parent, node) || previous == node
+    if (!node || !parent || isLinked(node) || isWithin(parent, node) || previous == node
         || (previous && previous->parent != parent))
         return false;
     node->parent = parent;

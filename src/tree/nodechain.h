@@ -15,6 +15,9 @@ namespace NodeChain {
 QList<GatewayDesc *> children(const GatewayDesc *parent);
 GatewayDesc *lastChild(const GatewayDesc *parent);
 GatewayDesc *previousSibling(const GatewayDesc *node);
+// Whether the node hangs in its parent's chain (a parent set by a record's
+// creator alone does not link it).
+bool isLinked(const GatewayDesc *node);
 // Whether `node` is `ancestor` or lies below it.
 bool isWithin(const GatewayDesc *node, const GatewayDesc *ancestor);
 // Every node below `node` (not the node itself), depth first in chain order.
@@ -22,7 +25,7 @@ QList<GatewayDesc *> descendants(const GatewayDesc *node);
 
 // Links `node` into `parent`'s chain right after `previous` (as first child when
 // `previous` is null) and makes `parent` its parent. Refused (false, nothing
-// changed) for a node that is linked already, a parent that is the node or lies
+// changed) for a node that is linked already (isLinked), a parent that is the node or lies
 // below it, and a `previous` that is the node or no child of `parent`: a node is
 // never its own ancestor or sibling.
 bool linkAfter(GatewayDesc *node, GatewayDesc *parent, GatewayDesc *previous);

@@ -715,7 +715,7 @@ void TreeController::addFuncSlotNode(GatewayDesc *desc)
 {
     if (!desc || !currentItem)
         return;
-    if (m_nodes.nodes.contains(desc) || desc->parent || desc->treeItem) {
+    if (m_nodes.nodes.contains(desc) || desc->treeItem) {
         qCritical() << "addFuncSlotNode" << nodePath(desc) << ": the object is placed already";
         return;
     }
@@ -791,7 +791,7 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
                     << ": mnItem = 0";
         return;
     }
-    if (m_nodes.nodes.contains(desc) || desc->parent || desc->treeItem || m_pendingPlaces.contains(desc)) {
+    if (m_nodes.nodes.contains(desc) || desc->treeItem || m_pendingPlaces.contains(desc)) {
         qCritical() << "addObjectSlot" << nodePath(desc) << ": the device was handed over already";
         return;
     }

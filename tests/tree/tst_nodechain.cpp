@@ -74,6 +74,7 @@ private slots:
         auto *added = new GatewayDesc;
         added->name = QStringLiteral("N");
         added->type = quint8(TreeText::kindOf(kind));
+        added->parent = root; // set by its creator, as some do: it hangs in no chain yet
         m_nodes.append(added);
         GatewayDesc *previous = nullptr;
         GatewayDesc *parent = added->type == GatewayDesc::Object
