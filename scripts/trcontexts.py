@@ -1,86 +1,129 @@
 #!/usr/bin/env python3
-"""Checks that every text the code translates is found under the context it is
-looked up in.
+"""Checks that every text the code translates has a finished translation in
+every catalog, under the context the code looks it up in.
 
-A text is looked up under the class whose member function calls tr() (or the
-context named in QCoreApplication::translate / QObject::tr). When code moves from
-one class to another, its texts keep their translations only if the catalogs
-carry them under the new class too. This script lists every text that the
-catalogs translate under some context but not under the one the code uses.
+The texts are found by lupdate, the same tool that writes the catalogs: tr() of
+a class (its context is the class), QCoreApplication::translate and QObject::tr
+(the context named), QT_TRANSLATE_NOOP, and the texts of the designer forms
+(context: the form's class). lupdate runs on copies of the catalogs in a
+temporary folder, so the catalogs themselves are never touched by the check.
+A text is missing from a catalog when lupdate had to add it, or when the
+catalog has it unfinished or with an empty translation. Where lupdate cannot
+tell a text's context as the program does (a class without Q_OBJECT, a tr()
+that follows QCoreApplication::translate in one expression), the check fails
+too. When code moves from
+one class to another its texts change context too: a text that a catalog
+translates under another context is reported with that context, and --fix
+copies it over.
 
-    scripts/trcontexts.py            check; exit 1 with the list
-    scripts/trcontexts.py --fix      copy each missing text into its context
-                                     (the translation of the same text in
-                                     another context: MainWindow's first)
+Texts that read the same in every language (names, numbers, "XEL-08") are not
+passed through tr() at all (in forms: notr="true"). Where such a text must go
+through tr() all the same, its catalog entry carries the source text itself as
+its translation: a finished translation like any other.
 
-Only string literals are followed; a text built at run time is not checked.
+    scripts/trcontexts.py            check; exit 1 with one line per text:
+                                     file:line, catalogs, context and text
+    scripts/trcontexts.py --fix      copy each text that a catalog translates
+                                     under another context into the context
+                                     the code uses (MainWindow's first)
+    --src DIR                        the sources to scan (default: src)
+    --catalogs UK.ts RU.ts ...       the catalogs (default: resources/i18n/*.ts)
+    --lupdate PATH                   the lupdate to run (default: $LUPDATE,
+                                     lupdate on PATH, /usr/lib/qt6/bin/lupdate)
+
+Exit codes: 0 all translated, 1 texts missing, 2 lupdate not found or failed.
+Only literal texts are seen; a text built at run time is not checked.
 """
 import os
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CATALOGS = [os.path.join(TOP, "resources", "i18n", f) for f in ("qrvSentravox_uk.ts", "qrvSentravox_ru.ts")]
-
-DEFINITION = re.compile(r"^[A-Za-z_][\w:<>,\*& ]*?\b([A-Za-z_]\w*)::~?[A-Za-z_]\w*\s*\(")
-LITERAL = r'"((?:[^"\\]|\\.)*)"(?:\s*"((?:[^"\\]|\\.)*)")*'
-TR_CALL = re.compile(r'(?<![\w:])tr\(\s*' + LITERAL)
-QOBJECT_TR = re.compile(r'QObject::tr\(\s*' + LITERAL)
-TRANSLATE = re.compile(r'QCoreApplication::translate\(\s*"(\w+)"\s*,\s*' + LITERAL)
+LUPDATE_PLACES = ["/usr/lib/qt6/bin/lupdate", "/usr/lib/qt6/libexec/lupdate"]
 
 
-def unescape(text):
-    return re.sub(r'\\(.)', lambda m: {"n": "\n", "t": "\t"}.get(m.group(1), m.group(1)), text)
+def find_lupdate(given):
+    for candidate in (given, os.environ.get("LUPDATE"), shutil.which("lupdate")) + tuple(LUPDATE_PLACES):
+        if candidate and os.path.isfile(candidate) and os.access(candidate, os.X_OK):
+            return candidate
+    return None
 
 
-def literal_text(match, first_group):
-    # Adjacent literals ("a" "b") are one text.
-    whole = match.group(0)
-    start = whole.index('"')
-    parts = re.findall(r'"((?:[^"\\]|\\.)*)"', whole[start:])
-    return "".join(unescape(p) for p in parts)
-
-
-def texts_in_code(src_dir):
-    """(context, text, file:line) of every literal the code translates."""
-    found = []
-    for root, _dirs, files in os.walk(src_dir):
-        for name in sorted(files):
-            if not name.endswith(".cpp"):
-                continue
-            path = os.path.join(root, name)
-            context = None
-            with open(path, encoding="utf-8") as f:
-                lines = f.read().split("\n")
-            for number, line in enumerate(lines, 1):
-                m = DEFINITION.match(line)
-                if m and not line.rstrip().endswith(";"):
-                    context = m.group(1)
-                elif re.match(r"^(namespace|static |[A-Za-z_][\w<>:\*& ]* [a-z]\w*\()", line) and "::" not in line.split("(")[0]:
-                    context = None  # a free function: tr() is not a member there
-                where = "%s:%d" % (os.path.relpath(path, TOP), number)
-                for m in TRANSLATE.finditer(line):
-                    found.append((m.group(1), literal_text(m, 2), where))
-                for m in QOBJECT_TR.finditer(line):
-                    found.append(("QObject", literal_text(m, 1), where))
-                stripped = QOBJECT_TR.sub("", line)
-                for m in TR_CALL.finditer(stripped):
-                    if context:
-                        found.append((context, literal_text(m, 1), where))
-    return found
+def finished(message):
+    """The translation of a <message>, or None when it is missing, unfinished or empty."""
+    tr = message.find("translation")
+    if tr is None or tr.get("type") in ("unfinished", "obsolete", "vanished"):
+        return None
+    forms = [f.text or "" for f in tr.iter("numerusform")]
+    text = "".join(forms) if forms else (tr.text or "")
+    return text if text else None
 
 
 def read_catalog(path):
+    """{context: {source: translation}} of the finished translations."""
     catalog = {}
     for ctx in ET.parse(path).getroot().iter("context"):
         name = ctx.findtext("name")
         for msg in ctx.iter("message"):
-            tr = msg.find("translation")
-            if tr is None or tr.get("type") in ("unfinished", "obsolete", "vanished"):
-                continue
-            catalog.setdefault(name, {})[msg.findtext("source")] = tr.text or ""
+            text = finished(msg)
+            if text is not None:
+                catalog.setdefault(name, {})[msg.findtext("source")] = text
     return catalog
+
+
+def scan(lupdate, src, catalogs):
+    """Runs lupdate on copies of the catalogs. Returns (missing, warnings, count):
+    missing maps (context, source) to [locations, catalog names]; warnings are
+    lupdate's own complaints (a tr() whose context it cannot tell); count is the
+    number of texts the code translates."""
+    missing = {}
+    count = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        copies = []
+        for i, path in enumerate(catalogs):
+            # Same file name (the language comes from the file), one folder each.
+            folder = os.path.join(tmp, str(i))
+            os.mkdir(folder)
+            copy = os.path.join(folder, os.path.basename(path))
+            shutil.copyfile(path, copy)
+            copies.append(copy)
+        run = subprocess.run([lupdate, src, "-locations", "absolute", "-no-obsolete", "-ts"] + copies,
+                             capture_output=True, text=True, timeout=120)
+        if run.returncode != 0:
+            raise RuntimeError("lupdate failed (%d): %s" % (run.returncode, run.stderr.strip()))
+        warnings = [line.strip() for line in (run.stdout + run.stderr).splitlines()
+                    if re.search(r":\d+: ", line) or "Qualifying with unknown" in line or "lacks Q_OBJECT" in line]
+        for n, (path, copy) in enumerate(zip(catalogs, copies)):
+            for ctx in ET.parse(copy).getroot().iter("context"):
+                context = ctx.findtext("name")
+                for msg in ctx.iter("message"):
+                    if n == 0:
+                        count += 1
+                    where = []
+                    for loc in msg.iter("location"):
+                        file = os.path.normpath(os.path.join(os.path.dirname(copy), loc.get("filename")))
+                        where.append("%s:%s" % (os.path.relpath(file, TOP), loc.get("line")))
+                    # lupdate reads a tr() that follows QCoreApplication::translate in
+                    # one expression under "QCoreApplication"; the program looks it
+                    # up under its class.
+                    if context == "QCoreApplication" and n == 0:
+                        warnings.append("%s: %r: lupdate files it under QCoreApplication, the program looks it up "
+                                        "under its class: give the tr() a statement of its own"
+                                        % (", ".join(where), msg.findtext("source")))
+                        continue
+                    if context == "QCoreApplication" or finished(msg) is not None:
+                        continue
+                    entry = missing.setdefault((context, msg.findtext("source")), [[], []])
+                    for w in where:
+                        if w not in entry[0]:
+                            entry[0].append(w)
+                    entry[1].append(os.path.basename(path))
+    return missing, warnings, count
 
 
 def escape(text):
@@ -101,37 +144,89 @@ def add_messages(path, additions):
             end = text.index("</context>", at)
             text = text[:end] + block + text[end:]
         else:
+            # A new context goes where lupdate would put it: the contexts are in
+            # the order of their names.
             end = text.rindex("</TS>")
+            for m in re.finditer(r"<context>\n    <name>([^<]*)</name>\n", text):
+                if m.group(1) > context:
+                    end = m.start()
+                    break
             text = text[:end] + marker + block + "</context>\n" + text[end:]
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 
 
+def donor_of(catalog, context, source):
+    """Another context under which the catalog translates the same text."""
+    donors = ["MainWindow"] + sorted(c for c in catalog if c != "MainWindow")
+    return next((c for c in donors if c != context and source in catalog.get(c, {})), None)
+
+
 def main(argv):
-    fix = "--fix" in argv
-    code = texts_in_code(os.path.join(TOP, "src"))
-    missing = []
-    for path in CATALOGS:
-        catalog = read_catalog(path)
-        additions = {}
-        for context, text, where in code:
-            if text in catalog.get(context, {}):
+    args = list(argv)
+    fix = "--fix" in args
+    src = os.path.join(TOP, "src")
+    catalogs = CATALOGS
+    given = None
+    i = 0
+    while i < len(args):
+        if args[i] == "--src":
+            src = os.path.abspath(args[i + 1])
+            i += 1
+        elif args[i] == "--lupdate":
+            given = args[i + 1]
+            i += 1
+        elif args[i] == "--catalogs":
+            catalogs = []
+            while i + 1 < len(args) and not args[i + 1].startswith("--"):
+                catalogs.append(os.path.abspath(args[i + 1]))
+                i += 1
+        i += 1
+    lupdate = find_lupdate(given)
+    if not lupdate:
+        print("trcontexts: lupdate not found (qt6-l10n-tools; or set LUPDATE)")
+        return 2
+    try:
+        missing, warnings, count = scan(lupdate, src, catalogs)
+    except (RuntimeError, subprocess.TimeoutExpired, OSError) as e:
+        print("trcontexts: %s" % e)
+        return 2
+
+    lines = []
+    read = {path: read_catalog(path) for path in catalogs}
+    additions = {path: {} for path in catalogs}
+    for (context, source), (where, names) in sorted(missing.items(), key=lambda kv: (kv[1][0], kv[0])):
+        hints = []
+        for path in catalogs:
+            if os.path.basename(path) not in names:
                 continue
-            donors = ["MainWindow"] + sorted(c for c in catalog if c != "MainWindow")
-            donor = next((c for c in donors if text in catalog.get(c, {})), None)
-            if donor is None:
-                continue  # translated nowhere: not this check's business
-            missing.append("%s: %s has %r under %s, not under %s"
-                           % (where, os.path.basename(path), text, donor, context))
-            if (text, catalog[donor][text]) not in additions.get(context, []):
-                additions.setdefault(context, []).append((text, catalog[donor][text]))
-        if fix and additions:
-            add_messages(path, additions)
-    if missing and not fix:
-        print("Texts translated, but not under the context the code looks them up in:")
-        print("\n".join(missing))
+            donor = donor_of(read[path], context, source)
+            if donor:
+                hints.append("%s has it under %s" % (os.path.basename(path), donor))
+                pair = (source, read[path][donor][source])
+                if pair not in additions[path].setdefault(context, []):
+                    additions[path][context].append(pair)
+        lines.append("%s: %s: no translation under %s of %r%s"
+                     % (", ".join(where) or "(no location)", ", ".join(sorted(set(names))), context, source,
+                        " (%s; --fix copies it)" % "; ".join(hints) if hints else ""))
+    if fix:
+        copied = 0
+        for path, by_context in additions.items():
+            if by_context:
+                add_messages(path, by_context)
+                copied += sum(len(items) for items in by_context.values())
+        print("trcontexts: %d translations copied into the contexts the code uses" % copied)
+        return 0
+    if warnings:
+        print("Texts whose context lupdate cannot tell or tells wrong:")
+        print("\n".join(warnings))
+    if lines:
+        print("Texts the code translates that a catalog does not (write the translation, or see the head of "
+              "scripts/trcontexts.py for texts that read the same in every language):")
+        print("\n".join(lines))
+    if lines or warnings:
         return 1
-    print("trcontexts: %d translated texts checked%s" % (len(code), ", %d added" % len(missing) if fix else ""))
+    print("trcontexts: the %d texts the code translates are translated in all %d catalogs" % (count, len(catalogs)))
     return 0
 
 

@@ -666,6 +666,30 @@
         <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
         <translation>Голосовой вызов на телефон %1 по %2: не удаётся прочитать файл сообщения %3</translation>
     </message>
+    <message>
+        <source>GSM modem lost: its ports closed. Texts wait until it is connected again</source>
+        <translation>GSM-модем потерян: его порты закрылись. Сообщения ждут, пока он не будет подключён снова</translation>
+    </message>
+    <message>
+        <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call</source>
+        <translation>Номер телефона %1 неверен (цифры и один &quot;+&quot; в начале): на него не отправляются SMS и не звонят</translation>
+    </message>
+    <message>
+        <source>SMS not sent: the modem refused the text mode (%1)</source>
+        <translation>SMS не отправлено: модем отказался перейти в текстовый режим (%1)</translation>
+    </message>
+    <message>
+        <source>SMS not sent: the modem refused the UCS2 character set (%1)</source>
+        <translation>SMS не отправлено: модем отказался от набора символов UCS2 (%1)</translation>
+    </message>
+    <message>
+        <source>SMS to phone %1 not sent: no reply from the modem; the text is dropped</source>
+        <translation>SMS на телефон %1 не отправлено: модем не отвечает; сообщение отброшено</translation>
+    </message>
+    <message>
+        <source>SMS not sent: no reply from the modem; the text is dropped</source>
+        <translation>SMS не отправлено: модем не отвечает; сообщение отброшено</translation>
+    </message>
 </context>
 <context>
     <name>LanguageChange</name>
@@ -1010,6 +1034,26 @@
     <message>
         <source>Error insert to the database</source>
         <translation>Ошибка записи в базу данных</translation>
+    </message>
+    <message>
+        <source>unable to copy file &quot;%1&quot; (%2)</source>
+        <translation>не удалось скопировать файл &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>unable to remove file &quot;%1&quot;</source>
+        <translation>не удалось удалить файл &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>unable to copy file &quot;%1&quot;</source>
+        <translation>не удалось скопировать файл &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>The object &quot;%1&quot; that this device was to be added to has been removed. Add the device under &quot;%2&quot;?</source>
+        <translation>Объект &quot;%1&quot;, в который должно было быть добавлено это устройство, удалён. Добавить устройство в &quot;%2&quot;?</translation>
+    </message>
+    <message>
+        <source>XEL-08 link: %1 new devices stored since the start; further new devices are refused</source>
+        <translation>Канал XEL-08: с момента запуска сохранено новых устройств: %1; дальнейшие новые устройства отклоняются</translation>
     </message>
 </context>
 <context>
@@ -2592,6 +2636,153 @@ threshold:</source>
     </message>
 </context>
 <context>
+    <name>XelUpload</name>
+    <message>
+        <source>%1: a character the device cannot store</source>
+        <translation>%1: символ, который устройство не может сохранить</translation>
+    </message>
+    <message>
+        <source>%1: %2 bytes, the device keeps %3</source>
+        <translation>%1: %2 байт, устройство хранит %3</translation>
+    </message>
+    <message>
+        <source>%1: stored index %2 is not a choice</source>
+        <translation>%1: сохранённый индекс %2 не является допустимым вариантом</translation>
+    </message>
+    <message>
+        <source>device name</source>
+        <translation>имя устройства</translation>
+    </message>
+    <message>
+        <source>loop %1 name</source>
+        <translation>имя шлейфа %1</translation>
+    </message>
+    <message>
+        <source>220 V input 1 name</source>
+        <translation>имя входа 220 В №1</translation>
+    </message>
+    <message>
+        <source>220 V input 2 name</source>
+        <translation>имя входа 220 В №2</translation>
+    </message>
+    <message>
+        <source>monitor server</source>
+        <translation>сервер мониторинга</translation>
+    </message>
+    <message>
+        <source>trap recipient %1</source>
+        <translation>получатель trap-сообщений %1</translation>
+    </message>
+    <message>
+        <source>SMTP device name</source>
+        <translation>имя устройства для SMTP</translation>
+    </message>
+    <message>
+        <source>SMTP server</source>
+        <translation>сервер SMTP</translation>
+    </message>
+    <message>
+        <source>device e-mail</source>
+        <translation>e-mail устройства</translation>
+    </message>
+    <message>
+        <source>SMTP login</source>
+        <translation>логин SMTP</translation>
+    </message>
+    <message>
+        <source>SMTP password</source>
+        <translation>пароль SMTP</translation>
+    </message>
+    <message>
+        <source>notification e-mail 1</source>
+        <translation>e-mail для оповещений 1</translation>
+    </message>
+    <message>
+        <source>notification e-mail 2</source>
+        <translation>e-mail для оповещений 2</translation>
+    </message>
+    <message>
+        <source>GPRS APN</source>
+        <translation>APN GPRS</translation>
+    </message>
+    <message>
+        <source>GPRS user</source>
+        <translation>пользователь GPRS</translation>
+    </message>
+    <message>
+        <source>GPRS password</source>
+        <translation>пароль GPRS</translation>
+    </message>
+    <message>
+        <source>GPRS server</source>
+        <translation>сервер GPRS</translation>
+    </message>
+    <message>
+        <source>SMS number 1</source>
+        <translation>номер для SMS 1</translation>
+    </message>
+    <message>
+        <source>SMS number 2</source>
+        <translation>номер для SMS 2</translation>
+    </message>
+    <message>
+        <source>network mask</source>
+        <translation>маска сети</translation>
+    </message>
+    <message>
+        <source>gateway</source>
+        <translation>шлюз</translation>
+    </message>
+    <message>
+        <source>DNS server</source>
+        <translation>сервер DNS</translation>
+    </message>
+    <message>
+        <source>login</source>
+        <translation>логин</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>пароль</translation>
+    </message>
+    <message>
+        <source>second login</source>
+        <translation>второй логин</translation>
+    </message>
+    <message>
+        <source>second password</source>
+        <translation>второй пароль</translation>
+    </message>
+    <message>
+        <source>probe %1 name</source>
+        <translation>имя датчика %1</translation>
+    </message>
+    <message>
+        <source>device address</source>
+        <translation>адрес устройства</translation>
+    </message>
+    <message>
+        <source>serial baud rate</source>
+        <translation>скорость последовательного порта</translation>
+    </message>
+    <message>
+        <source>serial data bits</source>
+        <translation>биты данных последовательного порта</translation>
+    </message>
+    <message>
+        <source>serial parity</source>
+        <translation>чётность последовательного порта</translation>
+    </message>
+    <message>
+        <source>serial stop bits</source>
+        <translation>стоп-биты последовательного порта</translation>
+    </message>
+    <message>
+        <source>serial flow control</source>
+        <translation>управление потоком последовательного порта</translation>
+    </message>
+</context>
+<context>
     <name>addEditGat</name>
     <message>
         <source>Form</source>
@@ -2962,6 +3153,10 @@ threshold:</source>
     <message>
         <source>XEL Dozidez</source>
         <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>The object &quot;%1&quot; was removed while this window was open, so the device cannot be added there. Cancel and add the device again.</source>
+        <translation>Объект &quot;%1&quot; удалён, пока это окно было открыто, поэтому устройство нельзя туда добавить. Отмените и добавьте устройство снова.</translation>
     </message>
 </context>
 </TS>

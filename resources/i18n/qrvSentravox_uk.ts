@@ -667,6 +667,30 @@
         <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
         <translation>Голосовий виклик на телефон %1 щодо %2: не вдається прочитати файл повідомлення %3</translation>
     </message>
+    <message>
+        <source>GSM modem lost: its ports closed. Texts wait until it is connected again</source>
+        <translation>GSM-модем втрачено: його порти закрилися. Повідомлення чекають, доки його не буде підключено знову</translation>
+    </message>
+    <message>
+        <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call</source>
+        <translation>Номер телефону %1 неправильний (цифри та один &quot;+&quot; на початку): на нього не надсилаються SMS і не телефонують</translation>
+    </message>
+    <message>
+        <source>SMS not sent: the modem refused the text mode (%1)</source>
+        <translation>SMS не надіслано: модем відмовився перейти в текстовий режим (%1)</translation>
+    </message>
+    <message>
+        <source>SMS not sent: the modem refused the UCS2 character set (%1)</source>
+        <translation>SMS не надіслано: модем відмовився від набору символів UCS2 (%1)</translation>
+    </message>
+    <message>
+        <source>SMS to phone %1 not sent: no reply from the modem; the text is dropped</source>
+        <translation>SMS на телефон %1 не надіслано: модем не відповідає; повідомлення відкинуто</translation>
+    </message>
+    <message>
+        <source>SMS not sent: no reply from the modem; the text is dropped</source>
+        <translation>SMS не надіслано: модем не відповідає; повідомлення відкинуто</translation>
+    </message>
 </context>
 <context>
     <name>LanguageChange</name>
@@ -1011,6 +1035,26 @@
     <message>
         <source>Error insert to the database</source>
         <translation>Помилка запису в базу даних</translation>
+    </message>
+    <message>
+        <source>unable to copy file &quot;%1&quot; (%2)</source>
+        <translation>не вдалося скопіювати файл &quot;%1&quot; (%2)</translation>
+    </message>
+    <message>
+        <source>unable to remove file &quot;%1&quot;</source>
+        <translation>не вдалося видалити файл &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>unable to copy file &quot;%1&quot;</source>
+        <translation>не вдалося скопіювати файл &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>The object &quot;%1&quot; that this device was to be added to has been removed. Add the device under &quot;%2&quot;?</source>
+        <translation>Об&apos;єкт &quot;%1&quot;, до якого мав бути доданий цей пристрій, видалено. Додати пристрій до &quot;%2&quot;?</translation>
+    </message>
+    <message>
+        <source>XEL-08 link: %1 new devices stored since the start; further new devices are refused</source>
+        <translation>Канал XEL-08: з моменту запуску збережено нових пристроїв: %1; подальші нові пристрої відхиляються</translation>
     </message>
 </context>
 <context>
@@ -2593,6 +2637,153 @@ threshold:</source>
     </message>
 </context>
 <context>
+    <name>XelUpload</name>
+    <message>
+        <source>%1: a character the device cannot store</source>
+        <translation>%1: символ, який пристрій не може зберегти</translation>
+    </message>
+    <message>
+        <source>%1: %2 bytes, the device keeps %3</source>
+        <translation>%1: %2 байт, пристрій зберігає %3</translation>
+    </message>
+    <message>
+        <source>%1: stored index %2 is not a choice</source>
+        <translation>%1: збережений індекс %2 не є допустимим варіантом</translation>
+    </message>
+    <message>
+        <source>device name</source>
+        <translation>назва пристрою</translation>
+    </message>
+    <message>
+        <source>loop %1 name</source>
+        <translation>назва шлейфу %1</translation>
+    </message>
+    <message>
+        <source>220 V input 1 name</source>
+        <translation>назва входу 220 В №1</translation>
+    </message>
+    <message>
+        <source>220 V input 2 name</source>
+        <translation>назва входу 220 В №2</translation>
+    </message>
+    <message>
+        <source>monitor server</source>
+        <translation>сервер моніторингу</translation>
+    </message>
+    <message>
+        <source>trap recipient %1</source>
+        <translation>одержувач trap-повідомлень %1</translation>
+    </message>
+    <message>
+        <source>SMTP device name</source>
+        <translation>назва пристрою для SMTP</translation>
+    </message>
+    <message>
+        <source>SMTP server</source>
+        <translation>сервер SMTP</translation>
+    </message>
+    <message>
+        <source>device e-mail</source>
+        <translation>e-mail пристрою</translation>
+    </message>
+    <message>
+        <source>SMTP login</source>
+        <translation>логін SMTP</translation>
+    </message>
+    <message>
+        <source>SMTP password</source>
+        <translation>пароль SMTP</translation>
+    </message>
+    <message>
+        <source>notification e-mail 1</source>
+        <translation>e-mail для сповіщень 1</translation>
+    </message>
+    <message>
+        <source>notification e-mail 2</source>
+        <translation>e-mail для сповіщень 2</translation>
+    </message>
+    <message>
+        <source>GPRS APN</source>
+        <translation>APN GPRS</translation>
+    </message>
+    <message>
+        <source>GPRS user</source>
+        <translation>користувач GPRS</translation>
+    </message>
+    <message>
+        <source>GPRS password</source>
+        <translation>пароль GPRS</translation>
+    </message>
+    <message>
+        <source>GPRS server</source>
+        <translation>сервер GPRS</translation>
+    </message>
+    <message>
+        <source>SMS number 1</source>
+        <translation>номер для SMS 1</translation>
+    </message>
+    <message>
+        <source>SMS number 2</source>
+        <translation>номер для SMS 2</translation>
+    </message>
+    <message>
+        <source>network mask</source>
+        <translation>маска мережі</translation>
+    </message>
+    <message>
+        <source>gateway</source>
+        <translation>шлюз</translation>
+    </message>
+    <message>
+        <source>DNS server</source>
+        <translation>сервер DNS</translation>
+    </message>
+    <message>
+        <source>login</source>
+        <translation>логін</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>пароль</translation>
+    </message>
+    <message>
+        <source>second login</source>
+        <translation>другий логін</translation>
+    </message>
+    <message>
+        <source>second password</source>
+        <translation>другий пароль</translation>
+    </message>
+    <message>
+        <source>probe %1 name</source>
+        <translation>назва датчика %1</translation>
+    </message>
+    <message>
+        <source>device address</source>
+        <translation>адреса пристрою</translation>
+    </message>
+    <message>
+        <source>serial baud rate</source>
+        <translation>швидкість послідовного порту</translation>
+    </message>
+    <message>
+        <source>serial data bits</source>
+        <translation>біти даних послідовного порту</translation>
+    </message>
+    <message>
+        <source>serial parity</source>
+        <translation>парність послідовного порту</translation>
+    </message>
+    <message>
+        <source>serial stop bits</source>
+        <translation>стоп-біти послідовного порту</translation>
+    </message>
+    <message>
+        <source>serial flow control</source>
+        <translation>керування потоком послідовного порту</translation>
+    </message>
+</context>
+<context>
     <name>addEditGat</name>
     <message>
         <source>Form</source>
@@ -2963,6 +3154,10 @@ threshold:</source>
     <message>
         <source>XEL Dozidez</source>
         <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>The object &quot;%1&quot; was removed while this window was open, so the device cannot be added there. Cancel and add the device again.</source>
+        <translation>Об&apos;єкт &quot;%1&quot; видалено, поки це вікно було відкрите, тому пристрій не можна туди додати. Скасуйте та додайте пристрій знову.</translation>
     </message>
 </context>
 </TS>

@@ -126,6 +126,7 @@ void showInfoBox(const QString &title, const QString &text)
     image->setObjectName(QStringLiteral("infoImage"));
     auto *label = new QLabel(text, &box);
     label->setObjectName(QStringLiteral("infoText"));
+    label->setTextFormat(Qt::PlainText); // names typed by the operator are shown as written
     if (auto *layout = qobject_cast<QGridLayout *>(box.layout())) {
         layout->addWidget(image, 0, 0, Qt::AlignLeft);
         layout->addWidget(label, 0, 1, Qt::AlignLeft);

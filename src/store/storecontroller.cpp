@@ -374,12 +374,14 @@ void StoreController::backupDatabase()
             QString error;
             if (!StoreMaintenance::backupTo(db, target, &error)) {
                 emit store->failed(QStringLiteral("backupDatabase"),
-                                   QStringLiteral("unable to copy file \"%1\" (%2)").arg(target, error));
+                                   QCoreApplication::translate("MainWindow", "unable to copy file \"%1\" (%2)")
+                                       .arg(target, error));
                 continue; // the previous copy stays when the new one failed
             }
             const QString old = StoreMaintenance::backupFileName(folder, previous);
             if (removeOld && previous.isValid() && old != target && QFile::exists(old) && !QFile::remove(old))
-                emit store->failed(QStringLiteral("backupDatabase"), QStringLiteral("unable to remove file \"%1\"").arg(old));
+                emit store->failed(QStringLiteral("backupDatabase"),
+                                   QCoreApplication::translate("MainWindow", "unable to remove file \"%1\"").arg(old));
         }
     });
     lastBackupTime = now;
@@ -415,12 +417,14 @@ void StoreController::backupWithDescription(const QString &description)
             QString error;
             if (!StoreMaintenance::backupTo(db, target, &error))
                 emit store->failed(QStringLiteral("sltDesrDatabase"),
-                                   QStringLiteral("unable to copy file \"%1\" (%2)").arg(target, error));
+                                   QCoreApplication::translate("MainWindow", "unable to copy file \"%1\" (%2)")
+                                       .arg(target, error));
             if (i == 0)
                 continue;
             const QString text = StoreMaintenance::descriptionFileName(folders.at(i), now);
             if (!QFile::copy(firstText, text))
-                emit store->failed(QStringLiteral("sltDesrDatabase"), QStringLiteral("unable to copy file \"%1\"").arg(text));
+                emit store->failed(QStringLiteral("sltDesrDatabase"),
+                                   QCoreApplication::translate("MainWindow", "unable to copy file \"%1\"").arg(text));
         }
     });
 }

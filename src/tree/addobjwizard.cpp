@@ -23,6 +23,7 @@ AddObjWizard::AddObjWizard(QWidget *parent) : QWizard(parent), ui(new Ui::AddObj
     ui->wizardPage->xelMethod = &ui->wizardPage2->xelMethod;
 
     ui->wizardPage2->selectedNode = &selectedNode;
+    ui->wizardPage2->place = &place;
 
     // Without a default button the wizard gives the focus to Next or Finish once
     // a page is set up; the final page's entry field takes it back, so that the
@@ -45,6 +46,7 @@ void AddObjWizard::setContext(const WizardContext &context)
 
 void AddObjWizard::forgetNode(GatewayDesc *node)
 {
+    NodeChain::forgetInPlace(place, node);
     ui->wizardPage2->dropNode(node);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QWizard>
 
+#include "tree/nodechain.h"
+
 struct GatewayDesc;
 struct WizardContext;
 class pageWizard1;
@@ -26,5 +28,7 @@ public:
 
     int addMode = 0;
     GatewayDesc *selectedNode = nullptr;
+    // Where the new device goes: taken from the selection when the wizard opens.
+    NodeChain::Place place;
     Ui::AddObjWizard *ui = nullptr;
 };

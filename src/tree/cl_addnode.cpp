@@ -20,6 +20,8 @@ cl_addNode::cl_addNode(GatewayDesc *node, QWidget *parent) : QDialog(parent), de
 
 void cl_addNode::doOk()
 {
+    if (m_returned)
+        return;
     const QString text = lineEdit->text();
     if (text.isEmpty()) {
         showInfoBox(tr("XEL Dozidez"), tr("The field can not be empty!"));
@@ -28,12 +30,16 @@ void cl_addNode::doOk()
     if (!desc)
         desc = new GatewayDesc;
     desc->name = text;
+    m_returned = true;
     emit returnValue(desc);
     close();
 }
 
 void cl_addNode::doCancel()
 {
+    if (m_returned)
+        return;
+    m_returned = true;
     emit returnValue(desc);
     close();
 }

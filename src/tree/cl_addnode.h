@@ -16,6 +16,10 @@ public:
 
     // The object being renamed, or the record this dialog created; null before.
     GatewayDesc *desc = nullptr;
+    // Once OK or Cancel has handed the node back, the dialog is done: its
+    // buttons, still reachable while it waits hidden for the next dialog, hand
+    // nothing back again.
+    bool hasReturned() const { return m_returned; }
 
 signals:
     void returnValue(GatewayDesc *desc);
@@ -23,4 +27,7 @@ signals:
 public slots:
     void doOk();
     void doCancel();
+
+private:
+    bool m_returned = false;
 };

@@ -18,7 +18,11 @@ editGat::~editGat()
 
 void editGat::doOkk()
 {
-    if (GatewayDesc *record = widget->validateDesc())
+    if (m_returned)
+        return;
+    if (GatewayDesc *record = widget->validateDesc()) {
+        m_returned = true;
         emit returnDev(record);
+    }
     close();
 }

@@ -18,10 +18,15 @@ public:
 
     Ui::editGat *ui = nullptr;
     addEditGat *widget = nullptr;
+    // Once OK has handed the device back, the dialog is done (see cl_addNode).
+    bool hasReturned() const { return m_returned; }
 
 signals:
     void returnDev(GatewayDesc *desc);
 
 public slots:
     void doOkk();
+
+private:
+    bool m_returned = false;
 };

@@ -42,3 +42,8 @@ struct CandidateItem
 // The node path: the names of the ancestors below the root and the node's own
 // name, joined by backslashes.
 QString nodePath(const GatewayDesc *node);
+
+// How many nodes the walk from `node` up through its parents meets: the node and
+// all its ancestors. Should the parents ever run in a circle, each node of it
+// counts once, so that a walk bounded by this number always ends.
+int upwardLength(const GatewayDesc *node);

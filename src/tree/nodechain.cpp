@@ -32,9 +32,15 @@ GatewayDesc *previousSibling(const GatewayDesc *node)
     return child;
 }
 
+bool isLinked(const GatewayDesc *node)
+{
+    return node && node->parent && (node->parent->firstChild == node || previousSibling(node));
+}
+
 bool isWithin(const GatewayDesc *node, const GatewayDesc *ancestor)
 {
-    for (const GatewayDesc *up = node; up; up = up->parent)
+    int steps = upwardLength(node);
+    for (const GatewayDesc *up = node; up && steps > 0; up = up->parent, --steps)
         if (up == ancestor)
             return true;
     return false;
@@ -56,8 +62,11 @@ QList<GatewayDesc *> descendants(const GatewayDesc *node)
     return list;
 }
 
-void linkAfter(GatewayDesc *node, GatewayDesc *parent, GatewayDesc *previous)
+bool linkAfter(GatewayDesc *node, GatewayDesc *parent, GatewayDesc *previous)
 {
+    if (!node || !parent || isLinked(node) || isWithin(parent, node) || previous == node
+        || (previous && previous->parent != parent))
+        return false;
     node->parent = parent;
     if (previous) {
         node->nextSibling = previous->nextSibling;
@@ -66,6 +75,7 @@ void linkAfter(GatewayDesc *node, GatewayDesc *parent, GatewayDesc *previous)
         node->nextSibling = parent->firstChild;
         parent->firstChild = node;
     }
+    return true;
 }
 
 void unlink(GatewayDesc *node)
@@ -112,12 +122,50 @@ GatewayDesc *objectPlace(GatewayDesc *selected, GatewayDesc **previous)
     return parent;
 }
 
+Place placeFor(GatewayDesc *selected)
+{
+    Place place;
+    if (!selected)
+        return place;
+    if (selected->type == GatewayDesc::Object) {
+        place.object = selected;
+    } else {
+        place.object = selected->parent;
+        place.after = selected;
+    }
+    return place;
+}
+
+void forgetInPlace(Place &place, const GatewayDesc *node)
+{
+    if (!node)
+        return;
+    if (place.after == node)
+        place.after = nullptr;
+    if (place.object == node) {
+        place.removedName = node->name;
+        place.object = nullptr;
+        place.after = nullptr;
+        place.objectRemoved = true;
+    }
+}
+
+GatewayDesc *placeAnchor(const Place &place)
+{
+    if (!place.object)
+        return nullptr;
+    if (place.after && place.after->parent == place.object)
+        return place.after;
+    return place.object;
+}
+
 // The walks stop at the root, which is the one placed node without parent.
 template <typename Step>
 static QList<Mark> walkUp(GatewayDesc *start, Step step)
 {
     QList<Mark> marks;
-    for (GatewayDesc *node = start; node && node->parent; node = node->parent)
+    int steps = upwardLength(start);
+    for (GatewayDesc *node = start; node && node->parent && steps > 0; node = node->parent, --steps)
         marks.append(Mark{node, step(node)});
     return marks;
 }

@@ -191,7 +191,10 @@ void TreeController::insertNodeItem(GatewayDesc *desc)
                     << ": no selected node";
         return;
     }
-    NodeChain::linkAfter(desc, parent, previous);
+    if (!NodeChain::linkAfter(desc, parent, previous)) {
+        qCritical() << "insertNodeItem" << nodePath(desc) << ": the node is placed already or would lie below itself";
+        return;
+    }
     QTreeWidgetItem *item = newItemAfter(parent->treeItem, previous ? previous->treeItem : nullptr);
     desc->treeItem = item;
     if (!desc->name.isEmpty())
@@ -247,7 +250,10 @@ void TreeController::addFuncNode(GatewayDesc *desc)
                     << ": no selected node";
         return;
     }
-    NodeChain::linkAfter(desc, parent, previous);
+    if (!NodeChain::linkAfter(desc, parent, previous)) {
+        qCritical() << "addFuncNode" << nodePath(desc) << ": the node is placed already or would lie below itself";
+        return;
+    }
     QTreeWidgetItem *item = newItemAfter(parent->treeItem, previous ? previous->treeItem : nullptr);
     item->setText(0, desc->name);
     item->setIcon(0, m_icons.objectIcon);
@@ -426,6 +432,14 @@ void TreeController::forgetNode(GatewayDesc *desc)
     }
     if (addWizard)
         addWizard->forgetNode(desc);
+    NodeChain::forgetInPlace(m_objectPlace, desc);
+    // The "Add objects" dialog still asking for a name under a removed object goes.
+    if (m_objectPlace.objectRemoved && nodeDialog && !nodeDialog->hasReturned() && !nodeDialog->desc) {
+        delete nodeDialog;
+        nodeDialog = nullptr;
+    }
+    for (NodeChain::Place &place : m_pendingPlaces)
+        NodeChain::forgetInPlace(place, desc);
     emit nodeRemoving(desc);
 }
 
@@ -687,6 +701,7 @@ static void dressDialog(QWidget *dialog, const SettingDialog *settings)
 
 void TreeController::addNode_menu()
 {
+    m_objectPlace = NodeChain::placeFor(findNodeByItem(currentItem));
     delete nodeDialog;
     nodeDialog = new cl_addNode(uniquePointName(QStringLiteral("Point_")), m_window);
     dressDialog(nodeDialog, m_settingDialog);
@@ -700,7 +715,18 @@ void TreeController::addFuncSlotNode(GatewayDesc *desc)
 {
     if (!desc || !currentItem)
         return;
+    if (m_nodes.nodes.contains(desc) || desc->treeItem) {
+        qCritical() << "addFuncSlotNode" << nodePath(desc) << ": the object is placed already";
+        return;
+    }
+    // Under the object selected when the dialog opened, not under a row an
+    // alarm selected meanwhile.
+    if (m_objectPlace.object && m_objectPlace.object->treeItem)
+        currentItem = m_objectPlace.object->treeItem;
+    m_objectPlace = NodeChain::Place();
     addFuncNode(desc);
+    if (!desc->treeItem)
+        return;
     desc->id = m_nodes.takeId();
     m_nodes.nodes.append(desc);
     if (m_hooks.insertGatewayInDatabase)
@@ -711,6 +737,7 @@ void TreeController::addDevice()
 {
     delete addWizard;
     addWizard = new AddObjWizard(m_window);
+    addWizard->place = NodeChain::placeFor(findNodeByItem(currentItem));
     dressDialog(addWizard, m_settingDialog);
     addWizard->setContext(wizardContext());
     connect(addWizard->finalPage(), &pageWizard1::returnDev, this, &TreeController::addObjectSlot);
@@ -764,7 +791,16 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
                     << ": mnItem = 0";
         return;
     }
-    switch (addWizard->addMode) {
+    if (m_nodes.nodes.contains(desc) || desc->treeItem || m_pendingPlaces.contains(desc)) {
+        qCritical() << "addObjectSlot" << nodePath(desc) << ": the device was handed over already";
+        return;
+    }
+    const int mode = addWizard->addMode;
+    if ((mode == 1 || mode == 4) && !takePlace(addWizard->place, false)) {
+        qCritical() << "addObjectSlot" << nodePath(desc) << ": the object it was to be added to is removed";
+        return;
+    }
+    switch (mode) {
     case 1:
         desc->id = m_nodes.takeId();
         addDev(desc);
@@ -780,6 +816,7 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
             form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
             showOwnWindow(form);
         }
+        m_pendingPlaces.insert(desc, addWizard->place);
         break;
     case 3: {
         GatewayDesc *source = addWizard->selectedNode;
@@ -799,6 +836,7 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
             m_hooks.connectDeviceForm(form);
         form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
         showOwnWindow(form);
+        m_pendingPlaces.insert(desc, addWizard->place);
         break;
     }
     case 4: {
@@ -809,6 +847,8 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
         if (form)
             form->setSnmpClient(m_snmpClient);
         insertNodeItem(desc);
+        if (!desc->treeItem)
+            break;
         showPlaced();
         m_nodes.nodes.append(desc);
         if (m_hooks.insertGatewayInDatabase)
@@ -840,6 +880,8 @@ void TreeController::addDev(GatewayDesc *desc)
     if (m_hooks.createGatewayForm)
         m_hooks.createGatewayForm(desc);
     insertNodeItem(desc);
+    if (!desc->treeItem)
+        return;
     if (BaseDevice *form = desc->form) {
         form->descriptionWork(desc->descrpt);
         form->ownWindowPos = m_window ? m_window->pos() : QPoint();
@@ -866,7 +908,39 @@ void TreeController::addXelNode(GatewayDesc *desc)
             desc->form->setSnmpClient(m_snmpClient);
     }
     insertNodeItem(desc);
+    if (!desc->treeItem)
+        return;
     finishPlacing(desc);
+}
+
+// The row the next node is placed at: the place's own while its object is
+// there. Once the object is removed, the selected row's place, when the
+// operator agrees to it in a question that names both; else nothing.
+bool TreeController::takePlace(const NodeChain::Place &place, bool askWhenRemoved)
+{
+    if (GatewayDesc *anchor = NodeChain::placeAnchor(place); anchor && anchor->treeItem) {
+        currentItem = anchor->treeItem;
+        return true;
+    }
+    if (!place.objectRemoved)
+        return currentItem != nullptr; // no place was taken: the selection, as ever
+    if (!askWhenRemoved)
+        return false;
+    const NodeChain::Place here = NodeChain::placeFor(findNodeByItem(currentItem));
+    GatewayDesc *anchor = NodeChain::placeAnchor(here);
+    if (!anchor || !anchor->treeItem)
+        return false;
+    const QString text = QCoreApplication::translate("MainWindow",
+        "The object \"%1\" that this device was to be added to has been removed. Add the device under \"%2\"?")
+        .arg(place.removedName, nodePath(here.object));
+    if (!askOkCancel(QCoreApplication::translate("MainWindow", "XEL Dozidez"), text,
+                     QStringLiteral(":/resource/icons8-монитор_плюс-40.png"), Qt::PlainText))
+        return false;
+    // The question ran its own event loop: the row must still be there.
+    if (!m_nodes.nodes.contains(anchor) || !anchor->treeItem)
+        return false;
+    currentItem = anchor->treeItem;
+    return true;
 }
 
 void TreeController::slotSaveXEL(GatewayDesc *desc)
@@ -874,6 +948,18 @@ void TreeController::slotSaveXEL(GatewayDesc *desc)
     if (!desc)
         return;
     const bool known = m_nodes.nodes.contains(desc);
+    if (!known) {
+        // A XEL-08 of the wizard goes where the wizard was opened; its form's
+        // save is refused while no place is agreed (it can be saved again).
+        if (m_pendingPlaces.contains(desc)) {
+            const NodeChain::Place place = m_pendingPlaces.value(desc);
+            if (!takePlace(place, true)) {
+                qWarning() << "slotSaveXEL" << nodePath(desc) << ": not placed, its object was removed";
+                return;
+            }
+            m_pendingPlaces.remove(desc);
+        }
+    }
     auto *form = qobject_cast<XelForm *>(desc->form);
     if (desc->xelDesc) {
         const QHostAddress pending = desc->xelDesc->newIpAddress;
@@ -900,6 +986,8 @@ void TreeController::slotSaveXEL(GatewayDesc *desc)
             m_hooks.updateDatabaseRename(desc);
     } else {
         insertNodeItem(desc);
+        if (!desc->treeItem)
+            return;
         showPlaced();
         m_nodes.nodes.append(desc);
         if (m_hooks.insertGatewayInDatabase)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -147,6 +148,10 @@ signals:
     void nodeRemoving(GatewayDesc *desc);
 
 private:
+    // Makes the row of `place` (or, once its object is gone, of the selection,
+    // after the operator agreed) the place of the next node; false when nothing
+    // may be placed.
+    bool takePlace(const NodeChain::Place &place, bool askWhenRemoved);
     void drawMarks(const QList<NodeChain::Mark> &marks, bool expand);
     void showPlaced();
     void finishPlacing(GatewayDesc *desc);
@@ -161,4 +166,9 @@ private:
     Hooks m_hooks;
     Actions m_actions;
     SettingDialog *m_settingDialog = nullptr;
+    // Where the object of the open "Add objects" dialog goes (taken when it opens).
+    NodeChain::Place m_objectPlace;
+    // XEL-08s of the wizard's manual and copy choices, placed when their form is
+    // first saved, and where they go.
+    QHash<GatewayDesc *, NodeChain::Place> m_pendingPlaces;
 };

@@ -193,6 +193,15 @@ void pageWizard1::cleanupPage()
 
 bool pageWizard1::validatePage()
 {
+    if (m_returned)
+        return false;
+    if (place && place->objectRemoved) {
+        showInfoBox(tr("XEL Dozidez"),
+                    tr("The object \"%1\" was removed while this window was open, so the device cannot be "
+                       "added there. Cancel and add the device again.")
+                        .arg(place->removedName));
+        return false;
+    }
     GatewayDesc *record = nullptr;
     if (widget) {
         record = widget->validateDesc();
@@ -228,6 +237,7 @@ bool pageWizard1::validatePage()
         return false;
     }
     cleanupPage();
+    m_returned = true;
     emit returnDev(record);
     return true;
 }

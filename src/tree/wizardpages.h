@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "tree/nodechain.h"
+
 struct CandidateItem;
 struct GatewayDesc;
 class NodeRegistry;
@@ -86,6 +88,9 @@ public:
     int deviceKind = 0;
     QList<CandidateItem *> candidates;
     GatewayDesc **selectedNode = nullptr;
+    // The wizard's place for the new device; Finish is refused once its object
+    // is removed.
+    const NodeChain::Place *place = nullptr;
     QTreeWidget *treeWidget = nullptr;
     QLabel *label_3 = nullptr;
     QLabel *pictureLabel = nullptr;
@@ -107,4 +112,8 @@ private:
     void sortObjectsFirst(QTreeWidgetItem *item);
     GatewayDesc *nodeOfItem(QTreeWidgetItem *item) const;
     int fontPointSize() const;
+
+    // The record has been handed over: Finish, reachable again while the wizard
+    // waits hidden for the next one, hands nothing over again.
+    bool m_returned = false;
 };

@@ -1,5 +1,7 @@
 #include "xel/xelupload.h"
 
+#include <QCoreApplication>
+
 #include "xel/devicetext.h"
 #include "xel/xellinkframe.h"
 
@@ -39,7 +41,8 @@ Set text(const QString &oid, const QString &value, const QString &field, int lim
 
 Set text(const char *tail, const QString &value, const char *field, int limit)
 {
-    return text(E + QLatin1String(tail), value, QLatin1String(field), limit);
+    // The field names a problem to the operator.
+    return text(E + QLatin1String(tail), value, QCoreApplication::translate("XelUpload", field), limit);
 }
 
 } // namespace
@@ -51,13 +54,13 @@ List settings(const Values &v)
     l.reserve(76);
     for (int i = 0; i < 4; ++i)
         l << integer(QByteArray(".5.3.1.1.2." + QByteArray::number(i)).constData(), v.stubType[i], "loop type");
-    l << text(".5.10.1.0", v.nodeName, "device name", 32);
+    l << text(".5.10.1.0", v.nodeName, QT_TRANSLATE_NOOP("XelUpload", "device name"), 32);
     const QString *stubs[] = {&d.stubName1, &d.stubName2, &d.stubName3, &d.stubName4};
     for (int i = 0; i < 4; ++i)
         l << text(E + QStringLiteral(".5.3.1.1.5.%1").arg(i), *stubs[i],
-                  QStringLiteral("loop %1 name").arg(i + 1), 32);
-    l << text(".5.7.1.1.4.0", d.ac220aName, "220 V input 1 name", 32)
-      << text(".5.7.1.1.4.1", d.ac220bName, "220 V input 2 name", 32);
+                  QCoreApplication::translate("XelUpload", "loop %1 name").arg(i + 1), 32);
+    l << text(".5.7.1.1.4.0", d.ac220aName, QT_TRANSLATE_NOOP("XelUpload", "220 V input 1 name"), 32)
+      << text(".5.7.1.1.4.1", d.ac220bName, QT_TRANSLATE_NOOP("XelUpload", "220 V input 2 name"), 32);
     for (int i = 0; i < 4; ++i)
         l << integer(QByteArray(".5.3.1.1.4." + QByteArray::number(i)).constData(), v.sound[i] ? 1 : 0,
                      "loop sound");
@@ -68,36 +71,36 @@ List settings(const Values &v)
       << integer(".5.7.1.1.2.0", v.ac220Conf[0], "220 V input 1 mode")
       << integer(".5.7.1.1.2.1", v.ac220Conf[1], "220 V input 2 mode")
       << integer(".5.10.10.0", v.ethernet, "Ethernet monitor")
-      << text(".5.10.11.0", d.monitorServer, "monitor server", ObjectText)
+      << text(".5.10.11.0", d.monitorServer, QT_TRANSLATE_NOOP("XelUpload", "monitor server"), ObjectText)
       << integer(".5.10.12.0", d.monitorPort, "monitor port")
       << integer(".5.10.20.0", v.snmp, "SNMP");
     const QString *traps[] = {&d.snmp_traps1, &d.snmp_traps2, &d.snmp_traps3, &d.snmp_traps4};
     for (int i = 0; i < 4; ++i)
         l << text(E + QStringLiteral(".5.10.%1.0").arg(21 + i), *traps[i],
-                  QStringLiteral("trap recipient %1").arg(i + 1), ObjectText);
+                  QCoreApplication::translate("XelUpload", "trap recipient %1").arg(i + 1), ObjectText);
     l << integer(".5.10.25.0", v.smtp, "SMTP")
-      << text(".5.10.26.0", d.smtpHost, "SMTP device name", 32)
-      << text(".5.10.29.0", d.smtpServ, "SMTP server", ObjectText)
+      << text(".5.10.26.0", d.smtpHost, QT_TRANSLATE_NOOP("XelUpload", "SMTP device name"), 32)
+      << text(".5.10.29.0", d.smtpServ, QT_TRANSLATE_NOOP("XelUpload", "SMTP server"), ObjectText)
       << integer(".5.10.30.0", d.smtpPort, "SMTP port")
-      << text(".5.10.31.0", d.devEmail, "device e-mail", 32)
-      << text(".5.10.27.0", d.smtpLogin, "SMTP login", 32)
-      << text(".5.10.28.0", d.smtpPass, "SMTP password", 16)
-      << text(".5.10.32.0", d.smtpEmail0, "notification e-mail 1", 32)
-      << text(".5.10.33.0", d.smtpEmail1, "notification e-mail 2", 32)
+      << text(".5.10.31.0", d.devEmail, QT_TRANSLATE_NOOP("XelUpload", "device e-mail"), 32)
+      << text(".5.10.27.0", d.smtpLogin, QT_TRANSLATE_NOOP("XelUpload", "SMTP login"), 32)
+      << text(".5.10.28.0", d.smtpPass, QT_TRANSLATE_NOOP("XelUpload", "SMTP password"), 16)
+      << text(".5.10.32.0", d.smtpEmail0, QT_TRANSLATE_NOOP("XelUpload", "notification e-mail 1"), 32)
+      << text(".5.10.33.0", d.smtpEmail1, QT_TRANSLATE_NOOP("XelUpload", "notification e-mail 2"), 32)
       << integer(".5.10.13.0", v.gprs, "GPRS monitor")
       << integer(".5.10.16.0", d.flModeGPRS, "GPRS level mode")
-      << text(".5.10.17.0", d.gprsAPN, "GPRS APN", 32)
-      << text(".5.10.18.0", d.gprsUser, "GPRS user", 16)
-      << text(".5.10.19.0", d.gprsPass, "GPRS password", 16)
-      << text(".5.10.14.0", d.gprsServ, "GPRS server", 32)
+      << text(".5.10.17.0", d.gprsAPN, QT_TRANSLATE_NOOP("XelUpload", "GPRS APN"), 32)
+      << text(".5.10.18.0", d.gprsUser, QT_TRANSLATE_NOOP("XelUpload", "GPRS user"), 16)
+      << text(".5.10.19.0", d.gprsPass, QT_TRANSLATE_NOOP("XelUpload", "GPRS password"), 16)
+      << text(".5.10.14.0", d.gprsServ, QT_TRANSLATE_NOOP("XelUpload", "GPRS server"), 32)
       << integer(".5.10.15.0", d.gprsPort, "GPRS port")
       << integer(".5.10.40.0", v.sms, "SMS");
     const auto number = [](const QByteArray &n) {
         const int zero = int(n.indexOf('\0'));
         return QString::fromLatin1(zero < 0 ? n : n.left(zero));
     };
-    l << text(".5.10.41.0", number(d.telNumSMS1), "SMS number 1", 13)
-      << text(".5.10.42.0", number(d.telNumSMS2), "SMS number 2", 13);
+    l << text(".5.10.41.0", number(d.telNumSMS1), QT_TRANSLATE_NOOP("XelUpload", "SMS number 1"), 13)
+      << text(".5.10.42.0", number(d.telNumSMS2), QT_TRANSLATE_NOOP("XelUpload", "SMS number 2"), 13);
     const bool flags[] = {d.UseS0SMS, d.UseS1SMS, d.UseS2SMS, d.UseS3SMS, d.UseHSMS,
                           d.UseTSMS,  d.UseBSMS,  d.UseAC0SMS, d.UseAC1SMS};
     for (int i = 0; i < 9; ++i)
@@ -109,13 +112,13 @@ List settings(const Values &v)
       << integer(".5.10.38.0", d.nrStop, "serial stop bits")
       << integer(".5.10.39.0", d.nrFlow, "serial flow control")
       << integer(".5.10.54.0", v.dhcp, "DHCP")
-      << text(".5.10.5.0", v.netMask, "network mask", ObjectText)
-      << text(".5.10.6.0", v.gateway, "gateway", ObjectText)
-      << text(".5.10.7.0", v.dns, "DNS server", ObjectText)
-      << text(".5.10.8.0", v.login, "login", ObjectText)
-      << text(".5.10.9.0", v.password, "password", ObjectText)
-      << text(".5.10.52.0", v.login2, "second login", ObjectText)
-      << text(".5.10.53.0", v.password2, "second password", ObjectText)
+      << text(".5.10.5.0", v.netMask, QT_TRANSLATE_NOOP("XelUpload", "network mask"), ObjectText)
+      << text(".5.10.6.0", v.gateway, QT_TRANSLATE_NOOP("XelUpload", "gateway"), ObjectText)
+      << text(".5.10.7.0", v.dns, QT_TRANSLATE_NOOP("XelUpload", "DNS server"), ObjectText)
+      << text(".5.10.8.0", v.login, QT_TRANSLATE_NOOP("XelUpload", "login"), ObjectText)
+      << text(".5.10.9.0", v.password, QT_TRANSLATE_NOOP("XelUpload", "password"), ObjectText)
+      << text(".5.10.52.0", v.login2, QT_TRANSLATE_NOOP("XelUpload", "second login"), ObjectText)
+      << text(".5.10.53.0", v.password2, QT_TRANSLATE_NOOP("XelUpload", "second password"), ObjectText)
       << integer(".5.10.55.0", v.auxPowerMode, "auxiliary power mode")
       << integer(".5.10.56.0", v.loopPowerOffTime, "loop power off time")
       << integer(".5.2.1.0", 1, "apply");
@@ -128,7 +131,7 @@ List ctsSettings(const QList<CtsSensor> &probes)
     l << integer(".5.5.4.0", int(probes.size()), "probe count");
     for (int i = 0; i < probes.size(); ++i) {
         l << text(E + QStringLiteral(".5.8.1.1.5.%1").arg(i), probes[i].name,
-                  QStringLiteral("probe %1 name").arg(i + 1), RowText);
+                  QCoreApplication::translate("XelUpload", "probe %1 name").arg(i + 1), RowText);
         Set high = integer(".5.8.1.1.4.", probes[i].highThreshold, "probe high");
         high.oid += QString::number(i);
         Set low = integer(".5.8.1.1.3.", probes[i].lowThreshold, "probe low");
@@ -140,7 +143,8 @@ List ctsSettings(const QList<CtsSensor> &probes)
 
 List addressChange(const QString &typed)
 {
-    return List{text(".5.10.4.0", typed, "device address", ObjectText), integer(".5.2.1.0", 1, "apply")};
+    return List{text(".5.10.4.0", typed, QT_TRANSLATE_NOOP("XelUpload", "device address"), ObjectText),
+                integer(".5.2.1.0", 1, "apply")};
 }
 
 QStringList check(const List &sets, const XelDesc &desc)
@@ -150,19 +154,24 @@ QStringList check(const List &sets, const XelDesc &desc)
         if (!s.text)
             continue;
         if (s.limit < 0)
-            problems << QStringLiteral("%1: a character the device cannot store").arg(s.field);
+            problems << QCoreApplication::translate("XelUpload", "%1: a character the device cannot store").arg(s.field);
         else if (s.bytes.size() > s.limit)
-            problems << QStringLiteral("%1: %2 bytes, the device keeps %3").arg(s.field).arg(s.bytes.size()).arg(s.limit);
+            problems << QCoreApplication::translate("XelUpload", "%1: %2 bytes, the device keeps %3")
+                            .arg(s.field)
+                            .arg(s.bytes.size())
+                            .arg(s.limit);
     }
     const struct {
         int value, top;
         const char *field;
-    } serial[] = {{desc.nrBaud, 5, "serial baud rate"}, {desc.nrData, 1, "serial data bits"},
-                  {desc.nrParity, 2, "serial parity"},  {desc.nrStop, 2, "serial stop bits"},
-                  {desc.nrFlow, 2, "serial flow control"}};
+    } serial[] = {{desc.nrBaud, 5, QT_TRANSLATE_NOOP("XelUpload", "serial baud rate")}, {desc.nrData, 1, QT_TRANSLATE_NOOP("XelUpload", "serial data bits")},
+                  {desc.nrParity, 2, QT_TRANSLATE_NOOP("XelUpload", "serial parity")},  {desc.nrStop, 2, QT_TRANSLATE_NOOP("XelUpload", "serial stop bits")},
+                  {desc.nrFlow, 2, QT_TRANSLATE_NOOP("XelUpload", "serial flow control")}};
     for (const auto &r : serial) {
         if (r.value > r.top)
-            problems << QStringLiteral("%1: stored index %2 is not a choice").arg(QLatin1String(r.field)).arg(r.value);
+            problems << QCoreApplication::translate("XelUpload", "%1: stored index %2 is not a choice")
+                            .arg(QCoreApplication::translate("XelUpload", r.field))
+                            .arg(r.value);
     }
     return problems;
 }

@@ -18,6 +18,7 @@
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewayrequests.h"
 #include "gateway/gatewaytraps.h"
+#include "xel/xelupload.h"
 
 // The embedded catalogs: the program's own Ukrainian and Russian translations and
 // the toolkit's catalogs that main loads beside them.
@@ -102,15 +103,22 @@ private slots:
         QTest::addColumn<QString>("e1Trap");
         QTest::addColumn<QString>("exitTrap");
         QTest::addColumn<QString>("sensorTrap");
+        QTest::addColumn<QStringList>("uploadProblems");
         QTest::newRow("uk") << 1 << QString::fromUtf8("Увімкнено") << QString::fromUtf8("Увімк.")
                             << QString::fromUtf8("Вимк.") << QString::fromUtf8(" - Trap: зміна стану інтерфейсу E1 № 2: ВТРАТА")
                             << QString::fromUtf8("Trap: завершення програми (sigsegv)")
-                            << QString::fromUtf8(" - Trap: перетин температурного порогу: extTemp");
+                            << QString::fromUtf8(" - Trap: перетин температурного порогу: extTemp")
+                            << QStringList{QString::fromUtf8("назва пристрою: 33 байт, пристрій зберігає 32"),
+                                           QString::fromUtf8("швидкість послідовного порту: збережений індекс 6 не є "
+                                                             "допустимим варіантом")};
         QTest::newRow("ru") << 2 << QString::fromUtf8("Включен") << QString::fromUtf8("Вкл.")
                             << QString::fromUtf8("Выкл.")
                             << QString::fromUtf8(" - Trap: изменение состояния интерфейса E1 № 2: ПОТЕРЯ")
                             << QString::fromUtf8("Trap: завершение программы (sigsegv)")
-                            << QString::fromUtf8(" - Trap: пересечение температурного порога: extTemp");
+                            << QString::fromUtf8(" - Trap: пересечение температурного порога: extTemp")
+                            << QStringList{QString::fromUtf8("имя устройства: 33 байт, устройство хранит 32"),
+                                           QString::fromUtf8("скорость последовательного порта: сохранённый индекс 6 не "
+                                                             "является допустимым вариантом")};
     }
 
     void contextsAsLookedUp()
@@ -126,6 +134,11 @@ private slots:
         QTEST(GatewayTraps::decode(5, 3, 11).text, "e1Trap");
         QTEST(GatewayTraps::decode(1, 0, 11).text, "exitTrap");
         QTEST(GatewayTraps::decode(9, 0, 2).text, "sensorTrap");
+        // A refused upload names its fields in the operator's language.
+        XelUpload::Values upload;
+        upload.nodeName = QString(33, QLatin1Char('A'));
+        upload.desc.nrBaud = 6;
+        QTEST(XelUpload::check(XelUpload::settings(upload), upload.desc), "uploadProblems");
         QMap<int, QString> texts;
         QMap<int, int> levels;
         EventTable::build(texts, levels);

@@ -3,7 +3,9 @@
 #include <QtTest>
 
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
@@ -32,6 +34,7 @@ private slots:
     void storedAddressThatCannotBeReadCountsLost_data();
     void storedAddressThatCannotBeReadCountsLost();
     void removingANodeTakesItsRows();
+    void backupKeepsThePreviousCopyWhenTheNewOneFails_data();
     void backupKeepsThePreviousCopyWhenTheNewOneFails();
     void describedCopyGoesToEveryFolder();
 
@@ -406,8 +409,29 @@ void TestStoreWindow::removingANodeTakesItsRows()
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT group_concat(id) FROM logdata;")), QStringLiteral("0"));
 }
 
+// The failure is told in the live log in the operator's language, although the
+// copies are made, and the text composed, on the database thread.
+void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails_data()
+{
+    QTest::addColumn<QString>("catalog");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("English") << QString() << QStringLiteral("unable to copy file \"%1\" (");
+    QTest::newRow("Ukrainian") << QStringLiteral(":/resource/qrvSentravox_uk.qm")
+                               << QString::fromUtf8("не вдалося скопіювати файл \"%1\" (");
+    QTest::newRow("Russian") << QStringLiteral(":/resource/qrvSentravox_ru.qm")
+                             << QString::fromUtf8("не удалось скопировать файл \"%1\" (");
+}
+
 void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
 {
+    QFETCH(QString, catalog);
+    QFETCH(QString, told);
+    QTranslator translator;
+    if (!catalog.isEmpty()) {
+        QVERIFY(translator.load(catalog));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     auto w = makeWindow();
     QDir base(m_dir->path());
     QVERIFY(base.mkpath(QStringLiteral("a")) && base.mkpath(QStringLiteral("b")));
@@ -441,7 +465,9 @@ void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
     QVERIFY(!QFile::exists(StoreMaintenance::backupFileName(a, previous)));
     QVERIFY(QFile::exists(StoreMaintenance::backupFileName(b, previous)));
     QCOMPARE(w->storeController->logModel.rowCount(), logLines + 1);
-    QVERIFY(w->storeController->logModel.index(logLines).data(LogListModel::TextRole).toString().contains(QStringLiteral("unable to copy file")));
+    const QString line = w->storeController->logModel.index(logLines).data(LogListModel::TextRole).toString();
+    QVERIFY2(line.contains(told.arg(StoreMaintenance::backupFileName(b, w->storeController->lastBackupTime))),
+             qPrintable(line));
     w->storeController->stopDatabaseWriter();
 }
 

@@ -74,6 +74,7 @@ private slots:
         auto *added = new GatewayDesc;
         added->name = QStringLiteral("N");
         added->type = quint8(TreeText::kindOf(kind));
+        added->parent = root; // set by its creator, as some do: it hangs in no chain yet
         m_nodes.append(added);
         GatewayDesc *previous = nullptr;
         GatewayDesc *parent = added->type == GatewayDesc::Object
@@ -228,6 +229,151 @@ private slots:
         QFETCH(QString, expected);
         build(tree);
         QCOMPARE(nodePath(node(name)), expected);
+    }
+
+    // A node is never linked under itself or below itself, nor after itself, and a
+    // node that hangs somewhere already is not linked a second time: each refusal
+    // leaves the chain as it was. The object moved in the cycle cases is taken out
+    // first, as a move does, and keeps its own subtree.
+    void linkRefusesCycles_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<bool>("takenOut");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QString>("after");
+        const QString whole = QStringLiteral("[R[A[B[C] D:gw] E]]");
+        const QString withoutA = QStringLiteral("[R[E]]");
+        QTest::newRow("under itself") << "A" << true << "A" << "" << withoutA;
+        QTest::newRow("under its own child") << "A" << true << "B" << "" << withoutA;
+        QTest::newRow("two levels below itself") << "A" << true << "C" << "" << withoutA;
+        QTest::newRow("linked once more, elsewhere") << "D" << false << "E" << "" << whole;
+        QTest::newRow("once more, after itself") << "D" << false << "A" << "D" << whole;
+        QTest::newRow("a new node after itself") << "N" << false << "A" << "N" << whole;
+        QTest::newRow("after a child of another parent") << "N" << false << "E" << "D" << whole;
+    }
+    void linkRefusesCycles()
+    {
+        QFETCH(QString, node);
+        QFETCH(bool, takenOut);
+        QFETCH(QString, parent);
+        QFETCH(QString, previous);
+        QFETCH(QString, after);
+        GatewayDesc *root = build(QStringLiteral("[R[A[B[C] D:gw] E]]"));
+        auto *fresh = new GatewayDesc;
+        fresh->name = QStringLiteral("N");
+        m_nodes.append(fresh);
+        GatewayDesc *linked = this->node(node);
+        if (takenOut)
+            NodeChain::unlink(linked);
+        QVERIFY(!NodeChain::linkAfter(linked, this->node(parent), previous.isEmpty() ? nullptr : this->node(previous)));
+        QCOMPARE(TreeText::chain(root), after);
+        QVERIFY(!fresh->parent && !fresh->nextSibling);
+        QCOMPARE(TreeText::chain(this->node(QStringLiteral("A"))), QStringLiteral("[A[B[C] D:gw]]"));
+        QCOMPARE(nodePath(this->node(QStringLiteral("C"))), takenOut ? QStringLiteral("B\\C") : QStringLiteral("A\\B\\C"));
+    }
+
+    // Parents that run in a circle (a record mended by hand, a fault elsewhere):
+    // the path and the walks up visit each node once and end.
+    void walksUpEndOnACircle_data()
+    {
+        QTest::addColumn<QString>("circle"); // node names, each the parent of the one before; the last's parent is the first named twice
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("its own parent") << "A A" << 1 << "A";
+        QTest::newRow("two parents of each other") << "A B A" << 2 << "B\\A";
+        QTest::newRow("a circle above a plain chain") << "D C B A B" << 4 << "A\\B\\C\\D";
+    }
+    void walksUpEndOnACircle()
+    {
+        QFETCH(QString, circle);
+        QFETCH(int, length);
+        QFETCH(QString, path);
+        QHash<QString, GatewayDesc *> byName;
+        const QStringList names = circle.split(QLatin1Char(' '));
+        for (const QString &name : names) {
+            if (byName.contains(name))
+                continue;
+            auto *n = new GatewayDesc;
+            n->name = name;
+            m_nodes.append(n);
+            byName.insert(name, n);
+        }
+        for (int i = 0; i + 1 < names.size(); ++i)
+            byName.value(names.at(i))->parent = byName.value(names.at(i + 1));
+        GatewayDesc *start = byName.value(names.first());
+        QCOMPARE(upwardLength(start), length);
+        QCOMPARE(nodePath(start), path);
+        QVERIFY(NodeChain::isWithin(start, byName.value(names.last())));
+        QVERIFY(!NodeChain::isWithin(start, nullptr));
+        QCOMPARE(NodeChain::alarmUp(start).size(), length);
+        // The first link can no longer be made to close a second circle.
+        QVERIFY(!NodeChain::linkAfter(byName.value(names.last()), start, nullptr));
+    }
+
+    // A thousand levels, with and without a circle at the top: every name once.
+    void deepChain()
+    {
+        GatewayDesc *up = nullptr;
+        for (int i = 0; i < 1000; ++i) {
+            auto *n = new GatewayDesc;
+            n->name = QString::number(i);
+            n->parent = up;
+            m_nodes.append(n);
+            up = n;
+        }
+        GatewayDesc *bottom = up;
+        const QString path = nodePath(bottom);
+        QCOMPARE(upwardLength(bottom), 1000);
+        QCOMPARE(path.count(QLatin1Char('\\')), 998); // the top one has no parent: a root
+        m_nodes.first()->parent = m_nodes.at(500);       // the top now hangs below the middle
+        QCOMPARE(upwardLength(bottom), 1000);
+        QCOMPARE(nodePath(bottom).count(QLatin1Char('\\')), 999);
+        QCOMPARE(NodeChain::alarmUp(bottom).size(), 1000);
+    }
+
+    // The place of a new device, kept while a window asks the rest: removals move
+    // it to its object's end, or mark it removed with the object's name.
+    void placeFollowsRemovals_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QString>("anchor"); // empty: none
+        QTest::addColumn<QString>("removedName");
+        const auto l = TreeText::words;
+        QTest::newRow("an object, nothing removed") << "A" << l({}) << "A" << "";
+        QTest::newRow("a device, nothing removed") << "D1" << l({}) << "D1" << "";
+        QTest::newRow("a device, another one removed") << "D1" << l({"D2", "B"}) << "D1" << "";
+        QTest::newRow("the device removed: the end of its object") << "D1" << l({"D1"}) << "A" << "";
+        QTest::newRow("the object removed") << "A" << l({"A"}) << "" << "A";
+        QTest::newRow("the device's object removed with it") << "D1" << l({"D1", "A"}) << "" << "A";
+        QTest::newRow("nothing selected") << "" << l({}) << "" << "";
+    }
+    void placeFollowsRemovals()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QStringList, removed);
+        QFETCH(QString, anchor);
+        QFETCH(QString, removedName);
+        build(QStringLiteral("[R[A[B D1:gw D2:gw] C]]"));
+        NodeChain::Place place = NodeChain::placeFor(selected.isEmpty() ? nullptr : node(selected));
+        for (const QString &name : removed)
+            NodeChain::forgetInPlace(place, node(name));
+        GatewayDesc *expected = anchor.isEmpty() ? nullptr : node(anchor);
+        QCOMPARE(NodeChain::placeAnchor(place), expected);
+        QCOMPARE(place.objectRemoved, !removedName.isEmpty());
+        QCOMPARE(place.removedName, removedName);
+    }
+
+    // A device the place follows that moved to another object: the end of the
+    // place's own object, not the device's new one.
+    void placeAfterAMovedDevice()
+    {
+        build(QStringLiteral("[R[A[D1:gw] C]]"));
+        const NodeChain::Place place = NodeChain::placeFor(node(QStringLiteral("D1")));
+        NodeChain::unlink(node(QStringLiteral("D1")));
+        QVERIFY(NodeChain::linkAfter(node(QStringLiteral("D1")), node(QStringLiteral("C")), nullptr));
+        QCOMPARE(NodeChain::placeAnchor(place), node(QStringLiteral("A")));
     }
 
     void pathFollowsRename()

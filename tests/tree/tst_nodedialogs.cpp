@@ -2,12 +2,15 @@
 // wizard on the offscreen platform: names, validations, texts and hand-over.
 #include <QtTest>
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTreeWidget>
+
+#include <memory>
 
 #include "../app/modaldriver.h"
 #include "app/mainwindow.h"
@@ -134,9 +137,71 @@ private slots:
         renaming.doCancel();
         QCOMPARE(renamed.at(0).at(0).value<GatewayDesc *>(), &node);
         QCOMPARE(node.name, QStringLiteral("Site"));
-        renaming.doOk();
-        QCOMPARE(renamed.at(1).at(0).value<GatewayDesc *>(), &node);
+        cl_addNode renamingAgain(&node);
+        QSignalSpy renamedAgain(&renamingAgain, &cl_addNode::returnValue);
+        renamingAgain.lineEdit->setText(QStringLiteral("Other"));
+        renamingAgain.doOk();
+        QCOMPARE(renamedAgain.at(0).at(0).value<GatewayDesc *>(), &node);
         QCOMPARE(node.name, QStringLiteral("Other"));
+    }
+
+    // A node dialog closes on OK or Cancel but stays in memory until the next one
+    // of its kind opens, and its buttons can still be pressed (a screen reader,
+    // test automation). Once it has handed its node back it never does again.
+    void dialogsHandBackOnce_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("presses");
+        const auto l = [](std::initializer_list<const char *> list) {
+            QStringList out;
+            for (const char *word : list)
+                out << QString::fromUtf8(word);
+            return out;
+        };
+        QTest::newRow("adding: OK, then Cancel and OK") << "add" << l({"ok", "cancel", "ok"});
+        QTest::newRow("adding: Cancel, then OK") << "add" << l({"cancel", "ok"});
+        QTest::newRow("renaming: OK, then Cancel") << "rename" << l({"ok", "cancel"});
+        QTest::newRow("renaming: Cancel, then OK") << "rename" << l({"cancel", "ok"});
+        QTest::newRow("device: OK, then OK") << "device" << l({"ok", "ok"});
+    }
+    void dialogsHandBackOnce()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, presses);
+        GatewayDesc node;
+        node.name = QStringLiteral("Site");
+        node.ipaddr = QHostAddress(QStringLiteral("127.0.0.2"));
+        std::unique_ptr<QDialog> window;
+        std::unique_ptr<QSignalSpy> handed;
+        if (dialog == QLatin1String("add")) {
+            auto *adding = new cl_addNode(QStringLiteral("Point_1"));
+            handed = std::make_unique<QSignalSpy>(adding, &cl_addNode::returnValue);
+            window.reset(adding);
+        } else if (dialog == QLatin1String("rename")) {
+            auto *renaming = new cl_addNode(&node);
+            handed = std::make_unique<QSignalSpy>(renaming, &cl_addNode::returnValue);
+            window.reset(renaming);
+        } else {
+            auto *editing = new editGat(&node);
+            handed = std::make_unique<QSignalSpy>(editing, &editGat::returnDev);
+            window.reset(editing);
+        }
+        auto *buttons = window->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        window->show();
+        for (const QString &press : std::as_const(presses)) {
+            const auto which = press == QLatin1String("ok") ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel;
+            buttons->button(which)->click();
+            QVERIFY(!window->isVisible());
+        }
+        QCOMPARE(handed->count(), 1);
+        auto *record = handed->at(0).at(0).value<GatewayDesc *>();
+        if (dialog == QLatin1String("add")) {
+            QCOMPARE(bool(record), presses.first() == QLatin1String("ok"));
+            delete record;
+        } else {
+            QCOMPARE(record, &node);
+        }
     }
 
     void addressField_data()
@@ -298,6 +363,46 @@ private slots:
             QCOMPARE(record->ipaddr, QHostAddress(QStringLiteral("127.0.0.20")));
         }
         QVERIFY(!wizard.isVisible());
+        delete record;
+    }
+
+    // Finish hides the wizard, which waits in memory for the next one; pressed
+    // again it hands nothing over (a XEL-08 record would be made anew each time).
+    void wizardHandsOverOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("method");
+        QTest::newRow("gateway") << 0 << 0;
+        QTest::newRow("XEL-08 manual") << 2 << 0;
+        QTest::newRow("XEL-08 connect") << 2 << 2;
+    }
+    void wizardHandsOverOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, method);
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A]]"));
+        AddObjWizard wizard;
+        wizard.setContext(t.w()->treeController->wizardContext());
+        pageWizard1 *page = wizard.finalPage();
+        QSignalSpy returned(page, &pageWizard1::returnDev);
+        walk(wizard, kind, method);
+        if (page->widget)
+            page->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.22"));
+        if (page->lineEdit)
+            page->lineEdit->setText(QStringLiteral("127.0.0.23"));
+        wizard.button(QWizard::FinishButton)->click();
+        QCOMPARE(returned.count(), 1);
+        QVERIFY(!wizard.isVisible());
+        // No box either: nothing is checked again (a box would be closed, and counted).
+        const ModalDriver::Step close = [](QWidget *box) { box->close(); };
+        ModalDriver driver({close, close, close}, 300);
+        for (int i = 0; i < 3; ++i)
+            wizard.button(QWizard::FinishButton)->click();
+        QCOMPARE(driver.done(), 0);
+        QCOMPARE(returned.count(), 1);
+        auto *record = returned.at(0).at(0).value<GatewayDesc *>();
+        delete record->xelDesc;
         delete record;
     }
 

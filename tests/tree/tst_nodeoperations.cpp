@@ -3,10 +3,15 @@
 // the database rows after each operation.
 #include <QtTest>
 
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QTreeWidget>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include "../app/modaldriver.h"
 #include "app/mainwindow.h"
@@ -42,6 +47,13 @@ pageWizard1 *openWizard(MainWindow *w, const char *kind, const char *method = nu
         wizard->next();
     }
     return wizard->finalPage();
+}
+
+// A tree text without icons and alarm counts: where the nodes are.
+QString places(const QString &text)
+{
+    static const QRegularExpression counts(QStringLiteral("![0-9]+"));
+    return withoutIcons(text).remove(counts);
 }
 
 } // namespace
@@ -148,11 +160,287 @@ private slots:
         auto *form = qobject_cast<XelForm *>(record->form);
         QCOMPARE(form->deviceNameText(), QStringLiteral("Device_1"));
         record->name = QStringLiteral("Xnew");
+        // Placed where the wizard was opened, whatever row is selected when the
+        // form is saved.
         t.select(QStringLiteral("B"));
         w->slotSaveXEL(record);
-        QCOMPARE(t.items(), QStringLiteral("[R[A B[Xnew:xel]]]"));
+        QCOMPARE(t.items(), QStringLiteral("[R[A[Xnew:xel] B]]"));
         QCOMPARE(w->nodeRegistry.nodes.size(), listed + 1);
         QCOMPARE(w->nodeRegistry.nodes.last(), record);
+    }
+
+    // The add-device wizard and the "Add objects" dialog stay open beside the
+    // window while alarms come in, and an alarm selects its device's row. The new
+    // node goes where the operator was when the window opened.
+    void placedWhereTheWindowOpened_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("gateway, an object selected")
+            << "gateway" << "A" << "[R[A[G1:gw G3:gw N:gw] B[G2:gw]]]";
+        QTest::newRow("gateway, a device selected") << "gateway" << "G1" << "[R[A[G1:gw N:gw G3:gw] B[G2:gw]]]";
+        QTest::newRow("XEL-08 by address") << "connect" << "A" << "[R[A[G1:gw G3:gw N:xel] B[G2:gw]]]";
+        QTest::newRow("XEL-08 set by hand, placed at its save")
+            << "manual" << "G1" << "[R[A[G1:gw N:xel G3:gw] B[G2:gw]]]";
+        QTest::newRow("XEL-08 copied, placed at its save") << "copy" << "A" << "[R[A[G1:gw G3:gw N:xel] B[G2:gw X:xel]]]";
+        QTest::newRow("object") << "object" << "G3" << "[R[A[N G1:gw G3:gw] B[G2:gw]]]";
+    }
+    void placedWhereTheWindowOpened()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, selected);
+        QFETCH(QString, expected);
+        TreeWindow t;
+        const bool copy = what == QLatin1String("copy");
+        t.build(copy ? QStringLiteral("[R[A[G1:gw G3:gw] B[G2:gw X:xel]]]") : QStringLiteral("[R[A[G1:gw G3:gw] B[G2:gw]]]"));
+        MainWindow *w = t.w();
+        t.select(selected);
+        pageWizard1 *page = nullptr;
+        if (what == QLatin1String("object")) {
+            w->addNode_menu();
+            w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("N"));
+        } else if (what == QLatin1String("gateway")) {
+            page = openWizard(w, "radioButton");
+            page->widget->lineEditName->setText(QStringLiteral("N"));
+            page->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.32"));
+        } else if (what == QLatin1String("connect")) {
+            page = openWizard(w, "radioButton_2", "radioButton_5");
+            page->lineEdit->setText(QStringLiteral("127.0.0.41"));
+        } else {
+            page = openWizard(w, "radioButton_2", copy ? "radioButton_4" : "radioButton_3");
+            if (copy)
+                page->clickTree(page->treeWidget->findItems(QStringLiteral("X"), Qt::MatchExactly | Qt::MatchRecursive).first());
+        }
+
+        // An alarm of a device in the other site selects its row.
+        GatewayDesc *g2 = t.node(QStringLiteral("G2"));
+        g2->form->alarmBits = BaseDevice::LostBit;
+        w->playAlarm(g2);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->treeController->currentItem, g2->treeItem);
+
+        GatewayDesc *added = nullptr;
+        if (!page) {
+            w->treeController->nodeDialog->doOk();
+            added = t.node(QStringLiteral("N"));
+        } else {
+            QSignalSpy handed(page, &pageWizard1::returnDev);
+            w->treeController->addWizard->accept();
+            QCOMPARE(handed.count(), 1);
+            added = handed.at(0).at(0).value<GatewayDesc *>();
+            if (what == QLatin1String("manual") || copy) {
+                QVERIFY(!added->treeItem);
+                // Another alarm, then the form is saved.
+                w->playAlarm(g2);
+                QCoreApplication::processEvents();
+                QCOMPARE(w->treeController->currentItem, g2->treeItem);
+                added->name = QStringLiteral("N");
+                w->slotSaveXEL(added);
+            } else if (what == QLatin1String("connect")) {
+                added->name = QStringLiteral("N");
+                added->treeItem->setText(0, added->name);
+            }
+        }
+        QVERIFY(added);
+        QCOMPARE(places(t.items()), expected);
+        QCOMPARE(places(t.chain()), expected);
+        QCOMPARE(w->nodeRegistry.nodes.count(added), 1);
+        QCOMPARE(w->treeController->currentItem, added->treeItem);
+    }
+
+    // The object the new node was to go under is removed while the window is
+    // open (with it, or with an object above it). The wizard refuses Finish with
+    // a box and stays open; the "Add objects" dialog closes; a removed device the
+    // place followed leaves its object's end.
+    void placeRemovedWhileOpen_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("expected"); // empty: nothing added
+        QTest::newRow("gateway, its object removed") << "gateway" << "A" << "A" << "";
+        QTest::newRow("gateway, the object above removed") << "gateway" << "A" << "P" << "";
+        QTest::newRow("gateway, the selected device removed")
+            << "gateway" << "G1" << "G1" << "[R[P[A[G3:gw N:gw]] B[G2:gw]]]";
+        QTest::newRow("XEL-08 by address, its object removed") << "connect" << "G3" << "A" << "";
+        QTest::newRow("object, its object removed") << "object" << "A" << "A" << "";
+        QTest::newRow("object, a device of it removed") << "object" << "G1" << "G1" << "[R[P[A[N G3:gw]] B[G2:gw]]]";
+    }
+    void placeRemovedWhileOpen()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, selected);
+        QFETCH(QString, removed);
+        QFETCH(QString, expected);
+        TreeWindow t;
+        t.build(QStringLiteral("[R[P[A[G1:gw G3:gw]] B[G2:gw]]]"));
+        MainWindow *w = t.w();
+        t.select(selected);
+        pageWizard1 *page = nullptr;
+        if (what == QLatin1String("object")) {
+            w->addNode_menu();
+            w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("N"));
+        } else if (what == QLatin1String("gateway")) {
+            page = openWizard(w, "radioButton");
+            page->widget->lineEditName->setText(QStringLiteral("N"));
+            page->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.33"));
+        } else {
+            page = openWizard(w, "radioButton_2", "radioButton_5");
+            page->lineEdit->setText(QStringLiteral("127.0.0.42"));
+        }
+        QPointer<AddObjWizard> wizard = w->treeController->addWizard;
+        QPointer<cl_addNode> dialog = w->treeController->nodeDialog;
+
+        t.select(removed);
+        {
+            ModalDriver driver({[](QWidget *box) {
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+            }});
+            w->removeDevice();
+            QVERIFY(driver.finished());
+        }
+        QVERIFY(!t.node(removed));
+        // An alarm elsewhere selects its row meanwhile.
+        GatewayDesc *g2 = t.node(QStringLiteral("G2"));
+        g2->form->alarmBits = BaseDevice::LostBit;
+        w->playAlarm(g2);
+        QCoreApplication::processEvents();
+        const QString before = t.items();
+        const int listed = w->nodeRegistry.nodes.size();
+        const int counter = w->nodeRegistry.nextId;
+
+        if (!page) {
+            if (expected.isEmpty()) {
+                QVERIFY(!dialog);
+                QVERIFY(!w->treeController->nodeDialog);
+            } else {
+                w->treeController->nodeDialog->doOk();
+            }
+        } else {
+            QSignalSpy handed(page, &pageWizard1::returnDev);
+            QString text;
+            ModalDriver driver(expected.isEmpty() ? QList<ModalDriver::Step>{[&text](QWidget *box) {
+                                   auto *label = box->findChild<QLabel *>(QStringLiteral("infoText"));
+                                   text = label ? label->text() : QString();
+                                   qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+                               }}
+                                                  : QList<ModalDriver::Step>{});
+            wizard->accept();
+            if (expected.isEmpty()) {
+                QVERIFY(driver.finished());
+                const QString name = removed == QLatin1String("P") ? QStringLiteral("A") : removed;
+                QCOMPARE(text, QStringLiteral("The object \"%1\" was removed while this window was open, so the "
+                                              "device cannot be added there. Cancel and add the device again.")
+                                   .arg(name));
+                QCOMPARE(handed.count(), 0);
+                QVERIFY(wizard->isVisible());
+                QCOMPARE(wizard->currentId(), 2);
+            } else {
+                QCOMPARE(handed.count(), 1);
+            }
+        }
+        if (expected.isEmpty()) {
+            QCOMPARE(t.items(), before);
+            QCOMPARE(w->nodeRegistry.nodes.size(), listed);
+            QCOMPARE(w->nodeRegistry.nextId, counter);
+        } else {
+            QCOMPARE(places(t.items()), expected);
+            QCOMPARE(places(t.chain()), expected);
+        }
+    }
+
+    // A XEL-08 set by hand waits for its form's save; its object is removed
+    // meanwhile. The save asks whether it goes under the selected row, naming
+    // both; Cancel leaves it out (a later save asks again), OK places it there.
+    void pendingXelObjectRemoved()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G1:gw] B[G2:gw]]]"));
+        MainWindow *w = t.w();
+        t.select(QStringLiteral("A"));
+        openWizard(w, "radioButton_2", "radioButton_3");
+        QSignalSpy handed(w->treeController->addWizard->finalPage(), &pageWizard1::returnDev);
+        w->treeController->addWizard->accept();
+        auto *record = handed.at(0).at(0).value<GatewayDesc *>();
+        record->name = QStringLiteral("N");
+        t.select(QStringLiteral("A"));
+        {
+            ModalDriver driver({[](QWidget *box) {
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+            }});
+            w->removeDevice();
+        }
+        const int listed = w->nodeRegistry.nodes.size();
+        t.select(QStringLiteral("G2"));
+        QStringList asked;
+        for (const auto answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+            ModalDriver driver({[&asked, answer](QWidget *box) {
+                auto *question = qobject_cast<QMessageBox *>(box);
+                asked << question->text();
+                question->button(answer)->click();
+            }});
+            w->slotSaveXEL(record);
+            QVERIFY(driver.finished());
+            if (answer == QMessageBox::Cancel) {
+                QVERIFY(!record->treeItem);
+                QCOMPARE(w->nodeRegistry.nodes.size(), listed);
+            }
+        }
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.first(), QStringLiteral("The object \"A\" that this device was to be added to has been removed. "
+                                               "Add the device under \"B\"?"));
+        QCOMPARE(places(t.items()), QStringLiteral("[R[B[G2:gw N:xel]]]"));
+        QCOMPARE(w->nodeRegistry.nodes.count(record), 1);
+        // Saved again: known now, stored again, asked nothing.
+        ModalDriver none({[](QWidget *box) { box->close(); }}, 300);
+        w->slotSaveXEL(record);
+        QCOMPARE(none.done(), 0);
+    }
+
+    // "Add objects" closes on OK but stays in memory; pressed later (a screen
+    // reader reaches it), its buttons hand nothing back. A node handed over twice
+    // all the same is placed once: the tree keeps no circle and every path ends.
+    void closedDialogPressedAgain()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G:gw]]]"));
+        MainWindow *w = t.w();
+        t.select(QStringLiteral("A"));
+        w->addNode_menu();
+        cl_addNode *dialog = w->treeController->nodeDialog;
+        dialog->show();
+        dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        GatewayDesc *added = t.node(QStringLiteral("Point_1"));
+        QVERIFY(added);
+        const QString tree = t.items();
+        const int listed = w->nodeRegistry.nodes.size();
+        const int counter = w->nodeRegistry.nextId;
+        dialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
+        dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+
+        // Handed over directly, twice over: an object that is placed is refused,
+        // and so is a device the wizard handed over already.
+        w->addFuncSlotNode(added);
+        w->addFuncSlotNode(t.node(QStringLiteral("G")));
+        QCOMPARE(t.items(), tree);
+        QCOMPARE(t.chain(), withoutIcons(tree));
+        QCOMPARE(w->nodeRegistry.nodes.size(), listed);
+        QCOMPARE(w->nodeRegistry.nextId, counter);
+        QCOMPARE(nodePath(added), QStringLiteral("A\\Point_1"));
+
+        openWizard(w, "radioButton_2", "radioButton_3");
+        QSignalSpy handed(w->treeController->addWizard->finalPage(), &pageWizard1::returnDev);
+        w->treeController->addWizard->accept();
+        auto *record = handed.at(0).at(0).value<GatewayDesc *>();
+        BaseDevice *form = record->form;
+        const int afterWizard = w->nodeRegistry.nextId;
+        w->addObjectSlot(record);
+        QCOMPARE(record->form, form);
+        QCOMPARE(w->nodeRegistry.nextId, afterWizard);
+        w->addObjectSlot(t.node(QStringLiteral("G")));
+        QCOMPARE(t.items(), tree);
+        QCOMPARE(w->nodeRegistry.nodes.size(), listed);
     }
 
     void copyWithoutPickAddsNothing()

@@ -6,13 +6,17 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextDocument>
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
 #include "forms/messageboxes.h"
 #include "gateway/gatewayform.h"
+#include "tree/addeditgat.h"
+#include "tree/addobjwizard.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/wizardpages.h"
@@ -110,6 +114,72 @@ private slots:
             QVERIFY2(reader.shown.contains(kName), qPrintable(reader.shown));
             QVERIFY(w->nodeRegistry.nodes.contains(g));
         }
+    }
+
+    // The object a new device was to go under is removed while the wizard is
+    // open: the wizard's refusal and the question of a XEL-08 form saved later
+    // name it as written.
+    void removedPlaceNamedAsWritten()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G:gw] C]]"));
+        MainWindow *w = t.w();
+        GatewayDesc *a = t.node(QStringLiteral("A"));
+        t.node(QStringLiteral("C"))->name = QStringLiteral("<i>C</i>");
+        a->name = kName;
+        const auto open = [w](const char *kind, const char *method) {
+            w->addDevice();
+            AddObjWizard *wizard = w->treeController->addWizard;
+            wizard->findChild<QRadioButton *>(QString::fromLatin1(kind))->setChecked(true);
+            wizard->next();
+            if (method) {
+                wizard->findChild<QRadioButton *>(QString::fromLatin1(method))->setChecked(true);
+                wizard->next();
+            }
+            return wizard;
+        };
+        w->treeController->currentItem = a->treeItem;
+        QPointer<AddObjWizard> gatewayWizard = open("radioButton", nullptr);
+        gatewayWizard->finalPage()->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.35"));
+        w->treeController->addWizard = nullptr; // kept apart from the next wizard
+        w->treeController->currentItem = a->treeItem;
+        AddObjWizard *manual = open("radioButton_2", "radioButton_3");
+        QSignalSpy handed(manual->finalPage(), &pageWizard1::returnDev);
+        manual->accept();
+        QCOMPARE(handed.count(), 1);
+        auto *pending = handed.at(0).at(0).value<GatewayDesc *>();
+        w->treeController->addWizard = gatewayWizard;
+        {
+            BoxReader reader(QMessageBox::Ok);
+            w->treeController->currentItem = a->treeItem;
+            w->removeDevice();
+        }
+        QVERIFY(!w->nodeRegistry.nodes.contains(a));
+
+        QString shown;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                if (auto *label = box->findChild<QLabel *>(QStringLiteral("infoText")))
+                    shown = shownText(label);
+                box->button(QMessageBox::Ok)->click();
+                poll.stop();
+            }
+        });
+        poll.start(5);
+        gatewayWizard->accept();
+        QVERIFY2(shown.contains(QStringLiteral("\"") + kName + QStringLiteral("\"")), qPrintable(shown));
+
+        BoxReader reader(QMessageBox::Cancel);
+        w->treeController->currentItem = t.node(QStringLiteral("<i>C</i>"))->treeItem;
+        w->slotSaveXEL(pending);
+        QVERIFY2(reader.shown.contains(kName) && reader.shown.contains(QStringLiteral("\"<i>C</i>\"")),
+                 qPrintable(reader.shown));
+        QVERIFY(!pending->treeItem);
+        delete gatewayWizard;
     }
 
     void labelsAndToolTipsShowNamesAsWritten()

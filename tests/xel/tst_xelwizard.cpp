@@ -240,19 +240,21 @@ void TestXelWizard::setParametersManually()
     QVERIFY(!node->treeItem);
     QCOMPARE(s.nodeRow(node->id), QString());
 
-    // The operator fills the settings page and saves, with another object selected.
+    // The operator fills the settings page and saves, with another object selected
+    // meanwhile (an alarm selects its device's row): the device goes where the
+    // wizard was opened.
     s.select(second);
     form->ui->lineEditSettingsNetIP->setText(kManual);
     form->ui->lineEditNm1->setText(QStringLiteral("Gate"));
     form->ui->spinBoxTempUpr->setValue(35);
     form->ui->pushButton_5->click();
 
-    QCOMPARE(node->parent, second);
+    QCOMPARE(node->parent, first);
     QVERIFY(node->treeItem);
     QCOMPARE(node->treeItem->text(0), QStringLiteral("Device_1"));
     QCOMPARE(s.w()->nodeRegistry.nodes.size(), listed + 1);
     QCOMPARE(node->ipaddr, QHostAddress(kManual));
-    QCOMPARE(s.nodeRow(node->id), QStringLiteral("Device_1|2|%1|%2").arg(kManual).arg(second->id));
+    QCOMPARE(s.nodeRow(node->id), QStringLiteral("Device_1|2|%1|%2").arg(kManual).arg(first->id));
     QCOMPARE(s.xelColumn(node->id, "stubName1"), QStringLiteral("Gate"));
     QCOMPARE(s.xelColumn(node->id, "extHighValue"), QStringLiteral("35"));
     QCOMPARE(s.xelRows(node->id), 1);
