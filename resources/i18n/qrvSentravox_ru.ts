@@ -1390,6 +1390,10 @@
         <translation> - Trap: пересечение порога напряжения аккумулятора</translation>
     </message>
     <message>
+        <source>no value</source>
+        <translation>нет значения</translation>
+    </message>
+    <message>
         <source> - Trap: Voltage present 220 V input #%1: Disconnected state</source>
         <translation> - Trap: наличие напряжения 220 В, вход №%1: отключено</translation>
     </message>

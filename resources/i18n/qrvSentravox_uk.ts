@@ -1391,6 +1391,10 @@
         <translation> - Trap: перетин порогу напруги акумулятора</translation>
     </message>
     <message>
+        <source>no value</source>
+        <translation>немає значення</translation>
+    </message>
+    <message>
         <source> - Trap: Voltage present 220 V input #%1: Disconnected state</source>
         <translation> - Trap: наявність напруги 220 В, вхід №%1: відключено</translation>
     </message>

@@ -1336,6 +1336,10 @@ void XelForm::processSnmpTrap(TrapDesc trap)
         qWarning() << "processSnmpTrap" << desc->name << "trap" << trap.specificTrap << "with values"
                    << trap.firstValue << trap.lastValue << "(" << trap.valueCount
                    << ") outside its tables: taken as unknown";
+    else if (d.valueMissing)
+        qWarning() << "processSnmpTrap" << XelTraps::escapeControls(desc->name) << "trap" << trap.specificTrap
+                   << "without the value it reports (" << trap.valueCount << "values ): event" << d.code
+                   << ", the display waits for the next poll";
     event.pending = true;
     event.code = d.code;
     event.channel = d.channel;
