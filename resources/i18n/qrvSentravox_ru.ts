@@ -2546,6 +2546,30 @@ threshold:</source>
         <source>unknown device model &quot;%1&quot;</source>
         <translation>неизвестная модель устройства &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source> - The device does not answer at its new address %1 since the address change (it was at %2)</source>
+        <translation> - Устройство не отвечает по новому адресу %1 после смены адреса (прежний адрес %2)</translation>
+    </message>
+    <message>
+        <source> - Device address not changed to %1, the node stays at %2: %3</source>
+        <translation> - Адрес устройства не изменён на %1, узел остаётся по адресу %2: %3</translation>
+    </message>
+    <message>
+        <source> - The device answers at %1, not at %2: the node takes the new address</source>
+        <translation> - Устройство отвечает по адресу %1, а не %2: узел переходит на новый адрес</translation>
+    </message>
+    <message>
+        <source>the device answered neither at %1 nor at %2</source>
+        <translation>устройство не ответило ни по адресу %1, ни по адресу %2</translation>
+    </message>
+    <message>
+        <source>no answer at %1, and at %2 %3</source>
+        <translation>нет ответа по адресу %1, а по адресу %2 %3</translation>
+    </message>
+    <message>
+        <source>the settings were not written</source>
+        <translation>настройки не записаны</translation>
+    </message>
 </context>
 <context>
     <name>addEditGat</name>

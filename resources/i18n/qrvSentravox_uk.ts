@@ -2547,6 +2547,30 @@ threshold:</source>
         <source>unknown device model &quot;%1&quot;</source>
         <translation>невідома модель пристрою &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source> - The device does not answer at its new address %1 since the address change (it was at %2)</source>
+        <translation> - Пристрій не відповідає за новою адресою %1 після зміни адреси (попередня адреса %2)</translation>
+    </message>
+    <message>
+        <source> - Device address not changed to %1, the node stays at %2: %3</source>
+        <translation> - Адресу пристрою не змінено на %1, вузол залишається за адресою %2: %3</translation>
+    </message>
+    <message>
+        <source> - The device answers at %1, not at %2: the node takes the new address</source>
+        <translation> - Пристрій відповідає за адресою %1, а не %2: вузол переходить на нову адресу</translation>
+    </message>
+    <message>
+        <source>the device answered neither at %1 nor at %2</source>
+        <translation>пристрій не відповів ні за адресою %1, ні за адресою %2</translation>
+    </message>
+    <message>
+        <source>no answer at %1, and at %2 %3</source>
+        <translation>немає відповіді за адресою %1, а за адресою %2 %3</translation>
+    </message>
+    <message>
+        <source>the settings were not written</source>
+        <translation>налаштування не записано</translation>
+    </message>
 </context>
 <context>
     <name>addEditGat</name>

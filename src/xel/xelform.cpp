@@ -1387,8 +1387,32 @@ void XelForm::restoreConnection()
     recordToWidgets();
 }
 
+// Any answer shows where the device is: one after an address change ends the wait
+// for the device at its new address.
+bool XelForm::beginXelAnswer(int reqId)
+{
+    // The model asked at a save's new address: only a known model there is this
+    // node's device (takeNewAddress then counts it as found).
+    const bool probe = m_modelAtNewAddress && requestCode == XelRequests::Model;
+    if (!beginAnswer(reqId, !probe))
+        return false;
+    m_awaitNewAddress = false;
+    return true;
+}
+
 void XelForm::showLostConnection()
 {
+    if (m_awaitNewAddress && desc) {
+        // Not one answer at the new address since the change was sent.
+        m_awaitNewAddress = false;
+        qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc->name) << "does not answer at its new address"
+                             << desc->ipaddr.toString() << "after the address change (it was at"
+                             << m_movedFrom.toString() << ")";
+        event.text = eventPrefix()
+                     + tr(" - The device does not answer at its new address %1 since the address change (it was at %2)")
+                           .arg(desc->ipaddr.toString(), m_movedFrom.toString());
+        showEventText();
+    }
     dropTcpLink(true);
     showStatSettingsTabs();
     resetIndicators();
@@ -1401,11 +1425,22 @@ void XelForm::requestTimedOut()
         // On the TCP link the time-out is the status frame's, not a read's.
         recordToWidgets();
     } else if (requestCode == XelRequests::Model && m_modelCheckPending) {
-        modelCheckFailed(QString());
+        // Silent where the station has it: a device that moved may answer at the
+        // address the save is to give it. The poll stays held meanwhile.
+        if (askModelAtNewAddress())
+            return;
+        modelCheckFailed(QString(), false);
     } else if (m_downloading && isDownloadCode(requestCode)) {
         downloadFailed(requestCode);
     }
-    busy = false;
+    // A model check still on its way holds the poll: its answer or its own
+    // time-out ends the save (a read queued before it may go unanswered).
+    bool modelCheckWaits = false;
+    if (m_modelCheckPending)
+        for (const RequestItem *r : std::as_const(requestQueue))
+            modelCheckWaits = modelCheckWaits || r->code == XelRequests::Model;
+    if (!modelCheckWaits)
+        busy = false;
     // A lost probe reading does not stop the probes' poll for good.
     if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
         ctsPollPending = false;
@@ -1465,7 +1500,7 @@ void XelForm::pollTick()
 
 int XelForm::processSnmpRequest(int reqId, int v, int i)
 {
-    if (!beginAnswer(reqId))
+    if (!beginXelAnswer(reqId))
         return 0;
     answerAction(v, i);
     finishAnswer();
@@ -1656,7 +1691,7 @@ int XelForm::processSnmpNoValue(int reqId, int index)
     // A setting the device does not have fails the download (a missing probe
     // count is taken as no probes).
     if (m_downloading && isDownloadCode(requestCode) && requestCode != XelRequests::CtsCount) {
-        if (!beginAnswer(reqId))
+        if (!beginXelAnswer(reqId))
             return 0;
         if (desc && desc->stopComm)
             downloadFailed(requestCode);
@@ -1671,7 +1706,7 @@ int XelForm::processSnmpNoValue(int reqId, int index)
         return processSnmpRequest(reqId, -1, index);
     // A controller without the checksum object: nothing to compare, and no
     // device-type alarm that the next type check would end again.
-    if (!beginAnswer(reqId))
+    if (!beginXelAnswer(reqId))
         return 0;
     if (!m_noChecksumNoted && desc)
         qDebug() << "processSnmpNoValue" << XelTraps::escapeControls(desc->name) << "has no configuration checksum";
@@ -1683,7 +1718,7 @@ int XelForm::processSnmpNoValue(int reqId, int index)
 void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
 {
     const QString s = DeviceText::fromDevice(raw.toLatin1());
-    if (!beginAnswer(reqId)) {
+    if (!beginXelAnswer(reqId)) {
         qDebug() << "processSnmpRequestString" << "request does not much respond req_id = " << reqId;
         return;
     }
@@ -1754,6 +1789,8 @@ void XelForm::answerTextAction(const QString &s, int i)
             if (!m_modelCheckPending)
                 break;
             if ((s == QLatin1String("XEL001") || s == QLatin1String("XEL002")) && (syncMode == 1 || syncMode == 2)) {
+                if (m_modelAtNewAddress && takeNewAddress())
+                    break; // the power settings are read there first
                 m_modelCheckPending = false;
                 sendToXelParam();
             } else {
