@@ -2570,6 +2570,34 @@ threshold:</source>
         <source>the settings were not written</source>
         <translation>настройки не записаны</translation>
     </message>
+    <message>
+        <source>Not written to this device: its link does not report this setting</source>
+        <translation>Не записывается в это устройство: его TCP-соединение не передаёт эту настройку</translation>
+    </message>
+    <message>
+        <source>Not written to this device until it has sent its status over the link</source>
+        <translation>Не записывается в это устройство, пока оно не пришлёт своё состояние через TCP-соединение</translation>
+    </message>
+    <message>
+        <source>the 220 V inputs&apos; control</source>
+        <translation>управление входами 220 В</translation>
+    </message>
+    <message>
+        <source>the loops&apos; sound</source>
+        <translation>звук шлейфов</translation>
+    </message>
+    <message>
+        <source>loop types, thresholds, auxiliary power output and loop power off time (no status from the device yet)</source>
+        <translation>типы шлейфов, пороги, вспомогательный выход питания и время отключения питания шлейфов (устройство ещё не прислало своё состояние)</translation>
+    </message>
+    <message>
+        <source> - Not written to the device, never read from it over the link: %1</source>
+        <translation> - Не записано в устройство, так как никогда не прочитано из него через TCP-соединение: %1</translation>
+    </message>
+    <message>
+        <source> - Settings not written to the device: it has no address and is not connected over its link</source>
+        <translation> - Настройки не записаны в устройство: у него нет адреса и оно не подключено через TCP-соединение</translation>
+    </message>
 </context>
 <context>
     <name>addEditGat</name>

@@ -2571,6 +2571,34 @@ threshold:</source>
         <source>the settings were not written</source>
         <translation>налаштування не записано</translation>
     </message>
+    <message>
+        <source>Not written to this device: its link does not report this setting</source>
+        <translation>Не записується в цей пристрій: його TCP-з&apos;єднання не передає це налаштування</translation>
+    </message>
+    <message>
+        <source>Not written to this device until it has sent its status over the link</source>
+        <translation>Не записується в цей пристрій, доки він не надішле свій стан через TCP-з&apos;єднання</translation>
+    </message>
+    <message>
+        <source>the 220 V inputs&apos; control</source>
+        <translation>керування входами 220 В</translation>
+    </message>
+    <message>
+        <source>the loops&apos; sound</source>
+        <translation>звук шлейфів</translation>
+    </message>
+    <message>
+        <source>loop types, thresholds, auxiliary power output and loop power off time (no status from the device yet)</source>
+        <translation>типи шлейфів, пороги, допоміжний вихід живлення та час вимкнення живлення шлейфів (пристрій ще не надіслав свій стан)</translation>
+    </message>
+    <message>
+        <source> - Not written to the device, never read from it over the link: %1</source>
+        <translation> - Не записано в пристрій, бо ніколи не прочитано з нього через TCP-з&apos;єднання: %1</translation>
+    </message>
+    <message>
+        <source> - Settings not written to the device: it has no address and is not connected over its link</source>
+        <translation> - Налаштування не записано в пристрій: він не має адреси і не підключений через TCP-з&apos;єднання</translation>
+    </message>
 </context>
 <context>
     <name>addEditGat</name>

@@ -362,8 +362,40 @@ void XelForm::applyField(const QString &name, const Field &f)
         if (!f.text.isNull())
             b->setText(f.text);
     }
-    if (f.enabled >= 0)
-        w->setEnabled(f.enabled);
+    if (f.enabled >= 0 || f.locked)
+        w->setEnabled(f.enabled != 0 && !f.locked);
+    if (f.locked)
+        lockToolTip(w, f.lockTip);
+}
+
+// A locked control shows why on its tooltip; its own tooltip comes back with it.
+void XelForm::lockToolTip(QWidget *w, const QString &tip)
+{
+    static const char own[] = "xelOwnToolTip";
+    if (!tip.isNull()) {
+        if (!w->property(own).isValid())
+            w->setProperty(own, w->toolTip());
+        w->setToolTip(tip);
+    } else if (w->property(own).isValid()) {
+        w->setToolTip(w->property(own).toString());
+        w->setProperty(own, QVariant());
+    }
+}
+
+void XelForm::setFieldLocked(const QString &name, bool locked, const QString &tip)
+{
+    Field &f = fieldAt(fieldId(name));
+    const QString lockTip = locked ? tip : QString();
+    if (f.locked == locked && f.lockTip == lockTip)
+        return;
+    f.locked = locked;
+    f.lockTip = lockTip;
+    if (!ui)
+        return;
+    if (QWidget *w = findChild<QWidget *>(name)) {
+        w->setEnabled(f.enabled != 0 && !locked);
+        lockToolTip(w, lockTip);
+    }
 }
 
 XelForm::Field &XelForm::fieldAt(int id)
@@ -408,10 +440,11 @@ void XelForm::showField(const QString &name, const QString &text, int palette)
 
 void XelForm::setFieldEnabled(int id, bool enabled)
 {
-    fieldAt(id).enabled = enabled ? 1 : 0;
+    Field &f = fieldAt(id);
+    f.enabled = enabled ? 1 : 0;
     if (ui)
         if (QWidget *w = findChild<QWidget *>(fieldName(id)))
-            w->setEnabled(enabled);
+            w->setEnabled(enabled && !f.locked);
 }
 
 void XelForm::setFieldEnabled(const QString &name, bool enabled)
@@ -445,7 +478,7 @@ bool XelForm::fieldEnabled(const QString &name) const
         if (QWidget *w = findChild<QWidget *>(name))
             return w->isEnabled();
     const Field *f = findField(knownFieldId(name));
-    return f ? f->enabled != 0 : true;
+    return f ? f->enabled != 0 && !f->locked : true;
 }
 
 int XelForm::fieldPalette(const QString &name) const

@@ -310,6 +310,8 @@ private:
         int enabled = -1; // -1 untouched
         int readOnly = -1;
         bool used = false;
+        bool locked = false; // disabled whatever `enabled` says, `lockTip` telling why
+        QString lockTip;
     };
     void runSteps(const XelAlarms::Steps &steps);
     // The fields by number (see fieldId in the source): the answers of every poll
@@ -323,6 +325,10 @@ private:
     void setFieldEnabled(const QString &name, bool enabled);
     void setFieldReadOnly(const QString &name, bool readOnly);
     void applyField(const QString &name, const Field &field);
+    static void lockToolTip(QWidget *w, const QString &tip);
+    void setFieldLocked(const QString &name, bool locked, const QString &tip);
+    // On the link, the settings a save cannot write to the device are locked.
+    void updateLinkLocks();
     void addPage(int page);
     void removePage(int page);
     QWidget *pageWidget(int page) const;

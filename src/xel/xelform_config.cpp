@@ -356,6 +356,17 @@ void XelForm::on_pushButton_3_clicked()
         m_addressText.clear(); // no SNMP save follows to send it
         return;
     }
+    if (desc && desc->ipaddr.isNull() && xelDesc && xelDesc->newIpAddress.isNull()) {
+        // Known only by its link, and the link is down: the station keeps the
+        // settings, the device gets nothing until it is reached.
+        emit signSaveXEL(desc);
+        qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc->name)
+                             << "settings stored, not written: no address and no link";
+        event.text = eventPrefix()
+                     + tr(" - Settings not written to the device: it has no address and is not connected over its link");
+        showEventText();
+        return;
+    }
     m_ctsUploadPending = kdtPresent;
     if (kdtPresent && kdtNumber != ctsSensors.size()) {
         kdtNumber = int(ctsSensors.size());
