@@ -1482,6 +1482,10 @@
         <translation> - Trap: пересечение порога напряжения аккумулятора</translation>
     </message>
     <message>
+        <source>no value</source>
+        <translation>нет значения</translation>
+    </message>
+    <message>
         <source> - Trap: Voltage present 220 V input #%1: Disconnected state</source>
         <translation> - Trap: наличие напряжения 220 В, вход №%1: отключено</translation>
     </message>
@@ -2633,6 +2637,58 @@ threshold:</source>
     <message>
         <source>unknown device model &quot;%1&quot;</source>
         <translation>неизвестная модель устройства &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source> - The device does not answer at its new address %1 since the address change (it was at %2)</source>
+        <translation> - Устройство не отвечает по новому адресу %1 после смены адреса (прежний адрес %2)</translation>
+    </message>
+    <message>
+        <source> - Device address not changed to %1, the node stays at %2: %3</source>
+        <translation> - Адрес устройства не изменён на %1, узел остаётся по адресу %2: %3</translation>
+    </message>
+    <message>
+        <source> - The device answers at %1, not at %2: the node takes the new address</source>
+        <translation> - Устройство отвечает по адресу %1, а не %2: узел переходит на новый адрес</translation>
+    </message>
+    <message>
+        <source>the device answered neither at %1 nor at %2</source>
+        <translation>устройство не ответило ни по адресу %1, ни по адресу %2</translation>
+    </message>
+    <message>
+        <source>no answer at %1, and at %2 %3</source>
+        <translation>нет ответа по адресу %1, а по адресу %2 %3</translation>
+    </message>
+    <message>
+        <source>the settings were not written</source>
+        <translation>настройки не записаны</translation>
+    </message>
+    <message>
+        <source>Not written to this device: its link does not report this setting</source>
+        <translation>Не записывается в это устройство: его TCP-соединение не передаёт эту настройку</translation>
+    </message>
+    <message>
+        <source>Not written to this device until it has sent its status over the link</source>
+        <translation>Не записывается в это устройство, пока оно не пришлёт своё состояние через TCP-соединение</translation>
+    </message>
+    <message>
+        <source>the 220 V inputs&apos; control</source>
+        <translation>управление входами 220 В</translation>
+    </message>
+    <message>
+        <source>the loops&apos; sound</source>
+        <translation>звук шлейфов</translation>
+    </message>
+    <message>
+        <source>loop types, thresholds, auxiliary power output and loop power off time (no status from the device yet)</source>
+        <translation>типы шлейфов, пороги, вспомогательный выход питания и время отключения питания шлейфов (устройство ещё не прислало своё состояние)</translation>
+    </message>
+    <message>
+        <source> - Not written to the device, never read from it over the link: %1</source>
+        <translation> - Не записано в устройство, так как никогда не прочитано из него через TCP-соединение: %1</translation>
+    </message>
+    <message>
+        <source> - Settings not written to the device: it has no address and is not connected over its link</source>
+        <translation> - Настройки не записаны в устройство: у него нет адреса и оно не подключено через TCP-соединение</translation>
     </message>
 </context>
 <context>

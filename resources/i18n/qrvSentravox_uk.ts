@@ -1483,6 +1483,10 @@
         <translation> - Trap: перетин порогу напруги акумулятора</translation>
     </message>
     <message>
+        <source>no value</source>
+        <translation>немає значення</translation>
+    </message>
+    <message>
         <source> - Trap: Voltage present 220 V input #%1: Disconnected state</source>
         <translation> - Trap: наявність напруги 220 В, вхід №%1: відключено</translation>
     </message>
@@ -2634,6 +2638,58 @@ threshold:</source>
     <message>
         <source>unknown device model &quot;%1&quot;</source>
         <translation>невідома модель пристрою &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source> - The device does not answer at its new address %1 since the address change (it was at %2)</source>
+        <translation> - Пристрій не відповідає за новою адресою %1 після зміни адреси (попередня адреса %2)</translation>
+    </message>
+    <message>
+        <source> - Device address not changed to %1, the node stays at %2: %3</source>
+        <translation> - Адресу пристрою не змінено на %1, вузол залишається за адресою %2: %3</translation>
+    </message>
+    <message>
+        <source> - The device answers at %1, not at %2: the node takes the new address</source>
+        <translation> - Пристрій відповідає за адресою %1, а не %2: вузол переходить на нову адресу</translation>
+    </message>
+    <message>
+        <source>the device answered neither at %1 nor at %2</source>
+        <translation>пристрій не відповів ні за адресою %1, ні за адресою %2</translation>
+    </message>
+    <message>
+        <source>no answer at %1, and at %2 %3</source>
+        <translation>немає відповіді за адресою %1, а за адресою %2 %3</translation>
+    </message>
+    <message>
+        <source>the settings were not written</source>
+        <translation>налаштування не записано</translation>
+    </message>
+    <message>
+        <source>Not written to this device: its link does not report this setting</source>
+        <translation>Не записується в цей пристрій: його TCP-з&apos;єднання не передає це налаштування</translation>
+    </message>
+    <message>
+        <source>Not written to this device until it has sent its status over the link</source>
+        <translation>Не записується в цей пристрій, доки він не надішле свій стан через TCP-з&apos;єднання</translation>
+    </message>
+    <message>
+        <source>the 220 V inputs&apos; control</source>
+        <translation>керування входами 220 В</translation>
+    </message>
+    <message>
+        <source>the loops&apos; sound</source>
+        <translation>звук шлейфів</translation>
+    </message>
+    <message>
+        <source>loop types, thresholds, auxiliary power output and loop power off time (no status from the device yet)</source>
+        <translation>типи шлейфів, пороги, допоміжний вихід живлення та час вимкнення живлення шлейфів (пристрій ще не надіслав свій стан)</translation>
+    </message>
+    <message>
+        <source> - Not written to the device, never read from it over the link: %1</source>
+        <translation> - Не записано в пристрій, бо ніколи не прочитано з нього через TCP-з&apos;єднання: %1</translation>
+    </message>
+    <message>
+        <source> - Settings not written to the device: it has no address and is not connected over its link</source>
+        <translation> - Налаштування не записано в пристрій: він не має адреси і не підключений через TCP-з&apos;єднання</translation>
     </message>
 </context>
 <context>

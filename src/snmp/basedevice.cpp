@@ -441,12 +441,13 @@ void BaseDevice::acknowledgeAlarm()
     emit stpAlarm(desc);
 }
 
-bool BaseDevice::beginAnswer(int reqId)
+bool BaseDevice::beginAnswer(int reqId, bool alive)
 {
     if (reqId != requestId)
         return false;
     m_answerDueMs = 0; // the timer, if it still runs, stops itself when it fires
-    setLostConnection(false);
+    if (alive)
+        setLostConnection(false);
     return true;
 }
 

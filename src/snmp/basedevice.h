@@ -157,8 +157,10 @@ protected:
     // that request still waits for its own answer or time-out. The request stays
     // pending until finishAnswer, so what the handler sets off (a page shown, the
     // type check queued) only queues; finishAnswer sends the next request, and one
-    // request is ever outstanding.
-    bool beginAnswer(int reqId);
+    // request is ever outstanding. An answer that is no sign of the device's life
+    // (`alive` false: another device asked at another address) leaves the lost
+    // state as it is.
+    bool beginAnswer(int reqId, bool alive = true);
     void finishAnswer();
 
 private:

@@ -362,8 +362,40 @@ void XelForm::applyField(const QString &name, const Field &f)
         if (!f.text.isNull())
             b->setText(f.text);
     }
-    if (f.enabled >= 0)
-        w->setEnabled(f.enabled);
+    if (f.enabled >= 0 || f.locked)
+        w->setEnabled(f.enabled != 0 && !f.locked);
+    if (f.locked)
+        lockToolTip(w, f.lockTip);
+}
+
+// A locked control shows why on its tooltip; its own tooltip comes back with it.
+void XelForm::lockToolTip(QWidget *w, const QString &tip)
+{
+    static const char own[] = "xelOwnToolTip";
+    if (!tip.isNull()) {
+        if (!w->property(own).isValid())
+            w->setProperty(own, w->toolTip());
+        w->setToolTip(tip);
+    } else if (w->property(own).isValid()) {
+        w->setToolTip(w->property(own).toString());
+        w->setProperty(own, QVariant());
+    }
+}
+
+void XelForm::setFieldLocked(const QString &name, bool locked, const QString &tip)
+{
+    Field &f = fieldAt(fieldId(name));
+    const QString lockTip = locked ? tip : QString();
+    if (f.locked == locked && f.lockTip == lockTip)
+        return;
+    f.locked = locked;
+    f.lockTip = lockTip;
+    if (!ui)
+        return;
+    if (QWidget *w = findChild<QWidget *>(name)) {
+        w->setEnabled(f.enabled != 0 && !locked);
+        lockToolTip(w, lockTip);
+    }
 }
 
 XelForm::Field &XelForm::fieldAt(int id)
@@ -408,10 +440,11 @@ void XelForm::showField(const QString &name, const QString &text, int palette)
 
 void XelForm::setFieldEnabled(int id, bool enabled)
 {
-    fieldAt(id).enabled = enabled ? 1 : 0;
+    Field &f = fieldAt(id);
+    f.enabled = enabled ? 1 : 0;
     if (ui)
         if (QWidget *w = findChild<QWidget *>(fieldName(id)))
-            w->setEnabled(enabled);
+            w->setEnabled(enabled && !f.locked);
 }
 
 void XelForm::setFieldEnabled(const QString &name, bool enabled)
@@ -445,7 +478,7 @@ bool XelForm::fieldEnabled(const QString &name) const
         if (QWidget *w = findChild<QWidget *>(name))
             return w->isEnabled();
     const Field *f = findField(knownFieldId(name));
-    return f ? f->enabled != 0 : true;
+    return f ? f->enabled != 0 && !f->locked : true;
 }
 
 int XelForm::fieldPalette(const QString &name) const
@@ -1336,6 +1369,10 @@ void XelForm::processSnmpTrap(TrapDesc trap)
         qWarning() << "processSnmpTrap" << desc->name << "trap" << trap.specificTrap << "with values"
                    << trap.firstValue << trap.lastValue << "(" << trap.valueCount
                    << ") outside its tables: taken as unknown";
+    else if (d.valueMissing)
+        qWarning() << "processSnmpTrap" << XelTraps::escapeControls(desc->name) << "trap" << trap.specificTrap
+                   << "without the value it reports (" << trap.valueCount << "values ): event" << d.code
+                   << ", the display waits for the next poll";
     event.pending = true;
     event.code = d.code;
     event.channel = d.channel;
@@ -1383,8 +1420,32 @@ void XelForm::restoreConnection()
     recordToWidgets();
 }
 
+// Any answer shows where the device is: one after an address change ends the wait
+// for the device at its new address.
+bool XelForm::beginXelAnswer(int reqId)
+{
+    // The model asked at a save's new address: only a known model there is this
+    // node's device (takeNewAddress then counts it as found).
+    const bool probe = m_modelAtNewAddress && requestCode == XelRequests::Model;
+    if (!beginAnswer(reqId, !probe))
+        return false;
+    m_awaitNewAddress = false;
+    return true;
+}
+
 void XelForm::showLostConnection()
 {
+    if (m_awaitNewAddress && desc) {
+        // Not one answer at the new address since the change was sent.
+        m_awaitNewAddress = false;
+        qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc->name) << "does not answer at its new address"
+                             << desc->ipaddr.toString() << "after the address change (it was at"
+                             << m_movedFrom.toString() << ")";
+        event.text = eventPrefix()
+                     + tr(" - The device does not answer at its new address %1 since the address change (it was at %2)")
+                           .arg(desc->ipaddr.toString(), m_movedFrom.toString());
+        showEventText();
+    }
     dropTcpLink(true);
     showStatSettingsTabs();
     resetIndicators();
@@ -1397,11 +1458,22 @@ void XelForm::requestTimedOut()
         // On the TCP link the time-out is the status frame's, not a read's.
         recordToWidgets();
     } else if (requestCode == XelRequests::Model && m_modelCheckPending) {
-        modelCheckFailed(QString());
+        // Silent where the station has it: a device that moved may answer at the
+        // address the save is to give it. The poll stays held meanwhile.
+        if (askModelAtNewAddress())
+            return;
+        modelCheckFailed(QString(), false);
     } else if (m_downloading && isDownloadCode(requestCode)) {
         downloadFailed(requestCode);
     }
-    busy = false;
+    // A model check still on its way holds the poll: its answer or its own
+    // time-out ends the save (a read queued before it may go unanswered).
+    bool modelCheckWaits = false;
+    if (m_modelCheckPending)
+        for (const RequestItem *r : std::as_const(requestQueue))
+            modelCheckWaits = modelCheckWaits || r->code == XelRequests::Model;
+    if (!modelCheckWaits)
+        busy = false;
     // A lost probe reading does not stop the probes' poll for good.
     if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
         ctsPollPending = false;
@@ -1461,7 +1533,7 @@ void XelForm::pollTick()
 
 int XelForm::processSnmpRequest(int reqId, int v, int i)
 {
-    if (!beginAnswer(reqId))
+    if (!beginXelAnswer(reqId))
         return 0;
     answerAction(v, i);
     finishAnswer();
@@ -1652,7 +1724,7 @@ int XelForm::processSnmpNoValue(int reqId, int index)
     // A setting the device does not have fails the download (a missing probe
     // count is taken as no probes).
     if (m_downloading && isDownloadCode(requestCode) && requestCode != XelRequests::CtsCount) {
-        if (!beginAnswer(reqId))
+        if (!beginXelAnswer(reqId))
             return 0;
         if (desc && desc->stopComm)
             downloadFailed(requestCode);
@@ -1667,7 +1739,7 @@ int XelForm::processSnmpNoValue(int reqId, int index)
         return processSnmpRequest(reqId, -1, index);
     // A controller without the checksum object: nothing to compare, and no
     // device-type alarm that the next type check would end again.
-    if (!beginAnswer(reqId))
+    if (!beginXelAnswer(reqId))
         return 0;
     if (!m_noChecksumNoted && desc)
         qDebug() << "processSnmpNoValue" << XelTraps::escapeControls(desc->name) << "has no configuration checksum";
@@ -1679,7 +1751,7 @@ int XelForm::processSnmpNoValue(int reqId, int index)
 void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
 {
     const QString s = DeviceText::fromDevice(raw.toLatin1());
-    if (!beginAnswer(reqId)) {
+    if (!beginXelAnswer(reqId)) {
         qDebug() << "processSnmpRequestString" << "request does not much respond req_id = " << reqId;
         return;
     }
@@ -1750,6 +1822,8 @@ void XelForm::answerTextAction(const QString &s, int i)
             if (!m_modelCheckPending)
                 break;
             if ((s == QLatin1String("XEL001") || s == QLatin1String("XEL002")) && (syncMode == 1 || syncMode == 2)) {
+                if (m_modelAtNewAddress && takeNewAddress())
+                    break; // the power settings are read there first
                 m_modelCheckPending = false;
                 sendToXelParam();
             } else {

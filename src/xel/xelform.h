@@ -159,6 +159,9 @@ public:
     // difference does not ask again until either checksum changes.
     void putOffSync();
     bool downloading() const { return m_downloading; }
+    // The pause between a save's last apply command and its address change, so
+    // that the device has taken the settings before it moves (tests shorten it).
+    int addressChangePauseMs = 1000;
     int snmpSetInt(const QString &oid, int value);
     int snmpSetString(const QString &oid, const QString &text);
     int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
@@ -319,6 +322,8 @@ private:
         int enabled = -1; // -1 untouched
         int readOnly = -1;
         bool used = false;
+        bool locked = false; // disabled whatever `enabled` says, `lockTip` telling why
+        QString lockTip;
     };
     void runSteps(const XelAlarms::Steps &steps);
     // The fields by number (see fieldId in the source): the answers of every poll
@@ -332,6 +337,10 @@ private:
     void setFieldEnabled(const QString &name, bool enabled);
     void setFieldReadOnly(const QString &name, bool readOnly);
     void applyField(const QString &name, const Field &field);
+    static void lockToolTip(QWidget *w, const QString &tip);
+    void setFieldLocked(const QString &name, bool locked, const QString &tip);
+    // On the link, the settings a save cannot write to the device are locked.
+    void updateLinkLocks();
     void addPage(int page);
     void removePage(int page);
     QWidget *pageWidget(int page) const;
@@ -374,8 +383,13 @@ private:
     static bool isDownloadCode(int code);
     void finishDownload();
     void downloadFailed(int code);
-    void modelCheckFailed(const QString &model);
-    void dropAddressChange();
+    // `model` null: none reported; `answered` false: no answer at all.
+    void modelCheckFailed(const QString &model, bool answered = true);
+    bool askModelAtNewAddress();
+    bool takeNewAddress();
+    void queueFirst(const XelRequests::List &list); // ahead of what waits, in order
+    void dropAddressChange(const QString &why);
+    bool beginXelAnswer(int reqId);
     bool m_downloading = false;
     QString m_downloadName;    // the node's name before the download renamed it
     bool m_modelCheckPending = false;
@@ -383,6 +397,12 @@ private:
     QString m_addressText;     // a new device address waiting for the model check
     QHostAddress m_addressOld; // where the device is until the change is sent
     QHostAddress m_addressNew;
+    // The model check found nothing at the stored address and asks at the new
+    // one: a device that moved before the station was told.
+    bool m_modelAtNewAddress = false;
+    // The address change went out and the device has not answered since.
+    bool m_awaitNewAddress = false;
+    QHostAddress m_movedFrom;
     quint32 m_lastDeviceHash = 0;
     bool m_syncPutOff = false;
     quint32 m_putOffDevice = 0;

@@ -81,18 +81,76 @@ void XelForm::writeNewIpAddress()
 }
 
 // The address change of a save that wrote nothing: the node keeps the address
-// its device still has, in memory and in the store.
-void XelForm::dropAddressChange()
+// its device still has, in memory and in the store, and the form says so.
+void XelForm::dropAddressChange(const QString &why)
 {
     if (m_addressText.isEmpty())
         return;
     m_addressText.clear();
+    m_modelAtNewAddress = false;
     if (xelDesc)
         xelDesc->newIpAddress = QHostAddress();
     if (desc)
         desc->ipaddr = m_addressOld;
+    qWarning().noquote() << "XelForm" << (desc ? XelTraps::escapeControls(desc->name) : QString())
+                         << "address not changed to" << m_addressNew.toString() << ", stays"
+                         << m_addressOld.toString() << ":" << why;
+    event.text = eventPrefix()
+                 + tr(" - Device address not changed to %1, the node stays at %2: %3")
+                       .arg(m_addressNew.toString(), m_addressOld.toString(), why);
+    showEventText();
     showIpAddress();
     emit signSaveXEL(desc);
+}
+
+// The model check got no answer at the stored address while the save changes
+// the address: the device may have moved already (a replacement unit, an address
+// changed elsewhere, a wrong address typed when the node was made). The model
+// is asked where the save would put it, before any other request goes out.
+bool XelForm::askModelAtNewAddress()
+{
+    if (syncMode != 1 || m_addressText.isEmpty() || m_modelAtNewAddress || !desc || m_addressNew.isNull())
+        return false;
+    m_modelAtNewAddress = true;
+    desc->ipaddr = m_addressNew;
+    queueFirst(XelRequests::modelCheck());
+    qDebug() << "checkXelModel" << XelTraps::escapeControls(desc->name) << "no answer at" << m_addressOld.toString()
+             << ", asking at" << m_addressNew.toString();
+    return true;
+}
+
+void XelForm::queueFirst(const XelRequests::List &list)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        addRequest(list.at(i).oid, list.at(i).code);
+        requestQueue.move(requestQueue.size() - 1, i);
+    }
+}
+
+// A known model answered at the new address: the device is there already, the
+// node takes the address (and counts as found), and nothing tells the device an
+// address it has. True when the upload waits for one more model check there:
+// without widgets the power settings it writes are read from the device first,
+// as the model check at the stored address does.
+bool XelForm::takeNewAddress()
+{
+    m_modelAtNewAddress = false;
+    m_addressText.clear();
+    if (!desc)
+        return false;
+    desc->ipaddr = m_addressNew;
+    qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc->name) << "answers at"
+                         << m_addressNew.toString() << ", not at" << m_addressOld.toString()
+                         << ": the node takes the new address, none is written";
+    event.text = eventPrefix()
+                 + tr(" - The device answers at %1, not at %2: the node takes the new address")
+                       .arg(m_addressNew.toString(), m_addressOld.toString());
+    showEventText();
+    setLostConnection(false);
+    if (ui)
+        return false;
+    queueFirst(XelRequests::powerSettings() + XelRequests::modelCheck());
+    return true;
 }
 
 bool XelForm::isDownloadCode(int code)
@@ -164,16 +222,22 @@ void XelForm::checkXelModel(int mode)
 
 // Nothing of a save or a synchronisation is written to a device that does not
 // report a known model; the operator is told, and the poll goes on.
-void XelForm::modelCheckFailed(const QString &model)
+void XelForm::modelCheckFailed(const QString &model, bool answered)
 {
     m_modelCheckPending = false;
     m_ctsUploadPending = false;
-    const QString why = model.isNull() ? tr("the device did not report its model")
-                                       : tr("unknown device model \"%1\"").arg(XelTraps::escapeControls(model));
+    QString why = model.isNull() ? tr("the device did not report its model")
+                                 : tr("unknown device model \"%1\"").arg(XelTraps::escapeControls(model));
+    if (m_modelAtNewAddress) {
+        // Asked at both addresses: the device stays where the station had it.
+        why = !answered
+                  ? tr("the device answered neither at %1 nor at %2").arg(m_addressOld.toString(), m_addressNew.toString())
+                  : tr("no answer at %1, and at %2 %3").arg(m_addressOld.toString(), m_addressNew.toString(), why);
+    }
     qWarning() << "checkXelModel" << (desc ? XelTraps::escapeControls(desc->name) : QString()) << why;
     event.text = eventPrefix() + tr(" - Settings not written to the device: ") + why;
     showEventText();
-    dropAddressChange();
+    dropAddressChange(why);
     busy = false;
 }
 
@@ -250,20 +314,29 @@ void XelForm::sendToXelParam()
         event.text = eventPrefix() + tr(" - Settings not written to the device: ")
                      + problems.join(QStringLiteral("; "));
         showEventText();
-        dropAddressChange();
+        dropAddressChange(tr("the settings were not written"));
         busy = false;
         return;
     }
     qDebug() << "sendToXelParam" << ":begin";
-    for (const XelUpload::Set &s : sets) {
+    const qsizetype moveAt = save && !m_addressText.isEmpty() ? sets.size() - 2 : sets.size();
+    for (qsizetype i = 0; i < sets.size(); ++i) {
+        // The device takes the settings just applied before it is told to move.
+        if (i == moveAt)
+            pause(addressChangePauseMs);
+        const XelUpload::Set &s = sets.at(i);
         if (s.text)
             snmpSetBytes(s.oid, s.bytes);
         else
             snmpSetInt(s.oid, s.value);
     }
-    if (save && !m_addressText.isEmpty() && desc) {
+    if (moveAt < sets.size() && desc) {
         m_addressText.clear();
+        m_movedFrom = desc->ipaddr;
         desc->ipaddr = m_addressNew;
+        // Until the device answers at its new address; showLostConnection tells
+        // when it does not within the lost threshold.
+        m_awaitNewAddress = true;
     }
     busy = false;
     qDebug() << "sendToXelParam" << ":end";
@@ -281,6 +354,17 @@ void XelForm::on_pushButton_3_clicked()
         writeSettingsTcp();
         emit signSaveXEL(desc);
         m_addressText.clear(); // no SNMP save follows to send it
+        return;
+    }
+    if (desc && desc->ipaddr.isNull() && xelDesc && xelDesc->newIpAddress.isNull()) {
+        // Known only by its link, and the link is down: the station keeps the
+        // settings, the device gets nothing until it is reached.
+        emit signSaveXEL(desc);
+        qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc->name)
+                             << "settings stored, not written: no address and no link";
+        event.text = eventPrefix()
+                     + tr(" - Settings not written to the device: it has no address and is not connected over its link");
+        showEventText();
         return;
     }
     m_ctsUploadPending = kdtPresent;

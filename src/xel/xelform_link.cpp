@@ -35,10 +35,12 @@ void XelForm::attachTcpLink(XelLink *link)
     connect(link, &QObject::destroyed, this, [this] {
         m_link = nullptr;
         tcpSocket = nullptr;
+        updateLinkLocks();
     });
     firstStatusFrame = true;
     if (m_callInTimer)
         m_callInTimer->stop(); // called in
+    updateLinkLocks();
     // The link server has read the identity frame before handing the link out:
     // it is the device's answer here as well. A stand-in form hands the link on
     // from infoReady and is done with it.
@@ -64,7 +66,37 @@ XelLink *XelForm::takeTcpLink()
         link->disconnect(this);
     m_link = nullptr;
     tcpSocket = nullptr;
+    if (link)
+        updateLinkLocks();
     return link;
+}
+
+namespace {
+
+// What a save over the link can write: a node with an address has had all its
+// settings read over SNMP; one known only from its link has what its status
+// frames bring, and never the inputs' control modes or the loops' sound, which no
+// frame carries.
+const char *const neverOnLink[] = {"comboBox220V1Cnt", "comboBox220V2Cnt", "checkBox_snd1",
+                                   "checkBox_snd2",    "checkBox_snd3",    "checkBox_snd4"};
+const char *const inStatusFrame[] = {"comboBox_Tp1",   "comboBox_Tp2",        "comboBox_Tp3",
+                                     "comboBox_Tp4",   "spinBoxHumLwr",       "spinBoxHumUpr",
+                                     "spinBoxTempLwr", "spinBoxTempUpr",      "doubleSpinBoxBtrLwr",
+                                     "comboBoxSelect", "doubleSpinBoxBtrUpr", "spinBoxTim"};
+
+} // namespace
+
+// The controls whose value a save would keep in the station but not send are
+// disabled while that is so, their tooltip saying why.
+void XelForm::updateLinkLocks()
+{
+    const bool linkOnly = m_link && desc && desc->ipaddr.isNull();
+    const QString notCarried = tr("Not written to this device: its link does not report this setting");
+    for (const char *name : neverOnLink)
+        setFieldLocked(QLatin1String(name), linkOnly, notCarried);
+    const QString noStatus = tr("Not written to this device until it has sent its status over the link");
+    for (const char *name : inStatusFrame)
+        setFieldLocked(QLatin1String(name), linkOnly && !m_linkStatusRead, noStatus);
 }
 
 void XelForm::dropTcpLink(bool close)
@@ -136,7 +168,10 @@ void XelForm::takeStatusFrame(const XelStatusFrame &st)
     const bool changed = auxPowerMode != st.auxPowerMode || loopPowerOffTime != st.loopPowerOffTime;
     auxPowerMode = st.auxPowerMode;
     loopPowerOffTime = st.loopPowerOffTime;
-    m_linkStatusRead = true;
+    if (!m_linkStatusRead) {
+        m_linkStatusRead = true;
+        updateLinkLocks();
+    }
     // The settings widgets take the device's values once per link; later frames
     // leave them as the operator has them. The stored record takes them too, so
     // that a node known only from its link keeps the device's settings, not zeros.
@@ -250,11 +285,23 @@ void XelForm::writeSettingsTcp()
     const bool readOverSnmp = desc && !desc->ipaddr.isNull();
     s.statusValuesKnown = readOverSnmp || m_linkStatusRead;
     s.ac220Known = readOverSnmp;
-    if (!s.statusValuesKnown || !s.ac220Known)
+    if (!s.statusValuesKnown || !s.ac220Known) {
         qWarning().noquote() << "XelForm" << "settings of" << XelTraps::escapeControls(desc ? desc->name : QString())
                              << "never read from the device are not written to it:"
                              << (s.statusValuesKnown ? QString() : QStringLiteral("thresholds, loop types, output"))
-                             << (s.ac220Known ? QString() : QStringLiteral("220 V input control"));
+                             << (s.ac220Known ? QString() : QStringLiteral("220 V input control, loop sound"));
+        // The form says what the save kept but did not send.
+        QStringList kept;
+        if (!s.ac220Known)
+            kept << tr("the 220 V inputs' control") << tr("the loops' sound");
+        if (!s.statusValuesKnown)
+            kept << tr("loop types, thresholds, auxiliary power output and loop power off time (no status from the "
+                       "device yet)");
+        event.text = eventPrefix() + tr(" - Not written to the device, never read from it over the link: %1")
+                                         .arg(kept.join(QStringLiteral(", ")));
+        showEventText();
+    }
+    updateLinkLocks();
     m_link->writeSettings(s);
     pollTick();
 }

@@ -19,6 +19,11 @@ const char *const loopWords[] = {QT_TRANSLATE_NOOP("QObject", "Disconnected"), Q
 const char *const inputWords[] = {QT_TRANSLATE_NOOP("QObject", "Disconnected"), QT_TRANSLATE_NOOP("QObject", "ON"),
                                   QT_TRANSLATE_NOOP("QObject", "OFF"), QT_TRANSLATE_NOOP("QObject", "missing")};
 
+QString noValueText()
+{
+    return generalText(QT_TRANSLATE_NOOP("QObject", "no value"));
+}
+
 Decoded unknown(bool malformed)
 {
     Decoded d;
@@ -58,26 +63,34 @@ Decoded decode(const TrapDesc &trap, const Names &names)
     switch (kind) {
     case 1:
     case 2:
-    case 3:
-        if (!hasValue)
-            return unknown(true);
+    case 3: {
+        // The kind alone says which threshold was crossed: a trap that lost its
+        // value is still that event, worded without a value, and leaves the
+        // display to the next poll rather than show a value nobody sent.
         d.value = v;
         d.channel = 0xffff;
+        d.valueMissing = !hasValue;
+        const QString shown = !hasValue ? noValueText()
+                              : kind == 3 ? QString::number(v * 0.1, 'g', 6)
+                                          : value;
         if (kind == 1) {
             d.code = 60;
-            d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the humidity threshold")) + QStringLiteral(": ") + value;
+            d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the humidity threshold")) + QStringLiteral(": ") + shown;
             d.display = Humidity;
         } else if (kind == 2) {
             d.code = 61;
-            d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the temperature threshold: ")) + value;
+            d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the temperature threshold: ")) + shown;
             d.display = Temperature;
         } else {
             d.code = 62;
             d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing battery voltage threshold")) + QStringLiteral(": ")
-                + QString::number(v * 0.1, 'g', 6);
+                + shown;
             d.display = Battery;
         }
+        if (!hasValue)
+            d.display = NoDisplay;
         return d;
+    }
     case 4: {
         if (!hasValue || v < 0 || v > 3)
             return unknown(true);
@@ -109,16 +122,20 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         return d;
     }
     case 6: {
+        // The first value names the probe, the last is its temperature. With one
+        // value only the probe is known: the event names it, and the probe's
+        // display waits for the next poll (the index is no temperature).
         const int i = trap.firstValue;
-        if (trap.valueCount < 2 || i < 0 || i >= names.probes.size())
+        if (!hasValue || i < 0 || i >= names.probes.size())
             return unknown(true);
         d.code = 88;
         d.channel = i;
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: CTS #%1(%2) crossing the temperature threshold"))
                      .arg(QString::number(i + 1), names.probes.at(i));
-        d.display = Cts;
         d.index = i;
         d.value = v;
+        d.valueMissing = trap.valueCount < 2;
+        d.display = d.valueMissing ? NoDisplay : Cts;
         return d;
     }
     case 8:

@@ -21,6 +21,7 @@ struct Decoded
     int index = 0;         // loop, input or probe index for the display
     int value = 0;         // the trap's last INTEGER value
     bool malformed = false; // a known kind whose values lie outside its tables
+    bool valueMissing = false; // a known kind without the value it reports: no display
 };
 
 struct Names

@@ -242,6 +242,16 @@ void TestXelCore::traps_data()
                                  << false;
     QTest::newRow("battery") << trap(3, {118}) << 62 << 0xffff << ": 11.8" << int(XelTraps::Battery) << false;
     QTest::newRow("battery whole") << trap(3, {120}) << 62 << 0xffff << ": 12" << int(XelTraps::Battery) << false;
+    // A threshold trap without its value is still that threshold's event; no value
+    // is made up for the display (-1 would read as a humidity, a temperature).
+    QTest::newRow("humidity without value") << trap(1, {}) << 60 << 0xffff << "humidity threshold: no value"
+                                            << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("temperature without value") << trap(2, {}) << 61 << 0xffff << "temperature threshold: no value"
+                                               << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("battery without value") << trap(3, {}) << 62 << 0xffff << "voltage threshold: no value"
+                                           << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("temperature of -1 reported") << trap(2, {-1}) << 61 << 0xffff << "threshold: -1"
+                                                << int(XelTraps::Temperature) << false;
     QTest::newRow("input on") << trap(4, {0, 1}) << 64 << 0 << "#1 (Mains): ON" << int(XelTraps::Input) << false;
     QTest::newRow("input off") << trap(4, {1, 2}) << 65 << 1 << "#2 (Gen): OFF" << int(XelTraps::Input) << false;
     QTest::newRow("input missing is an input event")
@@ -262,6 +272,13 @@ void TestXelCore::traps_data()
                          << int(XelTraps::Cts) << false;
     QTest::newRow("cts of no probe") << trap(6, {2, 70}) << 87 << 0xffff << "Trap:  unknow. "
                                      << int(XelTraps::NoDisplay) << true;
+    // One value names the probe; it is no temperature for its display.
+    QTest::newRow("cts with one value") << trap(6, {1}) << 88 << 1 << "CTS #2(KDT_2) crossing the temperature threshold"
+                                        << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("cts with one value naming no probe") << trap(6, {70}) << 87 << 0xffff << "Trap:  unknow. "
+                                                        << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("cts of three values") << trap(6, {0, 5, 71}) << 88 << 0 << "CTS #1(KDT_1) crossing the temperature threshold"
+                                         << int(XelTraps::Cts) << false;
     QTest::newRow("cts without bindings") << trap(6, {}) << 87 << 0xffff << "Trap:  unknow. "
                                           << int(XelTraps::NoDisplay) << true;
     QTest::newRow("reboot") << trap(8, {}) << 31 << 0xffff << "(esCmdReboot)" << int(XelTraps::NoDisplay) << false;
@@ -289,6 +306,8 @@ void TestXelCore::traps()
     QVERIFY2(d.text.endsWith(textEnd), qPrintable(d.text));
     QCOMPARE(int(d.display), display);
     QCOMPARE(d.malformed, malformed);
+    if (d.display != XelTraps::NoDisplay)
+        QCOMPARE(d.value, trap.lastValue);
     QVERIFY(XelTraps::decode(::trap(0, {}, 0), names).standard);
 }
 

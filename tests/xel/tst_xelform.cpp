@@ -588,6 +588,34 @@ void TestXelForm::trapsThroughTheForm()
     f.form->processSnmpTrap(t);
     QCOMPARE(f.codes, QList<int>{87});
     f.clear();
+
+    // Threshold and probe traps that lost their value: the event of their kind,
+    // and the displays, alarm bits and probe readings stay as the poll left them.
+    f.form->setHumidity(50);
+    f.form->setCTSRowCount(2);
+    f.form->processingCTS(20, 1);
+    f.clear();
+    const QString humidity = f.form->fieldText("lineEditHumCrr");
+    const int alarmsBefore = f.form->alarmFlags();
+    TrapDesc bare;
+    bare.genericTrap = 6;
+    for (int kind : {1, 2, 3}) {
+        bare.specificTrap = kind;
+        f.form->processSnmpTrap(bare);
+    }
+    TrapDesc probe;
+    probe.genericTrap = 6;
+    probe.specificTrap = 6;
+    probe.firstValue = probe.lastValue = 1;
+    probe.valueCount = 1;
+    f.form->processSnmpTrap(probe);
+    QCOMPARE(f.codes, (QList<int>{60, 61, 62, 88}));
+    QCOMPARE(f.channels, (QList<int>{0xffff, 0xffff, 0xffff, 1}));
+    QCOMPARE(f.form->fieldText("lineEditHumCrr"), humidity);
+    QCOMPARE(f.form->alarmFlags(), alarmsBefore);
+    QCOMPARE(f.form->ctsSensors.at(1)->value, 20);
+    QVERIFY(f.form->logLines().last().contains("CTS #2"));
+    f.clear();
     f.node.stopComm = false;
     f.form->processSnmpTrap(t);
     QVERIFY(f.codes.isEmpty());

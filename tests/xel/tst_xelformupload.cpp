@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QUdpSocket>
@@ -22,7 +23,66 @@ private slots:
     void parameterDialogsOpenOnTheRecord_data();
     void parameterDialogsOpenOnTheRecord();
     void commandsOverSnmp();
+    void addressChangeWaitsForTheApply();
 };
+
+namespace {
+
+// A device in a UDP socket's place: every GetRequest is answered with the text
+// `answer`, every datagram is kept with the time it was read.
+class TextAgent : public QObject
+{
+public:
+    explicit TextAgent(const QByteArray &answer) : m_answer(answer)
+    {
+        m_clock.start();
+        connect(&socket, &QUdpSocket::readyRead, this, [this] { read(); });
+    }
+    QUdpSocket socket;
+    QList<QPair<qint64, QByteArray>> received;
+    static int pduTag(const QByteArray &m)
+    {
+        const int at = 5 + 2 + (m.size() > 6 ? uchar(m.at(6)) : 0);
+        return m.size() > at ? uchar(m.at(at)) : -1;
+    }
+
+private:
+    void read()
+    {
+        while (socket.hasPendingDatagrams()) {
+            const QNetworkDatagram d = socket.receiveDatagram();
+            received << qMakePair(m_clock.elapsed(), d.data());
+            const QByteArray reply = answer(d.data());
+            if (!reply.isEmpty())
+                socket.writeDatagram(reply, d.senderAddress(), quint16(d.senderPort()));
+        }
+    }
+    static QByteArray tlv(char tag, const QByteArray &content)
+    {
+        return QByteArray(1, tag) + QByteArray(1, char(content.size())) + content;
+    }
+    // Short-form lengths throughout, as the station's requests have them.
+    QByteArray answer(const QByteArray &m) const
+    {
+        if (m.size() < 8 || m.at(0) != 0x30 || pduTag(m) != 0xA0) // GetRequest only
+            return {};
+        int p = 2 + 3; // the message's header and the version
+        const QByteArray community = m.mid(p + 2, uchar(m.at(p + 1)));
+        p += 2 + community.size();
+        p += 2;
+        const QByteArray id = m.mid(p + 2, uchar(m.at(p + 1)));
+        p += 2 + id.size() + 6 + 4; // id, error status and index, the two sequence headers
+        const QByteArray oid = m.mid(p + 2, uchar(m.at(p + 1)));
+        const QByteArray binding = tlv(0x30, tlv(0x06, oid) + tlv(0x04, m_answer));
+        const QByteArray pdu = tlv(0x02, id) + tlv(0x02, QByteArray(1, 0)) + tlv(0x02, QByteArray(1, 0))
+                               + tlv(0x30, binding);
+        return tlv(0x30, tlv(0x02, QByteArray(1, 1)) + tlv(0x04, community) + tlv(char(0xA2), pdu));
+    }
+    QByteArray m_answer;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
 
 void tst_XelFormUpload::upload_data()
 {
@@ -167,6 +227,62 @@ void tst_XelFormUpload::commandsOverSnmp()
     got = received();
     QVERIFY(!got.isEmpty());
     QVERIFY2(got[0].endsWith(QLatin1String("20")), qPrintable(got[0]));
+}
+
+// A save that moves the device: the upload ends with its apply command, and the
+// address change follows only after a pause, so that the device has taken the
+// settings before it moves. The node then takes the new address.
+void tst_XelFormUpload::addressChangeWaitsForTheApply()
+{
+    TextAgent agent("XEL001");
+    QVERIFY(agent.socket.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setAgentPort(agent.socket.localPort());
+    XelDesc record;
+    GatewayDesc node;
+    node.type = GatewayDesc::Xel;
+    node.stopComm = true;
+    node.ipaddr = QHostAddress(QHostAddress::LocalHost);
+    node.xelDesc = &record;
+    XelForm form(&node);
+    form.xelDesc = &record;
+    form.setSnmpClient(&client);
+    form.answerTimeoutUnitMs = 100;
+    form.addressChangePauseMs = 400;
+    form.checkAddress();
+    // What the station's store does with a save's new address.
+    connect(&form, &XelForm::signSaveXEL, &form, [&] {
+        if (!record.newIpAddress.isNull() && record.newIpAddress != node.ipaddr) {
+            form.writeNewIpAddress();
+            node.ipaddr = record.newIpAddress;
+        }
+    });
+    form.setLine(QStringLiteral("lineEditSettingsNetIP"), QStringLiteral("127.0.0.2"));
+    QVERIFY(QMetaObject::invokeMethod(&form, "on_pushButton_3_clicked"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.busy, 10000);
+    QCOMPARE(node.ipaddr, QHostAddress(QStringLiteral("127.0.0.2")));
+
+    const QByteArray apply = QByteArray::fromHex("2b0601040181fd5905020100020101");   // E.5.2.1.0 = 1
+    const QByteArray address = QByteArray::fromHex("2b0601040181fd59050a0400");      // E.5.10.4.0
+    qint64 applied = -1, moved = -1;
+    int sets = 0;
+    for (const auto &r : std::as_const(agent.received)) {
+        if (TextAgent::pduTag(r.second) != 0xA3) // SetRequest
+            continue;
+        if (r.second.contains(address)) {
+            moved = r.first;
+            break;
+        }
+        ++sets;
+        if (r.second.contains(apply))
+            applied = r.first;
+    }
+    QCOMPARE(sets, 76);
+    QVERIFY(applied >= 0 && moved >= 0);
+    // Read as they arrive, in the pauses between SETs: at most a few tens of
+    // milliseconds late each.
+    QVERIFY2(moved - applied >= 300, qPrintable(QString::number(moved - applied)));
 }
 
 QTEST_MAIN(tst_XelFormUpload)

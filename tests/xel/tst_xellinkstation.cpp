@@ -427,6 +427,18 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     f.removeAll(QStringLiteral("fe11"));
     QCOMPARE(f, QStringList({QStringLiteral("fe31")}));
 
+    // A node known only from its link: the inputs' control and the loops' sound,
+    // which no frame carries, cannot be edited, and say why; what the status
+    // frames brought can.
+    const QString notCarried = QStringLiteral("Not written to this device: its link does not report this setting");
+    for (const char *name : {"comboBox220V1Cnt", "comboBox220V2Cnt", "checkBox_snd1", "checkBox_snd4"}) {
+        QWidget *w = form->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(w && !w->isEnabled(), name);
+        QCOMPARE(w->toolTip(), notCarried);
+    }
+    for (const char *name : {"comboBox_Tp1", "spinBoxHumLwr", "doubleSpinBoxBtrUpr", "spinBoxTim"})
+        QVERIFY2(form->fieldEnabled(QLatin1String(name)), name);
+
     // The settings: sixteen SetParam frames in the device's order, then Commit.
     form->setCombo(QStringLiteral("comboBox_Tp1"), 2);
     form->setCombo(QStringLiteral("comboBox_Tp2"), 1);
@@ -459,6 +471,12 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     // status frame carries, were never read from the device and are not written.
     QCOMPARE(f, expected);
     QCOMPARE(form->ac220Conf[1], 3);
+    // The form's log names what the save kept but did not send.
+    const QString log = form->logLines().join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String(
+                 "Not written to the device, never read from it over the link: the 220 V inputs' control, the loops' sound")),
+             qPrintable(log));
+    QVERIFY2(!log.contains(QLatin1String("no status from the device yet")), qPrintable(log));
 }
 
 // A node whose device has told its identity and nothing else has no settings
@@ -476,11 +494,45 @@ void TestXelLinkStation::saveBeforeAnyStatusWritesNothing()
     form->ensureWidgets();
     form->setSpin(QStringLiteral("spinBoxHumLwr"), 33);
     p->clearFrames();
+    // Until the device has sent its status nothing of the page can be written:
+    // the controls say so.
+    const QString noStatus = QStringLiteral("Not written to this device until it has sent its status over the link");
+    for (const char *name : {"comboBox_Tp2", "spinBoxHumLwr", "spinBoxTempUpr", "doubleSpinBoxBtrLwr",
+                             "comboBoxSelect", "spinBoxTim"}) {
+        QWidget *w = form->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(w && !w->isEnabled(), name);
+        QCOMPARE(w->toolTip(), noStatus);
+    }
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
     QTest::qWait(200);
     for (const QString &f : p->frames())
         QVERIFY2(!f.startsWith(QLatin1String("fe20")) && f != QLatin1String("fe30"), qPrintable(f));
+    QString log = form->logLines().join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String("the 220 V inputs' control, the loops' sound, loop types, thresholds, "
+                                        "auxiliary power output and loop power off time (no status from the device yet)")),
+             qPrintable(log));
     form->takeTcpLink()->close();
+
+    // The link gone, the controls are as they were; a save then keeps the
+    // settings in the station, says that nothing reached the device, and leaves
+    // the poll free for when the device calls in again.
+    for (const char *name : {"spinBoxHumLwr", "comboBox220V1Cnt"}) {
+        QWidget *w = form->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(w->isEnabled(), name);
+        QVERIFY2(w->toolTip() != noStatus && w->toolTip() != QLatin1String("Not written to this device: its link "
+                                                                            "does not report this setting"),
+                 name);
+    }
+    QSignalSpy saved(form, &XelForm::signSaveXEL);
+    QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(!form->busy);
+    for (const RequestItem *r : std::as_const(form->requestQueue))
+        QVERIFY(r->code != 147);
+    log = form->logLines().join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String(
+                 "Settings not written to the device: it has no address and is not connected over its link")),
+             qPrintable(log));
 }
 
 void TestXelLinkStation::identifiedControllerThatNeverAnswersGoesLost_data()

@@ -27,6 +27,7 @@
 #include "xel/xellinkcontroller.h"
 #include "xel/xelform_ui.h"
 #include "xel/xelupload.h"
+#include "sqlshell.h"
 #include "xelsimulator.h"
 
 namespace {
@@ -94,6 +95,8 @@ private slots:
     void probesPresentButNone();
     void saveChecksTheModelFirst_data();
     void saveChecksTheModelFirst();
+    void saveFollowsADeviceThatMoved_data();
+    void saveFollowsADeviceThatMoved();
     void probeCountTypedOver();
 
 private:
@@ -564,6 +567,106 @@ void TestXelSync::saveChecksTheModelFirst()
     compareSets(got, expected);
     QCOMPARE(node->ipaddr, QHostAddress(address));
     QVERIFY2(!log.contains(QLatin1String("not written")), qPrintable(log));
+    const QString silent = QStringLiteral("does not answer at its new address ") + address;
+    if (address == QLatin1String("127.0.0.6")) {
+        // Nothing answers there: once the node counts as lost, the form says
+        // where it was looked for and where the device was before.
+        QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+        const QString after = form->logLines().join(QLatin1Char('\n'));
+        QVERIFY2(after.contains(silent + QStringLiteral(" since the address change (it was at 127.0.0.3)")),
+                 qPrintable(after));
+        QCOMPARE(after.count(silent), 1);
+    } else {
+        // The device answers at its new address: the poll goes on there, quietly.
+        QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
+        QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
+        QVERIFY(!form->isConnectionLost());
+        QVERIFY(!form->logLines().join(QLatin1Char('\n')).contains(silent));
+    }
+}
+
+void TestXelSync::saveFollowsADeviceThatMoved_data()
+{
+    QTest::addColumn<QString>("model"); // what the simulator reports; null: no model object
+    QTest::addColumn<QString>("typed"); // the address typed on the settings page
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("already at the new address")
+        << QStringLiteral("XEL002") << QStringLiteral("127.0.0.4") << true
+        << QStringLiteral("answers at 127.0.0.4, not at 127.0.0.7: the node takes the new address");
+    QTest::newRow("at neither address")
+        << QStringLiteral("XEL002") << QStringLiteral("127.0.0.8") << false
+        << QStringLiteral("the device answered neither at 127.0.0.7 nor at 127.0.0.8");
+    QTest::newRow("another model at the new address")
+        << QStringLiteral("XEL9") << QStringLiteral("127.0.0.4") << false
+        << QStringLiteral("no answer at 127.0.0.7, and at 127.0.0.4 unknown device model \"XEL9\"");
+    QTest::newRow("no model object at the new address")
+        << QString() << QStringLiteral("127.0.0.4") << false
+        << QStringLiteral("no answer at 127.0.0.7, and at 127.0.0.4 the device did not report its model");
+}
+
+// A node whose device no longer answers at the stored address (127.0.0.7, where
+// nothing listens): a save with a new address asks the model there. A known
+// model makes the node take that address, without telling the device an address
+// it has, and the upload goes there; anything else keeps the stored address, in
+// memory and in the database, and the form says why. Nothing is written then.
+void TestXelSync::saveFollowsADeviceThatMoved()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    QFETCH(QString, why);
+    const QString stored = QStringLiteral("127.0.0.7");
+    GatewayDesc *node = addNode(stored, QStringLiteral("moved"), 0, false);
+    QVERIFY(node);
+    XelForm *form = formOf(node);
+    form->answerTimeoutUnitMs = 100;
+    if (model.isNull())
+        QVERIFY(m_sim.forget(QStringLiteral(".5.1.4.0")));
+    else
+        QVERIFY(m_sim.setText(QStringLiteral(".5.1.4.0"), model));
+    // The device's own loop power off time, which the upload writes back.
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.10.56.0"), 9));
+    // Its type reads go unanswered: the node is lost where the station has it.
+    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+    form->setLine(QStringLiteral("lineEditSettingsNetIP"), typed);
+
+    const int before = m_sim.setsReceived().size();
+    QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
+    QCOMPARE(node->ipaddr, QHostAddress(stored));
+    QVERIFY(form->busy);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->busy, 20000);
+    const QList<XelUpload::Set> got = setsSince(before);
+    const QString log = form->logLines().join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(why), qPrintable(log));
+    const QString db = QDir::current().filePath(QStringLiteral("database.db3"));
+    const QString storedAddress =
+        sqlValue(db, QStringLiteral("SELECT ipaddr FROM initdata WHERE id=%1").arg(node->id));
+    if (!taken) {
+        QCOMPARE(got.size(), 0);
+        QCOMPARE(node->ipaddr, QHostAddress(stored));
+        QCOMPARE(storedAddress, stored);
+        QVERIFY(node->xelDesc->newIpAddress.isNull());
+        QCOMPARE(form->lineValue(QStringLiteral("lineEditSettingsNetIP")), stored);
+        QVERIFY2(log.contains(QStringLiteral("Device address not changed to %1, the node stays at %2: %3")
+                                  .arg(typed, stored, why)),
+                 qPrintable(log));
+        QVERIFY(form->isConnectionLost());
+        return;
+    }
+    // The upload as a whole, and no address change: the device has that address.
+    // What the station does not keep (the power settings) was read there first.
+    QCOMPARE(form->uploadValues().loopPowerOffTime, 9);
+    compareSets(got, XelUpload::settings(form->uploadValues()));
+    QCOMPARE(node->ipaddr, QHostAddress(typed));
+    QCOMPARE(storedAddress, typed);
+    QVERIFY2(!log.contains(QLatin1String("not written")) && !log.contains(QLatin1String("not changed")),
+             qPrintable(log));
+    // Found: restored, and polled at the new address from then on.
+    QVERIFY(!form->isConnectionLost());
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
+    QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
+    QVERIFY(!form->isConnectionLost());
 }
 
 // Typing a new probe count over the old one keeps the rows (and the names typed
