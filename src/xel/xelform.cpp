@@ -56,6 +56,22 @@ QColor paletteBase(int kind)
     return paletteOf(kind).color(QPalette::Active, QPalette::Base);
 }
 
+// Adds one line to a log view as plain text: a node's name or a controller's
+// text may hold characters that rich text takes for markup or entities. Like
+// QTextEdit::append, it keeps a view that shows the newest line at the end.
+void appendLogLine(QTextEdit *log, const QString &line)
+{
+    QScrollBar *bar = log->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    QTextCursor cursor(log->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!log->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(line);
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
 // Every field name the forms use gets a small number at its first use; the forms
 // keep their fields' states in lists indexed by it (window thread only).
 struct FieldNames
@@ -311,7 +327,7 @@ void XelForm::buildWidgets()
     setDate();
 
     for (const QString &text : std::as_const(m_log))
-        ui->textEdit->append(text.toHtmlEscaped());
+        appendLogLine(ui->textEdit, text);
     ui->tableWidget->setRowCount(ctsSensors.size());
     for (int i = 0; i < ctsSensors.size(); ++i) {
         createCTSRow(ctsSensors.at(i), i);
@@ -1019,7 +1035,7 @@ void XelForm::showEventText()
     if (m_log.size() > LogLimit)
         m_log.removeFirst();
     if (ui)
-        ui->textEdit->append(text.toHtmlEscaped());
+        appendLogLine(ui->textEdit, text);
 }
 
 void XelForm::runSteps(const XelAlarms::Steps &steps)

@@ -101,6 +101,8 @@ private slots:
     void pollTicks();
     void meterReport();
     void deviceTextsArePlain();
+    void logShowsTextsAsTheyAre_data();
+    void logShowsTextsAsTheyAre();
 };
 
 void TestXelForm::answersIntoFields_data()
@@ -671,6 +673,42 @@ void TestXelForm::deviceTextsArePlain()
     f.record.stubName2 = "<i>x</i>\n";
     f.answer(60, 2);
     QVERIFY(f.form->ui->textEdit->toPlainText().contains("(<i>x</i>\\x0a)"));
+}
+
+void TestXelForm::logShowsTextsAsTheyAre_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "Hall";
+    QTest::newRow("ampersand") << "Bits & Pieces";
+    QTest::newRow("quotes") << "\"North\" gate";
+    QTest::newRow("angle brackets") << "a < b > c";
+    QTest::newRow("a tag") << "<b>bold</b>";
+    QTest::newRow("an entity") << "&quot;&lt;&amp;";
+    QTest::newRow("all at once") << "<&\">" + QString(300, 'x');
+}
+
+// The form's own log shows each event's text as it is: the flooding state's
+// quotation marks, and names with characters rich text would take for markup,
+// both for lines written while the log view is built and for those kept before.
+void TestXelForm::logShowsTextsAsTheyAre()
+{
+    QFETCH(QString, name);
+    const QString line = QString(" - Loop 1 (%1) is in a state of \"flooding\"").arg(name);
+    for (bool built : {true, false}) {
+        Fixture f(built);
+        f.record.stubName2 = name;
+        f.answer(60, 4);
+        QCOMPARE(f.codes, QList<int>{46});
+        QVERIFY(f.form->logLines().last().endsWith(line));
+        f.form->ensureWidgets();
+        const QString shown = f.form->ui->textEdit->toPlainText();
+        QVERIFY2(shown.endsWith(line), qPrintable(shown));
+        QCOMPARE(f.form->ui->textEdit->document()->blockCount(), 1);
+        // The next line goes below it, also as it is.
+        f.answer(60, 1);
+        QCOMPARE(f.form->ui->textEdit->document()->blockCount(), 2);
+        QVERIFY(f.form->ui->textEdit->toPlainText().endsWith(QString(" - Loop 1 (%1) is in the normal state").arg(name)));
+    }
 }
 
 QTEST_MAIN(TestXelForm)
