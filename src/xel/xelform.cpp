@@ -56,6 +56,16 @@ QColor paletteBase(int kind)
     return paletteOf(kind).color(QPalette::Active, QPalette::Base);
 }
 
+// Shows `text` in a field. A read-only value shows from its start: a text
+// longer than the field loses its end, never its beginning ("not connected"
+// must not read "connected").
+void setFieldText(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    if (edit->isReadOnly())
+        edit->setCursorPosition(0);
+}
+
 // Adds one line to a log view as plain text: a node's name or a controller's
 // text may hold characters that rich text takes for markup or entities. Like
 // QTextEdit::append, it keeps a view that shows the newest line at the end.
@@ -304,7 +314,7 @@ void XelForm::buildWidgets()
         else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
             d->setValue(v.toDouble());
         else if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setText(v.toString());
+            setFieldText(e, v.toString());
         else
             continue;
         setProperty(n.constData(), QVariant());
@@ -368,12 +378,12 @@ void XelForm::applyField(const QString &name, const Field &f)
     if (!w)
         return;
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        if (f.palette >= 0 || !f.text.isNull())
-            e->setText(f.text);
-        if (f.palette >= 0)
-            e->setPalette(paletteOf(f.palette));
         if (f.readOnly >= 0)
             e->setReadOnly(f.readOnly);
+        if (f.palette >= 0 || !f.text.isNull())
+            setFieldText(e, f.text);
+        if (f.palette >= 0)
+            e->setPalette(paletteOf(f.palette));
     } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
         if (!f.text.isNull())
             b->setText(f.text);
@@ -408,7 +418,7 @@ void XelForm::showField(int id, const QString &text, int palette)
         once.text = text;
         once.palette = palette;
         if (auto *e = findChild<QLineEdit *>(name)) {
-            e->setText(text);
+            setFieldText(e, text);
             if (palette >= 0)
                 e->setPalette(paletteOf(palette));
         } else {
@@ -562,7 +572,7 @@ void XelForm::setLine(const QString &name, const QString &text)
 {
     if (ui)
         if (auto *e = findChild<QLineEdit *>(name)) {
-            e->setText(text);
+            setFieldText(e, text);
             return;
         }
     setProperty(name.toLatin1().constData(), text);
