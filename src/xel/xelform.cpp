@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QLabel>
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -80,6 +81,21 @@ void appendLogLine(QTextEdit *log, const QString &line)
     cursor.insertText(line);
     if (atEnd)
         bar->setValue(bar->maximum());
+}
+
+// A line edit at least as wide as it must be to show each of `texts` whole at
+// its font (its frame and margins as its own size hint counts them).
+void fitLineEdit(QLineEdit *edit, const QStringList &texts)
+{
+    if (!edit)
+        return;
+    const QFontMetrics fm = edit->fontMetrics();
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = qMax(widest, fm.horizontalAdvance(text));
+    const int chrome = edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    // Two pixels for the text cursor and a glyph's overhang.
+    edit->setMinimumWidth(widest + chrome + 2);
 }
 
 // Every field name the forms use gets a small number at its first use; the forms
@@ -365,7 +381,47 @@ void XelForm::buildWidgets()
         ui->toolButton_confirm->setIconSize(icon);
         ui->toolButton_openWeb->setIconSize(icon);
     }
+    fitValueFields();
+    // The log view keeps its designed height; the pages take what is left.
+    ui->splitter->setSizes({QWIDGETSIZE_MAX, ui->textEdit->minimumHeight()});
     recordToWidgets();
+}
+
+QString XelForm::computerTimeText(const QDateTime &time)
+{
+    return time.time().toString() + QStringLiteral(" (") + QLocale::system().toString(time.date(), QLocale::ShortFormat)
+           + QStringLiteral(") ");
+}
+
+void XelForm::fitValueFields()
+{
+    if (!ui)
+        return;
+    // The statistics objects' answers: any template, with six-digit counts.
+    const QStringList stats = XelStatText::samples(statTexts, QStringLiteral("123456"));
+    for (int i = 0; i < int(std::size(statFields)); ++i)
+        if (XelRequests::StatFirst + i != XelRequests::DeviceTime)
+            fitLineEdit(findChild<QLineEdit *>(QLatin1String(statFields[i])), stats);
+    // The computer's clock at its widest (two-digit day and month).
+    fitLineEdit(ui->lineEdit_TimePC, {computerTimeText(QDateTime(QDate(2099, 12, 28), QTime(23, 59, 59)))});
+    const QStringList loops = XelAlarms::loopStateTexts();
+    for (const char *name : loopFields)
+        fitLineEdit(findChild<QLineEdit *>(QLatin1String(name)), loops);
+    const QStringList inputs = XelAlarms::inputStateTexts();
+    for (const char *name : inputFields)
+        fitLineEdit(findChild<QLineEdit *>(QLatin1String(name)), inputs);
+    fitLineEdit(ui->lineEditHumCrr, XelAlarms::humidityTexts());
+    fitLineEdit(ui->lineEditTempCrr, XelAlarms::temperatureTexts());
+    fitLineEdit(ui->lineEditBtrCrr, XelAlarms::batteryTexts());
+
+    // The Statistics page's captions of one width, so its fields line up
+    // from group to group.
+    const QList<QLabel *> captions = ui->scrollContents_tab_2->findChildren<QLabel *>();
+    int widest = 0;
+    for (QLabel *caption : captions)
+        widest = qMax(widest, caption->sizeHint().width());
+    for (QLabel *caption : captions)
+        caption->setMinimumWidth(widest);
 }
 
 // ---- field states ----------------------------------------------------------------
@@ -850,6 +906,7 @@ void XelForm::applySettings(SettingDialog *settings)
         ui->tableWidget->setFont(tf);
         ui->lineEditSettingsSerialNumber->setFont(tf);
         ui->lineEditSettingsFwVersion->setFont(tf);
+        fitValueFields();
         if (side.isValid()) {
             ui->toolButton_confirm->setIconSize(side);
             ui->toolButton_openWeb->setIconSize(side);
@@ -1441,8 +1498,7 @@ void XelForm::timerEvent(QTimerEvent *)
 void XelForm::pollTick()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    showField(QStringLiteral("lineEdit_TimePC"), now.time().toString() + QStringLiteral(" (")
-                  + QLocale::system().toString(now.date(), QLocale::ShortFormat) + QStringLiteral(") "));
+    showField(QStringLiteral("lineEdit_TimePC"), computerTimeText(now));
     if (--pollCountdown > 0) {
         sendNextRequest();
         return;
