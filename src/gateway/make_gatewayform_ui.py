@@ -246,6 +246,14 @@ def tdm_lamp_name(s_, t):
     return "chn1_%d" % (156 + t)   # stream 4: 156..187
 
 
+# The lamp grids' gaps: 1 pixel between columns keeps the 39 channels of a DSP
+# core (and the 32 timeslots) within the window's first width at the largest
+# font; 3 between rows.
+LAMP_SPACING = (prop("horizontalSpacing", "<number>1</number>") + prop("verticalSpacing", "<number>3</number>"))
+# A one-row legend's gaps (its spacers widen them where there is room).
+LEGEND_SPACING = prop("spacing", "<number>3</number>")
+
+
 def page_tdm():
     legend = []
     texts = ["Idle", "Active", "Block", "Busy", "Sync", "Signal", "Not Used"]
@@ -257,7 +265,7 @@ def page_tdm():
     box = widget("QGroupBox", "groupBox_3",
                  BOLD + prop("layoutDirection", "<enum>Qt::LeftToRight</enum>")
                  + prop("title", s("Legend")) + prop("alignment", "<set>Qt::AlignLeft|Qt::AlignTop</set>"),
-                 layout("QHBoxLayout", "horizontalLayout", legend))
+                 layout("QHBoxLayout", "horizontalLayout", legend, props=LEGEND_SPACING))
     pp = policy("Preferred", "Preferred")
     g = []
     for t in range(32):
@@ -275,7 +283,7 @@ def page_tdm():
         item(vspacer("verticalLayout_6_spacer1", 0, 1)),
         item(layout("QHBoxLayout", "horizontalLayout_3",
                     [item(hspacer("horizontalLayout_3_spacer1")),
-                     item(layout("QGridLayout", "gridLayout_9", g, props=prop("spacing", "<number>3</number>"))),
+                     item(layout("QGridLayout", "gridLayout_9", g, props=LAMP_SPACING)),
                      item(hspacer("horizontalLayout_3_spacer2"))])),
         item(vspacer("verticalLayout_6_spacer2", 0, 1)),
         item(vspacer("verticalLayout_6_spacer3")), item(vspacer("verticalLayout_6_spacer4"))],
@@ -297,7 +305,7 @@ def page_sip():
             legend.append(item(hspacer("horizontalLayout_4_spacer%d" % (n + 1), 13, 20)))
     box = widget("QGroupBox", "groupBox_4",
                  BOLD + prop("title", s("Legend")) + prop("alignment", "<set>Qt::AlignLeft|Qt::AlignVCenter</set>"),
-                 layout("QHBoxLayout", "horizontalLayout_4", legend))
+                 layout("QHBoxLayout", "horizontalLayout_4", legend, props=LEGEND_SPACING))
     g = []
     for c in range(39):
         g.append(item(label("label4_%d" % c, str(c), notr=True,
@@ -314,7 +322,7 @@ def page_sip():
         item(vspacer("verticalLayout_8_spacer1", 0, 1)),
         item(layout("QHBoxLayout", "horizontalLayout_5",
                     [item(hspacer("horizontalLayout_5_spacer1")),
-                     item(layout("QGridLayout", "gridLayout_10", g, props=prop("spacing", "<number>3</number>"))),
+                     item(layout("QGridLayout", "gridLayout_10", g, props=LAMP_SPACING)),
                      item(hspacer("horizontalLayout_5_spacer2"))])),
         item(vspacer("verticalLayout_8_spacer2", 0, 1)),
         item(vspacer("verticalLayout_8_spacer3")), item(vspacer("verticalLayout_8_spacer4"))],
@@ -337,9 +345,11 @@ def page_lost():
         group("active", (255, 0, 0), (0, 0, 0)), group("inactive", (255, 0, 0), (0, 0, 0)),
         group("disabled", (120, 120, 120), (120, 120, 120))))
     font = prop("font", "<font><family>MS Shell Dlg 2</family><weight>75</weight><bold>true</bold></font>")
-    items = [item(hspacer("gridLayout_11_spacer1", 375, 20), 1, 0, 1, 1),
+    # The side columns share what the text leaves (their stretch), so the text
+    # and the button stand centred at every width without widening the window.
+    items = [item(hspacer("gridLayout_11_spacer1", 20, 20), 1, 0, 1, 1),
              item(label("label_87", "Connection to device lost!", props=pal + font), 1, 1, 1, 2),
-             item(hspacer("gridLayout_11_spacer2", 375, 20), 1, 3, 1, 1),
+             item(hspacer("gridLayout_11_spacer2", 20, 20), 1, 3, 1, 1),
              item(widget("QPushButton", "pushButton_4", prop("text", s("Ok"))), 2, 1, 1, 2),
              item(vspacer("gridLayout_11_spacer3", 20, 428), 3, 1, 1, 2),
              item(vspacer("gridLayout_11_spacer4", 20, 40), 0, 1, 1, 2)]
@@ -347,7 +357,7 @@ def page_lost():
             ":/resource/icons8-monitor_red_x-40.png</iconset>")
     return widget("QWidget", "tab_lost_conn",
                   '<attribute name="icon">%s</attribute><attribute name="title"><string/></attribute>' % icon,
-                  layout("QGridLayout", "gridLayout_11", items, attrs=' rowstretch="0,0,0,1"'))
+                  layout("QGridLayout", "gridLayout_11", items, attrs=' rowstretch="0,0,0,1" columnstretch="1,0,0,1"'))
 
 
 def icon(path):
@@ -382,7 +392,10 @@ def main():
                       + prop("childrenCollapsible", "<bool>false</bool>"), top + log)
     form = widget("QWidget", "gatewayForm",
                   prop("geometry", "<rect><x>0</x><y>0</y><width>987</width><height>837</height></rect>")
-                  + policy("Minimum", "Minimum") + minmax((0, 0), (10000, 10000))
+                  # Preferred across: docked in the tab area's scroll area, the
+                  # form may be as narrow as its layouts allow, not only as
+                  # narrow as it would like to be.
+                  + policy("Preferred", "Minimum") + minmax((0, 0), (10000, 10000))
                   + prop("font", "<font><pointsize>10</pointsize></font>")
                   + prop("windowTitle", s("Form")),
                   layout("QVBoxLayout", "verticalLayout_5", [item(header), item(splitter)]))

@@ -55,13 +55,14 @@ def maxsize(w, h):
     return prop("maximumSize", size(w, h))
 
 
-def item(body, row=None, col=None, rowspan=None, colspan=None):
+def item(body, row=None, col=None, rowspan=None, colspan=None, align=None):
+    extra = ' alignment="%s"' % align if align else ""
     if row is None:
-        return "<item>%s</item>" % body
+        return "<item%s>%s</item>" % (extra, body)
     span = ""
     if rowspan is not None:
         span = ' rowspan="%d" colspan="%d"' % (rowspan, colspan)
-    return '<item row="%d" column="%d"%s>%s</item>' % (row, col, span, body)
+    return '<item row="%d" column="%d"%s%s>%s</item>' % (row, col, span, extra, body)
 
 
 def widget(cls, name, props="", inner=""):
@@ -97,10 +98,18 @@ def group(name, title, lay, props=""):
     return widget("QGroupBox", name, props + prop("title", s(title)), lay)
 
 
-def page(name, title, icon, lay, extra=""):
+def page(name, title, icon, lay, extra="", scroll=False):
+    """A page of the tab widget. A page that may be taller than the window
+    leaves (`scroll`) holds its contents in a PageScroll, which scrolls them up
+    and down and never sideways."""
     attrs = ('<attribute name="icon"><iconset>'
              '<normaloff>:/resource/%s</normaloff>:/resource/%s</iconset></attribute>' % (icon, icon))
     attrs += '<attribute name="title">%s</attribute>' % s(title)
+    if scroll:
+        contents = widget("QWidget", "scrollContents_" + name, "", lay)
+        area = widget("PageScroll", "scrollArea_" + name, "", contents)
+        flat = "".join(prop(m, num(0)) for m in ("leftMargin", "topMargin", "rightMargin", "bottomMargin"))
+        lay = layout("QVBoxLayout", "verticalLayout_" + name, [item(area)], flat)
     return widget("QWidget", name, extra + attrs, lay)
 
 
@@ -125,7 +134,9 @@ def page_monitoring():
             item(widget("QToolButton", "toolButton_St%d" % n,
                         NORMAL + minsize(40, 0) + prop("toolTip", s("In service"))
                         + prop("statusTip", s("In service")) + prop("text", s("")) + true("checkable"))),
-            item(combo("comboBox_Tp%d" % n, LOOP_TYPES, NORMAL + minsize(80, 0))),
+            # Never narrower than its widest item: a box that only grows (a
+            # stated minimum width would override what the items need).
+            item(combo("comboBox_Tp%d" % n, LOOP_TYPES, NORMAL + policy("Minimum", "Fixed"))),
             item(widget("QCheckBox", "checkBox_snd%d" % n,
                         NORMAL + minsize(77, 0) + maxsize(77, 16777215) + prop("text", s(""))))],
             prop("spacing", num(20))), n, 0))
@@ -134,20 +145,25 @@ def page_monitoring():
         item(layout("QVBoxLayout", "verticalLayout_2", col1), 0, 1),
         item(layout("QGridLayout", "gridLayout_17", rows), 0, 2)]), BOLD)
 
+    # Two rows: the mode, then the loops' power disconnection, so the page
+    # keeps to the width of the loops' group.
     aux = group("groupBox_4", "", layout("QGridLayout", "gridLayout_20", [
         item(label("label_6", "Auxiliary power output operating mode", NORMAL), 0, 0),
         item(combo("comboBoxSelect", ["Sound alarm", "Loop power supply "],
                    NORMAL + minsize(170, 0)), 0, 1),
-        item(label("label_7", "Disconnect power supply of loops [2..15] seconds ", NORMAL), 0, 2),
-        item(widget("QSpinBox", "spinBoxTim", NORMAL + prop("minimum", num(2)) + prop("maximum", num(15))), 0, 3),
-        item(widget("QPushButton", "ButtonDisPower", NORMAL + prop("text", s("Disable"))), 0, 4)]),
+        item(spacer("", True, 40, 20), 0, 2),
+        item(label("label_7", "Disconnect power supply of loops [2..15] seconds ", NORMAL), 1, 0),
+        item(layout("QHBoxLayout", "horizontalLayout_aux", [
+            item(widget("QSpinBox", "spinBoxTim", NORMAL + prop("minimum", num(2)) + prop("maximum", num(15)))),
+            item(widget("QPushButton", "ButtonDisPower", NORMAL + prop("text", s("Disable")))),
+            item(spacer("", True, 40, 20))]), 1, 1, 1, 2)], attrs=' columnstretch="0,0,1"'),
         "")
 
     def cap(name, text):
         return label(name, text, NORMAL10 + minsize(81, 0) + LEFT)
 
     def rowcap(name, text):
-        return label(name, text, NORMAL10 + minsize(210, 0))
+        return label(name, text, NORMAL10)
 
     def spin(name, cls="QSpinBox", lower=False, extra=""):
         size_props = (minsize(53, 0) + maxsize(50, 16777215)) if lower else (minsize(50, 0) + maxsize(50, 16777215))
@@ -155,9 +171,10 @@ def page_monitoring():
 
     temp_range = prop("minimum", num(-99))
     volt = prop("decimals", num(1)) + prop("singleStep", "<double>0.100000000000000</double>")
-    cur = NORMAL + minsize(50, 0) + maxsize(50, 16777215) + READONLY
+    # The current values get the width of their widest reading from the form.
+    cur = NORMAL + minsize(50, 0) + READONLY
     thr = group("groupBox_6", "%, °C, V", layout("QGridLayout", "gridLayout_7", [
-        item(spacer("", True, 177, 20), 0, 0),
+        item(spacer("", True, 0, 20), 0, 0),
         item(cap("label_18", "Lower \nthreshold:"), 0, 1),
         item(cap("label_20", "Current \nvalue:"), 0, 2),
         item(cap("label_19", "Upper \nthreshold:"), 0, 3),
@@ -175,7 +192,7 @@ def page_monitoring():
         item(spin("doubleSpinBoxBtrUpr", "QDoubleSpinBox", extra=volt), 3, 3)]),
         BOLD)
 
-    name220 = NORMAL + prop("maxLength", num(32)) + minsize(230, 0) + maxsize(400, 16777215)
+    name220 = NORMAL + prop("maxLength", num(32)) + minsize(150, 0) + maxsize(400, 16777215)
     inputs = group("groupBox_2", "Input monitoring 220V", layout("QGridLayout", "gridLayout_3", [
         item(layout("QVBoxLayout", "verticalLayout_4", [
             item(label("label_24", "Name:", NORMAL)),
@@ -190,16 +207,22 @@ def page_monitoring():
             prop("spacing", num(6))), 0, 2)]),
         BOLD)
 
+    # One column: rows that share grid columns would widen each other's
+    # columns (a grid spreads a wide row's need over every column it spans).
     grid = layout("QGridLayout", "gridLayout_5", [
-        item(loops, 0, 0, 1, 5),
-        item(aux, 1, 0, 1, 5),
-        item(thr, 2, 0, 1, 2),
-        item(inputs, 2, 2, 1, 3),
-        item(label("label_32", "Description", RIGHT), 3, 0),
-        item(line("label_Description", prop("placeholderText", s("", notr=True)), "", notr=True), 3, 1, 1, 2),
-        item(widget("QPushButton", "pushButton_3", minsize(130, 24) + prop("text", s("Save"))), 3, 3),
-        item(widget("QPushButton", "pushButton_2", minsize(130, 24) + prop("text", s("Reset"))), 3, 4)])
-    return page("tab", "Monitoring", "ico-monitoring.png", grid)
+        item(loops, 0, 0),
+        item(aux, 1, 0),
+        item(layout("QHBoxLayout", "horizontalLayout_sensors", [item(thr), item(inputs)],
+                    attrs=' stretch="0,1"'), 2, 0),
+        item(layout("QHBoxLayout", "horizontalLayout_description", [
+            item(label("label_32", "Description", RIGHT)),
+            item(line("label_Description", prop("placeholderText", s("", notr=True)), "", notr=True)),
+            item(widget("QPushButton", "pushButton_3", minsize(130, 24) + prop("text", s("Save")))),
+            item(widget("QPushButton", "pushButton_2", minsize(130, 24) + prop("text", s("Reset"))))],
+            attrs=' stretch="0,1,0,0"'), 3, 0),
+        # Height the page does not need stays below its rows.
+        item(spacer("", False, 20, 0), 4, 0)], attrs=' rowstretch="0,0,0,0,1"')
+    return page("tab", "Monitoring", "ico-monitoring.png", grid, scroll=True)
 
 
 # ---------------------------------------------------------------- Statistics
@@ -208,6 +231,9 @@ def stat_field(name, text="---", extra=""):
 
 
 def page_statistics():
+    """One value a row: each field gets the width of the longest text the
+    statistics templates make (the form sets it), and the page scrolls up and
+    down, never sideways."""
     caption = NORMAL + RIGHT
     time = group("groupBox_Time", "Time", layout("QGridLayout", "gridLayout_2", [
         item(layout("QVBoxLayout", "verticalLayout_10", [
@@ -219,47 +245,46 @@ def page_statistics():
             item(stat_field("lineEdit_systemTimeXEL", extra=minsize(0, 20))),
             item(stat_field("lineEdit_TimePC", extra=minsize(180, 20)))]), 0, 1),
         item(widget("QPushButton", "pushButton_TimeSync", NORMAL + policy("Fixed", "Fixed") + minsize(90, 25)
-                    + prop("text", s("Synchronize"))), 0, 2),
-        item(spacer("", True, 40, 20), 0, 3)]), BOLD)
+                    + prop("text", s("Synchronize"))), 1, 1, align="Qt::AlignLeft")]), BOLD)
     power = group("groupBox_Power", "Power", layout("QFormLayout", "formLayout", [
-        item(label("labelPower", "Main power supply:", caption + minsize(180, 0)), 0, 0),
+        item(label("labelPower", "Main power supply:", caption), 0, 0),
         item(stat_field("lineEdit_statusPowerMain", extra=minsize(160, 0)), 0, 1),
-        item(label("labelAkkum", "Battery:", caption + minsize(180, 0)), 1, 0),
-        item(stat_field("lineEdit_statusPowerAcc", extra=minsize(160, 0)), 1, 1)]), BOLD)
-    fixed20 = minsize(0, 20) + maxsize(16777215, 20)
+        item(label("labelAkkum", "Battery:", caption), 1, 0),
+        item(stat_field("lineEdit_statusPowerAcc", extra=minsize(160, 0)), 1, 1)],
+        prop("fieldGrowthPolicy", "<enum>QFormLayout::AllNonFixedFieldsGrow</enum>")), BOLD)
     cells = [
-        (0, 0, "labelStatStub1", "Loop #1", "lineEditStatStub1", 160),
-        (0, 2, "labelStatWet", "Humidity:", "lineEditStatHumid", 200),
-        (0, 4, "labelStat220_1", "Input 220V #1:", "lineEdit_StatAC220_1", 0),
-        (1, 0, "labelStatStub2", "Loop #2", "lineEditStatStub2", 160),
-        (1, 2, "labelStatTemp", "Temperature:", "lineEditStatTemp", 200),
-        (1, 4, "labelStat220_2", "Input 220V #2:", "lineEdit_StatAC220_2", 0),
-        (2, 0, "labelStatStub3", "Loop #3", "lineEditStatStub3", 160),
-        (2, 2, "labelStatBatery", "Battery voltage:", "lineEditStatBatt", 200),
-        (3, 0, "labelStatStub4", "Loop #4", "lineEditStatStub4", 160)]
+        ("labelStatStub1", "Loop #1", "lineEditStatStub1", 160),
+        ("labelStatStub2", "Loop #2", "lineEditStatStub2", 160),
+        ("labelStatStub3", "Loop #3", "lineEditStatStub3", 160),
+        ("labelStatStub4", "Loop #4", "lineEditStatStub4", 160),
+        ("labelStatWet", "Humidity:", "lineEditStatHumid", 200),
+        ("labelStatTemp", "Temperature:", "lineEditStatTemp", 200),
+        ("labelStatBatery", "Battery voltage:", "lineEditStatBatt", 200),
+        ("labelStat220_1", "Input 220V #1:", "lineEdit_StatAC220_1", 0),
+        ("labelStat220_2", "Input 220V #2:", "lineEdit_StatAC220_2", 0)]
     items = []
-    for r, c, lname, ltext, fname, width in cells:
-        items.append(item(label(lname, ltext, caption), r, c))
+    for r, (lname, ltext, fname, width) in enumerate(cells):
+        items.append(item(label(lname, ltext, caption), r, 0))
         items.append(item(line(fname, NORMAL + READONLY + YELLOW + prop("minimumSize", size(width, 20))
-                               + maxsize(16777215, 20), "---"), r, c + 1))
+                               + maxsize(16777215, 20), "---"), r, 1))
     stat = group("groupBox_Stat", "Statistics", layout("QGridLayout", "gridLayout_4", items), BOLD)
-    svc = [(0, 0, "labelServiceEthernet", "Dozidez status (Ethernet):", "lineEditStatusMonEther", "Stopped"),
-           (0, 2, "labelServiceSMTP", "Status SMTP:", "lineEdit_statusSMTP", "Stopped"),
-           (1, 0, "labelServiceGPRS", "Dozidez status (GPRS):", "lineEdit_statusMonGPRS", "Not supported"),
-           (1, 2, "labelServiceSPI", "Status SPI:", "lineEdit_statusSPI", "Not supported"),
-           (2, 0, "labelServiceSNMP", "Status SNMP:", "lineEdit_statusSNMP",
-            "In progress:      OK - 0          Errors - 0")]
+    svc = [("labelServiceEthernet", "Dozidez status (Ethernet):", "lineEditStatusMonEther", "Stopped"),
+           ("labelServiceGPRS", "Dozidez status (GPRS):", "lineEdit_statusMonGPRS", "Not supported"),
+           ("labelServiceSNMP", "Status SNMP:", "lineEdit_statusSNMP",
+            "In progress:      OK - 0          Errors - 0"),
+           ("labelServiceSMTP", "Status SMTP:", "lineEdit_statusSMTP", "Stopped"),
+           ("labelServiceSPI", "Status SPI:", "lineEdit_statusSPI", "Not supported")]
     items = []
-    for r, c, lname, ltext, fname, ftext in svc:
-        items.append(item(label(lname, ltext, caption), r, c))
-        items.append(item(line(fname, BOLD + READONLY + YELLOW + minsize(270, 0), ftext), r, c + 1))
+    for r, (lname, ltext, fname, ftext) in enumerate(svc):
+        items.append(item(label(lname, ltext, caption), r, 0))
+        items.append(item(line(fname, BOLD + READONLY + YELLOW + minsize(270, 0), ftext), r, 1))
     service = group("groupBox_Service", "Services", layout("QGridLayout", "gridLayout_11", items), BOLD)
     grid = layout("QGridLayout", "gridLayout_8", [
-        item(time, 0, 0), item(power, 0, 1, 1, 2),
-        item(stat, 1, 0, 1, 3), item(service, 2, 0, 1, 3),
-        item(spacer("", True, 40, 20), 3, 0, 1, 2),
-        item(widget("QPushButton", "pushButton_7", minsize(80, 24) + prop("text", s("Reset statistics "))), 3, 2)])
-    return page("tab_2", "Statistics", "ico-statistic.png", grid)
+        item(time, 0, 0, 1, 2), item(power, 1, 0, 1, 2),
+        item(stat, 2, 0, 1, 2), item(service, 3, 0, 1, 2),
+        item(spacer("", True, 40, 20), 4, 0),
+        item(widget("QPushButton", "pushButton_7", minsize(80, 24) + prop("text", s("Reset statistics "))), 4, 1)])
+    return page("tab_2", "Statistics", "ico-statistic.png", grid, scroll=True)
 
 
 # ---------------------------------------------------------------- Settings
@@ -322,20 +347,20 @@ def page_settings():
                  BOLD + geometry(425, 95, 351, 170) + minsize(351, 170))
     items = []
     for r, c, box, text, button in PROTOCOLS:
-        items.append(item(widget("QCheckBox", box, NORMAL10 + minsize(430, 0) + prop("text", s(text))), r, c))
+        items.append(item(widget("QCheckBox", box, NORMAL10 + prop("text", s(text))), r, c))
         items.append(item(widget("QToolButton", button, BOLD + prop("text", s("..."))), r, c + 1))
     protocols = group("groupBox_SettingsProtocols", "Protocols and Services",
                       layout("QGridLayout", "gridLayout", items,
                              prop("leftMargin", num(6)) + prop("topMargin", num(0)) + prop("rightMargin", num(6))
                              # narrow gaps: the two columns of service names need the width
                              + prop("horizontalSpacing", num(6))),
-                      BOLD + geometry(9, 271, 946, 121) + minsize(863, 120) + maxsize(16777215, 128))
+                      BOLD + geometry(9, 271, 861, 121) + minsize(861, 120) + maxsize(16777215, 128))
     body = (general + net + auth
-            + widget("QPushButton", "pushButton_5", geometry(749, 398, 100, 24) + prop("text", s("Save")))
-            + widget("QPushButton", "pushButton_6", geometry(855, 398, 100, 24) + prop("text", s("Reset")))
+            + widget("QPushButton", "pushButton_5", geometry(664, 398, 100, 24) + prop("text", s("Save")))
+            + widget("QPushButton", "pushButton_6", geometry(770, 398, 100, 24) + prop("text", s("Reset")))
             + protocols
             + widget("QPushButton", "pushButton_Reboot", geometry(9, 398, 110, 23) + prop("text", s("Reboot"))))
-    return page("Tab2", "Settings", "ico-setup.png", body)
+    return page("Tab2", "Settings", "ico-setup.png", body, scroll=True)
 
 
 # ---------------------------------------------------------------- CTS
@@ -364,7 +389,9 @@ def page_cts():
 # ---------------------------------------------------------------- Electricity meter
 def page_meter():
     def cap(name, text, minw=True):
-        return label(name, text, NORMAL + RIGHT + (minsize(40, 0) if minw else ""))
+        # The captions' widths are their texts' (a stated minimum of 40 would
+        # let the layout cut a caption at the window's least width).
+        return label(name, text, NORMAL + RIGHT)
 
     def val(name, text, ro=True):
         return line(name, NORMAL + minsize(70, 0) + maxsize(100, 16777215) + (READONLY if ro else ""), text, notr=True)
@@ -410,11 +437,11 @@ def page_meter():
     grid = layout("QGridLayout", "gridLayout_21", [
         item(label("label_12", "Electric meter number", BOLD), 0, 0),
         item(line("lineEdit_Number", BOLD + READONLY, "", notr=True), 0, 1),
-        item(label("label_13", "Date & time: ", minsize(40, 0)), 0, 2),
+        item(label("label_13", "Date & time: "), 0, 2),
         item(line("lineEdit_DateTime", minsize(100, 0)), 0, 3),
         item(phase, 1, 0, 1, 2),
         item(history, 2, 0, 1, 4)])
-    return page("tab_EM", "Electricity meter", "icons8-electricity-meter-40.png", grid)
+    return page("tab_EM", "Electricity meter", "icons8-electricity-meter-40.png", grid, scroll=True)
 
 
 # ---------------------------------------------------------------- Connection lost
@@ -426,13 +453,15 @@ def page_lost():
            '<disabled><colorrole role="WindowText"><brush brushstyle="SolidPattern">'
            '<color alpha="255"><red>120</red><green>120</green><blue>120</blue></color></brush></colorrole>'
            '</disabled></palette>')
+    # The side columns share what the text leaves (their stretch): the text and
+    # the button stand centred at every width without widening the window.
     grid = layout("QGridLayout", "gridLayout_6", [
         item(spacer("", False, 20, 40), 0, 1),
-        item(spacer("", True, 376, 20), 1, 0),
+        item(spacer("", True, 20, 20), 1, 0),
         item(label("label_33", "Connection to device lost!", BOLD + prop("palette", red)), 1, 1),
-        item(spacer("", True, 375, 20), 1, 2, 1, 2),
+        item(spacer("", True, 20, 20), 1, 2),
         item(widget("QPushButton", "pushButton_acknowl", prop("text", s("Ok"))), 2, 1),
-        item(spacer("", False, 20, 300), 3, 1)], attrs=' rowstretch="0,0,0,1"')
+        item(spacer("", False, 20, 300), 3, 1)], attrs=' rowstretch="0,0,0,1" columnstretch="1,0,1"')
     return page("tab_lost_conn", "", "icons8-monitor_red_x-40.png", grid)
 
 
@@ -451,13 +480,18 @@ def main():
                     + prop("icon", '<iconset><normaloff>'
                                    ':/resource/icons8-www-40.png</normaloff>:/resource/icons8-www-40.png</iconset>')))],
         prop("spacing", num(10)), attrs=' stretch="0,1,0,0"')
-    tabs = widget("QTabWidget", "tabWidget", prop("currentIndex", num(0)),
+    # The pages take the height the log view leaves them (the splitter's stretch).
+    stretch = prop("sizePolicy", '<sizepolicy hsizetype="Preferred" vsizetype="Expanding"><horstretch>0</horstretch>'
+                   '<verstretch>1</verstretch></sizepolicy>')
+    tabs = widget("QTabWidget", "tabWidget", stretch + prop("currentIndex", num(0)),
                   page_monitoring() + page_statistics() + page_settings() + page_cts() + page_meter() + page_lost())
     log = widget("QTextEdit", "textEdit", minsize(872, 115) + READONLY)
     splitter = widget("QSplitter", "splitter", prop("orientation", "<enum>Qt::Vertical</enum>"), tabs + log)
     form = widget("QWidget", "XelForm",
                   prop("geometry", "<rect><x>0</x><y>0</y><width>988</width><height>630</height></rect>")
-                  + policy("Minimum", "Preferred") + minsize(988, 107) + prop("baseSize", size(988, 630))
+                  # Preferred across: docked in the tab area's scroll area, the
+                  # form may be as narrow as its layouts allow.
+                  + policy("Preferred", "Preferred") + minsize(988, 107) + prop("baseSize", size(988, 630))
                   + prop("font", "<font><pointsize>8</pointsize></font>")
                   + prop("windowTitle", s("Fill in the device settings")),
                   layout("QGridLayout", "gridLayout_13", [item(top, 0, 0), item(splitter, 1, 0)]))
@@ -518,6 +552,8 @@ def main():
     out.append("<class>XelForm</class>")
     out.append(form)
     out.append("<tabstops>" + "".join("<tabstop>%s</tabstop>" % t for t in tabstops) + "</tabstops>")
+    out.append("<customwidgets><customwidget><class>PageScroll</class><extends>QScrollArea</extends>"
+               "<header>forms/pagescroll.h</header><container>1</container></customwidget></customwidgets>")
     out.append("<resources/>")
     out.append("<connections>" + "".join(
         "<connection><sender>%s</sender><signal>%s</signal><receiver>XelForm</receiver><slot>%s</slot>"

@@ -57,6 +57,70 @@ QString XelAlarms::ctsValueText(int value)
     return value == CtsNoReading ? generalText(QT_TRANSLATE_NOOP("QObject", "OFF")) : QString::number(value);
 }
 
+QStringList XelAlarms::loopStateTexts()
+{
+    QStringList texts;
+    for (unsigned state = 0; state <= 7; ++state) {
+        XelAlarms scratch;
+        Display d;
+        scratch.loop(-1, state, &d);
+        texts << d.text;
+    }
+    texts.removeDuplicates();
+    return texts;
+}
+
+QStringList XelAlarms::inputStateTexts()
+{
+    QStringList texts;
+    for (int state = 0; state <= 3; ++state) {
+        XelAlarms scratch;
+        Display d;
+        scratch.input(-1, state, &d);
+        texts << d.text;
+    }
+    texts.removeDuplicates();
+    return texts;
+}
+
+// The readings at the ends of each sensor's range and the sensor switched off.
+QStringList XelAlarms::humidityTexts()
+{
+    QStringList texts;
+    for (int percent : {0, 100, 254, 255}) {
+        XelAlarms scratch;
+        Display d;
+        scratch.humidity(percent, &d);
+        texts << d.text;
+    }
+    return texts;
+}
+
+QStringList XelAlarms::temperatureTexts()
+{
+    QStringList texts;
+    for (int degrees : {-50, -49, 127}) {
+        XelAlarms scratch;
+        Display d;
+        scratch.temperature(degrees, &d);
+        texts << d.text;
+    }
+    return texts;
+}
+
+QStringList XelAlarms::batteryTexts()
+{
+    // An answer above 220 V disables the battery's row instead (the form's poll).
+    QStringList texts;
+    for (int tenths : {0, 1999, 2199}) {
+        XelAlarms scratch;
+        Display d;
+        scratch.battery(tenths, &d);
+        texts << d.text;
+    }
+    return texts;
+}
+
 void XelAlarms::set(int bits, bool notify)
 {
     if (alarmFlags)

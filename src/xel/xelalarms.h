@@ -68,6 +68,15 @@ public:
     // One reading of probe `index`; `display` gets the value cell's text and colours.
     Steps cts(QList<CtsSensor *> &probes, int value, int index, Display *display);
 
+    // Every text a state or reading field of the form can show, in the language
+    // installed now: the loop states, the 220 V input states, and the humidity,
+    // temperature and battery readings over their ranges ("OFF" among them).
+    static QStringList loopStateTexts();
+    static QStringList inputStateTexts();
+    static QStringList humidityTexts();
+    static QStringList temperatureTexts();
+    static QStringList batteryTexts();
+
     // The value no probe reading takes: the probe has no reading.
     static constexpr int CtsNoReading = 255;
     static QString ctsValueText(int value);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QLabel>
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
@@ -54,6 +55,47 @@ QPalette paletteOf(int kind)
 QColor paletteBase(int kind)
 {
     return paletteOf(kind).color(QPalette::Active, QPalette::Base);
+}
+
+// Shows `text` in a field. A read-only value shows from its start: a text
+// longer than the field loses its end, never its beginning ("not connected"
+// must not read "connected").
+void setFieldText(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    if (edit->isReadOnly())
+        edit->setCursorPosition(0);
+}
+
+// Adds one line to a log view as plain text: a node's name or a controller's
+// text may hold characters that rich text takes for markup or entities. Like
+// QTextEdit::append, it keeps a view that shows the newest line at the end.
+void appendLogLine(QTextEdit *log, const QString &line)
+{
+    QScrollBar *bar = log->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    QTextCursor cursor(log->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!log->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(line);
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
+// A line edit at least as wide as it must be to show each of `texts` whole at
+// its font (its frame and margins as its own size hint counts them).
+void fitLineEdit(QLineEdit *edit, const QStringList &texts)
+{
+    if (!edit)
+        return;
+    const QFontMetrics fm = edit->fontMetrics();
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = qMax(widest, fm.horizontalAdvance(text));
+    const int chrome = edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    // Two pixels for the text cursor and a glyph's overhang.
+    edit->setMinimumWidth(widest + chrome + 2);
 }
 
 // Every field name the forms use gets a small number at its first use; the forms
@@ -288,7 +330,7 @@ void XelForm::buildWidgets()
         else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
             d->setValue(v.toDouble());
         else if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setText(v.toString());
+            setFieldText(e, v.toString());
         else
             continue;
         setProperty(n.constData(), QVariant());
@@ -311,7 +353,7 @@ void XelForm::buildWidgets()
     setDate();
 
     for (const QString &text : std::as_const(m_log))
-        ui->textEdit->append(text.toHtmlEscaped());
+        appendLogLine(ui->textEdit, text);
     ui->tableWidget->setRowCount(ctsSensors.size());
     for (int i = 0; i < ctsSensors.size(); ++i) {
         createCTSRow(ctsSensors.at(i), i);
@@ -339,7 +381,47 @@ void XelForm::buildWidgets()
         ui->toolButton_confirm->setIconSize(icon);
         ui->toolButton_openWeb->setIconSize(icon);
     }
+    fitValueFields();
+    // The log view keeps its designed height; the pages take what is left.
+    ui->splitter->setSizes({QWIDGETSIZE_MAX, ui->textEdit->minimumHeight()});
     recordToWidgets();
+}
+
+QString XelForm::computerTimeText(const QDateTime &time)
+{
+    return time.time().toString() + QStringLiteral(" (") + QLocale::system().toString(time.date(), QLocale::ShortFormat)
+           + QStringLiteral(") ");
+}
+
+void XelForm::fitValueFields()
+{
+    if (!ui)
+        return;
+    // The statistics objects' answers: any template, with six-digit counts.
+    const QStringList stats = XelStatText::samples(statTexts, QStringLiteral("123456"));
+    for (int i = 0; i < int(std::size(statFields)); ++i)
+        if (XelRequests::StatFirst + i != XelRequests::DeviceTime)
+            fitLineEdit(findChild<QLineEdit *>(QLatin1String(statFields[i])), stats);
+    // The computer's clock at its widest (two-digit day and month).
+    fitLineEdit(ui->lineEdit_TimePC, {computerTimeText(QDateTime(QDate(2099, 12, 28), QTime(23, 59, 59)))});
+    const QStringList loops = XelAlarms::loopStateTexts();
+    for (const char *name : loopFields)
+        fitLineEdit(findChild<QLineEdit *>(QLatin1String(name)), loops);
+    const QStringList inputs = XelAlarms::inputStateTexts();
+    for (const char *name : inputFields)
+        fitLineEdit(findChild<QLineEdit *>(QLatin1String(name)), inputs);
+    fitLineEdit(ui->lineEditHumCrr, XelAlarms::humidityTexts());
+    fitLineEdit(ui->lineEditTempCrr, XelAlarms::temperatureTexts());
+    fitLineEdit(ui->lineEditBtrCrr, XelAlarms::batteryTexts());
+
+    // The Statistics page's captions of one width, so its fields line up
+    // from group to group.
+    const QList<QLabel *> captions = ui->scrollContents_tab_2->findChildren<QLabel *>();
+    int widest = 0;
+    for (QLabel *caption : captions)
+        widest = qMax(widest, caption->sizeHint().width());
+    for (QLabel *caption : captions)
+        caption->setMinimumWidth(widest);
 }
 
 // ---- field states ----------------------------------------------------------------
@@ -352,12 +434,12 @@ void XelForm::applyField(const QString &name, const Field &f)
     if (!w)
         return;
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        if (f.palette >= 0 || !f.text.isNull())
-            e->setText(f.text);
-        if (f.palette >= 0)
-            e->setPalette(paletteOf(f.palette));
         if (f.readOnly >= 0)
             e->setReadOnly(f.readOnly);
+        if (f.palette >= 0 || !f.text.isNull())
+            setFieldText(e, f.text);
+        if (f.palette >= 0)
+            e->setPalette(paletteOf(f.palette));
     } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
         if (!f.text.isNull())
             b->setText(f.text);
@@ -424,7 +506,7 @@ void XelForm::showField(int id, const QString &text, int palette)
         once.text = text;
         once.palette = palette;
         if (auto *e = findChild<QLineEdit *>(name)) {
-            e->setText(text);
+            setFieldText(e, text);
             if (palette >= 0)
                 e->setPalette(paletteOf(palette));
         } else {
@@ -579,7 +661,7 @@ void XelForm::setLine(const QString &name, const QString &text)
 {
     if (ui)
         if (auto *e = findChild<QLineEdit *>(name)) {
-            e->setText(text);
+            setFieldText(e, text);
             return;
         }
     setProperty(name.toLatin1().constData(), text);
@@ -857,6 +939,7 @@ void XelForm::applySettings(SettingDialog *settings)
         ui->tableWidget->setFont(tf);
         ui->lineEditSettingsSerialNumber->setFont(tf);
         ui->lineEditSettingsFwVersion->setFont(tf);
+        fitValueFields();
         if (side.isValid()) {
             ui->toolButton_confirm->setIconSize(side);
             ui->toolButton_openWeb->setIconSize(side);
@@ -1052,7 +1135,7 @@ void XelForm::showEventText()
     if (m_log.size() > LogLimit)
         m_log.removeFirst();
     if (ui)
-        ui->textEdit->append(text.toHtmlEscaped());
+        appendLogLine(ui->textEdit, text);
 }
 
 void XelForm::runSteps(const XelAlarms::Steps &steps)
@@ -1487,8 +1570,7 @@ void XelForm::timerEvent(QTimerEvent *)
 void XelForm::pollTick()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    showField(QStringLiteral("lineEdit_TimePC"), now.time().toString() + QStringLiteral(" (")
-                  + QLocale::system().toString(now.date(), QLocale::ShortFormat) + QStringLiteral(") "));
+    showField(QStringLiteral("lineEdit_TimePC"), computerTimeText(now));
     if (--pollCountdown > 0) {
         sendNextRequest();
         return;

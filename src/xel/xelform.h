@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QDate>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QHash>
 #include <QList>
@@ -115,6 +116,8 @@ public:
     void hideStatSettingsTabs();
     void showStatSettingsTabs();
     static QString formatStatText(const QStringList &templates, const QString &answer);
+    // What the computer's clock field shows at `time`.
+    static QString computerTimeText(const QDateTime &time);
 
     // Settings page
     void widgetsToRecord();
@@ -346,6 +349,9 @@ private:
     QWidget *pageWidget(int page) const;
     void setCurrentPage(int page);
     void buildWidgets();
+    // Makes each read-only value field as wide as the widest text it can show
+    // at the form's font and language.
+    void fitValueFields();
     void meterAnswer(const QString &answer);
     void meterReadings(const QString &answer);
     void startMeterRun(const QString &command);

@@ -42,8 +42,8 @@ XelSettingsPageFit::XelSettingsPageFit(Ui::XelForm *ui, QObject *parent)
 
 void XelSettingsPageFit::install(Ui::XelForm *ui)
 {
-    auto *fit = new XelSettingsPageFit(ui, ui->Tab2);
-    ui->Tab2->installEventFilter(fit);
+    auto *fit = new XelSettingsPageFit(ui, ui->scrollContents_Tab2);
+    ui->scrollContents_Tab2->installEventFilter(fit);
     fit->fit();
 }
 
@@ -98,6 +98,6 @@ void XelSettingsPageFit::fit()
     const int bottom = y + std::max({reboot.height(), reset.height(), save.height()});
 
     const int width = std::max({right, authX + authentication.width(), m_general.x() + general.width()});
-    ui->Tab2->setMinimumSize(width + kMargin, bottom + kMargin);
+    ui->scrollContents_Tab2->setMinimumSize(width + kMargin, bottom + kMargin);
     m_fitting = false;
 }

@@ -10,14 +10,15 @@ class XelForm;
 // The XEL-08 window's Settings page places its groups and buttons by hand, with
 // no layout, so they keep their places when the window is resized. This keeps
 // each of them at no less than its designed size and at no less than its
-// contents need (the translated texts at the form's font), and the page as
-// large as what it holds: it places them again whenever the page's font,
-// language or one of its children's size hints changes.
+// contents need (the translated texts at the form's font), and the page's
+// contents (inside the page's vertical scroll) as large as what they hold: it
+// places them again whenever their font, language or one of the children's
+// size hints changes.
 class XelSettingsPageFit : public QObject
 {
     Q_OBJECT
 public:
-    // Installs itself on the page of `ui` (a child of the page) and places the
+    // Installs itself on the page contents of `ui` (a child of them) and places the
     // page's widgets once.
     static void install(Ui::XelForm *ui);
 

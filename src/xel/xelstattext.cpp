@@ -79,4 +79,18 @@ QString format(const QStringList &texts, const QString &answer)
     return text;
 }
 
+QStringList samples(const QStringList &texts, const QString &value)
+{
+    QStringList shown;
+    for (int k = 0; k < TemplateCount; ++k) {
+        QString answer = QString::number(k);
+        for (int field = 1; field < fieldCount(k); ++field)
+            answer += QLatin1Char(';') + value;
+        const QString text = format(texts, answer);
+        if (!text.isNull())
+            shown << text;
+    }
+    return shown;
+}
+
 } // namespace XelStatText

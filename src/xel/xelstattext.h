@@ -17,5 +17,10 @@ QStringList translatedTemplates();
 int fieldCount(int k);
 // The text to show for `answer`, or a null text when the answer does not fit.
 QString format(const QStringList &templates, const QString &answer);
+// Every template as it shows with each of its place markers filled by `value`
+// (a count as long as a field makes room for), in template order. The
+// controller chooses the template of each object, so every templated field
+// may show any of these.
+QStringList samples(const QStringList &templates, const QString &value);
 
 } // namespace XelStatText

@@ -4,13 +4,16 @@
 // text cut, no widget a layout manages is smaller than its least size and no
 // two sibling widgets overlap. The device forms are also walked page by page as
 // the operator sees them, docked as tabs of the main window at its first size
-// and maximised, at every font size the settings dialog offers.
+// and maximised, at every font size the settings dialog offers: nothing lies
+// beyond the width the tab area shows, and the XEL-08 form's value fields,
+// filled with the widest texts the form makes, show them whole.
 #include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -27,6 +30,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -56,6 +60,8 @@
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
+#include "xel/xelstattext.h"
+#include "forms/pagescroll.h"
 
 namespace {
 
@@ -321,10 +327,13 @@ void settle()
 }
 
 // Shows every page of the stacked widgets under `pages` in turn and checks
-// the whole window `top` on each.
-void checkPages(QWidget *top, QWidget *pages, QStringList *faults)
+// the whole window `top` on each (and runs `pageCheck` there, when given).
+void checkPages(QWidget *top, QWidget *pages, QStringList *faults,
+                const std::function<void(QStringList *)> &pageCheck = {})
 {
     checkVisible(top, faults);
+    if (pageCheck)
+        pageCheck(faults);
     for (QStackedWidget *stack : pages->findChildren<QStackedWidget *>()) {
         if (!stack->isVisible())
             continue;
@@ -333,6 +342,8 @@ void checkPages(QWidget *top, QWidget *pages, QStringList *faults)
             stack->setCurrentIndex(i);
             settle();
             checkVisible(top, faults);
+            if (pageCheck)
+                pageCheck(faults);
         }
         stack->setCurrentIndex(before);
         settle();
@@ -356,6 +367,173 @@ void checkWindow(QWidget *top, QStringList *faults)
         }
     }
     top->hide();
+}
+
+// The page of a docked form's tab widget that is on show, for the messages.
+QString shownPage(QWidget *form)
+{
+    for (QTabWidget *tabs : form->findChildren<QTabWidget *>())
+        if (tabs->isVisible() && tabs->currentWidget())
+            return tabs->currentWidget()->objectName();
+    return QString();
+}
+
+// The page scroll whose contents `w` belongs to, below `form`, if any.
+PageScroll *pageScrollOf(const QWidget *w, const QWidget *form)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != form; p = p->parentWidget())
+        if (auto *page = qobject_cast<PageScroll *>(const_cast<QWidget *>(p)))
+            return page->viewport()->isAncestorOf(w) ? page : nullptr;
+    return nullptr;
+}
+
+// Whether `w` lies inside a scroll area of its own below `form` (a table's
+// cells, a text view's viewport), which scrolls by itself; a page scroll
+// only scrolls up and down, so what it holds counts.
+bool insideInnerScroll(const QWidget *w, const QWidget *form)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != form; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea *>(p) && !qobject_cast<const PageScroll *>(p))
+            return true;
+    return false;
+}
+
+bool hasVisibleChild(const QWidget *w)
+{
+    for (const QObject *o : w->children())
+        if (auto *child = qobject_cast<const QWidget *>(o); child && child->isVisible() && !child->isWindow())
+            return true;
+    return false;
+}
+
+// A docked form's page is reached without scrolling sideways: the tab area's
+// scroll area has no horizontal range, and every control on show lies inside
+// its viewport's width (and inside the width of the page scroll that holds it).
+void checkReach(QWidget *form, QStringList *faults)
+{
+    auto *scroll = qobject_cast<QScrollArea *>(form->parentWidget() ? form->parentWidget()->parentWidget() : nullptr);
+    if (!scroll) {
+        *faults << QStringLiteral("%1 is not docked in a scroll area").arg(where(form));
+        return;
+    }
+    const QString page = shownPage(form);
+    QWidget *viewport = scroll->viewport();
+    const int range = scroll->horizontalScrollBar()->maximum();
+    if (range > 0)
+        *faults << QStringLiteral("%1 page %2 scrolls sideways by %3 px (viewport %4 px)")
+                       .arg(where(form), page)
+                       .arg(range)
+                       .arg(viewport->width());
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->isWindow() || insideInnerScroll(w, form) || hasVisibleChild(w))
+            continue;
+        const QPoint at = w->mapTo(viewport, QPoint(0, 0));
+        if (at.x() < 0 || at.x() + w->width() > viewport->width())
+            *faults << QStringLiteral("%1 (page %2): x %3 to %4, outside the %5 px the tab area shows")
+                           .arg(where(w), page)
+                           .arg(at.x())
+                           .arg(at.x() + w->width())
+                           .arg(viewport->width());
+        if (PageScroll *pageScroll = pageScrollOf(w, form)) {
+            const QPoint inPage = w->mapTo(pageScroll->viewport(), QPoint(0, 0));
+            if (inPage.x() < 0 || inPage.x() + w->width() > pageScroll->viewport()->width())
+                *faults << QStringLiteral("%1 (page %2): x %3 to %4, outside the %5 px its page shows")
+                               .arg(where(w), page)
+                               .arg(inPage.x())
+                               .arg(inPage.x() + w->width())
+                               .arg(pageScroll->viewport()->width());
+        }
+    }
+}
+
+// The lost-connection page's text and button stand in the middle of the page.
+void checkCentred(QWidget *page, const QList<QWidget *> &widgets, QStringList *faults)
+{
+    if (!page->isVisible())
+        return;
+    for (QWidget *w : widgets) {
+        const int centre = w->mapTo(page, w->rect().center()).x();
+        if (qAbs(centre - page->rect().center().x()) > 2)
+            *faults << QStringLiteral("%1: centred at x %2 on a page %3 px wide")
+                           .arg(where(w))
+                           .arg(centre)
+                           .arg(page->width());
+    }
+}
+
+// The form's own log is on show whole, at least five lines high.
+void checkLogInView(QWidget *form, QTextEdit *log, QStringList *faults)
+{
+    auto *scroll = qobject_cast<QScrollArea *>(form->parentWidget() ? form->parentWidget()->parentWidget() : nullptr);
+    if (!scroll)
+        return;
+    QWidget *viewport = scroll->viewport();
+    const QRect inView(log->mapTo(viewport, QPoint(0, 0)), log->size());
+    const int lines = log->viewport()->height() / log->fontMetrics().lineSpacing();
+    if (!viewport->rect().contains(inView) || lines < 5)
+        *faults << QStringLiteral("%1: %2 at y %3 in a view %4 px high shows %5 lines")
+                       .arg(where(log), sizeText(log->size()))
+                       .arg(inView.y())
+                       .arg(viewport->height())
+                       .arg(lines);
+}
+
+// The widest of `texts` in `edit`'s font.
+QString widest(const QLineEdit *edit, const QStringList &texts)
+{
+    QString found;
+    for (const QString &text : texts)
+        if (edit->fontMetrics().horizontalAdvance(text) > edit->fontMetrics().horizontalAdvance(found))
+            found = text;
+    return found;
+}
+
+// Each read-only value field of a XEL-08 form filled with the widest text the
+// form can put there in the language installed: every statistics template
+// with six-digit counts, every loop and input state, every reading of the
+// sensors' ranges, the computer's clock on every day of a year. The texts come
+// from the form itself, driven through its own operations.
+void fillWidestValues(XelForm *form)
+{
+    QStringList statistics;
+    for (int k = 0; k < XelStatText::TemplateCount; ++k) {
+        QString answer = QString::number(k);
+        for (int field = 1; field < XelStatText::fieldCount(k); ++field)
+            answer += QStringLiteral(";123456");
+        statistics << XelForm::formatStatText(form->statTexts, answer);
+    }
+    const char *templated[] = {"lineEditStatusMonEther", "lineEdit_statusMonGPRS", "lineEdit_statusSNMP",
+                               "lineEdit_statusSMTP", "lineEdit_statusSPI", "lineEdit_statusPowerMain",
+                               "lineEdit_statusPowerAcc", "lineEdit_uptime", "lineEditStatStub1",
+                               "lineEditStatStub2", "lineEditStatStub3", "lineEditStatStub4", "lineEditStatHumid",
+                               "lineEditStatTemp", "lineEditStatBatt", "lineEdit_StatAC220_1",
+                               "lineEdit_StatAC220_2"};
+    QHash<QString, QStringList> shown;
+    for (const char *name : templated)
+        shown[QLatin1String(name)] = statistics;
+    // What a field shows after each of the form's own reports.
+    const auto collect = [form, &shown](const QString &name, const std::function<void(int)> &report, int from,
+                                        int to) {
+        for (int value = from; value <= to; ++value) {
+            report(value);
+            shown[name] << form->fieldText(name);
+        }
+    };
+    for (int loop = 0; loop < 4; ++loop)
+        collect(QStringLiteral("lineEditSt%1").arg(loop + 1), [form, loop](int s) { form->setLoopState(loop, unsigned(s)); },
+                0, 7);
+    for (int input = 0; input < 2; ++input)
+        collect(QStringLiteral("lineEdit220V%1St").arg(input + 1), [form, input](int s) { form->setInput220State(input, s); },
+                0, 3);
+    collect(QStringLiteral("lineEditHumCrr"), [form](int v) { form->setHumidity(v); }, 0, 255);
+    collect(QStringLiteral("lineEditTempCrr"), [form](int v) { form->setTemperature(v); }, -128, 127);
+    collect(QStringLiteral("lineEditBtrCrr"), [form](int v) { form->setBatteryVoltage(v); }, 0, 2200);
+    const QDate first(2099, 1, 1);
+    for (int day = 0; day < 365; ++day)
+        shown[QStringLiteral("lineEdit_TimePC")] << XelForm::computerTimeText(QDateTime(first.addDays(day), QTime(23, 59, 59)));
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        if (auto *edit = form->findChild<QLineEdit *>(it.key()))
+            edit->setText(widest(edit, it.value()));
 }
 
 // Every fault on a line of its own (a long list would be cut in one message).
@@ -470,7 +648,10 @@ private slots:
 
     // The device forms docked as tabs of a real main window, as the operator
     // opens them, at the window's first size and maximised on a 1920 x 1080
-    // screen, at each font size the settings dialog offers.
+    // screen, at each font size the settings dialog offers: every page is
+    // reached without scrolling sideways, the XEL-08 form's value fields show
+    // the widest text each can be given whole, its log stays in view, and the
+    // lost-connection pages stand centred.
     void dockedForms_data()
     {
         QTest::addColumn<int>("language");
@@ -528,6 +709,7 @@ private slots:
             for (BaseDevice *form : forms) {
                 window.deviceTab->setCurrentIndex(window.deviceTab->indexOf(form));
                 settle();
+                std::function<void(QStringList *)> pageCheck = [form](QStringList *f) { checkReach(form, f); };
                 if (form == xelTab) {
                     // The pages a controller's answers add (CTS probes, an
                     // electricity meter) and the lost-connection page.
@@ -535,9 +717,24 @@ private slots:
                     for (QWidget *page : {xelTab->ui->tab_3, xelTab->ui->tab_EM, xelTab->ui->tab_lost_conn})
                         if (pages->indexOf(page) < 0)
                             pages->addTab(page, page->objectName());
+                    fillWidestValues(xelTab);
                     settle();
+                    pageCheck = [xelTab](QStringList *f) {
+                        checkReach(xelTab, f);
+                        checkLogInView(xelTab, xelTab->ui->textEdit, f);
+                        checkCentred(xelTab->ui->tab_lost_conn, {xelTab->ui->label_33, xelTab->ui->pushButton_acknowl}, f);
+                    };
+                } else {
+                    auto *gateway = static_cast<gatewayForm *>(form);
+                    if (gateway->tabDeviceWidget->indexOf(gateway->tab_lost_conn) < 0)
+                        gateway->tabDeviceWidget->addTab(gateway->tab_lost_conn, QString());
+                    settle();
+                    pageCheck = [gateway](QStringList *f) {
+                        checkReach(gateway, f);
+                        checkCentred(gateway->tab_lost_conn, {gateway->label_87, gateway->pushButton_4}, f);
+                    };
                 }
-                checkPages(&window, form, &faults);
+                checkPages(&window, form, &faults, pageCheck);
             }
             for (BaseDevice *form : forms)
                 delete form;
@@ -545,6 +742,53 @@ private slots:
         QCoreApplication::removeTranslator(&program);
         QCoreApplication::removeTranslator(&toolkit);
         QApplication::setFont(appFont);
+        printFaults(&faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
+    }
+
+    // The XEL-08 window on its own (the tab area's "open in a window") made as
+    // narrow and low as it lets itself be: its pages scroll up and down, and
+    // every value field still shows the widest text the form can put there.
+    void xelFormAtItsLeast_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("points");
+        const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
+        for (int language = 0; language < languages.size(); ++language)
+            for (int points : {8, 11})
+                QTest::addRow("%s %d pt", qPrintable(languages.at(language)), points) << language << points;
+    }
+
+    void xelFormAtItsLeast()
+    {
+        QFETCH(int, language);
+        QFETCH(int, points);
+        QTranslator toolkit;
+        QTranslator program;
+        StationTranslations::install(language, toolkit, program);
+        QStringList faults;
+        {
+            SettingDialog settings;
+            settings.fontSize = points;
+            GatewayDesc node;
+            node.type = GatewayDesc::Xel;
+            node.name = QStringLiteral("XEL_1");
+            XelDesc record;
+            node.xelDesc = &record;
+            XelForm form(&node);
+            form.applySettings(&settings);
+            form.show();
+            QTabWidget *pages = form.ui->tabWidget;
+            for (QWidget *page : {form.ui->tab_3, form.ui->tab_EM, form.ui->tab_lost_conn})
+                pages->addTab(page, page->objectName());
+            fillWidestValues(&form);
+            settle();
+            form.resize(form.minimumSizeHint());
+            settle();
+            checkPages(&form, &form, &faults);
+        }
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
         printFaults(&faults);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
     }

@@ -72,6 +72,7 @@ private slots:
     void statisticsOrder();
     void statText_data();
     void statText();
+    void fieldTextsForTheirWidths();
     void traps_data();
     void traps();
     void loopAlarms();
@@ -227,6 +228,27 @@ void TestXelCore::statText()
     const QString text = XelStatText::format(XelStatText::translatedTemplates(), answer);
     QCOMPARE(text.isNull(), shown.isNull());
     QCOMPARE(text, shown);
+}
+
+// What the form makes room for: every statistics template with its place
+// markers filled (and none left over), every state of the loops and inputs, and
+// the sensors' readings at the ends of their ranges, "OFF" among them.
+void TestXelCore::fieldTextsForTheirWidths()
+{
+    const QStringList samples = XelStatText::samples(XelStatText::translatedTemplates(), QStringLiteral("123456"));
+    QCOMPARE(samples.size(), XelStatText::TemplateCount);
+    for (const QString &sample : samples)
+        QVERIFY2(!sample.contains(QLatin1Char('%')), qPrintable(sample));
+    QVERIFY(samples.contains(QStringLiteral("In progress: OK - 123456, Errors - 123456, Losses - 123456")));
+    QVERIFY(samples.contains(QStringLiteral("not connected (123456.123456 V)")));
+    QCOMPARE(samples.at(23), QStringLiteral("Low - 123456  Normal - 123456  High - 123456"));
+
+    const auto list = [](const char *joined) { return QString::fromLatin1(joined).split(QLatin1Char('|')); };
+    QCOMPARE(XelAlarms::loopStateTexts(), list("Inactive|Normal|Alarm|Firefighter|Flooding|Damage|Undefined"));
+    QCOMPARE(XelAlarms::inputStateTexts(), list("Inactive|Norm|Alarm"));
+    QCOMPARE(XelAlarms::humidityTexts(), list("0|100|254|OFF"));
+    QCOMPARE(XelAlarms::temperatureTexts(), list("OFF|-49|127"));
+    QCOMPARE(XelAlarms::batteryTexts(), list("0|199.9|219.9"));
 }
 
 void TestXelCore::traps_data()

@@ -101,6 +101,10 @@ private slots:
     void pollTicks();
     void meterReport();
     void deviceTextsArePlain();
+    void logShowsTextsAsTheyAre_data();
+    void logShowsTextsAsTheyAre();
+    void valuesShowFromTheirStart_data();
+    void valuesShowFromTheirStart();
 };
 
 void TestXelForm::answersIntoFields_data()
@@ -699,6 +703,90 @@ void TestXelForm::deviceTextsArePlain()
     f.record.stubName2 = "<i>x</i>\n";
     f.answer(60, 2);
     QVERIFY(f.form->ui->textEdit->toPlainText().contains("(<i>x</i>\\x0a)"));
+}
+
+void TestXelForm::logShowsTextsAsTheyAre_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "Hall";
+    QTest::newRow("ampersand") << "Bits & Pieces";
+    QTest::newRow("quotes") << "\"North\" gate";
+    QTest::newRow("angle brackets") << "a < b > c";
+    QTest::newRow("a tag") << "<b>bold</b>";
+    QTest::newRow("an entity") << "&quot;&lt;&amp;";
+    QTest::newRow("all at once") << "<&\">" + QString(300, 'x');
+}
+
+// The form's own log shows each event's text as it is: the flooding state's
+// quotation marks, and names with characters rich text would take for markup,
+// both for lines written while the log view is built and for those kept before.
+void TestXelForm::logShowsTextsAsTheyAre()
+{
+    QFETCH(QString, name);
+    const QString line = QString(" - Loop 1 (%1) is in a state of \"flooding\"").arg(name);
+    for (bool built : {true, false}) {
+        Fixture f(built);
+        f.record.stubName2 = name;
+        f.answer(60, 4);
+        QCOMPARE(f.codes, QList<int>{46});
+        QVERIFY(f.form->logLines().last().endsWith(line));
+        f.form->ensureWidgets();
+        const QString shown = f.form->ui->textEdit->toPlainText();
+        QVERIFY2(shown.endsWith(line), qPrintable(shown));
+        QCOMPARE(f.form->ui->textEdit->document()->blockCount(), 1);
+        // The next line goes below it, also as it is.
+        f.answer(60, 1);
+        QCOMPARE(f.form->ui->textEdit->document()->blockCount(), 2);
+        QVERIFY(f.form->ui->textEdit->toPlainText().endsWith(QString(" - Loop 1 (%1) is in the normal state").arg(name)));
+    }
+}
+
+void TestXelForm::valuesShowFromTheirStart_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("main power off") << 133 << "15;12;6" << "lineEdit_statusPowerMain" << "not connected";
+    QTest::newRow("battery charging") << 134 << "17;13;1" << "lineEdit_statusPowerAcc" << "connected (13.1 V)";
+    QTest::newRow("counters") << 142 << "23;123456;123456;123456" << "lineEditStatTemp" << "Low - 123456";
+    QTest::newRow("ten times the field") << 128 << "18;" + QString(2000, 'w') + "end" << "lineEditStatusMonEther"
+                                         << "wwww";
+    QTest::newRow("device clock") << 136 << "Tuesday, 31 December 2099 23:59:59" << "lineEdit_systemTimeXEL"
+                                  << "Tuesday";
+}
+
+// A read-only value longer than its field shows its beginning and loses its
+// end ("not connected" must not read "connected"), whether it comes while the
+// field is on screen or before the widgets are built.
+void TestXelForm::valuesShowFromTheirStart()
+{
+    QFETCH(int, code);
+    QFETCH(QString, answer);
+    QFETCH(QString, field);
+    QFETCH(QString, start);
+    for (bool built : {true, false}) {
+        Fixture f(built);
+        if (built) {
+            f.form->show();
+            f.form->findChild<QLineEdit *>(field)->setFixedWidth(60);
+        }
+        f.answerText(code, answer);
+        if (!built) {
+            f.form->show();
+            f.form->findChild<QLineEdit *>(field)->setFixedWidth(60);
+        }
+        QLineEdit *e = f.form->findChild<QLineEdit *>(field);
+        QVERIFY(e->isReadOnly());
+        QVERIFY(e->text().startsWith(start));
+        QVERIFY(e->fontMetrics().horizontalAdvance(e->text()) > e->width()); // it does not fit
+        e->grab(); // lays the text out as painted
+        QCOMPARE(e->cursorPosition(), 0);
+        // The cursor, at the first character, stands at the field's left edge:
+        // the text is not scrolled to show its end.
+        const int cursorX = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        QVERIFY2(cursorX < 10, qPrintable(QString::number(cursorX)));
+    }
 }
 
 QTEST_MAIN(TestXelForm)

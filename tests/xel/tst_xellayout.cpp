@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "forms/pagescroll.h"
 #include "tree/gatewaydesc.h"
 #include "xel/xelform_ui.h"
 #include "xel/xeldesc.h"
@@ -236,14 +237,17 @@ void TestXelLayout::cells_data()
     cell("gridLayout_13", 1, 0, "splitter");
     cell("horizontalLayout", 0, 0, "label_ST");
     cell("horizontalLayout", 3, 0, "toolButton_openWeb");
-    cell("gridLayout_5", 0, 4, "groupBox");
+    // Monitoring: one column of rows, the sensors' two groups side by side.
+    cell("gridLayout_5", 0, 0, "groupBox");
     cell("gridLayout_5", 1, 0, "groupBox_4");
-    cell("gridLayout_5", 2, 1, "groupBox_6");
-    cell("gridLayout_5", 2, 2, "groupBox_2");
-    cell("gridLayout_5", 3, 0, "label_32");
-    cell("gridLayout_5", 3, 2, "label_Description");
-    cell("gridLayout_5", 3, 3, "pushButton_3");
-    cell("gridLayout_5", 3, 4, "pushButton_2");
+    cell("gridLayout_5", 2, 0, "horizontalLayout_sensors");
+    cell("horizontalLayout_sensors", 0, 0, "groupBox_6");
+    cell("horizontalLayout_sensors", 1, 0, "groupBox_2");
+    cell("gridLayout_5", 3, 0, "horizontalLayout_description");
+    cell("horizontalLayout_description", 0, 0, "label_32");
+    cell("horizontalLayout_description", 1, 0, "label_Description");
+    cell("horizontalLayout_description", 2, 0, "pushButton_3");
+    cell("horizontalLayout_description", 3, 0, "pushButton_2");
     cell("gridLayout_18", 0, 0, "verticalLayout");
     cell("gridLayout_18", 0, 2, "gridLayout_17");
     cell("verticalLayout", 4, 0, "lineEditNm4");
@@ -253,25 +257,34 @@ void TestXelLayout::cells_data()
     cell("horizontalLayout_5", 0, 0, "toolButton_St4");
     cell("horizontalLayout_7", 1, 0, "comboBox_Tp2");
     cell("horizontalLayout_6", 2, 0, "checkBox_snd3");
-    cell("gridLayout_20", 0, 3, "spinBoxTim");
+    cell("gridLayout_20", 0, 1, "comboBoxSelect");
+    cell("gridLayout_20", 1, 0, "label_7");
+    cell("gridLayout_20", 1, 1, "horizontalLayout_aux");
+    cell("horizontalLayout_aux", 0, 0, "spinBoxTim");
+    cell("horizontalLayout_aux", 1, 0, "ButtonDisPower");
     cell("gridLayout_7", 0, 0, "<spacer>");
     cell("gridLayout_7", 0, 3, "label_19");
     cell("gridLayout_7", 1, 1, "spinBoxTempLwr");
     cell("gridLayout_7", 2, 2, "lineEditHumCrr");
     cell("gridLayout_7", 3, 3, "doubleSpinBoxBtrUpr");
     cell("verticalLayout_6", 2, 0, "comboBox220V2Cnt");
-    cell("gridLayout_8", 0, 2, "groupBox_Power");
-    cell("gridLayout_8", 2, 0, "groupBox_Service");
-    cell("gridLayout_8", 3, 2, "pushButton_7");
-    cell("gridLayout_2", 0, 2, "pushButton_TimeSync");
+    // Statistics: the groups one under the other, one value a row.
+    cell("gridLayout_8", 0, 0, "groupBox_Time");
+    cell("gridLayout_8", 1, 0, "groupBox_Power");
+    cell("gridLayout_8", 2, 0, "groupBox_Stat");
+    cell("gridLayout_8", 3, 0, "groupBox_Service");
+    cell("gridLayout_8", 4, 1, "pushButton_7");
+    cell("gridLayout_2", 1, 1, "pushButton_TimeSync");
     cell("verticalLayout_11", 2, 0, "lineEdit_TimePC");
     cell("formLayout", 1, 0, "labelAkkum");
     cell("formLayout", 1, 1, "lineEdit_statusPowerAcc");
-    cell("gridLayout_4", 0, 5, "lineEdit_StatAC220_1");
-    cell("gridLayout_4", 2, 3, "lineEditStatBatt");
+    cell("gridLayout_4", 0, 1, "lineEditStatStub1");
     cell("gridLayout_4", 3, 1, "lineEditStatStub4");
-    cell("gridLayout_11", 1, 3, "lineEdit_statusSPI");
+    cell("gridLayout_4", 6, 0, "labelStatBatery");
+    cell("gridLayout_4", 6, 1, "lineEditStatBatt");
+    cell("gridLayout_4", 8, 1, "lineEdit_StatAC220_2");
     cell("gridLayout_11", 2, 1, "lineEdit_statusSNMP");
+    cell("gridLayout_11", 4, 1, "lineEdit_statusSPI");
     cell("gridLayout_12", 1, 3, "lineEditSettingsFwVersion");
     cell("gridLayout_14", 2, 1, "lineEditSettingsNetGatewayIP");
     cell("gridLayout_14", 4, 1, "horizontalLayout_21");
@@ -357,10 +370,20 @@ void TestXelLayout::limitsAndItems()
     QVERIFY(ui.radioButton_3->isChecked());
     QVERIFY(!ui.radioButton_1->isChecked());
     QVERIFY(ui.dateEdit->calendarPopup());
-    // The Settings page keeps fixed geometries.
-    QVERIFY(!ui.Tab2->layout());
-    QCOMPARE(ui.groupBox_SettingsProtocols->geometry(), QRect(9, 271, 946, 121));
-    QCOMPARE(ui.pushButton_6->geometry(), QRect(855, 398, 100, 24));
+    // The Settings page keeps fixed geometries (inside the page's scroll).
+    QVERIFY(!ui.scrollContents_Tab2->layout());
+    QCOMPARE(ui.groupBox_SettingsProtocols->parentWidget(), ui.scrollContents_Tab2);
+    QCOMPARE(ui.groupBox_SettingsProtocols->geometry(), QRect(9, 271, 861, 121));
+    QCOMPARE(ui.pushButton_6->geometry(), QRect(770, 398, 100, 24));
+    // The tall pages scroll up and down, never sideways; the others do not scroll.
+    for (QWidget *page : {ui.tab, ui.tab_2, ui.Tab2, ui.tab_EM}) {
+        auto *scroll = page->findChild<PageScroll *>();
+        QVERIFY2(scroll, qPrintable(page->objectName()));
+        QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(scroll->widgetResizable());
+    }
+    QVERIFY(!ui.tab_3->findChild<PageScroll *>());
+    QVERIFY(!ui.tab_lost_conn->findChild<PageScroll *>());
     QCOMPARE(ui.label_33->palette().color(QPalette::Active, QPalette::WindowText), QColor(255, 0, 0));
     QCOMPARE(ui.label_33->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(120, 120, 120));
 }
