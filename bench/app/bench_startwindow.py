@@ -17,10 +17,12 @@ in a private network namespace, as root:
 
     unshare -n sh -c 'ip link set lo up; python3 bench/app/bench_startwindow.py --build build --starts 100'
 
---program names another build of the program (for a before/after pair).
+--program names another build of the program (for a before/after pair); --lost
+sets how many such devices the database holds (1 by default).
 """
 import os
 import shutil
+import sqlite3
 import subprocess
 import sys
 import time
@@ -35,7 +37,6 @@ NAME = "XEL Dozidez"
 def register_link_only(st, count):
     """XEL-08 nodes without an address under the root object: served only over
     the link, they count as lost at every start until their controller calls."""
-    import sqlite3
     db = sqlite3.connect(st.database)
     root = db.execute("SELECT id FROM initdata WHERE type = 0 ORDER BY id LIMIT 1").fetchone()[0]
     top = db.execute("SELECT max(id) FROM initdata").fetchone()[0]
