@@ -13,6 +13,7 @@
 
 #include "store/filelog.h"
 #include "app/mainwindow.h"
+#include "app/sessionbus.h"
 #include "app/settingsstore.h"
 #include "app/stationtranslations.h"
 
@@ -31,11 +32,16 @@ int main(int argc, char *argv[])
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
 #endif
+    // Without a session bus the first use of one (the tray, accessibility)
+    // would start a bus that outlives the station: none is started.
+    const bool noSessionBus = SessionBus::holdBackAutolaunch();
     QApplication app(argc, argv);
 
     // The toolkit has taken its own options out of the list by now.
     FileLog::install(FileLog::parseArguments(QCoreApplication::arguments()),
                      QCoreApplication::applicationDirPath());
+    if (noSessionBus)
+        qDebug() << "main" << "no session bus in this session; none is started";
 
     qDebug() << "main" << "XEL Dozidez starting in" << QDir::currentPath();
 

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSplitter>
@@ -61,6 +62,11 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     bindSnmpPorts();
 
     ui->setupUi(this);
+    // The title bar's buttons before anything can show the window: changing the
+    // flags of a shown window hides it and makes it anew, and a window that the
+    // window manager was still taking on when that happened could stay unmapped.
+    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     ui->treeWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->treeWidget->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ui->treeWidget->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -123,7 +129,9 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     alarmHooks.addGeneralMessage = [this](const QString &text) { storeController->addGeneralMessage(text); };
     alarmHooks.soundMuted = [this] { return ui && ui->actionMute && ui->actionMute->isChecked(); };
     alarmHooks.showWindow = [this] {
-        if (!isHidden())
+        // Devices lost at start raise their alarms while the window is being
+        // built: the window is shown once, by its first show(), never by them.
+        if (!m_shownOnce || !isHidden())
             return;
         if (isMaximized())
             showMaximized();
@@ -236,9 +244,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
 
     xelLinkController->listen(m_ports.xelLink);
     connect(ui->MINMAX, &QPushButton::clicked, this, &MainWindow::SlotMINMAX);
-
-    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
 }
 
 MainWindow::~MainWindow()
@@ -499,6 +504,12 @@ void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
         hide();
     else
         showNormal();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    m_shownOnce = true;
+    QMainWindow::showEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -143,6 +143,7 @@ signals:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 public:
@@ -216,6 +217,7 @@ private:
 
     QDateTime m_startTime; // the construction time the countdowns are armed from
     bool m_quitting = false; // set by a confirmed quit: the window closes then
+    bool m_shownOnce = false; // the window has been shown: an alarm may bring it back from the tray
     // The secrets as read at start; only a value the operator changed is written.
     QString m_loadedSecrets[3];
     bool m_secretsInFile = false; // no keyring keeps secrets: they stay in the settings file

@@ -106,10 +106,12 @@ void MainWindow::loadSecrets(QSettings &settings)
     if (!secretStore)
         secretStore = new SecretStore(SecretStore::defaultService(), this);
     // Without a keyring that keeps them, secrets stay in the settings file
-    // (readable by its owner only): a secret is never lost.
+    // (readable by its owner only): a secret is never lost. This is the one
+    // line of the start that says where they are kept, and why.
     m_secretsInFile = !secretStore->keepsLasting();
     if (m_secretsInFile)
-        qWarning().noquote() << "loadSettings" << secretsInFileNote();
+        qWarning().noquote() << "loadSettings" << secretsInFileNote()
+                             << QStringLiteral("(%1)").arg(secretStore->notLastingReason());
     QString values[3];
     for (int i = 0; i < 3; ++i) {
         const SettingsStore::SecretKey &key = SettingsStore::SecretKeys[i];

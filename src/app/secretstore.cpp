@@ -2,9 +2,10 @@
 
 #include <QDebug>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QHash>
 #include <QTimer>
+
+#include "app/sessionbus.h"
 
 #ifdef DOZ_HAVE_KEYCHAIN
 #include <QDBusConnection>
@@ -37,9 +38,15 @@ QString memoryKey(const QString &service, const QString &key)
     return service + QLatin1Char('\n') + key;
 }
 
-// Says once per session that secrets are kept in memory, whichever reason
-// comes first.
-void warnSessionOnly(const QString &text)
+// Why no keyring is used in this session, once that is known.
+QString &missingReason()
+{
+    static QString reason;
+    return reason;
+}
+
+// Warns once per session about a keyring that cannot take a secret.
+void warnOnce(const QString &text)
 {
     static bool told = false;
     if (told)
@@ -48,15 +55,19 @@ void warnSessionOnly(const QString &text)
     qWarning().noquote() << text;
 }
 
-// Switches the session to the in-memory store.
+// Switches the session to the in-memory store. Where no keyring is found at
+// the first look the caller says where the secrets go (it alone knows); a
+// keyring that stops answering later in the session is told here.
 void fallBackToMemory(const QString &reason)
 {
     if (keyringState() == Keyring::Missing)
         return;
+    if (keyringState() == Keyring::Available)
+        warnOnce(QStringLiteral("SecretStore: the system keyring stopped answering (%1); it is not used for the "
+                                "rest of this session")
+                     .arg(reason));
     keyringState() = Keyring::Missing;
-    warnSessionOnly(QStringLiteral("SecretStore: the system keyring is not available (%1); passwords "
-                                   "and communities are kept in memory for this session only")
-                        .arg(reason));
+    missingReason() = reason;
 }
 
 #ifdef DOZ_HAVE_KEYCHAIN
@@ -131,12 +142,9 @@ bool writeWouldPrompt(int timeoutMs)
 // daemon; both would outlive the station.
 bool keyringRuns(QString *why)
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))) {
-            *why = QStringLiteral("no session bus");
-            return false;
-        }
+    if (!SessionBus::offered()) {
+        *why = QStringLiteral("no session bus");
+        return false;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()) {
@@ -188,11 +196,18 @@ bool SecretStore::keyringAvailable() const
 
 bool SecretStore::keepsLasting() const
 {
+    if (!keyringAvailable()) {
+        m_notLastingReason = missingReason();
+        return false;
+    }
 #ifdef DOZ_HAVE_KEYCHAIN
-    return keyringAvailable() && !writeWouldPrompt(m_timeoutMs);
-#else
-    return false;
+    if (writeWouldPrompt(m_timeoutMs)) {
+        m_notLastingReason = QStringLiteral("the keyring has no unlocked default collection");
+        return false;
+    }
 #endif
+    m_notLastingReason.clear();
+    return true;
 }
 
 bool SecretStore::keyringHolds(const QString &key, const QString &value)
@@ -217,8 +232,8 @@ bool SecretStore::write(const QString &key, const QString &value)
     if (keyringAvailable()) {
         if (writeWouldPrompt(m_timeoutMs)) {
             // Kept for this session, without asking anyone: reads find it here first.
-            warnSessionOnly(QStringLiteral("SecretStore: the keyring has no unlocked default collection; "
-                                           "a changed password or community is kept for this session only"));
+            warnOnce(QStringLiteral("SecretStore: the keyring has no unlocked default collection; "
+                                    "nothing is written to it"));
         } else {
             auto *job = new QKeychain::WritePasswordJob(m_service);
             job->setKey(key);

@@ -6,8 +6,10 @@
 // Keeps the station's secrets (the e-mail password "smtp_password", the SNMP
 // communities "readCommunity" and "writeCommunity") in the system keyring under
 // one service name. Where no keyring service runs, the values are kept in memory
-// for the running session only, and one warning says so; keepsLasting() tells
-// the caller, which then keeps them elsewhere. Secrets are never logged.
+// for the running session only; keepsLasting() tells the caller, which keeps
+// them elsewhere and says where (notLastingReason() says why). A keyring that
+// stops answering during the session is warned about once. Secrets are never
+// logged.
 //
 // The keyring works asynchronously; every call here waits for its answer in a
 // local event loop, at most timeoutMs(), so timers and sockets are served meanwhile.
@@ -31,6 +33,9 @@ public:
     // True when a value written now outlives the session: a keyring runs and
     // takes it without asking anyone (it has an unlocked default collection).
     bool keepsLasting() const;
+    // Why the last keepsLasting() was false ("no session bus", "no keyring
+    // service runs", ...); empty after a true one.
+    QString notLastingReason() const { return m_notLastingReason; }
     // Whether the keyring itself (not this session's memory) holds `value` under `key`.
     bool keyringHolds(const QString &key, const QString &value);
 
@@ -41,4 +46,5 @@ public:
 private:
     QString m_service;
     int m_timeoutMs = 5000;
+    mutable QString m_notLastingReason;
 };

@@ -57,9 +57,11 @@ public:
         std::function<void(GatewayDesc *)> setTabStateIcon;
         std::function<void(GatewayDesc *)> updateDatabaseRename;
         std::function<void(const QString &)> addGeneralMessage;
-        // Frame: the tool bar's "Mute" is checked; shows the hidden window; the
-        // tool bar's "Notification" icon; the secrets note of the dialog; the
-        // watchdog's re-creation of the SNMP sockets.
+        // Frame: the tool bar's "Mute" is checked; shows the window hidden to
+        // the tray (a window not shown yet, still being built, stays as it is:
+        // its first show is its own); the tool bar's "Notification" icon; the
+        // secrets note of the dialog; the watchdog's re-creation of the SNMP
+        // sockets.
         std::function<bool()> soundMuted;
         std::function<void()> showWindow;
         std::function<void()> updateNotificationIcon;

@@ -28,6 +28,8 @@ public:
     QString start(Unlock unlock, const QStringList &programs, bool activation = false);
     // Ends the daemon and the bus and restores the message handler.
     void stop();
+    // Ends the keyring daemon alone (by its PID): the bus stays, the keyring is gone.
+    void stopKeyring() { m_keyring.stop(); }
 
     // A file or folder in the fixture's own directory (home, data, config, run,
     // services are made by start()).

@@ -27,7 +27,9 @@
 #include "peerprocess.h"
 #include "stationports_test.h"
 #include "store/devicetab.h"
+#include "store/eventstore.h"
 #include "store/loglistmodel.h"
+#include "store/storerows.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "ui_mainwindow.h"
@@ -68,6 +70,49 @@ QImage picture(const QIcon &icon)
     return icon.pixmap(QSize(16, 16)).toImage();
 }
 
+// A new database in the working folder with the root object and `rows` below it.
+bool prepareDatabase(const QList<NodeRow> &rows)
+{
+    EventStore store;
+    if (store.open(QDir::current().filePath(QStringLiteral("database.db3"))).status != EventStore::Created)
+        return false;
+    bool ok = true;
+    store.run([&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("COMMIT;"));
+        QList<NodeRow> all{NodeRow{0, QStringLiteral("Objects"), 0, QString(), 0, QString(), 0, true}};
+        all += rows;
+        for (const NodeRow &row : std::as_const(all)) {
+            const SqlStatement insert = StoreRows::insertNode(row);
+            QSqlQuery n(db);
+            n.prepare(insert.text);
+            for (int i = 0; i < insert.values.size(); ++i)
+                n.bindValue(i, insert.values.at(i));
+            ok = ok && n.exec();
+        }
+        q.exec(QStringLiteral("BEGIN;"));
+    });
+    store.stop();
+    return ok;
+}
+
+// Counts the show events of every main window, from its construction on.
+class ShowCounter : public QObject
+{
+public:
+    ShowCounter() { qApp->installEventFilter(this); }
+    ~ShowCounter() override { qApp->removeEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<MainWindow *>(watched))
+            ++shows;
+        return false;
+    }
+};
+
 } // namespace
 
 // The main window on the offscreen platform, with free ports, its own settings
@@ -88,6 +133,8 @@ private slots:
     void quitWritesSettingsWithoutSecrets();
     void typedSecretsOutliveTheSessionWithoutKeyring();
     void closeHidesAndTrayToggles();
+    void alarmsWhileBuildingLeaveTheFirstShowToMain_data();
+    void alarmsWhileBuildingLeaveTheFirstShowToMain();
     void sidePanel();
     void treeExpansionAndDelete();
     void historyExport();
@@ -393,6 +440,65 @@ void tst_MainWindow::closeHidesAndTrayToggles()
     QVERIFY(w.isVisible());
     w.hideAction->trigger();
     QVERIFY(w.isHidden());
+}
+
+void tst_MainWindow::alarmsWhileBuildingLeaveTheFirstShowToMain_data()
+{
+    QTest::addColumn<int>("xels");
+    QTest::addColumn<int>("gateways");
+    QTest::newRow("one XEL-08 served over its link") << 1 << 0;
+    QTest::newRow("60 devices without an address") << 30 << 30;
+}
+
+// Devices that are lost at start (no address: they can never answer) raise
+// their alarms while the window is being built. Those alarms must not show the
+// window: it is shown once, by the first show(), with its final title-bar flags.
+// A window shown from inside the constructor and then hidden and made anew by
+// a change of its flags could stay unmapped under a window manager.
+void tst_MainWindow::alarmsWhileBuildingLeaveTheFirstShowToMain()
+{
+    QFETCH(int, xels);
+    QFETCH(int, gateways);
+    QList<NodeRow> rows;
+    for (int i = 0; i < xels + gateways; ++i) {
+        const bool xel = i < xels;
+        rows << NodeRow{i + 1, QStringLiteral("%1 %2").arg(xel ? QStringLiteral("XEL") : QStringLiteral("Gateway")).arg(i),
+                        xel ? 2 : 1, QString(), 0, QString(), xel ? 0x4E5A0000 + i : 0, true};
+    }
+    QVERIFY(prepareDatabase(rows));
+
+    ShowCounter counter;
+    MainWindow w(nullptr, freePorts());
+    int alarmed = 0;
+    for (const GatewayDesc *node : std::as_const(w.nodeRegistry.nodes))
+        alarmed += node->alarmOn ? 1 : 0;
+    QCOMPARE(alarmed, xels + gateways);
+    const Qt::WindowFlags titleBar = Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    QCOMPARE(w.windowFlags() & titleBar, titleBar);
+    QCOMPARE(counter.shows, 0);
+    QVERIFY(w.isHidden());
+    QCoreApplication::processEvents(); // the end of the alarms' batch
+    QCOMPARE(counter.shows, 0);
+    QVERIFY(w.isHidden());
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(counter.shows, 1);
+    QCOMPARE(w.windowFlags() & titleBar, titleBar);
+
+    // Once shown, a window closed to the tray comes back with the next alarm,
+    // unless a question is open.
+    GatewayDesc *lost = w.nodeRegistry.nodes.last();
+    w.close();
+    QVERIFY(w.isHidden());
+    questionOpen = true;
+    w.playAlarm(lost);
+    QVERIFY(w.isHidden());
+    questionOpen = false;
+    w.playAlarm(lost);
+    QVERIFY(w.isVisible());
+    QCOMPARE(counter.shows, 2);
 }
 
 void tst_MainWindow::sidePanel()

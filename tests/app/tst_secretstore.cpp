@@ -112,6 +112,9 @@ private slots:
         QCOMPARE(other.read(QStringLiteral("smtp_password"), &found), QString());
         QVERIFY(!found);
     }
+
+    // Last: the keyring goes away for the rest of the process.
+    void vanishedKeyringLeavesTheSecretInTheFile();
 };
 
 // The station's quit writes a secret only when it was changed: a default
@@ -137,6 +140,41 @@ void TestSecretStore::quitWritesOnlyChangedSecrets()
         QCOMPARE(lookUp(QStringLiteral("smtp_password"), station), QString());
     }
     QDir::setCurrent(oldDir);
+}
+
+// The keyring daemon ends while the station runs: a password changed meanwhile
+// goes into the settings file at the quit. The log says once that the keyring
+// stopped answering and where the password went, never that it is kept in
+// memory, and never the password.
+void TestSecretStore::vanishedKeyringLeavesTheSecretInTheFile()
+{
+    QTemporaryDir config;
+    QTemporaryDir work;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const QString oldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    {
+        MainWindow w(nullptr, freePorts());
+        QVERIFY(w.secretStore->keepsLasting());
+        m_fixture.stopKeyring();
+        KeyringFixture::warnings().clear();
+        KeyringFixture::messages().clear();
+        w.alarmCentre->notificationSettings.smtpPassword = QStringLiteral("v4nished-pw");
+        w.readCommunity = QStringLiteral("v4nished-read");
+        ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
+        w.full_quit();
+        QVERIFY(driver.finished());
+    }
+    QDir::setCurrent(oldDir);
+    QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+    QCOMPARE(s.value(QStringLiteral("MainWindow/ModemWork/smtp_password")).toString(), QStringLiteral("v4nished-pw"));
+    QCOMPARE(s.value(QStringLiteral("MainWindow/readCommunity")).toString(), QStringLiteral("v4nished-read"));
+    const QStringList warnings = KeyringFixture::warnings();
+    QCOMPARE(warnings.filter(QStringLiteral("stopped answering")).size(), 1);
+    QCOMPARE(warnings.filter(QStringLiteral("is kept in the settings file")).size(), 2);
+    QVERIFY2(warnings.filter(QStringLiteral("memory")).isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    for (const QString &message : std::as_const(KeyringFixture::messages()))
+        QVERIFY2(!message.contains(QStringLiteral("v4nished")), qPrintable(message));
 }
 
 QTEST_MAIN(TestSecretStore)

@@ -53,7 +53,10 @@ private slots:
         QVERIFY(!store.keyringHolds(QStringLiteral("smtp_password"), QStringLiteral("s3cret-pw")));
         QTest::qWait(200); // a service the bus had started would have left its mark by now
         QVERIFY(!QFile::exists(path(QStringLiteral("started"))));
-        QCOMPARE(KeyringFixture::warnings().filter(QStringLiteral("no keyring service runs")).size(), 1);
+        QCOMPARE(store.notLastingReason(), QStringLiteral("no keyring service runs"));
+        // The station says where the secrets go; the store itself says nothing.
+        QVERIFY2(KeyringFixture::warnings().filter(QStringLiteral("SecretStore")).isEmpty(),
+                 qPrintable(KeyringFixture::warnings().join(QLatin1Char('\n'))));
     }
 };
 

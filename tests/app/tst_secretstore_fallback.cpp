@@ -3,8 +3,9 @@
 
 #include "app/secretstore.h"
 
-// Where no keyring service runs, secrets live in memory for the session, with a
-// single warning that says so and never the secret itself.
+// Where no keyring service runs, secrets live in memory for the session. The
+// store itself says nothing about it (the station says once where it keeps
+// them: in the settings file), and no message ever holds a secret.
 
 namespace {
 QStringList g_warnings;
@@ -38,6 +39,8 @@ private slots:
     {
         SecretStore store;
         QVERIFY(!store.keyringAvailable());
+        QVERIFY(!store.keepsLasting());
+        QCOMPARE(store.notLastingReason(), QStringLiteral("the session bus cannot be reached"));
         QVERIFY(store.write(QStringLiteral("smtp_password"), QStringLiteral("hunter2-secret")));
         QVERIFY(store.write(QStringLiteral("writeCommunity"), QStringLiteral("pr1vate-rw")));
 
@@ -56,8 +59,7 @@ private slots:
         QCOMPARE(store.read(QStringLiteral("never written"), &found), QString());
         QVERIFY(!found);
 
-        QCOMPARE(g_warnings.size(), 1);
-        QVERIFY(g_warnings.first().contains(QStringLiteral("memory")));
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
         for (const QString &w : std::as_const(g_warnings)) {
             QVERIFY(!w.contains(QStringLiteral("hunter2")));
             QVERIFY(!w.contains(QStringLiteral("pr1vate")));

@@ -11,6 +11,7 @@
 #include <QUdpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -365,7 +366,29 @@ bool StationHarness::startStation(const QStringList &args)
     if (!keptLogDir().isEmpty() && !args.contains(QStringLiteral("-d")) && !args.contains(QStringLiteral("-D")))
         allArgs << QStringLiteral("-d");
     m_station = std::make_unique<QProcess>();
-    return startProgram(*m_station, target, allArgs, environment(), m_work.path());
+    return startProgram(*m_station, target, allArgs, environment(), m_work.path(), unsetForStation());
+}
+
+QStringList StationHarness::unsetForStation() const
+{
+    return m_noSessionBusAddress ? QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS")} : QStringList();
+}
+
+QList<qint64> StationHarness::sessionBusesStarted() const
+{
+    QList<qint64> found;
+    const QByteArray home = "HOME=" + m_home.path().toUtf8();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid || !(runsProgram(pid, "dbus-daemon") || runsProgram(pid, "dbus-launch")))
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(home))
+            found << pid;
+    }
+    return found;
 }
 
 bool StationHarness::startSecondStation()
@@ -374,15 +397,20 @@ bool StationHarness::startSecondStation()
     if (!m_station || !QFile::exists(target))
         return false;
     m_secondStation = std::make_unique<QProcess>();
-    return startProgram(*m_secondStation, target, QStringList(), environment(), m_work.path());
+    return startProgram(*m_secondStation, target, QStringList(), environment(), m_work.path(), unsetForStation());
 }
 
 bool StationHarness::startProgram(QProcess &process, const QString &program, const QStringList &args,
-                                  const QStringList &environment, const QString &workDir)
+                                  const QStringList &environment, const QString &workDir, const QStringList &unset)
 {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(workDir);
-    process.setEnvironment(PeerProcess::environmentWith(environment));
+    QStringList env = PeerProcess::environmentWith(environment);
+    for (const QString &name : unset)
+        env.erase(std::remove_if(env.begin(), env.end(),
+                                 [&name](const QString &v) { return v.startsWith(name + QLatin1Char('=')); }),
+                  env.end());
+    process.setEnvironment(env);
     process.start(program, args);
     return process.waitForStarted(10000);
 }

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QScopedPointer>
 #include <QString>
@@ -68,6 +69,15 @@ public:
 
     // Copies the program and starts it in the working directory.
     bool startStation(const QStringList &args = QStringList());
+    // Before startStation: the program gets no DBUS_SESSION_BUS_ADDRESS at all
+    // (and no bus socket in its runtime folder), as on a desktop without a
+    // session bus; the display's own helpers keep theirs.
+    void setNoSessionBusAddress(bool on) { m_noSessionBusAddress = on; }
+    // Session bus processes (dbus-launch, dbus-daemon) whose environment holds
+    // the harness's HOME: started for the program, since nothing else here
+    // runs with that HOME but the display's helpers, which are given a bus
+    // address. Their PIDs.
+    QList<qint64> sessionBusesStarted() const;
     // Waits for the program to end; false on time-out.
     bool waitForExit(int timeoutMs, int *exitCode);
     bool stationRunning() const;
@@ -123,7 +133,9 @@ private:
     void stopAccessibility();
     enum PressKind { Press, Click, Find };
     static bool startProgram(QProcess &process, const QString &program, const QStringList &args,
-                             const QStringList &environment, const QString &workDir);
+                             const QStringList &environment, const QString &workDir,
+                             const QStringList &unset = QStringList());
+    QStringList unsetForStation() const;
     QStringList windowsOf(const QProcess *process, const QString &name, int timeoutMs, int atLeast);
     static bool waitForEnd(QProcess *process, int timeoutMs, int *exitCode);
     bool runPress(const QString &name, const QString &role, const QString &window, int timeoutMs, PressKind kind,
@@ -144,4 +156,5 @@ private:
     QString m_sessionBusAddress;
     std::unique_ptr<QProcess> m_station;
     std::unique_ptr<QProcess> m_secondStation;
+    bool m_noSessionBusAddress = false;
 };

@@ -1,12 +1,15 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTest>
 #include <QUdpSocket>
 
 #include "stationharness.h"
+
+#include <csignal>
 
 namespace {
 
@@ -81,6 +84,7 @@ private slots:
     void secondCopyShowsItsBoxInFront();
     void logSwitches_data();
     void logSwitches();
+    void withoutSessionBusNoneIsStarted();
 };
 
 void tst_StationE2E::initTestCase()
@@ -400,6 +404,46 @@ void tst_StationE2E::logSwitches()
                          .match(QString::fromUtf8(line))
                          .hasMatch(),
                      line.constData());
+}
+
+// A desktop without a session bus (no address, no bus socket): the station runs
+// without a keyring and starts no bus of its own, which would stay behind after
+// the quit (the toolkit's tray and accessibility would otherwise autolaunch one
+// through the display). Its log says once where the secrets are kept.
+void tst_StationE2E::withoutSessionBusNoneIsStarted()
+{
+    if (PeerProcess::findProgram(QStringLiteral("dbus-launch")).isEmpty())
+        QSKIP("dbus-launch is not installed: nothing could be autolaunched");
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    h.setNoSessionBusAddress(true);
+    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-d")}));
+    const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(!h.trayIconWindow(10000).isEmpty());
+    QList<qint64> buses = h.sessionBusesStarted();
+    const QString autolaunchFiles = h.homeDir() + QStringLiteral("/.dbus/session-bus");
+    const auto endBuses = qScopeGuard([&h] {
+        for (qint64 pid : h.sessionBusesStarted())
+            ::kill(pid_t(pid), SIGTERM);
+    });
+    QVERIFY2(buses.isEmpty(), "a session bus was started while the station ran");
+    QVERIFY(QDir(autolaunchFiles).isEmpty());
+    QVERIFY(h.logText().contains("main no session bus in this session; none is started"));
+
+    QVERIFY(h.quitFromTray(windows.first()));
+    QVERIFY2(h.sessionBusesStarted().isEmpty(), "a session bus stays after the quit");
+    QVERIFY(QDir(autolaunchFiles).isEmpty());
+
+    // One line says where the secrets go, and it is the settings file.
+    QList<QByteArray> secretLines;
+    for (const QByteArray &line : h.logText().split('\n'))
+        if (line.contains("keyring") || line.contains("passwords"))
+            secretLines << line;
+    QCOMPARE(secretLines.size(), 1);
+    QVERIFY2(secretLines.first().contains("kept in the settings file") && secretLines.first().contains("(no session bus)"),
+             secretLines.first().constData());
+    QVERIFY(!h.logText().contains("memory"));
 }
 
 QTEST_GUILESS_MAIN(tst_StationE2E)

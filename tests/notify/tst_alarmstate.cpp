@@ -237,6 +237,10 @@ void TestAlarmState::mute()
 
 void TestAlarmState::hiddenWindowComesBack()
 {
+    // Shown, then closed to the tray (a window never shown is left to its
+    // first show: tst_mainwindow).
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
     m_window->hide();
     questionOpen = true; // a question is open: the window stays in the tray
     loseConnection(m_a->form);
