@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "store/eventcodes.h"
+
 // The event-type table: 89 codes, 0 to 88, each with a fixed text and a level
 // (0 alarm, 1 trap or information, 2 normal). The texts are translated in the
 // context "QObject" when the table is built.
@@ -11,12 +13,12 @@ class EventTable
 {
 public:
     enum Level { Alarm = 0, Information = 1, Normal = 2 };
-    static constexpr int CodeCount = 89;
+    static constexpr int CodeCount = EventCode::Count;
     static constexpr int NoChannel = 0xFFFF;
     // The standard traps (cold start to the catch-all) read as written in every
     // language: they are not translated.
-    static constexpr int FirstStandardTrap = 83;
-    static constexpr int LastStandardTrap = 87;
+    static constexpr int FirstStandardTrap = EventCode::ColdStart;
+    static constexpr int LastStandardTrap = EventCode::UnknownTrap;
 
     // The untranslated text of a code; empty for a code outside the table.
     static QString sourceText(int code);
