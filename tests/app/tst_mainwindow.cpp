@@ -446,12 +446,13 @@ void tst_MainWindow::alarmsWhileBuildingLeaveTheFirstShowToMain_data()
 {
     QTest::addColumn<int>("xels");
     QTest::addColumn<int>("gateways");
-    QTest::newRow("one XEL-08 served over its link") << 1 << 0;
+    QTest::newRow("one XEL-08 with neither address nor identity") << 1 << 0;
     QTest::newRow("60 devices without an address") << 30 << 30;
 }
 
-// Devices that are lost at start (no address: they can never answer) raise
-// their alarms while the window is being built. Those alarms must not show the
+// Devices that are lost at start (no address, and for a XEL-08 no identity
+// either: they can never answer) raise their alarms while the window is being
+// built. Those alarms must not show the
 // window: it is shown once, by the first show(), with its final title-bar flags.
 // A window shown from inside the constructor and then hidden and made anew by
 // a change of its flags could stay unmapped under a window manager.
@@ -463,7 +464,7 @@ void tst_MainWindow::alarmsWhileBuildingLeaveTheFirstShowToMain()
     for (int i = 0; i < xels + gateways; ++i) {
         const bool xel = i < xels;
         rows << NodeRow{i + 1, QStringLiteral("%1 %2").arg(xel ? QStringLiteral("XEL") : QStringLiteral("Gateway")).arg(i),
-                        xel ? 2 : 1, QString(), 0, QString(), xel ? 0x4E5A0000 + i : 0, true};
+                        xel ? 2 : 1, QString(), 0, QString(), 0, true};
     }
     QVERIFY(prepareDatabase(rows));
 
