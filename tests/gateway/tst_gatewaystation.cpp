@@ -280,7 +280,10 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
 
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
-    QVERIFY(m_node->alarmCount >= 1);
+    // The port's failure counts until the device's next answer reads port 8 back
+    // as up (the simulator's streams are all up): then its restored line ends it.
+    const bool restored = logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - E1 Port 8 restored"));
+    QVERIFY2(m_node->alarmCount >= 1 || restored, "the E1 failure ended without a restored line");
 }
 
 void TestGatewayStation::silentDevicesRecreateSockets()
