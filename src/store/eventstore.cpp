@@ -282,22 +282,30 @@ void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db)
 }
 
 // Outside any transaction: the log is copied into the file and starts again
-// from nothing. A checkpoint of the checkpoint thread in progress makes it
-// busy: it is tried again a moment later, and at the next commit after that.
+// from nothing. It never waits: not for a reader of another program that still
+// reads from the log (a report, a poller counting rows), which would hold every
+// row that comes meanwhile for as long as the busy time-out at each try; the
+// log then keeps its size until a later commit finds no reader. A checkpoint
+// of the checkpoint thread in progress (the checkpoint lock is taken) is tried
+// again a moment later.
 void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 {
     QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA busy_timeout=0;"));
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"))) {
             qDebug() << "insertDatabaseThread" << "checkpoint:" << q.lastError().text();
-            return;
+            break;
         }
-        const bool busy = q.next() && q.value(0).toInt() != 0;
+        // busy, frames in the log, frames copied: -1 for both when another
+        // checkpoint held the lock, so that nothing was done.
+        const bool locked = q.next() && q.value(0).toInt() != 0 && q.value(1).toInt() < 0;
         q.finish();
-        if (!busy)
-            return;
+        if (!locked)
+            break;
         QThread::msleep(2);
     }
+    q.exec(QStringLiteral("PRAGMA busy_timeout=%1;").arg(m_busyTimeoutMs));
 }
 
 // Storing stopped: the engine may have undone the whole transaction, so every
@@ -605,6 +613,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     m_thread->setRetryIntervalMs(m_retryIntervalMs);
     m_thread->setResumeQuietMs(m_resumeQuietMs);
     m_thread->setWalLimitBytes(m_walLimit);
+    m_thread->setBusyTimeoutMs(m_busyTimeoutMs);
     connect(m_thread, &insertDatabaseThread::storingFailed, this, &EventStore::storingFailed);
     connect(m_thread, &insertDatabaseThread::storingResumed, this, &EventStore::storingResumed);
     connect(m_thread, &insertDatabaseThread::storingLimitReached, this, &EventStore::storingLimitReached);

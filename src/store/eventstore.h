@@ -45,7 +45,10 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 // newest beyond the bound are dropped and counted (storingLimitReached once);
 // the thread goes on trying to write the kept ones.
 // After each commit the write-ahead log is checkpointed and truncated once it
-// has grown past walLimitBytes(), so it stays small under any load.
+// has grown past walLimitBytes(), so it stays small under any load. That never
+// waits for another program that still reads from the log: the rows that come
+// meanwhile are committed as promptly as all others, and a later commit
+// truncates the log once the reader has gone.
 class insertDatabaseThread : public QThread
 {
     Q_OBJECT
@@ -65,6 +68,9 @@ public:
     void setResumeQuietMs(int ms) { m_resumeQuietMs = ms; }
     void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; }
     qint64 walLimitBytes() const { return m_walLimit; }
+    // The connection's busy time-out (the store's), given back after a
+    // truncation of the log, which runs without one.
+    void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
 
     // After the thread has ended: whether its last "COMMIT;" succeeded with every
     // kept event written, and the driver's error when not.
@@ -107,6 +113,7 @@ private:
     int m_retryIntervalMs = 1000;
     int m_resumeQuietMs = defaultResumeQuietMs;
     qint64 m_walLimit = defaultWalLimitBytes;
+    int m_busyTimeoutMs = 5000;
     QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
     std::deque<SqlStatement> m_kept;   // inserts waiting for the database, oldest first
     qint64 m_keptEvents = 0;           // the events (rows) they hold
