@@ -9,6 +9,10 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
 #include "store/eventstore.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
@@ -56,6 +60,8 @@ private slots:
     void walStaysSmallUnderSustainedLoad();
     void commitsStayPromptWhileAReaderHoldsTheLog_data();
     void commitsStayPromptWhileAReaderHoldsTheLog();
+    void pageCacheKeepsItsBoundBetweenTransactions_data();
+    void pageCacheKeepsItsBoundBetweenTransactions();
 
 private:
     QString path(const QTemporaryDir &dir) const { return dir.filePath(QStringLiteral("database.db3")); }
@@ -812,6 +818,68 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
     }
     QSqlDatabase::removeDatabase(watcherName);
     store.stop();
+}
+
+// The bytes in the page cache of the store's connection between transactions
+// (a job runs once what was written before it is committed), as the engine
+// counts them; -1 when it cannot tell.
+static int pageCacheBytes(EventStore &store)
+{
+    int used = -1;
+    store.run([&](QSqlDatabase &db) {
+        const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+            return;
+        int highest = 0;
+        sqlite3_db_status(*static_cast<sqlite3 *const *>(v.constData()), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    });
+    return used;
+}
+
+void TestEventStore::pageCacheKeepsItsBoundBetweenTransactions_data()
+{
+    QTest::addColumn<int>("keptKiB");
+    QTest::addColumn<int>("rowsPerRound");
+    QTest::newRow("1 MB kept") << 1024 << 5000;
+    QTest::newRow("1 MB kept, ten times the rows") << 1024 << 50000;
+    // The load below fills far more than the bound when nothing is given back.
+    QTest::newRow("no bound of its own") << 0 << 5000;
+}
+
+// Events of many devices land all over the file's indexes: the page cache
+// fills with the pages of a growing file. After each commit it keeps at most
+// its bound, and every row is stored.
+void TestEventStore::pageCacheKeepsItsBoundBetweenTransactions()
+{
+    QFETCH(int, keptKiB);
+    QFETCH(int, rowsPerRound);
+    constexpr int devices = 5000;
+    constexpr int rounds = 8;
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    EventStore store;
+    store.setPageCacheKeptKiB(keptKiB);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    int highest = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QString date = QStringLiteral("2024-01-01T00:%1:00").arg(round, 2, 10, QLatin1Char('0'));
+        QList<EventRow> rows;
+        rows.reserve(rowsPerRound);
+        for (int i = 0; i < rowsPerRound; ++i)
+            rows.append(EventRow{1 + (i * 7919) % devices, date, 83, i});
+        store.postEvents(rows);
+        const int used = pageCacheBytes(store);
+        QVERIFY(used >= 0);
+        highest = qMax(highest, used);
+        if (keptKiB > 0)
+            QVERIFY2(used <= keptKiB * 1024,
+                     qPrintable(QStringLiteral("round %1: %2 KiB in the page cache").arg(round).arg(used / 1024)));
+    }
+    if (keptKiB == 0)
+        QVERIFY2(highest > 4 * 1024 * 1024, qPrintable(QString::number(highest)));
+    store.stop();
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), count(DISTINCT id) FROM logdata;")),
+             QStringLiteral("%1|%2").arg(rounds * rowsPerRound).arg(devices));
 }
 
 // Another station's file of version 3: nothing in it changes, not even the
