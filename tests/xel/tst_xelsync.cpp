@@ -33,6 +33,12 @@
 namespace {
 
 const QString kArc = QStringLiteral(".1.3.6.1.4.1.32473");
+// The forms' poll tick here: a poll every tenth of a second, not every second.
+const int kTickMs = 100;
+// The pauses of an upload: between SETs (the form's and the client's) and
+// before an address change.
+const int kSetPauseMs = 1;
+const int kAddressChangePauseMs = 50;
 
 // One line of the simulator's SET log as the SET it records: "<oid> integer 5",
 // "<oid> string "text"" or "<oid> octet <hex>".
@@ -157,6 +163,7 @@ void TestXelSync::init()
     m_ports.snmpTrap = PeerProcess::freeUdpPort();
     m_ports.xelLink = PeerProcess::freeTcpPort();
     m_window = new MainWindow(nullptr, m_ports);
+    m_window->snmpClient.setSetGaps(kSetPauseMs, kSetPauseMs);
 }
 
 void TestXelSync::cleanup()
@@ -177,12 +184,11 @@ void TestXelSync::cleanup()
     // The simulator as every test expects it.
     m_sim.resume();
     m_sim.forget(QString());
-    m_sim.setInteger(QStringLiteral(".5.2.4.0"), 0);
-    m_sim.setInteger(QStringLiteral(".5.5.4.0"), 0);
-    m_sim.setText(QStringLiteral(".5.1.4.0"), QStringLiteral("XEL002"));
-    m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 1);
-    m_sim.setInteger(QStringLiteral(".5.10.55.0"), 0);
-    m_sim.setInteger(QStringLiteral(".5.10.56.0"), 5);
+    m_sim.set({XelSimulator::integer(QStringLiteral(".5.2.4.0"), 0), XelSimulator::integer(QStringLiteral(".5.5.4.0"), 0),
+               XelSimulator::text(QStringLiteral(".5.1.4.0"), QStringLiteral("XEL002")),
+               XelSimulator::integer(QStringLiteral(".5.3.1.1.3.0"), 1),
+               XelSimulator::integer(QStringLiteral(".5.10.55.0"), 0),
+               XelSimulator::integer(QStringLiteral(".5.10.56.0"), 5)});
 }
 
 GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, int offset, bool sync)
@@ -200,6 +206,9 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, i
     XelForm *form = formOf(node);
     form->answerTimeoutUnitMs = 200;
     form->pollInterval = 1;
+    form->setPollTickMs(kTickMs);
+    form->intSetPauseMs = form->textSetPauseMs = kSetPauseMs;
+    form->addressChangePauseMs = kAddressChangePauseMs;
     m_window->treeController->addXelNode(node);
     form->setLine(QStringLiteral("lineEditNm1"), QStringLiteral("Entry"));
     form->setSpin(QStringLiteral("spinBoxHumLwr"), 20);
@@ -564,7 +573,9 @@ void TestXelSync::saveChecksTheModelFirst()
     const XelUpload::List expected = XelUpload::ctsSettings(probes) + XelUpload::List{upload.constLast()} + upload
                                      + XelUpload::addressChange(address);
     QCOMPARE(expected.size(), 7 + 1 + 76 + 2);
-    compareSets(got, expected);
+    // The last SETs may still be on their way to the simulator.
+    QTRY_COMPARE(setsSince(before).size(), expected.size());
+    compareSets(setsSince(before), expected);
     QCOMPARE(node->ipaddr, QHostAddress(address));
     QVERIFY2(!log.contains(QLatin1String("not written")), qPrintable(log));
     const QString silent = QStringLiteral("does not answer at its new address ") + address;
@@ -657,7 +668,10 @@ void TestXelSync::saveFollowsADeviceThatMoved()
     // The upload as a whole, and no address change: the device has that address.
     // What the station does not keep (the power settings) was read there first.
     QCOMPARE(form->uploadValues().loopPowerOffTime, 9);
-    compareSets(got, XelUpload::settings(form->uploadValues()));
+    const XelUpload::List expected = XelUpload::settings(form->uploadValues());
+    // The last SETs may still be on their way to the simulator.
+    QTRY_COMPARE(setsSince(before).size(), expected.size());
+    compareSets(setsSince(before), expected);
     QCOMPARE(node->ipaddr, QHostAddress(typed));
     QCOMPARE(storedAddress, typed);
     QVERIFY2(!log.contains(QLatin1String("not written")) && !log.contains(QLatin1String("not changed")),
@@ -679,6 +693,7 @@ void TestXelSync::probeCountTypedOver()
     node.xelDesc = &record;
     XelForm form(&node);
     form.xelDesc = &record;
+    form.kdtSpinWaitMs = 50;
     form.ensureWidgets();
     form.setKDTPresent(true);
     form.kdtNumber = 4;
