@@ -9,7 +9,8 @@
 // exchange with a peer served by the test's own event loop, or every request
 // and answer of a device form, costs those ten milliseconds at least. These
 // run the event loop itself, which reacts at once, and check the condition
-// every few milliseconds until it holds or the time is over.
+// every five milliseconds until it holds or the time is over (so it should be
+// cheap: a condition that reads a database file is better left to QTRY_*).
 namespace EventWait {
 
 // True once `done` holds; false when `timeoutMs` passed first (or the test failed meanwhile).
