@@ -18,14 +18,19 @@ bool until(const std::function<bool()> &done, int timeoutMs = 5000);
 
 } // namespace EventWait
 
-// As QTRY_VERIFY_WITH_TIMEOUT and QTRY_COMPARE_WITH_TIMEOUT (and without a time,
-// their five seconds): the same check once the wait is over.
+// As QTRY_VERIFY_WITH_TIMEOUT, QTRY_VERIFY2_WITH_TIMEOUT and QTRY_COMPARE_WITH_TIMEOUT
+// (and without a time, their five seconds): the same check once the wait is over.
 #define DOZ_TRY_VERIFY_WITH_TIMEOUT(expr, timeout)                                                                    \
     do {                                                                                                               \
         EventWait::until([&]() -> bool { return bool(expr); }, timeout);                                               \
         QVERIFY2(expr, "not so within " #timeout " ms");                                                                \
     } while (false)
 #define DOZ_TRY_VERIFY(expr) DOZ_TRY_VERIFY_WITH_TIMEOUT(expr, 5000)
+#define DOZ_TRY_VERIFY2_WITH_TIMEOUT(expr, message, timeout)                                                          \
+    do {                                                                                                               \
+        EventWait::until([&]() -> bool { return bool(expr); }, timeout);                                               \
+        QVERIFY2(expr, message);                                                                                       \
+    } while (false)
 #define DOZ_TRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                                                        \
     do {                                                                                                               \
         EventWait::until([&]() -> bool { return (actual) == (expected); }, timeout);                                   \
