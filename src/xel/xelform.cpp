@@ -19,6 +19,7 @@
 #include "xel/xelform_ui.h"
 #include "xel/devicetext.h"
 #include "xel/xeldesc.h"
+#include "xel/xelpalette.h"
 #include "xel/xelsettingspage.h"
 #include "xel/xelmeter.h"
 #include "xel/xelstattext.h"
@@ -29,32 +30,6 @@ namespace {
 QString generalTr(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
-}
-
-QPalette makePalette(const QColor &base, const QColor &text, const QPalette &from = QPalette())
-{
-    QPalette p = from;
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(g, QPalette::Base, base);
-        p.setColor(g, QPalette::Text, text);
-    }
-    return p;
-}
-
-QPalette paletteOf(int kind)
-{
-    switch (kind) {
-    case XelAlarms::InactivePalette: return XelForm::inactivePalette();
-    case XelAlarms::AlarmPalette: return XelForm::alarmPalette();
-    case XelAlarms::NormalPalette: return XelForm::normalPalette();
-    case XelAlarms::DamagePalette: return XelForm::damagePalette();
-    default: return makePalette(Qt::white, Qt::black);
-    }
-}
-
-QColor paletteBase(int kind)
-{
-    return paletteOf(kind).color(QPalette::Active, QPalette::Base);
 }
 
 // Shows `text` in a field. A read-only value shows from its start: a text
@@ -228,9 +203,6 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
         setFieldEnabled(button, false);
         showField(button, generalTr(QT_TRANSLATE_NOOP("QObject", "ON")));
     }
-    kdtSpinTimer = new QTimer(this);
-    kdtSpinTimer->setSingleShot(true);
-    connect(kdtSpinTimer, &QTimer::timeout, this, &XelForm::timeoutSpinBoxKDT);
     meterTimer = new QTimer(this);
     connect(meterTimer, &QTimer::timeout, this, &XelForm::timeoutEM);
     m_pages = {MonitoringPage, StatisticsPage, SettingsPage};
@@ -243,8 +215,6 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
 XelForm::~XelForm()
 {
     dropTcpLink(true);
-    qDeleteAll(ctsSensors);
-    ctsSensors.clear();
     delete ui;
 }
 
@@ -354,11 +324,7 @@ void XelForm::buildWidgets()
 
     for (const QString &text : std::as_const(m_log))
         appendLogLine(ui->textEdit, text);
-    ui->tableWidget->setRowCount(ctsSensors.size());
-    for (int i = 0; i < ctsSensors.size(); ++i) {
-        createCTSRow(ctsSensors.at(i), i);
-        probeRowToWidgets(i);
-    }
+    m_cts.setView(ui->tableWidget);
     ui->labelName->setText(titleName.isEmpty() && desc ? desc->name : titleName);
     if (desc) {
         ui->label_Description->setText(desc->descrpt);
@@ -439,7 +405,7 @@ void XelForm::applyField(const QString &name, const Field &f)
         if (f.palette >= 0 || !f.text.isNull())
             setFieldText(e, f.text);
         if (f.palette >= 0)
-            e->setPalette(paletteOf(f.palette));
+            e->setPalette(XelPalette::of(f.palette));
     } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
         if (!f.text.isNull())
             b->setText(f.text);
@@ -508,7 +474,7 @@ void XelForm::showField(int id, const QString &text, int palette)
         if (auto *e = findChild<QLineEdit *>(name)) {
             setFieldText(e, text);
             if (palette >= 0)
-                e->setPalette(paletteOf(palette));
+                e->setPalette(XelPalette::of(palette));
         } else {
             applyField(name, once);
         }
@@ -666,11 +632,6 @@ void XelForm::setLine(const QString &name, const QString &text)
         }
     setProperty(name.toLatin1().constData(), text);
 }
-
-QPalette XelForm::inactivePalette() { return makePalette(QColor(176, 196, 222), Qt::black); }
-QPalette XelForm::alarmPalette() { return makePalette(QColor(250, 128, 114), Qt::white); }
-QPalette XelForm::normalPalette() { return makePalette(QColor(0, 204, 91), Qt::black); }
-QPalette XelForm::damagePalette() { return makePalette(QColor(255, 255, 128), Qt::black); }
 
 // ---- pages -------------------------------------------------------------------------
 
@@ -833,8 +794,8 @@ void XelForm::resetIndicators()
 {
     for (const char *name : resetFields)
         showField(QLatin1String(name), QStringLiteral("--"), XelAlarms::WhitePalette);
-    if (kdtPresent)
-        for (int i = 0; i < ctsSensors.size(); ++i)
+    if (m_cts.present())
+        for (int i = 0; i < m_cts.probes().size(); ++i)
             processingCTS(XelAlarms::CtsNoReading, i);
 }
 
@@ -1012,11 +973,12 @@ void XelForm::recordToWidgets()
     if (alarms.voltHighVal < alarms.voltLowVal + 0.2)
         alarms.voltHighVal = alarms.voltLowVal + 0.2;
     setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), alarms.voltHighVal);
-    if (kdtPresent) {
-        setSpin(QStringLiteral("spinBoxKDT"), ctsSensors.size());
-        for (int i = 0; i < ctsSensors.size(); ++i) {
-            showCtsValue(ctsSensors.at(i), i);
-            updateCTSRow(ctsSensors.at(i), i);
+    if (m_cts.present()) {
+        const QList<CtsSensor *> &probes = m_cts.probes();
+        setSpin(QStringLiteral("spinBoxKDT"), probes.size());
+        for (int i = 0; i < probes.size(); ++i) {
+            m_cts.showValue(probes.at(i), i);
+            m_cts.updateRow(probes.at(i), i);
         }
     }
     setCombo(QStringLiteral("comboBoxSelect"), auxPowerMode <= 1 ? qMax(0, auxPowerMode) : 1);
@@ -1044,7 +1006,7 @@ bool XelForm::confirmClose()
 void XelForm::enableTempWidgets()
 {
     for (const char *w : {"label_22", "spinBoxTempLwr", "lineEditTempCrr", "spinBoxTempUpr"})
-        setFieldEnabled(QLatin1String(w), !kdtPresent);
+        setFieldEnabled(QLatin1String(w), !m_cts.present());
 }
 
 void XelForm::sltChangeSetting()
@@ -1244,7 +1206,7 @@ void XelForm::setBatteryVoltage(int tenths)
 
 void XelForm::setKDTPresent(bool present)
 {
-    kdtPresent = present;
+    m_cts.setPresent(present);
     if (present)
         addPage(CtsPage);
     else
@@ -1253,174 +1215,26 @@ void XelForm::setKDTPresent(bool present)
 
 void XelForm::createCTSRow(CtsSensor *record, int row)
 {
-    if (!record)
-        return;
-    while (m_ctsCells.size() <= row)
-        m_ctsCells.append(QStringLiteral("N/A"));
-    m_ctsCells[row] = QStringLiteral("N/A");
-    if (!ui)
-        return;
-    QTableWidget *t = ui->tableWidget;
-    if (t->rowCount() <= row)
-        t->setRowCount(row + 1);
-    const QString texts[4] = {record->name, QString::number(record->lowThreshold), QStringLiteral("N/A"),
-                              QString::number(record->highThreshold)};
-    for (int c : {0, 3, 1, 2}) {
-        auto *it = new QTableWidgetItem(texts[c]);
-        it->setTextAlignment(Qt::AlignCenter);
-        if (c == 2)
-            it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-        t->setItem(row, c, it);
-    }
-    const QFont f = t->font();
-    t->setRowHeight(row, (f.pixelSize() > 0 ? f.pixelSize() : f.pointSize()) + 12);
-}
-
-void XelForm::probeRowToWidgets(int row)
-{
-    if (!ui || row < 0 || row >= ctsSensors.size())
-        return;
-    if (QTableWidgetItem *cell = ui->tableWidget->item(row, 2)) {
-        cell->setText(m_ctsCells.value(row, QStringLiteral("N/A")));
-        const int kind = fieldPalette(QStringLiteral("cts/%1").arg(row));
-        if (kind >= 0) {
-            const QPalette p = paletteOf(kind);
-            cell->setBackground(p.color(QPalette::Active, QPalette::Base));
-            cell->setForeground(p.color(QPalette::Active, QPalette::Text));
-        }
-    }
-}
-
-void XelForm::updateCTSRow(CtsSensor *record, int row)
-{
-    if (!record || !ui || !ui->tableWidget->item(row, 0))
-        return;
-    ui->tableWidget->item(row, 0)->setText(record->name);
-    if (QTableWidgetItem *it = ui->tableWidget->item(row, 3))
-        it->setText(QString::number(record->highThreshold));
-    if (QTableWidgetItem *it = ui->tableWidget->item(row, 1))
-        it->setText(QString::number(record->lowThreshold));
-}
-
-QTableWidgetItem *XelForm::showCtsValue(CtsSensor *record, int row)
-{
-    if (!record || row < 0)
-        return nullptr;
-    while (m_ctsCells.size() <= row)
-        m_ctsCells.append(QStringLiteral("N/A"));
-    m_ctsCells[row] = XelAlarms::ctsValueText(record->value);
-    if (!ui)
-        return nullptr;
-    QTableWidgetItem *cell = ui->tableWidget->item(row, 2);
-    if (cell)
-        cell->setText(m_ctsCells.at(row));
-    return cell;
-}
-
-void XelForm::readCTSTable()
-{
-    if (!ui)
-        return;
-    for (int i = 0; i < ctsSensors.size(); ++i) {
-        QTableWidgetItem *name = ui->tableWidget->item(i, 0);
-        if (!name)
-            return;
-        CtsSensor *r = ctsSensors.at(i);
-        r->name = name->text();
-        bool ok = false;
-        if (QTableWidgetItem *h = ui->tableWidget->item(i, 3)) {
-            const int v = h->text().toInt(&ok);
-            if (ok)
-                r->highThreshold = v;
-        }
-        if (QTableWidgetItem *l = ui->tableWidget->item(i, 1)) {
-            const int v = l->text().toInt(&ok);
-            if (ok)
-                r->lowThreshold = v;
-        }
-    }
-}
-
-void XelForm::createDefaultCtsSensors(int from, int to)
-{
-    for (int i = from; i < to; ++i) {
-        auto *r = new CtsSensor;
-        r->name = QStringLiteral("KDT_") + QString::number(i + 1);
-        r->value = XelAlarms::CtsNoReading;
-        ctsSensors.append(r);
-        createCTSRow(r, i);
-    }
-}
-
-void XelForm::removeCtsRows(int from, int to)
-{
-    for (int r = from - 1; r >= to && r >= 0; --r) {
-        if (ui)
-            for (int c = 0; c < 4; ++c)
-                delete ui->tableWidget->takeItem(r, c);
-        if (!ctsSensors.isEmpty())
-            delete ctsSensors.takeLast();
-        if (r < m_ctsCells.size())
-            m_ctsCells.removeAt(r);
-        if (const int id = knownFieldId(QStringLiteral("cts/%1").arg(r)); id >= 0 && id < m_fields.size())
-            m_fields[id] = Field();
-    }
-}
-
-void XelForm::setCTSRowCount(int n)
-{
-    n = qBound(0, n, 255);
-    const int r = ctsSensors.size();
-    if (r > n) {
-        removeCtsRows(r, n);
-        if (ui)
-            ui->tableWidget->setRowCount(n);
-    } else {
-        if (ui)
-            ui->tableWidget->setRowCount(n);
-        createDefaultCtsSensors(r, n);
-    }
+    m_cts.createRow(record, row);
 }
 
 void XelForm::on_spinBoxKDT_valueChanged(int n)
 {
-    const int d = qAbs(int(ctsSensors.size()) - n);
-    if (d == 0)
-        return;
-    if (kdtSpinTimer->isActive()) {
-        kdtSpinTimer->stop();
-        edited = true;
-        setCTSRowCount(n);
-    } else if (d == 1) {
-        edited = true;
-        setCTSRowCount(n);
-    } else {
-        pendingKdtNumber = n;
-        kdtSpinTimer->start(1000);
-    }
+    m_cts.spinChanged(n);
 }
 
-void XelForm::timeoutSpinBoxKDT()
+void XelForm::ctsCountEdited()
 {
     edited = true;
-    setCTSRowCount(pendingKdtNumber);
 }
 
 void XelForm::processingCTS(int value, int index)
 {
-    if (index < 0 || index >= ctsSensors.size())
+    if (index < 0 || index >= m_cts.probes().size())
         return;
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.cts(ctsSensors, value, index, &d);
-    QTableWidgetItem *cell = showCtsValue(ctsSensors.at(index), index);
-    if (!d.keepColours) {
-        fieldAt(fieldId(QStringLiteral("cts/%1").arg(index))).palette = d.palette;
-        if (cell) {
-            const QPalette p = paletteOf(d.palette);
-            cell->setBackground(p.color(QPalette::Active, QPalette::Base));
-            cell->setForeground(p.color(QPalette::Active, QPalette::Text));
-        }
-    }
+    const XelAlarms::Steps steps = alarms.cts(m_cts.probes(), value, index, &d);
+    m_cts.showReading(index, d);
     runSteps(steps);
 }
 
@@ -1441,7 +1255,7 @@ void XelForm::processSnmpTrap(TrapDesc trap)
         names.loops = {xelDesc->stubName1, xelDesc->stubName2, xelDesc->stubName3, xelDesc->stubName4};
         names.inputs = {xelDesc->ac220aName, xelDesc->ac220bName};
     }
-    for (const CtsSensor *p : std::as_const(ctsSensors))
+    for (const CtsSensor *p : std::as_const(m_cts.probes()))
         names.probes << (p ? p->name : QString());
     const XelTraps::Decoded d = XelTraps::decode(trap, names);
     if (d.standard) {
@@ -1483,7 +1297,7 @@ void XelForm::queue(const XelRequests::List &list)
 void XelForm::requestStatistics() { queue(XelRequests::statistics()); }
 void XelForm::requestMeterPresence() { queue(XelRequests::meterPresence()); }
 void XelForm::requestPowerSettings() { queue(XelRequests::powerSettings()); }
-void XelForm::requestCtsSettings() { queue(XelRequests::ctsSettings(ctsSensors.size())); }
+void XelForm::requestCtsSettings() { queue(XelRequests::ctsSettings(m_cts.probes().size())); }
 void XelForm::requestMeterState() { queue({XelRequests::request(XelRequests::MeterState)}); }
 void XelForm::requestMeterNumber() { queue({XelRequests::request(XelRequests::MeterNumber)}); }
 void XelForm::requestMeterTime() { queue({XelRequests::request(XelRequests::MeterTime)}); }
@@ -1559,7 +1373,7 @@ void XelForm::requestTimedOut()
         busy = false;
     // A lost probe reading does not stop the probes' poll for good.
     if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
-        ctsPollPending = false;
+        m_cts.setPollPending(false);
 }
 
 void XelForm::timerEvent(QTimerEvent *)
@@ -1602,11 +1416,11 @@ void XelForm::pollTick()
         }
     XelRequests::PollState s;
     s.typeConfirmed = typeConfirmed;
-    s.kdtPresent = kdtPresent;
-    s.probes = ctsSensors.size();
+    s.kdtPresent = m_cts.present();
+    s.probes = m_cts.probes().size();
     s.statisticsShown = statisticsShown;
     s.meterShown = meterShown;
-    s.ctsPollPending = ctsPollPending;
+    s.ctsPollPending = m_cts.pollPending();
     queue(XelRequests::poll(s));
     sendNextRequest();
 }
@@ -1732,13 +1546,13 @@ void XelForm::answerAction(int v, int i)
         case XelRequests::CtsCount: {
             // A device without the count object answers -1: no probes.
             const int count = qBound(0, v, 255);
-            if (count != kdtNumber || count != ctsSensors.size()) {
-                kdtNumber = count;
-                setCTSRowCount(count);
+            if (count != m_cts.count() || count != m_cts.probes().size()) {
+                m_cts.setCount(count);
+                m_cts.setRowCount(count);
             }
             requestCtsSettings();
             // Without probes no probe name ends the download: it ends here.
-            if (ctsSensors.isEmpty() && m_downloading) {
+            if (m_cts.probes().isEmpty() && m_downloading) {
                 widgetsToRecord();
                 finishDownload();
             }
@@ -1751,29 +1565,29 @@ void XelForm::answerAction(int v, int i)
             break;
         }
         case XelRequests::CtsValue:
-            ctsPollPending = true;
+            m_cts.setPollPending(true);
             processingCTS(v, i);
             break;
         case XelRequests::CtsLastValue:
-            ctsPollPending = false;
+            m_cts.setPollPending(false);
             processingCTS(v, i);
             break;
         case XelRequests::CtsLow:
         case XelRequests::CtsHigh:
-            if (i >= 0 && i < ctsSensors.size()) {
+            if (i >= 0 && i < m_cts.probes().size()) {
                 if (code == XelRequests::CtsLow)
-                    ctsSensors.at(i)->lowThreshold = v;
+                    m_cts.probes().at(i)->lowThreshold = v;
                 else
-                    ctsSensors.at(i)->highThreshold = v;
+                    m_cts.probes().at(i)->highThreshold = v;
             }
             break;
         case XelRequests::CtsPresent:
             if (v == 1) {
-                if (!kdtPresent)
+                if (!m_cts.present())
                     setKDTPresent(true);
                 queue({XelRequests::request(XelRequests::CtsCount)});
             } else {
-                if (kdtPresent)
+                if (m_cts.present())
                     setKDTPresent(false);
                 widgetsToRecord();
                 finishDownload();
@@ -1915,10 +1729,10 @@ void XelForm::answerTextAction(const QString &s, int i)
         case XelRequests::FwVersion: setLine(QStringLiteral("lineEditSettingsFwVersion"), s); break;
         case XelRequests::SerialNumber: setLine(QStringLiteral("lineEditSettingsSerialNumber"), s); break;
         case XelRequests::CtsName:
-            if (i >= 0 && i < ctsSensors.size()) {
-                ctsSensors.at(i)->name = s;
-                updateCTSRow(ctsSensors.at(i), i);
-                if (i == ctsSensors.size() - 1)
+            if (i >= 0 && i < m_cts.probes().size()) {
+                m_cts.probes().at(i)->name = s;
+                m_cts.updateRow(m_cts.probes().at(i), i);
+                if (i == m_cts.probes().size() - 1)
                     finishDownload();
             }
             break;

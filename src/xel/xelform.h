@@ -12,6 +12,7 @@
 
 #include "snmp/basedevice.h"
 #include "xel/xelalarms.h"
+#include "xel/xelctstable.h"
 #include "xel/xelrequests.h"
 
 struct CtsSensor;
@@ -43,7 +44,7 @@ struct Values;
 //
 // The configuration half (settings download and upload, device commands, the TCP
 // link, the parameter dialogs) lives in xelform_config.cpp.
-class XelForm : public BaseDevice
+class XelForm : public BaseDevice, private XelCtsTable::Host
 {
     Q_OBJECT
     Q_PROPERTY(int ac220aConf READ ac220aConf WRITE setAc220aConf)
@@ -104,12 +105,6 @@ public:
     void setTemperature(int degrees);
     void setBatteryVoltage(int tenths);
     void processingCTS(int value, int index);
-    void setCTSRowCount(int count);
-    void createDefaultCtsSensors(int from, int to);
-    void removeCtsRows(int from, int to);
-    QTableWidgetItem *showCtsValue(CtsSensor *record, int row);
-    void updateCTSRow(CtsSensor *record, int row);
-    void readCTSTable();
     bool hasCTSstrNotif() const { return !alarms.ctsNotifyText.isEmpty(); }
     QString getCTSstrNotif() const;
     void resetIndicators();
@@ -146,11 +141,6 @@ public:
     void setDouble(const QString &name, double value);
     QString lineValue(const QString &name) const;
     void setLine(const QString &name, const QString &text);
-
-    static QPalette inactivePalette();
-    static QPalette alarmPalette();
-    static QPalette normalPalette();
-    static QPalette damagePalette();
 
     // Configuration half (xelform_config.cpp).
     void writeNewIpAddress();
@@ -209,8 +199,15 @@ public:
     int lastAlarmLoop() const { return (notifyBits & XelAlarms::LoopBit) ? int(alarms.alarmLoop) : -1; }
     // The loops in alarm, one bit each (loop 1 the lowest).
     quint8 loopAlarmBits() const { return alarms.loopAlarmBits; }
-    int ctsCount() const { return kdtNumber; }
-    void setCtsCount(int v) { kdtNumber = v; }
+    int ctsCount() const { return m_cts.count(); }
+    void setCtsCount(int v) { m_cts.setCount(v); }
+
+    // The CTS probes: the table, and for the store its records and whether the
+    // device has probes.
+    XelCtsTable &ctsTable() { return m_cts; }
+    QList<CtsSensor *> &ctsSensors() { return m_cts.probes(); }
+    const QList<CtsSensor *> &ctsSensors() const { return m_cts.probes(); }
+    bool kdtPresent() const { return m_cts.present(); }
 
     // The bypass buttons': their names match no signal, so connectFormButtons
     // connects them by hand.
@@ -230,7 +227,6 @@ public slots:
     void syncTime();
     void statReset();
     void on_spinBoxKDT_valueChanged(int value);
-    void timeoutSpinBoxKDT();
     void SLOTcomboBox_Tp1(int index);
     void SLOTcomboBox_Tp2(int index);
     void SLOTcomboBox_Tp3(int index);
@@ -288,19 +284,13 @@ public:
     int stubType[4] = {0, 0, 0, 0};
     int ac220Conf[2] = {0, 0};
     bool busy = false;
-    bool kdtPresent = false;
     bool meterPresent = false;
     int auxPowerMode = 0;
     int loopPowerOffTime = 0;
     bool statisticsShown = false;
     bool meterShown = false;
-    int kdtNumber = 0;
-    QList<CtsSensor *> ctsSensors;
     int syncMode = 0;
     bool edited = false;
-    bool ctsPollPending = false;
-    QTimer *kdtSpinTimer = nullptr;
-    int pendingKdtNumber = 0;
     bool firstStatusFrame = true;
     QTimer *meterTimer = nullptr;
     int meterPollCount = 0;
@@ -361,12 +351,15 @@ private:
     void takeNames();
     void answerAction(int value, int index);
     void answerTextAction(const QString &text, int index);
-    void probeRowToWidgets(int row);
     void takeIdentity(quint64 identity, const QString &name);
     void takeStatusFrame(const XelStatusFrame &status);
     bool recordDiffersFrom(const XelStatusFrame &status) const;
     void pollLink();
     void dropTcpLink(bool close);
+
+    // XelCtsTable::Host
+    void ctsCountEdited() override;
+    XelCtsTable m_cts{*this};
 
     QList<Field> m_fields; // by field number
     QStringList m_log;
@@ -377,7 +370,6 @@ private:
     int m_radio = 2;
     QDate m_fromDate;
     QDate m_toDate;
-    QStringList m_ctsCells; // value texts of the probe rows while the table is not built
     QRegularExpressionValidator *m_addressValidator = nullptr;
     bool m_noChecksumNoted = false;
     QPointer<XelLink> m_link;

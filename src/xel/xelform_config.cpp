@@ -297,7 +297,7 @@ void XelForm::sendToXelParam()
     XelUpload::List sets;
     if (save && m_ctsUploadPending) {
         QList<CtsSensor> probes;
-        for (const CtsSensor *p : std::as_const(ctsSensors))
+        for (const CtsSensor *p : std::as_const(m_cts.probes()))
             probes << *p;
         const XelUpload::Set apply = XelUpload::settings(v).constLast(); // E.5.2.1.0 = 1
         sets << XelUpload::ctsSettings(probes) << apply;
@@ -347,7 +347,7 @@ void XelForm::on_pushButton_3_clicked()
     qDebug() << "xelform" << 2522;
     storeIpAddressEdit();
     widgetsToRecord();
-    readCTSTable();
+    m_cts.readView();
     edited = false;
     if (tcpSocket) {
         // A device on the TCP link takes its settings over the link.
@@ -367,10 +367,10 @@ void XelForm::on_pushButton_3_clicked()
         showEventText();
         return;
     }
-    m_ctsUploadPending = kdtPresent;
-    if (kdtPresent && kdtNumber != ctsSensors.size()) {
-        kdtNumber = int(ctsSensors.size());
-        setCTSRowCount(kdtNumber);
+    m_ctsUploadPending = m_cts.present();
+    if (m_cts.present() && m_cts.count() != m_cts.probes().size()) {
+        m_cts.setCount(int(m_cts.probes().size()));
+        m_cts.setRowCount(m_cts.count());
     }
     m_addressText.clear();
     // The store keeps the settings; a new device address is only noted there.

@@ -381,10 +381,10 @@ void TestXelForm::pagesFollowTheDevice()
         QCOMPARE(f.form->pages(), (QList<int>{0, 1, 2, 4, 3}));
         QCOMPARE(f.form->requestQueue.last()->code, 153);
         f.answer(153, 2);
-        QCOMPARE(f.form->ctsSensors.size(), 2);
-        QCOMPARE(f.form->ctsSensors.at(1)->name, "KDT_2");
+        QCOMPARE(f.form->ctsSensors().size(), 2);
+        QCOMPARE(f.form->ctsSensors().at(1)->name, "KDT_2");
         f.answer(153, -1); // a device without the count object has no probes
-        QCOMPARE(f.form->ctsSensors.size(), 0);
+        QCOMPARE(f.form->ctsSensors().size(), 0);
         QSignalSpy save(f.form, &XelForm::signSaveXEL);
         f.form->busy = true;
         f.answer(159, 0);
@@ -432,47 +432,47 @@ void TestXelForm::ctsCountSpinBox()
 {
     Fixture f(true);
     f.form->setKDTPresent(true);
-    f.form->setCTSRowCount(3);
+    f.form->ctsTable().setRowCount(3);
     QSpinBox *spin = f.form->ui->spinBoxKDT;
     {
         const QSignalBlocker b(spin);
         spin->setValue(3);
     }
     spin->setValue(4);
-    QCOMPARE(f.form->ctsSensors.size(), 4);
+    QCOMPARE(f.form->ctsSensors().size(), 4);
     QCOMPARE(f.form->ui->tableWidget->item(3, 0)->text(), "KDT_4");
     QCOMPARE(f.form->ui->tableWidget->item(3, 2)->text(), "N/A");
     QCOMPARE(f.form->ui->tableWidget->item(3, 1)->text(), "-15");
     QVERIFY(f.form->edited);
     spin->setValue(10);
-    QCOMPARE(f.form->ctsSensors.size(), 4); // waits
-    QVERIFY(f.form->kdtSpinTimer->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->ctsSensors.size(), 10, 3000);
+    QCOMPARE(f.form->ctsSensors().size(), 4); // waits
+    QVERIFY(f.form->ctsTable().spinTimer()->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->ctsSensors().size(), 10, 3000);
     QCOMPARE(f.form->ui->tableWidget->rowCount(), 10);
     spin->setValue(2);
-    QVERIFY(f.form->kdtSpinTimer->isActive());
+    QVERIFY(f.form->ctsTable().spinTimer()->isActive());
     spin->setValue(5); // a change while waiting applies at once
-    QCOMPARE(f.form->ctsSensors.size(), 5);
-    f.form->setCTSRowCount(2);
+    QCOMPARE(f.form->ctsSensors().size(), 5);
+    f.form->ctsTable().setRowCount(2);
     QCOMPARE(f.form->ui->tableWidget->rowCount(), 2);
-    QCOMPARE(f.form->ctsSensors.size(), 2);
+    QCOMPARE(f.form->ctsSensors().size(), 2);
     f.form->ui->tableWidget->item(1, 3)->setText("70");
     f.form->ui->tableWidget->item(1, 1)->setText("cold");
-    f.form->readCTSTable();
-    QCOMPARE(f.form->ctsSensors.at(1)->highThreshold, 70);
-    QCOMPARE(f.form->ctsSensors.at(1)->lowThreshold, -15);
+    f.form->ctsTable().readView();
+    QCOMPARE(f.form->ctsSensors().at(1)->highThreshold, 70);
+    QCOMPARE(f.form->ctsSensors().at(1)->lowThreshold, -15);
 }
 
 void TestXelForm::ctsReadings()
 {
     Fixture f(false);
     f.form->setKDTPresent(true);
-    f.form->setCTSRowCount(2);
+    f.form->ctsTable().setRowCount(2);
     f.answer(154, -1, 0);
-    QVERIFY(f.form->ctsPollPending);
+    QVERIFY(f.form->ctsTable().pollPending());
     QVERIFY(f.codes.isEmpty()); // -1 °C is a reading within the thresholds
     f.answer(155, 255, 1);
-    QVERIFY(!f.form->ctsPollPending);
+    QVERIFY(!f.form->ctsTable().pollPending());
     QCOMPARE(f.codes, QList<int>{77});
     QCOMPARE(f.channels, QList<int>{1});
     f.clear();
@@ -596,7 +596,7 @@ void TestXelForm::trapsThroughTheForm()
     // Threshold and probe traps that lost their value: the event of their kind,
     // and the displays, alarm bits and probe readings stay as the poll left them.
     f.form->setHumidity(50);
-    f.form->setCTSRowCount(2);
+    f.form->ctsTable().setRowCount(2);
     f.form->processingCTS(20, 1);
     f.clear();
     const QString humidity = f.form->fieldText("lineEditHumCrr");
@@ -617,7 +617,7 @@ void TestXelForm::trapsThroughTheForm()
     QCOMPARE(f.channels, (QList<int>{0xffff, 0xffff, 0xffff, 1}));
     QCOMPARE(f.form->fieldText("lineEditHumCrr"), humidity);
     QCOMPARE(f.form->alarmFlags(), alarmsBefore);
-    QCOMPARE(f.form->ctsSensors.at(1)->value, 20);
+    QCOMPARE(f.form->ctsSensors().at(1)->value, 20);
     QVERIFY(f.form->logLines().last().contains("CTS #2"));
     f.clear();
     f.node.stopComm = false;

@@ -176,10 +176,10 @@ void TestXelStation::ctsProbes()
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.4.0"), 1));
     // The device reports probes: the page comes, then the count and each probe's settings.
     m_form->queue({XelRequests::request(XelRequests::CtsPresent)});
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->kdtPresent, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->kdtPresent(), 15000);
     QVERIFY(m_form->pages().contains(XelForm::CtsPage));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors.size(), 2, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors.at(0)->name, QStringLiteral("Цех"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors().size(), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors().at(0)->name, QStringLiteral("Цех"), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("20"), 15000);
     // Beyond, then no reading: events 78 and 77 with the probe's index, the CTS alarm.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 70));

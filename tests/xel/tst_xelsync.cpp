@@ -487,9 +487,9 @@ void TestXelSync::probesPresentButNone()
     QTRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
     QCOMPARE(saved.count(), 1);
     QVERIFY(!form->busy);
-    QVERIFY(form->kdtPresent);
-    QCOMPARE(form->kdtNumber, 0);
-    QVERIFY(form->ctsSensors.isEmpty());
+    QVERIFY(form->kdtPresent());
+    QCOMPARE(form->ctsCount(), 0);
+    QVERIFY(form->ctsSensors().isEmpty());
 }
 
 void TestXelSync::saveChecksTheModelFirst_data()
@@ -522,7 +522,7 @@ void TestXelSync::saveChecksTheModelFirst()
     XelForm *form = formOf(node);
     form->ensureWidgets();
     form->setKDTPresent(true);
-    form->setCTSRowCount(2);
+    form->ctsTable().setRowCount(2);
     form->ui->tableWidget->item(0, 0)->setText(QString::fromUtf8("Цех"));
     form->ui->tableWidget->item(1, 3)->setText(QStringLiteral("60"));
     QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
@@ -555,7 +555,7 @@ void TestXelSync::saveChecksTheModelFirst()
         return;
     }
     QList<CtsSensor> probes;
-    for (const CtsSensor *p : std::as_const(form->ctsSensors))
+    for (const CtsSensor *p : std::as_const(form->ctsSensors()))
         probes << *p;
     QCOMPARE(probes.size(), 2);
     QCOMPARE(probes.at(0).name, QString::fromUtf8("Цех"));
@@ -681,26 +681,26 @@ void TestXelSync::probeCountTypedOver()
     form.xelDesc = &record;
     form.ensureWidgets();
     form.setKDTPresent(true);
-    form.kdtNumber = 4;
-    form.setCTSRowCount(4);
+    form.setCtsCount(4);
+    form.ctsTable().setRowCount(4);
     form.ui->spinBoxKDT->setValue(4);
     const QStringList names{QStringLiteral("North"), QString::fromUtf8("Юг"), QStringLiteral("East"),
                             QStringLiteral("West")};
     for (int i = 0; i < 4; ++i)
         form.ui->tableWidget->item(i, 0)->setText(names.at(i));
-    form.readCTSTable();
+    form.ctsTable().readView();
 
     form.ui->spinBoxKDT->selectAll();
     QTest::keyClicks(form.ui->spinBoxKDT, QStringLiteral("2"));
-    QTRY_COMPARE(form.ctsSensors.size(), 2);
+    QTRY_COMPARE(form.ctsSensors().size(), 2);
     QTest::keyClick(form.ui->spinBoxKDT, Qt::Key_Up);
-    QTRY_COMPARE(form.ctsSensors.size(), 3);
+    QTRY_COMPARE(form.ctsSensors().size(), 3);
     QCOMPARE(form.ui->tableWidget->rowCount(), 3);
-    form.readCTSTable();
+    form.ctsTable().readView();
     QStringList got;
     for (int i = 0; i < 3; ++i) {
-        got << form.ctsSensors.at(i)->name;
-        QCOMPARE(form.ui->tableWidget->item(i, 0)->text(), form.ctsSensors.at(i)->name);
+        got << form.ctsSensors().at(i)->name;
+        QCOMPARE(form.ui->tableWidget->item(i, 0)->text(), form.ctsSensors().at(i)->name);
     }
     QCOMPARE(got, (QStringList{QStringLiteral("North"), QString::fromUtf8("Юг"), QStringLiteral("KDT_3")}));
 }
