@@ -203,10 +203,7 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
         setFieldEnabled(button, false);
         showField(button, generalTr(QT_TRANSLATE_NOOP("QObject", "ON")));
     }
-    meterTimer = new QTimer(this);
-    connect(meterTimer, &QTimer::timeout, this, &XelForm::timeoutEM);
     m_pages = {MonitoringPage, StatisticsPage, SettingsPage};
-    m_fromDate = m_toDate = QDate::currentDate();
     if (node)
         setProperty("lineEditSettingsObjectName", node->name);
     startTimer(1000);
@@ -314,12 +311,12 @@ void XelForm::buildWidgets()
     {
         const QSignalBlocker b1(ui->dateEdit);
         const QSignalBlocker b2(ui->dateEdit_2);
-        ui->dateEdit->setDate(m_fromDate);
-        ui->dateEdit_2->setDate(m_toDate);
+        ui->dateEdit->setDate(m_meter.firstDay());
+        ui->dateEdit_2->setDate(m_meter.lastDay());
     }
     QRadioButton *radios[8] = {ui->radioButton_1, ui->radioButton_2, ui->radioButton_3, ui->radioButton_4,
                                ui->radioButton_5, ui->radioButton_6, ui->radioButton_7, ui->radioButton_8};
-    radios[qBound(0, m_radio, 7)]->setChecked(true);
+    radios[qBound(0, m_meter.choice(), 7)]->setChecked(true);
     setDate();
 
     for (const QString &text : std::as_const(m_log))
@@ -1743,7 +1740,7 @@ void XelForm::answerTextAction(const QString &s, int i)
             meterReadings(s);
             break;
         case XelRequests::MeterCommand:
-            meterAnswer(s);
+            m_meter.answer(s);
             break;
         default:
             if (code >= XelRequests::StatFirst && code <= XelRequests::StatLast) {
@@ -1774,98 +1771,24 @@ void XelForm::meterReadings(const QString &answer)
     }
 }
 
-void XelForm::setProgress(int value)
-{
-    if (ui)
-        ui->progressBar->setValue(qMin(value, ui->progressBar->maximum()));
-}
-
-void XelForm::startMeterRun(const QString &command)
-{
-    snmpSetString(XelRequests::oidOfCode(XelRequests::MeterCommand), command);
-    queue({XelRequests::request(XelRequests::MeterCommand)});
-    meterPollCount = 0;
-    setProgress(0);
-    meterTimer->start(meterPeriodMs);
-}
-
-void XelForm::endMeterRun(const QString &text)
-{
-    meterTimer->stop();
-    setProgress(0);
-    if (!text.isNull())
-        showField(QStringLiteral("history_info"), text);
-}
-
 void XelForm::emRequest()
 {
     if (ui) {
-        m_fromDate = ui->dateEdit->date();
-        m_toDate = ui->dateEdit_2->date();
+        m_meter.setFirstDay(ui->dateEdit->date());
+        m_meter.setLastDay(ui->dateEdit_2->date());
     }
-    const QDate today = QDate::currentDate();
-    meterToDate = m_fromDate;
-    meterTotal = 0.0;
-    QString command;
-    const int r = m_radio;
-    if (r <= 3) {
-        meterReportKind = 0;
-        command = XelMeter::command(meterToDate, r);
-    } else {
-        meterFromDate = m_fromDate;
-        if (r == 4) {
-            meterReportKind = 1;
-            if (m_fromDate == today) {
-                command = XelMeter::command(meterToDate, 0);
-            } else {
-                meterToDate = m_fromDate.addDays(1);
-                command = XelMeter::command(meterToDate, 1);
-            }
-        } else if (r == 5) {
-            meterReportKind = 2;
-            if (m_fromDate.year() == today.year() && m_fromDate.month() == today.month()) {
-                command = XelMeter::command(meterToDate, 0);
-            } else {
-                meterToDate = m_fromDate.addMonths(1);
-                command = XelMeter::command(meterToDate, 2);
-            }
-        } else if (r == 6) {
-            meterReportKind = 3;
-            if (m_fromDate.year() == today.year()) {
-                command = XelMeter::command(meterToDate, 0);
-            } else {
-                meterToDate = m_fromDate.addYears(1);
-                command = XelMeter::command(meterToDate, 3);
-            }
-        } else {
-            meterToDate = m_toDate;
-            meterFromDate = m_fromDate;
-            meterReportKind = 4;
-            if (m_fromDate == today || m_toDate == today) {
-                command = XelMeter::command(meterToDate, 0);
-            } else {
-                meterToDate = m_toDate.addDays(1);
-                command = XelMeter::command(meterToDate, 1);
-            }
-        }
-    }
-    showField(QStringLiteral("history_info"), QString());
-    showField(QStringLiteral("history_EnergyP"), QString());
-    showField(QStringLiteral("history_EnergyQ"), QString());
-    startMeterRun(command);
+    m_meter.request(QDate::currentDate());
     sendNextRequest();
 }
 
-void XelForm::timeoutEM()
+void XelForm::sendMeterCommand(const QString &command)
 {
-    ++meterPollCount;
-    setProgress(meterPollCount);
-    // One re-read waits in the queue at a time, and a lost device ends the run:
-    // a silent controller does not pile reads up.
-    if (isConnectionLost()) {
-        endMeterRun(QCoreApplication::translate("XelForm", "No answer XEL "));
-        return;
-    }
+    snmpSetString(XelRequests::oidOfCode(XelRequests::MeterCommand), command);
+    queue({XelRequests::request(XelRequests::MeterCommand)});
+}
+
+void XelForm::readMeterAnswer()
+{
     for (const RequestItem *r : std::as_const(requestQueue))
         if (r->code == XelRequests::MeterCommand)
             return;
@@ -1873,43 +1796,37 @@ void XelForm::timeoutEM()
     sendNextRequest();
 }
 
-void XelForm::meterAnswer(const QString &answer)
+bool XelForm::meterDeviceLost() const
 {
-    const XelMeter::Result r = XelMeter::result(answer);
-    bool ends = false;
-    const QString text = XelMeter::statusText(r.status, meterPollCount, &ends);
-    if (r.status != 1) {
-        if (ends)
-            endMeterRun(text);
-        return;
-    }
-    endMeterRun(QString());
-    if (r.pPresent != 0) {
-        double energy = 0.001 * r.pCounter;
-        if (meterReportKind == 0) {
-            if (meterTotal != 0.0)
-                energy = meterTotal - energy;
-            showField(QStringLiteral("history_EnergyP"), XelMeter::number(energy));
-            setFieldEnabled(QStringLiteral("history_EnergyP"), true);
-            setFieldEnabled(QStringLiteral("label_14"), true);
-        } else if (r.date == meterToDate) {
-            meterTotal = energy;
-            const int k = meterReportKind == 4 ? 1 : meterReportKind;
-            meterReportKind = 0;
-            startMeterRun(XelMeter::command(meterFromDate, k));
-        }
-    } else {
-        setFieldEnabled(QStringLiteral("history_EnergyP"), false);
-        setFieldEnabled(QStringLiteral("label_14"), false);
-    }
-    if (r.qPresent != 0) {
-        showField(QStringLiteral("history_EnergyQ"), XelMeter::number(0.001 * r.qCounter));
-        setFieldEnabled(QStringLiteral("history_EnergyQ"), true);
-        setFieldEnabled(QStringLiteral("label_30"), true);
-    } else {
-        setFieldEnabled(QStringLiteral("history_EnergyQ"), false);
-        setFieldEnabled(QStringLiteral("label_30"), false);
-    }
+    return isConnectionLost();
+}
+
+void XelForm::showMeterProgress(int polls)
+{
+    if (ui)
+        ui->progressBar->setValue(qMin(polls, ui->progressBar->maximum()));
+}
+
+void XelForm::showMeterInfo(const QString &text)
+{
+    showField(QStringLiteral("history_info"), text);
+}
+
+void XelForm::showMeterEnergy(XelMeterRun::Energy energy, bool present, const QString &text)
+{
+    const QString field = energy == XelMeterRun::Active ? QStringLiteral("history_EnergyP")
+                                                        : QStringLiteral("history_EnergyQ");
+    if (present)
+        showField(field, text);
+    setFieldEnabled(field, present);
+    setFieldEnabled(energy == XelMeterRun::Active ? QStringLiteral("label_14") : QStringLiteral("label_30"), present);
+}
+
+void XelForm::clearMeterReport()
+{
+    showField(QStringLiteral("history_info"), QString());
+    showField(QStringLiteral("history_EnergyP"), QString());
+    showField(QStringLiteral("history_EnergyQ"), QString());
 }
 
 void XelForm::setDate()
@@ -1919,8 +1836,8 @@ void XelForm::setDate()
                                    ui->radioButton_5, ui->radioButton_6, ui->radioButton_7, ui->radioButton_8};
         for (int k = 0; k < 8; ++k)
             if (radios[k]->isChecked())
-                m_radio = k;
-        const bool period = m_radio == 7;
+                m_meter.setChoice(k);
+        const bool period = m_meter.choice() == 7;
         ui->dateEdit_2->setVisible(period);
         ui->label_16->setVisible(period);
         ui->label_31->setVisible(period);
@@ -1930,8 +1847,8 @@ void XelForm::setDate()
 void XelForm::onDateChanged(const QDate &d)
 {
     const QDate today = QDate::currentDate();
-    const QDate end = ui ? ui->dateEdit_2->date() : m_toDate;
-    m_fromDate = d;
+    const QDate end = ui ? ui->dateEdit_2->date() : m_meter.lastDay();
+    m_meter.setFirstDay(d);
     if (d > today) {
         if (ui)
             ui->dateEdit->setDate(today);
@@ -1950,7 +1867,7 @@ void XelForm::onDateChanged(const QDate &d)
 void XelForm::onDateChanged_2(const QDate &d)
 {
     const QDate today = QDate::currentDate();
-    m_toDate = d;
+    m_meter.setLastDay(d);
     if (d > today) {
         if (ui)
             ui->dateEdit_2->setDate(today);
@@ -1958,7 +1875,7 @@ void XelForm::onDateChanged_2(const QDate &d)
             onDateChanged_2(today);
         return;
     }
-    const QDate start = ui ? ui->dateEdit->date() : m_fromDate;
+    const QDate start = ui ? ui->dateEdit->date() : m_meter.firstDay();
     if (d < start) {
         if (ui)
             ui->dateEdit->setDate(d);

@@ -13,6 +13,7 @@
 #include "snmp/basedevice.h"
 #include "xel/xelalarms.h"
 #include "xel/xelctstable.h"
+#include "xel/xelmeterrun.h"
 #include "xel/xelrequests.h"
 
 struct CtsSensor;
@@ -44,7 +45,7 @@ struct Values;
 //
 // The configuration half (settings download and upload, device commands, the TCP
 // link, the parameter dialogs) lives in xelform_config.cpp.
-class XelForm : public BaseDevice, private XelCtsTable::Host
+class XelForm : public BaseDevice, private XelCtsTable::Host, private XelMeterRun::Host
 {
     Q_OBJECT
     Q_PROPERTY(int ac220aConf READ ac220aConf WRITE setAc220aConf)
@@ -208,6 +209,8 @@ public:
     QList<CtsSensor *> &ctsSensors() { return m_cts.probes(); }
     const QList<CtsSensor *> &ctsSensors() const { return m_cts.probes(); }
     bool kdtPresent() const { return m_cts.present(); }
+    // The electricity meter's report.
+    XelMeterRun &meterRun() { return m_meter; }
 
     // The bypass buttons': their names match no signal, so connectFormButtons
     // connects them by hand.
@@ -273,7 +276,6 @@ private slots:
     void on_toolButtonSettingsProtocolsSMS_clicked();
     void ButtonDisPowerClicked();
     void emRequest();
-    void timeoutEM();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -292,20 +294,11 @@ public:
     int syncMode = 0;
     bool edited = false;
     bool firstStatusFrame = true;
-    QTimer *meterTimer = nullptr;
-    int meterPollCount = 0;
     QTcpSocket *tcpSocket = nullptr;
     quint32 macIdLow = 0;
     quint32 macIdHigh = 0;
-    int meterReportKind = 0;
-    QDate meterFromDate;
-    QDate meterToDate;
-    double meterTotal = 0;
     QStringList statTexts;
     XelAlarms alarms;
-
-    // Tests shorten the meter's re-read period.
-    int meterPeriodMs = 500;
 
 private:
     struct Field
@@ -342,11 +335,7 @@ private:
     // Makes each read-only value field as wide as the widest text it can show
     // at the form's font and language.
     void fitValueFields();
-    void meterAnswer(const QString &answer);
     void meterReadings(const QString &answer);
-    void startMeterRun(const QString &command);
-    void endMeterRun(const QString &text);
-    void setProgress(int value);
     void setBypass(int loop, bool on);
     void takeNames();
     void answerAction(int value, int index);
@@ -361,15 +350,22 @@ private:
     void ctsCountEdited() override;
     XelCtsTable m_cts{*this};
 
+    // XelMeterRun::Host
+    void sendMeterCommand(const QString &command) override;
+    void readMeterAnswer() override;
+    bool meterDeviceLost() const override;
+    void showMeterProgress(int polls) override;
+    void showMeterInfo(const QString &text) override;
+    void showMeterEnergy(XelMeterRun::Energy energy, bool present, const QString &text) override;
+    void clearMeterReport() override;
+    XelMeterRun m_meter{*this};
+
     QList<Field> m_fields; // by field number
     QStringList m_log;
     QList<int> m_pages;
     int m_current = MonitoringPage;
     int m_tick = 0;
     bool m_lostPageHidden = true;
-    int m_radio = 2;
-    QDate m_fromDate;
-    QDate m_toDate;
     QRegularExpressionValidator *m_addressValidator = nullptr;
     bool m_noChecksumNoted = false;
     QPointer<XelLink> m_link;

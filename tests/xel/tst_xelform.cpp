@@ -654,12 +654,12 @@ void TestXelForm::meterReport()
     f.form->ui->radioButton_5->click(); // "In a day" for an earlier day
     const QDate day = QDate::currentDate().addDays(-3);
     f.form->ui->dateEdit->setDate(day);
-    f.form->meterPeriodMs = 20;
+    f.form->meterRun().setPeriodMs(20);
     QMetaObject::invokeMethod(f.form, "emRequest");
-    QCOMPARE(f.form->meterToDate, day.addDays(1));
-    QCOMPARE(f.form->meterFromDate, day);
-    QCOMPARE(f.form->meterReportKind, 1);
-    QVERIFY(f.form->meterTimer->isActive());
+    QCOMPARE(f.form->meterRun().toDate(), day.addDays(1));
+    QCOMPARE(f.form->meterRun().fromDate(), day);
+    QCOMPARE(f.form->meterRun().reportKind(), 1);
+    QVERIFY(f.form->meterRun().timer()->isActive());
     // One re-read waits in the queue at a time.
     QTest::qWait(120);
     int reads = 0;
@@ -667,17 +667,17 @@ void TestXelForm::meterReport()
         reads += r->code == 165 ? 1 : 0;
     QCOMPARE(reads, 1);
     f.answerText(165, day.addDays(1).toString("d.M.yyyy") + " 0 0 0 1 1 5000500 1 700");
-    QCOMPARE(f.form->meterReportKind, 0);
-    QCOMPARE(f.form->meterTotal, 5000.5);
-    QVERIFY(f.form->meterTimer->isActive());
+    QCOMPARE(f.form->meterRun().reportKind(), 0);
+    QCOMPARE(f.form->meterRun().total(), 5000.5);
+    QVERIFY(f.form->meterRun().timer()->isActive());
     f.answerText(165, day.toString("d.M.yyyy") + " 0 0 0 1 1 4000000 1 600");
-    QVERIFY(!f.form->meterTimer->isActive());
+    QVERIFY(!f.form->meterRun().timer()->isActive());
     QCOMPARE(f.form->ui->history_EnergyP->text(), "1000.5");
     QCOMPARE(f.form->ui->history_EnergyQ->text(), "0.6");
     QMetaObject::invokeMethod(f.form, "emRequest");
     f.answerText(165, "x 0 0 0 4");
     QCOMPARE(f.form->ui->history_info->text(), "No response from the electric meter");
-    QVERIFY(!f.form->meterTimer->isActive());
+    QVERIFY(!f.form->meterRun().timer()->isActive());
     f.answerText(164, "1 12345 1 0 1 1500 1 0 1 23000 0 1500 1 5000 1 95");
     QCOMPARE(f.form->ui->lineEdit_EnergyP->text(), "12.345");
     QVERIFY(!f.form->ui->lineEdit_Current->isEnabled());

@@ -289,11 +289,11 @@ void TestXelStation::meterReport()
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.4.0"), 250));
     m_form->ui->radioButton_5->click();
     m_form->ui->dateEdit->setDate(day);
-    m_form->meterPeriodMs = 100;
+    m_form->meterRun().setPeriodMs(100);
     m_form->ui->pushButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->history_EnergyP->text(), QStringLiteral("1000.5"), 20000);
     QCOMPARE(m_form->ui->history_EnergyQ->text(), QStringLiteral("0.25"));
-    QVERIFY(!m_form->meterTimer->isActive());
+    QVERIFY(!m_form->meterRun().timer()->isActive());
     QStringList commands;
     for (const QString &line : m_sim.setsReceived())
         if (line.startsWith(XelRequests::oidOfCode(165)))
@@ -312,7 +312,7 @@ void TestXelStation::meterReport()
         QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.2.0"), s.first));
         m_form->ui->pushButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->history_info->text(), s.second, 15000);
-        QVERIFY(!m_form->meterTimer->isActive());
+        QVERIFY(!m_form->meterRun().timer()->isActive());
     }
     m_form->switchTransmit();
 }
