@@ -211,7 +211,7 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
 
 XelForm::~XelForm()
 {
-    dropTcpLink(true);
+    m_linkSession.drop(true);
     delete ui;
 }
 
@@ -1097,6 +1097,12 @@ void XelForm::showEventText()
         appendLogLine(ui->textEdit, text);
 }
 
+void XelForm::logEvent(const QString &text)
+{
+    event.text = eventPrefix() + text;
+    showEventText();
+}
+
 void XelForm::runSteps(const XelAlarms::Steps &steps)
 {
     for (const XelAlarms::Step &s : steps) {
@@ -1340,7 +1346,7 @@ void XelForm::showLostConnection()
                            .arg(desc->ipaddr.toString(), m_movedFrom.toString());
         showEventText();
     }
-    dropTcpLink(true);
+    m_linkSession.drop(true);
     showStatSettingsTabs();
     resetIndicators();
     showLostConnectionTab();
@@ -1348,7 +1354,7 @@ void XelForm::showLostConnection()
 
 void XelForm::requestTimedOut()
 {
-    if (tcpSocket) {
+    if (m_linkSession.socket()) {
         // On the TCP link the time-out is the status frame's, not a read's.
         recordToWidgets();
     } else if (requestCode == XelRequests::Model && m_modelCheckPending) {
@@ -1393,8 +1399,8 @@ void XelForm::pollTick()
         sendNextRequest();
         return;
     }
-    if (tcpSocket) {
-        pollLink();
+    if (m_linkSession.socket()) {
+        m_linkSession.poll();
         sendNextRequest();
         return;
     }

@@ -1,25 +1,23 @@
 #pragma once
 
-#include <QAbstractSocket>
 #include <QDate>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QHash>
 #include <QList>
 #include <QPalette>
-#include <QPointer>
 #include <QStringList>
 
 #include "snmp/basedevice.h"
 #include "xel/xelalarms.h"
 #include "xel/xelctstable.h"
+#include "xel/xellinksession.h"
 #include "xel/xelmeterrun.h"
 #include "xel/xelrequests.h"
 
 struct CtsSensor;
 struct XelDesc;
 class QLineEdit;
-class QTcpSocket;
 class XelLink;
 struct XelStatusFrame;
 class QTimer;
@@ -45,7 +43,10 @@ struct Values;
 //
 // The configuration half (settings download and upload, device commands, the TCP
 // link, the parameter dialogs) lives in xelform_config.cpp.
-class XelForm : public BaseDevice, private XelCtsTable::Host, private XelMeterRun::Host
+class XelForm : public BaseDevice,
+                private XelCtsTable::Host,
+                private XelMeterRun::Host,
+                private XelLinkSession::Host
 {
     Q_OBJECT
     Q_PROPERTY(int ac220aConf READ ac220aConf WRITE setAc220aConf)
@@ -160,15 +161,13 @@ public:
     int snmpSetString(const QString &oid, const QString &text);
     int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
 
-    // The TCP link (xelform_link.cpp). The form holding a link polls it instead
-    // of SNMP; tcpSocket is the link's socket while it lasts, null otherwise.
+    // The TCP link (XelLinkSession; the form's side in xelform_link.cpp). The
+    // form holding a link polls it instead of SNMP.
+    XelLinkSession &linkSession() { return m_linkSession; }
     void attachTcpLink(XelLink *link);
     // Gives the link up without closing it (it moves to another form).
     XelLink *takeTcpLink();
     XelLink *tcpLink() const;
-    void writeSettingsTcp();
-    int linkAnswerMs = 5000; // answer time of a status request (tests shorten it)
-    int linkIdentifyMs = 5000; // the link's time for a connection to tell its identity
 
     // A node served only over the link (no address, an identity) whose
     // controller has not called in yet: the time it has to do so before it
@@ -238,8 +237,6 @@ public slots:
     void setDate();
     void onDateChanged(const QDate &date);
     void onDateChanged_2(const QDate &date);
-    void updateTcpProgress();
-    void updateTcpError(QAbstractSocket::SocketError error);
     void sltCancelData();
     void SLOTpushButton_Reboot();
     void sltAcknowlageLostConnXEL();
@@ -293,10 +290,6 @@ public:
     bool meterShown = false;
     int syncMode = 0;
     bool edited = false;
-    bool firstStatusFrame = true;
-    QTcpSocket *tcpSocket = nullptr;
-    quint32 macIdLow = 0;
-    quint32 macIdHigh = 0;
     QStringList statTexts;
     XelAlarms alarms;
 
@@ -325,8 +318,6 @@ private:
     void applyField(const QString &name, const Field &field);
     static void lockToolTip(QWidget *w, const QString &tip);
     void setFieldLocked(const QString &name, bool locked, const QString &tip);
-    // On the link, the settings a save cannot write to the device are locked.
-    void updateLinkLocks();
     void addPage(int page);
     void removePage(int page);
     QWidget *pageWidget(int page) const;
@@ -340,11 +331,7 @@ private:
     void takeNames();
     void answerAction(int value, int index);
     void answerTextAction(const QString &text, int index);
-    void takeIdentity(quint64 identity, const QString &name);
-    void takeStatusFrame(const XelStatusFrame &status);
     bool recordDiffersFrom(const XelStatusFrame &status) const;
-    void pollLink();
-    void dropTcpLink(bool close);
 
     // XelCtsTable::Host
     void ctsCountEdited() override;
@@ -360,6 +347,21 @@ private:
     void clearMeterReport() override;
     XelMeterRun m_meter{*this};
 
+    // XelLinkSession::Host (xelform_link.cpp)
+    GatewayDesc *node() const override { return desc; }
+    void logEvent(const QString &text) override;
+    void linkAnswered() override;
+    void linkLost() override;
+    bool nodeLost() const override;
+    void awaitLinkAnswer(int ms) override;
+    void linkIdentity(quint64 identity, const QString &name, const QString &peer) override;
+    void linkStatus(const XelStatusFrame &status, bool first) override;
+    void lockLinkSettings(bool notCarried, bool noStatusYet) override;
+    void linkDropped() override;
+    XelLinkSettings linkSettings() const override;
+    void pollNow() override;
+    XelLinkSession m_linkSession{*this};
+
     QList<Field> m_fields; // by field number
     QStringList m_log;
     QList<int> m_pages;
@@ -368,10 +370,6 @@ private:
     bool m_lostPageHidden = true;
     QRegularExpressionValidator *m_addressValidator = nullptr;
     bool m_noChecksumNoted = false;
-    QPointer<XelLink> m_link;
-    QTimer *m_callInTimer = nullptr;
-    void callInOver();
-    bool m_linkStatusRead = false; // a status frame has brought the device's settings
 
     // Settings download and model check (xelform_config.cpp).
     static bool isDownloadCode(int code);

@@ -6,14 +6,12 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTreeWidgetItem>
 #include <QDebug>
 #include <QElapsedTimer>
 
 #include "forms/messageboxes.h"
 #include "tree/gatewaydesc.h"
-#include "xel/xellinkframe.h"
 #include "xel/dialog_paramethernet.h"
 #include "xel/dialog_paramgprs.h"
 #include "xel/dialog_paramsms.h"
@@ -290,7 +288,7 @@ XelUpload::Values XelForm::uploadValues() const
 void XelForm::sendToXelParam()
 {
     // A device on the TCP link gets its settings over the link.
-    if (tcpSocket)
+    if (m_linkSession.socket())
         return;
     const bool save = syncMode == 1;
     const XelUpload::Values v = uploadValues();
@@ -349,9 +347,9 @@ void XelForm::on_pushButton_3_clicked()
     widgetsToRecord();
     m_cts.readView();
     edited = false;
-    if (tcpSocket) {
+    if (m_linkSession.socket()) {
         // A device on the TCP link takes its settings over the link.
-        writeSettingsTcp();
+        m_linkSession.writeSettings();
         emit signSaveXEL(desc);
         m_addressText.clear(); // no SNMP save follows to send it
         return;
@@ -402,9 +400,8 @@ void XelForm::syncTime()
 
 void XelForm::statReset()
 {
-    if (tcpSocket) {
-        tcpSocket->write(XelFrameWriter::resetStatistics());
-        tcpSocket->flush();
+    if (m_linkSession.socket()) {
+        m_linkSession.resetStatistics();
         pollTick();
         return;
     }
@@ -427,10 +424,8 @@ void XelForm::SLOTpushButton_Reboot()
 void XelForm::ButtonDisPowerClicked()
 {
     const int seconds = spinValue(QStringLiteral("spinBoxTim"));
-    if (tcpSocket) {
-        tcpSocket->write(XelFrameWriter::setParam(0x18, quint8(seconds)));
-        tcpSocket->write(XelFrameWriter::disconnectLoopPower());
-        tcpSocket->flush();
+    if (m_linkSession.socket()) {
+        m_linkSession.disconnectLoopPower(seconds);
         return;
     }
     snmpSetInt(XelRequests::oid(".5.10.56.0"), seconds);

@@ -558,7 +558,7 @@ void TestXelLinkStation::identifiedControllerThatNeverAnswersGoesLost()
     QTRY_VERIFY_WITH_TIMEOUT(nodeOf(identity), 10000);
     GatewayDesc *node = nodeOf(identity);
     auto *form = qobject_cast<XelForm *>(node->form);
-    form->linkAnswerMs = 200;
+    form->linkSession().setAnswerMs(200);
     form->pollInterval = 1;
     QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(node->id, 6, 0xffff), 10000);
@@ -571,7 +571,7 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
 {
     QVERIFY(m_node);
     auto *form = qobject_cast<XelForm *>(m_node->form);
-    form->linkAnswerMs = 300;
+    form->linkSession().setAnswerMs(300);
     m_peer->setMode(XelLinkPeer::Silent);
     QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, 6, 0xffff), 10000);
@@ -591,7 +591,7 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, 7, 0xffff), 10000);
     QVERIFY(!form->pages().contains(XelForm::LostPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
-    form->linkAnswerMs = 5000;
+    form->linkSession().setAnswerMs(5000);
 }
 
 void TestXelLinkStation::lostByCloseAndBackByIdentity()
@@ -826,7 +826,7 @@ void TestXelLinkStation::formOutlivesItsWindow()
     m_window = nullptr;
     QVERIFY(form);
     QVERIFY(!form->tcpLink());
-    QVERIFY(!form->tcpSocket);
+    QVERIFY(!form->linkSession().socket());
     form->statReset();
     QVERIFY(QMetaObject::invokeMethod(form, "ButtonDisPowerClicked"));
     form->pollTick();
