@@ -856,7 +856,7 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
         if (form) {
             form->showIpAddress();
             form->downloadXelSettings();
-            form->busy = true;
+            form->setBusy(true);
             form->checkAddress();
         }
         break;

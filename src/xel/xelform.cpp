@@ -1325,27 +1325,16 @@ void XelForm::restoreConnection()
 bool XelForm::beginXelAnswer(int reqId)
 {
     // The model asked at a save's new address: only a known model there is this
-    // node's device (takeNewAddress then counts it as found).
-    const bool probe = m_modelAtNewAddress && requestCode == XelRequests::Model;
-    if (!beginAnswer(reqId, !probe))
+    // node's device (the session then counts it as found).
+    if (!beginAnswer(reqId, !m_config.asksAtNewAddress(requestCode)))
         return false;
-    m_awaitNewAddress = false;
+    m_config.deviceAnswered();
     return true;
 }
 
 void XelForm::showLostConnection()
 {
-    if (m_awaitNewAddress && desc) {
-        // Not one answer at the new address since the change was sent.
-        m_awaitNewAddress = false;
-        qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc->name) << "does not answer at its new address"
-                             << desc->ipaddr.toString() << "after the address change (it was at"
-                             << m_movedFrom.toString() << ")";
-        event.text = eventPrefix()
-                     + tr(" - The device does not answer at its new address %1 since the address change (it was at %2)")
-                           .arg(desc->ipaddr.toString(), m_movedFrom.toString());
-        showEventText();
-    }
+    m_config.deviceLost();
     m_linkSession.drop(true);
     showStatSettingsTabs();
     resetIndicators();
@@ -1357,23 +1346,13 @@ void XelForm::requestTimedOut()
     if (m_linkSession.socket()) {
         // On the TCP link the time-out is the status frame's, not a read's.
         recordToWidgets();
-    } else if (requestCode == XelRequests::Model && m_modelCheckPending) {
-        // Silent where the station has it: a device that moved may answer at the
-        // address the save is to give it. The poll stays held meanwhile.
-        if (askModelAtNewAddress())
-            return;
-        modelCheckFailed(QString(), false);
-    } else if (m_downloading && isDownloadCode(requestCode)) {
-        downloadFailed(requestCode);
+    } else if (m_config.timedOut(requestCode)) {
+        return;
     }
     // A model check still on its way holds the poll: its answer or its own
     // time-out ends the save (a read queued before it may go unanswered).
-    bool modelCheckWaits = false;
-    if (m_modelCheckPending)
-        for (const RequestItem *r : std::as_const(requestQueue))
-            modelCheckWaits = modelCheckWaits || r->code == XelRequests::Model;
-    if (!modelCheckWaits)
-        busy = false;
+    if (!m_config.modelCheckQueued())
+        m_busy = false;
     // A lost probe reading does not stop the probes' poll for good.
     if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
         m_cts.setPollPending(false);
@@ -1395,7 +1374,7 @@ void XelForm::pollTick()
     pollCountdown = pollInterval;
     if (!desc || !desc->stopComm)
         return;
-    if (requestPending || busy) {
+    if (requestPending || m_busy) {
         sendNextRequest();
         return;
     }
@@ -1411,12 +1390,10 @@ void XelForm::pollTick()
     // The queue never grows without bound: while the last poll (or type read) is
     // still waiting to be sent, a due poll adds nothing; a slow or silent device
     // so keeps at most one poll queued.
-    const int head = typeConfirmed ? XelRequests::ConfigHash : XelRequests::DeviceType;
-    for (const RequestItem *r : std::as_const(requestQueue))
-        if (r->code == head) {
-            sendNextRequest();
-            return;
-        }
+    if (isQueued(typeConfirmed ? XelRequests::ConfigHash : XelRequests::DeviceType)) {
+        sendNextRequest();
+        return;
+    }
     XelRequests::PollState s;
     s.typeConfirmed = typeConfirmed;
     s.kdtPresent = m_cts.present();
@@ -1454,14 +1431,7 @@ void XelForm::answerAction(int v, int i)
         case XelRequests::ConfigHash:
             // Every number is a checksum, 0xFFFFFFFF (-1) too; a device without
             // the object answers without a value (processSnmpNoValue).
-            m_lastDeviceHash = quint32(v);
-            if (!xelDesc || quint32(v) != xelDesc->configHash) {
-                // A difference the operator put off asks again only once either side changed.
-                if (m_syncPutOff && m_putOffDevice == quint32(v) && xelDesc && m_putOffStation == xelDesc->configHash)
-                    break;
-                busy = true;
-                emit signDNMatchXEL(desc);
-            }
+            m_config.deviceChecksum(quint32(v));
             break;
         case 51: case 52: case 53: case 54:
             stubType[code - 51] = v;
@@ -1555,18 +1525,15 @@ void XelForm::answerAction(int v, int i)
             }
             requestCtsSettings();
             // Without probes no probe name ends the download: it ends here.
-            if (m_cts.probes().isEmpty() && m_downloading) {
+            if (m_cts.probes().isEmpty() && m_config.downloading()) {
                 widgetsToRecord();
-                finishDownload();
+                m_config.finishDownload();
             }
             break;
         }
-        case XelRequests::Model: {
-            // A model answered as a number, or not at all, is no known model.
-            if (m_modelCheckPending)
-                modelCheckFailed(QString());
+        case XelRequests::Model:
+            m_config.modelAnswered(QString());
             break;
-        }
         case XelRequests::CtsValue:
             m_cts.setPollPending(true);
             processingCTS(v, i);
@@ -1593,7 +1560,7 @@ void XelForm::answerAction(int v, int i)
                 if (m_cts.present())
                     setKDTPresent(false);
                 widgetsToRecord();
-                finishDownload();
+                m_config.finishDownload();
             }
             break;
         case XelRequests::MeterPresent:
@@ -1622,11 +1589,12 @@ int XelForm::processSnmpNoValue(int reqId, int index)
 {
     // A setting the device does not have fails the download (a missing probe
     // count is taken as no probes).
-    if (m_downloading && isDownloadCode(requestCode) && requestCode != XelRequests::CtsCount) {
+    if (m_config.downloading() && XelConfigSession::isDownloadCode(requestCode)
+        && requestCode != XelRequests::CtsCount) {
         if (!beginXelAnswer(reqId))
             return 0;
         if (desc && desc->stopComm)
-            downloadFailed(requestCode);
+            m_config.downloadFailed(requestCode);
         finishAnswer();
         return 0;
     }
@@ -1640,9 +1608,7 @@ int XelForm::processSnmpNoValue(int reqId, int index)
     // device-type alarm that the next type check would end again.
     if (!beginXelAnswer(reqId))
         return 0;
-    if (!m_noChecksumNoted && desc)
-        qDebug() << "processSnmpNoValue" << XelTraps::escapeControls(desc->name) << "has no configuration checksum";
-    m_noChecksumNoted = true;
+    m_config.noChecksum();
     finishAnswer();
     return 0;
 }
@@ -1718,16 +1684,7 @@ void XelForm::answerTextAction(const QString &s, int i)
             showField(QStringLiteral("lineEdit_systemTimeXEL"), s);
             break;
         case XelRequests::Model:
-            if (!m_modelCheckPending)
-                break;
-            if ((s == QLatin1String("XEL001") || s == QLatin1String("XEL002")) && (syncMode == 1 || syncMode == 2)) {
-                if (m_modelAtNewAddress && takeNewAddress())
-                    break; // the power settings are read there first
-                m_modelCheckPending = false;
-                sendToXelParam();
-            } else {
-                modelCheckFailed(s);
-            }
+            m_config.modelAnswered(s);
             break;
         case XelRequests::FwVersion: setLine(QStringLiteral("lineEditSettingsFwVersion"), s); break;
         case XelRequests::SerialNumber: setLine(QStringLiteral("lineEditSettingsSerialNumber"), s); break;
@@ -1736,7 +1693,7 @@ void XelForm::answerTextAction(const QString &s, int i)
                 m_cts.probes().at(i)->name = s;
                 m_cts.updateRow(m_cts.probes().at(i), i);
                 if (i == m_cts.probes().size() - 1)
-                    finishDownload();
+                    m_config.finishDownload();
             }
             break;
         case XelRequests::MeterTime:
@@ -1795,9 +1752,8 @@ void XelForm::sendMeterCommand(const QString &command)
 
 void XelForm::readMeterAnswer()
 {
-    for (const RequestItem *r : std::as_const(requestQueue))
-        if (r->code == XelRequests::MeterCommand)
-            return;
+    if (isQueued(XelRequests::MeterCommand))
+        return;
     queue({XelRequests::request(XelRequests::MeterCommand)});
     sendNextRequest();
 }

@@ -10,6 +10,7 @@
 
 #include "snmp/basedevice.h"
 #include "xel/xelalarms.h"
+#include "xel/xelconfigsession.h"
 #include "xel/xelctstable.h"
 #include "xel/xellinksession.h"
 #include "xel/xelmeterrun.h"
@@ -46,7 +47,8 @@ struct Values;
 class XelForm : public BaseDevice,
                 private XelCtsTable::Host,
                 private XelMeterRun::Host,
-                private XelLinkSession::Host
+                private XelLinkSession::Host,
+                private XelConfigSession::Host
 {
     Q_OBJECT
     Q_PROPERTY(int ac220aConf READ ac220aConf WRITE setAc220aConf)
@@ -82,13 +84,17 @@ public:
     void showEventText() override;
 
     // Widgets
-    bool widgetsBuilt() const { return ui != nullptr; }
+    bool widgetsBuilt() const override { return ui != nullptr; }
     void ensureWidgets();
     void setVisible(bool visible) override;
     Ui::XelForm *ui = nullptr;
 
     // One tick of the one-second timer (the timer calls it; tests may too).
     void pollTick();
+    // Busy: the poll waits (a download, a save's model check and upload, the
+    // synchronisation asked).
+    bool busy() const { return m_busy; }
+    void setBusy(bool busy) override { m_busy = busy; }
 
     // Request lists (they only queue).
     void requestStatistics();
@@ -98,7 +104,7 @@ public:
     void requestMeterNumber();
     void requestMeterTime();
     void requestMeterValues();
-    void queue(const XelRequests::List &list);
+    void queue(const XelRequests::List &list) override;
 
     // Displays
     void setLoopState(int loop, unsigned state);
@@ -119,7 +125,7 @@ public:
     // Settings page
     void widgetsToRecord();
     void storeIpAddressEdit();
-    void showIpAddress();
+    void showIpAddress() override;
     void setDeviceNameText(const QString &name);
     QString deviceNameText() const;
     void clearIpAddressEdit();
@@ -144,19 +150,16 @@ public:
     QString lineValue(const QString &name) const;
     void setLine(const QString &name, const QString &text);
 
-    // Configuration half (xelform_config.cpp).
+    // The configuration session (XelConfigSession; the form's side in
+    // xelform_config.cpp): settings download and upload, the model check, the
+    // address change, the synchronisation put off.
+    XelConfigSession &configSession() { return m_config; }
     void writeNewIpAddress();
     void downloadXelSettings();
     void checkXelModel(int mode);
     void sendToXelParam();
-    XelUpload::Values uploadValues() const; // what a full upload writes
-    // The operator put the synchronisation off: the poll goes on, and the same
-    // difference does not ask again until either checksum changes.
+    XelUpload::Values uploadValues() const override; // what a full upload writes
     void putOffSync();
-    bool downloading() const { return m_downloading; }
-    // The pause between a save's last apply command and its address change, so
-    // that the device has taken the settings before it moves (tests shorten it).
-    int addressChangePauseMs = 1000;
     int snmpSetInt(const QString &oid, int value);
     int snmpSetString(const QString &oid, const QString &text);
     int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
@@ -282,13 +285,11 @@ public:
     XelDesc *xelDesc = nullptr;
     int stubType[4] = {0, 0, 0, 0};
     int ac220Conf[2] = {0, 0};
-    bool busy = false;
     bool meterPresent = false;
     int auxPowerMode = 0;
     int loopPowerOffTime = 0;
     bool statisticsShown = false;
     bool meterShown = false;
-    int syncMode = 0;
     bool edited = false;
     QStringList statTexts;
     XelAlarms alarms;
@@ -362,6 +363,7 @@ private:
     void pollNow() override;
     XelLinkSession m_linkSession{*this};
 
+    bool m_busy = false;
     QList<Field> m_fields; // by field number
     QStringList m_log;
     QList<int> m_pages;
@@ -369,34 +371,24 @@ private:
     int m_tick = 0;
     bool m_lostPageHidden = true;
     QRegularExpressionValidator *m_addressValidator = nullptr;
-    bool m_noChecksumNoted = false;
 
-    // Settings download and model check (xelform_config.cpp).
-    static bool isDownloadCode(int code);
-    void finishDownload();
-    void downloadFailed(int code);
-    // `model` null: none reported; `answered` false: no answer at all.
-    void modelCheckFailed(const QString &model, bool answered = true);
-    bool askModelAtNewAddress();
-    bool takeNewAddress();
-    void queueFirst(const XelRequests::List &list); // ahead of what waits, in order
-    void dropAddressChange(const QString &why);
+    // Any answer ends the wait for a device at its new address.
     bool beginXelAnswer(int reqId);
-    bool m_downloading = false;
-    QString m_downloadName;    // the node's name before the download renamed it
-    bool m_modelCheckPending = false;
-    bool m_ctsUploadPending = false;
-    QString m_addressText;     // a new device address waiting for the model check
-    QHostAddress m_addressOld; // where the device is until the change is sent
-    QHostAddress m_addressNew;
-    // The model check found nothing at the stored address and asks at the new
-    // one: a device that moved before the station was told.
-    bool m_modelAtNewAddress = false;
-    // The address change went out and the device has not answered since.
-    bool m_awaitNewAddress = false;
-    QHostAddress m_movedFrom;
-    quint32 m_lastDeviceHash = 0;
-    bool m_syncPutOff = false;
-    quint32 m_putOffDevice = 0;
-    quint32 m_putOffStation = 0;
+
+    // XelConfigSession::Host (xelform_config.cpp)
+    XelDesc *record() const override { return xelDesc; }
+    void renameNode(const QString &name) override;
+    void saveNode() override;
+    void rereadNode() override;
+    void askSync() override;
+    QString typedAddress() const override;
+    void queueFirst(const XelRequests::List &list) override; // ahead of what waits, in order
+    void dropQueued(bool (*matches)(int code)) override;
+    bool isQueued(int code) const override;
+    void sendNext() override;
+    void deviceFound() override;
+    bool onLink() const override;
+    QList<CtsSensor> uploadProbes() const override;
+    void writeSet(const XelUpload::Set &set) override;
+    XelConfigSession m_config{*this};
 };

@@ -12,7 +12,7 @@
 
 namespace {
 
-QString formTr(const char *text)
+QString linkTr(const char *text)
 {
     return QCoreApplication::translate("XelForm", text);
 }
@@ -185,12 +185,12 @@ void XelLinkSession::writeSettings()
         // The form says what the save kept but did not send.
         QStringList kept;
         if (!s.ac220Known)
-            kept << formTr(QT_TRANSLATE_NOOP("XelForm", "the 220 V inputs' control"))
-                 << formTr(QT_TRANSLATE_NOOP("XelForm", "the loops' sound"));
+            kept << linkTr(QT_TRANSLATE_NOOP("XelForm", "the 220 V inputs' control"))
+                 << linkTr(QT_TRANSLATE_NOOP("XelForm", "the loops' sound"));
         if (!s.statusValuesKnown)
-            kept << formTr(QT_TRANSLATE_NOOP("XelForm", "loop types, thresholds, auxiliary power output and loop power "
+            kept << linkTr(QT_TRANSLATE_NOOP("XelForm", "loop types, thresholds, auxiliary power output and loop power "
                                                         "off time (no status from the device yet)"));
-        m_host.logEvent(formTr(QT_TRANSLATE_NOOP("XelForm",
+        m_host.logEvent(linkTr(QT_TRANSLATE_NOOP("XelForm",
                                                  " - Not written to the device, never read from it over the link: %1"))
                             .arg(kept.join(QStringLiteral(", "))));
     }

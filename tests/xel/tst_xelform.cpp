@@ -351,7 +351,7 @@ void TestXelForm::checksumAndTypeCheck()
     f.form->processSnmpNoValue(9, 0);
     QCOMPARE(mismatch.count(), 0);
     QCOMPARE(f.form->alarmFlags() & 0x800, 0);
-    QVERIFY(!f.form->busy);
+    QVERIFY(!f.form->busy());
     QCOMPARE(f.form->requestId, 0);
     f.answer(150, 3);
     QVERIFY(f.form->typeConfirmed);
@@ -360,8 +360,8 @@ void TestXelForm::checksumAndTypeCheck()
     QVERIFY(queued >= 21); // firmware, serial, statistics, meter presence
     f.answer(45, 5); // an INTEGER name answer is a checksum
     QCOMPARE(mismatch.count(), 1);
-    QVERIFY(f.form->busy);
-    f.form->busy = false;
+    QVERIFY(f.form->busy());
+    f.form->setBusy(false);
     // No such type object: the name probe accepts the device.
     Fixture g(false);
     g.answer(150, -1);
@@ -386,10 +386,10 @@ void TestXelForm::pagesFollowTheDevice()
         f.answer(153, -1); // a device without the count object has no probes
         QCOMPARE(f.form->ctsSensors().size(), 0);
         QSignalSpy save(f.form, &XelForm::signSaveXEL);
-        f.form->busy = true;
+        f.form->setBusy(true);
         f.answer(159, 0);
         QCOMPARE(save.count(), 1);
-        QVERIFY(!f.form->busy);
+        QVERIFY(!f.form->busy());
         QCOMPARE(f.form->pages(), (QList<int>{0, 1, 2, 4}));
         f.form->hideStatSettingsTabs();
         f.form->showStatSettingsTabs();
@@ -490,11 +490,11 @@ void TestXelForm::ctsReadings()
     QCOMPARE(f.form->ui->tableWidget->item(1, 2)->text(), "OFF");
     QCOMPARE(f.form->ui->tableWidget->item(1, 2)->background().color(), QColor(176, 196, 222));
     QSignalSpy save(f.form, &XelForm::signSaveXEL);
-    f.form->busy = true;
+    f.form->setBusy(true);
     f.answerText(158, "Цех", 1);
     QCOMPARE(f.form->ui->tableWidget->item(1, 0)->text(), "Цех");
     QCOMPARE(save.count(), 1);
-    QVERIFY(!f.form->busy);
+    QVERIFY(!f.form->busy());
 }
 
 void TestXelForm::settingsCopies()

@@ -268,7 +268,7 @@ void TestXelLinkStation::newIdentityBecomesStoredNode()
     QVERIFY(!form->pages().contains(XelForm::StatisticsPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
     QVERIFY(!form->requestQueue.isEmpty());
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
     QCOMPARE(m_peer->frames().mid(0, 2), QStringList({QStringLiteral("fe10"), QStringLiteral("fe11")}));
     const int answers = m_peer->statusAnswers();
     QTRY_VERIFY_WITH_TIMEOUT(m_peer->statusAnswers() >= answers + 2, 10000);
@@ -526,7 +526,7 @@ void TestXelLinkStation::saveBeforeAnyStatusWritesNothing()
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
     QCOMPARE(saved.count(), 1);
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
     for (const RequestItem *r : std::as_const(form->requestQueue))
         QVERIFY(r->code != 147);
     log = form->logLines().join(QLatin1Char('\n'));

@@ -260,12 +260,12 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_2"))->text(),
              QStringLiteral("The settings in the <XEL Dozidez> software are different from those in the \n \"")
                  + m_window->treeController->devicePath(node) + QStringLiteral("   IP=127.0.0.3\""));
-    QVERIFY(form->busy);
+    QVERIFY(form->busy());
 
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     pressButton(button(dialog, "acceptConfigPushButtonUp_2"));
     QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
-    QVERIFY(form->downloading());
+    QVERIFY(form->configSession().downloading());
     // The 77 reads, in order, are the last of what the form has sent or queued.
     QList<int> codes;
     for (const RequestItem *r : std::as_const(form->requestQueue))
@@ -279,9 +279,9 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     QCOMPARE(codes.mid(codes.size() - 77), expected);
     QTRY_VERIFY(dialog.isNull());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->configSession().downloading(), 30000);
     QCOMPARE(saved.count(), 1);
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
     QCOMPARE(node->name, QString::fromUtf8("Склад"));
     QCOMPARE(node->xelDesc->stubName1, QString::fromUtf8("Шлейф 1"));
     QCOMPARE(node->xelDesc->ac220bName, QString::fromUtf8("Ввод 2"));
@@ -309,9 +309,9 @@ void TestXelSync::writeStationSettings()
     const int before = m_sim.setsReceived().size();
     pressButton(button(m_window->xelLinkController->acceptConfigDialog(), "acceptConfigPushButtonDown_2"));
     QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
-    QCOMPARE(form->syncMode, 2);
+    QCOMPARE(form->configSession().syncMode(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(setsSince(before).size(), 76, 20000);
-    QTRY_VERIFY(!form->busy);
+    QTRY_VERIFY(!form->busy());
     const XelUpload::List expected = XelUpload::settings(form->uploadValues());
     compareSets(setsSince(before), expected);
     QCOMPARE(expected.constLast().oid, kArc + QStringLiteral(".5.2.1.0"));
@@ -358,9 +358,9 @@ void TestXelSync::dismissalLetsThePollGoOn()
     }
     QTRY_VERIFY(dialog.isNull());
     QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
-    QVERIFY(!form->busy);
-    QCOMPARE(form->syncMode, 0);
-    QVERIFY(!form->downloading());
+    QVERIFY(!form->busy());
+    QCOMPARE(form->configSession().syncMode(), 0);
+    QVERIFY(!form->configSession().downloading());
 
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
     QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 15000);
@@ -370,7 +370,7 @@ void TestXelSync::dismissalLetsThePollGoOn()
     QVERIFY(deviceHash(node, 2));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
     QCOMPARE(m_window->xelLinkController->acceptConfigDialog()->node(), node);
-    QVERIFY(form->busy);
+    QVERIFY(form->busy());
 }
 
 // Three nodes report at once: one dialog, the others wait in order. A waiting
@@ -445,10 +445,10 @@ void TestXelSync::failedDownloadStoresNothing()
         QTRY_VERIFY_WITH_TIMEOUT(node->name != QLatin1String("store"), 15000);
         m_sim.pause();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->configSession().downloading(), 30000);
     m_sim.resume();
     QCOMPARE(saved.count(), 0);
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
     for (const RequestItem *r : std::as_const(form->requestQueue))
         QVERIFY2(r->code < 68 || r->code > 127, qPrintable(QString::number(r->code)));
     QCOMPARE(node->name, QStringLiteral("store"));
@@ -484,9 +484,9 @@ void TestXelSync::probesPresentButNone()
     QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     form->downloadXelSettings();
-    QTRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->configSession().downloading(), 30000);
     QCOMPARE(saved.count(), 1);
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
     QVERIFY(form->kdtPresent());
     QCOMPARE(form->ctsCount(), 0);
     QVERIFY(form->ctsSensors().isEmpty());
@@ -536,9 +536,9 @@ void TestXelSync::saveChecksTheModelFirst()
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
     // The store has the settings; the device is still reached where it is.
     QCOMPARE(node->ipaddr, QHostAddress(QStringLiteral("127.0.0.3")));
-    QVERIFY(form->busy);
+    QVERIFY(form->busy());
     QCOMPARE(setsSince(before).size(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->busy, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->busy(), 20000);
     const QList<XelUpload::Set> got = setsSince(before);
     const QString log = form->logLines().join(QLatin1Char('\n'));
     if (!written) {
@@ -634,8 +634,8 @@ void TestXelSync::saveFollowsADeviceThatMoved()
     const int before = m_sim.setsReceived().size();
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
     QCOMPARE(node->ipaddr, QHostAddress(stored));
-    QVERIFY(form->busy);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->busy, 20000);
+    QVERIFY(form->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!form->busy(), 20000);
     const QList<XelUpload::Set> got = setsSince(before);
     const QString log = form->logLines().join(QLatin1Char('\n'));
     QVERIFY2(log.contains(why), qPrintable(log));

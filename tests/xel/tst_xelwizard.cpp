@@ -179,7 +179,7 @@ void TestXelWizard::checkPolled(XelForm *form, int humidity)
     QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), humidity));
     QTRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditHumCrr")), QString::number(humidity), 15000);
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
 }
 
 void TestXelWizard::connectToConfiguredDevice()
@@ -277,7 +277,7 @@ void TestXelWizard::copyFromStoredDevice()
     GatewayDesc *source = s.finish();
     QVERIFY(source);
     auto *sourceForm = qobject_cast<XelForm *>(source->form);
-    QTRY_VERIFY_WITH_TIMEOUT(!sourceForm->busy && sourceForm->typeConfirmed, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sourceForm->busy() && sourceForm->typeConfirmed, 15000);
     sourceForm->ensureWidgets();
     sourceForm->setLine(QStringLiteral("lineEditNm2"), QStringLiteral("Door"));
     sourceForm->setSpin(QStringLiteral("spinBoxHumUpr"), 77);
