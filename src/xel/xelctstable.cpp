@@ -203,6 +203,6 @@ void XelCtsTable::spinChanged(int n)
         setRowCount(n);
     } else {
         m_pendingCount = n;
-        m_spinTimer.start(1000);
+        m_spinTimer.start(m_spinWaitMs);
     }
 }

@@ -45,8 +45,10 @@ public:
     // A probe poll is under way: its last reading has not come yet.
     bool pollPending() const { return m_pollPending; }
     void setPollPending(bool pending) { m_pollPending = pending; }
-    // The spin box's wait before a jump of more than one probe applies.
+    // The spin box's wait before a jump of more than one probe applies: how
+    // long a count typed over the old one waits for another key (tests shorten it).
     const QTimer *spinTimer() const { return &m_spinTimer; }
+    void setSpinWaitMs(int ms) { m_spinWaitMs = ms; }
 
     // The view: rows for every record and the readings kept so far go into it.
     void setView(QTableWidget *view);
@@ -82,5 +84,6 @@ private:
     QStringList m_cells;   // the rows' value texts
     QList<int> m_palettes; // the rows' value colours (XelAlarms::Palette), -1 untouched
     QTimer m_spinTimer;
+    int m_spinWaitMs = 1000;
     int m_pendingCount = 0; // the spin box's value once its wait is over
 };

@@ -206,7 +206,7 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
     m_pages = {MonitoringPage, StatisticsPage, SettingsPage};
     if (node)
         setProperty("lineEditSettingsObjectName", node->name);
-    startTimer(1000);
+    m_pollTimerId = startTimer(m_pollTickMs);
 }
 
 XelForm::~XelForm()
@@ -1358,9 +1358,22 @@ void XelForm::requestTimedOut()
         m_cts.setPollPending(false);
 }
 
-void XelForm::timerEvent(QTimerEvent *)
+void XelForm::timerEvent(QTimerEvent *event)
 {
-    pollTick();
+    if (event->timerId() == m_pollTimerId)
+        pollTick();
+    else
+        BaseDevice::timerEvent(event);
+}
+
+void XelForm::setPollTickMs(int ms)
+{
+    if (ms <= 0 || ms == m_pollTickMs)
+        return;
+    m_pollTickMs = ms;
+    if (m_pollTimerId)
+        killTimer(m_pollTimerId);
+    m_pollTimerId = startTimer(m_pollTickMs);
 }
 
 void XelForm::pollTick()

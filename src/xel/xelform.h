@@ -91,6 +91,9 @@ public:
 
     // One tick of the one-second timer (the timer calls it; tests may too).
     void pollTick();
+    // The tick's period, a second; pollInterval counts ticks. Tests shorten it.
+    void setPollTickMs(int ms);
+    int pollTickMs() const { return m_pollTickMs; }
     // Busy: the poll waits (a download, a save's model check and upload, the
     // synchronisation asked).
     bool busy() const { return m_busy; }
@@ -160,6 +163,9 @@ public:
     void sendToXelParam();
     XelUpload::Values uploadValues() const override; // what a full upload writes
     void putOffSync();
+    // The pauses after each SET of a number and of a text, in which other work is
+    // served (tests shorten them).
+    void setSetPauses(int intMs, int textMs);
     int snmpSetInt(const QString &oid, int value);
     int snmpSetString(const QString &oid, const QString &text);
     int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
@@ -369,6 +375,10 @@ private:
     QList<int> m_pages;
     int m_current = MonitoringPage;
     int m_tick = 0;
+    int m_pollTickMs = 1000;
+    int m_pollTimerId = 0;
+    int m_intSetPauseMs = 40;
+    int m_textSetPauseMs = 10;
     bool m_lostPageHidden = true;
     QRegularExpressionValidator *m_addressValidator = nullptr;
 

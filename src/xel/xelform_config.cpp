@@ -28,8 +28,14 @@ int XelForm::snmpSetInt(const QString &oid, int value)
         return 0;
     SnmpOid o(oid);
     const int id = snmpClient->sendSnmpSetInt(this, &o, value);
-    XelConfigSession::pause(40);
+    XelConfigSession::pause(m_intSetPauseMs);
     return id;
+}
+
+void XelForm::setSetPauses(int intMs, int textMs)
+{
+    m_intSetPauseMs = intMs;
+    m_textSetPauseMs = textMs;
 }
 
 int XelForm::snmpSetString(const QString &oid, const QString &text)
@@ -43,7 +49,7 @@ int XelForm::snmpSetBytes(const QString &oid, const QByteArray &bytes)
         return 0;
     SnmpOid o(oid);
     const int id = snmpClient->sendSnmpSetString(this, &o, bytes, int(bytes.size()));
-    XelConfigSession::pause(10);
+    XelConfigSession::pause(m_textSetPauseMs);
     return id;
 }
 

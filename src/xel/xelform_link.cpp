@@ -152,7 +152,7 @@ void XelForm::markLostWithoutAddress()
 
 int XelForm::linkGraceMs() const
 {
-    return m_linkSession.graceMs(pollInterval, lostThreshold);
+    return m_linkSession.graceMs(pollInterval, m_pollTickMs, lostThreshold);
 }
 
 void XelForm::awaitCallIn(int graceMs)

@@ -129,9 +129,9 @@ void XelLinkSession::closed()
     m_host.linkLost();
 }
 
-int XelLinkSession::graceMs(int pollSeconds, uint lostThreshold) const
+int XelLinkSession::graceMs(int pollTicks, int tickMs, uint lostThreshold) const
 {
-    const qint64 perPoll = qint64(qMax(0, pollSeconds)) * 1000 + qMax(0, m_answerMs);
+    const qint64 perPoll = qint64(qMax(0, pollTicks)) * tickMs + qMax(0, m_answerMs);
     const qint64 ms = qint64(qMax(0, m_identifyMs)) + qint64(qMax(1u, lostThreshold)) * perPoll;
     return int(qMin<qint64>(ms, std::numeric_limits<int>::max()));
 }

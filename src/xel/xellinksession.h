@@ -78,8 +78,9 @@ public:
     void updateLocks();
 
     // The time a node served only by its link has to call in: the identity's
-    // time, then as many polls without an answer as make it lost.
-    int graceMs(int pollSeconds, uint lostThreshold) const;
+    // time, then as many polls without an answer as make it lost (a poll every
+    // `pollTicks` ticks of `tickMs`).
+    int graceMs(int pollTicks, int tickMs, uint lostThreshold) const;
     // Gives such a node `graceMs` to call in: once they are over without a link
     // it counts as lost. A node without an identity counts as lost at once; a
     // node with an address is left alone.
