@@ -255,7 +255,7 @@ void rowToNode(GatewayDesc *desc, const XelRow &row)
         setCheck(f, name("checkBox_snd", n), row.value(name("stubSO", n)).toLongLong() == 1);
         const int type = row.value(name("stubType", n)).toInt();
         if (form)
-            form->stubType[n - 1] = type;
+            form->setLoopType(n - 1, type);
         keep(f, name("stubType", n), type);
         setCombo(f, name("comboBox_Tp", n), type);
     }

@@ -41,11 +41,12 @@ public:
         virtual void showIpAddress() = 0;
         // The poll waits while the form is busy.
         virtual void setBusy(bool busy) = 0;
-        // The request queue: appended to, put in front of, dropped from, looked
-        // into, and its next request sent.
+        // The request queue: appended to, put in front of, dropped from (the
+        // requests whose code `matches`), looked into, and its next request sent.
+        using CodeFilter = bool (*)(int code);
         virtual void queue(const XelRequests::List &list) = 0;
         virtual void queueFirst(const XelRequests::List &list) = 0;
-        virtual void dropQueued(bool (*matches)(int code)) = 0;
+        virtual void dropQueued(CodeFilter matches) = 0;
         virtual bool isQueued(int code) const = 0;
         virtual void sendNext() = 0;
         // The device answered at the address the node has now.

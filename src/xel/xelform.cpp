@@ -182,6 +182,30 @@ QString pageTitle(int page)
     }
 }
 
+// Answers that go into the node's record only (no widget shows them): a text,
+// a port, a choice of 0 .. Last (another value is dropped).
+template <QString XelDesc::*Field>
+void recordText(XelForm &form, int, const QString &text, int)
+{
+    if (XelDesc *record = form.record())
+        record->*Field = text;
+}
+
+template <quint16 XelDesc::*Field>
+void recordPort(XelForm &form, int, int value, int)
+{
+    if (XelDesc *record = form.record())
+        record->*Field = quint16(value);
+}
+
+template <quint8 XelDesc::*Field, int Last>
+void recordChoice(XelForm &form, int, int value, int)
+{
+    XelDesc *record = form.record();
+    if (record && value >= 0 && value <= Last)
+        record->*Field = quint8(value);
+}
+
 } // namespace
 
 // ---- construction --------------------------------------------------------------
@@ -189,13 +213,13 @@ QString pageTitle(int page)
 XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
 {
     setObjectName(QStringLiteral("XelForm"));
-    xelDesc = node ? node->xelDesc : nullptr;
-    statTexts = XelStatText::translatedTemplates();
+    m_xelDesc = node ? node->xelDesc : nullptr;
+    m_statTexts = XelStatText::translatedTemplates();
     pollInterval = 1;
     pollCountdown = 1;
-    alarms.alarmFlags = &alarmBits;
-    alarms.notifyFlags = &notifyBits;
-    alarms.bypassMask = xelDesc ? &xelDesc->bypassMask : nullptr;
+    m_alarms.alarmFlags = &alarmBits;
+    m_alarms.notifyFlags = &notifyBits;
+    m_alarms.bypassMask = m_xelDesc ? &m_xelDesc->bypassMask : nullptr;
     for (const auto &p : protocolBoxes)
         setFieldEnabled(QLatin1String(p[1]), false);
     for (int n = 1; n <= 4; ++n) {
@@ -212,74 +236,74 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
 XelForm::~XelForm()
 {
     m_linkSession.drop(true);
-    delete ui;
+    delete m_ui;
 }
 
 void XelForm::setVisible(bool visible)
 {
-    if (visible && !ui)
+    if (visible && !m_ui)
         buildWidgets();
     BaseDevice::setVisible(visible);
 }
 
 void XelForm::ensureWidgets()
 {
-    if (!ui)
+    if (!m_ui)
         buildWidgets();
 }
 
 QWidget *XelForm::pageWidget(int page) const
 {
-    if (!ui)
+    if (!m_ui)
         return nullptr;
     switch (page) {
-    case MonitoringPage: return ui->tab;
-    case StatisticsPage: return ui->tab_2;
-    case SettingsPage: return ui->Tab2;
-    case CtsPage: return ui->tab_3;
-    case MeterPage: return ui->tab_EM;
-    default: return ui->tab_lost_conn;
+    case MonitoringPage: return m_ui->tab;
+    case StatisticsPage: return m_ui->tab_2;
+    case SettingsPage: return m_ui->Tab2;
+    case CtsPage: return m_ui->tab_3;
+    case MeterPage: return m_ui->tab_EM;
+    default: return m_ui->tab_lost_conn;
     }
 }
 
 void XelForm::buildWidgets()
 {
-    ui = new Ui::XelForm;
-    ui->setupUi(this);
-    connectFormButtons(ui, this);
+    m_ui = new Ui::XelForm;
+    m_ui->setupUi(this);
+    connectFormButtons(m_ui, this);
     // The designer's least size is below what the pages need: the layouts'
     // own minimum decides, docked in the main window's scroll area or alone.
     setMinimumSize(0, 0);
-    XelSettingsPageFit::install(ui);
-    ui->labelName->setTextFormat(Qt::PlainText);
+    XelSettingsPageFit::install(m_ui);
+    m_ui->labelName->setTextFormat(Qt::PlainText);
     m_addressValidator = newAddressValidator(this);
-    for (QLineEdit *e : {ui->lineEditSettingsNetIP, ui->lineEditSettingsNetMask, ui->lineEditSettingsNetGatewayIP,
-                         ui->lineEditSettingsNetDNS})
+    for (QLineEdit *e : {m_ui->lineEditSettingsNetIP, m_ui->lineEditSettingsNetMask, m_ui->lineEditSettingsNetGatewayIP,
+                         m_ui->lineEditSettingsNetDNS})
         e->setValidator(m_addressValidator);
 
     {
-        const QSignalBlocker block(ui->tabWidget);
-        while (ui->tabWidget->count() > 0)
-            ui->tabWidget->removeTab(0);
+        const QSignalBlocker block(m_ui->tabWidget);
+        while (m_ui->tabWidget->count() > 0)
+            m_ui->tabWidget->removeTab(0);
         for (int p : std::as_const(m_pages))
-            ui->tabWidget->addTab(pageWidget(p), pageTabIcon(p), pageTitle(p));
-        ui->tabWidget->setCurrentIndex(qMax(0, m_pages.indexOf(m_current)));
+            m_ui->tabWidget->addTab(pageWidget(p), pageTabIcon(p), pageTitle(p));
+        m_ui->tabWidget->setCurrentIndex(qMax(0, m_pages.indexOf(m_current)));
     }
 
-    QComboBox *types[4] = {ui->comboBox_Tp1, ui->comboBox_Tp2, ui->comboBox_Tp3, ui->comboBox_Tp4};
+    QComboBox *types[4] = {m_ui->comboBox_Tp1, m_ui->comboBox_Tp2, m_ui->comboBox_Tp3, m_ui->comboBox_Tp4};
     void (XelForm::*typeSlots[4])(int) = {&XelForm::SLOTcomboBox_Tp1, &XelForm::SLOTcomboBox_Tp2,
                                           &XelForm::SLOTcomboBox_Tp3, &XelForm::SLOTcomboBox_Tp4};
     for (int i = 0; i < 4; ++i)
         connect(types[i], &QComboBox::currentIndexChanged, this, typeSlots[i]);
-    connect(ui->ButtonDisPower, &QPushButton::clicked, this, &XelForm::ButtonDisPowerClicked);
-    connect(ui->doubleSpinBoxBtrUpr, &QDoubleSpinBox::valueChanged, this, &XelForm::doubleSpinBoxBtrUprChanged);
-    connect(ui->pushButton, &QPushButton::clicked, this, &XelForm::emRequest);
-    for (QRadioButton *r : {ui->radioButton_1, ui->radioButton_2, ui->radioButton_3, ui->radioButton_4,
-                            ui->radioButton_5, ui->radioButton_6, ui->radioButton_7, ui->radioButton_8})
+    connect(m_ui->ButtonDisPower, &QPushButton::clicked, this, &XelForm::ButtonDisPowerClicked);
+    connect(m_ui->doubleSpinBoxBtrUpr, &QDoubleSpinBox::valueChanged, this, &XelForm::doubleSpinBoxBtrUprChanged);
+    connect(m_ui->pushButton, &QPushButton::clicked, this, &XelForm::emRequest);
+    for (QRadioButton *r : {m_ui->radioButton_1, m_ui->radioButton_2, m_ui->radioButton_3, m_ui->radioButton_4,
+                            m_ui->radioButton_5, m_ui->radioButton_6, m_ui->radioButton_7, m_ui->radioButton_8})
         connect(r, &QRadioButton::clicked, this, &XelForm::setDate);
-    connect(ui->dateEdit, &QDateEdit::dateChanged, this, &XelForm::onDateChanged);
-    connect(ui->dateEdit_2, &QDateEdit::dateChanged, this, &XelForm::onDateChanged_2);
-    connect(ui->pushButton_Reboot, &QPushButton::clicked, this, &XelForm::SLOTpushButton_Reboot);
+    connect(m_ui->dateEdit, &QDateEdit::dateChanged, this, &XelForm::onDateChanged);
+    connect(m_ui->dateEdit_2, &QDateEdit::dateChanged, this, &XelForm::onDateChanged_2);
+    connect(m_ui->pushButton_Reboot, &QPushButton::clicked, this, &XelForm::SLOTpushButton_Reboot);
 
     // Values kept while there were no widgets move into them.
     const QList<QByteArray> names = dynamicPropertyNames();
@@ -309,44 +333,44 @@ void XelForm::buildWidgets()
             applyField(fieldName(id), m_fields.at(id));
 
     {
-        const QSignalBlocker b1(ui->dateEdit);
-        const QSignalBlocker b2(ui->dateEdit_2);
-        ui->dateEdit->setDate(m_meter.firstDay());
-        ui->dateEdit_2->setDate(m_meter.lastDay());
+        const QSignalBlocker b1(m_ui->dateEdit);
+        const QSignalBlocker b2(m_ui->dateEdit_2);
+        m_ui->dateEdit->setDate(m_meter.firstDay());
+        m_ui->dateEdit_2->setDate(m_meter.lastDay());
     }
-    QRadioButton *radios[8] = {ui->radioButton_1, ui->radioButton_2, ui->radioButton_3, ui->radioButton_4,
-                               ui->radioButton_5, ui->radioButton_6, ui->radioButton_7, ui->radioButton_8};
+    QRadioButton *radios[8] = {m_ui->radioButton_1, m_ui->radioButton_2, m_ui->radioButton_3, m_ui->radioButton_4,
+                               m_ui->radioButton_5, m_ui->radioButton_6, m_ui->radioButton_7, m_ui->radioButton_8};
     radios[qBound(0, m_meter.choice(), 7)]->setChecked(true);
     setDate();
 
     for (const QString &text : std::as_const(m_log))
-        appendLogLine(ui->textEdit, text);
-    m_cts.setView(ui->tableWidget);
-    ui->labelName->setText(titleName.isEmpty() && desc ? desc->name : titleName);
+        appendLogLine(m_ui->textEdit, text);
+    m_cts.setView(m_ui->tableWidget);
+    m_ui->labelName->setText(titleName.isEmpty() && desc ? desc->name : titleName);
     if (desc) {
-        ui->label_Description->setText(desc->descrpt);
-        ui->label_Description->setPlaceholderText(desc->descrpt);
+        m_ui->label_Description->setText(desc->descrpt);
+        m_ui->label_Description->setPlaceholderText(desc->descrpt);
     }
-    ui->label_Description->setStyleSheet(QStringLiteral("QLineEdit {background-color: cyan;}"));
+    m_ui->label_Description->setStyleSheet(QStringLiteral("QLineEdit {background-color: cyan;}"));
     const int fontSize = property("xelFontSize").toInt();
     if (fontSize > 0) {
         QFont f = font();
         f.setPointSize(fontSize);
         setFont(f);
-        QFont tf = ui->tableWidget->font();
+        QFont tf = m_ui->tableWidget->font();
         tf.setPointSize(fontSize);
-        for (QWidget *w : {static_cast<QWidget *>(ui->tableWidget), static_cast<QWidget *>(ui->lineEditSettingsSerialNumber),
-                           static_cast<QWidget *>(ui->lineEditSettingsFwVersion)})
+        for (QWidget *w : {static_cast<QWidget *>(m_ui->tableWidget), static_cast<QWidget *>(m_ui->lineEditSettingsSerialNumber),
+                           static_cast<QWidget *>(m_ui->lineEditSettingsFwVersion)})
             w->setFont(tf);
     }
     const QSize icon = property("xelIconSize").toSize();
     if (icon.isValid()) {
-        ui->toolButton_confirm->setIconSize(icon);
-        ui->toolButton_openWeb->setIconSize(icon);
+        m_ui->toolButton_confirm->setIconSize(icon);
+        m_ui->toolButton_openWeb->setIconSize(icon);
     }
     fitValueFields();
     // The log view keeps its designed height; the pages take what is left.
-    ui->splitter->setSizes({QWIDGETSIZE_MAX, ui->textEdit->minimumHeight()});
+    m_ui->splitter->setSizes({QWIDGETSIZE_MAX, m_ui->textEdit->minimumHeight()});
     recordToWidgets();
 }
 
@@ -358,28 +382,28 @@ QString XelForm::computerTimeText(const QDateTime &time)
 
 void XelForm::fitValueFields()
 {
-    if (!ui)
+    if (!m_ui)
         return;
     // The statistics objects' answers: any template, with six-digit counts.
-    const QStringList stats = XelStatText::samples(statTexts, QStringLiteral("123456"));
+    const QStringList stats = XelStatText::samples(m_statTexts, QStringLiteral("123456"));
     for (int i = 0; i < int(std::size(statFields)); ++i)
         if (XelRequests::StatFirst + i != XelRequests::DeviceTime)
             fitLineEdit(findChild<QLineEdit *>(QLatin1String(statFields[i])), stats);
     // The computer's clock at its widest (two-digit day and month).
-    fitLineEdit(ui->lineEdit_TimePC, {computerTimeText(QDateTime(QDate(2099, 12, 28), QTime(23, 59, 59)))});
+    fitLineEdit(m_ui->lineEdit_TimePC, {computerTimeText(QDateTime(QDate(2099, 12, 28), QTime(23, 59, 59)))});
     const QStringList loops = XelAlarms::loopStateTexts();
     for (const char *name : loopFields)
         fitLineEdit(findChild<QLineEdit *>(QLatin1String(name)), loops);
     const QStringList inputs = XelAlarms::inputStateTexts();
     for (const char *name : inputFields)
         fitLineEdit(findChild<QLineEdit *>(QLatin1String(name)), inputs);
-    fitLineEdit(ui->lineEditHumCrr, XelAlarms::humidityTexts());
-    fitLineEdit(ui->lineEditTempCrr, XelAlarms::temperatureTexts());
-    fitLineEdit(ui->lineEditBtrCrr, XelAlarms::batteryTexts());
+    fitLineEdit(m_ui->lineEditHumCrr, XelAlarms::humidityTexts());
+    fitLineEdit(m_ui->lineEditTempCrr, XelAlarms::temperatureTexts());
+    fitLineEdit(m_ui->lineEditBtrCrr, XelAlarms::batteryTexts());
 
     // The Statistics page's captions of one width, so its fields line up
     // from group to group.
-    const QList<QLabel *> captions = ui->scrollContents_tab_2->findChildren<QLabel *>();
+    const QList<QLabel *> captions = m_ui->scrollContents_tab_2->findChildren<QLabel *>();
     int widest = 0;
     for (QLabel *caption : captions)
         widest = qMax(widest, caption->sizeHint().width());
@@ -391,7 +415,7 @@ void XelForm::fitValueFields()
 
 void XelForm::applyField(const QString &name, const Field &f)
 {
-    if (!ui)
+    if (!m_ui)
         return;
     QWidget *w = findChild<QWidget *>(name);
     if (!w)
@@ -435,7 +459,7 @@ void XelForm::setFieldLocked(const QString &name, bool locked, const QString &ti
         return;
     f.locked = locked;
     f.lockTip = lockTip;
-    if (!ui)
+    if (!m_ui)
         return;
     if (QWidget *w = findChild<QWidget *>(name)) {
         w->setEnabled(f.enabled != 0 && !locked);
@@ -463,7 +487,7 @@ void XelForm::showField(int id, const QString &text, int palette)
     f.text = text;
     if (palette >= 0)
         f.palette = palette;
-    if (ui) {
+    if (m_ui) {
         const QString &name = fieldName(id);
         Field once;
         once.text = text;
@@ -487,7 +511,7 @@ void XelForm::setFieldEnabled(int id, bool enabled)
 {
     Field &f = fieldAt(id);
     f.enabled = enabled ? 1 : 0;
-    if (ui)
+    if (m_ui)
         if (QWidget *w = findChild<QWidget *>(fieldName(id)))
             w->setEnabled(enabled && !f.locked);
 }
@@ -500,14 +524,14 @@ void XelForm::setFieldEnabled(const QString &name, bool enabled)
 void XelForm::setFieldReadOnly(const QString &name, bool readOnly)
 {
     fieldAt(fieldId(name)).readOnly = readOnly ? 1 : 0;
-    if (ui)
+    if (m_ui)
         if (auto *e = findChild<QLineEdit *>(name))
             e->setReadOnly(readOnly);
 }
 
 QString XelForm::fieldText(const QString &name) const
 {
-    if (ui) {
+    if (m_ui) {
         if (auto *e = findChild<QLineEdit *>(name))
             return e->text();
         if (auto *b = findChild<QAbstractButton *>(name))
@@ -519,7 +543,7 @@ QString XelForm::fieldText(const QString &name) const
 
 bool XelForm::fieldEnabled(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (QWidget *w = findChild<QWidget *>(name))
             return w->isEnabled();
     const Field *f = findField(knownFieldId(name));
@@ -535,7 +559,7 @@ int XelForm::fieldPalette(const QString &name) const
 // Settings values: the widget when there is one, else the property of its name.
 bool XelForm::checkValue(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (auto *b = findChild<QAbstractButton *>(name))
             return b->isChecked();
     return property(name.toLatin1().constData()).toBool();
@@ -543,7 +567,7 @@ bool XelForm::checkValue(const QString &name) const
 
 void XelForm::setCheck(const QString &name, bool on)
 {
-    if (ui)
+    if (m_ui)
         if (auto *b = findChild<QAbstractButton *>(name)) {
             b->setChecked(on);
             return;
@@ -552,13 +576,13 @@ void XelForm::setCheck(const QString &name, bool on)
     for (const auto &p : protocolBoxes)
         if (name == QLatin1String(p[0]))
             setFieldEnabled(QLatin1String(p[1]), on);
-    if (name == QLatin1String("checkBoxSettingsProtocolsSNMP") && xelDesc)
-        xelDesc->flUseSNMP = on;
+    if (name == QLatin1String("checkBoxSettingsProtocolsSNMP") && m_xelDesc)
+        m_xelDesc->flUseSNMP = on;
 }
 
 int XelForm::comboValue(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (auto *c = findChild<QComboBox *>(name))
             return c->currentIndex();
     return property(name.toLatin1().constData()).toInt();
@@ -566,7 +590,7 @@ int XelForm::comboValue(const QString &name) const
 
 void XelForm::setCombo(const QString &name, int index)
 {
-    if (ui)
+    if (m_ui)
         if (auto *c = findChild<QComboBox *>(name)) {
             c->setCurrentIndex(index);
             return;
@@ -578,7 +602,7 @@ void XelForm::setCombo(const QString &name, int index)
 
 int XelForm::spinValue(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (auto *s = findChild<QSpinBox *>(name))
             return s->value();
     return property(name.toLatin1().constData()).toInt();
@@ -586,7 +610,7 @@ int XelForm::spinValue(const QString &name) const
 
 void XelForm::setSpin(const QString &name, int value)
 {
-    if (ui)
+    if (m_ui)
         if (auto *s = findChild<QSpinBox *>(name)) {
             s->setValue(value);
             return;
@@ -596,7 +620,7 @@ void XelForm::setSpin(const QString &name, int value)
 
 double XelForm::doubleValue(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (auto *s = findChild<QDoubleSpinBox *>(name))
             return s->value();
     return property(name.toLatin1().constData()).toDouble();
@@ -604,7 +628,7 @@ double XelForm::doubleValue(const QString &name) const
 
 void XelForm::setDouble(const QString &name, double value)
 {
-    if (ui)
+    if (m_ui)
         if (auto *s = findChild<QDoubleSpinBox *>(name)) {
             s->setValue(value);
             return;
@@ -614,7 +638,7 @@ void XelForm::setDouble(const QString &name, double value)
 
 QString XelForm::lineValue(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (auto *e = findChild<QLineEdit *>(name))
             return e->text();
     return property(name.toLatin1().constData()).toString();
@@ -622,7 +646,7 @@ QString XelForm::lineValue(const QString &name) const
 
 void XelForm::setLine(const QString &name, const QString &text)
 {
-    if (ui)
+    if (m_ui)
         if (auto *e = findChild<QLineEdit *>(name)) {
             setFieldText(e, text);
             return;
@@ -634,8 +658,8 @@ void XelForm::setLine(const QString &name, const QString &text)
 
 int XelForm::currentPage() const
 {
-    if (ui) {
-        QWidget *w = ui->tabWidget->currentWidget();
+    if (m_ui) {
+        QWidget *w = m_ui->tabWidget->currentWidget();
         for (int p = MonitoringPage; p <= LostPage; ++p)
             if (pageWidget(p) == w)
                 return p;
@@ -649,8 +673,8 @@ void XelForm::addPage(int page)
     if (m_pages.contains(page))
         return;
     m_pages.append(page);
-    if (ui)
-        ui->tabWidget->addTab(pageWidget(page), pageTabIcon(page), pageTitle(page));
+    if (m_ui)
+        m_ui->tabWidget->addTab(pageWidget(page), pageTabIcon(page), pageTitle(page));
 }
 
 void XelForm::removePage(int page)
@@ -658,10 +682,10 @@ void XelForm::removePage(int page)
     if (!m_pages.contains(page))
         return;
     m_pages.removeAll(page);
-    if (ui) {
-        const int i = ui->tabWidget->indexOf(pageWidget(page));
+    if (m_ui) {
+        const int i = m_ui->tabWidget->indexOf(pageWidget(page));
         if (i >= 0)
-            ui->tabWidget->removeTab(i);
+            m_ui->tabWidget->removeTab(i);
     } else if (m_current == page) {
         m_current = m_pages.value(0, MonitoringPage);
     }
@@ -671,8 +695,8 @@ void XelForm::setCurrentPage(int page)
 {
     if (!m_pages.contains(page))
         return;
-    if (ui) {
-        ui->tabWidget->setCurrentWidget(pageWidget(page));
+    if (m_ui) {
+        m_ui->tabWidget->setCurrentWidget(pageWidget(page));
     } else if (m_current != page) {
         m_current = page;
         tabSelected(m_pages.indexOf(page));
@@ -688,8 +712,8 @@ void XelForm::setCurrentTab(int index)
 
 int XelForm::currentTab()
 {
-    if (ui)
-        return ui->tabWidget->currentIndex();
+    if (m_ui)
+        return m_ui->tabWidget->currentIndex();
     return m_pages.indexOf(m_current);
 }
 
@@ -724,26 +748,26 @@ int XelForm::markShownTab()
 {
     const int page = currentPage();
     if (page == StatisticsPage)
-        statisticsShown = true;
+        m_statisticsShown = true;
     else if (page == MeterPage)
-        meterShown = true;
+        m_meterShown = true;
     return currentTab();
 }
 
 void XelForm::scrollLogToEnd()
 {
-    if (!ui)
+    if (!m_ui)
         return;
-    QTextCursor c = ui->textEdit->textCursor();
+    QTextCursor c = m_ui->textEdit->textCursor();
     c.movePosition(QTextCursor::End);
-    ui->textEdit->setTextCursor(c);
+    m_ui->textEdit->setTextCursor(c);
 }
 
 void XelForm::tabSelected(int index)
 {
-    statisticsShown = false;
-    meterShown = false;
-    if (ui)
+    m_statisticsShown = false;
+    m_meterShown = false;
+    if (m_ui)
         m_current = currentPage();
     if (isConnectionLost() && !m_lostPageHidden && currentPage() != LostPage)
         setCurrentPage(LostPage);
@@ -758,10 +782,10 @@ void XelForm::tabSelected(int index)
         break;
     case StatisticsPage:
         requestStatistics();
-        statisticsShown = true;
+        m_statisticsShown = true;
         break;
     case MeterPage:
-        meterShown = true;
+        m_meterShown = true;
         requestMeterState();
         requestMeterNumber();
         requestMeterTime();
@@ -775,8 +799,8 @@ void XelForm::tabSelected(int index)
 
 void XelForm::switchTransmit()
 {
-    statisticsShown = false;
-    meterShown = false;
+    m_statisticsShown = false;
+    m_meterShown = false;
 }
 
 void XelForm::closeEvent(QCloseEvent *event)
@@ -808,8 +832,8 @@ void XelForm::updateDevice(GatewayDesc *node)
     if (!node)
         return;
     titleName = nodePath(node);
-    if (ui)
-        ui->labelName->setText(titleName);
+    if (m_ui)
+        m_ui->labelName->setText(titleName);
     if (ownWindow)
         setWindowTitle(titleName + QStringLiteral(" : ") + node->ipaddr.toString());
     setDeviceNameText(node->name);
@@ -820,11 +844,11 @@ void XelForm::setNodeDesc(GatewayDesc *node)
     if (!node)
         return;
     desc = node;
-    if (ui) {
-        ui->labelName->setText(node->name);
-        ui->label_Description->setText(node->descrpt);
-        ui->label_Description->setPlaceholderText(node->descrpt);
-        ui->label_Description->setStyleSheet(QStringLiteral("QLineEdit {background-color: cyan;}"));
+    if (m_ui) {
+        m_ui->labelName->setText(node->name);
+        m_ui->label_Description->setText(node->descrpt);
+        m_ui->label_Description->setPlaceholderText(node->descrpt);
+        m_ui->label_Description->setStyleSheet(QStringLiteral("QLineEdit {background-color: cyan;}"));
     }
     setDeviceNameText(node->name);
     takeNames();
@@ -833,10 +857,10 @@ void XelForm::setNodeDesc(GatewayDesc *node)
 // Empty names leave the fields as they are.
 void XelForm::takeNames()
 {
-    if (!xelDesc)
+    if (!m_xelDesc)
         return;
-    const QString names[6] = {xelDesc->stubName1, xelDesc->stubName2, xelDesc->stubName3,
-                              xelDesc->stubName4, xelDesc->ac220aName, xelDesc->ac220bName};
+    const QString names[6] = {m_xelDesc->stubName1, m_xelDesc->stubName2, m_xelDesc->stubName3,
+                              m_xelDesc->stubName4, m_xelDesc->ac220aName, m_xelDesc->ac220bName};
     const char *fields[6] = {"lineEditNm1", "lineEditNm2", "lineEditNm3", "lineEditNm4", "lineEditNm220V1",
                              "lineEditNm220V2"};
     for (int i = 0; i < 6; ++i)
@@ -863,13 +887,13 @@ void XelForm::showIpAddress()
 void XelForm::clearIpAddressEdit()
 {
     setLine(QStringLiteral("lineEditSettingsNetIP"), QString());
-    if (ui)
-        ui->lineEditSettingsNetIP->setFocus();
+    if (m_ui)
+        m_ui->lineEditSettingsNetIP->setFocus();
 }
 
 void XelForm::storeIpAddressEdit()
 {
-    if (!xelDesc || !desc)
+    if (!m_xelDesc || !desc)
         return;
     // A complete dotted quad only, as the tree takes it: "127.1" or an IPv6
     // address would name another device.
@@ -877,7 +901,7 @@ void XelForm::storeIpAddressEdit()
     if (address.isNull())
         return;
     if (address != desc->ipaddr)
-        xelDesc->newIpAddress = address;
+        m_xelDesc->newIpAddress = address;
 }
 
 void XelForm::applySettings(SettingDialog *settings)
@@ -888,19 +912,19 @@ void XelForm::applySettings(SettingDialog *settings)
     QSize side;
     if (ColorTable::iconSizeFor(settings->treeIconSize, &side))
         setProperty("xelIconSize", side);
-    if (ui) {
+    if (m_ui) {
         QFont f = font();
         f.setPointSize(settings->fontSize);
         setFont(f);
-        QFont tf = ui->tableWidget->font();
+        QFont tf = m_ui->tableWidget->font();
         tf.setPointSize(settings->fontSize);
-        ui->tableWidget->setFont(tf);
-        ui->lineEditSettingsSerialNumber->setFont(tf);
-        ui->lineEditSettingsFwVersion->setFont(tf);
+        m_ui->tableWidget->setFont(tf);
+        m_ui->lineEditSettingsSerialNumber->setFont(tf);
+        m_ui->lineEditSettingsFwVersion->setFont(tf);
         fitValueFields();
         if (side.isValid()) {
-            ui->toolButton_confirm->setIconSize(side);
-            ui->toolButton_openWeb->setIconSize(side);
+            m_ui->toolButton_confirm->setIconSize(side);
+            m_ui->toolButton_openWeb->setIconSize(side);
         }
     }
     pollInterval = settings->flagInterval ? settings->commonInterval : settings->xelInterval;
@@ -916,60 +940,60 @@ void XelForm::widgetsToRecord()
         if (desc->treeItem)
             desc->treeItem->setText(0, desc->name);
     }
-    if (xelDesc) {
-        xelDesc->stubName1 = lineValue(QStringLiteral("lineEditNm1"));
-        xelDesc->stubName2 = lineValue(QStringLiteral("lineEditNm2"));
-        xelDesc->stubName3 = lineValue(QStringLiteral("lineEditNm3"));
-        xelDesc->stubName4 = lineValue(QStringLiteral("lineEditNm4"));
-        xelDesc->ac220aName = lineValue(QStringLiteral("lineEditNm220V1"));
-        xelDesc->ac220bName = lineValue(QStringLiteral("lineEditNm220V2"));
+    if (m_xelDesc) {
+        m_xelDesc->stubName1 = lineValue(QStringLiteral("lineEditNm1"));
+        m_xelDesc->stubName2 = lineValue(QStringLiteral("lineEditNm2"));
+        m_xelDesc->stubName3 = lineValue(QStringLiteral("lineEditNm3"));
+        m_xelDesc->stubName4 = lineValue(QStringLiteral("lineEditNm4"));
+        m_xelDesc->ac220aName = lineValue(QStringLiteral("lineEditNm220V1"));
+        m_xelDesc->ac220bName = lineValue(QStringLiteral("lineEditNm220V2"));
     }
     for (int n = 1; n <= 4; ++n)
-        stubType[n - 1] = comboValue(QStringLiteral("comboBox_Tp%1").arg(n));
+        m_stubType[n - 1] = comboValue(QStringLiteral("comboBox_Tp%1").arg(n));
     for (int j = 0; j < 2; ++j) {
         const QString suffix = QString::number(j + 1);
-        if (ac220Conf[j] == 3) {
+        if (m_ac220Conf[j] == 3) {
             for (const QString &w : {QStringLiteral("lineEditNm220V") + suffix, QStringLiteral("lineEdit220V%1St").arg(suffix),
                                      QStringLiteral("comboBox220V%1Cnt").arg(suffix)})
                 setFieldEnabled(w, false);
         } else {
-            ac220Conf[j] = comboValue(QStringLiteral("comboBox220V%1Cnt").arg(suffix));
+            m_ac220Conf[j] = comboValue(QStringLiteral("comboBox220V%1Cnt").arg(suffix));
         }
     }
-    alarms.extLowValue = spinValue(QStringLiteral("spinBoxTempLwr"));
-    alarms.extHighValue = spinValue(QStringLiteral("spinBoxTempUpr"));
-    alarms.humidLowVal = spinValue(QStringLiteral("spinBoxHumLwr"));
-    alarms.humidHighVal = spinValue(QStringLiteral("spinBoxHumUpr"));
-    alarms.voltLowVal = doubleValue(QStringLiteral("doubleSpinBoxBtrLwr"));
-    if (alarms.voltLowVal >= doubleValue(QStringLiteral("doubleSpinBoxBtrUpr")))
-        setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), alarms.voltLowVal + 0.2);
-    alarms.voltHighVal = doubleValue(QStringLiteral("doubleSpinBoxBtrUpr"));
-    auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
-    loopPowerOffTime = spinValue(QStringLiteral("spinBoxTim"));
+    m_alarms.extLowValue = spinValue(QStringLiteral("spinBoxTempLwr"));
+    m_alarms.extHighValue = spinValue(QStringLiteral("spinBoxTempUpr"));
+    m_alarms.humidLowVal = spinValue(QStringLiteral("spinBoxHumLwr"));
+    m_alarms.humidHighVal = spinValue(QStringLiteral("spinBoxHumUpr"));
+    m_alarms.voltLowVal = doubleValue(QStringLiteral("doubleSpinBoxBtrLwr"));
+    if (m_alarms.voltLowVal >= doubleValue(QStringLiteral("doubleSpinBoxBtrUpr")))
+        setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), m_alarms.voltLowVal + 0.2);
+    m_alarms.voltHighVal = doubleValue(QStringLiteral("doubleSpinBoxBtrUpr"));
+    m_auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
+    m_loopPowerOffTime = spinValue(QStringLiteral("spinBoxTim"));
 }
 
 void XelForm::recordToWidgets()
 {
-    if (xelDesc) {
-        setLine(QStringLiteral("lineEditNm1"), xelDesc->stubName1);
-        setLine(QStringLiteral("lineEditNm2"), xelDesc->stubName2);
-        setLine(QStringLiteral("lineEditNm3"), xelDesc->stubName3);
-        setLine(QStringLiteral("lineEditNm4"), xelDesc->stubName4);
-        setLine(QStringLiteral("lineEditNm220V1"), xelDesc->ac220aName);
-        setLine(QStringLiteral("lineEditNm220V2"), xelDesc->ac220bName);
+    if (m_xelDesc) {
+        setLine(QStringLiteral("lineEditNm1"), m_xelDesc->stubName1);
+        setLine(QStringLiteral("lineEditNm2"), m_xelDesc->stubName2);
+        setLine(QStringLiteral("lineEditNm3"), m_xelDesc->stubName3);
+        setLine(QStringLiteral("lineEditNm4"), m_xelDesc->stubName4);
+        setLine(QStringLiteral("lineEditNm220V1"), m_xelDesc->ac220aName);
+        setLine(QStringLiteral("lineEditNm220V2"), m_xelDesc->ac220bName);
     }
     for (int n = 1; n <= 4; ++n)
-        setCombo(QStringLiteral("comboBox_Tp%1").arg(n), stubType[n - 1]);
-    setCombo(QStringLiteral("comboBox220V1Cnt"), ac220Conf[0] & 1);
-    setCombo(QStringLiteral("comboBox220V2Cnt"), ac220Conf[1] & 1);
-    setSpin(QStringLiteral("spinBoxTempLwr"), alarms.extLowValue);
-    setSpin(QStringLiteral("spinBoxTempUpr"), alarms.extHighValue);
-    setSpin(QStringLiteral("spinBoxHumLwr"), alarms.humidLowVal);
-    setSpin(QStringLiteral("spinBoxHumUpr"), alarms.humidHighVal);
-    setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), alarms.voltLowVal);
-    if (alarms.voltHighVal < alarms.voltLowVal + 0.2)
-        alarms.voltHighVal = alarms.voltLowVal + 0.2;
-    setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), alarms.voltHighVal);
+        setCombo(QStringLiteral("comboBox_Tp%1").arg(n), m_stubType[n - 1]);
+    setCombo(QStringLiteral("comboBox220V1Cnt"), m_ac220Conf[0] & 1);
+    setCombo(QStringLiteral("comboBox220V2Cnt"), m_ac220Conf[1] & 1);
+    setSpin(QStringLiteral("spinBoxTempLwr"), m_alarms.extLowValue);
+    setSpin(QStringLiteral("spinBoxTempUpr"), m_alarms.extHighValue);
+    setSpin(QStringLiteral("spinBoxHumLwr"), m_alarms.humidLowVal);
+    setSpin(QStringLiteral("spinBoxHumUpr"), m_alarms.humidHighVal);
+    setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), m_alarms.voltLowVal);
+    if (m_alarms.voltHighVal < m_alarms.voltLowVal + 0.2)
+        m_alarms.voltHighVal = m_alarms.voltLowVal + 0.2;
+    setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), m_alarms.voltHighVal);
     if (m_cts.present()) {
         const QList<CtsSensor *> &probes = m_cts.probes();
         setSpin(QStringLiteral("spinBoxKDT"), probes.size());
@@ -978,25 +1002,25 @@ void XelForm::recordToWidgets()
             m_cts.updateRow(probes.at(i), i);
         }
     }
-    setCombo(QStringLiteral("comboBoxSelect"), auxPowerMode <= 1 ? qMax(0, auxPowerMode) : 1);
-    setSpin(QStringLiteral("spinBoxTim"), loopPowerOffTime);
+    setCombo(QStringLiteral("comboBoxSelect"), m_auxPowerMode <= 1 ? qMax(0, m_auxPowerMode) : 1);
+    setSpin(QStringLiteral("spinBoxTim"), m_loopPowerOffTime);
 }
 
 void XelForm::sltCancelData()
 {
-    if (ui)
-        ui->label_Description->setText(ui->label_Description->placeholderText());
+    if (m_ui)
+        m_ui->label_Description->setText(m_ui->label_Description->placeholderText());
     emit sgnReReadXelForm(desc);
     recordToWidgets();
-    edited = false;
+    m_edited = false;
 }
 
 bool XelForm::confirmClose()
 {
-    if (edited && !confirmBox(&questionOpen, ConfirmDiscard))
+    if (m_edited && !confirmBox(&questionOpen, ConfirmDiscard))
         return false;
     recordToWidgets();
-    edited = false;
+    m_edited = false;
     return true;
 }
 
@@ -1008,7 +1032,7 @@ void XelForm::enableTempWidgets()
 
 void XelForm::sltChangeSetting()
 {
-    edited = true;
+    m_edited = true;
 }
 
 void XelForm::sltChngCheckBox_snd()
@@ -1024,8 +1048,8 @@ void XelForm::on_checkBoxSettingsProtocolsMonitorEthernet_toggled(bool on)
 void XelForm::on_checkBoxSettingsProtocolsSNMP_toggled(bool on)
 {
     setFieldEnabled(QStringLiteral("toolButtonSettingsProtocolsSNMP"), on);
-    if (xelDesc)
-        xelDesc->flUseSNMP = on;
+    if (m_xelDesc)
+        m_xelDesc->flUseSNMP = on;
 }
 
 void XelForm::on_checkBoxSettingsProtocolsSMTP_toggled(bool on)
@@ -1052,19 +1076,19 @@ void XelForm::on_checkBoxSettingsProtocolsSMS_toggled(bool on)
 
 void XelForm::setBypass(int loop, bool on)
 {
-    if (!xelDesc)
+    if (!m_xelDesc)
         return;
-    bool *flags[4] = {&xelDesc->enbl_protect_st1, &xelDesc->enbl_protect_st2, &xelDesc->enbl_protect_st3,
-                      &xelDesc->enbl_protect_st4};
+    bool *flags[4] = {&m_xelDesc->enbl_protect_st1, &m_xelDesc->enbl_protect_st2, &m_xelDesc->enbl_protect_st3,
+                      &m_xelDesc->enbl_protect_st4};
     *flags[loop] = on;
     const quint8 bit = quint8(1u << loop);
     const QString button = QStringLiteral("toolButton_St%1").arg(loop + 1);
     if (on) {
         showField(button, tr("OFF"));
-        xelDesc->bypassMask |= bit;
+        m_xelDesc->bypassMask |= bit;
     } else {
         showField(button, tr("ON"));
-        xelDesc->bypassMask &= quint8(~bit);
+        m_xelDesc->bypassMask &= quint8(~bit);
     }
     emit signSaveXEL(desc);
 }
@@ -1093,8 +1117,8 @@ void XelForm::showEventText()
     m_log.append(text);
     if (m_log.size() > LogLimit)
         m_log.removeFirst();
-    if (ui)
-        appendLogLine(ui->textEdit, text);
+    if (m_ui)
+        appendLogLine(m_ui->textEdit, text);
 }
 
 void XelForm::logEvent(const QString &text)
@@ -1140,14 +1164,14 @@ void XelForm::setLoopState(int loop, unsigned state)
 {
     if (loop < 0 || loop > 3)
         return;
-    if (xelDesc) {
-        alarms.loopNames[0] = xelDesc->stubName1;
-        alarms.loopNames[1] = xelDesc->stubName2;
-        alarms.loopNames[2] = xelDesc->stubName3;
-        alarms.loopNames[3] = xelDesc->stubName4;
+    if (m_xelDesc) {
+        m_alarms.loopNames[0] = m_xelDesc->stubName1;
+        m_alarms.loopNames[1] = m_xelDesc->stubName2;
+        m_alarms.loopNames[2] = m_xelDesc->stubName3;
+        m_alarms.loopNames[3] = m_xelDesc->stubName4;
     }
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.loop(loop, state, &d);
+    const XelAlarms::Steps steps = m_alarms.loop(loop, state, &d);
     runSteps(steps);
     static const int ids[4] = {fieldId(QLatin1String(loopFields[0])), fieldId(QLatin1String(loopFields[1])),
                                fieldId(QLatin1String(loopFields[2])), fieldId(QLatin1String(loopFields[3]))};
@@ -1158,12 +1182,12 @@ void XelForm::setInput220State(int input, int state)
 {
     if (input < 0 || input > 1)
         return;
-    if (xelDesc) {
-        alarms.inputNames[0] = xelDesc->ac220aName;
-        alarms.inputNames[1] = xelDesc->ac220bName;
+    if (m_xelDesc) {
+        m_alarms.inputNames[0] = m_xelDesc->ac220aName;
+        m_alarms.inputNames[1] = m_xelDesc->ac220bName;
     }
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.input(input, state, &d);
+    const XelAlarms::Steps steps = m_alarms.input(input, state, &d);
     runSteps(steps);
     static const int ids[2] = {fieldId(QLatin1String(inputFields[0])), fieldId(QLatin1String(inputFields[1]))};
     applyDisplay(ids[input], d);
@@ -1172,7 +1196,7 @@ void XelForm::setInput220State(int input, int state)
 void XelForm::setHumidity(int percent)
 {
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.humidity(percent, &d);
+    const XelAlarms::Steps steps = m_alarms.humidity(percent, &d);
     static const int ids[4] = {fieldId(QStringLiteral("label_21")), fieldId(QStringLiteral("spinBoxHumLwr")),
                                fieldId(QStringLiteral("lineEditHumCrr")), fieldId(QStringLiteral("spinBoxHumUpr"))};
     for (int id : ids)
@@ -1185,7 +1209,7 @@ void XelForm::setHumidity(int percent)
 void XelForm::setTemperature(int degrees)
 {
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.temperature(degrees, &d);
+    const XelAlarms::Steps steps = m_alarms.temperature(degrees, &d);
     static const int ids[4] = {fieldId(QStringLiteral("label_22")), fieldId(QStringLiteral("spinBoxTempLwr")),
                                fieldId(QStringLiteral("lineEditTempCrr")), fieldId(QStringLiteral("spinBoxTempUpr"))};
     for (int id : ids)
@@ -1198,7 +1222,7 @@ void XelForm::setTemperature(int degrees)
 void XelForm::setBatteryVoltage(int tenths)
 {
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.battery(tenths, &d);
+    const XelAlarms::Steps steps = m_alarms.battery(tenths, &d);
     static const int id = fieldId(QStringLiteral("lineEditBtrCrr"));
     showField(id, d.text);
     runSteps(steps);
@@ -1228,7 +1252,7 @@ void XelForm::on_spinBoxKDT_valueChanged(int n)
 
 void XelForm::ctsCountEdited()
 {
-    edited = true;
+    m_edited = true;
 }
 
 void XelForm::processingCTS(int value, int index)
@@ -1236,15 +1260,15 @@ void XelForm::processingCTS(int value, int index)
     if (index < 0 || index >= m_cts.probes().size())
         return;
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.cts(m_cts.probes(), value, index, &d);
+    const XelAlarms::Steps steps = m_alarms.cts(m_cts.probes(), value, index, &d);
     m_cts.showReading(index, d);
     runSteps(steps);
 }
 
 QString XelForm::getCTSstrNotif() const
 {
-    qDebug() << "getCTSstrNotif" << "out: " << XelTraps::escapeControls(alarms.ctsNotifyText);
-    return alarms.ctsNotifyText;
+    qDebug() << "getCTSstrNotif" << "out: " << XelTraps::escapeControls(m_alarms.ctsNotifyText);
+    return m_alarms.ctsNotifyText;
 }
 
 // ---- traps --------------------------------------------------------------------------
@@ -1254,9 +1278,9 @@ void XelForm::processSnmpTrap(TrapDesc trap)
     if (!desc || !desc->stopComm)
         return;
     XelTraps::Names names;
-    if (xelDesc) {
-        names.loops = {xelDesc->stubName1, xelDesc->stubName2, xelDesc->stubName3, xelDesc->stubName4};
-        names.inputs = {xelDesc->ac220aName, xelDesc->ac220bName};
+    if (m_xelDesc) {
+        names.loops = {m_xelDesc->stubName1, m_xelDesc->stubName2, m_xelDesc->stubName3, m_xelDesc->stubName4};
+        names.inputs = {m_xelDesc->ac220aName, m_xelDesc->ac220bName};
     }
     for (const CtsSensor *p : std::as_const(m_cts.probes()))
         names.probes << (p ? p->name : QString());
@@ -1411,8 +1435,8 @@ void XelForm::pollTick()
     s.typeConfirmed = typeConfirmed;
     s.kdtPresent = m_cts.present();
     s.probes = m_cts.probes().size();
-    s.statisticsShown = statisticsShown;
-    s.meterShown = meterShown;
+    s.statisticsShown = m_statisticsShown;
+    s.meterShown = m_meterShown;
     s.ctsPollPending = m_cts.pollPending();
     queue(XelRequests::poll(s));
     sendNextRequest();
@@ -1431,171 +1455,219 @@ int XelForm::processSnmpRequest(int reqId, int v, int i)
 
 void XelForm::answerAction(int v, int i)
 {
-    if (desc && desc->stopComm) {
-        const int code = requestCode;
-        switch (code) {
-        case XelRequests::DeviceType: {
-            const int unexpected = BaseDevice::processSnmpRequest(requestId, v, i);
-            if (unexpected && typeNotSupported)
-                queue({XelRequests::request(XelRequests::Name)});
-            break;
-        }
-        case XelRequests::Name:
-        case XelRequests::ConfigHash:
-            // Every number is a checksum, 0xFFFFFFFF (-1) too; a device without
-            // the object answers without a value (processSnmpNoValue).
-            m_config.deviceChecksum(quint32(v));
-            break;
-        case 51: case 52: case 53: case 54:
-            stubType[code - 51] = v;
-            setCombo(QStringLiteral("comboBox_Tp%1").arg(code - 50), v);
-            break;
-        case 55: case 56: case 57: case 58:
-            setCheck(QStringLiteral("checkBox_snd%1").arg(code - 54), v != 0);
-            break;
-        case 59: case 60: case 61: case 62:
-            setLoopState(code - 59, unsigned(v));
-            break;
-        case XelRequests::Humidity: setHumidity(v); break;
-        case XelRequests::Temperature: setTemperature(v); break;
-        case XelRequests::Battery:
+    if (!desc || !desc->stopComm)
+        return;
+    const int code = requestCode;
+    if (code < 0 || code >= XelRequests::CodeEnd)
+        return;
+    if (const IntAnswer handle = intAnswers()[size_t(code)])
+        handle(*this, code, v, i);
+}
+
+// The integer answers' handlers by request code, made once. A handler gets the
+// request code (a run of like objects shares one), the value and the probe index.
+const XelForm::IntAnswers &XelForm::intAnswers()
+{
+    static const IntAnswers table = [] {
+        IntAnswers t{};
+        const auto range = [&t](int first, int last, IntAnswer handle) {
+            for (int code = first; code <= last; ++code)
+                t[size_t(code)] = handle;
+        };
+        t[XelRequests::DeviceType] = [](XelForm &f, int, int v, int i) {
+            const int unexpected = f.BaseDevice::processSnmpRequest(f.requestId, v, i);
+            if (unexpected && f.typeNotSupported)
+                f.queue({XelRequests::request(XelRequests::Name)});
+        };
+        // Every number is a checksum, 0xFFFFFFFF (-1) too; a device without the
+        // object answers without a value (processSnmpNoValue).
+        t[XelRequests::Name] = t[XelRequests::ConfigHash]
+            = [](XelForm &f, int, int v, int) { f.m_config.deviceChecksum(quint32(v)); };
+
+        // ---- loops, climate, battery, 220 V inputs
+        range(XelRequests::LoopType1, XelRequests::LoopType4, [](XelForm &f, int code, int v, int) {
+            const int loop = code - XelRequests::LoopType1;
+            f.m_stubType[loop] = v;
+            f.setCombo(QStringLiteral("comboBox_Tp%1").arg(loop + 1), v);
+        });
+        range(XelRequests::LoopSound1, XelRequests::LoopSound4, [](XelForm &f, int code, int v, int) {
+            f.setCheck(QStringLiteral("checkBox_snd%1").arg(code - XelRequests::LoopSound1 + 1), v != 0);
+        });
+        range(XelRequests::LoopState1, XelRequests::LoopState4, [](XelForm &f, int code, int v, int) {
+            f.setLoopState(code - XelRequests::LoopState1, unsigned(v));
+        });
+        t[XelRequests::Humidity] = [](XelForm &f, int, int v, int) { f.setHumidity(v); };
+        t[XelRequests::Temperature] = [](XelForm &f, int, int v, int) { f.setTemperature(v); };
+        t[XelRequests::Battery] = [](XelForm &f, int, int v, int) {
             if (v <= 2200) {
-                setBatteryVoltage(v);
+                f.setBatteryVoltage(v);
             } else {
                 for (const char *w : {"label_23", "doubleSpinBoxBtrLwr", "lineEditBtrCrr", "doubleSpinBoxBtrUpr"})
-                    setFieldEnabled(QLatin1String(w), false);
+                    f.setFieldEnabled(QLatin1String(w), false);
             }
-            break;
-        case XelRequests::Input1State:
-        case XelRequests::Input2State:
-            setInput220State(code - 66, v);
-            break;
-        case 68: setSpin(QStringLiteral("spinBoxHumLwr"), v); alarms.humidLowVal = v; break;
-        case 69: setSpin(QStringLiteral("spinBoxHumUpr"), v); alarms.humidHighVal = v; break;
-        case 70: setSpin(QStringLiteral("spinBoxTempLwr"), v); alarms.extLowValue = v; break;
-        case 71: setSpin(QStringLiteral("spinBoxTempUpr"), v); alarms.extHighValue = v; break;
-        case 72: alarms.voltLowVal = v / 10.0; setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), alarms.voltLowVal); break;
-        case 73: alarms.voltHighVal = v / 10.0; setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), alarms.voltHighVal); break;
-        case 74:
-        case 75: {
+        };
+        range(XelRequests::Input1State, XelRequests::Input2State, [](XelForm &f, int code, int v, int) {
+            f.setInput220State(code - XelRequests::Input1State, v);
+        });
+        t[XelRequests::HumidityLow] = [](XelForm &f, int, int v, int) {
+            f.setSpin(QStringLiteral("spinBoxHumLwr"), v);
+            f.m_alarms.humidLowVal = v;
+        };
+        t[XelRequests::HumidityHigh] = [](XelForm &f, int, int v, int) {
+            f.setSpin(QStringLiteral("spinBoxHumUpr"), v);
+            f.m_alarms.humidHighVal = v;
+        };
+        t[XelRequests::TemperatureLow] = [](XelForm &f, int, int v, int) {
+            f.setSpin(QStringLiteral("spinBoxTempLwr"), v);
+            f.m_alarms.extLowValue = v;
+        };
+        t[XelRequests::TemperatureHigh] = [](XelForm &f, int, int v, int) {
+            f.setSpin(QStringLiteral("spinBoxTempUpr"), v);
+            f.m_alarms.extHighValue = v;
+        };
+        t[XelRequests::BatteryLow] = [](XelForm &f, int, int v, int) {
+            f.m_alarms.voltLowVal = v / 10.0;
+            f.setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), f.m_alarms.voltLowVal);
+        };
+        t[XelRequests::BatteryHigh] = [](XelForm &f, int, int v, int) {
+            f.m_alarms.voltHighVal = v / 10.0;
+            f.setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), f.m_alarms.voltHighVal);
+        };
+        range(XelRequests::Input1Mode, XelRequests::Input2Mode, [](XelForm &f, int code, int v, int) {
             if (v < 0 || v > 3)
-                break;
-            const int j = code - 74;
+                return;
+            const int j = code - XelRequests::Input1Mode;
             const QString n = QString::number(j + 1);
-            setCombo(QStringLiteral("comboBox220V%1Cnt").arg(n), v & 1);
-            ac220Conf[j] = v;
+            f.setCombo(QStringLiteral("comboBox220V%1Cnt").arg(n), v & 1);
+            f.m_ac220Conf[j] = v;
             if (v == 3)
                 for (const QString &w : {QStringLiteral("lineEditNm220V") + n, QStringLiteral("lineEdit220V%1St").arg(n),
                                          QStringLiteral("comboBox220V%1Cnt").arg(n)})
-                    setFieldEnabled(w, false);
-            break;
-        }
-        case 83: setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorEthernet"), v != 0); break;
-        case 86: setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorGPRS"), v != 0); break;
-        case 93: setCheck(QStringLiteral("checkBoxSettingsProtocolsSNMP"), v != 0); break;
-        case 98: setCheck(QStringLiteral("checkBoxSettingsProtocolsSMTP"), v != 0); break;
-        case 107: setCheck(QStringLiteral("checkBoxSettingsProtocolsTelnet"), v != 0); break;
-        case 113: setCheck(QStringLiteral("checkBoxSettingsProtocolsSMS"), v != 0); break;
-        case 85: if (xelDesc) xelDesc->monitorPort = quint16(v); break;
-        case 92: if (xelDesc) xelDesc->gprsPort = quint16(v); break;
-        case 101: if (xelDesc) xelDesc->smtpPort = quint16(v); break;
-        case 87: if (xelDesc) xelDesc->flModeGPRS = v != 0; break;
-        case 108: if (xelDesc && v >= 0 && v <= 5) xelDesc->nrBaud = quint8(v); break;
-        case 109: if (xelDesc && v >= 0 && v <= 1) xelDesc->nrData = quint8(v); break;
-        case 110: if (xelDesc && v >= 0 && v <= 2) xelDesc->nrParity = quint8(v); break;
-        case 111: if (xelDesc && v >= 0 && v <= 2) xelDesc->nrStop = quint8(v); break;
-        case 112: if (xelDesc && v >= 0 && v <= 2) xelDesc->nrFlow = quint8(v); break;
-        case 116: case 117: case 118: case 119: case 120: case 121: case 122: case 123: case 124:
-            if (xelDesc) {
-                bool XelDesc::*flags[9] = {&XelDesc::UseS0SMS, &XelDesc::UseS1SMS, &XelDesc::UseS2SMS,
-                                           &XelDesc::UseS3SMS, &XelDesc::UseHSMS,  &XelDesc::UseTSMS,
-                                           &XelDesc::UseBSMS,  &XelDesc::UseAC0SMS, &XelDesc::UseAC1SMS};
-                xelDesc->*flags[code - 116] = v != 0;
-            }
-            break;
-        case 127:
-            setCheck(QStringLiteral("checkBoxSettingsNetDHCP"), v != 0);
+                    f.setFieldEnabled(w, false);
+        });
+
+        // ---- the settings page: protocols, ports, serial line, SMS events, DHCP
+        t[XelRequests::EthernetMonitor] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorEthernet"), v != 0);
+        };
+        t[XelRequests::GprsMonitor] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorGPRS"), v != 0);
+        };
+        t[XelRequests::Snmp] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSNMP"), v != 0);
+        };
+        t[XelRequests::Smtp] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSMTP"), v != 0);
+        };
+        t[XelRequests::Telnet] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsTelnet"), v != 0);
+        };
+        t[XelRequests::Sms] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSMS"), v != 0);
+        };
+        t[XelRequests::MonitorPort] = &recordPort<&XelDesc::monitorPort>;
+        t[XelRequests::GprsPort] = &recordPort<&XelDesc::gprsPort>;
+        t[XelRequests::SmtpPort] = &recordPort<&XelDesc::smtpPort>;
+        t[XelRequests::GprsMode] = [](XelForm &f, int, int v, int) {
+            if (f.m_xelDesc)
+                f.m_xelDesc->flModeGPRS = v != 0;
+        };
+        t[XelRequests::SerialBaud] = &recordChoice<&XelDesc::nrBaud, 5>;
+        t[XelRequests::SerialData] = &recordChoice<&XelDesc::nrData, 1>;
+        t[XelRequests::SerialParity] = &recordChoice<&XelDesc::nrParity, 2>;
+        t[XelRequests::SerialStop] = &recordChoice<&XelDesc::nrStop, 2>;
+        t[XelRequests::SerialFlow] = &recordChoice<&XelDesc::nrFlow, 2>;
+        range(XelRequests::SmsEventFirst, XelRequests::SmsEventLast, [](XelForm &f, int code, int v, int) {
+            if (!f.m_xelDesc)
+                return;
+            bool XelDesc::*flags[9] = {&XelDesc::UseS0SMS, &XelDesc::UseS1SMS, &XelDesc::UseS2SMS,
+                                       &XelDesc::UseS3SMS, &XelDesc::UseHSMS,  &XelDesc::UseTSMS,
+                                       &XelDesc::UseBSMS,  &XelDesc::UseAC0SMS, &XelDesc::UseAC1SMS};
+            f.m_xelDesc->*flags[code - XelRequests::SmsEventFirst] = v != 0;
+        });
+        t[XelRequests::Dhcp] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsNetDHCP"), v != 0);
             for (const char *w : {"lineEditSettingsNetIP", "lineEditSettingsNetMask", "lineEditSettingsNetGatewayIP",
                                   "lineEditSettingsNetDNS"})
-                setFieldReadOnly(QLatin1String(w), v != 0);
-            break;
-        case XelRequests::AuxPowerMode:
-            setCombo(QStringLiteral("comboBoxSelect"), v <= 1 ? qMax(0, v) : 1);
+                f.setFieldReadOnly(QLatin1String(w), v != 0);
+        };
+        t[XelRequests::AuxPowerMode] = [](XelForm &f, int, int v, int) {
+            f.setCombo(QStringLiteral("comboBoxSelect"), v <= 1 ? qMax(0, v) : 1);
             if (v >= 2)
-                setFieldEnabled(QStringLiteral("comboBoxSelect"), false);
-            auxPowerMode = v;
-            break;
-        case XelRequests::LoopPowerOffTime:
-            setSpin(QStringLiteral("spinBoxTim"), v);
-            loopPowerOffTime = v;
-            break;
-        case XelRequests::CtsCount: {
+                f.setFieldEnabled(QStringLiteral("comboBoxSelect"), false);
+            f.m_auxPowerMode = v;
+        };
+        t[XelRequests::LoopPowerOffTime] = [](XelForm &f, int, int v, int) {
+            f.setSpin(QStringLiteral("spinBoxTim"), v);
+            f.m_loopPowerOffTime = v;
+        };
+        // A model answered as a number is no known model.
+        t[XelRequests::Model] = [](XelForm &f, int, int, int) { f.m_config.modelAnswered(QString()); };
+
+        // ---- CTS probes
+        t[XelRequests::CtsCount] = [](XelForm &f, int, int v, int) {
             // A device without the count object answers -1: no probes.
             const int count = qBound(0, v, 255);
-            if (count != m_cts.count() || count != m_cts.probes().size()) {
-                m_cts.setCount(count);
-                m_cts.setRowCount(count);
+            if (count != f.m_cts.count() || count != f.m_cts.probes().size()) {
+                f.m_cts.setCount(count);
+                f.m_cts.setRowCount(count);
             }
-            requestCtsSettings();
+            f.requestCtsSettings();
             // Without probes no probe name ends the download: it ends here.
-            if (m_cts.probes().isEmpty() && m_config.downloading()) {
-                widgetsToRecord();
-                m_config.finishDownload();
+            if (f.m_cts.probes().isEmpty() && f.m_config.downloading()) {
+                f.widgetsToRecord();
+                f.m_config.finishDownload();
             }
-            break;
-        }
-        case XelRequests::Model:
-            m_config.modelAnswered(QString());
-            break;
-        case XelRequests::CtsValue:
-            m_cts.setPollPending(true);
-            processingCTS(v, i);
-            break;
-        case XelRequests::CtsLastValue:
-            m_cts.setPollPending(false);
-            processingCTS(v, i);
-            break;
-        case XelRequests::CtsLow:
-        case XelRequests::CtsHigh:
-            if (i >= 0 && i < m_cts.probes().size()) {
-                if (code == XelRequests::CtsLow)
-                    m_cts.probes().at(i)->lowThreshold = v;
-                else
-                    m_cts.probes().at(i)->highThreshold = v;
-            }
-            break;
-        case XelRequests::CtsPresent:
+        };
+        t[XelRequests::CtsValue] = [](XelForm &f, int, int v, int i) {
+            f.m_cts.setPollPending(true);
+            f.processingCTS(v, i);
+        };
+        t[XelRequests::CtsLastValue] = [](XelForm &f, int, int v, int i) {
+            f.m_cts.setPollPending(false);
+            f.processingCTS(v, i);
+        };
+        t[XelRequests::CtsLow] = [](XelForm &f, int, int v, int i) {
+            if (i >= 0 && i < f.m_cts.probes().size())
+                f.m_cts.probes().at(i)->lowThreshold = v;
+        };
+        t[XelRequests::CtsHigh] = [](XelForm &f, int, int v, int i) {
+            if (i >= 0 && i < f.m_cts.probes().size())
+                f.m_cts.probes().at(i)->highThreshold = v;
+        };
+        t[XelRequests::CtsPresent] = [](XelForm &f, int, int v, int) {
             if (v == 1) {
-                if (!m_cts.present())
-                    setKDTPresent(true);
-                queue({XelRequests::request(XelRequests::CtsCount)});
+                if (!f.m_cts.present())
+                    f.setKDTPresent(true);
+                f.queue({XelRequests::request(XelRequests::CtsCount)});
             } else {
-                if (m_cts.present())
-                    setKDTPresent(false);
-                widgetsToRecord();
-                m_config.finishDownload();
+                if (f.m_cts.present())
+                    f.setKDTPresent(false);
+                f.widgetsToRecord();
+                f.m_config.finishDownload();
             }
-            break;
-        case XelRequests::MeterPresent:
-            if (v == 1) {
-                if (!meterPresent) {
-                    meterPresent = true;
-                    addPage(MeterPage);
-                }
-                requestMeterState();
+        };
+
+        // ---- electricity meter
+        t[XelRequests::MeterPresent] = [](XelForm &f, int, int v, int) {
+            if (v != 1)
+                return;
+            if (!f.m_meterPresent) {
+                f.m_meterPresent = true;
+                f.addPage(MeterPage);
             }
-            break;
-        case XelRequests::MeterState:
-            setFieldEnabled(QStringLiteral("tab_EM"), v == 1);
-            break;
-        case XelRequests::MeterNumber:
+            f.requestMeterState();
+        };
+        t[XelRequests::MeterState] = [](XelForm &f, int, int v, int) {
+            f.setFieldEnabled(QStringLiteral("tab_EM"), v == 1);
+        };
+        t[XelRequests::MeterNumber] = [](XelForm &f, int, int v, int) {
             if (v != 0)
-                showField(QStringLiteral("lineEdit_Number"), QString::number(v));
-            break;
-        default:
-            break;
-        }
-    }
+                f.showField(QStringLiteral("lineEdit_Number"), QString::number(v));
+        };
+        return t;
+    }();
+    return table;
 }
 
 int XelForm::processSnmpNoValue(int reqId, int index)
@@ -1639,94 +1711,138 @@ void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
 
 void XelForm::answerTextAction(const QString &s, int i)
 {
-    if (desc && desc->stopComm) {
-        const int code = requestCode;
-        switch (code) {
-        case XelRequests::Name:
-            if (typeNotSupported) {
-                typeNotSupported = false;
-                setTypeMismatch(0);
-                startPolling();
+    if (!desc || !desc->stopComm)
+        return;
+    const int code = requestCode;
+    if (code < 0 || code >= XelRequests::CodeEnd)
+        return;
+    if (const TextAnswer handle = textAnswers()[size_t(code)])
+        handle(*this, code, s, i);
+}
+
+// The text answers' handlers by request code, made once.
+const XelForm::TextAnswers &XelForm::textAnswers()
+{
+    static const TextAnswers table = [] {
+        TextAnswers t{};
+        const auto range = [&t](int first, int last, TextAnswer handle) {
+            for (int code = first; code <= last; ++code)
+                t[size_t(code)] = handle;
+        };
+        t[XelRequests::Name] = [](XelForm &f, int, const QString &s, int) {
+            if (f.typeNotSupported) {
+                f.typeNotSupported = false;
+                f.setTypeMismatch(0);
+                f.startPolling();
             }
-            if (desc) {
-                desc->name = s;
-                updateDevice(desc);
-                if (desc->treeItem)
-                    desc->treeItem->setText(0, s);
+            if (f.desc) {
+                f.desc->name = s;
+                f.updateDevice(f.desc);
+                if (f.desc->treeItem)
+                    f.desc->treeItem->setText(0, s);
             }
-            break;
-        case 46: case 47: case 48: case 49:
-            if (xelDesc) {
-                QString *names[4] = {&xelDesc->stubName1, &xelDesc->stubName2, &xelDesc->stubName3, &xelDesc->stubName4};
-                *names[code - 46] = s;
+        };
+        range(XelRequests::LoopName1, XelRequests::LoopName4, [](XelForm &f, int code, const QString &s, int) {
+            const int loop = code - XelRequests::LoopName1;
+            if (f.m_xelDesc) {
+                QString *names[4] = {&f.m_xelDesc->stubName1, &f.m_xelDesc->stubName2, &f.m_xelDesc->stubName3,
+                                     &f.m_xelDesc->stubName4};
+                *names[loop] = s;
             }
-            setLine(QStringLiteral("lineEditNm%1").arg(code - 45), s);
-            break;
-        case 76:
-        case 77:
-            setLine(QStringLiteral("lineEditNm220V%1").arg(code - 75), s);
-            if (xelDesc)
-                (code == 76 ? xelDesc->ac220aName : xelDesc->ac220bName) = s;
-            break;
-        case 78: setLine(QStringLiteral("lineEditSettingsNetMask"), s); break;
-        case 79: setLine(QStringLiteral("lineEditSettingsNetGatewayIP"), s); break;
-        case 80: setLine(QStringLiteral("lineEditSettingsNetDNS"), s); break;
-        case 81: setLine(QStringLiteral("lineEditSettingsAuthenticationLogin"), s); break;
-        case 82: setLine(QStringLiteral("lineEditSettingsAuthenticationPassword"), s); break;
-        case 125: setLine(QStringLiteral("lineEditSettingsAuthenticationLogin_2"), s); break;
-        case 126: setLine(QStringLiteral("lineEditSettingsAuthenticationPassword_2"), s); break;
-        case 84: if (xelDesc) xelDesc->monitorServer = s; break;
-        case 88: if (xelDesc) xelDesc->gprsAPN = s; break;
-        case 89: if (xelDesc) xelDesc->gprsUser = s; break;
-        case 90: if (xelDesc) xelDesc->gprsPass = s; break;
-        case 91: if (xelDesc) xelDesc->gprsServ = s; break;
-        case 94: if (xelDesc) xelDesc->snmp_traps1 = s.trimmed(); break;
-        case 95: if (xelDesc) xelDesc->snmp_traps2 = s.trimmed(); break;
-        case 96: if (xelDesc) xelDesc->snmp_traps3 = s.trimmed(); break;
-        case 97: if (xelDesc) xelDesc->snmp_traps4 = s.trimmed(); break;
-        case 99: if (xelDesc) xelDesc->smtpHost = s; break;
-        case 100: if (xelDesc) xelDesc->smtpServ = s; break;
-        case 102: if (xelDesc) xelDesc->devEmail = s; break;
-        case 103: if (xelDesc) xelDesc->smtpLogin = s; break;
-        case 104: if (xelDesc) xelDesc->smtpPass = s; break;
-        case 105: if (xelDesc) xelDesc->smtpEmail0 = s; break;
-        case 106: if (xelDesc) xelDesc->smtpEmail1 = s; break;
-        case 114: if (xelDesc) xelDesc->telNumSMS1 = s.toLatin1(); break;
-        case 115: if (xelDesc) xelDesc->telNumSMS2 = s.toLatin1(); break;
-        case XelRequests::DeviceTime:
-            showField(QStringLiteral("lineEdit_systemTimeXEL"), s);
-            break;
-        case XelRequests::Model:
-            m_config.modelAnswered(s);
-            break;
-        case XelRequests::FwVersion: setLine(QStringLiteral("lineEditSettingsFwVersion"), s); break;
-        case XelRequests::SerialNumber: setLine(QStringLiteral("lineEditSettingsSerialNumber"), s); break;
-        case XelRequests::CtsName:
-            if (i >= 0 && i < m_cts.probes().size()) {
-                m_cts.probes().at(i)->name = s;
-                m_cts.updateRow(m_cts.probes().at(i), i);
-                if (i == m_cts.probes().size() - 1)
-                    m_config.finishDownload();
-            }
-            break;
-        case XelRequests::MeterTime:
-            showField(QStringLiteral("lineEdit_DateTime"), s);
-            break;
-        case XelRequests::MeterValues:
-            meterReadings(s);
-            break;
-        case XelRequests::MeterCommand:
-            m_meter.answer(s);
-            break;
-        default:
-            if (code >= XelRequests::StatFirst && code <= XelRequests::StatLast) {
-                const QString text = formatStatText(statTexts, s);
-                if (!text.isNull())
-                    showField(QLatin1String(statFields[code - XelRequests::StatFirst]), text);
-            }
-            break;
-        }
-    }
+            f.setLine(QStringLiteral("lineEditNm%1").arg(loop + 1), s);
+        });
+        range(XelRequests::Input1Name, XelRequests::Input2Name, [](XelForm &f, int code, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditNm220V%1").arg(code - XelRequests::Input1Name + 1), s);
+            if (f.m_xelDesc)
+                (code == XelRequests::Input1Name ? f.m_xelDesc->ac220aName : f.m_xelDesc->ac220bName) = s;
+        });
+
+        // ---- the settings page's texts
+        t[XelRequests::NetMask] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsNetMask"), s);
+        };
+        t[XelRequests::NetGateway] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsNetGatewayIP"), s);
+        };
+        t[XelRequests::NetDns] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsNetDNS"), s);
+        };
+        t[XelRequests::Login] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsAuthenticationLogin"), s);
+        };
+        t[XelRequests::Password] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsAuthenticationPassword"), s);
+        };
+        t[XelRequests::Login2] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsAuthenticationLogin_2"), s);
+        };
+        t[XelRequests::Password2] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsAuthenticationPassword_2"), s);
+        };
+        t[XelRequests::FwVersion] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsFwVersion"), s);
+        };
+        t[XelRequests::SerialNumber] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsSerialNumber"), s);
+        };
+
+        // ---- texts the station keeps in the node's record only
+        t[XelRequests::MonitorServer] = &recordText<&XelDesc::monitorServer>;
+        t[XelRequests::GprsApn] = &recordText<&XelDesc::gprsAPN>;
+        t[XelRequests::GprsUser] = &recordText<&XelDesc::gprsUser>;
+        t[XelRequests::GprsPassword] = &recordText<&XelDesc::gprsPass>;
+        t[XelRequests::GprsServer] = &recordText<&XelDesc::gprsServ>;
+        range(XelRequests::TrapRecipient1, XelRequests::TrapRecipient4, [](XelForm &f, int code, const QString &s, int) {
+            if (!f.m_xelDesc)
+                return;
+            QString *recipients[4] = {&f.m_xelDesc->snmp_traps1, &f.m_xelDesc->snmp_traps2, &f.m_xelDesc->snmp_traps3,
+                                      &f.m_xelDesc->snmp_traps4};
+            *recipients[code - XelRequests::TrapRecipient1] = s.trimmed();
+        });
+        t[XelRequests::SmtpDeviceName] = &recordText<&XelDesc::smtpHost>;
+        t[XelRequests::SmtpServer] = &recordText<&XelDesc::smtpServ>;
+        t[XelRequests::DeviceEmail] = &recordText<&XelDesc::devEmail>;
+        t[XelRequests::SmtpLogin] = &recordText<&XelDesc::smtpLogin>;
+        t[XelRequests::SmtpPassword] = &recordText<&XelDesc::smtpPass>;
+        t[XelRequests::NotifyEmail1] = &recordText<&XelDesc::smtpEmail0>;
+        t[XelRequests::NotifyEmail2] = &recordText<&XelDesc::smtpEmail1>;
+        t[XelRequests::SmsNumber1] = [](XelForm &f, int, const QString &s, int) {
+            if (f.m_xelDesc)
+                f.m_xelDesc->telNumSMS1 = s.toLatin1();
+        };
+        t[XelRequests::SmsNumber2] = [](XelForm &f, int, const QString &s, int) {
+            if (f.m_xelDesc)
+                f.m_xelDesc->telNumSMS2 = s.toLatin1();
+        };
+
+        // ---- statistics (the device's clock among them), the model check
+        range(XelRequests::StatFirst, XelRequests::StatLast, [](XelForm &f, int code, const QString &s, int) {
+            const QString text = formatStatText(f.m_statTexts, s);
+            if (!text.isNull())
+                f.showField(QLatin1String(statFields[code - XelRequests::StatFirst]), text);
+        });
+        t[XelRequests::DeviceTime] = [](XelForm &f, int, const QString &s, int) {
+            f.showField(QStringLiteral("lineEdit_systemTimeXEL"), s);
+        };
+        t[XelRequests::Model] = [](XelForm &f, int, const QString &s, int) { f.m_config.modelAnswered(s); };
+
+        // ---- CTS probes, electricity meter
+        t[XelRequests::CtsName] = [](XelForm &f, int, const QString &s, int i) {
+            if (i < 0 || i >= f.m_cts.probes().size())
+                return;
+            f.m_cts.probes().at(i)->name = s;
+            f.m_cts.updateRow(f.m_cts.probes().at(i), i);
+            if (i == f.m_cts.probes().size() - 1)
+                f.m_config.finishDownload();
+        };
+        t[XelRequests::MeterTime] = [](XelForm &f, int, const QString &s, int) {
+            f.showField(QStringLiteral("lineEdit_DateTime"), s);
+        };
+        t[XelRequests::MeterValues] = [](XelForm &f, int, const QString &s, int) { f.meterReadings(s); };
+        t[XelRequests::MeterCommand] = [](XelForm &f, int, const QString &s, int) { f.m_meter.answer(s); };
+        return t;
+    }();
+    return table;
 }
 
 QString XelForm::formatStatText(const QStringList &templates, const QString &answer)
@@ -1749,9 +1865,9 @@ void XelForm::meterReadings(const QString &answer)
 
 void XelForm::emRequest()
 {
-    if (ui) {
-        m_meter.setFirstDay(ui->dateEdit->date());
-        m_meter.setLastDay(ui->dateEdit_2->date());
+    if (m_ui) {
+        m_meter.setFirstDay(m_ui->dateEdit->date());
+        m_meter.setLastDay(m_ui->dateEdit_2->date());
     }
     m_meter.request(QDate::currentDate());
     sendNextRequest();
@@ -1778,8 +1894,8 @@ bool XelForm::meterDeviceLost() const
 
 void XelForm::showMeterProgress(int polls)
 {
-    if (ui)
-        ui->progressBar->setValue(qMin(polls, ui->progressBar->maximum()));
+    if (m_ui)
+        m_ui->progressBar->setValue(qMin(polls, m_ui->progressBar->maximum()));
 }
 
 void XelForm::showMeterInfo(const QString &text)
@@ -1806,34 +1922,34 @@ void XelForm::clearMeterReport()
 
 void XelForm::setDate()
 {
-    if (ui) {
-        QRadioButton *radios[8] = {ui->radioButton_1, ui->radioButton_2, ui->radioButton_3, ui->radioButton_4,
-                                   ui->radioButton_5, ui->radioButton_6, ui->radioButton_7, ui->radioButton_8};
+    if (m_ui) {
+        QRadioButton *radios[8] = {m_ui->radioButton_1, m_ui->radioButton_2, m_ui->radioButton_3, m_ui->radioButton_4,
+                                   m_ui->radioButton_5, m_ui->radioButton_6, m_ui->radioButton_7, m_ui->radioButton_8};
         for (int k = 0; k < 8; ++k)
             if (radios[k]->isChecked())
                 m_meter.setChoice(k);
         const bool period = m_meter.choice() == 7;
-        ui->dateEdit_2->setVisible(period);
-        ui->label_16->setVisible(period);
-        ui->label_31->setVisible(period);
+        m_ui->dateEdit_2->setVisible(period);
+        m_ui->label_16->setVisible(period);
+        m_ui->label_31->setVisible(period);
     }
 }
 
 void XelForm::onDateChanged(const QDate &d)
 {
     const QDate today = QDate::currentDate();
-    const QDate end = ui ? ui->dateEdit_2->date() : m_meter.lastDay();
+    const QDate end = m_ui ? m_ui->dateEdit_2->date() : m_meter.lastDay();
     m_meter.setFirstDay(d);
     if (d > today) {
-        if (ui)
-            ui->dateEdit->setDate(today);
+        if (m_ui)
+            m_ui->dateEdit->setDate(today);
         else
             onDateChanged(today);
         return;
     }
     if (d > end) {
-        if (ui)
-            ui->dateEdit_2->setDate(d);
+        if (m_ui)
+            m_ui->dateEdit_2->setDate(d);
         else
             onDateChanged_2(d);
     }
@@ -1844,16 +1960,16 @@ void XelForm::onDateChanged_2(const QDate &d)
     const QDate today = QDate::currentDate();
     m_meter.setLastDay(d);
     if (d > today) {
-        if (ui)
-            ui->dateEdit_2->setDate(today);
+        if (m_ui)
+            m_ui->dateEdit_2->setDate(today);
         else
             onDateChanged_2(today);
         return;
     }
-    const QDate start = ui ? ui->dateEdit->date() : m_meter.firstDay();
+    const QDate start = m_ui ? m_ui->dateEdit->date() : m_meter.firstDay();
     if (d < start) {
-        if (ui)
-            ui->dateEdit->setDate(d);
+        if (m_ui)
+            m_ui->dateEdit->setDate(d);
         else
             onDateChanged(d);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QDate>
 #include <QDateTime>
 #include <QHostAddress>
@@ -42,8 +44,14 @@ struct Values;
 // property of the widget's object name, the same place the store's row binding
 // reads and writes them.
 //
-// The configuration half (settings download and upload, device commands, the TCP
-// link, the parameter dialogs) lives in xelform_config.cpp.
+// The form owns the parts of its work that have seams of their own, each a
+// class that calls back through its Host interface, which the form implements:
+// the configuration session (XelConfigSession: download, model check, upload,
+// address change, synchronisation put off; the form's side and its device
+// writes and parameter dialogs in xelform_config.cpp), the TCP-link session
+// (XelLinkSession; xelform_link.cpp), the meter report (XelMeterRun) and the CTS
+// probe table (XelCtsTable). The answers go to their handlers through a table
+// by request code (answerAction, answerTextAction).
 class XelForm : public BaseDevice,
                 private XelCtsTable::Host,
                 private XelMeterRun::Host,
@@ -83,11 +91,28 @@ public:
     void restoreConnection() override;
     void showEventText() override;
 
-    // Widgets
-    bool widgetsBuilt() const override { return ui != nullptr; }
+    // Widgets: the designer's, null until built.
+    bool widgetsBuilt() const override { return m_ui != nullptr; }
     void ensureWidgets();
     void setVisible(bool visible) override;
-    Ui::XelForm *ui = nullptr;
+    Ui::XelForm *ui() const { return m_ui; }
+
+    // The node's XEL-08 record (the node's own, unless set otherwise); null for none.
+    XelDesc *record() const override { return m_xelDesc; }
+    void setRecord(XelDesc *record) { m_xelDesc = record; }
+    // The loop types as the device reported them (or the store set them), loop 0 .. 3.
+    int loopType(int loop) const { return m_stubType[loop]; }
+    void setLoopType(int loop, int type) { m_stubType[loop] = type; }
+    // The alarm state of the sensors and probes.
+    XelAlarms &alarms() { return m_alarms; }
+    const XelAlarms &alarms() const { return m_alarms; }
+    // The statistics' texts, in the station's language.
+    const QStringList &statTexts() const { return m_statTexts; }
+    bool statisticsShown() const { return m_statisticsShown; }
+    bool meterPresent() const { return m_meterPresent; }
+    // Settings changed on the page and not saved yet.
+    bool edited() const { return m_edited; }
+    void setEdited(bool edited) { m_edited = edited; }
 
     // One tick of the one-second timer (the timer calls it; tests may too).
     void pollTick();
@@ -116,7 +141,7 @@ public:
     void setTemperature(int degrees);
     void setBatteryVoltage(int tenths);
     void processingCTS(int value, int index);
-    bool hasCTSstrNotif() const { return !alarms.ctsNotifyText.isEmpty(); }
+    bool hasCTSstrNotif() const { return !m_alarms.ctsNotifyText.isEmpty(); }
     QString getCTSstrNotif() const;
     void resetIndicators();
     void hideStatSettingsTabs();
@@ -189,25 +214,25 @@ public:
     void awaitCallIn(int graceMs);
     bool awaitingCallIn() const;
 
-    int ac220aConf() const { return ac220Conf[0]; }
-    void setAc220aConf(int v) { ac220Conf[0] = v; }
-    int ac220bConf() const { return ac220Conf[1]; }
-    void setAc220bConf(int v) { ac220Conf[1] = v; }
-    int humidHighVal() const { return alarms.humidHighVal; }
-    void setHumidHighVal(int v) { alarms.humidHighVal = v; }
-    int humidLowVal() const { return alarms.humidLowVal; }
-    void setHumidLowVal(int v) { alarms.humidLowVal = v; }
-    int extHighValue() const { return alarms.extHighValue; }
-    void setExtHighValue(int v) { alarms.extHighValue = v; }
-    int extLowValue() const { return alarms.extLowValue; }
-    void setExtLowValue(int v) { alarms.extLowValue = v; }
-    double voltHighVal() const { return alarms.voltHighVal; }
-    void setVoltHighVal(double v) { alarms.voltHighVal = v; }
-    double voltLowVal() const { return alarms.voltLowVal; }
-    void setVoltLowVal(double v) { alarms.voltLowVal = v; }
-    int lastAlarmLoop() const { return (notifyBits & XelAlarms::LoopBit) ? int(alarms.alarmLoop) : -1; }
+    int ac220aConf() const { return m_ac220Conf[0]; }
+    void setAc220aConf(int v) { m_ac220Conf[0] = v; }
+    int ac220bConf() const { return m_ac220Conf[1]; }
+    void setAc220bConf(int v) { m_ac220Conf[1] = v; }
+    int humidHighVal() const { return m_alarms.humidHighVal; }
+    void setHumidHighVal(int v) { m_alarms.humidHighVal = v; }
+    int humidLowVal() const { return m_alarms.humidLowVal; }
+    void setHumidLowVal(int v) { m_alarms.humidLowVal = v; }
+    int extHighValue() const { return m_alarms.extHighValue; }
+    void setExtHighValue(int v) { m_alarms.extHighValue = v; }
+    int extLowValue() const { return m_alarms.extLowValue; }
+    void setExtLowValue(int v) { m_alarms.extLowValue = v; }
+    double voltHighVal() const { return m_alarms.voltHighVal; }
+    void setVoltHighVal(double v) { m_alarms.voltHighVal = v; }
+    double voltLowVal() const { return m_alarms.voltLowVal; }
+    void setVoltLowVal(double v) { m_alarms.voltLowVal = v; }
+    int lastAlarmLoop() const { return (notifyBits & XelAlarms::LoopBit) ? int(m_alarms.alarmLoop) : -1; }
     // The loops in alarm, one bit each (loop 1 the lowest).
-    quint8 loopAlarmBits() const { return alarms.loopAlarmBits; }
+    quint8 loopAlarmBits() const { return m_alarms.loopAlarmBits; }
     int ctsCount() const { return m_cts.count(); }
     void setCtsCount(int v) { m_cts.setCount(v); }
 
@@ -262,7 +287,7 @@ public slots:
     void setKDTPresent(bool present);
     void createCTSRow(CtsSensor *record, int row);
     void markLostWithoutAddress();
-    void clearCTSstrNotif() { alarms.ctsNotifyText.clear(); }
+    void clearCTSstrNotif() { m_alarms.ctsNotifyText.clear(); }
 
 private slots:
     void on_checkBoxSettingsProtocolsMonitorEthernet_toggled(bool on);
@@ -286,19 +311,6 @@ private slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-
-public:
-    XelDesc *xelDesc = nullptr;
-    int stubType[4] = {0, 0, 0, 0};
-    int ac220Conf[2] = {0, 0};
-    bool meterPresent = false;
-    int auxPowerMode = 0;
-    int loopPowerOffTime = 0;
-    bool statisticsShown = false;
-    bool meterShown = false;
-    bool edited = false;
-    QStringList statTexts;
-    XelAlarms alarms;
 
 private:
     struct Field
@@ -336,6 +348,14 @@ private:
     void meterReadings(const QString &answer);
     void setBypass(int loop, bool on);
     void takeNames();
+    // The answers go to a handler by request code, from a table made once
+    // (xelform.cpp); a code without a handler is dropped.
+    using IntAnswer = void (*)(XelForm &form, int code, int value, int index);
+    using TextAnswer = void (*)(XelForm &form, int code, const QString &text, int index);
+    using IntAnswers = std::array<IntAnswer, XelRequests::CodeEnd>;
+    using TextAnswers = std::array<TextAnswer, XelRequests::CodeEnd>;
+    static const IntAnswers &intAnswers();
+    static const TextAnswers &textAnswers();
     void answerAction(int value, int index);
     void answerTextAction(const QString &text, int index);
     bool recordDiffersFrom(const XelStatusFrame &status) const;
@@ -369,6 +389,18 @@ private:
     void pollNow() override;
     XelLinkSession m_linkSession{*this};
 
+    Ui::XelForm *m_ui = nullptr;
+    XelDesc *m_xelDesc = nullptr; // the node's XEL-08 record
+    int m_stubType[4] = {0, 0, 0, 0}; // the loops' types
+    int m_ac220Conf[2] = {0, 0};      // the 220 V inputs' modes
+    bool m_meterPresent = false;
+    int m_auxPowerMode = 0;
+    int m_loopPowerOffTime = 0;
+    bool m_statisticsShown = false;
+    bool m_meterShown = false;
+    bool m_edited = false; // settings changed on the page, not saved yet
+    QStringList m_statTexts;
+    XelAlarms m_alarms;
     bool m_busy = false;
     QList<Field> m_fields; // by field number
     QStringList m_log;
@@ -386,14 +418,13 @@ private:
     bool beginXelAnswer(int reqId);
 
     // XelConfigSession::Host (xelform_config.cpp)
-    XelDesc *record() const override { return xelDesc; }
     void renameNode(const QString &name) override;
     void saveNode() override;
     void rereadNode() override;
     void askSync() override;
     QString typedAddress() const override;
     void queueFirst(const XelRequests::List &list) override; // ahead of what waits, in order
-    void dropQueued(bool (*matches)(int code)) override;
+    void dropQueued(CodeFilter matches) override;
     bool isQueued(int code) const override;
     void sendNext() override;
     void deviceFound() override;

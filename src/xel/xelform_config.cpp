@@ -119,7 +119,7 @@ void XelForm::queueFirst(const XelRequests::List &list)
     }
 }
 
-void XelForm::dropQueued(bool (*matches)(int code))
+void XelForm::dropQueued(CodeFilter matches)
 {
     for (int i = requestQueue.size() - 1; i >= 0; --i) {
         if (!matches(requestQueue.at(i)->code))
@@ -172,10 +172,10 @@ XelUpload::Values XelForm::uploadValues() const
 {
     XelUpload::Values v;
     v.nodeName = desc ? desc->name : QString();
-    if (xelDesc)
-        v.desc = *xelDesc;
+    if (m_xelDesc)
+        v.desc = *m_xelDesc;
     for (int i = 0; i < 4; ++i) {
-        v.stubType[i] = stubType[i];
+        v.stubType[i] = m_stubType[i];
         v.sound[i] = checkValue(QStringLiteral("checkBox_snd%1").arg(i + 1));
     }
     v.humHigh = spinValue(QStringLiteral("spinBoxHumUpr"));
@@ -184,8 +184,8 @@ XelUpload::Values XelForm::uploadValues() const
     v.tempLow = spinValue(QStringLiteral("spinBoxTempLwr"));
     v.voltHigh = doubleValue(QStringLiteral("doubleSpinBoxBtrUpr"));
     v.voltLow = doubleValue(QStringLiteral("doubleSpinBoxBtrLwr"));
-    v.ac220Conf[0] = ac220Conf[0];
-    v.ac220Conf[1] = ac220Conf[1];
+    v.ac220Conf[0] = m_ac220Conf[0];
+    v.ac220Conf[1] = m_ac220Conf[1];
     v.ethernet = checkValue(QStringLiteral("checkBoxSettingsProtocolsMonitorEthernet"));
     v.snmp = checkValue(QStringLiteral("checkBoxSettingsProtocolsSNMP"));
     v.smtp = checkValue(QStringLiteral("checkBoxSettingsProtocolsSMTP"));
@@ -200,13 +200,13 @@ XelUpload::Values XelForm::uploadValues() const
     v.password = lineValue(QStringLiteral("lineEditSettingsAuthenticationPassword"));
     v.login2 = lineValue(QStringLiteral("lineEditSettingsAuthenticationLogin_2"));
     v.password2 = lineValue(QStringLiteral("lineEditSettingsAuthenticationPassword_2"));
-    if (ui) {
+    if (m_ui) {
         v.auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
         v.loopPowerOffTime = spinValue(QStringLiteral("spinBoxTim"));
     } else {
         // No widgets to read: the record, as the widgets would show it.
-        v.auxPowerMode = auxPowerMode <= 1 ? qMax(0, auxPowerMode) : 1;
-        v.loopPowerOffTime = qBound(2, loopPowerOffTime, 15);
+        v.auxPowerMode = m_auxPowerMode <= 1 ? qMax(0, m_auxPowerMode) : 1;
+        v.loopPowerOffTime = qBound(2, m_loopPowerOffTime, 15);
     }
     return v;
 }
@@ -217,7 +217,7 @@ void XelForm::on_pushButton_3_clicked()
     storeIpAddressEdit();
     widgetsToRecord();
     m_cts.readView();
-    edited = false;
+    m_edited = false;
     if (m_linkSession.socket()) {
         // A device on the TCP link takes its settings over the link.
         m_linkSession.writeSettings();
@@ -225,7 +225,7 @@ void XelForm::on_pushButton_3_clicked()
         m_config.forgetAddressChange(); // no SNMP save follows to send it
         return;
     }
-    if (desc && desc->ipaddr.isNull() && xelDesc && xelDesc->newIpAddress.isNull()) {
+    if (desc && desc->ipaddr.isNull() && m_xelDesc && m_xelDesc->newIpAddress.isNull()) {
         // Known only by its link, and the link is down: the station keeps the
         // settings, the device gets nothing until it is reached.
         emit signSaveXEL(desc);
@@ -299,36 +299,36 @@ void openParamDialog(QDialog *dialog)
 
 void XelForm::on_toolButtonSettingsProtocolsMonitorEthernet_clicked()
 {
-    if (desc && xelDesc)
+    if (desc && m_xelDesc)
         openParamDialog(new Dialog_ParamEthernet(desc));
 }
 
 void XelForm::on_toolButtonSettingsProtocolsSNMP_clicked()
 {
-    if (xelDesc)
-        openParamDialog(new Dialog_ParamSNMP(xelDesc));
+    if (m_xelDesc)
+        openParamDialog(new Dialog_ParamSNMP(m_xelDesc));
 }
 
 void XelForm::on_toolButtonSettingsProtocolsSMTP_clicked()
 {
-    if (xelDesc)
-        openParamDialog(new Dialog_ParamSMTP(xelDesc));
+    if (m_xelDesc)
+        openParamDialog(new Dialog_ParamSMTP(m_xelDesc));
 }
 
 void XelForm::on_toolButtonSettingsProtocolsMonitorGPRS_clicked()
 {
-    if (xelDesc)
-        openParamDialog(new Dialog_ParamGPRS(xelDesc));
+    if (m_xelDesc)
+        openParamDialog(new Dialog_ParamGPRS(m_xelDesc));
 }
 
 void XelForm::on_toolButtonSettingsProtocolsTelnetCOM_clicked()
 {
-    if (xelDesc)
-        openParamDialog(new Dialog_Telnet(xelDesc));
+    if (m_xelDesc)
+        openParamDialog(new Dialog_Telnet(m_xelDesc));
 }
 
 void XelForm::on_toolButtonSettingsProtocolsSMS_clicked()
 {
-    if (xelDesc)
-        openParamDialog(new Dialog_ParamSMS(xelDesc));
+    if (m_xelDesc)
+        openParamDialog(new Dialog_ParamSMS(m_xelDesc));
 }

@@ -115,23 +115,23 @@ void XelForm::linkStatus(const XelStatusFrame &st, bool first)
 {
     const bool storedDiffers = first && recordDiffersFrom(st);
     for (int i = 0; i < 4; ++i) {
-        stubType[i] = st.loopType[i];
+        m_stubType[i] = st.loopType[i];
         setLoopState(i, st.loopState[i]);
     }
-    alarms.humidLowVal = st.humidLow;
-    alarms.humidHighVal = st.humidHigh;
+    m_alarms.humidLowVal = st.humidLow;
+    m_alarms.humidHighVal = st.humidHigh;
     setHumidity(st.humidity);
-    alarms.extLowValue = st.tempLow;
-    alarms.extHighValue = st.tempHigh;
+    m_alarms.extLowValue = st.tempLow;
+    m_alarms.extHighValue = st.tempHigh;
     setTemperature(st.temperature);
-    alarms.voltLowVal = st.voltLow / 10.0;
-    alarms.voltHighVal = st.voltHigh / 10.0;
+    m_alarms.voltLowVal = st.voltLow / 10.0;
+    m_alarms.voltHighVal = st.voltHigh / 10.0;
     setBatteryVoltage(st.voltage);
     setInput220State(0, st.input220State[0]);
     setInput220State(1, st.input220State[1]);
-    const bool changed = auxPowerMode != st.auxPowerMode || loopPowerOffTime != st.loopPowerOffTime;
-    auxPowerMode = st.auxPowerMode;
-    loopPowerOffTime = st.loopPowerOffTime;
+    const bool changed = m_auxPowerMode != st.auxPowerMode || m_loopPowerOffTime != st.loopPowerOffTime;
+    m_auxPowerMode = st.auxPowerMode;
+    m_loopPowerOffTime = st.loopPowerOffTime;
     // The settings widgets take the device's values once per link; later frames
     // leave them as the operator has them. The stored record takes them too, so
     // that a node known only from its link keeps the device's settings, not zeros.
@@ -174,8 +174,8 @@ XelLinkSettings XelForm::linkSettings() const
     s.humidHigh = spinValue(QStringLiteral("spinBoxHumUpr"));
     s.tempLow = spinValue(QStringLiteral("spinBoxTempLwr"));
     s.tempHigh = spinValue(QStringLiteral("spinBoxTempUpr"));
-    s.voltLow = alarms.voltLowVal;
-    s.voltHigh = alarms.voltHighVal;
+    s.voltLow = m_alarms.voltLowVal;
+    s.voltHigh = m_alarms.voltHighVal;
     s.ac220Control[0] = comboValue(QStringLiteral("comboBox220V1Cnt"));
     s.ac220Control[1] = comboValue(QStringLiteral("comboBox220V2Cnt"));
     s.auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
@@ -187,9 +187,9 @@ XelLinkSettings XelForm::linkSettings() const
 bool XelForm::recordDiffersFrom(const XelStatusFrame &st) const
 {
     for (int i = 0; i < 4; ++i)
-        if (stubType[i] != st.loopType[i])
+        if (m_stubType[i] != st.loopType[i])
             return true;
-    return alarms.humidLowVal != st.humidLow || alarms.humidHighVal != st.humidHigh
-           || alarms.extLowValue != st.tempLow || alarms.extHighValue != st.tempHigh
-           || voltsToTenths(alarms.voltLowVal) != st.voltLow || voltsToTenths(alarms.voltHighVal) != st.voltHigh;
+    return m_alarms.humidLowVal != st.humidLow || m_alarms.humidHighVal != st.humidHigh
+           || m_alarms.extLowValue != st.tempLow || m_alarms.extHighValue != st.tempHigh
+           || voltsToTenths(m_alarms.voltLowVal) != st.voltLow || voltsToTenths(m_alarms.voltHighVal) != st.voltHigh;
 }

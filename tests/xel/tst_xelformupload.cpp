@@ -115,7 +115,7 @@ void tst_XelFormUpload::upload()
     node.name = QString::fromUtf8("Склад");
     node.xelDesc = &record;
     XelForm form(&node);
-    form.xelDesc = &record;
+    form.setRecord(&record);
     form.setSnmpClient(&client);
     form.setBusy(true);
     form.sendToXelParam();
@@ -246,7 +246,7 @@ void tst_XelFormUpload::addressChangeWaitsForTheApply()
     node.ipaddr = QHostAddress(QHostAddress::LocalHost);
     node.xelDesc = &record;
     XelForm form(&node);
-    form.xelDesc = &record;
+    form.setRecord(&record);
     form.setSnmpClient(&client);
     form.answerTimeoutUnitMs = 100;
     form.configSession().setAddressChangePauseMs(400);

@@ -325,7 +325,7 @@ void TestXelLinkStation::statusFrameValues()
     m_peer->sendRaw(s.encode());
     DOZ_TRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditBtrCrr")), QStringLiteral("12"), 5000);
     QCOMPARE(quint8(s.encode().at(2)), quint8(0x21));
-    QCOMPARE(form->stubType[0], 2);
+    QCOMPARE(form->loopType(0), 2);
     QCOMPARE(form->fieldText(QStringLiteral("lineEditSt1")), QStringLiteral("Normal"));
     QCOMPARE(form->fieldText(QStringLiteral("lineEditHumCrr")), QStringLiteral("OFF"));
     QCOMPARE(form->fieldText(QStringLiteral("lineEditTempCrr")), QStringLiteral("-10"));
@@ -461,7 +461,7 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     form->setCombo(QStringLiteral("comboBoxSelect"), 1);
     form->setSpin(QStringLiteral("spinBoxTim"), 7);
     // Input 2 is not fitted: its mode stays 3.
-    form->ac220Conf[1] = 3;
+    form->setAc220bConf(3);
     m_peer->clearFrames();
     // The save button of the settings: the widgets into the record, then the frames.
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
@@ -476,7 +476,7 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     // The node is known from its link alone: the inputs' control modes, which no
     // status frame carries, were never read from the device and are not written.
     QCOMPARE(f, expected);
-    QCOMPARE(form->ac220Conf[1], 3);
+    QCOMPARE(form->ac220bConf(), 3);
     // The form's log names what the save kept but did not send.
     const QString log = form->logLines().join(QLatin1Char('\n'));
     QVERIFY2(log.contains(QLatin1String(

@@ -533,8 +533,8 @@ void TestXelSync::saveChecksTheModelFirst()
     form->ensureWidgets();
     form->setKDTPresent(true);
     form->ctsTable().setRowCount(2);
-    form->ui->tableWidget->item(0, 0)->setText(QString::fromUtf8("Цех"));
-    form->ui->tableWidget->item(1, 3)->setText(QStringLiteral("60"));
+    form->ui()->tableWidget->item(0, 0)->setText(QString::fromUtf8("Цех"));
+    form->ui()->tableWidget->item(1, 3)->setText(QStringLiteral("60"));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
     if (model.isNull())
         QVERIFY(m_sim.forget(QStringLiteral(".5.1.4.0")));
@@ -693,30 +693,30 @@ void TestXelSync::probeCountTypedOver()
     XelDesc record;
     node.xelDesc = &record;
     XelForm form(&node);
-    form.xelDesc = &record;
+    form.setRecord(&record);
     form.ctsTable().setSpinWaitMs(50);
     form.ensureWidgets();
     form.setKDTPresent(true);
     form.setCtsCount(4);
     form.ctsTable().setRowCount(4);
-    form.ui->spinBoxKDT->setValue(4);
+    form.ui()->spinBoxKDT->setValue(4);
     const QStringList names{QStringLiteral("North"), QString::fromUtf8("Юг"), QStringLiteral("East"),
                             QStringLiteral("West")};
     for (int i = 0; i < 4; ++i)
-        form.ui->tableWidget->item(i, 0)->setText(names.at(i));
+        form.ui()->tableWidget->item(i, 0)->setText(names.at(i));
     form.ctsTable().readView();
 
-    form.ui->spinBoxKDT->selectAll();
-    QTest::keyClicks(form.ui->spinBoxKDT, QStringLiteral("2"));
+    form.ui()->spinBoxKDT->selectAll();
+    QTest::keyClicks(form.ui()->spinBoxKDT, QStringLiteral("2"));
     DOZ_TRY_COMPARE(form.ctsSensors().size(), 2);
-    QTest::keyClick(form.ui->spinBoxKDT, Qt::Key_Up);
+    QTest::keyClick(form.ui()->spinBoxKDT, Qt::Key_Up);
     DOZ_TRY_COMPARE(form.ctsSensors().size(), 3);
-    QCOMPARE(form.ui->tableWidget->rowCount(), 3);
+    QCOMPARE(form.ui()->tableWidget->rowCount(), 3);
     form.ctsTable().readView();
     QStringList got;
     for (int i = 0; i < 3; ++i) {
         got << form.ctsSensors().at(i)->name;
-        QCOMPARE(form.ui->tableWidget->item(i, 0)->text(), form.ctsSensors().at(i)->name);
+        QCOMPARE(form.ui()->tableWidget->item(i, 0)->text(), form.ctsSensors().at(i)->name);
     }
     QCOMPARE(got, (QStringList{QStringLiteral("North"), QString::fromUtf8("Юг"), QStringLiteral("KDT_3")}));
 }
