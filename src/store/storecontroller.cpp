@@ -160,7 +160,7 @@ void StoreController::writeNodeRows(GatewayDesc *desc, bool insert)
                              : QCoreApplication::translate("MainWindow", "Error update database"),
                       x.error);
     auto *form = qobject_cast<XelForm *>(desc->form);
-    if (form && form->kdtPresent) {
+    if (form && form->kdtPresent()) {
         hash = saveKDTtoDB(desc, hash);
     } else if (!insert) {
         const SqlResult k = database.exec(StoreRows::resetKdt(desc->id));
@@ -457,7 +457,7 @@ QString StoreController::eventLineText(const GatewayDesc *node, int code, int ch
         names.inputs = QStringList{x->ac220aName, x->ac220bName};
     }
     if (const auto *xel = node ? qobject_cast<const XelForm *>(node->form) : nullptr) {
-        for (const CtsSensor *probe : xel->ctsSensors)
+        for (const CtsSensor *probe : xel->ctsSensors())
             names.probes.append(probe ? probe->name : QString());
     }
     // A XEL-08's input and loop traps (codes 63 to 71) name their input or loop
