@@ -495,3 +495,11 @@ void BaseDevice::on_formOpenWeb()
     if (!address.isEmpty())
         QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + address));
 }
+
+QString devicePath(GatewayDesc *node)
+{
+    const QString path = nodePath(node);
+    if (node && node->form)
+        node->form->titleName = path;
+    return path;
+}

@@ -182,3 +182,8 @@ private:
     qint64 m_timerFiresMs = 0;     // when requestTimer, as this class started it, fires
     int m_armedMs = -1;            // the interval this class last started requestTimer with
 };
+
+// A device's path as the station names it everywhere (the live log, the history
+// list, the alarm texts, the synchronisation dialog): the node path (nodePath).
+// The node's form keeps it as its title name.
+QString devicePath(GatewayDesc *node);

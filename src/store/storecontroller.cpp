@@ -12,6 +12,7 @@
 #include <QtDebug>
 
 #include "forms/settingdialog.h"
+#include "snmp/basedevice.h"
 #include "store/eventtable.h"
 #include "store/storeboxes.h"
 #include "store/storerows.h"
@@ -45,17 +46,15 @@ NodeRow rowOf(const GatewayDesc *desc)
 } // namespace
 
 StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &eventText,
-                                 const QMap<int, int> &eventLevel, SettingDialog *settings, Hooks hooks,
-                                 QObject *parent)
-    : QObject(parent), m_nodes(nodes), m_eventText(eventText), m_eventLevel(eventLevel), m_settings(settings),
-      m_hooks(std::move(hooks))
+                                 const QMap<int, int> &eventLevel, SettingDialog *settings, QObject *parent)
+    : QObject(parent), eventLog(&logModel, &database, eventText, eventLevel), m_nodes(nodes), m_settings(settings)
 {
     setObjectName(QStringLiteral("storeController"));
     logModel.setMaxRows(LogListModel::LiveLogRows);
 
     connect(&database, &EventStore::failed, this, [this](const QString &operation, const QString &message) {
         qCritical() << operation << QStringLiteral("\"%1\"").arg(message);
-        addGeneralMessage(message);
+        eventLog.general(message);
         if (operation == QLatin1String("clearHistory"))
             QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), message, QMessageBox::Ok);
     });
@@ -66,7 +65,7 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
                                 "as soon as the database accepts them again.")
             + QStringLiteral("\r\n") + error;
         qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(text);
+        eventLog.general(text);
         showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
     });
     connect(&database, &EventStore::storingResumed, this, [this](int written, int dropped) {
@@ -74,7 +73,7 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
         if (dropped > 0)
             text += QStringLiteral("\r\n") + QCoreApplication::translate("MainWindow", "%1 newer events could not be kept and are lost.").arg(dropped);
         qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(text);
+        eventLog.general(text);
         showStorageBox(dropped > 0 ? QMessageBox::Warning : QMessageBox::Information,
                        QCoreApplication::translate("MainWindow", "XEL Dozidez"), text);
     });
@@ -86,7 +85,7 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
                                  .arg(kept)
             + QStringLiteral("\r\n") + error;
         qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(text);
+        eventLog.general(text);
         showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
     });
 }
@@ -116,19 +115,6 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     if (!opened.beginError.isEmpty())
         reportFailure("xelConfigLoad", QCoreApplication::translate("MainWindow", "Error create the database"), opened.beginError);
     return opened.status;
-}
-
-// ---- general messages ----------------------------------------------------------
-
-void StoreController::addGeneralMessage(const QString &text)
-{
-    auto *line = new LogEntry;
-    line->time = eventBatch.logTime(QDateTime::currentDateTime());
-    line->source = QCoreApplication::translate("MainWindow", "GENERAL MESSAGE - ");
-    line->text = text;
-    line->level = 1;
-    logModel.addEntry(line);
-    logModel.refresh();
 }
 
 // ---- node rows -----------------------------------------------------------------
@@ -447,26 +433,6 @@ void StoreController::clearHistoryBefore(const QDateTime &cutoff)
 
 // ---- history query -------------------------------------------------------------------
 
-QString StoreController::eventLineText(const GatewayDesc *node, int code, int channel) const
-{
-    if (!m_eventText.contains(code))
-        return QString();
-    EventTable::Names names;
-    if (const XelDesc *x = node ? node->xelDesc : nullptr) {
-        names.loops = QStringList{x->stubName1, x->stubName2, x->stubName3, x->stubName4};
-        names.inputs = QStringList{x->ac220aName, x->ac220bName};
-    }
-    if (const auto *xel = node ? qobject_cast<const XelForm *>(node->form) : nullptr) {
-        for (const CtsSensor *probe : xel->ctsSensors)
-            names.probes.append(probe ? probe->name : QString());
-    }
-    // A XEL-08's input and loop traps (codes 63 to 71) name their input or loop
-    // by number: one that names none still gets every placeholder filled.
-    const bool xelTrap = node && node->type == GatewayDesc::Xel && code >= 63 && code <= 71;
-    return EventTable::fillText(m_eventText.value(code), code, channel, names,
-                                QCoreApplication::translate("MainWindow", "delete"), xelTrap);
-}
-
 void StoreController::histRequest(const SqlStatement &query)
 {
     commitDatabase();
@@ -487,9 +453,9 @@ void StoreController::histRequest(const SqlStatement &query)
         line->time = QStringLiteral("<%1> ").arg(
             QDateTime::fromString(record.value(QStringLiteral("date")).toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
                 .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-        line->source = m_hooks.devicePath ? m_hooks.devicePath(node) : QString();
-        line->text = eventLineText(node, type, channel);
-        line->level = m_eventLevel.value(type, 0);
+        line->source = devicePath(node);
+        line->text = eventLog.lineText(node, type, channel);
+        line->level = eventLog.level(type);
         historyModel.addEntry(line);
     }
     historyModel.refresh();

@@ -5,9 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
-#include "store/eventbatch.h"
+#include "store/eventlog.h"
 #include "store/eventstore.h"
 #include "store/loglistmodel.h"
 #include "store/statementqueue.h"
@@ -24,27 +22,16 @@ class StoreController : public QObject
 {
     Q_OBJECT
 public:
-    // Calls into other parts of the station.
-    struct Hooks
-    {
-        // The node's path in the tree ("A\B\device"), as the history list shows it.
-        std::function<QString(GatewayDesc *)> devicePath;
-    };
-
     // `eventText` and `eventLevel` are the event table (text and level by code);
     // `settings` gives the backup folders (may be null: no copies are made).
     StoreController(NodeRegistry &nodes, const QMap<int, QString> &eventText, const QMap<int, int> &eventLevel,
-                    SettingDialog *settings, Hooks hooks, QObject *parent = nullptr);
+                    SettingDialog *settings, QObject *parent = nullptr);
     ~StoreController() override;
 
     // Opens `fileName` (its thread starts with it) and begins the long
     // transaction. A database that cannot be used ends the station: it could
     // store nothing. Returns Opened for an existing file, Created for a new one.
     EventStore::OpenStatus openDatabase(const QString &fileName);
-
-    // One line "GENERAL MESSAGE - " + text in the live log at once (no database
-    // row): the store's, the modem's and the mail's reports to the operator.
-    void addGeneralMessage(const QString &text);
 
     // Node rows and XEL-08 settings rows.
     void insertGatewayInDatabase(GatewayDesc *desc);
@@ -73,10 +60,6 @@ public:
     // database thread without waiting.
     void clearHistoryBefore(const QDateTime &cutoff);
 
-    // The text of one event of the node as the live log, the history list and its
-    // export show it: the table text with its placeholders filled from the node's
-    // loop, input and probe names.
-    QString eventLineText(const GatewayDesc *node, int code, int channel) const;
     // Fills the history list with the events `query` selects.
     void histRequest(const SqlStatement &query);
 
@@ -87,8 +70,9 @@ public:
     insertDatabaseThread *writerThread = nullptr; // owned by database
     LogListModel historyModel;
     LogListModel logModel;
-    // The live-log lines and database rows of one burst of events (the event sink).
-    EventBatch eventBatch{&logModel, &database};
+    // The live-log lines and database rows of the events, and the general
+    // messages (the event sink).
+    EventLog eventLog;
     QDateTime lastBackupTime;
     // The tick's countdowns (seconds) to the clean-up, the next backup check and
     // the next commit.
@@ -102,8 +86,5 @@ private:
     QStringList backupFolders() const;
 
     NodeRegistry &m_nodes;
-    const QMap<int, QString> &m_eventText;
-    const QMap<int, int> &m_eventLevel;
     SettingDialog *m_settings;
-    Hooks m_hooks;
 };

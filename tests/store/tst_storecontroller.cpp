@@ -57,9 +57,7 @@ void TestStoreController::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    StoreController::Hooks hooks;
-    hooks.devicePath = [](GatewayDesc *n) { return QStringLiteral("Path\\") + n->name; };
-    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, nullptr, std::move(hooks));
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, nullptr);
     QCOMPARE(m_store->logModel.maxRows(), LogListModel::LiveLogRows);
     // The texts of events need no file; every other test works on a new one.
     if (QByteArray(QTest::currentTestFunction()).startsWith("eventLineText"))
@@ -172,12 +170,12 @@ void TestStoreController::generalMessageIsShownAtOnceWithoutARow()
     m_store->insertGatewayInDatabase(gate);
 
     // Inside a burst the events wait for its end; a general message does not.
-    m_store->eventBatch.begin();
+    m_store->eventLog.beginBurst();
     auto *event = new LogEntry{QStringLiteral("<11.03.2024 08:00:00> "), QStringLiteral("Gate"),
-                               m_store->eventLineText(gate, 6, EventTable::NoChannel), 0};
+                               m_store->eventLog.lineText(gate, 6, EventTable::NoChannel), 0};
     const EventRow row{5, QStringLiteral("2024-03-11T08:00:00"), 6, EventTable::NoChannel};
-    m_store->eventBatch.add(event, &row);
-    m_store->addGeneralMessage(QStringLiteral("Email sent!"));
+    m_store->eventLog.batch().add(event, &row);
+    m_store->eventLog.general(QStringLiteral("Email sent!"));
 
     QCOMPARE(m_store->logModel.rowCount(), 1);
     const QModelIndex message = m_store->logModel.index(0);
@@ -188,7 +186,7 @@ void TestStoreController::generalMessageIsShownAtOnceWithoutARow()
                 .match(message.data(LogListModel::TimeRole).toString())
                 .hasMatch());
 
-    m_store->eventBatch.end();
+    m_store->eventLog.endBurst();
     QCOMPARE(m_store->logModel.rowCount(), 2);
     QCOMPARE(m_store->logModel.index(1).data(LogListModel::TextRole).toString(),
              QStringLiteral(" - Connection to device lost"));
@@ -242,7 +240,7 @@ void TestStoreController::eventLineTextFillsThePlaceholders()
         x->ac220bName = QStringLiteral("Mains B");
         desc->xelDesc = x;
     }
-    QCOMPARE(m_store->eventLineText(desc, code, channel), text);
+    QCOMPARE(m_store->eventLog.lineText(desc, code, channel), text);
 }
 
 void TestStoreController::clearHistoryDeletesUpToTheCutoff_data()
@@ -281,7 +279,10 @@ void TestStoreController::clearHistoryDeletesUpToTheCutoff()
 
 void TestStoreController::historyListsTheEventsOfKnownNodes()
 {
-    GatewayDesc *gate = node(5, QStringLiteral("Gate"), GatewayDesc::Gateway, nullptr);
+    // The gateway's path is "Path\Gate": an object below the root.
+    GatewayDesc *root = node(0, QStringLiteral("Objects"), GatewayDesc::Object, nullptr);
+    GatewayDesc *path = node(1, QStringLiteral("Path"), GatewayDesc::Object, root);
+    GatewayDesc *gate = node(5, QStringLiteral("Gate"), GatewayDesc::Gateway, path);
     m_store->insertGatewayInDatabase(gate);
     postEvent(5, QStringLiteral("2024-03-11T08:00:00"), 6);
     postEvent(77, QStringLiteral("2024-03-11T08:30:00"), 6); // no such node

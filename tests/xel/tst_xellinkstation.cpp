@@ -399,7 +399,7 @@ void TestXelLinkStation::statusRaisesAndEndsEvents()
         QVERIFY(m_node->alarmOn);
     }
     // The live log words the line from the event table with the node's names.
-    const QString table = m_window->storeController->eventLineText(m_node, raised, channel);
+    const QString table = m_window->storeController->eventLog.lineText(m_node, raised, channel);
     QVERIFY2(logTexts(m_window->storeController->logModel).contains(table), qPrintable(table));
 
     s = XelLinkPeer::quietStatus();

@@ -251,7 +251,7 @@ void TestXelStation::trapsGiveTheirCodes()
     QCOMPARE(channels.at(codes.indexOf(code)), channel);
     QTRY_VERIFY_WITH_TIMEOUT(stored(code, channel), 10000);
     // The live log's line has every placeholder filled.
-    const QString line = m_window->storeController->eventLineText(m_node, code, channel);
+    const QString line = m_window->storeController->eventLog.lineText(m_node, code, channel);
     QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel).contains(line), 10000);
     QVERIFY2(!line.contains(QLatin1String("%1")) && !line.contains(QLatin1String("%2")), qPrintable(line));
 }
