@@ -114,6 +114,20 @@ QDateTime BaseDevice::eventTime()
     return eventSecond().time;
 }
 
+BaseDevice::Kind BaseDevice::kind() const
+{
+    return Kind::Plain;
+}
+
+void BaseDevice::shownInTab() {}
+
+void BaseDevice::tabSelected(int) {}
+
+bool BaseDevice::confirmClose()
+{
+    return true;
+}
+
 
 bool BaseDevice::debugOn()
 {

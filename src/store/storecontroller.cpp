@@ -275,8 +275,8 @@ void StoreController::readXELDatabase(GatewayDesc *desc, uint id)
         desc->xelDesc->configHash = hash;
         break;
     }
-    if (formHasMethod(desc->form, "setNodeDesc(GatewayDesc*)"))
-        QMetaObject::invokeMethod(desc->form, "setNodeDesc", Qt::DirectConnection, Q_ARG(GatewayDesc *, desc));
+    if (auto *xel = qobject_cast<XelForm *>(desc->form))
+        xel->setNodeDesc(desc);
 }
 
 void StoreController::reReadXelForm(GatewayDesc *desc)
