@@ -19,7 +19,6 @@
 #include "store/eventtable.h"
 #include "store/filelog.h"
 #include "app/languagechange.h"
-#include "app/schedule.h"
 #include "app/startupload.h"
 #include "forms/settingdialog.h"
 #include "store/devicetab.h"
@@ -174,7 +173,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     m_startTime = now;
     loadSettings();
 
-    storeController->cleanCountdown = Schedule::secondsToMidnight(now);
     lostCheckCountdown = 20;
     tickFlags = 0;
     alarmCentre->lostStreak = 0;
@@ -197,7 +195,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     StartupLoad(*storeController, nodeRegistry, treeController->objectTree(), treeController->currentItem,
                 treeController->rootItem, std::move(loadHooks))
         .xelConfigLoad();
-    storeController->commitCountdown = 600;
 
     deviceTab = ui->widget;
     connect(deviceTab, &DeviceTab::hist_request, this, &MainWindow::histRequest);

@@ -9,7 +9,6 @@
 #include <QSettings>
 #include <QThread>
 
-#include "app/schedule.h"
 #include "app/secretstore.h"
 #include "forms/settingdialog.h"
 #include "app/settingsstore.h"
@@ -30,12 +29,7 @@ void MainWindow::loadSettings()
     alarmCentre->notificationSettings.enableEmail = alarmCentre->mailEnabled;
     loadSecrets(settings);
 
-    StoreController &store = *storeController;
-    store.lastBackupTime = SettingsStore::readLastBackup(settings);
-    if (store.lastBackupTime.isNull())
-        store.lastBackupTime = m_startTime.addDays(-1);
-    store.backupCountdown = Schedule::initialBackupCountdown(m_startTime, store.lastBackupTime,
-                                                             settingDialog->modeCopy, settingDialog->timeMakeCopy);
+    storeController->startSchedule(m_startTime, SettingsStore::readLastBackup(settings));
 
     const QStringList dirs =
         SettingsStore::readBackupDirs(settings, QDir::toNativeSeparators(QDir::currentPath()));

@@ -14,6 +14,7 @@
 #include "forms/settingdialog.h"
 #include "snmp/basedevice.h"
 #include "store/eventtable.h"
+#include "store/schedule.h"
 #include "store/storeboxes.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
@@ -429,6 +430,48 @@ void StoreController::clearHistory(const QString &statement)
 void StoreController::clearHistoryBefore(const QDateTime &cutoff)
 {
     database.deleteEventsBefore(cutoff, QCoreApplication::translate("MainWindow", "Error delete from the database"));
+}
+
+// ---- schedule ------------------------------------------------------------------------
+
+void StoreController::startSchedule(const QDateTime &now, const QDateTime &lastBackup)
+{
+    lastBackupTime = lastBackup.isNull() ? now.addDays(-1) : lastBackup;
+    backupCountdown = m_settings ? Schedule::initialBackupCountdown(now, lastBackupTime, m_settings->modeCopy,
+                                                                    m_settings->timeMakeCopy)
+                                 : 0;
+    cleanCountdown = Schedule::secondsToMidnight(now);
+    commitCountdown = CommitPeriod;
+}
+
+void StoreController::settingsChanged(const QDateTime &now)
+{
+    if (m_settings && m_settings->makeCopy)
+        backupCountdown =
+            Schedule::acceptedBackupCountdown(now, m_settings->timeMakeCopy, m_settings->daysToMonthlyCopy);
+}
+
+void StoreController::tick(const QDateTime &now)
+{
+    if (Schedule::countDown(cleanCountdown)) {
+        cleanCountdown = Schedule::secondsToMidnight(now);
+        if (m_settings && m_settings->makeClean)
+            clearHistoryBefore(Schedule::cleanCutoff(now, m_settings->modeClean));
+    }
+
+    if (m_settings && m_settings->makeCopy && Schedule::countDown(backupCountdown)) {
+        const Schedule::BackupStep step =
+            Schedule::backupDue(now, m_settings->modeCopy, m_settings->storeWeek, lastBackupTime);
+        backupDayDue = step.dayDue;
+        backupCountdown = step.nextCountdown;
+        if (step.makeCopy)
+            backupDatabase();
+    }
+
+    if (Schedule::countDown(commitCountdown)) {
+        commitCountdown = CommitPeriod;
+        commitDatabase();
+    }
 }
 
 // ---- history query -------------------------------------------------------------------

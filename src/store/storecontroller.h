@@ -60,8 +60,29 @@ public:
     // database thread without waiting.
     void clearHistoryBefore(const QDateTime &cutoff);
 
+    // The schedule of the commit, the midnight clean-up and the database copies,
+    // in seconds counted down by the frame's one-second tick. The settings
+    // (clean-up and copies on or off, their modes and times) are read at each
+    // step; without settings there is neither clean-up nor copy.
+    // At start, at `now`: `lastBackup` is the last copy's time as stored (null:
+    // none yet, taken as a day before `now`).
+    void startSchedule(const QDateTime &now, const QDateTime &lastBackup);
+    // The settings dialog was accepted: with copies on, the copy countdown
+    // starts afresh from the copy's time of day.
+    void settingsChanged(const QDateTime &now);
+
     // Fills the history list with the events `query` selects.
     void histRequest(const SqlStatement &query);
+
+    // The seconds between two commits of the long transaction.
+    static constexpr int CommitPeriod = 600;
+
+public slots:
+    // One second of the schedule, at `now`: the clean-up at midnight, the copy
+    // when it is due, the commit every CommitPeriod seconds.
+    void tick(const QDateTime &now);
+
+public:
 
     // Members, in the order they are built. The main window and the other parts
     // read and write them directly, always on the GUI thread.
@@ -78,7 +99,7 @@ public:
     // the next commit.
     int cleanCountdown = 0;
     int backupCountdown = 0;
-    int commitCountdown = 600;
+    int commitCountdown = CommitPeriod;
     bool backupDayDue = false;
 
 private:

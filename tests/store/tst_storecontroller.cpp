@@ -2,12 +2,14 @@
 // temporary folder, with a node list and the event table of its own.
 #include <QtTest>
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <memory>
 
+#include "forms/settingdialog.h"
 #include "store/eventtable.h"
 #include "store/storecontroller.h"
 #include "tree/gatewaydesc.h"
@@ -29,6 +31,8 @@ private slots:
     void clearHistoryDeletesUpToTheCutoff_data();
     void clearHistoryDeletesUpToTheCutoff();
     void historyListsTheEventsOfKnownNodes();
+    void scheduleRunsOnTheTick_data();
+    void scheduleRunsOnTheTick();
 
 private:
     // Rows of `sql` read from the file after the store has stopped, columns joined
@@ -47,6 +51,22 @@ private:
     std::vector<std::unique_ptr<XelDesc>> m_xels;
     std::unique_ptr<StoreController> m_store;
 };
+
+namespace {
+
+// The commits of the long transaction, counted from the store's own debug line.
+int commitLines = 0;
+QtMessageHandler earlierHandler = nullptr;
+
+void countCommitLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message == QLatin1String("commitDatabase COMMIT"))
+        ++commitLines;
+    if (earlierHandler)
+        earlierHandler(type, context, message);
+}
+
+} // namespace
 
 void TestStoreController::initTestCase()
 {
@@ -302,6 +322,63 @@ void TestStoreController::historyListsTheEventsOfKnownNodes()
     QCOMPARE(second.data(LogListModel::TextRole).toString(), QStringLiteral(" - E1 Port 2 restored"));
     QCOMPARE(second.data(LogListModel::LevelRole).toInt(), 2);
     QCOMPARE(m_store->logModel.rowCount(), 0); // the history list is not the live log
+}
+
+void TestStoreController::scheduleRunsOnTheTick_data()
+{
+    QTest::addColumn<bool>("withSettings");
+    QTest::addColumn<bool>("makeClean");
+    QTest::addColumn<QString>("left"); // the dates of the events kept
+
+    const QString both = QStringLiteral("2024-03-01T08:00:00;2024-03-10T08:00:00");
+    QTest::newRow("clean-up on") << true << true << "2024-03-10T08:00:00";
+    QTest::newRow("clean-up off") << true << false << both;
+    QTest::newRow("no settings") << false << false << both;
+}
+
+void TestStoreController::scheduleRunsOnTheTick()
+{
+    QFETCH(bool, withSettings);
+    QFETCH(bool, makeClean);
+    QFETCH(QString, left);
+
+    SettingDialog settings;
+    settings.makeClean = makeClean;
+    settings.modeClean = 0; // keeps one week
+    settings.makeCopy = false;
+    m_store.reset();
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, withSettings ? &settings : nullptr);
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    postEvent(5, QStringLiteral("2024-03-01T08:00:00"), 6);
+    postEvent(5, QStringLiteral("2024-03-10T08:00:00"), 6);
+
+    const QDateTime start(QDate(2024, 3, 11), QTime(23, 59, 50));
+    m_store->startSchedule(start, QDateTime());
+    QCOMPARE(m_store->lastBackupTime, start.addDays(-1)); // no copy yet: taken as a day ago
+    QCOMPARE(m_store->cleanCountdown, 10);
+    QCOMPARE(m_store->commitCountdown, StoreController::CommitPeriod);
+    const int backupCountdown = m_store->backupCountdown;
+
+    commitLines = 0;
+    earlierHandler = qInstallMessageHandler(countCommitLines);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(earlierHandler); });
+    for (int second = 1; second <= StoreController::CommitPeriod; ++second) {
+        m_store->tick(start.addSecs(second));
+        if (second == 9)
+            QCOMPARE(m_store->cleanCountdown, 1);
+        if (second == 10) // midnight: the clean-up, and the next one a day later
+            QCOMPARE(m_store->cleanCountdown, 86400);
+        if (second == StoreController::CommitPeriod - 1)
+            QCOMPARE(commitLines, 0);
+    }
+    QCOMPARE(commitLines, 1);
+    QCOMPARE(m_store->commitCountdown, StoreController::CommitPeriod);
+    QCOMPARE(m_store->backupCountdown, backupCountdown); // copies off: their countdown stands still
+    QCOMPARE(m_store->cleanCountdown, 86400 - StoreController::CommitPeriod + 10);
+
+    QVERIFY(m_store->stopDatabaseWriter());
+    QCOMPARE(rowsOf(QStringLiteral("SELECT date FROM logdata ORDER BY number")), left);
+    m_store.reset(); // before the settings it reads
 }
 
 QTEST_MAIN(TestStoreController)
