@@ -135,15 +135,15 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     alarmHooks.takeSecretsNote = [this] { return takeSecretsNote(); };
     alarmHooks.reinitSnmpSockets = [this] { endOnSnmpBindFailure(snmpClient.reinitialSocets()); };
     // Also makes the looped alarm sound; without an audio device it stays silent.
-    alarmCentre = std::make_unique<AlarmCentre>(storeController->eventLog, nodeRegistry, std::move(alarmHooks), this);
+    alarmCentre = std::make_unique<AlarmCentre>(storeController->eventLog(), nodeRegistry, std::move(alarmHooks), this);
     connect(alarmCentre.get(), &AlarmCentre::closeFlg_connect, this, &MainWindow::closeFlg_connect);
     connect(&snmpClient, &SnmpClient::trap, alarmCentre.get(), &AlarmCentre::trap);
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
-    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { storeController->eventLog.beginBurst(); });
+    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { storeController->eventLog().beginBurst(); });
     // The routes found in a turn never outlive it.
     connect(&snmpClient, &SnmpClient::deliveryEnds, this, [this] {
-        storeController->eventLog.endBurst();
+        storeController->eventLog().endBurst();
         alarmCentre->clearTrapRoutes();
     });
     connect(this, &MainWindow::nodeRemoving, alarmCentre.get(), &AlarmCentre::forgetNode);
@@ -157,7 +157,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     connect(deviceForms.get(), &DeviceForms::signSaveXEL, this, &MainWindow::slotSaveXEL);
     connect(deviceForms.get(), &DeviceForms::sgnReReadXelForm, this, &MainWindow::sltReReadXelForm);
     connect(deviceForms.get(), &DeviceForms::signDNMatchXEL, this, &MainWindow::sltDNMatchXEL);
-    xelLinkController = std::make_unique<XelLinkController>(nodeRegistry, snmpClient, storeController->eventLog);
+    xelLinkController = std::make_unique<XelLinkController>(nodeRegistry, snmpClient, storeController->eventLog());
     xelLinkController->setWindow(this);
     xelLinkController->setSettings(settingDialog);
     {
@@ -204,7 +204,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     for (GatewayDesc *node : std::as_const(nodeRegistry.nodes))
         if (node->type != GatewayDesc::Object)
             deviceTab->addDeviceToCombo(node);
-    deviceTab->setLogModels(&storeController->historyModel, &storeController->logModel);
+    deviceTab->setLogModels(&storeController->historyModel(), &storeController->logModel());
     QFont tabFont = deviceTab->font();
     if (settingDialog->fontSize > 0)
         tabFont.setPointSize(settingDialog->fontSize);
@@ -261,7 +261,7 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
     }
     // Past start-up (the watchdog's re-creation) the events queued so far are
     // stored before the station ends.
-    if (storeController && storeController->database.isRunning())
+    if (storeController && storeController->database().isRunning())
         storeController->stopDatabaseWriter();
     FileLog::endProcess(QStringLiteral("MainWindow SNMP ports %1 %2 cannot be bound")
                             .arg(m_ports.snmpRequest)
@@ -563,7 +563,7 @@ bool MainWindow::exportHistory(const QString &fileName)
         return false;
     }
     bool written = true;
-    const LogListModel &historyModel = storeController->historyModel;
+    const LogListModel &historyModel = storeController->historyModel();
     for (int row = 0; written && row < historyModel.rowCount(); ++row) {
         const QModelIndex index = historyModel.index(row, 0);
         const QString line = historyModel.data(index, LogListModel::TimeRole).toString() + QLatin1Char('\t')

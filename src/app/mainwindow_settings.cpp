@@ -59,7 +59,7 @@ void MainWindow::full_quit()
         return;
     // Events that wait for the database (a full disk) are lost with the quit:
     // the question says how many.
-    const qint64 waiting = storeController->database.keptEvents();
+    const qint64 waiting = storeController->database().keptEvents();
     const QString note = waiting > 0
         ? tr("%1 events wait to be stored in the database; they will be lost if the station quits now.")
               .arg(waiting)

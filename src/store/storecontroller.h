@@ -83,28 +83,47 @@ public slots:
     void tick(const QDateTime &now);
 
 public:
-
-    // Members, in the order they are built. The main window and the other parts
-    // read and write them directly, always on the GUI thread.
-    EventStore database; // the database thread and its connection
-    StatementQueue &insertQueue = database.queue();
-    insertDatabaseThread *writerThread = nullptr; // owned by database
-    LogListModel historyModel;
-    LogListModel logModel;
+    // What the main window and the other controllers use, always on the GUI thread.
+    // The database thread and its connection.
+    EventStore &database() { return m_database; }
+    StatementQueue &insertQueue() { return m_database.queue(); }
+    // The database thread while it runs (owned by the database), else null.
+    insertDatabaseThread *writerThread() const { return m_writerThread; }
+    LogListModel &historyModel() { return m_historyModel; }
+    LogListModel &logModel() { return m_logModel; }
     // The live-log lines and database rows of the events, and the general
     // messages (the event sink).
-    EventLog eventLog;
-    QDateTime lastBackupTime;
-    // The tick's countdowns (seconds) to the clean-up, the next backup check and
-    // the next commit.
-    int cleanCountdown = 0;
-    int backupCountdown = 0;
-    int commitCountdown = CommitPeriod;
-    bool backupDayDue = false;
+    EventLog &eventLog() { return m_eventLog; }
+
+    // The schedule's state: the last copy's time and the countdowns (seconds) to
+    // the clean-up, the next copy check and the next commit. Tests set them to
+    // bring a step near.
+    QDateTime lastBackupTime() const { return m_lastBackupTime; }
+    int cleanCountdown() const { return m_cleanCountdown; }
+    int backupCountdown() const { return m_backupCountdown; }
+    int commitCountdown() const { return m_commitCountdown; }
+    // Whether the last copy check found the day's "By days" bit set.
+    bool backupDayDue() const { return m_backupDayDue; }
+    void setLastBackupTime(const QDateTime &time) { m_lastBackupTime = time; }
+    void setCleanCountdown(int seconds) { m_cleanCountdown = seconds; }
+    void setBackupCountdown(int seconds) { m_backupCountdown = seconds; }
+    void setCommitCountdown(int seconds) { m_commitCountdown = seconds; }
 
 private:
     void writeNodeRows(GatewayDesc *desc, bool insert);
     QStringList backupFolders() const;
+
+    // In the order they are built.
+    EventStore m_database;
+    insertDatabaseThread *m_writerThread = nullptr;
+    LogListModel m_historyModel;
+    LogListModel m_logModel;
+    EventLog m_eventLog;
+    QDateTime m_lastBackupTime;
+    int m_cleanCountdown = 0;
+    int m_backupCountdown = 0;
+    int m_commitCountdown = CommitPeriod;
+    bool m_backupDayDue = false;
 
     NodeRegistry &m_nodes;
     SettingDialog *m_settings;
