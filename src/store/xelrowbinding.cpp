@@ -190,11 +190,6 @@ const char *const netLines[][2] = {{"dev_mask", "lineEditSettingsNetMask"},
 
 } // namespace
 
-bool formHasMethod(const QObject *form, const char *signature)
-{
-    return form && form->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData()) >= 0;
-}
-
 namespace XelRowBinding {
 
 XelRow rowFromNode(GatewayDesc *desc, bool insert)
@@ -332,12 +327,8 @@ QList<ProbeRow> probesOfForm(GatewayDesc *desc)
 void setKdtPresent(GatewayDesc *desc, bool present)
 {
     auto *form = desc ? qobject_cast<XelForm *>(desc->form) : nullptr;
-    if (!form)
-        return;
-    if (formHasMethod(form, "setKDTPresent(bool)"))
-        QMetaObject::invokeMethod(form, "setKDTPresent", Qt::DirectConnection, Q_ARG(bool, present));
-    else
-        form->ctsTable().setPresent(present);
+    if (form)
+        form->setKDTPresent(present);
 }
 
 void probesToForm(GatewayDesc *desc, int count, const QList<ProbeRow> &rows)
@@ -361,9 +352,8 @@ void probesToForm(GatewayDesc *desc, int count, const QList<ProbeRow> &rows)
         record->name = rows.at(i).name;
         record->lowThreshold = rows.at(i).lowThreshold;
         record->highThreshold = rows.at(i).highThreshold;
-        if (replace && formHasMethod(form, "createCTSRow(CtsSensor*,int)"))
-            QMetaObject::invokeMethod(form, "createCTSRow", Qt::DirectConnection, Q_ARG(CtsSensor *, record),
-                                      Q_ARG(int, i));
+        if (replace)
+            form->createCTSRow(record, i);
     }
 }
 

@@ -120,10 +120,7 @@ void TreeController::listWizardCandidates(QList<CandidateItem *> &list) const
 
 QString TreeController::devicePath(GatewayDesc *node) const
 {
-    const QString path = nodePath(node);
-    if (node && node->form)
-        node->form->titleName = path;
-    return path;
+    return ::devicePath(node);
 }
 
 // A tool tip reads text that looks like markup as markup; an operator's text in

@@ -729,6 +729,25 @@ void XelForm::showStatSettingsTabs()
     addPage(SettingsPage);
 }
 
+BaseDevice::Kind XelForm::kind() const
+{
+    return Kind::Xel;
+}
+
+void XelForm::shownInTab()
+{
+    if (isConnectionLost()) {
+        showLostConnectionTab();
+        return;
+    }
+    markShownTab();
+    enableTempWidgets();
+    requestPowerSettings();
+    recordToWidgets();
+    sltCancelData();
+    scrollLogToEnd();
+}
+
 void XelForm::showLostConnectionTab()
 {
     if (!m_lostPageHidden)

@@ -90,6 +90,8 @@ public:
     void showLostConnection() override;
     void restoreConnection() override;
     void showEventText() override;
+    Kind kind() const override;
+    void shownInTab() override;
 
     // Widgets: the designer's, null until built.
     bool widgetsBuilt() const override { return m_ui != nullptr; }
@@ -259,7 +261,7 @@ signals:
     void signDNMatchXEL(GatewayDesc *desc);
 
 public slots:
-    void tabSelected(int index);
+    void tabSelected(int index) override;
     void syncTime();
     void statReset();
     void on_spinBoxKDT_valueChanged(int value);
@@ -275,14 +277,14 @@ public slots:
     void SLOTpushButton_Reboot();
     void sltAcknowlageLostConnXEL();
 
-    // Called by name by the tab area and the store.
+    // The tab area's and the store's calls.
     void showLostConnectionTab();
     int markShownTab();
     void enableTempWidgets();
     void requestPowerSettings();
     void recordToWidgets();
     void scrollLogToEnd();
-    bool confirmClose();
+    bool confirmClose() override;
     void setNodeDesc(GatewayDesc *desc);
     void setKDTPresent(bool present);
     void createCTSRow(CtsSensor *record, int row);

@@ -354,7 +354,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         {83, 65535, " - Trap: coldStart ", 1},
         {89, 1, "", 0},                                             // outside the table
     };
-    const int liveBefore = w->storeController->logModel.rowCount();
+    const int liveBefore = w->storeController->logModel().rowCount();
     const QDateTime when(QDate(2024, 3, 5), QTime(10, 0));
     for (const E &e : events) {
         node->form->event.time = when;
@@ -363,12 +363,12 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         w->xelEvent(node);
     }
     w->alarmCentre->closeEventPass(); // the turn's events go on together
-    w->storeController->insertQueue.put(eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), 6, 65535)); // no such node
+    w->storeController->insertQueue().put(eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), 6, 65535)); // no such node
     w->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
                                        QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), 1, {}, 3, false));
     const int count = int(std::size(events));
-    QCOMPARE(w->storeController->logModel.rowCount(), liveBefore + count);
-    QCOMPARE(w->storeController->historyModel.rowCount(), count);
+    QCOMPARE(w->storeController->logModel().rowCount(), liveBefore + count);
+    QCOMPARE(w->storeController->historyModel().rowCount(), count);
 
     const QString exported = m_dir->filePath(QStringLiteral("History.txt"));
     QVERIFY(w->exportHistory(exported));
@@ -379,8 +379,8 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
 
     for (int i = 0; i < count; ++i) {
         const QString expected = QString::fromUtf8(events[i].text);
-        const QModelIndex live = w->storeController->logModel.index(liveBefore + i);
-        const QModelIndex history = w->storeController->historyModel.index(i);
+        const QModelIndex live = w->storeController->logModel().index(liveBefore + i);
+        const QModelIndex history = w->storeController->historyModel().index(i);
         QCOMPARE(live.data(LogListModel::TextRole).toString(), expected);
         QCOMPARE(history.data(LogListModel::TextRole).toString(), expected);
         QCOMPARE(history.data(LogListModel::LevelRole).toInt(), events[i].level);
@@ -401,8 +401,8 @@ void TestStoreWindow::removingANodeTakesItsRows()
     gw.type = GatewayDesc::Gateway;
     gw.id = 4;
     w->storeController->insertGatewayInDatabase(&gw);
-    w->storeController->insertQueue.put(eventInsertStatement(4, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
-    w->storeController->insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
+    w->storeController->insertQueue().put(eventInsertStatement(4, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
+    w->storeController->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
     w->storeController->removeGatewayInDatabase(&gw);
     w->storeController->stopDatabaseWriter();
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT count(*) FROM initdata WHERE id = 4;")), QStringLiteral("0"));
@@ -439,10 +439,10 @@ void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
     w->settingDialog->addBackupDir(a);
     w->settingDialog->addBackupDir(b);
     w->settingDialog->removeCopy = true;
-    w->storeController->lastBackupTime = QDateTime::currentDateTime().addDays(-1);
+    w->storeController->setLastBackupTime(QDateTime::currentDateTime().addDays(-1));
     const QDateTime soon = QDateTime::currentDateTime();
     for (const QString &folder : {a, b}) {
-        QFile old(StoreMaintenance::backupFileName(folder, w->storeController->lastBackupTime));
+        QFile old(StoreMaintenance::backupFileName(folder, w->storeController->lastBackupTime()));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("previous copy");
     }
@@ -452,21 +452,21 @@ void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
         QFile taken(StoreMaintenance::backupFileName(b, soon.addSecs(s)));
         QVERIFY(taken.open(QIODevice::WriteOnly));
     }
-    const int logLines = w->storeController->logModel.rowCount();
-    const QDateTime previous = w->storeController->lastBackupTime;
+    const int logLines = w->storeController->logModel().rowCount();
+    const QDateTime previous = w->storeController->lastBackupTime();
     w->storeController->backupDatabase();
-    w->storeController->database.run([](QSqlDatabase &) {}); // the copies are done after this
+    w->storeController->database().run([](QSqlDatabase &) {}); // the copies are done after this
     QCoreApplication::processEvents();
-    QVERIFY(w->storeController->lastBackupTime > previous);
-    const QString newCopy = StoreMaintenance::backupFileName(a, w->storeController->lastBackupTime);
+    QVERIFY(w->storeController->lastBackupTime() > previous);
+    const QString newCopy = StoreMaintenance::backupFileName(a, w->storeController->lastBackupTime());
     QCOMPARE(sqliteShell(newCopy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
     QCOMPARE(sqliteShell(newCopy, QStringLiteral("SELECT name FROM initdata;")), QStringLiteral("Objects"));
     QCOMPARE(unixMode(newCopy), 0600);
     QVERIFY(!QFile::exists(StoreMaintenance::backupFileName(a, previous)));
     QVERIFY(QFile::exists(StoreMaintenance::backupFileName(b, previous)));
-    QCOMPARE(w->storeController->logModel.rowCount(), logLines + 1);
-    const QString line = w->storeController->logModel.index(logLines).data(LogListModel::TextRole).toString();
-    QVERIFY2(line.contains(told.arg(StoreMaintenance::backupFileName(b, w->storeController->lastBackupTime))),
+    QCOMPARE(w->storeController->logModel().rowCount(), logLines + 1);
+    const QString line = w->storeController->logModel().index(logLines).data(LogListModel::TextRole).toString();
+    QVERIFY2(line.contains(told.arg(StoreMaintenance::backupFileName(b, w->storeController->lastBackupTime()))),
              qPrintable(line));
     w->storeController->stopDatabaseWriter();
 }
@@ -481,10 +481,10 @@ void TestStoreWindow::describedCopyGoesToEveryFolder()
         folders << base.filePath(QLatin1String(name));
         w->settingDialog->addBackupDir(folders.last());
     }
-    const QDateTime before = w->storeController->lastBackupTime;
+    const QDateTime before = w->storeController->lastBackupTime();
     w->sltDesrDatabase(QString::fromUtf8("Before the upgrade\nпісля ремонту\r\nthird line"));
-    w->storeController->database.run([](QSqlDatabase &) {});
-    QCOMPARE(w->storeController->lastBackupTime, before); // a described copy is not the automatic one
+    w->storeController->database().run([](QSqlDatabase &) {});
+    QCOMPARE(w->storeController->lastBackupTime(), before); // a described copy is not the automatic one
     for (const QString &folder : std::as_const(folders)) {
         const QStringList copies = QDir(folder).entryList({QStringLiteral("database_*.db3")}, QDir::Files);
         const QStringList texts = QDir(folder).entryList({QStringLiteral("database_descr_*.txt")}, QDir::Files);

@@ -399,8 +399,8 @@ void TestXelLinkStation::statusRaisesAndEndsEvents()
         QVERIFY(m_node->alarmOn);
     }
     // The live log words the line from the event table with the node's names.
-    const QString table = m_window->storeController->eventLineText(m_node, raised, channel);
-    QVERIFY2(logTexts(m_window->storeController->logModel).contains(table), qPrintable(table));
+    const QString table = m_window->storeController->eventLog().lineText(m_node, raised, channel);
+    QVERIFY2(logTexts(m_window->storeController->logModel()).contains(table), qPrintable(table));
 
     s = XelLinkPeer::quietStatus();
     m_peer->setStatus(s);
@@ -788,7 +788,7 @@ void TestXelLinkStation::linkMadeNodesAreBounded()
     const QStringList refused = s_messages.filter(QLatin1String("refused"));
     QCOMPARE(refused.size(), 1);
     QVERIFY2(refused[0].contains(QLatin1String("127.0.0.5")), qPrintable(refused[0]));
-    QCOMPARE(logTexts(m_window->storeController->logModel).filter(QLatin1String("refused")).size(), 1);
+    QCOMPARE(logTexts(m_window->storeController->logModel()).filter(QLatin1String("refused")).size(), 1);
 }
 
 // The benchmarks' load tool: many controllers from one process, each with its

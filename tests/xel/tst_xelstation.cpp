@@ -145,7 +145,7 @@ void TestXelStation::pollRaisesAndEndsAlarms()
     QCOMPARE(m_form->alarmFlags() & 0x10, 0x10);
     const QString line = m_window->eventText.value(44).arg(QStringLiteral("1"), QStringLiteral("Hall"));
     m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY2(logTexts(m_window->storeController->logModel).contains(line), qPrintable(logTexts(m_window->storeController->logModel).join(QLatin1Char('|'))));
+    QVERIFY2(logTexts(m_window->storeController->logModel()).contains(line), qPrintable(logTexts(m_window->storeController->logModel()).join(QLatin1Char('|'))));
     QTRY_VERIFY_WITH_TIMEOUT(stored(44, 1), 10000);
     QVERIFY(!m_node->treeItem->icon(2).isNull());
 
@@ -251,8 +251,8 @@ void TestXelStation::trapsGiveTheirCodes()
     QCOMPARE(channels.at(codes.indexOf(code)), channel);
     QTRY_VERIFY_WITH_TIMEOUT(stored(code, channel), 10000);
     // The live log's line has every placeholder filled.
-    const QString line = m_window->storeController->eventLineText(m_node, code, channel);
-    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel).contains(line), 10000);
+    const QString line = m_window->storeController->eventLog().lineText(m_node, code, channel);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel()).contains(line), 10000);
     QVERIFY2(!line.contains(QLatin1String("%1")) && !line.contains(QLatin1String("%2")), qPrintable(line));
 }
 
@@ -326,7 +326,7 @@ void TestXelStation::lostAndRestored()
     m_sim.pause();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->isConnectionLost(), 30000);
     m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device lost")));
+    QVERIFY(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - Connection to device lost")));
     QCOMPARE(m_form->ui()->tabWidget->currentWidget(), m_form->ui()->tab_lost_conn);
     QCOMPARE(m_form->ui()->lineEditSt1->text(), QStringLiteral("--"));
     QVERIFY(m_node->alarmOn);
