@@ -26,6 +26,13 @@ void tst_HeapLimits::initTestCase()
 #ifndef __GLIBC__
     QSKIP("the limits are the C library's of glibc");
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer brings an allocator of its own, which these limits do not bound");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    QSKIP("the address sanitizer brings an allocator of its own, which these limits do not bound");
+#endif
+#endif
     HeapLimits::apply();
 }
 
