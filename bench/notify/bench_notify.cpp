@@ -146,7 +146,7 @@ int main(int argc, char **argv)
             acceptMs = alarmClock.nsecsElapsed() / 1e6;
         held.append(silent.nextPendingConnection());
     });
-    NotificationSettings &s = w->alarmCentre->notificationSettings;
+    NotificationSettings &s = w->alarmCentre->notificationSettings();
     s.lostMask = NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
     s.smtpServer = QStringLiteral("127.0.0.1");
     s.smtpPort = QString::number(silent.serverPort());

@@ -22,6 +22,7 @@
 #include "app/schedule.h"
 #include "app/startupload.h"
 #include "forms/settingdialog.h"
+#include "notify/notification.h"
 #include "store/devicetab.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
@@ -93,50 +94,16 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
 
     storeController = std::make_unique<StoreController>(nodeRegistry, eventText, eventLevel, settingDialog);
 
-    AlarmCentre::Hooks alarmHooks;
-    alarmHooks.setDeviceAlarmCount = [this](GatewayDesc *desc, int count) { treeController->setDeviceAlarmCount(desc, count); };
-    alarmHooks.iconToTree = [this](GatewayDesc *desc) { treeController->iconToTree(desc); };
-    alarmHooks.objectTree = [this] { return treeController->objectTree(); };
-    alarmHooks.deviceIcon = [this](AlarmCentre::DeviceIcon icon) {
-        switch (icon) {
-        case AlarmCentre::AlarmIcon:
-            return icons.deviceAlarmIcon;
-        case AlarmCentre::LostIcon:
-            return icons.deviceLostIcon;
-        case AlarmCentre::StoppedIcon:
-            return icons.deviceStoppedIcon;
-        case AlarmCentre::NormalIcon:
-            break;
-        }
-        return icons.deviceNormalIcon;
-    };
-    alarmHooks.setCurrentItem = [this](QTreeWidgetItem *item) { treeController->currentItem = item; };
-    alarmHooks.updateRemoveAction = [this] { updateRemoveAction(); };
-    alarmHooks.setTabStateIcon = [this](GatewayDesc *desc) {
-        if (deviceTab)
-            deviceTab->setTabStateIcon(desc);
-    };
-    alarmHooks.updateDatabaseRename = [this](GatewayDesc *desc) { storeController->updateDatabaseRename(desc); };
-    alarmHooks.soundMuted = [this] { return ui && ui->actionMute && ui->actionMute->isChecked(); };
-    alarmHooks.showWindow = [this] {
-        // Devices lost at start raise their alarms while the window is being
-        // built: the window is shown once, by its first show(), never by them.
-        if (!m_shownOnce || !isHidden())
-            return;
-        if (isMaximized())
-            showMaximized();
-        else
-            showNormal();
-        raise();
-        activateWindow();
-        setFocus();
-    };
-    alarmHooks.updateNotificationIcon = [this] { updateNotificationIcon(); };
-    alarmHooks.notificationIcon = [this] { return ui->actionNotification->icon(); };
-    alarmHooks.takeSecretsNote = [this] { return takeSecretsNote(); };
-    alarmHooks.reinitSnmpSockets = [this] { endOnSnmpBindFailure(snmpClient.reinitialSocets()); };
     // Also makes the looped alarm sound; without an audio device it stays silent.
-    alarmCentre = std::make_unique<AlarmCentre>(storeController->eventLog, nodeRegistry, std::move(alarmHooks), this);
+    alarmCentre = std::make_unique<AlarmCentre>(storeController->eventLog, *treeController, nodeRegistry, this);
+    alarmCentre->setMuted(ui->actionMute->isChecked());
+    connect(ui->actionMute, &QAction::toggled, alarmCentre.get(), &AlarmCentre::setMuted);
+    connect(alarmCentre.get(), &AlarmCentre::alarmRaised, this, &MainWindow::showOnAlarm);
+    connect(alarmCentre.get(), &AlarmCentre::communicationSwitched, storeController.get(),
+            &StoreController::updateDatabaseRename);
+    connect(alarmCentre.get(), &AlarmCentre::allDevicesLost, this, &MainWindow::reinitSnmpSockets);
+    connect(alarmCentre.get(), &AlarmCentre::notificationStateChanged, this, &MainWindow::updateNotificationIcon);
+    connect(alarmCentre.get(), &AlarmCentre::notificationDialogOpened, this, &MainWindow::dressNotificationDialog);
     connect(alarmCentre.get(), &AlarmCentre::closeFlg_connect, this, &MainWindow::closeFlg_connect);
     connect(&snmpClient, &SnmpClient::trap, alarmCentre.get(), &AlarmCentre::trap);
     // Everything a delivery turn of traps and answers causes reaches the live log
@@ -177,7 +144,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     storeController->cleanCountdown = Schedule::secondsToMidnight(now);
     lostCheckCountdown = 20;
     tickFlags = 0;
-    alarmCentre->lostStreak = 0;
+    alarmCentre->setLostStreak(0);
     questionOpen = false;
 
     QSize treeIcons;
@@ -200,6 +167,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     storeController->commitCountdown = 600;
 
     deviceTab = ui->widget;
+    connect(alarmCentre.get(), &AlarmCentre::deviceStateChanged, deviceTab, &DeviceTab::setTabStateIcon);
     connect(deviceTab, &DeviceTab::hist_request, this, &MainWindow::histRequest);
     connect(deviceTab, &DeviceTab::sgnlSwitchTree, this, &MainWindow::slotSwitchTree);
     connect(deviceTab, &DeviceTab::signHistPrint, this, &MainWindow::slotHistPrint);
@@ -364,8 +332,19 @@ void MainWindow::sltEnableMail(bool on)
 
 void MainWindow::updateNotificationIcon()
 {
-    ui->actionNotification->setIcon(alarmCentre->modemReady || alarmCentre->mailIconOn ? icons.notificationActiveIcon
-                                                                                      : icons.notificationIdleIcon);
+    ui->actionNotification->setIcon(alarmCentre->modemReady() || alarmCentre->mailIconOn() ? icons.notificationActiveIcon
+                                                                                          : icons.notificationIdleIcon);
+}
+
+void MainWindow::dressNotificationDialog(Notification *dialog)
+{
+    dialog->setWindowIcon(ui->actionNotification->icon());
+    dialog->showNote(takeSecretsNote());
+}
+
+void MainWindow::reinitSnmpSockets()
+{
+    endOnSnmpBindFailure(snmpClient.reinitialSocets());
 }
 
 // ---- the window's face -------------------------------------------------------
@@ -492,6 +471,22 @@ void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
         hide();
     else
         showNormal();
+}
+
+void MainWindow::showOnAlarm()
+{
+    // An open question keeps the window as it is. Devices lost at start raise
+    // their alarms while the window is being built: the window is shown once,
+    // by its first show(), never by them.
+    if (questionOpen || !m_shownOnce || !isHidden())
+        return;
+    if (isMaximized())
+        showMaximized();
+    else
+        showNormal();
+    raise();
+    activateWindow();
+    setFocus();
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -26,6 +26,7 @@ class About;
 class DeviceTab;
 struct GatewayDesc;
 class LanguageChange;
+class Notification;
 class QAction;
 class QMenu;
 class QTreeWidgetItem;
@@ -208,6 +209,12 @@ private:
     void endOnSnmpBindFailure(SnmpClient::BindResult result);
     void connectActions();
     void buildTreeController();
+    // The window's part of an alarm: back from the tray.
+    void showOnAlarm();
+    // The notification dialog's icon (the tool bar's) and the secrets note.
+    void dressNotificationDialog(Notification *dialog);
+    // The watchdog found every device lost: the SNMP sockets are made anew.
+    void reinitSnmpSockets();
     void createTrayIcon();
     void loadSecrets(QSettings &settings);
     void saveSecrets(QSettings &settings);

@@ -17,17 +17,8 @@
 void MainWindow::loadSettings()
 {
     QSettings settings(SettingsStore::organisation(), SettingsStore::application());
-    alarmCentre->notificationSettings.savedModem = new ModemInfo;
-
     SettingsStore::readGlobals(settings, *settingDialog);
-
-    QString imei;
-    bool mail = false;
-    SettingsStore::readNotification(settings, alarmCentre->notificationSettings, imei, mail);
-    alarmCentre->notificationSettings.savedModem->imei = imei;
-    alarmCentre->mailEnabled = mail;
-    sltEnableMail(alarmCentre->mailEnabled);
-    alarmCentre->notificationSettings.enableEmail = alarmCentre->mailEnabled;
+    alarmCentre->loadSettings(settings);
     loadSecrets(settings);
 
     StoreController &store = *storeController;
@@ -48,9 +39,7 @@ void MainWindow::saveSettings()
 {
     QSettings settings(SettingsStore::organisation(), SettingsStore::application());
     SettingsStore::writeGlobals(settings, *settingDialog);
-    const NotificationSettings &notification = alarmCentre->notificationSettings;
-    SettingsStore::writeNotification(settings, notification,
-                                     notification.savedModem ? notification.savedModem->imei : QString());
+    alarmCentre->saveSettings(settings);
     QStringList dirs;
     for (int i = 0; i < SettingsStore::MaxBackupDirs; ++i)
         dirs.append(settingDialog->backupDir(i));
@@ -139,7 +128,7 @@ void MainWindow::loadSecrets(QSettings &settings)
         m_loadedSecrets[i] = values[i];
     }
     SettingsStore::protectClearSecrets(settings);
-    alarmCentre->notificationSettings.smtpPassword = values[0];
+    alarmCentre->notificationSettings().smtpPassword = values[0];
     readCommunity = values[1];
     writeCommunity = values[2];
     if (!snmpClient.setCommunities(readCommunity, writeCommunity))
@@ -167,7 +156,7 @@ void MainWindow::saveSecrets(QSettings &settings)
     // Only what the operator changed is written: an unchanged value (a default
     // included) is where it was read from or needs no entry, and a quit that
     // writes nothing never waits for the keyring.
-    const QString values[3] = {alarmCentre->notificationSettings.smtpPassword, readCommunity, writeCommunity};
+    const QString values[3] = {alarmCentre->notificationSettings().smtpPassword, readCommunity, writeCommunity};
     // A keyring that does not answer at once holds the quit up for a second at most.
     secretStore->setTimeoutMs(qMin(secretStore->timeoutMs(), 1000));
     for (int i = 0; i < 3; ++i) {

@@ -37,8 +37,10 @@ namespace {
 // Selectable, drag-enabled, drop-enabled and enabled (0x2d); never editable.
 const Qt::ItemFlags nodeItemFlags
     = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
-const QColor stoppedRowColor(0xDF, 0xDF, 0xDF);
-const int lastColumn = 10;
+// The colours of a device's row: in alarm and with communication stopped
+// (white while it communicates).
+const QColor alarmRowColour(0xFF, 0xFF, 0x80);
+const QColor stoppedRowColour(0xDF, 0xDF, 0xDF);
 
 int alarmWordOf(const GatewayDesc *node)
 {
@@ -328,9 +330,8 @@ void TreeController::setTreeItemStopState(GatewayDesc *desc)
 {
     if (!desc || !desc->treeItem || desc->stopComm)
         return;
-    desc->treeItem->setIcon(0, m_icons.deviceStoppedIcon);
-    for (int column = 0; column <= lastColumn; ++column)
-        desc->treeItem->setBackground(column, QBrush(stoppedRowColor));
+    setDeviceIcon(desc, StoppedIcon);
+    paintRow(desc, StoppedRow);
 }
 
 void TreeController::setTreeItemBpssState(GatewayDesc *desc)
@@ -356,7 +357,7 @@ void TreeController::iconToTree(GatewayDesc *desc)
     QTreeWidgetItem *item = desc->treeItem;
     // A column without an icon is left alone: each change is announced to the
     // view, and "Confirm all" clears the marks of every device in one turn.
-    for (int column = 2; column <= lastColumn; ++column) {
+    for (int column = FirstMarkColumn; column < ColumnCount; ++column) {
         if (!item->icon(column).isNull())
             item->setIcon(column, QIcon());
     }
@@ -364,7 +365,7 @@ void TreeController::iconToTree(GatewayDesc *desc)
     if (!xel)
         return;
     const int word = xel->alarmFlags();
-    int column = 2;
+    int column = FirstMarkColumn;
     if (word & 0x10) {
         for (int loop = 0; loop < 4; ++loop) {
             if (!(xel->loopAlarmBits() & (1 << loop)))
@@ -411,6 +412,87 @@ void TreeController::iconToTree(GatewayDesc *desc)
         item->setToolTip(column, QCoreApplication::translate("MainWindow", condition.tip));
         ++column;
     }
+}
+
+void TreeController::clearConditionIcons(GatewayDesc *node)
+{
+    if (!node || !node->treeItem)
+        return;
+    for (int column = FirstMarkColumn; column < ColumnCount; ++column)
+        node->treeItem->setIcon(column, QIcon());
+}
+
+void TreeController::setDeviceIcon(GatewayDesc *node, DeviceIcon icon)
+{
+    if (!node || !node->treeItem)
+        return;
+    switch (icon) {
+    case NormalIcon:
+        node->treeItem->setIcon(0, m_icons.deviceNormalIcon);
+        break;
+    case AlarmIcon:
+        node->treeItem->setIcon(0, m_icons.deviceAlarmIcon);
+        break;
+    case LostIcon:
+        node->treeItem->setIcon(0, m_icons.deviceLostIcon);
+        break;
+    case StoppedIcon:
+        node->treeItem->setIcon(0, m_icons.deviceStoppedIcon);
+        break;
+    }
+}
+
+void TreeController::paintRow(GatewayDesc *node, RowColour colour)
+{
+    if (!node || !node->treeItem)
+        return;
+    const QColor brush = colour == AlarmRow ? alarmRowColour : colour == StoppedRow ? stoppedRowColour : QColor(Qt::white);
+    for (int column = 0; column < ColumnCount; ++column)
+        node->treeItem->setBackground(column, brush);
+}
+
+// ---- The view and the current row
+
+bool TreeController::holdView()
+{
+    MTreeWidget *tree = objectTree();
+    if (!tree)
+        return false;
+    tree->holdUpdates();
+    return true;
+}
+
+void TreeController::releaseView()
+{
+    if (MTreeWidget *tree = objectTree())
+        tree->releaseUpdates();
+}
+
+bool TreeController::setCurrentRow(GatewayDesc *node)
+{
+    const bool shown = node && node->treeItem && node->treeItem->treeWidget();
+    if (shown)
+        currentItem = node->treeItem;
+    updateRemoveAction();
+    return shown;
+}
+
+void TreeController::selectRow(GatewayDesc *node)
+{
+    MTreeWidget *tree = objectTree();
+    if (!tree || !node || !node->treeItem || node->treeItem->treeWidget() != tree)
+        return;
+    tree->setCurrentItem(node->treeItem);
+    currentItem = node->treeItem;
+    updateRemoveAction();
+}
+
+GatewayDesc *TreeController::takeViewRow()
+{
+    MTreeWidget *tree = objectTree();
+    QTreeWidgetItem *item = tree ? tree->currentItem() : nullptr;
+    currentItem = item;
+    return item ? findNodeByItem(item) : nullptr;
 }
 
 // ---- Removal

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "tree/devicemarks.h"
 #include "tree/nodechain.h"
 
 class AddObjWizard;
@@ -32,13 +33,18 @@ struct WizardContext;
 
 // The object tree at run time: the root and the selected row, placing, moving
 // and removing nodes, the alarm marks of the objects above a device, the state
-// icons of the rows, the tree's dialogs (add/edit object, edit device, the
-// add-device wizard) and its context menu.
-class TreeController : public QObject
+// icons and colours of the rows (the one owner of a row's look: DeviceMarks),
+// the tree's dialogs (add/edit object, edit device, the add-device wizard) and
+// its context menu.
+class TreeController : public QObject, public DeviceMarks
 {
     Q_OBJECT
 
 public:
+    // The tree's columns: the name, the bypass mark, then the condition marks.
+    static constexpr int ColumnCount = 11;
+    static constexpr int FirstMarkColumn = 2;
+
     // Calls into the other parts of the station.
     struct Hooks
     {
@@ -105,10 +111,19 @@ public:
     // Sets a device's count of raised conditions and moves its ancestors' counts
     // and marks by the same difference: an object's count stays the sum of the
     // counts of the devices below it.
-    void setDeviceAlarmCount(GatewayDesc *desc, int count);
+    void setDeviceAlarmCount(GatewayDesc *desc, int count) override;
     void setTreeItemStopState(GatewayDesc *desc);
     void setTreeItemBpssState(GatewayDesc *desc);
-    void iconToTree(GatewayDesc *desc);
+    void iconToTree(GatewayDesc *desc) override;
+    // The rest of a device's look (DeviceMarks).
+    void clearConditionIcons(GatewayDesc *node) override;
+    void setDeviceIcon(GatewayDesc *node, DeviceIcon icon) override;
+    void paintRow(GatewayDesc *node, RowColour colour) override;
+    bool holdView() override;
+    void releaseView() override;
+    bool setCurrentRow(GatewayDesc *node) override;
+    void selectRow(GatewayDesc *node) override;
+    GatewayDesc *takeViewRow() override;
     void deleteItem(GatewayDesc *desc);
     void removeNodeTree(GatewayDesc *desc);
     bool confirmMove(GatewayDesc *desc, GatewayDesc *target);

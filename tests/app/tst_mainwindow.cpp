@@ -203,8 +203,8 @@ void tst_MainWindow::constructionDefaults()
     QCOMPARE(w.ui->treeWidget->iconSize(), QSize(24, 24));
     QCOMPARE(w.readCommunity, QStringLiteral("public"));
     QCOMPARE(w.writeCommunity, QStringLiteral("private"));
-    QVERIFY(w.alarmCentre->notificationSettings.savedModem);
-    QVERIFY(!w.alarmCentre->mailIconOn);
+    QVERIFY(w.alarmCentre->notificationSettings().savedModem);
+    QVERIFY(!w.alarmCentre->mailIconOn());
     QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.icons.notificationIdleIcon));
     QVERIFY(w.xelLinkController->tcpServer().isListening());
     QCOMPARE(w.xelLinkController->tcpServer().serverPort(), ports.xelLink);
@@ -292,12 +292,12 @@ void tst_MainWindow::enableMail()
     QFETCH(bool, active);
     MainWindow w(nullptr, freePorts());
     // The modem's connection shows the active icon by itself.
-    w.alarmCentre->modemReady = modem;
+    w.alarmCentre->setModemReady(modem);
     if (modem)
         w.ui->actionNotification->setIcon(w.icons.notificationActiveIcon);
     w.sltEnableMail(on);
-    QCOMPARE(w.alarmCentre->mailEnabled, on);
-    QCOMPARE(w.alarmCentre->mailIconOn, on);
+    QCOMPARE(w.alarmCentre->mailEnabled(), on);
+    QCOMPARE(w.alarmCentre->mailIconOn(), on);
     QCOMPARE(picture(w.ui->actionNotification->icon()),
              picture(active ? w.icons.notificationActiveIcon : w.icons.notificationIdleIcon));
 }
@@ -310,9 +310,9 @@ void tst_MainWindow::storedMailOnShowsActiveIcon()
         s.setValue(QStringLiteral("MainWindow/treeIconSize"), 9);
     }
     MainWindow w(nullptr, freePorts());
-    QVERIFY(w.alarmCentre->mailEnabled);
-    QVERIFY(w.alarmCentre->mailIconOn);
-    QVERIFY(w.alarmCentre->notificationSettings.enableEmail);
+    QVERIFY(w.alarmCentre->mailEnabled());
+    QVERIFY(w.alarmCentre->mailIconOn());
+    QVERIFY(w.alarmCentre->notificationSettings().enableEmail);
     QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.icons.notificationActiveIcon));
     // Index 9 lies past the icon-size table: it is read as the table's last entry.
     QCOMPARE(w.ui->treeWidget->iconSize(), QSize(32, 32));
@@ -354,13 +354,13 @@ void tst_MainWindow::quitWritesSettingsWithoutSecrets()
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QVERIFY(QFile::setPermissions(configFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | others));
     MainWindow w(nullptr, freePorts());
-    QCOMPARE(w.alarmCentre->notificationSettings.smtpPassword, QStringLiteral("clear-old-pw"));
+    QCOMPARE(w.alarmCentre->notificationSettings().smtpPassword, QStringLiteral("clear-old-pw"));
     // The file holds a secret: nobody but its owner reads it, from the start on.
     QCOMPARE(QFile::permissions(configFile()) & others, QFileDevice::Permissions());
     QCOMPARE(w.settingDialog->fontSize, 11);
     w.settingDialog->NumberOfRepetitions = 7;
-    w.alarmCentre->notificationSettings.phone2 = QStringLiteral("+380002");
-    w.alarmCentre->notificationSettings.dChannelMask = 5;
+    w.alarmCentre->notificationSettings().phone2 = QStringLiteral("+380002");
+    w.alarmCentre->notificationSettings().dChannelMask = 5;
     ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
     w.full_quit();
     QVERIFY(driver.finished());
@@ -397,7 +397,7 @@ void tst_MainWindow::typedSecretsOutliveTheSessionWithoutKeyring()
     {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^loadSettings No keyring keeps passwords")));
         MainWindow w(nullptr, freePorts());
-        QCOMPARE(w.alarmCentre->notificationSettings.smtpPassword, QString());
+        QCOMPARE(w.alarmCentre->notificationSettings().smtpPassword, QString());
         for (int opening = 0; opening < 2; ++opening) {
             w.modemWork();
             QVERIFY(w.alarmCentre->notificationDialog());
@@ -406,7 +406,7 @@ void tst_MainWindow::typedSecretsOutliveTheSessionWithoutKeyring()
             QCOMPARE(status->text().contains(QStringLiteral("settings file")), opening == 0);
             w.alarmCentre->notificationDialog()->close();
         }
-        w.alarmCentre->notificationSettings.smtpPassword = QStringLiteral("typed-pw");
+        w.alarmCentre->notificationSettings().smtpPassword = QStringLiteral("typed-pw");
         w.readCommunity = QStringLiteral("typed-read");
         ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
         w.full_quit();
@@ -417,7 +417,7 @@ void tst_MainWindow::typedSecretsOutliveTheSessionWithoutKeyring()
              QFileDevice::Permissions());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^loadSettings No keyring keeps passwords")));
     MainWindow w(nullptr, freePorts());
-    QCOMPARE(w.alarmCentre->notificationSettings.smtpPassword, QStringLiteral("typed-pw"));
+    QCOMPARE(w.alarmCentre->notificationSettings().smtpPassword, QStringLiteral("typed-pw"));
     QCOMPARE(w.readCommunity, QStringLiteral("typed-read"));
     QCOMPARE(w.writeCommunity, QStringLiteral("private"));
 }

@@ -159,7 +159,7 @@ void TestSecretStore::vanishedKeyringLeavesTheSecretInTheFile()
         m_fixture.stopKeyring();
         KeyringFixture::warnings().clear();
         KeyringFixture::messages().clear();
-        w.alarmCentre->notificationSettings.smtpPassword = QStringLiteral("v4nished-pw");
+        w.alarmCentre->notificationSettings().smtpPassword = QStringLiteral("v4nished-pw");
         w.readCommunity = QStringLiteral("v4nished-read");
         ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
         w.full_quit();

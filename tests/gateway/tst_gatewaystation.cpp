@@ -164,12 +164,12 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), 6), 1, 10000);
 
     // It answers again: event 7, the watchdog count and marker reset.
-    m_window->alarmCentre->lostStreak = 2;
+    m_window->alarmCentre->setLostStreak(2);
     m_sim.resume();
     QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
     m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device restored")));
-    QCOMPARE(m_window->alarmCentre->lostStreak, 0);
+    QCOMPARE(m_window->alarmCentre->lostStreak(), 0);
     QCOMPARE(form->restoredMark, quint8(0));
     // The row stays yellow until the operator confirms.
     QVERIFY(m_node->alarmOn);
@@ -289,18 +289,18 @@ void TestGatewayStation::silentDevicesRecreateSockets()
     m_sim.pause();
     QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
     const quint16 trapPort = m_window->snmpClient.trapPort();
-    m_window->alarmCentre->lostStreak = 0;
+    m_window->alarmCentre->setLostStreak(0);
     for (int check = 1; check <= 2; ++check) {
         int flags = 1;
         m_window->alarmCentre->checkConnections(&flags);
-        QCOMPARE(m_window->alarmCentre->lostStreak, check);
+        QCOMPARE(m_window->alarmCentre->lostStreak(), check);
     }
     int flags = 1;
     m_window->alarmCentre->checkConnections(&flags); // the third: sockets re-created, count back to 0
-    QCOMPARE(m_window->alarmCentre->lostStreak, 0);
+    QCOMPARE(m_window->alarmCentre->lostStreak(), 0);
     flags = 1;
     m_window->alarmCentre->checkConnections(&flags);
-    QCOMPARE(m_window->alarmCentre->lostStreak, 1);
+    QCOMPARE(m_window->alarmCentre->lostStreak(), 1);
     QCOMPARE(m_window->snmpClient.trapPort(), trapPort);
     // The new trap socket still hears the device.
     m_window->alarmCentre->closeEventPass(); // lines of a turn still open count before
@@ -313,7 +313,7 @@ void TestGatewayStation::silentDevicesRecreateSockets()
     // A device that answers keeps the count at 0.
     flags = 1;
     m_window->alarmCentre->checkConnections(&flags);
-    QCOMPARE(m_window->alarmCentre->lostStreak, 0);
+    QCOMPARE(m_window->alarmCentre->lostStreak(), 0);
 }
 
 quint64 TestGatewayStation::answersOver(int ms, int *maxPending)

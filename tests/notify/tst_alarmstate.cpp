@@ -194,11 +194,11 @@ void TestAlarmState::alarmMarksAndSound()
 void TestAlarmState::endedBeforeAcknowledged()
 {
     loseConnection(m_a->form);
-    m_window->alarmCentre->lostStreak = 2;
+    m_window->alarmCentre->setLostStreak(2);
     m_a->form->setLostConnection(false); // event 7, ntAlarm
     m_window->alarmCentre->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Connection to device restored"));
-    QCOMPARE(m_window->alarmCentre->lostStreak, 0);
+    QCOMPARE(m_window->alarmCentre->lostStreak(), 0);
     QCOMPARE(m_a->form->restoredMark, quint8(0));
     QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons.deviceNormalIcon.cacheKey());
     QCOMPARE(m_a->alarmCount, 0);
@@ -290,7 +290,7 @@ void TestAlarmState::ctsTextDroppedAfterItsAlarm()
 {
     // Neither the modem nor the mail is on: the probe named now must not reach
     // a later mail.
-    QVERIFY(!m_window->alarmCentre->modemReady && !m_window->alarmCentre->mailEnabled);
+    QVERIFY(!m_window->alarmCentre->modemReady() && !m_window->alarmCentre->mailEnabled());
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Xel;
     node->name = QStringLiteral("site");

@@ -96,7 +96,7 @@ void TestNotifyStation::initTestCase()
     ports.xelLink = PeerProcess::freeTcpPort();
     m_window = new MainWindow(nullptr, ports);
 
-    NotificationSettings &s = m_window->alarmCentre->notificationSettings;
+    NotificationSettings &s = m_window->alarmCentre->notificationSettings();
     s.phone1 = QStringLiteral("+1001");
     s.phoneMask1 = NotificationSettings::NotifySms | NotificationSettings::NotifyCall;
     s.lostMask = NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
@@ -110,7 +110,7 @@ void TestNotifyStation::initTestCase()
     s.savedModem->audioPortName = m_modem.stationPort(ScriptedModem::Audio);
     s.connectRequested = true;
     m_window->changeSettMod();
-    QVERIFY(m_window->alarmCentre->modemReady);
+    QVERIFY(m_window->alarmCentre->modemReady());
     QVERIFY(s.modemConnected);
     QTRY_VERIFY(!m_window->alarmCentre->notificationCenter()->modem()->isBusy()); // "ATE0"
     m_modem.clear();
@@ -158,7 +158,7 @@ void TestNotifyStation::lostGatewayGivesOneSmsOneCallOneMail()
 void TestNotifyStation::failedMailIsLoggedAndTheNextGoesOut()
 {
     m_modem.clear();
-    NotificationSettings &s = m_window->alarmCentre->notificationSettings;
+    NotificationSettings &s = m_window->alarmCentre->notificationSettings();
     const int mails = int(m_smtp.mails().size());
     s.smtpPassword = QStringLiteral("wrong");
     GatewayDesc *west = addGateway(QStringLiteral("west"));

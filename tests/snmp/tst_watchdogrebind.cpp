@@ -69,7 +69,7 @@ int runChild(int argc, char **argv, const QString &held)
     for (int check = 1; check <= 3; ++check) {
         int flags = 1;
         w.alarmCentre->checkConnections(&flags);
-        std::printf("check %d streak %d\n", check, w.alarmCentre->lostStreak);
+        std::printf("check %d streak %d\n", check, w.alarmCentre->lostStreak());
         std::fflush(stdout);
     }
     return 0; // not reached when the watchdog ends the station
