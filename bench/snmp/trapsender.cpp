@@ -1,7 +1,10 @@
 // Offers pre-encoded SNMPv1 coldStart traps to a UDP port on loopback at a fixed
 // rate, from a chosen loopback source address, bounded in count and time.
-//   trapsender <source 127.x.y.z> <port> <rate/s> <seconds>
-// Prints "sent N first_ns last_ns" (CLOCK_REALTIME of the first and last send).
+//   trapsender <source 127.x.y.z> <port> <rate/s> <seconds> [sources]
+// With `sources` (1 to 5,000) the traps come in turn from that many consecutive
+// addresses from the source on (127.0.0.2 .. 127.0.0.201 for 200), one batch
+// per address. Prints "sent N first_ns last_ns" (CLOCK_REALTIME of the first and
+// last send).
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdint>
@@ -41,8 +44,8 @@ std::vector<unsigned char> coldStart()
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: trapsender <source 127.x.y.z> <port> <rate/s> <seconds>\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: trapsender <source 127.x.y.z> <port> <rate/s> <seconds> [sources]\n");
         return 2;
     }
     in_addr source{};
@@ -53,17 +56,27 @@ int main(int argc, char **argv)
     const int port = std::atoi(argv[2]);
     const int64_t rate = std::atoll(argv[3]);
     const int seconds = std::atoi(argv[4]);
-    if (port <= 0 || port > 65535 || rate <= 0 || rate > 2000000 || seconds <= 0 || seconds > 120) {
-        std::fprintf(stderr, "port 1-65535, rate 1-2000000, seconds 1-120\n");
+    const int sources = argc == 6 ? std::atoi(argv[5]) : 1;
+    if (port <= 0 || port > 65535 || rate <= 0 || rate > 2000000 || seconds <= 0 || seconds > 24 * 3600
+        || sources <= 0 || sources > 5000) {
+        std::fprintf(stderr, "port 1-65535, rate 1-2000000, seconds 1-86400, sources 1-5000\n");
         return 2;
     }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr = source;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0) {
-        std::perror("bind");
-        return 1;
+    if ((ntohl(source.s_addr) & 0xffffff) + uint32_t(sources) > 0xffffff) {
+        std::fprintf(stderr, "the sources must stay in 127.0.0.0/8\n");
+        return 2;
+    }
+    std::vector<int> fds;
+    for (int i = 0; i < sources; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(ntohl(source.s_addr) + uint32_t(i));
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0) {
+            std::perror("bind");
+            return 1;
+        }
+        fds.push_back(fd);
     }
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -88,6 +101,7 @@ int main(int argc, char **argv)
     const int64_t total = rate * seconds;
     const int64_t start = nowNs(CLOCK_MONOTONIC);
     int64_t sent = 0, firstNs = 0, lastNs = 0;
+    size_t turn = 0; // the source of the next batch
     while (sent < total) {
         const int64_t elapsed = nowNs(CLOCK_MONOTONIC) - start;
         if (elapsed > int64_t(seconds + 5) * 1000000000LL)
@@ -97,7 +111,7 @@ int main(int argc, char **argv)
             due = total;
         while (sent < due) {
             const int n = int(due - sent < MaxBatch ? due - sent : MaxBatch);
-            const int done = ::sendmmsg(fd, msgs.data(), unsigned(n), 0);
+            const int done = ::sendmmsg(fds[turn], msgs.data(), unsigned(n), 0);
             if (done <= 0) {
                 if (errno == ENOBUFS || errno == EAGAIN)
                     continue;
@@ -107,6 +121,7 @@ int main(int argc, char **argv)
             if (sent == 0)
                 firstNs = nowNs(CLOCK_REALTIME);
             sent += done;
+            turn = (turn + 1) % fds.size();
         }
         lastNs = nowNs(CLOCK_REALTIME);
         const int64_t next = (elapsed / 1000000 + 1) * 1000000;
@@ -117,6 +132,7 @@ int main(int argc, char **argv)
         }
     }
     std::printf("sent %lld %lld %lld\n", (long long)sent, (long long)firstNs, (long long)lastNs);
-    ::close(fd);
+    for (int fd : fds)
+        ::close(fd);
     return 0;
 }

@@ -21,6 +21,9 @@ is what the burst costs: the station's idle rate (its CPU per second over the
 answer) times the stretch's length is taken off first, so that the fixed 2 s
 before the first row and the polling that goes on anyway do not count as the
 burst's. Before the restored burst the station is watched idle for 3 s first.
+The CPU is sampled every 20 ms on a thread of its own from before that idle
+stretch to the end of the burst, also while snmpd starts (which may take
+seconds), so the 3 s before the stretch are always sampled.
 Targets: every row within 1 s of the first at 2,000; longest stall under 100 ms;
 CPU per device flat from 200 to 5,000.
 
@@ -35,6 +38,7 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "snmp"))
@@ -67,16 +71,39 @@ def register_site(st, addrs):
     db.close()
 
 
-def watch_rows(st, proc, type_, expected, limit):
+class CpuSampler(threading.Thread):
+    """The station's CPU time (s) every 20 ms on a thread of its own, from
+    start() to stop(), whatever the script waits for meanwhile (a peer that
+    starts slowly, a database read)."""
+
+    def __init__(self, pid, period=0.02):
+        super().__init__(daemon=True)
+        self.pid, self.period = pid, period
+        self.samples = []  # (monotonic time, cpu s)
+        self.done = threading.Event()
+
+    def run(self):
+        while not self.done.is_set():
+            try:
+                self.samples.append((time.monotonic(), bs.cpu_seconds(self.pid)))
+            except OSError:  # the station has ended
+                break
+            self.done.wait(self.period)
+
+    def stop(self):
+        self.done.set()
+        self.join(10)
+        return list(self.samples)
+
+
+def watch_rows(st, type_, expected, limit):
     """Reads the count of committed rows of `type_` every 20 ms until all
-    `expected` are there (or `limit` s pass). Returns (first, last, count,
-    cpu samples [(time, cpu s)])."""
+    `expected` are there (or `limit` s pass). Returns (first, last, count)."""
     first = last = None
-    count, samples = 0, []
+    count = 0
     end = time.monotonic() + limit
     while time.monotonic() < end:
         now = time.monotonic()
-        samples.append((now, bs.cpu_seconds(proc.pid)))
         try:
             n = st.count_events(type_)
         except sqlite3.OperationalError:
@@ -88,7 +115,7 @@ def watch_rows(st, proc, type_, expected, limit):
         if count >= expected:
             break
         time.sleep(0.02)
-    return first, last, count, samples
+    return first, last, count
 
 
 def cpu_between(samples, t0, t1):
@@ -146,20 +173,20 @@ def run(args, n, work):
                 recorder = subprocess.Popen(["perf", "record", "-q", "--call-graph", "dwarf,16384", "-F", "250", "-p", str(proc.pid), "-o",
                                              "%s-%s-%d.data" % (args.perf, name, n)],
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # The station's CPU is sampled throughout: the idle stretch, the start of
+            # the burst's cause (however long its peer takes to start) and the burst.
+            sampler = CpuSampler(proc.pid)
+            sampler.start()
             time.sleep(0.3)
-            idle = []
             if cause:
                 # Idle before the burst: the samples the idle rate is taken from.
-                end = time.monotonic() + IDLE_SECONDS
-                while time.monotonic() < end:
-                    idle.append((time.monotonic(), bs.cpu_seconds(proc.pid)))
-                    time.sleep(0.02)
+                time.sleep(IDLE_SECONDS)
                 if st.count_events(type_):
                     raise SystemExit("%s: rows of type %d came before the burst" % (name, type_))
                 cause()
-            first, last, count, samples = watch_rows(st, proc, type_, n, limit - 1)
-            samples = idle + samples
+            first, last, count = watch_rows(st, type_, n, limit - 1)
             time.sleep(0.5)
+            samples = sampler.stop()
             if recorder:
                 recorder.send_signal(2)  # perf writes its data as it ends
                 recorder.wait(60)

@@ -6,9 +6,16 @@ The station (build/dozidez on a private Xvfb with openbox and a tray host) has
 200 XEL-08s and (--gateways) 2,000 gateways in its database (the gateways on
 127.1.0.0/16 answer nobody, so their requests time out), answered by the simulator of the tests on
 127.0.0.2 to 127.0.0.201 (port 161) and polled every second while the windows
-open. The object tree has the keyboard focus, as at start; for each window the
-script selects the next device with Down (xdotool), then presses Enter, which
-opens the device's window as a new tab.
+open. The object tree has the keyboard focus, as at start. Alarms move the
+tree's selection (the gateways' lost alarms to the last of them, the XEL-08s'
+threshold alarms to theirs), so the script first waits until the gateways'
+"Connection to device lost" rows have stopped coming, and for each window it
+selects the very device it opens: it types the device's name (xel000 to
+xel199) into the tree, whose keyboard search selects that row, then presses
+Enter, which opens the device's window as a new tab. Each page shown is
+compared with the first XEL-08 page: when another kind of page opened (a
+gateway's), the run stops with an error naming the window, rather than timing
+a tab that never comes.
 
 Time from the key to the tab shown is measured from outside the program by
 tabwatch (next to this script): it gets the Enter key press from the X server
@@ -49,6 +56,15 @@ import xelbench as xb  # noqa: E402
 from xelbench import bs  # noqa: E402
 
 
+# The share of a page's pixels that differ from the first XEL-08 page beyond
+# which another kind of page opened.
+PAGE_DIFFERS = 0.2
+
+
+def device_name(i):
+    return "xel%03d" % i
+
+
 def read_snap(path):
     with open(path, "rb") as f:
         head = f.readline().split()
@@ -83,6 +99,40 @@ def percentile(values, p):
     return ranked[max(0, math.ceil(p / 100.0 * len(ranked)) - 1)]
 
 
+def differing(a, b, box):
+    """The share of the pixels in `box` (x, y, w, h) that differ between the
+    snaps `a` and `b`."""
+    w, _, da = a
+    _, _, db = b
+    x, y, bw, bh = box
+    total = changed = 0
+    for row in range(y, y + bh):
+        ra, rb = da[4 * (row * w + x):4 * (row * w + x + bw)], db[4 * (row * w + x):4 * (row * w + x + bw)]
+        if ra == rb:
+            total += bw
+            continue
+        for i in range(0, len(ra), 4):
+            total += 1
+            changed += ra[i:i + 3] != rb[i:i + 3]
+    return changed / max(total, 1)
+
+
+def wait_settled(st, count, limit):
+    """Waits until `count` "Connection to device lost" rows (code 6) are stored or
+    their number has not changed for 5 s, at most `limit` s. Returns the count."""
+    last, since, end = -1, time.time(), time.time() + limit
+    while time.time() < end:
+        n = st.count_events(6)
+        if n >= count:
+            return n
+        if n != last:
+            last, since = n, time.time()
+        elif time.time() - since >= 5:
+            return n
+        time.sleep(0.5)
+    return last
+
+
 def main_window(st):
     """The station's main window: the largest of its shown windows of that title."""
     best, area = None, 0
@@ -111,21 +161,33 @@ def measure(args, tabwatch, program, label):
             st = bs.Station(args.build, procs, program)
 
             def register(st):
-                xb.register_xels(st, [("xel%d" % i, a, 0) for i, a in enumerate(addresses)])
+                # Names of one length: a name typed in full selects that row alone.
+                xb.register_xels(st, [(device_name(i), a, 0) for i, a in enumerate(addresses)])
                 st.register_gateways(["127.1.%d.%d" % (1 + i // 250, 1 + i % 250) for i in range(args.gateways)])
 
             proc = st.start_with(register)
             time.sleep(args.warmup)
+            lost = wait_settled(st, args.gateways, 180)
+            print("[%s] %d of %d gateways' lost rows stored before the windows open" % (label, lost, args.gateways))
             window = main_window(st)
 
             def key(name):
                 subprocess.run(["xdotool", "key", "--clearmodifiers", name], env=st.env(), check=True, timeout=20)
 
-            # One window opened first, not measured: it finds where tabs show.
-            # The tree's first device is selected at start. A station whose
-            # event loop is busy (2,000 gateways that never answer) may take
-            # long: it gets --watch seconds, as every measured window.
+            def select(i):
+                # The tree's keyboard search: the whole name, typed within its interval.
+                time.sleep(0.5)  # a new search, not the previous name's
+                subprocess.run(["xdotool", "type", "--clearmodifiers", "--delay", "15", device_name(i)],
+                               env=st.env(), check=True, timeout=20)
+                time.sleep(0.1)
+
+            # One window opened first, not measured: it finds where tabs show,
+            # and its page is the one every measured window must look like. A
+            # station whose event loop is busy (2,000 gateways that never
+            # answer) may take long: it gets --watch seconds, as every measured
+            # window.
             snap_a, snap_b = os.path.join(work, "a.snap"), os.path.join(work, "b.snap")
+            select(0)
             subprocess.run([tabwatch, "snap", window, snap_a], env=st.env(), check=True, timeout=20)
             key("Return")
             before, box, opened = read_snap(snap_a), None, time.time()
@@ -145,13 +207,17 @@ def measure(args, tabwatch, program, label):
             w = box[0] + box[2] - x
             h = min(48, before[1] - y)
             print("[%s] watched band: %dx%d at %d,%d of the %dx%d window" % (label, w, h, x, y, before[0], before[1]))
+            # The page below the tab bar: a XEL-08 page differs from another in
+            # its name and values only (well under 1 % of the pixels), a
+            # gateway's page in most of them.
+            page = (x, box[1] + 30, w, max(1, before[1] - box[1] - 60))
+            reference = read_snap(snap_b)
             time.sleep(1)
 
             rss0 = bs.rss_mb(proc.pid)
             first, most, periods, pixels, missed = [], [], [], [], 0
-            for i in range(args.windows):
-                key("Down")
-                time.sleep(0.4)
+            for i in range(1, args.windows + 1):
+                select(i)
                 watch = procs.start([tabwatch, "watch", window, str(x), str(y), str(w), str(h), str(args.watch)],
                                     env=st.env(), stdout=subprocess.PIPE, text=True)
                 if watch.stdout.readline().strip() != "ready":
@@ -167,6 +233,12 @@ def measure(args, tabwatch, program, label):
                 else:
                     missed += 1
                 time.sleep(0.6)
+                subprocess.run([tabwatch, "snap", window, snap_b], env=st.env(), check=True, timeout=20)
+                other = differing(reference, read_snap(snap_b), page)
+                if other > PAGE_DIFFERS:
+                    raise SystemExit("[%s] window %d: Enter on %s showed another page (%.0f %% of its pixels differ"
+                                     " from a XEL-08 page): the tree's selection was not on %s"
+                                     % (label, i, device_name(i), 100 * other, device_name(i)))
             time.sleep(3)
             rss1 = bs.rss_mb(proc.pid)
             st.stop()
@@ -210,7 +282,7 @@ def main():
     args = ap.parse_args()
     args.gateways = max(0, min(60000, args.gateways))
     args.devices = max(3, min(250, args.devices))
-    args.windows = max(1, min(args.devices - 2, args.windows, 60))
+    args.windows = max(1, min(args.devices - 1, args.windows, 60))
     args.watch = max(2, min(120, args.watch))
     bs.need("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "snmpd")
     tabwatch = os.path.join(args.build, "bench", "xel", "tabwatch")

@@ -7,10 +7,7 @@
 #include <QSystemTrayIcon>
 #include <QTranslator>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
+#include "app/heaplimits.h"
 #include "store/filelog.h"
 #include "app/mainwindow.h"
 #include "app/sessionbus.h"
@@ -24,14 +21,7 @@ int main(int argc, char *argv[])
     // zone file keeps it read once.
     if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
         qputenv("TZ", ":/etc/localtime");
-#ifdef __GLIBC__
-    // A storm of events allocates and frees a little per event on three threads;
-    // with the C library's small default each thread's heap grew and shrank
-    // again for every batch (page faults and mprotect calls per batch). The
-    // memory goes back to the system once the station is quiet (SnmpClient).
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
-#endif
+    HeapLimits::apply();
     // Without a session bus the first use of one (the tray, accessibility)
     // would start a bus that outlives the station: none is started.
     const bool noSessionBus = SessionBus::holdBackAutolaunch();

@@ -177,6 +177,10 @@ public:
     QAction *webAction = nullptr;
 
     bool blinkOn = true;
+    // The window icons of the tick, normal (0) and alarm (1), each made once;
+    // the one the tick set last (-1: none yet).
+    QIcon windowIcons[2];
+    int windowIconShown = -1;
 
     // The icon set (the tree's, the dialogs' and the tool bar's).
     StationIcons icons;

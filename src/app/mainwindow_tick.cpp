@@ -67,7 +67,15 @@ void MainWindow::timerEvent(QTimerEvent *)
 
     alarmCentre->checkConnections(&tickFlags);
 
-    setWindowIcon(QIcon(QString::fromLatin1((tickFlags & 2) ? ":/resource/esd1.png" : ":/resource/esd.png")));
+    // Set only when the other one shows: a new icon every second also put new
+    // pictures into the pixmap cache every second, until it was full.
+    const int wanted = (tickFlags & 2) ? 1 : 0;
+    if (wanted != windowIconShown) {
+        if (windowIcons[wanted].isNull())
+            windowIcons[wanted] = QIcon(QString::fromLatin1(wanted ? ":/resource/esd1.png" : ":/resource/esd.png"));
+        setWindowIcon(windowIcons[wanted]);
+        windowIconShown = wanted;
+    }
     tickFlags = 0;
 }
 

@@ -535,6 +535,8 @@ void gatewayForm::restoreConnection()
 
 void gatewayForm::showEventText()
 {
+    if (m_view.log.size() >= GatewayView::LogLines && m_view.log.capacity() < GatewayView::LogRoom)
+        m_view.log.reserve(GatewayView::LogRoom);
     m_view.log.append(event.text);
     if (m_view.log.size() > GatewayView::LogLines)
         m_view.log.removeFirst();

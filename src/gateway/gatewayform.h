@@ -20,6 +20,11 @@ struct GatewayView
     // The form keeps its newest event lines only; every event stays in the
     // database and the history, so a station running for months stays small.
     static constexpr int LogLines = 1000;
+    // The room of the list of those lines once it is full: with half as many
+    // again, the list moves its lines back to its front when it reaches its
+    // end, where it otherwise grew to 2.7 times its lines (and wrote to ever
+    // more of that for a quarter of an hour), in every gateway's form.
+    static constexpr int LogRoom = LogLines * 3 / 2 + 2;
     // The lamps' states as answered, plus one; 0 until a state with a colour came
     // (the lamp stays white). The colours follow from the states.
     quint8 e1State[16] = {};

@@ -331,6 +331,12 @@ void SnmpClient::waitForGap(const SnmpPeer &to)
     m_lastSetClock.invalidate();
 }
 
+void SnmpClient::setSetGaps(int intMs, int stringMs)
+{
+    m_setIntGapMs = qMax(0, intMs);
+    m_setStringGapMs = qMax(0, stringMs);
+}
+
 void SnmpClient::noteSetSent(const SnmpPeer &to, int gapMs)
 {
     m_lastSetTo = to;
@@ -405,7 +411,7 @@ int SnmpClient::sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value)
         return 0;
     const int id = takeRequestId();
     if (writeMessage(SnmpMessage::buildSetInt(m_writeCommunity, id, *oid, value), to))
-        noteSetSent(to, SetIntGapMs);
+        noteSetSent(to, m_setIntGapMs);
     return id;
 }
 
@@ -426,7 +432,7 @@ int SnmpClient::sendSnmpSetString(SnmpResponder *device, SnmpOid *oid, const QBy
         return 0;
     }
     if (writeMessage(message, to))
-        noteSetSent(to, SetStringGapMs);
+        noteSetSent(to, m_setStringGapMs);
     return id;
 }
 

@@ -93,9 +93,11 @@ public:
     quint16 requestPort() const { return m_requestFd >= 0 ? m_boundRequestPort : 0; }
     quint16 trapPort() const { return m_trapFd >= 0 ? m_boundTrapPort : 0; }
 
-    // Pacing after SETs, in milliseconds (INTEGER, OCTET STRING).
+    // Pacing after SETs, in milliseconds (INTEGER, OCTET STRING): the defaults,
+    // and the client's own (tests shorten them).
     static constexpr int SetIntGapMs = 40;
     static constexpr int SetStringGapMs = 10;
+    void setSetGaps(int intMs, int stringMs);
     // Longest stretch of one delivery turn before the event loop gets control back.
     static constexpr int DeliveryTurnMs = 8;
 
@@ -165,4 +167,6 @@ private:
     SnmpPeer m_lastSetTo;
     QElapsedTimer m_lastSetClock;
     int m_lastSetGapMs = 0;
+    int m_setIntGapMs = SetIntGapMs;
+    int m_setStringGapMs = SetStringGapMs;
 };

@@ -63,6 +63,21 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
     return result;
 }
 
+namespace {
+
+// The engine's own handle of an open connection, or null.
+sqlite3 *connectionHandle(QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+} // namespace
+
 // The prepared statements of the event inserts, one per statement text. They
 // are the engine's own statements on the connection's handle: the rows are
 // bound straight from their values, without the SQL module's conversions.
@@ -82,7 +97,7 @@ public:
             m_last = s;
             return s;
         }
-        sqlite3 *handle = handleOf(db);
+        sqlite3 *handle = connectionHandle(db);
         if (!handle) {
             *error = db.lastError().text();
             return nullptr;
@@ -120,16 +135,6 @@ public:
     }
 
 private:
-    static sqlite3 *handleOf(QSqlDatabase &db)
-    {
-        if (!db.isOpen() || !db.driver())
-            return nullptr;
-        const QVariant v = db.driver()->handle();
-        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-            return nullptr;
-        return *static_cast<sqlite3 *const *>(v.constData());
-    }
-
     void beginBinding();
     int bind(sqlite3_stmt *s, int first, const QVariantList &values);
     bool step(sqlite3_stmt *s, int rc, QString *error);
@@ -268,8 +273,24 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
     }
     m_uncommitted.clear();
     checkpointIfLarge(db);
+    releasePageCacheIfLarge(db);
     q.exec(QStringLiteral("BEGIN;"));
     return true;
+}
+
+// Between transactions every page in the cache is also in the file: beyond the
+// bound they are given back, so that the cache does not keep every page it
+// ever read (the pages of a growing file, up to pageCacheKiB).
+void insertDatabaseThread::releasePageCacheIfLarge(QSqlDatabase &db)
+{
+    if (m_pageCacheKept <= 0)
+        return;
+    sqlite3 *handle = connectionHandle(db);
+    int used = 0;
+    int highest = 0;
+    if (handle && sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) == SQLITE_OK
+        && used > m_pageCacheKept)
+        sqlite3_db_release_memory(handle);
 }
 
 void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db)
@@ -282,22 +303,30 @@ void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db)
 }
 
 // Outside any transaction: the log is copied into the file and starts again
-// from nothing. A checkpoint of the checkpoint thread in progress makes it
-// busy: it is tried again a moment later, and at the next commit after that.
+// from nothing. It never waits: not for a reader of another program that still
+// reads from the log (a report, a poller counting rows), which would hold every
+// row that comes meanwhile for as long as the busy time-out at each try; the
+// log then keeps its size until a later commit finds no reader. A checkpoint
+// of the checkpoint thread in progress (the checkpoint lock is taken) is tried
+// again a moment later.
 void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 {
     QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA busy_timeout=0;"));
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"))) {
             qDebug() << "insertDatabaseThread" << "checkpoint:" << q.lastError().text();
-            return;
+            break;
         }
-        const bool busy = q.next() && q.value(0).toInt() != 0;
+        // busy, frames in the log, frames copied: -1 for both when another
+        // checkpoint held the lock, so that nothing was done.
+        const bool locked = q.next() && q.value(0).toInt() != 0 && q.value(1).toInt() < 0;
         q.finish();
-        if (!busy)
-            return;
+        if (!locked)
+            break;
         QThread::msleep(2);
     }
+    q.exec(QStringLiteral("PRAGMA busy_timeout=%1;").arg(m_busyTimeoutMs));
 }
 
 // Storing stopped: the engine may have undone the whole transaction, so every
@@ -605,6 +634,8 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     m_thread->setRetryIntervalMs(m_retryIntervalMs);
     m_thread->setResumeQuietMs(m_resumeQuietMs);
     m_thread->setWalLimitBytes(m_walLimit);
+    m_thread->setBusyTimeoutMs(m_busyTimeoutMs);
+    m_thread->setPageCacheKeptBytes(qint64(m_pageCacheKeptKiB) * 1024);
     connect(m_thread, &insertDatabaseThread::storingFailed, this, &EventStore::storingFailed);
     connect(m_thread, &insertDatabaseThread::storingResumed, this, &EventStore::storingResumed);
     connect(m_thread, &insertDatabaseThread::storingLimitReached, this, &EventStore::storingLimitReached);

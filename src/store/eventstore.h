@@ -44,8 +44,13 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 // turns is not reported at every retry. At `retryLimit()` kept events the
 // newest beyond the bound are dropped and counted (storingLimitReached once);
 // the thread goes on trying to write the kept ones.
+// After a commit the page cache gives back its pages once it holds more than
+// the bound kept between transactions (setPageCacheKeptBytes).
 // After each commit the write-ahead log is checkpointed and truncated once it
-// has grown past walLimitBytes(), so it stays small under any load.
+// has grown past walLimitBytes(), so it stays small under any load. That never
+// waits for another program that still reads from the log: the rows that come
+// meanwhile are committed as promptly as all others, and a later commit
+// truncates the log once the reader has gone.
 class insertDatabaseThread : public QThread
 {
     Q_OBJECT
@@ -65,6 +70,11 @@ public:
     void setResumeQuietMs(int ms) { m_resumeQuietMs = ms; }
     void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; }
     qint64 walLimitBytes() const { return m_walLimit; }
+    // The connection's busy time-out (the store's), given back after a
+    // truncation of the log, which runs without one.
+    void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
+    // What the page cache may keep after a commit (0: no bound of its own).
+    void setPageCacheKeptBytes(qint64 bytes) { m_pageCacheKept = bytes; }
 
     // After the thread has ended: whether its last "COMMIT;" succeeded with every
     // kept event written, and the driver's error when not.
@@ -96,6 +106,7 @@ private:
     void keep(const SqlStatement &statement, const QString &error);
     bool retryKept(QSqlDatabase &db, Prepared &prepared);
     void checkpointIfLarge(QSqlDatabase &db);
+    void releasePageCacheIfLarge(QSqlDatabase &db);
     void truncateWal(QSqlDatabase &db);
     void setKept(qint64 events);
     void endIncidentIfQuiet();
@@ -107,6 +118,8 @@ private:
     int m_retryIntervalMs = 1000;
     int m_resumeQuietMs = defaultResumeQuietMs;
     qint64 m_walLimit = defaultWalLimitBytes;
+    int m_busyTimeoutMs = 5000;
+    qint64 m_pageCacheKept = 0;
     QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
     std::deque<SqlStatement> m_kept;   // inserts waiting for the database, oldest first
     qint64 m_keptEvents = 0;           // the events (rows) they hold
@@ -148,6 +161,11 @@ public:
     // The page cache of the store's connection: a second of events at full
     // speed is written at its commit, not spilled into the log before it.
     static constexpr int pageCacheKiB = 65536;
+    // What the page cache keeps between transactions: after a commit that
+    // leaves it holding more, its pages are given back (they are in the file
+    // and read again when needed). Without this bound the cache kept every page
+    // it had read up to pageCacheKiB, filling over hours of steady events.
+    static constexpr int pageCacheKeptKiB = 8192;
 
     explicit EventStore(QObject *parent = nullptr);
     ~EventStore() override;
@@ -207,6 +225,9 @@ public:
     // The write-ahead log's size that makes a commit checkpoint and truncate it
     // (0: never; the log then grows under sustained load).
     void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; }
+    // What the page cache keeps between transactions (pageCacheKeptKiB; 0: no
+    // bound but pageCacheKiB). Takes effect at the next open().
+    void setPageCacheKeptKiB(int kib) { m_pageCacheKeptKiB = kib; }
 
 signals:
     // A failure of work that nobody waits for (clean-up, backups), delivered on
@@ -233,6 +254,7 @@ private:
     int m_resumeQuietMs;
     int m_busyTimeoutMs = 5000;
     qint64 m_walLimit = insertDatabaseThread::defaultWalLimitBytes;
+    int m_pageCacheKeptKiB = pageCacheKeptKiB;
     bool m_finalOk = true;
     QString m_finalError;
 };

@@ -237,7 +237,7 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
     m_fromDate = m_toDate = QDate::currentDate();
     if (node)
         setProperty("lineEditSettingsObjectName", node->name);
-    startTimer(1000);
+    m_pollTimerId = startTimer(m_pollTickMs);
 }
 
 XelForm::~XelForm()
@@ -1396,7 +1396,7 @@ void XelForm::on_spinBoxKDT_valueChanged(int n)
         setCTSRowCount(n);
     } else {
         pendingKdtNumber = n;
-        kdtSpinTimer->start(1000);
+        kdtSpinTimer->start(kdtSpinWaitMs);
     }
 }
 
@@ -1562,9 +1562,22 @@ void XelForm::requestTimedOut()
         ctsPollPending = false;
 }
 
-void XelForm::timerEvent(QTimerEvent *)
+void XelForm::timerEvent(QTimerEvent *event)
 {
-    pollTick();
+    if (event->timerId() == m_pollTimerId)
+        pollTick();
+    else
+        BaseDevice::timerEvent(event);
+}
+
+void XelForm::setPollTickMs(int ms)
+{
+    if (ms <= 0 || ms == m_pollTickMs)
+        return;
+    m_pollTickMs = ms;
+    if (m_pollTimerId)
+        killTimer(m_pollTimerId);
+    m_pollTimerId = startTimer(m_pollTickMs);
 }
 
 void XelForm::pollTick()

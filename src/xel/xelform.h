@@ -86,6 +86,9 @@ public:
 
     // One tick of the one-second timer (the timer calls it; tests may too).
     void pollTick();
+    // The tick's period, a second; pollInterval counts ticks. Tests shorten it.
+    void setPollTickMs(int ms);
+    int pollTickMs() const { return m_pollTickMs; }
 
     // Request lists (they only queue).
     void requestStatistics();
@@ -165,6 +168,10 @@ public:
     // The pause between a save's last apply command and its address change, so
     // that the device has taken the settings before it moves (tests shorten it).
     int addressChangePauseMs = 1000;
+    // The pauses after each SET of a number and of a text, in which other work is
+    // served (tests shorten them).
+    int intSetPauseMs = 40;
+    int textSetPauseMs = 10;
     int snmpSetInt(const QString &oid, int value);
     int snmpSetString(const QString &oid, const QString &text);
     int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
@@ -300,6 +307,9 @@ public:
     bool edited = false;
     bool ctsPollPending = false;
     QTimer *kdtSpinTimer = nullptr;
+    // How long a probe count typed over the old one waits for another key before
+    // the rows follow it (tests shorten it).
+    int kdtSpinWaitMs = 1000;
     int pendingKdtNumber = 0;
     bool firstStatusFrame = true;
     QTimer *meterTimer = nullptr;
@@ -373,6 +383,8 @@ private:
     QList<int> m_pages;
     int m_current = MonitoringPage;
     int m_tick = 0;
+    int m_pollTickMs = 1000;
+    int m_pollTimerId = 0;
     bool m_lostPageHidden = true;
     int m_radio = 2;
     QDate m_fromDate;

@@ -45,7 +45,7 @@ int XelForm::snmpSetInt(const QString &oid, int value)
         return 0;
     SnmpOid o(oid);
     const int id = snmpClient->sendSnmpSetInt(this, &o, value);
-    pause(40);
+    pause(intSetPauseMs);
     return id;
 }
 
@@ -60,7 +60,7 @@ int XelForm::snmpSetBytes(const QString &oid, const QByteArray &bytes)
         return 0;
     SnmpOid o(oid);
     const int id = snmpClient->sendSnmpSetString(this, &o, bytes, int(bytes.size()));
-    pause(10);
+    pause(textSetPauseMs);
     return id;
 }
 

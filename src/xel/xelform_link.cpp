@@ -217,7 +217,7 @@ void XelForm::markLostWithoutAddress()
 
 int XelForm::linkGraceMs() const
 {
-    const qint64 perPoll = qint64(qMax(0, pollInterval)) * 1000 + qMax(0, linkAnswerMs);
+    const qint64 perPoll = qint64(qMax(0, pollInterval)) * m_pollTickMs + qMax(0, linkAnswerMs);
     const qint64 ms = qint64(qMax(0, linkIdentifyMs)) + qint64(qMax(1u, lostThreshold)) * perPoll;
     return int(qMin<qint64>(ms, std::numeric_limits<int>::max()));
 }

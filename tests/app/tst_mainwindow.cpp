@@ -780,13 +780,20 @@ void tst_MainWindow::alarmBlinksWindowIcon()
     QTimerEvent tick(4242);
     QCoreApplication::sendEvent(&w, &tick); // blink-on
     QCOMPARE(picture(w.windowIcon()), alarm);
+    const qint64 alarmIcon = w.windowIcon().cacheKey();
     QCoreApplication::sendEvent(&w, &tick); // blink-off
     QCOMPARE(picture(w.windowIcon()), normal);
+    const qint64 normalIcon = w.windowIcon().cacheKey();
     QCoreApplication::sendEvent(&w, &tick);
     QCOMPARE(picture(w.windowIcon()), alarm);
+    // Each icon is made once, not at every tick (new pictures every second
+    // filled the pixmap cache).
+    QCOMPARE(w.windowIcon().cacheKey(), alarmIcon);
     node.alarmOn = false; // confirmed: the blinking ends
-    QCoreApplication::sendEvent(&w, &tick);
-    QCoreApplication::sendEvent(&w, &tick);
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::sendEvent(&w, &tick);
+        QCOMPARE(w.windowIcon().cacheKey(), normalIcon);
+    }
     QCOMPARE(picture(w.windowIcon()), normal);
     w.nodeRegistry.nodes.clear();
     delete node.form;

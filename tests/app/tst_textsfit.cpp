@@ -268,10 +268,19 @@ void checkGeometry(QWidget *top, QStringList *faults)
 {
     QList<QWidget *> widgets = top->findChildren<QWidget *>();
     widgets.prepend(top);
+    // Each widget's layout is looked up once: the sibling pairs below ask for
+    // the same widgets again and again, and nothing changes meanwhile.
+    QHash<const QWidget *, QLayout *> layouts;
+    const auto layoutOf = [&layouts](const QWidget *w) {
+        auto it = layouts.constFind(w);
+        if (it == layouts.constEnd())
+            it = layouts.insert(w, managingLayout(w));
+        return it.value();
+    };
     for (QWidget *w : std::as_const(widgets)) {
         if (!w->isVisible() || w->isWindow())
             continue;
-        QLayout *layout = managingLayout(w);
+        QLayout *layout = layoutOf(w);
         if (!layout && !placedByHand(w))
             continue;
         if (layout) {
@@ -290,7 +299,7 @@ void checkGeometry(QWidget *top, QStringList *faults)
             if (o == w)
                 break;
             auto *sibling = qobject_cast<QWidget *>(o);
-            if (!sibling || !sibling->isVisible() || sibling->isWindow() || !(managingLayout(sibling) || placedByHand(sibling)))
+            if (!sibling || !sibling->isVisible() || sibling->isWindow() || !(layoutOf(sibling) || placedByHand(sibling)))
                 continue;
             if (w->geometry().intersects(sibling->geometry()))
                 *faults << QStringLiteral("%1 overlaps %2").arg(where(w), sibling->objectName());
@@ -316,6 +325,15 @@ void checkVisible(QWidget *top, QStringList *faults)
     for (QCalendarWidget *calendar : top->findChildren<QCalendarWidget *>())
         if (calendar->isVisible())
             checkCalendar(calendar, faults);
+}
+
+// The checks read sizes, places and texts, never pixels: a window is shown
+// without painting (its updates off, which its children take on), as drawing
+// every page again at every size and font cost more than the checks.
+void showUnpainted(QWidget *w)
+{
+    w->setUpdatesEnabled(false);
+    w->show();
 }
 
 // Lets the posted layout requests run: a change of page or font travels up
@@ -353,7 +371,7 @@ void checkPages(QWidget *top, QWidget *pages, QStringList *faults,
 // Shows the window and every page of its tab and stacked widgets in turn.
 void checkWindow(QWidget *top, QStringList *faults)
 {
-    top->show();
+    showUnpainted(top);
     settle();
     checkPages(top, top, faults);
     if (auto *wizard = qobject_cast<QWizard *>(top)) {
@@ -488,12 +506,14 @@ QString widest(const QLineEdit *edit, const QStringList &texts)
     return found;
 }
 
-// Each read-only value field of a XEL-08 form filled with the widest text the
-// form can put there in the language installed: every statistics template
-// with six-digit counts, every loop and input state, every reading of the
-// sensors' ranges, the computer's clock on every day of a year. The texts come
-// from the form itself, driven through its own operations.
-void fillWidestValues(XelForm *form)
+// The texts each read-only value field of a XEL-08 form can show in the
+// language installed: every statistics template with six-digit counts, every
+// loop and input state, every reading of the sensors' ranges, the computer's
+// clock on every day of a year. The texts come from the form itself, driven
+// through its own operations; it is driven before its widgets are built, so
+// that each report only notes its text (the widgets take the last ones when
+// they come).
+QHash<QString, QStringList> valueTexts(XelForm *form)
 {
     QStringList statistics;
     for (int k = 0; k < XelStatText::TemplateCount; ++k) {
@@ -531,7 +551,14 @@ void fillWidestValues(XelForm *form)
     const QDate first(2099, 1, 1);
     for (int day = 0; day < 365; ++day)
         shown[QStringLiteral("lineEdit_TimePC")] << XelForm::computerTimeText(QDateTime(first.addDays(day), QTime(23, 59, 59)));
-    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+    return shown;
+}
+
+// Each of the form's value fields filled with the widest of its texts
+// (valueTexts) in the field's own font.
+void fillWidestValues(XelForm *form, const QHash<QString, QStringList> &texts)
+{
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         if (auto *edit = form->findChild<QLineEdit *>(it.key()))
             edit->setText(widest(edit, it.value()));
 }
@@ -681,7 +708,7 @@ private slots:
             window.settingDialog->fontSize = points;
             window.sltGlbSttChng();
             window.resize(windowSize);
-            window.show();
+            showUnpainted(&window);
             settle();
 
             GatewayDesc gateway;
@@ -701,6 +728,8 @@ private slots:
             auto *sfpTab = new gatewayForm(&sfp);
             sfpTab->setSfpMode();
             auto *xelTab = new XelForm(&xel);
+            QVERIFY(!xelTab->widgetsBuilt());
+            const QHash<QString, QStringList> xelTexts = valueTexts(xelTab);
             const QList<BaseDevice *> forms{gatewayTab, sfpTab, xelTab};
             for (BaseDevice *form : forms) {
                 form->applySettings(window.settingDialog);
@@ -717,7 +746,7 @@ private slots:
                     for (QWidget *page : {xelTab->ui->tab_3, xelTab->ui->tab_EM, xelTab->ui->tab_lost_conn})
                         if (pages->indexOf(page) < 0)
                             pages->addTab(page, page->objectName());
-                    fillWidestValues(xelTab);
+                    fillWidestValues(xelTab, xelTexts);
                     settle();
                     pageCheck = [xelTab](QStringList *f) {
                         checkReach(xelTab, f);
@@ -776,12 +805,13 @@ private slots:
             XelDesc record;
             node.xelDesc = &record;
             XelForm form(&node);
+            const QHash<QString, QStringList> texts = valueTexts(&form);
             form.applySettings(&settings);
-            form.show();
+            showUnpainted(&form);
             QTabWidget *pages = form.ui->tabWidget;
             for (QWidget *page : {form.ui->tab_3, form.ui->tab_EM, form.ui->tab_lost_conn})
                 pages->addTab(page, page->objectName());
-            fillWidestValues(&form);
+            fillWidestValues(&form, texts);
             settle();
             form.resize(form.minimumSizeHint());
             settle();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -11,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "eventwait.h"
 #include "peerprocess.h"
 
 bool enterStationDir(const QTemporaryDir &dir, QString *oldCwd)
@@ -37,20 +37,7 @@ StationPorts freeStationPorts()
 
 bool runEventsUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    if (done())
-        return true;
-    bool held = false;
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        held = done();
-        if (held)
-            loop.quit();
-    });
-    look.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return held || done();
+    return EventWait::until(done, timeoutMs);
 }
 
 void clickBoxButtonSoon(QObject *context, QMessageBox::StandardButton button)

@@ -134,6 +134,7 @@ private slots:
     void lostAndRestored();
     void neverShownPollsAsShown();
     void neverShownKeepsEventsAndShowsThemLater();
+    void eventLinesKeepTheirRoom();
     void settings();
 };
 
@@ -790,6 +791,27 @@ void TestGatewayForm::neverShownKeepsEventsAndShowsThemLater()
     QVERIFY(v.log.first().endsWith(QStringLiteral(" 50")));
     QCOMPARE(form->textEdit->document()->blockCount(), GatewayView::LogLines);
     QCOMPARE(form->textEdit->toPlainText().split(QLatin1Char('\n')), v.log);
+}
+
+// A form's own lines over a long run (ten times as many events as it keeps):
+// the newest lines in order, and the list's room stays what it was when it
+// first filled, not growing to more than twice the lines it holds.
+void TestGatewayForm::eventLinesKeepTheirRoom()
+{
+    Fixture f(GatewayDesc::Gateway, true);
+    const GatewayView &v = f.form->view();
+    qsizetype roomWhenFull = 0;
+    for (int i = 0; i < 10 * GatewayView::LogLines; ++i) {
+        trapLine(f.form, i);
+        if (i + 1 == GatewayView::LogLines + 1)
+            roomWhenFull = v.log.capacity();
+        QVERIFY2(v.log.capacity() <= GatewayView::LogRoom,
+                 qPrintable(QStringLiteral("after %1 lines: room for %2").arg(i + 1).arg(v.log.capacity())));
+    }
+    QCOMPARE(v.log.capacity(), roomWhenFull);
+    QCOMPARE(v.log.size(), GatewayView::LogLines);
+    QCOMPARE(v.log.first(), QStringLiteral("line %1").arg(9 * GatewayView::LogLines));
+    QCOMPARE(v.log.last(), QStringLiteral("line %1").arg(10 * GatewayView::LogLines - 1));
 }
 
 void TestGatewayForm::settings()

@@ -19,7 +19,9 @@
 #include "store/devicetab.h"
 
 #include "app/mainwindow.h"
+#include "eventwait.h"
 #include "gateway/gatewayform.h"
+#include "snmp/slicedrun.h"
 #include "gatewaysimulator.h"
 #include "peerprocess.h"
 #include "stationtesthelpers.h"
@@ -28,6 +30,8 @@
 namespace {
 
 const QString kDevice = QStringLiteral("127.0.0.2");
+// The gateways' poll tick here: every half second rather than every second.
+constexpr int kTickMs = 500;
 const QString kStranger = QStringLiteral("127.0.0.9");
 
 QStringList logTexts(const LogListModel &model)
@@ -68,9 +72,10 @@ private slots:
     void oneRequestChainAcrossLostAndRestored();
 
 private:
-    // Answers the device gave over `ms` milliseconds; `maxPending` gets the most
-    // requests seen outstanding at once (sampled every few milliseconds).
-    quint64 answersOver(int ms, int *maxPending);
+    // Answers the device gave from the count `from` to the end of the next `ms`
+    // milliseconds; `maxPending` gets the most requests seen outstanding at once
+    // (sampled every few milliseconds).
+    quint64 answersOver(int ms, int *maxPending, quint64 from);
 
     QTemporaryDir m_dir;
     QString m_oldCwd;
@@ -93,6 +98,7 @@ void TestGatewayStation::initTestCase()
     QVERIFY2(m_sim.start({kDevice}, m_ports.snmpAgent, m_dir.filePath(QStringLiteral("sim"))),
              qPrintable(m_sim.errorString()));
 
+    gatewayForm::setTickTiming(kTickMs, SlicedRun::DefaultSliceMs);
     m_window = new MainWindow(nullptr, m_ports);
     QVERIFY(!m_window->nodeRegistry.nodes.isEmpty());
     GatewayDesc *root = m_window->nodeRegistry.nodes.first();
@@ -104,7 +110,7 @@ void TestGatewayStation::initTestCase()
     m_node->id = m_window->nodeRegistry.takeId();
     m_window->treeController->addDev(m_node);
     QVERIFY(qobject_cast<gatewayForm *>(m_node->form));
-    m_node->form->answerTimeoutUnitMs = 200; // time-outs of 0.6 s keep the test short
+    m_node->form->answerTimeoutUnitMs = 150; // time-outs of 0.45 s keep the test short
     m_window->respItemClick(m_node->treeItem); // its page in the tab area
     QVERIFY(m_window->deviceTab->indexOf(m_node->form) >= 0);
 }
@@ -112,6 +118,7 @@ void TestGatewayStation::initTestCase()
 void TestGatewayStation::cleanupTestCase()
 {
     delete m_window;
+    gatewayForm::setTickTiming(1000, SlicedRun::DefaultSliceMs);
     m_sim.stop();
     QDir::setCurrent(m_oldCwd);
 }
@@ -139,7 +146,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
 
     // The device stops answering: three time-outs later it is lost.
     m_sim.pause();
-    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
     m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device lost")));
     QVERIFY(m_node->alarmOn);
@@ -166,7 +173,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     // It answers again: event 7, the watchdog count and marker reset.
     m_window->alarmCentre->setLostStreak(2);
     m_sim.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
     m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device restored")));
     QCOMPARE(m_window->alarmCentre->lostStreak(), 0);
@@ -280,14 +287,17 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
 
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
-    QVERIFY(m_node->alarmCount >= 1);
+    // The port's failure counts until the device's next answer reads port 8 back
+    // as up (the simulator's streams are all up): then its restored line ends it.
+    const bool restored = logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - E1 Port 8 restored"));
+    QVERIFY2(m_node->alarmCount >= 1 || restored, "the E1 failure ended without a restored line");
 }
 
 void TestGatewayStation::silentDevicesRecreateSockets()
 {
     auto *form = m_node->form;
     m_sim.pause();
-    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
     const quint16 trapPort = m_window->snmpClient.trapPort();
     m_window->alarmCentre->setLostStreak(0);
     for (int check = 1; check <= 2; ++check) {
@@ -309,47 +319,52 @@ void TestGatewayStation::silentDevicesRecreateSockets()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->storeController->logModel.rowCount() > before, 10000);
     QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Trap: warmStart ")));
     m_sim.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
     // A device that answers keeps the count at 0.
     flags = 1;
     m_window->alarmCentre->checkConnections(&flags);
     QCOMPARE(m_window->alarmCentre->lostStreak(), 0);
 }
 
-quint64 TestGatewayStation::answersOver(int ms, int *maxPending)
+quint64 TestGatewayStation::answersOver(int ms, int *maxPending, quint64 from)
 {
     SnmpClient &client = m_window->snmpClient;
-    const quint64 before = client.counters().answers;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) {
+    // The event loop runs meanwhile as the program's does, the requests going at
+    // the simulator's pace.
+    EventWait::until([&] {
         *maxPending = qMax(*maxPending, client.pendingCount());
-        QTest::qWait(3);
-    }
-    return client.counters().answers - before;
+        return clock.elapsed() >= ms;
+    }, ms + 1000);
+    return client.counters().answers - from;
 }
 
 void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
 {
     auto *form = qobject_cast<gatewayForm *>(m_node->form);
-    // Shorter time-outs (0.45 s) and rate windows (2.5 s) than a device needs:
-    // the simulator answers at once, and the chain's shape (one request out,
-    // the same rate before and after) shows in any window of some dozens of
-    // answers.
-    const int unitMs = form->answerTimeoutUnitMs;
-    form->answerTimeoutUnitMs = 150;
-    const auto restoreUnit = qScopeGuard([form, unitMs] { form->answerTimeoutUnitMs = unitMs; });
-    constexpr int windowMs = 2500;
+    // Shorter time-outs (0.45 s) and rate windows (two and a half ticks) than a
+    // device needs: the simulator answers at once, and the chain's shape (one
+    // request out, the same rate before and after) shows in any window of some
+    // dozens of answers.
+    QCOMPARE(form->answerTimeoutUnitMs, 150);
+    constexpr int windowMs = kTickMs * 5 / 2;
+    // A period's answers come within some milliseconds of its tick: a pause of
+    // three tenths of a tick without any is the gap before the next period.
+    constexpr int quietMs = kTickMs * 3 / 10;
     // The waits run the event loop as the program does (see runEventsUntil): the
     // sweeps go at the simulator's pace, not at one request per pass of QTRY's.
     const auto connected = [form] { return !form->isConnectionLost(); };
     const auto swept = [form] { return form->typeConfirmed && form->requestQueue.size() < 40; };
     // Once the sweep is through, a period's requests are answered within some
-    // milliseconds of the one-second tick. Every rate window starts with a period
-    // (the first answer after a quiet moment), so each takes in as many periods:
-    // started anywhere, one window could hold two periods and the next three.
+    // milliseconds of the tick. Every rate window starts with a period (the
+    // first answers after a quiet moment, counted from the answer count of that
+    // moment, as the whole period may be through by the time it is seen), so
+    // each takes in as many periods: started anywhere, one window could hold
+    // two periods and the next three.
     SnmpClient &client = m_window->snmpClient;
-    const auto periodBegins = [&client] {
+    quint64 periodStart = 0; // the answer count before the period began
+    const auto periodBegins = [&client, &periodStart] {
         quint64 seen = client.counters().answers;
         QElapsedTimer quiet;
         quiet.start();
@@ -357,8 +372,9 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
             const quint64 now = client.counters().answers;
             if (now == seen)
                 return false;
+            periodStart = seen;
             seen = now;
-            const bool afterQuiet = quiet.elapsed() >= 300;
+            const bool afterQuiet = quiet.elapsed() >= quietMs;
             quiet.restart();
             return afterQuiet;
         }, 5000);
@@ -372,7 +388,7 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
     QVERIFY(runEventsUntil([form] { return form->requestQueue.size() < 40; }, 30000));
     int maxPending = 0;
     QVERIFY(periodBegins());
-    const quint64 before = answersOver(windowMs, &maxPending);
+    const quint64 before = answersOver(windowMs, &maxPending, periodStart);
     qInfo("answers in %d ms before the first loss: %llu", windowMs, before);
     QVERIFY(before > 0);
     QCOMPARE(maxPending, 1);
@@ -381,13 +397,13 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
         m_sim.pause();
         QVERIFY(runEventsUntil([form] { return form->isConnectionLost(); }, 20000));
         maxPending = 0;
-        answersOver(300, &maxPending);
+        answersOver(300, &maxPending, client.counters().answers);
         m_sim.resume();
         QVERIFY(runEventsUntil(connected, 20000));
         // The sweep of the new type check first, then the same period as before.
         QVERIFY(runEventsUntil(swept, 30000));
         QVERIFY(periodBegins());
-        const quint64 after = answersOver(windowMs, &maxPending);
+        const quint64 after = answersOver(windowMs, &maxPending, periodStart);
         qInfo("answers in %d ms after restore %d: %llu", windowMs, cycle, after);
         QVERIFY2(maxPending <= 1, qPrintable(QStringLiteral("cycle %1: %2 requests outstanding at once")
                                                  .arg(cycle).arg(maxPending)));

@@ -13,6 +13,7 @@
 #include "notify/alarmtexts.h"
 #include "notify/gsmmodem.h"
 #include "notify/serialports.h"
+#include "eventwait.h"
 #include "scriptedmodem.h"
 
 namespace {
@@ -151,7 +152,7 @@ bool TestGsmModem::connectModem(const QString &phones, int smsMask, int callMask
     if (!m_station->connectPorts() || !m_settings.modemConnected)
         return false;
     // "ATE0" goes first; the cases below look at what follows it.
-    if (!QTest::qWaitFor([this] { return !m_station->isBusy(); }, 5000))
+    if (!EventWait::until([this] { return !m_station->isBusy(); }, 5000))
         return false;
     m_modem->clear();
     return true;
@@ -195,7 +196,7 @@ void TestGsmModem::smsCycle()
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
     m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QCOMPARE(m_modem->commands(), expected);
     QCOMPARE(confirmed.size(), (expected.size() - 3) / 2);
     QVERIFY(!m_station->isBusy());
@@ -254,7 +255,7 @@ void TestGsmModem::smsErrors()
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
     m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
     QTEST(m_modem->commands(), "expected");
     // One line for the refusal: which alarm's text, which phone, the modem's words.
     QCOMPARE(lines.size(), 1);
@@ -310,7 +311,7 @@ void TestGsmModem::timeoutGoesOnWithTheNextPhoneAndTheCalls()
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
     // The calls of the alarm are dialled after the texts, whatever step went unanswered.
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QList<int> got;
     for (const QList<QVariant> &args : confirmed)
         got.append(args.first().toInt());
@@ -331,7 +332,7 @@ void TestGsmModem::timeoutGoesOnWithTheNextPhoneAndTheCalls()
     m_settings.phoneMask1 = NotificationSettings::NotifySms;
     m_settings.phoneMask2 = m_settings.phoneMask3 = 0;
     QVERIFY(m_station->queueSms(QStringLiteral("B"), QString::fromLatin1(second)));
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 15000);
     QCOMPARE(m_modem->delivered().size(), 1);
     QCOMPARE(m_modem->delivered().first().text, QString::fromLatin1(second.chopped(2)));
 }
@@ -366,7 +367,7 @@ void TestGsmModem::voiceCalls()
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     // An alarm whose phrases all lack the SMS bit: the calls are dialled at once.
     m_station->notifyAlarm(kAlarm, QString(), true);
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QTEST(linesOf(lines), "lines");
     QList<QByteArray> got;
     for (const QByteArray &c : m_modem->commands())
@@ -389,7 +390,7 @@ void TestGsmModem::missingMessageFileIsNotAnAnsweredCall()
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     m_station->notifyAlarm(kAlarm, QString(), true);
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QCOMPARE(m_modem->commands().count("ATD1111;"), 3);
     QCOMPARE(m_modem->commands().count("AT+CHUP"), 3);
     QCOMPARE(m_modem->commands().count("AT^DDSETEX=2"), 0);
@@ -408,13 +409,13 @@ void TestGsmModem::noCallDuringAnSmsExchange()
     QVERIFY(connectModem(QStringLiteral("12"), 1, 0)); // phone 1 texts
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
-    QTRY_VERIFY(m_modem->commands().contains("AT+CMGS=\"1111\""));
+    DOZ_TRY_VERIFY(m_modem->commands().contains("AT+CMGS=\"1111\""));
     // A second alarm, now with a call for phone 2 and no text, while the first
     // text is under way.
     m_settings.phoneMask2 = NotificationSettings::NotifyCall;
     m_station->notifyAlarm(kAlarm, QString(), true);
     QCOMPARE(m_modem->commands().count("ATD2222;"), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 15000);
     const QList<QByteArray> c = m_modem->commands();
     QCOMPARE(c.count("ATD2222;"), 1);
     QVERIFY(c.indexOf("ATD2222;") > c.indexOf(kText.chopped(1)));
@@ -428,14 +429,14 @@ void TestGsmModem::onlyPhoneNumbersReachTheModem()
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 15000);
     const QList<QByteArray> c = m_modem->commands();
     QCOMPARE(c.mid(0, 5), (QList<QByteArray>{"AT+CMGF=1"} + kIra + QList<QByteArray>{"AT+CMGS=\"2222\"", kText.chopped(1)}));
     QCOMPARE(c.count("ATD2222;"), 1);
     QVERIFY(!m_modem->received(ScriptedModem::At).contains("ATH"));
     // The operator hears of the number once, not at every alarm.
     m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 15000);
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().first().toString().startsWith(QStringLiteral("Phone number 1")));
     QVERIFY(lines.first().first().toString().endsWith(QStringLiteral("for GW")));
@@ -496,15 +497,15 @@ void TestGsmModem::lateOrMissingReplyEndsTheTextEntry()
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
     m_station->queueSms(kAlarm, QString::fromLatin1(kText));
-    QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 1, 5000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(lines.size(), 1, 5000);
     QVERIFY(lines.first().first().toString().contains(QStringLiteral("not sent")));
     if (delayMs > 0)
-        QTRY_COMPARE_WITH_TIMEOUT(m_modem->delayedReplies(), 1, 5000);
+        DOZ_TRY_COMPARE_WITH_TIMEOUT(m_modem->delayedReplies(), 1, 5000);
     // The modem takes commands again: the next texts go out whole.
     const QByteArray next = "ALARM B:  E1 FAILED;\x1A\r";
     m_station->queueSms(kAlarm, QString::fromLatin1(next));
     m_station->queueSms(kAlarm, QString::fromLatin1(kText));
-    QTRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 2, 10000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 2, 10000);
     QVERIFY(m_modem->commands().contains(next.chopped(1)));
     QCOMPARE(lines.size(), 1);
     if (prefix == "AT+CMGS")
@@ -517,12 +518,12 @@ void TestGsmModem::echoedTextWithErrorIsNoRefusal()
     m_settings.phoneMask1 = NotificationSettings::NotifySms;
     m_modem->setEcho(true); // a modem that keeps its echo
     QVERIFY(m_station->connectPorts());
-    QTRY_VERIFY(!m_station->isBusy());
+    DOZ_TRY_VERIFY(!m_station->isBusy());
     QCOMPARE(m_modem->commands().value(0), QByteArray("ATE0"));
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     m_station->queueSms(kAlarm, QStringLiteral("ALARM GW:  Error rate of E1 too high;\x1A\r"));
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
     QCOMPARE(confirmed.size(), 1);
 }
 
@@ -553,7 +554,7 @@ void TestGsmModem::textEncoding()
         texts.append(AlarmTexts::composeGatewayAlarmSms(title, AlarmTexts::LostBit, m_settings));
         m_station->queueSms(title, texts.last());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), titles.size(), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), titles.size(), 15000);
     QList<QByteArray> got;
     for (const QByteArray &c : m_modem->commands()) {
         if (c.startsWith("AT+CSCS") || c.startsWith("AT+CSMP"))
@@ -617,6 +618,7 @@ void TestGsmModem::characterSetKeptByTheModem()
         m_modem->setCharset("UCS2", 8);
     GsmModem::Timings t;
     t.escapeSettle = 30;
+    t.sentPause = 50;
     m_station->setTimings(t);
     QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
     QStringList sent;
@@ -628,14 +630,14 @@ void TestGsmModem::characterSetKeptByTheModem()
             restartStation(t);
             QVERIFY(m_station->connectPorts());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!m_station->isBusy(), 5000);
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_station->isBusy(), 5000);
         QSignalSpy idle(m_station.get(), &GsmModem::idle);
         QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
         QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
         const QString text = AlarmTexts::composeGatewayAlarmSms(titles.at(i), AlarmTexts::LostBit, m_settings);
         sent.append(text.chopped(2));
         QVERIFY(m_station->queueSms(titles.at(i), text));
-        QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
+        DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
         QVERIFY2(lines.isEmpty(), qPrintable(linesOf(lines).join(QLatin1Char('\n'))));
         QCOMPARE(confirmed.size(), 1);
     }
@@ -666,13 +668,14 @@ void TestGsmModem::modemLeftInTextEntry()
     GsmModem::Timings t;
     t.textMode = t.number = 500;
     t.escapeSettle = 50;
+    t.sentPause = 50;
     m_station->setTimings(t);
     // "AT+CMGS" puts the modem into its text entry; the prompt and the text
     // never come before the station goes away.
     m_modem->overrideReply("AT+CMGS", QByteArray(), 1);
     QVERIFY(connectModem(QStringLiteral("1"), 1, 1));
     m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
-    QTRY_COMPARE_WITH_TIMEOUT(countStarting(m_modem->commands(), "AT+CMGS"), 1, 5000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(countStarting(m_modem->commands(), "AT+CMGS"), 1, 5000);
     QVERIFY(m_modem->inTextEntry());
     if (how == QLatin1String("disconnect")) {
         m_station->disconnectPorts();
@@ -687,12 +690,12 @@ void TestGsmModem::modemLeftInTextEntry()
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     QVERIFY(m_station->connectPorts());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_station->isBusy(), 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_station->isBusy(), 5000);
     // Every later text and call goes through: the next alarm's text (and
     // the one under way at a disconnection), then the calls.
     const QByteArray next = "ALARM B:  E1 FAILED;\x1A\r";
     m_station->notifyAlarm(QStringLiteral("B"), QString::fromLatin1(next), true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_station->isBusy() && m_station->queuedSms() == 0, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_station->isBusy() && m_station->queuedSms() == 0, 15000);
     QStringList got;
     for (const ScriptedModem::Sms &sms : m_modem->delivered())
         got.append(sms.text);
@@ -726,7 +729,7 @@ void TestGsmModem::modemPulledOut()
     QSignalSpy lost(m_station.get(), &GsmModem::portLost);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     m_modem->hangUp(ScriptedModem::Port(port));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_settings.modemConnected, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_settings.modemConnected, 5000);
     QVERIFY(!m_station->isReady());
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().toBool(), false);
@@ -781,9 +784,9 @@ void TestGsmModem::workUnderWayWhenTheModemIsPulledOut()
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     m_station->notifyAlarm(kAlarm, call ? QString() : QString::fromLatin1(kText), true);
     const int wanted = silentFor == "ALARM" ? 3 : 1;
-    QTRY_COMPARE_WITH_TIMEOUT(countStarting(m_modem->commands(), silentFor), wanted, 10000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(countStarting(m_modem->commands(), silentFor), wanted, 10000);
     m_modem->hangUp(ScriptedModem::At);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_settings.modemConnected, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_settings.modemConnected, 5000);
     QTEST(linesOf(lines).value(0), "line");
     QCOMPARE(lines.size(), 1);
     QCOMPARE(m_station->queuedSms(), call ? 0 : 1);
@@ -796,7 +799,7 @@ void TestGsmModem::workUnderWayWhenTheModemIsPulledOut()
     m_saved.audioPortName = again.stationPort(ScriptedModem::Audio);
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QVERIFY(m_station->connectPorts());
-    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QStringList reached;
     for (const ScriptedModem::Sms &sms : again.delivered()) {
         reached.append(sms.number);
@@ -837,8 +840,8 @@ void TestGsmModem::atPortOpenedAway()
     else if (meanwhile == QLatin1String("disconnect"))
         m_station->disconnectPorts();
     if (meanwhile.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_station->hasAtPort(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_modem->commands().contains(kText.chopped(1)), 5000);
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(m_station->hasAtPort(), 5000);
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(m_modem->commands().contains(kText.chopped(1)), 5000);
         QVERIFY(m_settings.modemConnected);
         for (QIODevice *port : m_station->findChildren<QIODevice *>())
             QCOMPARE(port->thread(), m_station->thread());
@@ -849,7 +852,7 @@ void TestGsmModem::atPortOpenedAway()
     QObject owner;
     bool behind = false;
     openSerialPortAway(m_dir.filePath(QStringLiteral("none")), 115200, &owner, [&behind](QIODevice *) { behind = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(behind, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(behind, 5000);
     QVERIFY(!m_station->hasAtPort());
     QVERIFY(openSerialPort(m_modem->stationPort(ScriptedModem::At), 115200, &owner)); // closed, its lock gone
     QCOMPARE(m_station->queuedSms(), 1);

@@ -9,6 +9,10 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
 #include "store/eventstore.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
@@ -54,6 +58,10 @@ private slots:
     void stopExecutesWhatIsQueued();
     void queuedEventsKeepTheirOrderAndValues();
     void walStaysSmallUnderSustainedLoad();
+    void commitsStayPromptWhileAReaderHoldsTheLog_data();
+    void commitsStayPromptWhileAReaderHoldsTheLog();
+    void pageCacheKeepsItsBoundBetweenTransactions_data();
+    void pageCacheKeepsItsBoundBetweenTransactions();
 
 private:
     QString path(const QTemporaryDir &dir) const { return dir.filePath(QStringLiteral("database.db3")); }
@@ -722,6 +730,156 @@ void TestEventStore::walStaysSmallUnderSustainedLoad()
     QVERIFY2(limited > 0 && limited <= 2 * limit, qPrintable(QString::number(limited)));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QStringLiteral("60000"));
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+// Rows committed so far, as another connection sees them (-1 on an error).
+static int committedRows(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT count(*) FROM logdata;")) && q.next() ? q.value(0).toInt() : -1;
+}
+
+// Waits at most `limitMs` until `done()`; the milliseconds it took (-1: never).
+template <typename Done>
+static qint64 msUntil(Done done, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return -1;
+        QThread::msleep(5);
+    }
+    return clock.elapsed();
+}
+
+void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog_data()
+{
+    QTest::addColumn<int>("burst");
+    QTest::newRow("a burst") << 5000;
+    QTest::newRow("ten times the burst") << 50000;
+}
+
+// Another program reads the file and keeps its snapshot (a report, a poller that
+// counts the rows): the write-ahead log, past its limit, cannot be truncated
+// meanwhile. Rows that come after a commit are still committed within the
+// commit delay, not once the truncation has waited for the reader; once the
+// reader has gone, a later commit truncates the log.
+void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
+{
+    QFETCH(int, burst);
+    // Above what the new file's tables leave in the log.
+    constexpr qint64 walLimit = 256 * 1024;
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    const QString wal = file + QStringLiteral("-wal");
+    EventStore store;
+    store.setWalLimitBytes(walLimit);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok); // the tables are committed
+    QVERIFY(QFileInfo(wal).size() <= walLimit);
+    const QString readerName = QStringLiteral("reader-%1").arg(burst);
+    const QString watcherName = QStringLiteral("watcher-%1").arg(burst);
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readerName);
+        QSqlDatabase watcher = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), watcherName);
+        reader.setDatabaseName(file);
+        watcher.setDatabaseName(file);
+        QVERIFY(reader.open() && watcher.open());
+        QSqlQuery snapshot(reader);
+        QVERIFY(snapshot.exec(QStringLiteral("BEGIN;")));
+        QVERIFY(snapshot.exec(QStringLiteral("SELECT count(*) FROM logdata;")) && snapshot.next());
+        // Also when a check fails: the store's thread may wait for the reader.
+        auto releaseReader = qScopeGuard([&] {
+            snapshot.finish();
+            QSqlQuery(reader).exec(QStringLiteral("ROLLBACK;"));
+        });
+
+        postEvents(store, burst);
+        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst; }, 10000) >= 0,
+                 qPrintable(QString::number(committedRows(watcher))));
+        QVERIFY2(QFileInfo(wal).size() > walLimit, qPrintable(QString::number(QFileInfo(wal).size())));
+
+        // The last rows of the burst, after the commit that passed the limit.
+        store.post(eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:01"), 6, burst));
+        const qint64 lastMs = msUntil([&] { return committedRows(watcher) == burst + 1; }, 3000);
+        QVERIFY2(lastMs >= 0 && lastMs < 1000,
+                 qPrintable(lastMs < 0 ? QStringLiteral("the last row was not committed within 3 s")
+                                       : QStringLiteral("the last row was committed after %1 ms").arg(lastMs)));
+        QCOMPARE(snapshot.value(0).toInt(), 0); // the reader kept its snapshot all along
+    }
+    QSqlDatabase::removeDatabase(readerName);
+    {
+        QSqlDatabase watcher = QSqlDatabase::database(watcherName);
+        postEvents(store, 10);
+        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst + 11 && QFileInfo(wal).size() <= walLimit; },
+                         3000) >= 0,
+                 qPrintable(QString::number(QFileInfo(wal).size())));
+    }
+    QSqlDatabase::removeDatabase(watcherName);
+    store.stop();
+}
+
+// The bytes in the page cache of the store's connection between transactions
+// (a job runs once what was written before it is committed), as the engine
+// counts them; -1 when it cannot tell.
+static int pageCacheBytes(EventStore &store)
+{
+    int used = -1;
+    store.run([&](QSqlDatabase &db) {
+        const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+            return;
+        int highest = 0;
+        sqlite3_db_status(*static_cast<sqlite3 *const *>(v.constData()), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    });
+    return used;
+}
+
+void TestEventStore::pageCacheKeepsItsBoundBetweenTransactions_data()
+{
+    QTest::addColumn<int>("keptKiB");
+    QTest::addColumn<int>("rowsPerRound");
+    QTest::newRow("1 MB kept") << 1024 << 5000;
+    QTest::newRow("1 MB kept, ten times the rows") << 1024 << 50000;
+    // The load below fills far more than the bound when nothing is given back.
+    QTest::newRow("no bound of its own") << 0 << 5000;
+}
+
+// Events of many devices land all over the file's indexes: the page cache
+// fills with the pages of a growing file. After each commit it keeps at most
+// its bound, and every row is stored.
+void TestEventStore::pageCacheKeepsItsBoundBetweenTransactions()
+{
+    QFETCH(int, keptKiB);
+    QFETCH(int, rowsPerRound);
+    constexpr int devices = 5000;
+    constexpr int rounds = 8;
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    EventStore store;
+    store.setPageCacheKeptKiB(keptKiB);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    int highest = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QString date = QStringLiteral("2024-01-01T00:%1:00").arg(round, 2, 10, QLatin1Char('0'));
+        QList<EventRow> rows;
+        rows.reserve(rowsPerRound);
+        for (int i = 0; i < rowsPerRound; ++i)
+            rows.append(EventRow{1 + (i * 7919) % devices, date, 83, i});
+        store.postEvents(rows);
+        const int used = pageCacheBytes(store);
+        QVERIFY(used >= 0);
+        highest = qMax(highest, used);
+        if (keptKiB > 0)
+            QVERIFY2(used <= keptKiB * 1024,
+                     qPrintable(QStringLiteral("round %1: %2 KiB in the page cache").arg(round).arg(used / 1024)));
+    }
+    if (keptKiB == 0)
+        QVERIFY2(highest > 4 * 1024 * 1024, qPrintable(QString::number(highest)));
+    store.stop();
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), count(DISTINCT id) FROM logdata;")),
+             QStringLiteral("%1|%2").arg(rounds * rowsPerRound).arg(devices));
 }
 
 // Another station's file of version 3: nothing in it changes, not even the

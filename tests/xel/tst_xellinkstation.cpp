@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "eventwait.h"
 #include "forms/settingdialog.h"
 #include "stationtesthelpers.h"
 #include "tree/gatewaydesc.h"
@@ -47,6 +48,9 @@ void collect(QtMsgType type, const QMessageLogContext &context, const QString &m
 
 constexpr quint64 kStoredId = 0x0000A1B2C3D4E5F6ull & 0xFFFFFFFFFFFFull;
 constexpr quint64 kNewId = 0x0000123456789ABCull;
+// The poll tick of a form while a test waits for its polls (or for a silent
+// controller to go lost): a status request every tenth of a second, not every second.
+constexpr int kTickMs = 100;
 
 QStringList logTexts(const LogListModel &model)
 {
@@ -223,7 +227,7 @@ void TestXelLinkStation::initTestCase()
     QVERIFY(storedForm->awaitingCallIn());
     QVERIFY(!storedForm->isConnectionLost());
     storedForm->awaitCallIn(50);
-    QTRY_VERIFY(storedForm->isConnectionLost());
+    DOZ_TRY_VERIFY(storedForm->isConnectionLost());
 }
 
 void TestXelLinkStation::cleanupTestCase()
@@ -241,7 +245,7 @@ void TestXelLinkStation::newIdentityBecomesStoredNode()
     // A Cyrillic name, as the device keeps it: Windows-1251 bytes.
     const QString name = QStringLiteral("Склад №2");
     m_peer = connectPeer(kNewId, DeviceText::toDevice(name));
-    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(kNewId), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(kNewId), 10000);
     m_node = nodeOf(kNewId);
     QCOMPARE(m_window->nodeRegistry.nodes.size(), nodesBefore + 1);
     QCOMPARE(m_node->name, name);
@@ -271,7 +275,9 @@ void TestXelLinkStation::newIdentityBecomesStoredNode()
     QVERIFY(!form->busy);
     QCOMPARE(m_peer->frames().mid(0, 2), QStringList({QStringLiteral("fe10"), QStringLiteral("fe11")}));
     const int answers = m_peer->statusAnswers();
-    QTRY_VERIFY_WITH_TIMEOUT(m_peer->statusAnswers() >= answers + 2, 10000);
+    form->setPollTickMs(kTickMs);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_peer->statusAnswers() >= answers + 2, 10000);
+    form->setPollTickMs(1000);
     QVERIFY(!form->isConnectionLost());
 }
 
@@ -317,7 +323,7 @@ void TestXelLinkStation::statusFrameValues()
     s.voltLow = 100;
     m_peer->setStatus(s);
     m_peer->sendRaw(s.encode());
-    QTRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditBtrCrr")), QStringLiteral("12"), 5000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditBtrCrr")), QStringLiteral("12"), 5000);
     QCOMPARE(quint8(s.encode().at(2)), quint8(0x21));
     QCOMPARE(form->stubType[0], 2);
     QCOMPARE(form->fieldText(QStringLiteral("lineEditSt1")), QStringLiteral("Normal"));
@@ -332,8 +338,8 @@ void TestXelLinkStation::statusFrameValues()
     s = XelLinkPeer::quietStatus();
     m_peer->setStatus(s);
     m_peer->sendRaw(s.encode());
-    QTRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditHumCrr")), QStringLiteral("45"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(form->alarmFlags(), 0, 5000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditHumCrr")), QStringLiteral("45"), 5000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(form->alarmFlags(), 0, 5000);
 
     // With its communication stopped the node takes nothing from its frames.
     m_node->stopComm = false;
@@ -341,7 +347,7 @@ void TestXelLinkStation::statusFrameValues()
     alarm.loopState[2] = 2;
     QSignalSpy frames(form->tcpLink(), &XelLink::statusReceived);
     m_peer->sendRaw(alarm.encode());
-    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 1, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(frames.count() >= 1, 5000);
     QCOMPARE(form->fieldText(QStringLiteral("lineEditSt3")), QStringLiteral("Normal"));
     QCOMPARE(form->alarmFlags(), 0);
     m_node->stopComm = true;
@@ -399,7 +405,7 @@ void TestXelLinkStation::statusRaisesAndEndsEvents()
     s = XelLinkPeer::quietStatus();
     m_peer->setStatus(s);
     m_peer->sendRaw(s.encode());
-    QTRY_COMPARE_WITH_TIMEOUT(form->alarmFlags() & (bit ? bit : 0xffe), 0, 10000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(form->alarmFlags() & (bit ? bit : 0xffe), 0, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(storedEvents(dbPath()).size() >= rowsBefore + 2, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, ended, channel), 10000);
 }
@@ -414,7 +420,7 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     form->setSpin(QStringLiteral("spinBoxTim"), 15);
     m_peer->clearFrames();
     QVERIFY(QMetaObject::invokeMethod(form, "ButtonDisPowerClicked"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_peer->count("fe32") == 1, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_peer->count("fe32") == 1, 5000);
     QStringList f = m_peer->frames();
     f.removeAll(QStringLiteral("fe11"));
     QCOMPARE(f, QStringList({QStringLiteral("fe20180f"), QStringLiteral("fe32")}));
@@ -422,7 +428,7 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     // The statistics reset: FE 31.
     m_peer->clearFrames();
     form->statReset();
-    QTRY_VERIFY_WITH_TIMEOUT(m_peer->count("fe31") == 1, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_peer->count("fe31") == 1, 5000);
     f = m_peer->frames();
     f.removeAll(QStringLiteral("fe11"));
     QCOMPARE(f, QStringList({QStringLiteral("fe31")}));
@@ -459,7 +465,7 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     m_peer->clearFrames();
     // The save button of the settings: the widgets into the record, then the frames.
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_peer->count("fe30") == 1, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_peer->count("fe30") == 1, 5000);
     f = m_peer->frames();
     f.removeAll(QStringLiteral("fe11"));
     const QStringList expected = {
@@ -488,7 +494,7 @@ void TestXelLinkStation::saveBeforeAnyStatusWritesNothing()
     XelLinkPeer *p = m_peers.back().get();
     p->setMode(XelLinkPeer::IdentityOnly);
     p->connectTo(m_ports.xelLink);
-    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(kId), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(kId), 10000);
     auto *form = qobject_cast<XelForm *>(nodeOf(kId)->form);
     QVERIFY(form->tcpLink());
     form->ensureWidgets();
@@ -555,15 +561,16 @@ void TestXelLinkStation::identifiedControllerThatNeverAnswersGoesLost()
     p->setStatus(XelLinkPeer::quietStatus());
     p->setMode(XelLinkPeer::Mode(mode));
     p->connectTo(m_ports.xelLink);
-    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(identity), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(identity), 10000);
     GatewayDesc *node = nodeOf(identity);
     auto *form = qobject_cast<XelForm *>(node->form);
     form->linkAnswerMs = 200;
     form->pollInterval = 1;
-    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 15000);
+    form->setPollTickMs(kTickMs);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(node->id, 6, 0xffff), 10000);
     QVERIFY(!form->tcpLink());
-    QTRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
     QVERIFY(p->count("fe11") >= 3);
 }
 
@@ -572,12 +579,13 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
     QVERIFY(m_node);
     auto *form = qobject_cast<XelForm *>(m_node->form);
     form->linkAnswerMs = 300;
+    form->setPollTickMs(kTickMs);
     m_peer->setMode(XelLinkPeer::Silent);
-    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, 6, 0xffff), 10000);
     // The lost node drops its link: the device sees the close, the pages come back.
     QVERIFY(!form->tcpLink());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_peer->isConnected(), 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_peer->isConnected(), 5000);
     QVERIFY(form->pages().contains(XelForm::StatisticsPage));
     QVERIFY(form->pages().contains(XelForm::SettingsPage));
     QVERIFY(form->pages().contains(XelForm::LostPage));
@@ -585,13 +593,14 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
     // The controller calls in again: its node, not a new one, takes the link.
     const int nodes = int(m_window->nodeRegistry.nodes.size());
     m_peer = connectPeer(kNewId, DeviceText::toDevice(m_node->name));
-    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
     QVERIFY(form->tcpLink());
     QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes);
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, 7, 0xffff), 10000);
     QVERIFY(!form->pages().contains(XelForm::LostPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
     form->linkAnswerMs = 5000;
+    form->setPollTickMs(1000);
 }
 
 void TestXelLinkStation::lostByCloseAndBackByIdentity()
@@ -603,13 +612,13 @@ void TestXelLinkStation::lostByCloseAndBackByIdentity()
     form->lostThreshold = 6;
     const int lostRows = storedEventCount(dbPath(), 6);
     m_peer->close();
-    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 5000);
     QVERIFY(!form->tcpLink());
     QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(dbPath(), 6), lostRows + 1, 10000);
 
     const int restoredRows = storedEventCount(dbPath(), 7);
     m_peer = connectPeer(kNewId, DeviceText::toDevice(m_node->name));
-    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(dbPath(), 7), restoredRows + 1, 10000);
     form->lostThreshold = 3;
 }
@@ -623,8 +632,8 @@ void TestXelLinkStation::knownIdentityTakesStoredNode()
     const int nextId = m_window->nodeRegistry.nextId;
 
     XelLinkPeer *p = connectPeer(kStoredId, QByteArray("Depot"));
-    QTRY_VERIFY_WITH_TIMEOUT(form->tcpLink(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->tcpLink(), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_stored->id, 7, 0xffff), 10000);
     QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes);
     QCOMPARE(nodeRows(), rows);
@@ -632,7 +641,7 @@ void TestXelLinkStation::knownIdentityTakesStoredNode()
     QCOMPARE(m_window->nodeRegistry.nextId, nextId + 1);
     QVERIFY(!form->pages().contains(XelForm::StatisticsPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
-    QTRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 2, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 2, 5000);
 }
 
 void TestXelLinkStation::secondClaimReplacesTheLink()
@@ -645,8 +654,8 @@ void TestXelLinkStation::secondClaimReplacesTheLink()
 
     XelLinkPeer *second = connectPeer(kStoredId, QByteArray("Depot"));
     m_storedPeer = second;
-    QTRY_VERIFY_WITH_TIMEOUT(form->tcpLink() && form->tcpLink() != firstLink.data(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!first->isConnected(), 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->tcpLink() && form->tcpLink() != firstLink.data(), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!first->isConnected(), 5000);
     QVERIFY(second->isConnected());
     // Handing the link over is not a loss of the device.
     QVERIFY(!form->isConnectionLost());
@@ -665,8 +674,8 @@ void TestXelLinkStation::claimDoesNotRenameTheNode()
     s_messages.clear();
     s_previous = qInstallMessageHandler(collect);
     XelLinkPeer *claimant = connectPeer(kStoredId, QByteArray("Claimant"), QHostAddress(QStringLiteral("127.0.0.3")));
-    QTRY_VERIFY_WITH_TIMEOUT(form->tcpLink() && form->tcpLink() != held.data(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(claimant->statusAnswers() >= 1, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->tcpLink() && form->tcpLink() != held.data(), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(claimant->statusAnswers() >= 1, 5000);
     qInstallMessageHandler(s_previous);
     m_storedPeer = claimant;
     QCOMPARE(m_stored->name, QStringLiteral("Depot"));
@@ -687,8 +696,8 @@ void TestXelLinkStation::identityZeroIsNeverPlaced()
     QVERIFY(!root->form);
     XelLinkPeer *p = connectPeer(0, QByteArray("nobody"));
     QVERIFY(p->waitConnected());
-    QTRY_VERIFY_WITH_TIMEOUT(p->count("fe10") == 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(p->count("fe10") == 1, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
     QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes);
     QVERIFY(!root->form);
     QCOMPARE(nodeRows(), rows);
@@ -707,8 +716,8 @@ void TestXelLinkStation::removedNodeClosesItsLink()
     QVERIFY(!m_window->nodeRegistry.nodes.contains(m_stored));
     m_stored = nullptr;
     // The device sees its connection end instead of a link nobody reads.
-    QTRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkController->linkServer()->linkOf(kStoredId), nullptr, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkController->linkServer()->linkOf(kStoredId), nullptr, 5000);
 }
 
 // A device's name is shown as plain text and never writes raw control
@@ -720,8 +729,8 @@ void TestXelLinkStation::nameWithControlCharacters()
     s_messages.clear();
     s_previous = qInstallMessageHandler(collect);
     XelLinkPeer *p = connectPeer(kId, raw);
-    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(kId), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 1, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(kId), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 1, 5000);
     qInstallMessageHandler(s_previous);
     GatewayDesc *node = nodeOf(kId);
     QCOMPARE(node->name, QString::fromLatin1(raw));
@@ -745,8 +754,8 @@ void TestXelLinkStation::controllerCallsInOverIPv6()
     probe.close();
     constexpr quint64 kId = 0x0000000066ull;
     XelLinkPeer *p = connectPeer(kId, QByteArray("Six"), QHostAddress(QHostAddress::LocalHostIPv6));
-    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(kId), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 1, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(kId), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 1, 5000);
     QCOMPARE(nodeOf(kId)->name, QStringLiteral("Six"));
 }
 
@@ -761,13 +770,13 @@ void TestXelLinkStation::linkMadeNodesAreBounded()
     s_messages.clear();
     s_previous = qInstallMessageHandler(collect);
     XelLinkPeer *first = connectPeer(0x71, QByteArray("Admitted"), QHostAddress(QStringLiteral("127.0.0.4")));
-    QTRY_VERIFY_WITH_TIMEOUT(nodeOf(0x71), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(0x71), 10000);
     XelLinkPeer *second = connectPeer(0x72, QByteArray("Refused"), QHostAddress(QStringLiteral("127.0.0.5")));
-    QTRY_VERIFY_WITH_TIMEOUT(second->count("fe10") == 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!second->isConnected(), 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(second->count("fe10") == 1, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!second->isConnected(), 5000);
     XelLinkPeer *third = connectPeer(0x73, QByteArray("Refused too"), QHostAddress(QStringLiteral("127.0.0.6")));
-    QTRY_VERIFY_WITH_TIMEOUT(third->count("fe10") == 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!third->isConnected(), 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(third->count("fe10") == 1, 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!third->isConnected(), 5000);
     qInstallMessageHandler(s_previous);
     m_window->xelLinkController->setNodeLimit(limit);
 
@@ -798,7 +807,7 @@ void TestXelLinkStation::manyControllersCallInTogether()
                       QStringLiteral("--first-identity"), QString::number(kFirst), QStringLiteral("--sources"),
                       QStringLiteral("4"), QStringLiteral("--stagger"), QStringLiteral("0")});
     QVERIFY(load.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(load.state() == QProcess::NotRunning, 60000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(load.state() == QProcess::NotRunning, 60000);
     QCOMPARE(load.exitCode(), 0);
     const QJsonObject out = QJsonDocument::fromJson(load.readAllStandardOutput()).object();
     QCOMPARE(out.value(QStringLiteral("connected")).toInt(), kCount);
@@ -811,7 +820,7 @@ void TestXelLinkStation::manyControllersCallInTogether()
         QCOMPARE(node->name, QStringLiteral("XEL-%1").arg(i));
     }
     // The tool has ended: every link is closed, every node lost.
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<XelForm *>(nodeOf(kFirst + kCount - 1)->form)->isConnectionLost(), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(qobject_cast<XelForm *>(nodeOf(kFirst + kCount - 1)->form)->isConnectionLost(), 10000);
 }
 
 // The window goes first (the forms are not its children): a form whose link went
@@ -821,7 +830,7 @@ void TestXelLinkStation::formOutlivesItsWindow()
     QPointer<XelForm> form = qobject_cast<XelForm *>(m_node->form);
     QVERIFY(form);
     m_peer = connectPeer(kNewId, DeviceText::toDevice(m_node->name));
-    QTRY_VERIFY_WITH_TIMEOUT(form->tcpLink(), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->tcpLink(), 10000);
     delete m_window;
     m_window = nullptr;
     QVERIFY(form);
@@ -830,7 +839,7 @@ void TestXelLinkStation::formOutlivesItsWindow()
     form->statReset();
     QVERIFY(QMetaObject::invokeMethod(form, "ButtonDisPowerClicked"));
     form->pollTick();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_peer->isConnected(), 5000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_peer->isConnected(), 5000);
 }
 
 int main(int argc, char **argv)

@@ -11,6 +11,7 @@
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
+#include "eventwait.h"
 #include "peerprocess.h"
 #include "stationtesthelpers.h"
 #include "store/devicetab.h"
@@ -23,6 +24,8 @@
 namespace {
 
 const QString kDevice = QStringLiteral("127.0.0.3");
+// The form's poll tick here: a poll every tenth of a second, not every second.
+constexpr int kTickMs = 100;
 
 QStringList logTexts(const LogListModel &model)
 {
@@ -96,6 +99,7 @@ void TestXelStation::initTestCase()
     m_form = qobject_cast<XelForm *>(m_node->form);
     QVERIFY(m_form);
     m_form->answerTimeoutUnitMs = 200;
+    m_form->setPollTickMs(kTickMs);
     m_window->treeController->addXelNode(m_node);
     // The thresholds as the settings page holds them, stored with the node.
     m_form->setSpin(QStringLiteral("spinBoxHumLwr"), 20);
@@ -128,15 +132,15 @@ void TestXelStation::cleanupTestCase()
 
 void TestXelStation::pollRaisesAndEndsAlarms()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSettingsFwVersion->text(), QStringLiteral("3.2.1"), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditHumCrr->text(), QStringLiteral("50"), 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSettingsFwVersion->text(), QStringLiteral("3.2.1"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditHumCrr->text(), QStringLiteral("50"), 15000);
     QCOMPARE(m_form->ui->lineEditSt1->text(), QStringLiteral("Normal"));
     QVERIFY(!m_node->alarmOn);
 
     // Loop 2 into alarm: event 44 with channel 1, the alarm, the tree mark.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.1"), 2));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSt2->text(), QStringLiteral("Alarm"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSt2->text(), QStringLiteral("Alarm"), 15000);
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_form->alarmFlags() & 0x10, 0x10);
     const QString line = m_window->eventText.value(44).arg(QStringLiteral("1"), QStringLiteral("Hall"));
@@ -153,17 +157,17 @@ void TestXelStation::pollRaisesAndEndsAlarms()
                           {".5.6.1.0", 150, 125, 56, 55, 0xffff, 0x80}};
     for (const Case &c : cases) {
         QVERIFY(m_sim.setInteger(QLatin1String(c.oid), c.bad));
-        QTRY_VERIFY2_WITH_TIMEOUT(m_form->alarmFlags() & c.bit, c.oid, 15000);
+        DOZ_TRY_VERIFY2_WITH_TIMEOUT(m_form->alarmFlags() & c.bit, c.oid, 15000);
         QVERIFY(m_sim.setInteger(QLatin1String(c.oid), c.good));
-        QTRY_VERIFY2_WITH_TIMEOUT(!(m_form->alarmFlags() & c.bit), c.oid, 15000);
+        DOZ_TRY_VERIFY2_WITH_TIMEOUT(!(m_form->alarmFlags() & c.bit), c.oid, 15000);
         QTRY_VERIFY2_WITH_TIMEOUT(stored(c.raised, c.channel) && stored(c.ended, c.channel), c.oid, 10000);
     }
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.1"), 1));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x10, 0, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x10, 0, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(43, 1), 10000);
     // The humidity sensor off and back.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), 255));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditHumCrr->text(), QStringLiteral("OFF"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditHumCrr->text(), QStringLiteral("OFF"), 15000);
     QVERIFY(!m_form->ui->spinBoxHumLwr->isEnabled());
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), 50));
     QTRY_VERIFY_WITH_TIMEOUT(stored(49, 0xffff), 15000);
@@ -176,14 +180,14 @@ void TestXelStation::ctsProbes()
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.4.0"), 1));
     // The device reports probes: the page comes, then the count and each probe's settings.
     m_form->queue({XelRequests::request(XelRequests::CtsPresent)});
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->kdtPresent, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->kdtPresent, 15000);
     QVERIFY(m_form->pages().contains(XelForm::CtsPage));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors.size(), 2, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors.at(0)->name, QStringLiteral("Цех"), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("20"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors.size(), 2, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors.at(0)->name, QStringLiteral("Цех"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("20"), 15000);
     // Beyond, then no reading: events 78 and 77 with the probe's index, the CTS alarm.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 70));
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(78, 1), 10000);
     // The probe's object stops answering: no reading (event 77), the alarm stays.
     QVERIFY(m_sim.forget(QStringLiteral(".5.8.1.1.2.1")));
@@ -194,19 +198,19 @@ void TestXelStation::ctsProbes()
     QVERIFY(m_sim.forget(QString()));
     // A real reading of -1 degrees is a reading: back within the thresholds.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), -1));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("-1"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("-1"), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(79, 1), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 0, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 0, 15000);
     // Beyond again for the steps below.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 70));
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 15000);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 255));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("OFF"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("OFF"), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(77, 1), 10000);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), -3));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("-3"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("-3"), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(79, 1), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 0, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 0, 15000);
 }
 
 void TestXelStation::trapsGiveTheirCodes_data()
@@ -242,7 +246,7 @@ void TestXelStation::trapsGiveTheirCodes()
     QVERIFY(XelSimulator::sendTrap(kDevice, m_ports.snmpTrap, 6, specific, values));
     // Poll events of other conditions may come in between; the trap's is the one
     // with its code.
-    QTRY_VERIFY_WITH_TIMEOUT(codes.contains(code), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(codes.contains(code), 10000);
     disconnect(c);
     QCOMPARE(channels.at(codes.indexOf(code)), channel);
     QTRY_VERIFY_WITH_TIMEOUT(stored(code, channel), 10000);
@@ -256,7 +260,7 @@ void TestXelStation::statisticsPage()
 {
     m_form->setCurrentTab(m_form->pages().indexOf(XelForm::StatisticsPage));
     QVERIFY(m_form->statisticsShown);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_uptime->text(), QStringLiteral("3 day, 04:15:20"), 20000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_uptime->text(), QStringLiteral("3 day, 04:15:20"), 20000);
     QCOMPARE(m_form->ui->lineEdit_statusPowerAcc->text(), QStringLiteral("connected (12.6 V)"));
     QCOMPARE(m_form->ui->lineEdit_statusSNMP->text(), QStringLiteral("In progress: OK - 5, Errors - 0"));
     QCOMPARE(m_form->ui->lineEditStatusMonEther->text(), QStringLiteral("Stopped"));
@@ -265,17 +269,17 @@ void TestXelStation::statisticsPage()
     // A coded text that does not fit its template leaves the field as it was.
     QCOMPARE(m_form->ui->lineEdit_statusSPI->text(), QStringLiteral("Not supported"));
     QVERIFY(m_sim.setText(QStringLiteral(".5.9.17.0"), QStringLiteral("24;3;1")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_StatAC220_1->text(), QStringLiteral("On - 3  Off - 1"), 20000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_StatAC220_1->text(), QStringLiteral("On - 3  Off - 1"), 20000);
     m_form->switchTransmit();
     QVERIFY(!m_form->statisticsShown);
 }
 
 void TestXelStation::meterReport()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->meterPresent, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->meterPresent, 15000);
     m_form->setCurrentTab(m_form->pages().indexOf(XelForm::MeterPage));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_Number->text(), QStringLiteral("4711"), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_EnergyP->text(), QStringLiteral("12.345"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_Number->text(), QStringLiteral("4711"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_EnergyP->text(), QStringLiteral("12.345"), 15000);
     QCOMPARE(m_form->ui->lineEdit_PowerFactor->text(), QStringLiteral("0.95"));
     QCOMPARE(m_form->ui->lineEdit_DateTime->text(), QStringLiteral("14.12.2026 10:00"));
 
@@ -291,7 +295,7 @@ void TestXelStation::meterReport()
     m_form->ui->dateEdit->setDate(day);
     m_form->meterPeriodMs = 100;
     m_form->ui->pushButton->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->history_EnergyP->text(), QStringLiteral("1000.5"), 20000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->history_EnergyP->text(), QStringLiteral("1000.5"), 20000);
     QCOMPARE(m_form->ui->history_EnergyQ->text(), QStringLiteral("0.25"));
     QVERIFY(!m_form->meterTimer->isActive());
     QStringList commands;
@@ -311,7 +315,7 @@ void TestXelStation::meterReport()
     for (const auto &s : statuses) {
         QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.2.0"), s.first));
         m_form->ui->pushButton->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->history_info->text(), s.second, 15000);
+        DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->history_info->text(), s.second, 15000);
         QVERIFY(!m_form->meterTimer->isActive());
     }
     m_form->switchTransmit();
@@ -320,7 +324,7 @@ void TestXelStation::meterReport()
 void TestXelStation::lostAndRestored()
 {
     m_sim.pause();
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->isConnectionLost(), 30000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->isConnectionLost(), 30000);
     m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device lost")));
     QCOMPARE(m_form->ui->tabWidget->currentWidget(), m_form->ui->tab_lost_conn);
@@ -328,11 +332,11 @@ void TestXelStation::lostAndRestored()
     QVERIFY(m_node->alarmOn);
     QTRY_VERIFY_WITH_TIMEOUT(stored(6, 0xffff), 10000);
     m_sim.resume();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isConnectionLost(), 30000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_form->isConnectionLost(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(7, 0xffff), 10000);
     QVERIFY(!m_form->pages().contains(XelForm::LostPage));
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSt1->text(), QStringLiteral("Normal"), 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSt1->text(), QStringLiteral("Normal"), 15000);
 }
 
 int main(int argc, char **argv)

@@ -18,6 +18,7 @@
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
+#include "eventwait.h"
 #include "peerprocess.h"
 #include "stationtesthelpers.h"
 #include "tree/gatewaydesc.h"
@@ -33,6 +34,12 @@
 namespace {
 
 const QString kArc = QStringLiteral(".1.3.6.1.4.1.32473");
+// The forms' poll tick here: a poll every tenth of a second, not every second.
+const int kTickMs = 100;
+// The pauses of an upload: between SETs (the form's and the client's) and
+// before an address change.
+const int kSetPauseMs = 1;
+const int kAddressChangePauseMs = 50;
 
 // One line of the simulator's SET log as the SET it records: "<oid> integer 5",
 // "<oid> string "text"" or "<oid> octet <hex>".
@@ -157,6 +164,7 @@ void TestXelSync::init()
     m_ports.snmpTrap = PeerProcess::freeUdpPort();
     m_ports.xelLink = PeerProcess::freeTcpPort();
     m_window = new MainWindow(nullptr, m_ports);
+    m_window->snmpClient.setSetGaps(kSetPauseMs, kSetPauseMs);
 }
 
 void TestXelSync::cleanup()
@@ -177,12 +185,11 @@ void TestXelSync::cleanup()
     // The simulator as every test expects it.
     m_sim.resume();
     m_sim.forget(QString());
-    m_sim.setInteger(QStringLiteral(".5.2.4.0"), 0);
-    m_sim.setInteger(QStringLiteral(".5.5.4.0"), 0);
-    m_sim.setText(QStringLiteral(".5.1.4.0"), QStringLiteral("XEL002"));
-    m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 1);
-    m_sim.setInteger(QStringLiteral(".5.10.55.0"), 0);
-    m_sim.setInteger(QStringLiteral(".5.10.56.0"), 5);
+    m_sim.set({XelSimulator::integer(QStringLiteral(".5.2.4.0"), 0), XelSimulator::integer(QStringLiteral(".5.5.4.0"), 0),
+               XelSimulator::text(QStringLiteral(".5.1.4.0"), QStringLiteral("XEL002")),
+               XelSimulator::integer(QStringLiteral(".5.3.1.1.3.0"), 1),
+               XelSimulator::integer(QStringLiteral(".5.10.55.0"), 0),
+               XelSimulator::integer(QStringLiteral(".5.10.56.0"), 5)});
 }
 
 GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, int offset, bool sync)
@@ -200,6 +207,9 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, i
     XelForm *form = formOf(node);
     form->answerTimeoutUnitMs = 200;
     form->pollInterval = 1;
+    form->setPollTickMs(kTickMs);
+    form->intSetPauseMs = form->textSetPauseMs = kSetPauseMs;
+    form->addressChangePauseMs = kAddressChangePauseMs;
     m_window->treeController->addXelNode(node);
     form->setLine(QStringLiteral("lineEditNm1"), QStringLiteral("Entry"));
     form->setSpin(QStringLiteral("spinBoxHumLwr"), 20);
@@ -249,7 +259,7 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"), 1);
     QVERIFY(node);
     XelForm *form = formOf(node);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
     QPointer<AcceptConfig> dialog = m_window->xelLinkController->acceptConfigDialog();
     QCOMPARE(dialog->node(), node);
     QCOMPARE(dialog->parentWidget(), m_window);
@@ -277,9 +287,9 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
         expected << r.code;
     QCOMPARE(expected.size(), 77);
     QCOMPARE(codes.mid(codes.size() - 77), expected);
-    QTRY_VERIFY(dialog.isNull());
+    DOZ_TRY_VERIFY(dialog.isNull());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
     QCOMPARE(saved.count(), 1);
     QVERIFY(!form->busy);
     QCOMPARE(node->name, QString::fromUtf8("Склад"));
@@ -299,8 +309,8 @@ void TestXelSync::writeStationSettings()
     XelForm *otherForm = formOf(other);
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QString::fromUtf8("Склад №2"), 0, false);
     XelForm *form = formOf(node);
-    QTRY_VERIFY_WITH_TIMEOUT(otherForm->typeConfirmed, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(otherForm->typeConfirmed, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
     QCOMPARE(m_window->xelLinkController->acceptConfigDialog()->node(), node);
     // The form's widgets were never built: the power settings it writes are the
     // device's own (loop power supply, 5 s), not those of absent widgets.
@@ -310,8 +320,8 @@ void TestXelSync::writeStationSettings()
     pressButton(button(m_window->xelLinkController->acceptConfigDialog(), "acceptConfigPushButtonDown_2"));
     QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
     QCOMPARE(form->syncMode, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(setsSince(before).size(), 76, 20000);
-    QTRY_VERIFY(!form->busy);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(setsSince(before).size(), 76, 20000);
+    DOZ_TRY_VERIFY(!form->busy);
     const XelUpload::List expected = XelUpload::settings(form->uploadValues());
     compareSets(setsSince(before), expected);
     QCOMPARE(expected.constLast().oid, kArc + QStringLiteral(".5.2.1.0"));
@@ -327,7 +337,7 @@ void TestXelSync::writeStationSettings()
     QVERIFY(!form->widgetsBuilt());
     // The other device's poll went on all along.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
-    QTRY_VERIFY_WITH_TIMEOUT(otherForm->alarmFlags() & 0x10, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(otherForm->alarmFlags() & 0x10, 15000);
     QVERIFY(!otherForm->isConnectionLost());
     QVERIFY(!form->isConnectionLost());
 }
@@ -348,7 +358,7 @@ void TestXelSync::dismissalLetsThePollGoOn()
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"), 1);
     QVERIFY(node);
     XelForm *form = formOf(node);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
     QPointer<AcceptConfig> dialog = m_window->xelLinkController->acceptConfigDialog();
     QSignalSpy asked(form, &XelForm::signDNMatchXEL);
     switch (how) {
@@ -356,19 +366,19 @@ void TestXelSync::dismissalLetsThePollGoOn()
     case 1: QTest::keyClick(dialog, Qt::Key_Escape); break;
     default: dialog->close(); break;
     }
-    QTRY_VERIFY(dialog.isNull());
+    DOZ_TRY_VERIFY(dialog.isNull());
     QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
     QVERIFY(!form->busy);
     QCOMPARE(form->syncMode, 0);
     QVERIFY(!form->downloading());
 
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
-    QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 15000);
     QCOMPARE(asked.count(), 0);
     QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
 
     QVERIFY(deviceHash(node, 2));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
     QCOMPARE(m_window->xelLinkController->acceptConfigDialog()->node(), node);
     QVERIFY(form->busy);
 }
@@ -385,7 +395,7 @@ void TestXelSync::queueOfNodesAndRemoval()
                                      addNode(QStringLiteral("127.0.0.5"), QStringLiteral("c"), 0, false)};
     for (const GatewayDesc *n : nodes)
         QVERIFY(n->xelDesc->configHash != 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigQueue().size(), 2, 20000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigQueue().size(), 2, 20000);
     QPointer<AcceptConfig> first = m_window->xelLinkController->acceptConfigDialog();
     QVERIFY(first);
     QCOMPARE(first->parentWidget(), m_window);
@@ -408,10 +418,10 @@ void TestXelSync::queueOfNodesAndRemoval()
     if (m_window->windowHandle())
         QCOMPARE(second->windowHandle()->transientParent(), m_window->windowHandle());
     QVERIFY(m_window->xelLinkController->acceptConfigQueue().isEmpty());
-    QTRY_VERIFY(first.isNull());
+    DOZ_TRY_VERIFY(first.isNull());
 
     QVERIFY(removeNode(next));
-    QTRY_VERIFY(second.isNull());
+    DOZ_TRY_VERIFY(second.isNull());
     QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
     QVERIFY(m_window->xelLinkController->acceptConfigQueue().isEmpty());
 }
@@ -434,7 +444,7 @@ void TestXelSync::failedDownloadStoresNothing()
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
     QVERIFY(node);
     XelForm *form = formOf(node);
-    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
     if (!missing.isEmpty())
         QVERIFY(m_sim.forget(missing));
     QSignalSpy saved(form, &XelForm::signSaveXEL);
@@ -442,10 +452,10 @@ void TestXelSync::failedDownloadStoresNothing()
     form->downloadXelSettings();
     if (silent) {
         // Silent once the name has come: the rest never does.
-        QTRY_VERIFY_WITH_TIMEOUT(node->name != QLatin1String("store"), 15000);
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(node->name != QLatin1String("store"), 15000);
         m_sim.pause();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
     m_sim.resume();
     QCOMPARE(saved.count(), 0);
     QVERIFY(!form->busy);
@@ -460,7 +470,7 @@ void TestXelSync::failedDownloadStoresNothing()
              qPrintable(form->logLines().join(QLatin1Char('\n'))));
     // The poll goes on: a loop alarm is seen.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
-    QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
     QCOMPARE(asked.count(), 0);
 }
 
@@ -481,10 +491,10 @@ void TestXelSync::probesPresentButNone()
     XelForm *form = formOf(node);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.4.0"), 1));
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.5.4.0"), count));
-    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     form->downloadXelSettings();
-    QTRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
     QCOMPARE(saved.count(), 1);
     QVERIFY(!form->busy);
     QVERIFY(form->kdtPresent);
@@ -525,7 +535,7 @@ void TestXelSync::saveChecksTheModelFirst()
     form->setCTSRowCount(2);
     form->ui->tableWidget->item(0, 0)->setText(QString::fromUtf8("Цех"));
     form->ui->tableWidget->item(1, 3)->setText(QStringLiteral("60"));
-    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
     if (model.isNull())
         QVERIFY(m_sim.forget(QStringLiteral(".5.1.4.0")));
     else
@@ -538,7 +548,7 @@ void TestXelSync::saveChecksTheModelFirst()
     QCOMPARE(node->ipaddr, QHostAddress(QStringLiteral("127.0.0.3")));
     QVERIFY(form->busy);
     QCOMPARE(setsSince(before).size(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->busy, 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->busy, 20000);
     const QList<XelUpload::Set> got = setsSince(before);
     const QString log = form->logLines().join(QLatin1Char('\n'));
     if (!written) {
@@ -551,7 +561,7 @@ void TestXelSync::saveChecksTheModelFirst()
             QVERIFY2(log.contains(model), qPrintable(log));
         // The poll goes on.
         QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
-        QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
         return;
     }
     QList<CtsSensor> probes;
@@ -564,14 +574,16 @@ void TestXelSync::saveChecksTheModelFirst()
     const XelUpload::List expected = XelUpload::ctsSettings(probes) + XelUpload::List{upload.constLast()} + upload
                                      + XelUpload::addressChange(address);
     QCOMPARE(expected.size(), 7 + 1 + 76 + 2);
-    compareSets(got, expected);
+    // The last SETs may still be on their way to the simulator.
+    DOZ_TRY_COMPARE(setsSince(before).size(), expected.size());
+    compareSets(setsSince(before), expected);
     QCOMPARE(node->ipaddr, QHostAddress(address));
     QVERIFY2(!log.contains(QLatin1String("not written")), qPrintable(log));
     const QString silent = QStringLiteral("does not answer at its new address ") + address;
     if (address == QLatin1String("127.0.0.6")) {
         // Nothing answers there: once the node counts as lost, the form says
         // where it was looked for and where the device was before.
-        QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
         const QString after = form->logLines().join(QLatin1Char('\n'));
         QVERIFY2(after.contains(silent + QStringLiteral(" since the address change (it was at 127.0.0.3)")),
                  qPrintable(after));
@@ -579,7 +591,7 @@ void TestXelSync::saveChecksTheModelFirst()
     } else {
         // The device answers at its new address: the poll goes on there, quietly.
         QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
-        QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
         QVERIFY(!form->isConnectionLost());
         QVERIFY(!form->logLines().join(QLatin1Char('\n')).contains(silent));
     }
@@ -628,14 +640,14 @@ void TestXelSync::saveFollowsADeviceThatMoved()
     // The device's own loop power off time, which the upload writes back.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.10.56.0"), 9));
     // Its type reads go unanswered: the node is lost where the station has it.
-    QTRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
     form->setLine(QStringLiteral("lineEditSettingsNetIP"), typed);
 
     const int before = m_sim.setsReceived().size();
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
     QCOMPARE(node->ipaddr, QHostAddress(stored));
     QVERIFY(form->busy);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->busy, 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->busy, 20000);
     const QList<XelUpload::Set> got = setsSince(before);
     const QString log = form->logLines().join(QLatin1Char('\n'));
     QVERIFY2(log.contains(why), qPrintable(log));
@@ -657,7 +669,10 @@ void TestXelSync::saveFollowsADeviceThatMoved()
     // The upload as a whole, and no address change: the device has that address.
     // What the station does not keep (the power settings) was read there first.
     QCOMPARE(form->uploadValues().loopPowerOffTime, 9);
-    compareSets(got, XelUpload::settings(form->uploadValues()));
+    const XelUpload::List expected = XelUpload::settings(form->uploadValues());
+    // The last SETs may still be on their way to the simulator.
+    DOZ_TRY_COMPARE(setsSince(before).size(), expected.size());
+    compareSets(setsSince(before), expected);
     QCOMPARE(node->ipaddr, QHostAddress(typed));
     QCOMPARE(storedAddress, typed);
     QVERIFY2(!log.contains(QLatin1String("not written")) && !log.contains(QLatin1String("not changed")),
@@ -665,7 +680,7 @@ void TestXelSync::saveFollowsADeviceThatMoved()
     // Found: restored, and polled at the new address from then on.
     QVERIFY(!form->isConnectionLost());
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
-    QTRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 20000);
     QVERIFY(!form->isConnectionLost());
 }
 
@@ -679,6 +694,7 @@ void TestXelSync::probeCountTypedOver()
     node.xelDesc = &record;
     XelForm form(&node);
     form.xelDesc = &record;
+    form.kdtSpinWaitMs = 50;
     form.ensureWidgets();
     form.setKDTPresent(true);
     form.kdtNumber = 4;
@@ -692,9 +708,9 @@ void TestXelSync::probeCountTypedOver()
 
     form.ui->spinBoxKDT->selectAll();
     QTest::keyClicks(form.ui->spinBoxKDT, QStringLiteral("2"));
-    QTRY_COMPARE(form.ctsSensors.size(), 2);
+    DOZ_TRY_COMPARE(form.ctsSensors.size(), 2);
     QTest::keyClick(form.ui->spinBoxKDT, Qt::Key_Up);
-    QTRY_COMPARE(form.ctsSensors.size(), 3);
+    DOZ_TRY_COMPARE(form.ctsSensors.size(), 3);
     QCOMPARE(form.ui->tableWidget->rowCount(), 3);
     form.readCTSTable();
     QStringList got;

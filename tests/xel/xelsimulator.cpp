@@ -39,28 +39,40 @@ bool XelSimulator::start(const QStringList &addresses, quint16 port, const QStri
 
 void XelSimulator::stop() { m_snmpd.stop(); }
 
-bool XelSimulator::set(const QString &tail, const QString &type, const QString &value)
+XelSimulator::Value XelSimulator::integer(const QString &tail, int value)
 {
-    return runTool(QStringLiteral("snmpset"),
-                   {QStringLiteral("-v2c"), QStringLiteral("-c"), QStringLiteral("private"), QStringLiteral("-t"),
-                    QStringLiteral("3"), QStringLiteral("%1:%2").arg(m_address).arg(m_port),
-                    QLatin1String(Arc) + tail, type, value});
+    return {tail, QStringLiteral("i"), QString::number(value)};
+}
+
+XelSimulator::Value XelSimulator::text(const QString &tail, const QString &text)
+{
+    const QByteArray bytes = DeviceText::toDevice(text);
+    return {tail, QStringLiteral("x"),
+            bytes.isEmpty() ? QStringLiteral("\"\"") : QString::fromLatin1(bytes.toHex())};
+}
+
+bool XelSimulator::set(const QList<Value> &values)
+{
+    QStringList args{QStringLiteral("-v2c"), QStringLiteral("-c"), QStringLiteral("private"), QStringLiteral("-t"),
+                     QStringLiteral("3"), QStringLiteral("%1:%2").arg(m_address).arg(m_port)};
+    for (const Value &v : values)
+        args << QLatin1String(Arc) + v.tail << v.type << v.value;
+    return runTool(QStringLiteral("snmpset"), args);
 }
 
 bool XelSimulator::setInteger(const QString &tail, int value)
 {
-    return set(tail, QStringLiteral("i"), QString::number(value));
+    return set({integer(tail, value)});
 }
 
 bool XelSimulator::setText(const QString &tail, const QString &text)
 {
-    const QByteArray bytes = DeviceText::toDevice(text);
-    return set(tail, QStringLiteral("x"), bytes.isEmpty() ? QStringLiteral("\"\"") : QString::fromLatin1(bytes.toHex()));
+    return set({XelSimulator::text(tail, text)});
 }
 
 bool XelSimulator::forget(const QString &tail)
 {
-    return set(QStringLiteral(".5.99.9.0"), QStringLiteral("s"), tail);
+    return set({{QStringLiteral(".5.99.9.0"), QStringLiteral("s"), tail}});
 }
 
 QStringList XelSimulator::setsReceived() const

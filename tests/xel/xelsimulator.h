@@ -25,6 +25,16 @@ public:
     // `tail` is below the controller's arc: ".5.3.1.1.3.1".
     bool setInteger(const QString &tail, int value);
     bool setText(const QString &tail, const QString &text); // sent as Windows-1251
+    // Several objects in one SET (one run of snmpset), in the order given.
+    struct Value
+    {
+        QString tail;
+        QString type; // snmpset's: "i" or "x"
+        QString value;
+    };
+    static Value integer(const QString &tail, int value);
+    static Value text(const QString &tail, const QString &text);
+    bool set(const QList<Value> &values);
     // Takes an object away (answered without a value from then on); an empty
     // tail brings every such object back.
     bool forget(const QString &tail);
@@ -36,7 +46,6 @@ public:
                          const QList<int> &values = {});
 
 private:
-    bool set(const QString &tail, const QString &type, const QString &value);
     PeerProcess m_snmpd;
     quint16 m_port = 0;
     QString m_address;
