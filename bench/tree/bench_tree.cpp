@@ -79,8 +79,8 @@ void resetTree(MainWindow &w, MTreeWidget *tree)
     root->name = QStringLiteral("Objects");
     root->treeItem = new QTreeWidgetItem(tree);
     root->treeItem->setText(0, root->name);
-    w.treeController->rootItem = root->treeItem;
-    w.treeController->currentItem = root->treeItem;
+    w.treeController->setRootItem(root->treeItem);
+    w.treeController->setCurrentItem(root->treeItem);
     w.nodeRegistry.nodes.append(root);
     w.nodeRegistry.nextId = 1;
 }
@@ -90,7 +90,7 @@ GatewayDesc *addObject(MainWindow &w, QTreeWidgetItem *under, const QString &nam
     auto *node = new GatewayDesc;
     node->name = name;
     node->id = w.nodeRegistry.takeId();
-    w.treeController->currentItem = under;
+    w.treeController->setCurrentItem(under);
     w.treeController->addFuncNode(node);
     w.nodeRegistry.nodes.append(node);
     return node;
@@ -102,7 +102,7 @@ void addDevice(MainWindow &w, QTreeWidgetItem *under, const QString &name)
     node->name = name;
     node->type = GatewayDesc::Gateway;
     node->id = w.nodeRegistry.takeId();
-    w.treeController->currentItem = under;
+    w.treeController->setCurrentItem(under);
     w.treeController->insertNodeItem(node);
     w.nodeRegistry.nodes.append(node);
 }
@@ -142,12 +142,12 @@ int main(int argc, char **argv)
             QElapsedTimer clock;
             clock.start();
             for (int o = 0; o < objects; ++o) {
-                GatewayDesc *object = addObject(w, w.treeController->rootItem, QStringLiteral("Site_%1").arg(o));
+                GatewayDesc *object = addObject(w, w.treeController->rootItem(), QStringLiteral("Site_%1").arg(o));
                 for (int d = 0; d < perObject; ++d)
                     addDevice(w, object->treeItem, QStringLiteral("Dev_%1_%2").arg(o).arg(d));
             }
             tree->show();
-            w.treeController->rootItem->setExpanded(true);
+            w.treeController->rootItem()->setExpanded(true);
             tree->repaint();
             QCoreApplication::processEvents();
             build.add(clock.nsecsElapsed() / 1e6);
@@ -158,10 +158,10 @@ int main(int argc, char **argv)
             expand.add(clock.nsecsElapsed() / 1e6);
 
             // An object with 100 devices, moved into the last site.
-            GatewayDesc *big = addObject(w, w.treeController->rootItem, QStringLiteral("Big"));
+            GatewayDesc *big = addObject(w, w.treeController->rootItem(), QStringLiteral("Big"));
             for (int d = 0; d < 100; ++d)
                 addDevice(w, big->treeItem, QStringLiteral("BigDev_%1").arg(d));
-            GatewayDesc *target = w.treeController->findNodeByItem(w.treeController->rootItem->child(objects - 1));
+            GatewayDesc *target = w.treeController->findNodeByItem(w.treeController->rootItem()->child(objects - 1));
 
             clock.restart();
             answerOkSoon();

@@ -61,7 +61,38 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     // The SNMP ports first: a second running station stops here, before it shows
     // a window or touches the database.
     bindSnmpPorts();
+    setUpFrame();
+    const QDateTime now = currentTime();
+    connectActions();
+    buildTreeController();
+    createTrayIcon();
+    buildSettingDialog();
+    storeController = std::make_unique<StoreController>(nodeRegistry, eventText, eventLevel, settingDialog);
+    treeController->setNodeRows(storeController.get());
+    buildAlarmCentre();
+    buildDeviceForms();
+    buildXelLink();
 
+    m_startTime = now;
+    loadSettings();
+    storeController->cleanCountdown = Schedule::secondsToMidnight(now);
+    questionOpen = false;
+    applyStoredLook();
+
+    // Opens the database (its thread starts with it), builds the tree and the
+    // device forms and begins the long transaction.
+    StartupLoad(*storeController, nodeRegistry, *treeController, *deviceForms).xelConfigLoad();
+    storeController->commitCountdown = 600;
+
+    buildDeviceTab();
+    finishLayout();
+    startTimer(1000);
+    xelLinkController->listen(m_ports.xelLink);
+    connect(ui->MINMAX, &QPushButton::clicked, this, &MainWindow::SlotMINMAX);
+}
+
+void MainWindow::setUpFrame()
+{
     ui->setupUi(this);
     // The title bar's buttons before anything can show the window: changing the
     // flags of a shown window hides it and makes it anew, and a window that the
@@ -71,41 +102,34 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     ui->treeWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->treeWidget->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ui->treeWidget->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-
-    const QDateTime now = currentTime();
     setWindowTitle(tr("XEL Dozidez"));
-
-
     icons.buildIconSet();
-    aboutBox = nullptr;
-    languageDialog = nullptr;
-    connectActions();
-    buildTreeController();
-    deviceTab = nullptr;
-    createTrayIcon();
+}
 
+void MainWindow::buildSettingDialog()
+{
     EventTable::build(eventText, eventLevel);
-
     settingDialog = new SettingDialog(this);
     connect(settingDialog, &SettingDialog::sgnGlbSttChng, this, &MainWindow::sltGlbSttChng);
     connect(settingDialog, &SettingDialog::sgnDesrDatabase, this, &MainWindow::sltDesrDatabase);
     settingDialog->setWindowFlags(settingDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
     treeController->setSettingDialog(settingDialog);
+}
 
-    storeController = std::make_unique<StoreController>(nodeRegistry, eventText, eventLevel, settingDialog);
-
+void MainWindow::buildAlarmCentre()
+{
     // Also makes the looped alarm sound; without an audio device it stays silent.
     alarmCentre = std::make_unique<AlarmCentre>(storeController->eventLog, *treeController, nodeRegistry, this);
-    alarmCentre->setMuted(ui->actionMute->isChecked());
-    connect(ui->actionMute, &QAction::toggled, alarmCentre.get(), &AlarmCentre::setMuted);
-    connect(alarmCentre.get(), &AlarmCentre::alarmRaised, this, &MainWindow::showOnAlarm);
-    connect(alarmCentre.get(), &AlarmCentre::communicationSwitched, storeController.get(),
-            &StoreController::updateDatabaseRename);
-    connect(alarmCentre.get(), &AlarmCentre::allDevicesLost, this, &MainWindow::reinitSnmpSockets);
-    connect(alarmCentre.get(), &AlarmCentre::notificationStateChanged, this, &MainWindow::updateNotificationIcon);
-    connect(alarmCentre.get(), &AlarmCentre::notificationDialogOpened, this, &MainWindow::dressNotificationDialog);
-    connect(alarmCentre.get(), &AlarmCentre::closeFlg_connect, this, &MainWindow::closeFlg_connect);
-    connect(&snmpClient, &SnmpClient::trap, alarmCentre.get(), &AlarmCentre::trap);
+    AlarmCentre *centre = alarmCentre.get();
+    centre->setMuted(ui->actionMute->isChecked());
+    connect(ui->actionMute, &QAction::toggled, centre, &AlarmCentre::setMuted);
+    connect(centre, &AlarmCentre::alarmRaised, this, &MainWindow::showOnAlarm);
+    connect(centre, &AlarmCentre::communicationSwitched, storeController.get(), &StoreController::updateDatabaseRename);
+    connect(centre, &AlarmCentre::allDevicesLost, this, &MainWindow::reinitSnmpSockets);
+    connect(centre, &AlarmCentre::notificationStateChanged, this, &MainWindow::updateNotificationIcon);
+    connect(centre, &AlarmCentre::notificationDialogOpened, this, &MainWindow::dressNotificationDialog);
+    connect(centre, &AlarmCentre::closeFlg_connect, this, &MainWindow::closeFlg_connect);
+    connect(&snmpClient, &SnmpClient::trap, centre, &AlarmCentre::trap);
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
     connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { storeController->eventLog.beginBurst(); });
@@ -114,59 +138,51 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
         storeController->eventLog.endBurst();
         alarmCentre->clearTrapRoutes();
     });
-    connect(this, &MainWindow::nodeRemoving, alarmCentre.get(), &AlarmCentre::forgetNode);
+    connect(this, &MainWindow::nodeRemoving, centre, &AlarmCentre::forgetNode);
+}
 
+void MainWindow::buildDeviceForms()
+{
     deviceForms = std::make_unique<DeviceForms>(this);
-    deviceForms->setSettings(settingDialog);
-    connect(deviceForms.get(), &DeviceForms::msgToMain, alarmCentre.get(), &AlarmCentre::xelEvent);
-    connect(deviceForms.get(), &DeviceForms::enableAlarm, alarmCentre.get(), &AlarmCentre::playAlarm);
-    connect(deviceForms.get(), &DeviceForms::stpAlarm, alarmCentre.get(), &AlarmCentre::stopAlarm);
-    connect(deviceForms.get(), &DeviceForms::ntAlarm, alarmCentre.get(), &AlarmCentre::notAlarm);
-    connect(deviceForms.get(), &DeviceForms::signSaveXEL, this, &MainWindow::slotSaveXEL);
-    connect(deviceForms.get(), &DeviceForms::sgnReReadXelForm, this, &MainWindow::sltReReadXelForm);
-    connect(deviceForms.get(), &DeviceForms::signDNMatchXEL, this, &MainWindow::sltDNMatchXEL);
+    DeviceForms *forms = deviceForms.get();
+    forms->setSettings(settingDialog);
+    connect(forms, &DeviceForms::msgToMain, alarmCentre.get(), &AlarmCentre::xelEvent);
+    connect(forms, &DeviceForms::enableAlarm, alarmCentre.get(), &AlarmCentre::playAlarm);
+    connect(forms, &DeviceForms::stpAlarm, alarmCentre.get(), &AlarmCentre::stopAlarm);
+    connect(forms, &DeviceForms::ntAlarm, alarmCentre.get(), &AlarmCentre::notAlarm);
+    connect(forms, &DeviceForms::signSaveXEL, this, &MainWindow::slotSaveXEL);
+    connect(forms, &DeviceForms::sgnReReadXelForm, this, &MainWindow::sltReReadXelForm);
+    connect(forms, &DeviceForms::signDNMatchXEL, this, &MainWindow::sltDNMatchXEL);
+    treeController->setDeviceForms(forms);
+}
+
+void MainWindow::buildXelLink()
+{
     xelLinkController = std::make_unique<XelLinkController>(nodeRegistry, snmpClient, storeController->eventLog);
-    xelLinkController->setWindow(this);
-    xelLinkController->setSettings(settingDialog);
-    {
-        XelLinkController::Hooks hooks;
-        hooks.connectForm = [this](XelForm *form) { deviceForms->connectDeviceForm(form); };
-        hooks.placeNode = [this](GatewayDesc *node) { treeController->placeUnderRoot(node); };
-        hooks.storeNode = [this](GatewayDesc *node) { storeController->insertGatewayInDatabase(node); };
-        xelLinkController->setHooks(hooks);
-    }
+    XelLinkController *link = xelLinkController.get();
+    link->setWindow(this);
+    link->setSettings(settingDialog);
+    // A node that calls in for the first time: its form is wired, its row placed
+    // under the root and its rows stored.
+    connect(link, &XelLinkController::formJoined, deviceForms.get(), &DeviceForms::connectDeviceForm);
+    connect(link, &XelLinkController::nodeJoined, treeController.get(), &TreeController::placeUnderRoot);
+    connect(link, &XelLinkController::nodeListed, storeController.get(), &StoreController::insertGatewayInDatabase);
     // The link's queue and dialog let a removed node go with everyone else.
-    connect(this, &MainWindow::nodeRemoving, xelLinkController.get(), &XelLinkController::forgetNode);
+    connect(this, &MainWindow::nodeRemoving, link, &XelLinkController::forgetNode);
+}
 
-    m_startTime = now;
-    loadSettings();
-
-    storeController->cleanCountdown = Schedule::secondsToMidnight(now);
-    lostCheckCountdown = 20;
-    tickFlags = 0;
-    alarmCentre->setLostStreak(0);
-    questionOpen = false;
-
+void MainWindow::applyStoredLook()
+{
     QSize treeIcons;
     if (ColorTable::iconSizeFor(settingDialog->treeIconSize, &treeIcons))
         ui->treeWidget->setIconSize(treeIcons);
     applyFontSize(settingDialog->fontSize);
+}
 
-    // Opens the database (its thread starts with it), builds the tree and the
-    // device forms and begins the long transaction.
-    StartupLoad::Hooks loadHooks;
-    loadHooks.addFuncNode = [this](GatewayDesc *desc) { treeController->addFuncNode(desc); };
-    loadHooks.addDev = [this](GatewayDesc *desc) { treeController->addDev(desc); };
-    loadHooks.createXelForm = [this](GatewayDesc *desc) { deviceForms->createXelForm(desc); };
-    loadHooks.addXelNode = [this](GatewayDesc *desc) { treeController->addXelNode(desc); };
-    loadHooks.setTreeItemStopState = [this](GatewayDesc *desc) { treeController->setTreeItemStopState(desc); };
-    loadHooks.setTreeItemBpssState = [this](GatewayDesc *desc) { treeController->setTreeItemBpssState(desc); };
-    StartupLoad(*storeController, nodeRegistry, treeController->objectTree(), treeController->currentItem,
-                treeController->rootItem, std::move(loadHooks))
-        .xelConfigLoad();
-    storeController->commitCountdown = 600;
-
+void MainWindow::buildDeviceTab()
+{
     deviceTab = ui->widget;
+    treeController->setDeviceTab(deviceTab);
     connect(alarmCentre.get(), &AlarmCentre::deviceStateChanged, deviceTab, &DeviceTab::setTabStateIcon);
     connect(deviceTab, &DeviceTab::hist_request, this, &MainWindow::histRequest);
     connect(deviceTab, &DeviceTab::sgnlSwitchTree, this, &MainWindow::slotSwitchTree);
@@ -180,26 +196,23 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     if (settingDialog->fontSize > 0)
         tabFont.setPointSize(settingDialog->fontSize);
     deviceTab->setFont(tabFont);
+}
 
+void MainWindow::finishLayout()
+{
     QList<int> sizes = ui->splitter->sizes();
     if (sizes.size() == 2) {
         sizes[0] += 2;
         sizes[1] -= 2;
         ui->splitter->setSizes(sizes);
     }
-
-    startTimer(1000);
-    blinkOn = true;
-
+    // The condition marks' columns: narrow, of a fixed width.
     QHeaderView *header = ui->treeWidget->header();
-    for (int column = 2; column <= 10; ++column) {
+    for (int column = TreeController::FirstMarkColumn; column < TreeController::ColumnCount; ++column) {
         header->resizeSection(column, 24);
         header->setSectionResizeMode(column, QHeaderView::Fixed);
     }
     header->setIconSize(QSize(24, 24));
-
-    xelLinkController->listen(m_ports.xelLink);
-    connect(ui->MINMAX, &QPushButton::clicked, this, &MainWindow::SlotMINMAX);
 }
 
 MainWindow::~MainWindow()
@@ -241,19 +254,7 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
 
 void MainWindow::buildTreeController()
 {
-    TreeController::Hooks hooks;
-    hooks.insertGatewayInDatabase = [this](GatewayDesc *desc) { storeController->insertGatewayInDatabase(desc); };
-    hooks.updateDatabaseRename = [this](GatewayDesc *desc) { storeController->updateDatabaseRename(desc); };
-    hooks.updateDatabaseConfig = [this](GatewayDesc *desc) { storeController->updateDatabaseConfig(desc); };
-    hooks.removeGatewayInDatabase = [this](GatewayDesc *desc) { storeController->removeGatewayInDatabase(desc); };
-    hooks.readXELDatabase = [this](GatewayDesc *desc, uint id) { storeController->readXELDatabase(desc, id); };
-    hooks.createGatewayForm = [this](GatewayDesc *desc) { deviceForms->createGatewayForm(desc); };
-    hooks.createXelForm = [this](GatewayDesc *desc) { deviceForms->createXelForm(desc); };
-    hooks.connectDeviceForm = [this](BaseDevice *form) { deviceForms->connectDeviceForm(form); };
-    hooks.deviceTab = [this] { return deviceTab; };
-    hooks.toggleDevicePane = [this] { SlotMINMAX(); };
-    treeController = std::make_unique<TreeController>(nodeRegistry, ui->treeWidget, icons, &snmpClient, this,
-                                                      std::move(hooks));
+    treeController = std::make_unique<TreeController>(nodeRegistry, ui->treeWidget, icons, &snmpClient, this);
     TreeController::Actions actions;
     actions.addDevice = addDeviceAction;
     actions.addObject = addObjectAction;
@@ -265,6 +266,7 @@ void MainWindow::buildTreeController()
     treeController->setActions(actions);
     // Every holder of a node hears of its removal through the window's signal.
     connect(treeController.get(), &TreeController::nodeRemoving, this, &MainWindow::nodeRemoving);
+    connect(treeController.get(), &TreeController::devicePaneWanted, this, &MainWindow::SlotMINMAX);
 }
 
 void MainWindow::connectActions()
@@ -373,15 +375,15 @@ void MainWindow::viewSetting()
 
 void MainWindow::respItemEnter(QTreeWidgetItem *item)
 {
-    ui->actionDelete->setEnabled(item != treeController->rootItem);
-    treeController->currentItem = item;
+    ui->actionDelete->setEnabled(item != treeController->rootItem());
+    treeController->setCurrentItem(item);
     if (item && item->treeWidget())
         item->setSelected(true);
 }
 
 void MainWindow::updateRemoveAction()
 {
-    ui->actionDelete->setEnabled(treeController->currentItem != treeController->rootItem);
+    ui->actionDelete->setEnabled(treeController->currentItem() != treeController->rootItem());
 }
 
 void MainWindow::setBranchExpanded(QTreeWidgetItem *item, bool expanded)
@@ -396,12 +398,12 @@ void MainWindow::setBranchExpanded(QTreeWidgetItem *item, bool expanded)
 
 void MainWindow::expandThBranch()
 {
-    setBranchExpanded(treeController->currentItem, true);
+    setBranchExpanded(treeController->currentItem(), true);
 }
 
 void MainWindow::collapseTree()
 {
-    QTreeWidgetItem *rootItem = treeController->rootItem;
+    QTreeWidgetItem *rootItem = treeController->rootItem();
     if (!rootItem)
         return;
     if (ui->actionCollapse->isChecked()) {
@@ -534,7 +536,7 @@ void MainWindow::slotSwitchTree(GatewayDesc *desc)
     if (!desc || !desc->treeItem)
         return;
     ui->treeWidget->setCurrentItem(desc->treeItem);
-    treeController->currentItem = desc->treeItem;
+    treeController->setCurrentItem(desc->treeItem);
 }
 
 void MainWindow::slotHistPrint()

@@ -211,8 +211,22 @@ private:
     // The box of a port that cannot be bound, then the end with exit code 1
     // (at start and when the watchdog re-creates the sockets).
     void endOnSnmpBindFailure(SnmpClient::BindResult result);
+    // The constructor's steps, in their order: the designer form, the title and
+    // the icons; the actions; the tree; the tray; the event table and the
+    // settings dialog; (the store;) the alarm centre with the window's reactions;
+    // the device forms; the XEL-08 link; (the settings, the start-up load;) the
+    // device tabs; the splitter and the header.
+    void setUpFrame();
     void connectActions();
     void buildTreeController();
+    void buildSettingDialog();
+    void buildAlarmCentre();
+    void buildDeviceForms();
+    void buildXelLink();
+    // The tree's icon size and the font as the settings have them.
+    void applyStoredLook();
+    void buildDeviceTab();
+    void finishLayout();
     // The window's part of an alarm: back from the tray.
     void showOnAlarm();
     // The notification dialog's icon (the tool bar's) and the secrets note.

@@ -532,10 +532,10 @@ void tst_MainWindow::treeExpansionAndDelete()
     new QTreeWidgetItem(c, QStringList{QStringLiteral("leaf")});
     auto *d = new QTreeWidgetItem(root, QStringList{QStringLiteral("d")});
     new QTreeWidgetItem(d, QStringList{QStringLiteral("leaf")});
-    w.treeController->rootItem = root;
+    w.treeController->setRootItem(root);
 
     w.respItemEnter(a);
-    QCOMPARE(w.treeController->currentItem, a);
+    QCOMPARE(w.treeController->currentItem(), a);
     QVERIFY(w.ui->actionDelete->isEnabled());
     w.expandBranchAction->trigger();
     QVERIFY(a->isExpanded() && b->isExpanded() && c->isExpanded());
@@ -549,10 +549,10 @@ void tst_MainWindow::treeExpansionAndDelete()
 
     w.respItemEnter(root);
     QVERIFY(!w.ui->actionDelete->isEnabled());
-    w.treeController->currentItem = a;
+    w.treeController->setCurrentItem(a);
     w.updateRemoveAction();
     QVERIFY(w.ui->actionDelete->isEnabled());
-    w.treeController->currentItem = root;
+    w.treeController->setCurrentItem(root);
     w.updateRemoveAction();
     QVERIFY(!w.ui->actionDelete->isEnabled());
 
@@ -562,7 +562,7 @@ void tst_MainWindow::treeExpansionAndDelete()
     node.treeItem = c;
     w.slotSwitchTree(&node);
     QCOMPARE(tree->currentItem(), c);
-    QCOMPARE(w.treeController->currentItem, c);
+    QCOMPARE(w.treeController->currentItem(), c);
     QVERIFY(c->isSelected());
     QVERIFY(!w.ui->actionDelete->isEnabled());
 }

@@ -153,7 +153,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
     QCOMPARE(m_node->treeItem->background(10).color(), QColor(0xFF, 0xFF, 0x80));
     QVERIFY(m_node->alarmCount >= 1);
-    QVERIFY(m_node->parent->alarmCount >= 1 || m_node->parent->treeItem == m_window->treeController->rootItem);
+    QVERIFY(m_node->parent->alarmCount >= 1 || m_node->parent->treeItem == m_window->treeController->rootItem());
     QCOMPARE(form->tabDeviceWidget->currentWidget(), form->tab_lost_conn);
     // The tick sees an alarmed device and keeps the blink bit for the window icon.
     int flags = 2;

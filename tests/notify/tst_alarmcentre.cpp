@@ -189,7 +189,7 @@ void TestAlarmCentre::init()
     m_stationIcons.deviceAlarmIcon = m_icons[DeviceMarks::AlarmIcon];
     m_stationIcons.deviceLostIcon = m_icons[DeviceMarks::LostIcon];
     m_stationIcons.deviceStoppedIcon = m_icons[DeviceMarks::StoppedIcon];
-    m_treeController = new TreeController(m_nodes, m_tree, m_stationIcons, nullptr, nullptr, TreeController::Hooks());
+    m_treeController = new TreeController(m_nodes, m_tree, m_stationIcons, nullptr, nullptr);
     m_marks = new RecordingMarks(*m_treeController, m_calls);
     m_centre = new AlarmCentre(*m_eventLog, *m_marks, m_nodes);
     m_centre->setMuted(true); // no beeps from the test
@@ -312,7 +312,7 @@ void TestAlarmCentre::alarmSequence()
     // The alarmed row is yellow (white once acknowledged) and current at the
     // end of the pass.
     QCOMPARE(a->treeItem->background(0).color(), alarmOn ? QColor(0xFF, 0xFF, 0x80) : QColor(Qt::white));
-    QCOMPARE(m_treeController->currentItem, a->treeItem);
+    QCOMPARE(m_treeController->currentItem(), a->treeItem);
     QCOMPARE(m_tree->currentItem(), a->treeItem);
     // The notifications consumed the latched bits.
     QCOMPARE(a->form->notifyFlags(), 0);

@@ -111,10 +111,10 @@ void TestStoreWindow::newFileGetsTheRoot()
         QCOMPARE(w->nodeRegistry.nodes.size(), 1);
         QCOMPARE(w->nodeRegistry.nodes.first()->name, QStringLiteral("Objects"));
         QCOMPARE(w->nodeRegistry.nextId, 1);
-        QVERIFY(w->treeController->rootItem);
-        QCOMPARE(w->treeController->rootItem->text(0), QStringLiteral("Objects"));
-        QVERIFY(w->treeController->rootItem->font(0).bold());
-        QCOMPARE(w->treeController->rootItem->flags(), Qt::ItemFlags(0x2d));
+        QVERIFY(w->treeController->rootItem());
+        QCOMPARE(w->treeController->rootItem()->text(0), QStringLiteral("Objects"));
+        QVERIFY(w->treeController->rootItem()->font(0).bold());
+        QCOMPARE(w->treeController->rootItem()->flags(), Qt::ItemFlags(0x2d));
         w->storeController->stopDatabaseWriter();
     }
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT id, name, parent FROM initdata;")), QStringLiteral("0|Objects|0"));
@@ -150,7 +150,7 @@ void TestStoreWindow::loadsTheStoredTree()
         placed << QString::number(n->id);
     QCOMPARE(placed, (QStringList{QStringLiteral("0"), QStringLiteral("12"), QStringLiteral("20"), QStringLiteral("9")}));
     QCOMPARE(w->nodeRegistry.nextId, 58); // above every row read, placed or not
-    QCOMPARE(w->treeController->rootItem->text(0), QString::fromUtf8("Станція"));
+    QCOMPARE(w->treeController->rootItem()->text(0), QString::fromUtf8("Станція"));
     GatewayDesc *gate = w->nodeRegistry.findById(9);
     QVERIFY(gate && gate->treeItem);
     QCOMPARE(gate->name, QStringLiteral("Gate %1"));
@@ -214,7 +214,7 @@ void TestStoreWindow::loadKeepsObjectsBeforeDevices()
     };
     const QStringList top = {QStringLiteral("o7"), QStringLiteral("o9"), QStringLiteral("d5"), QStringLiteral("d6"),
                              QStringLiteral("d8")};
-    QCOMPARE(itemNames(w->treeController->rootItem), top);
+    QCOMPARE(itemNames(w->treeController->rootItem()), top);
     QCOMPARE(chainNames(w->nodeRegistry.findById(0)), top);
     const QStringList inner = {QStringLiteral("o11"), QStringLiteral("d10"), QStringLiteral("d12")};
     QCOMPARE(itemNames(w->nodeRegistry.findById(9)->treeItem), inner);

@@ -107,8 +107,8 @@ void TreeWindow::build(const QString &text)
     rootItem->setText(0, root->name);
     root->treeItem = rootItem;
     root->id = 0;
-    mw->treeController->rootItem = rootItem;
-    mw->treeController->currentItem = rootItem;
+    mw->treeController->setRootItem(rootItem);
+    mw->treeController->setCurrentItem(rootItem);
     mw->nodeRegistry.nodes.append(root);
 
     // Place every record below the root in pre-order through the window, after
@@ -124,7 +124,7 @@ void TreeWindow::build(const QString &text)
         GatewayDesc *parent = record->parent;
         record->parent = nullptr;
         record->id = id++;
-        mw->treeController->currentItem = parent->treeItem;
+        mw->treeController->setCurrentItem(parent->treeItem);
         if (record->type == GatewayDesc::Object) {
             // An object's count is what the devices below it bring.
             record->alarmCount = 0;
@@ -146,7 +146,7 @@ void TreeWindow::build(const QString &text)
         mw->nodeRegistry.nodes.append(record);
     }
     mw->nodeRegistry.nextId = id;
-    mw->treeController->currentItem = rootItem;
+    mw->treeController->setCurrentItem(rootItem);
 }
 
 GatewayDesc *TreeWindow::node(const QString &name) const
@@ -162,7 +162,7 @@ QTreeWidgetItem *TreeWindow::item(const QString &name) const
 
 void TreeWindow::select(const QString &name)
 {
-    m_window->treeController->currentItem = item(name);
+    m_window->treeController->setCurrentItem(item(name));
 }
 
 QString TreeWindow::iconName(const QIcon &icon) const
@@ -182,7 +182,7 @@ void TreeWindow::writeItem(QTreeWidgetItem *item, QString &out) const
     out += item->text(0) + TreeText::kindSuffix(desc->type);
     if (desc->alarmCount > 0)
         out += QLatin1Char('!') + QString::number(desc->alarmCount);
-    const bool isRoot = item == m_window->treeController->rootItem;
+    const bool isRoot = item == m_window->treeController->rootItem();
     const QString usual = isRoot ? QStringLiteral("none")
         : desc->type == GatewayDesc::Object ? QStringLiteral("folder") : QStringLiteral("device");
     const QString first = iconName(item->icon(0));

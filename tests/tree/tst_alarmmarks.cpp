@@ -206,7 +206,7 @@ void TestAlarmMarks::randomSequencesHoldTheInvariant()
                 if (d == node || NodeChain::isWithin(d, node))
                     going << d;
             step = QStringLiteral("remove %1").arg(node->name);
-            w->treeController->currentItem = node->treeItem;
+            w->treeController->setCurrentItem(node->treeItem);
             w->removeDevice();
             QVERIFY2(!w->nodeRegistry.nodes.contains(node), qPrintable(step));
             for (GatewayDesc *d : going)

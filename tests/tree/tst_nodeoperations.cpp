@@ -39,7 +39,7 @@ QRadioButton *radio(QWidget *wizard, const char *name)
 pageWizard1 *openWizard(MainWindow *w, const char *kind, const char *method = nullptr)
 {
     w->addDevice();
-    AddObjWizard *wizard = w->treeController->addWizard;
+    AddObjWizard *wizard = w->treeController->addWizard();
     radio(wizard, kind)->setChecked(true);
     wizard->next();
     if (method) {
@@ -78,18 +78,18 @@ private slots:
         // Cancel: nothing placed, no id used.
         t.select(QStringLiteral("D"));
         w->addNode_menu();
-        QVERIFY(w->treeController->nodeDialog);
-        QCOMPARE(w->treeController->nodeDialog->windowTitle(), QStringLiteral("Add objects"));
-        QCOMPARE(w->treeController->nodeDialog->lineEdit->text(), QStringLiteral("Point_3"));
-        w->treeController->nodeDialog->doCancel();
+        QVERIFY(w->treeController->nodeDialog());
+        QCOMPARE(w->treeController->nodeDialog()->windowTitle(), QStringLiteral("Add objects"));
+        QCOMPARE(w->treeController->nodeDialog()->lineEdit->text(), QStringLiteral("Point_3"));
+        w->treeController->nodeDialog()->doCancel();
         QCOMPARE(w->nodeRegistry.nextId, counter);
         QCOMPARE(t.items(), QStringLiteral("[R[A[Point_1 D:gw] Point_2]]"));
 
         // OK with a device selected: under its parent, after the objects.
         t.select(QStringLiteral("D"));
         w->addNode_menu();
-        w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("It's new"));
-        w->treeController->nodeDialog->doOk();
+        w->treeController->nodeDialog()->lineEdit->setText(QStringLiteral("It's new"));
+        w->treeController->nodeDialog()->doOk();
         QCOMPARE(t.items(), QStringLiteral("[R[A[Point_1 It's new D:gw] Point_2]]"));
         QCOMPARE(t.node(QStringLiteral("It's new"))->id, counter);
         QCOMPARE(w->nodeRegistry.nextId, counter + 1);
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(page->widget->lineEditName->text(), QStringLiteral("Device_1"));
         page->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.31"));
         page->widget->lineEditDescrpt->setText(QStringLiteral("rack 2"));
-        w->treeController->addWizard->accept();
+        w->treeController->addWizard()->accept();
         QCOMPARE(t.items(), QStringLiteral("[R[A[D1:gw Device_1:gw D2:gw]]]"));
         GatewayDesc *added = t.node(QStringLiteral("Device_1"));
         QCOMPARE(added->id, counter);
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(w->nodeRegistry.nodes.last(), added);
         QVERIFY(added->form);
         QCOMPARE(added->form->desc, added);
-        QCOMPARE(w->treeController->currentItem, added->treeItem);
+        QCOMPARE(w->treeController->currentItem(), added->treeItem);
         QVERIFY(t.storedRows().contains(QStringLiteral("%1:Device_1@%2").arg(counter).arg(t.node(QStringLiteral("A"))->id)));
     }
 
@@ -128,7 +128,7 @@ private slots:
         t.select(QStringLiteral("A"));
         pageWizard1 *page = openWizard(w, "radioButton_2", "radioButton_5");
         page->lineEdit->setText(QStringLiteral("127.0.0.40"));
-        w->treeController->addWizard->accept();
+        w->treeController->addWizard()->accept();
         QCOMPARE(w->nodeRegistry.nodes.size(), 3);
         GatewayDesc *added = w->nodeRegistry.nodes.last();
         QCOMPARE(added->type, quint8(GatewayDesc::Xel));
@@ -149,8 +149,8 @@ private slots:
         t.select(QStringLiteral("A"));
         openWizard(w, "radioButton_2", "radioButton_3");
         const int listed = w->nodeRegistry.nodes.size();
-        QSignalSpy wizardSpy(w->treeController->addWizard->finalPage(), &pageWizard1::returnDev);
-        w->treeController->addWizard->accept();
+        QSignalSpy wizardSpy(w->treeController->addWizard()->finalPage(), &pageWizard1::returnDev);
+        w->treeController->addWizard()->accept();
         QCOMPARE(wizardSpy.count(), 1);
         auto *record = wizardSpy.at(0).at(0).value<GatewayDesc *>();
         // Not in the tree until its form is saved.
@@ -199,7 +199,7 @@ private slots:
         pageWizard1 *page = nullptr;
         if (what == QLatin1String("object")) {
             w->addNode_menu();
-            w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("N"));
+            w->treeController->nodeDialog()->lineEdit->setText(QStringLiteral("N"));
         } else if (what == QLatin1String("gateway")) {
             page = openWizard(w, "radioButton");
             page->widget->lineEditName->setText(QStringLiteral("N"));
@@ -218,15 +218,15 @@ private slots:
         g2->form->alarmBits = BaseDevice::LostBit;
         w->playAlarm(g2);
         QCoreApplication::processEvents();
-        QCOMPARE(w->treeController->currentItem, g2->treeItem);
+        QCOMPARE(w->treeController->currentItem(), g2->treeItem);
 
         GatewayDesc *added = nullptr;
         if (!page) {
-            w->treeController->nodeDialog->doOk();
+            w->treeController->nodeDialog()->doOk();
             added = t.node(QStringLiteral("N"));
         } else {
             QSignalSpy handed(page, &pageWizard1::returnDev);
-            w->treeController->addWizard->accept();
+            w->treeController->addWizard()->accept();
             QCOMPARE(handed.count(), 1);
             added = handed.at(0).at(0).value<GatewayDesc *>();
             if (what == QLatin1String("manual") || copy) {
@@ -234,7 +234,7 @@ private slots:
                 // Another alarm, then the form is saved.
                 w->playAlarm(g2);
                 QCoreApplication::processEvents();
-                QCOMPARE(w->treeController->currentItem, g2->treeItem);
+                QCOMPARE(w->treeController->currentItem(), g2->treeItem);
                 added->name = QStringLiteral("N");
                 w->slotSaveXEL(added);
             } else if (what == QLatin1String("connect")) {
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(places(t.items()), expected);
         QCOMPARE(places(t.chain()), expected);
         QCOMPARE(w->nodeRegistry.nodes.count(added), 1);
-        QCOMPARE(w->treeController->currentItem, added->treeItem);
+        QCOMPARE(w->treeController->currentItem(), added->treeItem);
     }
 
     // The object the new node was to go under is removed while the window is
@@ -280,7 +280,7 @@ private slots:
         pageWizard1 *page = nullptr;
         if (what == QLatin1String("object")) {
             w->addNode_menu();
-            w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("N"));
+            w->treeController->nodeDialog()->lineEdit->setText(QStringLiteral("N"));
         } else if (what == QLatin1String("gateway")) {
             page = openWizard(w, "radioButton");
             page->widget->lineEditName->setText(QStringLiteral("N"));
@@ -289,8 +289,8 @@ private slots:
             page = openWizard(w, "radioButton_2", "radioButton_5");
             page->lineEdit->setText(QStringLiteral("127.0.0.42"));
         }
-        QPointer<AddObjWizard> wizard = w->treeController->addWizard;
-        QPointer<cl_addNode> dialog = w->treeController->nodeDialog;
+        QPointer<AddObjWizard> wizard = w->treeController->addWizard();
+        QPointer<cl_addNode> dialog = w->treeController->nodeDialog();
 
         t.select(removed);
         {
@@ -313,9 +313,9 @@ private slots:
         if (!page) {
             if (expected.isEmpty()) {
                 QVERIFY(!dialog);
-                QVERIFY(!w->treeController->nodeDialog);
+                QVERIFY(!w->treeController->nodeDialog());
             } else {
-                w->treeController->nodeDialog->doOk();
+                w->treeController->nodeDialog()->doOk();
             }
         } else {
             QSignalSpy handed(page, &pageWizard1::returnDev);
@@ -360,8 +360,8 @@ private slots:
         MainWindow *w = t.w();
         t.select(QStringLiteral("A"));
         openWizard(w, "radioButton_2", "radioButton_3");
-        QSignalSpy handed(w->treeController->addWizard->finalPage(), &pageWizard1::returnDev);
-        w->treeController->addWizard->accept();
+        QSignalSpy handed(w->treeController->addWizard()->finalPage(), &pageWizard1::returnDev);
+        w->treeController->addWizard()->accept();
         auto *record = handed.at(0).at(0).value<GatewayDesc *>();
         record->name = QStringLiteral("N");
         t.select(QStringLiteral("A"));
@@ -408,7 +408,7 @@ private slots:
         MainWindow *w = t.w();
         t.select(QStringLiteral("A"));
         w->addNode_menu();
-        cl_addNode *dialog = w->treeController->nodeDialog;
+        cl_addNode *dialog = w->treeController->nodeDialog();
         dialog->show();
         dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
         GatewayDesc *added = t.node(QStringLiteral("Point_1"));
@@ -430,8 +430,8 @@ private slots:
         QCOMPARE(nodePath(added), QStringLiteral("A\\Point_1"));
 
         openWizard(w, "radioButton_2", "radioButton_3");
-        QSignalSpy handed(w->treeController->addWizard->finalPage(), &pageWizard1::returnDev);
-        w->treeController->addWizard->accept();
+        QSignalSpy handed(w->treeController->addWizard()->finalPage(), &pageWizard1::returnDev);
+        w->treeController->addWizard()->accept();
         auto *record = handed.at(0).at(0).value<GatewayDesc *>();
         BaseDevice *form = record->form;
         const int afterWizard = w->nodeRegistry.nextId;
@@ -450,7 +450,7 @@ private slots:
         MainWindow *w = t.w();
         const int counter = w->nodeRegistry.nextId;
         openWizard(w, "radioButton_2", "radioButton_4");
-        w->treeController->addWizard->accept();
+        w->treeController->addWizard()->accept();
         QCOMPARE(w->nodeRegistry.nextId, counter);
         QCOMPARE(t.items(), QStringLiteral("[R[A[X:xel]]]"));
     }
@@ -499,11 +499,11 @@ private slots:
 
         t.select(QStringLiteral("G"));
         w->configureDevice();
-        QCOMPARE(w->treeController->deviceDialog->windowTitle(), QStringLiteral("Edit device"));
-        w->treeController->deviceDialog->widget->lineEditName->setText(QStringLiteral("Gate'1"));
-        w->treeController->deviceDialog->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.60"));
-        w->treeController->deviceDialog->widget->lineEditDescrpt->setText(QStringLiteral("near the door"));
-        w->treeController->deviceDialog->doOkk();
+        QCOMPARE(w->treeController->deviceDialog()->windowTitle(), QStringLiteral("Edit device"));
+        w->treeController->deviceDialog()->widget->lineEditName->setText(QStringLiteral("Gate'1"));
+        w->treeController->deviceDialog()->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.60"));
+        w->treeController->deviceDialog()->widget->lineEditDescrpt->setText(QStringLiteral("near the door"));
+        w->treeController->deviceDialog()->doOkk();
         GatewayDesc *g = t.node(QStringLiteral("Gate'1"));
         QVERIFY(g);
         QCOMPARE(g->treeItem->toolTip(0), QStringLiteral("near the door"));
@@ -511,10 +511,10 @@ private slots:
 
         t.select(QStringLiteral("A"));
         w->configureDevice();
-        QCOMPARE(w->treeController->nodeDialog->windowTitle(), QStringLiteral("Edit objects"));
-        QCOMPARE(w->treeController->nodeDialog->lineEdit->text(), QStringLiteral("A"));
-        w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("Site A"));
-        w->treeController->nodeDialog->doOk();
+        QCOMPARE(w->treeController->nodeDialog()->windowTitle(), QStringLiteral("Edit objects"));
+        QCOMPARE(w->treeController->nodeDialog()->lineEdit->text(), QStringLiteral("A"));
+        w->treeController->nodeDialog()->lineEdit->setText(QStringLiteral("Site A"));
+        w->treeController->nodeDialog()->doOk();
         QCOMPARE(t.items(), QStringLiteral("[R[Site A[Gate'1:gw]]]"));
         QCOMPARE(t.storedRows(), t.expectedRows());
         QCOMPARE(w->treeController->devicePath(g), QStringLiteral("Site A\\Gate'1"));
@@ -574,7 +574,7 @@ private slots:
         w->respConextMenuRequest(pos);
         QCOMPARE(shown, entries);
         QCOMPARE(w->deleteAction->isEnabled(), deleteEnabled);
-        QCOMPARE(w->treeController->currentItem, clicked.isEmpty() ? w->treeController->rootItem : t.item(clicked));
+        QCOMPARE(w->treeController->currentItem(), clicked.isEmpty() ? w->treeController->rootItem() : t.item(clicked));
     }
 
     void openingAForm()

@@ -173,7 +173,7 @@ void TestOutageBatch::checkObjects(bool marked) const
         QCOMPARE(o->alarmCount, marked ? kPerObject : 0);
         QCOMPARE(o->treeItem->icon(0).cacheKey(), (marked ? w->icons.objectAlarmIcon : w->icons.objectIcon).cacheKey());
     }
-    QVERIFY(w->treeController->rootItem->icon(0).isNull());
+    QVERIFY(w->treeController->rootItem()->icon(0).isNull());
 }
 
 void TestOutageBatch::checkDevices(int count, const QIcon &icon) const
@@ -234,7 +234,7 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
     // Everything the window keeps is there at once ...
     checkDevices(1, w->icons.deviceLostIcon);
     checkObjects(true);
-    QCOMPARE(w->treeController->currentItem, m_devices.last()->treeItem);
+    QCOMPARE(w->treeController->currentItem(), m_devices.last()->treeItem);
     // ... and the log, the tree's selection and its view take the batch at the
     // end of the turn.
     checkTurn(logBefore, storedBefore, QStringLiteral(" - Connection to device lost"), 0, 6, inserted);

@@ -104,7 +104,7 @@ private slots:
             QCOMPARE(added->treeItem->toolTip(0), QStringLiteral("new one"));
         }
         t.w()->nodeRegistry.nodes.append(added);
-        QCOMPARE(t.w()->treeController->currentItem, added->treeItem);
+        QCOMPARE(t.w()->treeController->currentItem(), added->treeItem);
         QCOMPARE(added->treeItem->flags(), Qt::ItemFlags(0x2d));
         QCOMPARE(t.items(), expected);
         QCOMPARE(t.chain(), withoutIcons(expected));
@@ -144,7 +144,7 @@ private slots:
         w->treeController->addAlarmsToParents(t.node(QStringLiteral("B")), 3);
         w->treeController->removeAlarmsFromParents(t.node(QStringLiteral("B")), 2);
         QCOMPARE(t.items(), QStringLiteral("[R[A!1=folderAlarm[B!1=folderAlarm[D:gw] E:gw]]]"));
-        QVERIFY(t.w()->treeController->rootItem->icon(0).isNull());
+        QVERIFY(t.w()->treeController->rootItem()->icon(0).isNull());
     }
 
     void deviceArrivingInAlarm_data()
@@ -358,7 +358,7 @@ private slots:
             QCOMPARE(listedBefore - deviceList->count(), forms.size() - devicesLeft);
         QCOMPARE(removing.count(), nodesBefore - t.w()->nodeRegistry.nodes.size());
         if (ok)
-            QCOMPARE(t.w()->treeController->currentItem, t.tree()->currentItem());
+            QCOMPARE(t.w()->treeController->currentItem(), t.tree()->currentItem());
     }
 
     void rootIsNeverRemoved()
@@ -479,19 +479,19 @@ private slots:
 
         t.select(QStringLiteral("B"));
         w->configureDevice();
-        QPointer<cl_addNode> renameDialog = w->treeController->nodeDialog;
+        QPointer<cl_addNode> renameDialog = w->treeController->nodeDialog();
         QVERIFY(renameDialog);
         QCOMPARE(renameDialog->desc, t.node(QStringLiteral("B")));
 
         t.select(QStringLiteral("G"));
         w->configureDevice();
-        QPointer<editGat> editDialog = w->treeController->deviceDialog;
+        QPointer<editGat> editDialog = w->treeController->deviceDialog();
         QVERIFY(editDialog);
 
         w->xelLinkController->acceptConfigQueue() << t.node(QStringLiteral("Y")) << t.node(QStringLiteral("X"));
 
         w->addDevice();
-        QPointer<AddObjWizard> wizard = w->treeController->addWizard;
+        QPointer<AddObjWizard> wizard = w->treeController->addWizard();
         wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->setChecked(true);
         wizard->next();
         wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_4"))->setChecked(true);
@@ -511,9 +511,9 @@ private slots:
         w->removeDevice();
         QVERIFY(driver.finished());
         QVERIFY(!renameDialog);
-        QVERIFY(!w->treeController->nodeDialog);
+        QVERIFY(!w->treeController->nodeDialog());
         QVERIFY(!editDialog);
-        QVERIFY(!w->treeController->deviceDialog);
+        QVERIFY(!w->treeController->deviceDialog());
         QCOMPARE(names(w->xelLinkController->acceptConfigQueue()), QStringList{QStringLiteral("Y")});
         QVERIFY(wizard);
         QVERIFY(!wizard->selectedNode);

@@ -254,7 +254,7 @@ void TestXelLinkStation::newIdentityBecomesStoredNode()
 
     // In the tree under the root object, selected, its name as plain text.
     QVERIFY(m_node->treeItem);
-    QCOMPARE(m_node->treeItem->parent(), m_window->treeController->rootItem);
+    QCOMPARE(m_node->treeItem->parent(), m_window->treeController->rootItem());
     QCOMPARE(m_node->treeItem->text(0), name);
     QCOMPARE(m_window->treeController->objectTree()->currentItem(), m_node->treeItem);
     QVERIFY(m_window->editAction->isEnabled());
@@ -710,7 +710,7 @@ void TestXelLinkStation::removedNodeClosesItsLink()
     QVERIFY(form && form->tcpLink());
     XelLinkPeer *p = m_storedPeer;
     QVERIFY(p && p->isConnected());
-    m_window->treeController->currentItem = m_stored->treeItem;
+    m_window->treeController->setCurrentItem(m_stored->treeItem);
     clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->removeDevice();
     QVERIFY(!m_window->nodeRegistry.nodes.contains(m_stored));

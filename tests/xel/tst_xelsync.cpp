@@ -245,7 +245,7 @@ void TestXelSync::compareSets(const QList<XelUpload::Set> &got, const XelUpload:
 
 bool TestXelSync::removeNode(GatewayDesc *node)
 {
-    m_window->treeController->currentItem = node->treeItem;
+    m_window->treeController->setCurrentItem(node->treeItem);
     clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->removeDevice();
     return !m_window->nodeRegistry.nodes.contains(node);

@@ -74,19 +74,19 @@ public:
     // An object below the root, added as the operator does.
     GatewayDesc *addObject(const QString &name)
     {
-        w()->treeController->currentItem = w()->treeController->rootItem;
+        w()->treeController->setCurrentItem(w()->treeController->rootItem());
         w()->addNode_menu();
-        w()->treeController->nodeDialog->lineEdit->setText(name);
-        w()->treeController->nodeDialog->doOk();
+        w()->treeController->nodeDialog()->lineEdit->setText(name);
+        w()->treeController->nodeDialog()->doOk();
         return w()->nodeRegistry.nodes.last();
     }
-    void select(GatewayDesc *node) { w()->treeController->currentItem = node->treeItem; }
+    void select(GatewayDesc *node) { w()->treeController->setCurrentItem(node->treeItem); }
 
     // Runs the wizard to its final page with the XEL-08 choice and `method`.
     pageWizard1 *openWizard(const char *method)
     {
         w()->addDevice();
-        AddObjWizard *wizard = w()->treeController->addWizard;
+        AddObjWizard *wizard = w()->treeController->addWizard();
         wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->setChecked(true);
         wizard->next();
         wizard->findChild<QRadioButton *>(QString::fromLatin1(method))->setChecked(true);
@@ -97,9 +97,9 @@ public:
     GatewayDesc *finish()
     {
         GatewayDesc *handed = nullptr;
-        QObject::connect(w()->treeController->addWizard->finalPage(), &pageWizard1::returnDev, w(),
+        QObject::connect(w()->treeController->addWizard()->finalPage(), &pageWizard1::returnDev, w(),
                          [&handed](GatewayDesc *desc) { handed = desc; });
-        w()->treeController->addWizard->accept();
+        w()->treeController->addWizard()->accept();
         if (handed)
             unsaved << handed;
         return handed;
