@@ -124,7 +124,8 @@ void MainWindow::buildAlarmCentre()
     centre->setMuted(m_ui->actionMute->isChecked());
     connect(m_ui->actionMute, &QAction::toggled, centre, &AlarmCentre::setMuted);
     connect(centre, &AlarmCentre::alarmRaised, this, &MainWindow::showOnAlarm);
-    connect(centre, &AlarmCentre::communicationSwitched, m_storeController.get(), &StoreController::updateDatabaseRename);
+    connect(centre, &AlarmCentre::communicationSwitched, m_storeController.get(),
+            &StoreController::updateDatabaseRename);
     connect(centre, &AlarmCentre::allDevicesLost, this, &MainWindow::reinitSnmpSockets);
     connect(centre, &AlarmCentre::notificationStateChanged, this, &MainWindow::updateNotificationIcon);
     connect(centre, &AlarmCentre::notificationDialogOpened, this, &MainWindow::dressNotificationDialog);
@@ -158,7 +159,8 @@ void MainWindow::buildDeviceForms()
 
 void MainWindow::buildXelLink()
 {
-    m_xelLinkController = std::make_unique<XelLinkController>(m_nodeRegistry, m_snmpClient, m_storeController->eventLog);
+    m_xelLinkController
+        = std::make_unique<XelLinkController>(m_nodeRegistry, m_snmpClient, m_storeController->eventLog);
     XelLinkController *link = m_xelLinkController.get();
     link->setWindow(this);
     link->setSettings(m_settingDialog);
@@ -334,8 +336,8 @@ void MainWindow::sltEnableMail(bool on)
 
 void MainWindow::updateNotificationIcon()
 {
-    m_ui->actionNotification->setIcon(m_alarmCentre->modemReady() || m_alarmCentre->mailIconOn() ? m_icons.notificationActiveIcon
-                                                                                          : m_icons.notificationIdleIcon);
+    const bool active = m_alarmCentre->modemReady() || m_alarmCentre->mailIconOn();
+    m_ui->actionNotification->setIcon(active ? m_icons.notificationActiveIcon : m_icons.notificationIdleIcon);
 }
 
 void MainWindow::dressNotificationDialog(Notification *dialog)

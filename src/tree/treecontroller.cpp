@@ -447,7 +447,9 @@ void TreeController::paintRow(GatewayDesc *node, RowColour colour)
 {
     if (!node || !node->treeItem)
         return;
-    const QColor brush = colour == AlarmRow ? alarmRowColour : colour == StoppedRow ? stoppedRowColour : QColor(Qt::white);
+    const QColor brush = colour == AlarmRow     ? alarmRowColour
+                       : colour == StoppedRow ? stoppedRowColour
+                                              : QColor(Qt::white);
     for (int column = 0; column < ColumnCount; ++column)
         node->treeItem->setBackground(column, brush);
 }
