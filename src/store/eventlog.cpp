@@ -83,7 +83,7 @@ QString EventLog::lineText(const GatewayDesc *node, int code, int channel) const
         names.inputs = QStringList{x->ac220aName, x->ac220bName};
     }
     if (const auto *xel = node ? qobject_cast<const XelForm *>(node->form) : nullptr) {
-        for (const CtsSensor *probe : xel->ctsSensors)
+        for (const CtsSensor *probe : xel->ctsSensors())
             names.probes.append(probe ? probe->name : QString());
     }
     // A XEL-08's input and loop traps (220 V input traps to the last loop

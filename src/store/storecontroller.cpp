@@ -146,7 +146,7 @@ void StoreController::writeNodeRows(GatewayDesc *desc, bool insert)
                              : QCoreApplication::translate("MainWindow", "Error update database"),
                       x.error);
     auto *form = qobject_cast<XelForm *>(desc->form);
-    if (form && form->kdtPresent) {
+    if (form && form->kdtPresent()) {
         hash = saveKDTtoDB(desc, hash);
     } else if (!insert) {
         const SqlResult k = database.exec(StoreRows::resetKdt(desc->id));

@@ -371,7 +371,7 @@ void TreeController::iconToTree(GatewayDesc *desc)
         for (int loop = 0; loop < 4; ++loop) {
             if (!(xel->loopAlarmBits() & (1 << loop)))
                 continue;
-            switch (xel->stubType[loop]) {
+            switch (xel->loopType(loop)) {
             case 1:
                 item->setIcon(column, m_icons.securityLoopIcon);
                 item->setToolTip(column, QCoreApplication::translate("MainWindow", "Security"));
@@ -938,7 +938,7 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
         if (form) {
             form->showIpAddress();
             form->downloadXelSettings();
-            form->busy = true;
+            form->setBusy(true);
             form->checkAddress();
         }
         break;

@@ -174,7 +174,7 @@ void XelLinkController::newFormReceive(XelForm *form)
     // The download waits for an address; until the node has one, its link's
     // poll must not wait for the download.
     if (node->ipaddr.isNull())
-        form->busy = false;
+        form->setBusy(false);
     form->checkAddress();
 }
 

@@ -27,8 +27,8 @@ QString noValueText()
 Decoded unknown(bool malformed)
 {
     Decoded d;
-    d.code = 87;
-    d.channel = 0xffff;
+    d.code = EventCode::UnknownTrap;
+    d.channel = EventTable::NoChannel;
     d.text = QStringLiteral("Trap: ") + generalText(QT_TRANSLATE_NOOP("QObject", " unknow. "));
     d.malformed = malformed;
     return d;
@@ -52,7 +52,7 @@ QString escapeControls(const QString &text)
 Decoded decode(const TrapDesc &trap, const Names &names)
 {
     Decoded d;
-    if (trap.genericTrap != 6) {
+    if (trap.genericTrap != 6) { // not enterprise-specific
         d.standard = true;
         return d;
     }
@@ -61,28 +61,28 @@ Decoded decode(const TrapDesc &trap, const Names &names)
     const int v = trap.lastValue;
     const QString value = QString::number(v);
     switch (kind) {
-    case 1:
-    case 2:
-    case 3: {
+    case HumidityThresholdKind:
+    case TemperatureThresholdKind:
+    case BatteryThresholdKind: {
         // The kind alone says which threshold was crossed: a trap that lost its
         // value is still that event, worded without a value, and leaves the
         // display to the next poll rather than show a value nobody sent.
         d.value = v;
-        d.channel = 0xffff;
+        d.channel = EventTable::NoChannel;
         d.valueMissing = !hasValue;
         const QString shown = !hasValue ? noValueText()
-                              : kind == 3 ? QString::number(v * 0.1, 'g', 6)
+                              : kind == BatteryThresholdKind ? QString::number(v * 0.1, 'g', 6)
                                           : value;
-        if (kind == 1) {
-            d.code = 60;
+        if (kind == HumidityThresholdKind) {
+            d.code = EventCode::HumidityThresholdTrap;
             d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the humidity threshold")) + QStringLiteral(": ") + shown;
             d.display = Humidity;
-        } else if (kind == 2) {
-            d.code = 61;
+        } else if (kind == TemperatureThresholdKind) {
+            d.code = EventCode::TemperatureThresholdTrap;
             d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the temperature threshold: ")) + shown;
             d.display = Temperature;
         } else {
-            d.code = 62;
+            d.code = EventCode::BatteryThresholdTrap;
             d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing battery voltage threshold")) + QStringLiteral(": ")
                 + shown;
             d.display = Battery;
@@ -91,14 +91,14 @@ Decoded decode(const TrapDesc &trap, const Names &names)
             d.display = NoDisplay;
         return d;
     }
-    case 4: {
+    case InputKind: {
         if (!hasValue || v < 0 || v > 3)
             return unknown(true);
         const int j = trap.firstValue;
         const bool known = j == 0 || j == 1;
-        d.channel = known ? j : 0xffff;
+        d.channel = known ? j : EventTable::NoChannel;
         // "missing" is an input event too: the input's disconnected event.
-        d.code = v == 3 ? 63 : 63 + v;
+        d.code = v == 3 ? EventCode::Input220Trap : EventCode::Input220Trap + v;
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Changing the status of the sensor 220V input #")) + QString::number(qint64(j) + 1)
             + QStringLiteral(" (") + (known ? names.inputs.value(j) : QString()) + QStringLiteral("): ")
             + generalText(inputWords[v]);
@@ -107,13 +107,13 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.value = v;
         return d;
     }
-    case 5: {
+    case LoopKind: {
         if (!hasValue || v < 0 || v > 5)
             return unknown(true);
         const int i = trap.firstValue;
         const bool known = i >= 0 && i <= 3;
-        d.channel = known ? i : 0xffff;
-        d.code = 66 + v;
+        d.channel = known ? i : EventTable::NoChannel;
+        d.code = EventCode::LoopTrap + v;
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Change of loop condition #")) + QString::number(qint64(i) + 1) + QStringLiteral(" (")
             + (known ? names.loops.value(i) : QString()) + QStringLiteral("): ") + generalText(loopWords[v]);
         d.display = known ? Loop : NoDisplay;
@@ -121,14 +121,14 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.value = v;
         return d;
     }
-    case 6: {
+    case CtsThresholdKind: {
         // The first value names the probe, the last is its temperature. With one
         // value only the probe is known: the event names it, and the probe's
         // display waits for the next poll (the index is no temperature).
         const int i = trap.firstValue;
         if (!hasValue || i < 0 || i >= names.probes.size())
             return unknown(true);
-        d.code = 88;
+        d.code = EventCode::CtsThresholdTrap;
         d.channel = i;
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: CTS #%1(%2) crossing the temperature threshold"))
                      .arg(QString::number(i + 1), names.probes.at(i));
@@ -138,8 +138,8 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.display = d.valueMissing ? NoDisplay : Cts;
         return d;
     }
-    case 8:
-        d.code = 31;
+    case ProgramExitKind:
+        d.code = EventCode::ProgramExitTrap + 5; // the reboot command's exit
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Exit of the program (esCmdReboot)"));
         return d;
     default:

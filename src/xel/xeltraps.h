@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "snmp/trapdesc.h"
+#include "store/eventtable.h"
 
 // The XEL-08's enterprise-specific traps: one event per trap, and the display the
 // trap's value then goes to, exactly as a poll answer with that value would.
@@ -11,11 +12,22 @@ namespace XelTraps {
 
 enum Display { NoDisplay, Humidity, Temperature, Battery, Input, Loop, Cts };
 
+// The specific trap numbers of the enterprise-specific traps (generic trap 6).
+enum Kind {
+    HumidityThresholdKind = 1,
+    TemperatureThresholdKind = 2,
+    BatteryThresholdKind = 3,
+    InputKind = 4,        // a 220 V input changed: its index, its state
+    LoopKind = 5,         // a loop changed: its index, its condition
+    CtsThresholdKind = 6, // a probe crossed a threshold: its index, its reading
+    ProgramExitKind = 8
+};
+
 struct Decoded
 {
     bool standard = false; // not enterprise-specific: the base handler takes it
-    int code = 87;
-    int channel = 0xffff;
+    int code = EventCode::UnknownTrap;
+    int channel = EventTable::NoChannel;
     QString text;          // without the date and time prefix
     Display display = NoDisplay;
     int index = 0;         // loop, input or probe index for the display

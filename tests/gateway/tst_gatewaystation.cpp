@@ -207,8 +207,12 @@ void TestGatewayStation::trapsAreRoutedByAddress()
     // An enterprise trap: E1 stream 4 (F 5) down, then its edge.
     QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 6, 5, {5, 11}));
     QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController()->logModel).contains(QStringLiteral(" - E1 Port 4 failed")), 10000);
+    // The trap's line comes right before the port's failure; the device's next
+    // answer (its port is up) may already have added the restored line after it.
     const QStringList texts = logTexts(m_window->storeController()->logModel);
-    QCOMPARE(texts.at(texts.size() - 2), m_window->eventText().value(12).arg(4));
+    const int failed = int(texts.lastIndexOf(QStringLiteral(" - E1 Port 4 failed")));
+    QVERIFY(failed >= 1);
+    QCOMPARE(texts.at(failed - 1), m_window->eventText().value(12).arg(4));
     QVERIFY(m_node->alarmOn);
     QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), 83), 1, 10000);
 }

@@ -301,7 +301,7 @@ void TestAlarmState::ctsTextDroppedAfterItsAlarm()
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
     form->setKDTPresent(true);
-    form->setCTSRowCount(1);
+    form->ctsTable().setRowCount(1);
     form->requestCode = 154; // the first probe's temperature, beyond its threshold
     form->requestId = 77;
     form->processSnmpRequest(77, 70, 0);

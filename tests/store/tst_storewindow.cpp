@@ -169,10 +169,10 @@ void TestStoreWindow::loadsTheStoredTree()
     QCOMPARE(xel->xelDesc->bypassMask, quint8(0x04));
     auto *form = qobject_cast<XelForm *>(xel->form);
     QVERIFY(form);
-    QVERIFY(form->kdtPresent);
-    QCOMPARE(form->ctsSensors.size(), 2);
-    QCOMPARE(form->ctsSensors.at(1)->name, QStringLiteral("KDT_2"));
-    QCOMPARE(form->ctsSensors.at(0)->lowThreshold, -10);
+    QVERIFY(form->kdtPresent());
+    QCOMPARE(form->ctsSensors().size(), 2);
+    QCOMPARE(form->ctsSensors().at(1)->name, QStringLiteral("KDT_2"));
+    QCOMPARE(form->ctsSensors().at(0)->lowThreshold, -10);
     const quint32 expected = ConfigHash::withProbes(ConfigHash::ofRow(QStringLiteral("Xel"), sampleRow()),
                                                     {{QStringLiteral("KDT_1"), -10, 40}, {QStringLiteral("KDT_2"), 0, 30}});
     QCOMPARE(xel->xelDesc->configHash, expected);
@@ -239,8 +239,8 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     w->deviceForms()->createXelForm(node);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
-    form->kdtPresent = true;
-    form->ctsSensors << new CtsSensor{QStringLiteral("KDT_1"), 0, -15, 55, 0, false};
+    form->ctsTable().setPresent(true);
+    form->ctsSensors() << new CtsSensor{QStringLiteral("KDT_1"), 0, -15, 55, 0, false};
     w->storeController()->insertGatewayInDatabase(node);
     const quint32 written = node->xelDesc->configHash;
     QVERIFY(written != 0);
@@ -260,7 +260,7 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     QCOMPARE(copy->xelDesc->nrBaud, quint8(7));
 
     // An update without probes leaves kdt and tKdtNumber at 0.
-    form->kdtPresent = false;
+    form->ctsTable().setPresent(false);
     node->name = QStringLiteral("Renamed");
     w->storeController()->updateDatabaseRename(node);
     w->storeController()->stopDatabaseWriter();
@@ -333,7 +333,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     node->xelDesc->ac220aName = QStringLiteral("Mains A");
     node->xelDesc->ac220bName = QStringLiteral("Mains %1");
     w->deviceForms()->createXelForm(node);
-    qobject_cast<XelForm *>(node->form)->ctsSensors << new CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false};
+    qobject_cast<XelForm *>(node->form)->ctsSensors() << new CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false};
     w->nodeRegistry().nodes.append(node);
 
     struct E { int code; int channel; const char *text; int level; };

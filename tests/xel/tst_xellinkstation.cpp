@@ -272,7 +272,7 @@ void TestXelLinkStation::newIdentityBecomesStoredNode()
     QVERIFY(!form->pages().contains(XelForm::StatisticsPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
     QVERIFY(!form->requestQueue.isEmpty());
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
     QCOMPARE(m_peer->frames().mid(0, 2), QStringList({QStringLiteral("fe10"), QStringLiteral("fe11")}));
     const int answers = m_peer->statusAnswers();
     form->setPollTickMs(kTickMs);
@@ -325,7 +325,7 @@ void TestXelLinkStation::statusFrameValues()
     m_peer->sendRaw(s.encode());
     DOZ_TRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditBtrCrr")), QStringLiteral("12"), 5000);
     QCOMPARE(quint8(s.encode().at(2)), quint8(0x21));
-    QCOMPARE(form->stubType[0], 2);
+    QCOMPARE(form->loopType(0), 2);
     QCOMPARE(form->fieldText(QStringLiteral("lineEditSt1")), QStringLiteral("Normal"));
     QCOMPARE(form->fieldText(QStringLiteral("lineEditHumCrr")), QStringLiteral("OFF"));
     QCOMPARE(form->fieldText(QStringLiteral("lineEditTempCrr")), QStringLiteral("-10"));
@@ -461,7 +461,7 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     form->setCombo(QStringLiteral("comboBoxSelect"), 1);
     form->setSpin(QStringLiteral("spinBoxTim"), 7);
     // Input 2 is not fitted: its mode stays 3.
-    form->ac220Conf[1] = 3;
+    form->setAc220bConf(3);
     m_peer->clearFrames();
     // The save button of the settings: the widgets into the record, then the frames.
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
@@ -476,7 +476,7 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     // The node is known from its link alone: the inputs' control modes, which no
     // status frame carries, were never read from the device and are not written.
     QCOMPARE(f, expected);
-    QCOMPARE(form->ac220Conf[1], 3);
+    QCOMPARE(form->ac220bConf(), 3);
     // The form's log names what the save kept but did not send.
     const QString log = form->logLines().join(QLatin1Char('\n'));
     QVERIFY2(log.contains(QLatin1String(
@@ -532,7 +532,7 @@ void TestXelLinkStation::saveBeforeAnyStatusWritesNothing()
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
     QCOMPARE(saved.count(), 1);
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
     for (const RequestItem *r : std::as_const(form->requestQueue))
         QVERIFY(r->code != 147);
     log = form->logLines().join(QLatin1Char('\n'));
@@ -564,7 +564,7 @@ void TestXelLinkStation::identifiedControllerThatNeverAnswersGoesLost()
     DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(identity), 10000);
     GatewayDesc *node = nodeOf(identity);
     auto *form = qobject_cast<XelForm *>(node->form);
-    form->linkAnswerMs = 200;
+    form->linkSession().setAnswerMs(200);
     form->pollInterval = 1;
     form->setPollTickMs(kTickMs);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 15000);
@@ -578,7 +578,7 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
 {
     QVERIFY(m_node);
     auto *form = qobject_cast<XelForm *>(m_node->form);
-    form->linkAnswerMs = 300;
+    form->linkSession().setAnswerMs(300);
     form->setPollTickMs(kTickMs);
     m_peer->setMode(XelLinkPeer::Silent);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
@@ -599,7 +599,7 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, 7, 0xffff), 10000);
     QVERIFY(!form->pages().contains(XelForm::LostPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
-    form->linkAnswerMs = 5000;
+    form->linkSession().setAnswerMs(5000);
     form->setPollTickMs(1000);
 }
 
@@ -835,7 +835,7 @@ void TestXelLinkStation::formOutlivesItsWindow()
     m_window = nullptr;
     QVERIFY(form);
     QVERIFY(!form->tcpLink());
-    QVERIFY(!form->tcpSocket);
+    QVERIFY(!form->linkSession().socket());
     form->statReset();
     QVERIFY(QMetaObject::invokeMethod(form, "ButtonDisPowerClicked"));
     form->pollTick();
