@@ -13,6 +13,10 @@ Layers, lowest first; a file may include its own layer and the layers below:
 The check fails (exit 1, one line for each breach) when:
   - a file includes a file of a higher layer;
   - a file outside src/app/ includes a file under src/app/ (listed apart);
+  - a controller includes a controller of a higher rank in CONTROLLER_ORDER
+    (a lower controller knows nothing of a higher one; the higher one calls
+    it, the lower one tells by signals or through a small interface of a
+    lower layer), or a controller is missing from the order;
   - classes include each other in a circle. A class unit is a file pair
     dir/name.h + dir/name.cpp (a lone file is a unit of its own); unit A depends
     on unit B when a file of A includes B's header. Each circle is printed.
@@ -38,6 +42,19 @@ CONTROLLERS = {
     "notificationcenter",
     "eventlog",
 }
+
+# The order among the controllers, lowest first, by file stem. The store keeps
+# the event log and the database; the tree shows the nodes and writes their
+# rows through the store; the alarm centre (with its notifications) marks the
+# tree's rows and posts to the event log; the XEL-08 link places the nodes that
+# call in. Controllers of one rank may include each other (the circle check
+# still applies).
+CONTROLLER_ORDER = [
+    ("store", {"eventlog", "storecontroller"}),
+    ("tree", {"treecontroller"}),
+    ("alarms", {"notificationcenter", "alarmcentre"}),
+    ("xel link", {"xellinkcontroller"}),
+]
 
 LAYERS = ["core", "forms", "controllers", "app"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
@@ -91,6 +108,15 @@ def layer_of(path, core):
     if path in core:
         return "core"
     return "forms"
+
+
+def controller_rank(path):
+    """(rank, name) of a controller file in CONTROLLER_ORDER; (None, None) when it is not listed."""
+    s = stem(path)
+    for rank, (name, stems) in enumerate(CONTROLLER_ORDER):
+        if s in stems:
+            return rank, name
+    return None, None
 
 
 def unit_of(path):
@@ -198,18 +224,26 @@ def analyse(src):
     core = core_files(src)
     layer = {f: layer_of(f, core) for f in files}
     edges = read_includes(src, files)
-    into_app, upward = [], []
+    into_app, upward, controller_upward = [], [], []
     for frm, number, to in edges:
         if to.startswith("app/") and not frm.startswith("app/"):
             into_app.append((frm, number, to))
         elif RANK[layer[frm]] < RANK[layer[to]]:
             upward.append((frm, number, to))
+        elif layer[frm] == "controllers" and layer[to] == "controllers":
+            low, _ = controller_rank(frm)
+            high, _ = controller_rank(to)
+            if low is not None and high is not None and low < high:
+                controller_upward.append((frm, number, to))
+    unordered = sorted(f for f in files if layer[f] == "controllers" and controller_rank(f)[0] is None)
     return {
         "files": files,
         "layer": layer,
         "edges": edges,
         "into_app": into_app,
         "upward": upward,
+        "controller_upward": controller_upward,
+        "unordered": unordered,
         "circles": circles(edges),
     }
 
@@ -263,6 +297,7 @@ def report(src, result, build):
         print("    " + path)
     print("include lines into app/ from below: %d" % len(result["into_app"]))
     print("include lines to a higher layer (other than app/): %d" % len(result["upward"]))
+    print("include lines to a higher controller: %d" % len(result["controller_upward"]))
     cs = result["circles"]
     biggest = max((len(g) for g, _ in cs), default=0)
     print("class-level circles: %d (biggest: %d units)" % (len(cs), biggest))
@@ -297,6 +332,11 @@ def main(argv=None):
     for item in result["upward"]:
         frm, _, to = item
         problems.append("upward (%s -> %s): %s" % (result["layer"][frm], result["layer"][to], loc(item)))
+    for item in result["controller_upward"]:
+        frm, _, to = item
+        problems.append("controller order (%s -> %s): %s" % (controller_rank(frm)[1], controller_rank(to)[1], loc(item)))
+    for path in result["unordered"]:
+        problems.append("controller outside CONTROLLER_ORDER: " + path)
     for group, path in result["circles"]:
         problems.append("circle of %d units: %s" % (len(group), " -> ".join(path)))
     if problems:

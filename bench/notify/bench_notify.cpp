@@ -88,9 +88,9 @@ GatewayDesc *addGateway(MainWindow *w, const QString &name)
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Gateway;
     node->name = name;
-    node->parent = w->nodeRegistry.nodes.first();
-    node->id = w->nodeRegistry.takeId();
-    w->treeController->addDev(node);
+    node->parent = w->nodeRegistry().nodes.first();
+    node->id = w->nodeRegistry().takeId();
+    w->treeController()->addDev(node);
     return node;
 }
 
@@ -146,7 +146,7 @@ int main(int argc, char **argv)
             acceptMs = alarmClock.nsecsElapsed() / 1e6;
         held.append(silent.nextPendingConnection());
     });
-    NotificationSettings &s = w->alarmCentre->notificationSettings;
+    NotificationSettings &s = w->alarmCentre()->notificationSettings();
     s.lostMask = NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
     s.smtpServer = QStringLiteral("127.0.0.1");
     s.smtpPort = QString::number(silent.serverPort());
@@ -198,7 +198,7 @@ int main(int argc, char **argv)
         w->modemWork();
         const double opened = t.nsecsElapsed() / 1e6;
         meter.start();
-        auto *dialog = w->alarmCentre->notificationDialog();
+        auto *dialog = w->alarmCentre()->notificationDialog();
         bool done = false;
         QObject::connect(dialog, &Notification::searchFinished, [&] { done = true; });
         spinUntil([&] { return done; }, 20000);
@@ -224,7 +224,7 @@ int main(int argc, char **argv)
         s.savedModem->audioPortName = modem.stationPort(ScriptedModem::Audio);
         s.connectRequested = true;
         w->changeSettMod();
-        GsmModem *gsm = w->alarmCentre->notificationCenter()->modem();
+        GsmModem *gsm = w->alarmCentre()->notificationCenter()->modem();
         QList<double> written;
         QList<double> arrived;
         for (int i = 0; i < 10; ++i) {

@@ -44,8 +44,8 @@ int main(int argc, char **argv)
     t.start();
     auto *w = new MainWindow(nullptr, ports);
     const qint64 built = t.elapsed();
-    std::printf("main window built with %lld nodes from %s in %lld ms\n", qint64(w->nodeRegistry.nodes.size()), qPrintable(file), built);
-    w->storeController->stopDatabaseWriter();
+    std::printf("main window built with %lld nodes from %s in %lld ms\n", qint64(w->nodeRegistry().nodes.size()), qPrintable(file), built);
+    w->storeController()->stopDatabaseWriter();
     delete w;
     return 0;
 }

@@ -73,26 +73,26 @@ void answerOkSoon()
 void resetTree(MainWindow &w, MTreeWidget *tree)
 {
     tree->clear();
-    qDeleteAll(w.nodeRegistry.nodes);
-    w.nodeRegistry.nodes.clear();
+    qDeleteAll(w.nodeRegistry().nodes);
+    w.nodeRegistry().nodes.clear();
     auto *root = new GatewayDesc;
     root->name = QStringLiteral("Objects");
     root->treeItem = new QTreeWidgetItem(tree);
     root->treeItem->setText(0, root->name);
-    w.treeController->rootItem = root->treeItem;
-    w.treeController->currentItem = root->treeItem;
-    w.nodeRegistry.nodes.append(root);
-    w.nodeRegistry.nextId = 1;
+    w.treeController()->setRootItem(root->treeItem);
+    w.treeController()->setCurrentItem(root->treeItem);
+    w.nodeRegistry().nodes.append(root);
+    w.nodeRegistry().nextId = 1;
 }
 
 GatewayDesc *addObject(MainWindow &w, QTreeWidgetItem *under, const QString &name)
 {
     auto *node = new GatewayDesc;
     node->name = name;
-    node->id = w.nodeRegistry.takeId();
-    w.treeController->currentItem = under;
-    w.treeController->addFuncNode(node);
-    w.nodeRegistry.nodes.append(node);
+    node->id = w.nodeRegistry().takeId();
+    w.treeController()->setCurrentItem(under);
+    w.treeController()->addFuncNode(node);
+    w.nodeRegistry().nodes.append(node);
     return node;
 }
 
@@ -101,10 +101,10 @@ void addDevice(MainWindow &w, QTreeWidgetItem *under, const QString &name)
     auto *node = new GatewayDesc;
     node->name = name;
     node->type = GatewayDesc::Gateway;
-    node->id = w.nodeRegistry.takeId();
-    w.treeController->currentItem = under;
-    w.treeController->insertNodeItem(node);
-    w.nodeRegistry.nodes.append(node);
+    node->id = w.nodeRegistry().takeId();
+    w.treeController()->setCurrentItem(under);
+    w.treeController()->insertNodeItem(node);
+    w.nodeRegistry().nodes.append(node);
 }
 
 } // namespace
@@ -128,7 +128,7 @@ int main(int argc, char **argv)
     ports.xelLink = freePort(false);
     {
         MainWindow w(nullptr, ports);
-        MTreeWidget *tree = w.treeController->objectTree();
+        MTreeWidget *tree = w.treeController()->objectTree();
         w.show();
         QCoreApplication::processEvents();
 
@@ -142,12 +142,12 @@ int main(int argc, char **argv)
             QElapsedTimer clock;
             clock.start();
             for (int o = 0; o < objects; ++o) {
-                GatewayDesc *object = addObject(w, w.treeController->rootItem, QStringLiteral("Site_%1").arg(o));
+                GatewayDesc *object = addObject(w, w.treeController()->rootItem(), QStringLiteral("Site_%1").arg(o));
                 for (int d = 0; d < perObject; ++d)
                     addDevice(w, object->treeItem, QStringLiteral("Dev_%1_%2").arg(o).arg(d));
             }
             tree->show();
-            w.treeController->rootItem->setExpanded(true);
+            w.treeController()->rootItem()->setExpanded(true);
             tree->repaint();
             QCoreApplication::processEvents();
             build.add(clock.nsecsElapsed() / 1e6);
@@ -158,19 +158,19 @@ int main(int argc, char **argv)
             expand.add(clock.nsecsElapsed() / 1e6);
 
             // An object with 100 devices, moved into the last site.
-            GatewayDesc *big = addObject(w, w.treeController->rootItem, QStringLiteral("Big"));
+            GatewayDesc *big = addObject(w, w.treeController()->rootItem(), QStringLiteral("Big"));
             for (int d = 0; d < 100; ++d)
                 addDevice(w, big->treeItem, QStringLiteral("BigDev_%1").arg(d));
-            GatewayDesc *target = w.treeController->findNodeByItem(w.treeController->rootItem->child(objects - 1));
+            GatewayDesc *target = w.treeController()->findNodeByItem(w.treeController()->rootItem()->child(objects - 1));
 
             clock.restart();
             answerOkSoon();
-            w.treeController->confirmMove(big, target);
+            w.treeController()->confirmMove(big, target);
             question.add(clock.nsecsElapsed() / 1e6);
 
             clock.restart();
             answerOkSoon();
-            const bool moved = w.treeController->moveNode(big->treeItem, target->treeItem);
+            const bool moved = w.treeController()->moveNode(big->treeItem, target->treeItem);
             const double total = clock.nsecsElapsed() / 1e6;
             if (!moved) {
                 std::fprintf(stderr, "move failed\n");

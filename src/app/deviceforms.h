@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "tree/deviceformmaker.h"
+
 class BaseDevice;
 struct GatewayDesc;
 class QWidget;
@@ -11,7 +13,7 @@ class SettingDialog;
 // or converter's form, a XEL-08's form. The forms' reports come out of its
 // signals: their events and alarms, and a XEL-08's saves, re-reads and checksum
 // mismatches; the main window connects them to its slots once.
-class DeviceForms : public QObject
+class DeviceForms : public QObject, public DeviceFormMaker
 {
     Q_OBJECT
 
@@ -25,12 +27,12 @@ public:
     // The form of a gateway or converter with the station's settings (a
     // converter's in its SFP mode); not yet wired. Null for other nodes and where
     // the build has no gateway form.
-    BaseDevice *createGatewayForm(GatewayDesc *desc);
+    BaseDevice *createGatewayForm(GatewayDesc *desc) override;
     // The form of a XEL-08 with the station's settings and poll interval, wired.
-    void createXelForm(GatewayDesc *desc);
+    void createXelForm(GatewayDesc *desc) override;
     // Wires a device form to the station; a second call for the same form adds
     // nothing.
-    void connectDeviceForm(BaseDevice *form);
+    void connectDeviceForm(BaseDevice *form) override;
 
 signals:
     // Every form's BaseDevice signals of the same names.

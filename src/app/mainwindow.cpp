@@ -21,6 +21,7 @@
 #include "app/languagechange.h"
 #include "app/startupload.h"
 #include "forms/settingdialog.h"
+#include "notify/notification.h"
 #include "store/devicetab.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
@@ -54,195 +55,177 @@ void showStartFailure(const QString &title, const QString &text)
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
-    : QMainWindow(parent), m_ports(ports), ui(new Ui::MainWindow)
+    : QMainWindow(parent), m_ports(ports), m_ui(new Ui::MainWindow)
 {
     // The SNMP ports first: a second running station stops here, before it shows
     // a window or touches the database.
     bindSnmpPorts();
+    setUpFrame();
+    const QDateTime now = currentTime();
+    connectActions();
+    buildTreeController();
+    createTrayIcon();
+    buildSettingDialog();
+    m_storeController = std::make_unique<StoreController>(m_nodeRegistry, m_eventText, m_eventLevel, m_settingDialog);
+    m_treeController->setNodeRows(m_storeController.get());
+    buildAlarmCentre();
+    buildDeviceForms();
+    buildXelLink();
 
-    ui->setupUi(this);
+    m_startTime = now;
+    loadSettings();
+    questionOpen = false;
+    applyStoredLook();
+
+    // Opens the database (its thread starts with it), builds the tree and the
+    // device forms and begins the long transaction.
+    StartupLoad(*m_storeController, m_nodeRegistry, *m_treeController, *m_deviceForms).xelConfigLoad();
+
+    buildDeviceTab();
+    finishLayout();
+    startTimer(1000);
+    m_xelLinkController->listen(m_ports.xelLink);
+    connect(m_ui->MINMAX, &QPushButton::clicked, this, &MainWindow::SlotMINMAX);
+}
+
+void MainWindow::setUpFrame()
+{
+    m_ui->setupUi(this);
     // The title bar's buttons before anything can show the window: changing the
     // flags of a shown window hides it and makes it anew, and a window that the
     // window manager was still taking on when that happened could stay unmapped.
     setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    ui->treeWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->treeWidget->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    ui->treeWidget->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-
-    const QDateTime now = currentTime();
+    m_ui->treeWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_ui->treeWidget->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_ui->treeWidget->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     setWindowTitle(tr("XEL Dozidez"));
+    m_icons.buildIconSet();
+}
 
+void MainWindow::buildSettingDialog()
+{
+    EventTable::build(m_eventText, m_eventLevel);
+    m_settingDialog = new SettingDialog(this);
+    connect(m_settingDialog, &SettingDialog::sgnGlbSttChng, this, &MainWindow::sltGlbSttChng);
+    connect(m_settingDialog, &SettingDialog::sgnDesrDatabase, this, &MainWindow::sltDesrDatabase);
+    m_settingDialog->setWindowFlags(m_settingDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_treeController->setSettingDialog(m_settingDialog);
+}
 
-    icons.buildIconSet();
-    aboutBox = nullptr;
-    languageDialog = nullptr;
-    connectActions();
-    buildTreeController();
-    deviceTab = nullptr;
-    createTrayIcon();
-
-    EventTable::build(eventText, eventLevel);
-
-    settingDialog = new SettingDialog(this);
-    connect(settingDialog, &SettingDialog::sgnGlbSttChng, this, &MainWindow::sltGlbSttChng);
-    connect(settingDialog, &SettingDialog::sgnDesrDatabase, this, &MainWindow::sltDesrDatabase);
-    settingDialog->setWindowFlags(settingDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    treeController->setSettingDialog(settingDialog);
-
-    storeController = std::make_unique<StoreController>(nodeRegistry, eventText, eventLevel, settingDialog);
-
-    AlarmCentre::Hooks alarmHooks;
-    alarmHooks.setDeviceAlarmCount = [this](GatewayDesc *desc, int count) { treeController->setDeviceAlarmCount(desc, count); };
-    alarmHooks.iconToTree = [this](GatewayDesc *desc) { treeController->iconToTree(desc); };
-    alarmHooks.objectTree = [this] { return treeController->objectTree(); };
-    alarmHooks.deviceIcon = [this](AlarmCentre::DeviceIcon icon) {
-        switch (icon) {
-        case AlarmCentre::AlarmIcon:
-            return icons.deviceAlarmIcon;
-        case AlarmCentre::LostIcon:
-            return icons.deviceLostIcon;
-        case AlarmCentre::StoppedIcon:
-            return icons.deviceStoppedIcon;
-        case AlarmCentre::NormalIcon:
-            break;
-        }
-        return icons.deviceNormalIcon;
-    };
-    alarmHooks.setCurrentItem = [this](QTreeWidgetItem *item) { treeController->currentItem = item; };
-    alarmHooks.updateRemoveAction = [this] { updateRemoveAction(); };
-    alarmHooks.setTabStateIcon = [this](GatewayDesc *desc) {
-        if (deviceTab)
-            deviceTab->setTabStateIcon(desc);
-    };
-    alarmHooks.updateDatabaseRename = [this](GatewayDesc *desc) { storeController->updateDatabaseRename(desc); };
-    alarmHooks.soundMuted = [this] { return ui && ui->actionMute && ui->actionMute->isChecked(); };
-    alarmHooks.showWindow = [this] {
-        // Devices lost at start raise their alarms while the window is being
-        // built: the window is shown once, by its first show(), never by them.
-        if (!m_shownOnce || !isHidden())
-            return;
-        if (isMaximized())
-            showMaximized();
-        else
-            showNormal();
-        raise();
-        activateWindow();
-        setFocus();
-    };
-    alarmHooks.updateNotificationIcon = [this] { updateNotificationIcon(); };
-    alarmHooks.notificationIcon = [this] { return ui->actionNotification->icon(); };
-    alarmHooks.takeSecretsNote = [this] { return takeSecretsNote(); };
-    alarmHooks.reinitSnmpSockets = [this] { endOnSnmpBindFailure(snmpClient.reinitialSocets()); };
+void MainWindow::buildAlarmCentre()
+{
     // Also makes the looped alarm sound; without an audio device it stays silent.
-    alarmCentre = std::make_unique<AlarmCentre>(storeController->eventLog(), nodeRegistry, std::move(alarmHooks), this);
-    connect(alarmCentre.get(), &AlarmCentre::closeFlg_connect, this, &MainWindow::closeFlg_connect);
-    connect(&snmpClient, &SnmpClient::trap, alarmCentre.get(), &AlarmCentre::trap);
+    m_alarmCentre = std::make_unique<AlarmCentre>(m_storeController->eventLog(), *m_treeController, m_nodeRegistry, this);
+    AlarmCentre *centre = m_alarmCentre.get();
+    centre->setMuted(m_ui->actionMute->isChecked());
+    connect(m_ui->actionMute, &QAction::toggled, centre, &AlarmCentre::setMuted);
+    connect(centre, &AlarmCentre::alarmRaised, this, &MainWindow::showOnAlarm);
+    connect(centre, &AlarmCentre::communicationSwitched, m_storeController.get(),
+            &StoreController::updateDatabaseRename);
+    connect(centre, &AlarmCentre::allDevicesLost, this, &MainWindow::reinitSnmpSockets);
+    connect(centre, &AlarmCentre::notificationStateChanged, this, &MainWindow::updateNotificationIcon);
+    connect(centre, &AlarmCentre::notificationDialogOpened, this, &MainWindow::dressNotificationDialog);
+    connect(centre, &AlarmCentre::closeFlg_connect, this, &MainWindow::closeFlg_connect);
+    connect(&m_snmpClient, &SnmpClient::trap, centre, &AlarmCentre::trap);
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
-    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { storeController->eventLog().beginBurst(); });
+    connect(&m_snmpClient, &SnmpClient::deliveryBegins, this, [this] { m_storeController->eventLog().beginBurst(); });
     // The routes found in a turn never outlive it.
-    connect(&snmpClient, &SnmpClient::deliveryEnds, this, [this] {
-        storeController->eventLog().endBurst();
-        alarmCentre->clearTrapRoutes();
+    connect(&m_snmpClient, &SnmpClient::deliveryEnds, this, [this] {
+        m_storeController->eventLog().endBurst();
+        m_alarmCentre->clearTrapRoutes();
     });
-    connect(this, &MainWindow::nodeRemoving, alarmCentre.get(), &AlarmCentre::forgetNode);
+    connect(this, &MainWindow::nodeRemoving, centre, &AlarmCentre::forgetNode);
+}
 
-    deviceForms = std::make_unique<DeviceForms>(this);
-    deviceForms->setSettings(settingDialog);
-    connect(deviceForms.get(), &DeviceForms::msgToMain, alarmCentre.get(), &AlarmCentre::xelEvent);
-    connect(deviceForms.get(), &DeviceForms::enableAlarm, alarmCentre.get(), &AlarmCentre::playAlarm);
-    connect(deviceForms.get(), &DeviceForms::stpAlarm, alarmCentre.get(), &AlarmCentre::stopAlarm);
-    connect(deviceForms.get(), &DeviceForms::ntAlarm, alarmCentre.get(), &AlarmCentre::notAlarm);
-    connect(deviceForms.get(), &DeviceForms::signSaveXEL, this, &MainWindow::slotSaveXEL);
-    connect(deviceForms.get(), &DeviceForms::sgnReReadXelForm, this, &MainWindow::sltReReadXelForm);
-    connect(deviceForms.get(), &DeviceForms::signDNMatchXEL, this, &MainWindow::sltDNMatchXEL);
-    xelLinkController = std::make_unique<XelLinkController>(nodeRegistry, snmpClient, storeController->eventLog());
-    xelLinkController->setWindow(this);
-    xelLinkController->setSettings(settingDialog);
-    {
-        XelLinkController::Hooks hooks;
-        hooks.connectForm = [this](XelForm *form) { deviceForms->connectDeviceForm(form); };
-        hooks.placeNode = [this](GatewayDesc *node) { treeController->placeUnderRoot(node); };
-        hooks.storeNode = [this](GatewayDesc *node) { storeController->insertGatewayInDatabase(node); };
-        xelLinkController->setHooks(hooks);
-    }
+void MainWindow::buildDeviceForms()
+{
+    m_deviceForms = std::make_unique<DeviceForms>(this);
+    DeviceForms *forms = m_deviceForms.get();
+    forms->setSettings(m_settingDialog);
+    connect(forms, &DeviceForms::msgToMain, m_alarmCentre.get(), &AlarmCentre::xelEvent);
+    connect(forms, &DeviceForms::enableAlarm, m_alarmCentre.get(), &AlarmCentre::playAlarm);
+    connect(forms, &DeviceForms::stpAlarm, m_alarmCentre.get(), &AlarmCentre::stopAlarm);
+    connect(forms, &DeviceForms::ntAlarm, m_alarmCentre.get(), &AlarmCentre::notAlarm);
+    connect(forms, &DeviceForms::signSaveXEL, this, &MainWindow::slotSaveXEL);
+    connect(forms, &DeviceForms::sgnReReadXelForm, this, &MainWindow::sltReReadXelForm);
+    connect(forms, &DeviceForms::signDNMatchXEL, this, &MainWindow::sltDNMatchXEL);
+    m_treeController->setDeviceForms(forms);
+}
+
+void MainWindow::buildXelLink()
+{
+    m_xelLinkController
+        = std::make_unique<XelLinkController>(m_nodeRegistry, m_snmpClient, m_storeController->eventLog());
+    XelLinkController *link = m_xelLinkController.get();
+    link->setWindow(this);
+    link->setSettings(m_settingDialog);
+    // A node that calls in for the first time: its form is wired, its row placed
+    // under the root and its rows stored.
+    connect(link, &XelLinkController::formJoined, m_deviceForms.get(), &DeviceForms::connectDeviceForm);
+    connect(link, &XelLinkController::nodeJoined, m_treeController.get(), &TreeController::placeUnderRoot);
+    connect(link, &XelLinkController::nodeListed, m_storeController.get(), &StoreController::insertGatewayInDatabase);
     // The link's queue and dialog let a removed node go with everyone else.
-    connect(this, &MainWindow::nodeRemoving, xelLinkController.get(), &XelLinkController::forgetNode);
+    connect(this, &MainWindow::nodeRemoving, link, &XelLinkController::forgetNode);
+}
 
-    m_startTime = now;
-    loadSettings();
-
-    lostCheckCountdown = 20;
-    tickFlags = 0;
-    alarmCentre->lostStreak = 0;
-    questionOpen = false;
-
+void MainWindow::applyStoredLook()
+{
     QSize treeIcons;
-    if (ColorTable::iconSizeFor(settingDialog->treeIconSize, &treeIcons))
-        ui->treeWidget->setIconSize(treeIcons);
-    applyFontSize(settingDialog->fontSize);
+    if (ColorTable::iconSizeFor(m_settingDialog->treeIconSize, &treeIcons))
+        m_ui->treeWidget->setIconSize(treeIcons);
+    applyFontSize(m_settingDialog->fontSize);
+}
 
-    // Opens the database (its thread starts with it), builds the tree and the
-    // device forms and begins the long transaction.
-    StartupLoad::Hooks loadHooks;
-    loadHooks.addFuncNode = [this](GatewayDesc *desc) { treeController->addFuncNode(desc); };
-    loadHooks.addDev = [this](GatewayDesc *desc) { treeController->addDev(desc); };
-    loadHooks.createXelForm = [this](GatewayDesc *desc) { deviceForms->createXelForm(desc); };
-    loadHooks.addXelNode = [this](GatewayDesc *desc) { treeController->addXelNode(desc); };
-    loadHooks.setTreeItemStopState = [this](GatewayDesc *desc) { treeController->setTreeItemStopState(desc); };
-    loadHooks.setTreeItemBpssState = [this](GatewayDesc *desc) { treeController->setTreeItemBpssState(desc); };
-    StartupLoad(*storeController, nodeRegistry, treeController->objectTree(), treeController->currentItem,
-                treeController->rootItem, std::move(loadHooks))
-        .xelConfigLoad();
-
-    deviceTab = ui->widget;
-    connect(deviceTab, &DeviceTab::hist_request, this, &MainWindow::histRequest);
-    connect(deviceTab, &DeviceTab::sgnlSwitchTree, this, &MainWindow::slotSwitchTree);
-    connect(deviceTab, &DeviceTab::signHistPrint, this, &MainWindow::slotHistPrint);
-    connect(settingDialog, &SettingDialog::signalTest, this, &MainWindow::clearHistory);
-    for (GatewayDesc *node : std::as_const(nodeRegistry.nodes))
+void MainWindow::buildDeviceTab()
+{
+    m_deviceTab = m_ui->widget;
+    m_treeController->setDeviceTab(m_deviceTab);
+    connect(m_alarmCentre.get(), &AlarmCentre::deviceStateChanged, m_deviceTab, &DeviceTab::setTabStateIcon);
+    connect(m_deviceTab, &DeviceTab::hist_request, this, &MainWindow::histRequest);
+    connect(m_deviceTab, &DeviceTab::sgnlSwitchTree, this, &MainWindow::slotSwitchTree);
+    connect(m_deviceTab, &DeviceTab::signHistPrint, this, &MainWindow::slotHistPrint);
+    connect(m_settingDialog, &SettingDialog::signalTest, this, &MainWindow::clearHistory);
+    for (GatewayDesc *node : std::as_const(m_nodeRegistry.nodes))
         if (node->type != GatewayDesc::Object)
-            deviceTab->addDeviceToCombo(node);
-    deviceTab->setLogModels(&storeController->historyModel(), &storeController->logModel());
-    QFont tabFont = deviceTab->font();
-    if (settingDialog->fontSize > 0)
-        tabFont.setPointSize(settingDialog->fontSize);
-    deviceTab->setFont(tabFont);
+            m_deviceTab->addDeviceToCombo(node);
+    m_deviceTab->setLogModels(&m_storeController->historyModel(), &m_storeController->logModel());
+    QFont tabFont = m_deviceTab->font();
+    if (m_settingDialog->fontSize > 0)
+        tabFont.setPointSize(m_settingDialog->fontSize);
+    m_deviceTab->setFont(tabFont);
+}
 
-    QList<int> sizes = ui->splitter->sizes();
+void MainWindow::finishLayout()
+{
+    QList<int> sizes = m_ui->splitter->sizes();
     if (sizes.size() == 2) {
         sizes[0] += 2;
         sizes[1] -= 2;
-        ui->splitter->setSizes(sizes);
+        m_ui->splitter->setSizes(sizes);
     }
-
-    startTimer(1000);
-    blinkOn = true;
-
-    QHeaderView *header = ui->treeWidget->header();
-    for (int column = 2; column <= 10; ++column) {
+    // The condition marks' columns: narrow, of a fixed width.
+    QHeaderView *header = m_ui->treeWidget->header();
+    for (int column = TreeController::FirstMarkColumn; column < TreeController::ColumnCount; ++column) {
         header->resizeSection(column, 24);
         header->setSectionResizeMode(column, QHeaderView::Fixed);
     }
     header->setIconSize(QSize(24, 24));
-
-    xelLinkController->listen(m_ports.xelLink);
-    connect(ui->MINMAX, &QPushButton::clicked, this, &MainWindow::SlotMINMAX);
 }
 
 MainWindow::~MainWindow()
 {
-    delete ui;
-    ui = nullptr;
+    delete m_ui;
+    m_ui = nullptr;
     // The database thread is stopped and joined by the store's `database` before
     // its queue goes; the base window then destroys its children.
 }
 
 void MainWindow::bindSnmpPorts()
 {
-    snmpClient.setAgentPort(m_ports.snmpAgent);
-    endOnSnmpBindFailure(snmpClient.bindSockets(m_ports.snmpRequest, m_ports.snmpTrap));
+    m_snmpClient.setAgentPort(m_ports.snmpAgent);
+    endOnSnmpBindFailure(m_snmpClient.bindSockets(m_ports.snmpRequest, m_ports.snmpTrap));
 }
 
 void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
@@ -261,8 +244,8 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
     }
     // Past start-up (the watchdog's re-creation) the events queued so far are
     // stored before the station ends.
-    if (storeController && storeController->database().isRunning())
-        storeController->stopDatabaseWriter();
+    if (m_storeController && m_storeController->database().isRunning())
+        m_storeController->stopDatabaseWriter();
     FileLog::endProcess(QStringLiteral("MainWindow SNMP ports %1 %2 cannot be bound")
                             .arg(m_ports.snmpRequest)
                             .arg(m_ports.snmpTrap));
@@ -270,99 +253,99 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
 
 void MainWindow::buildTreeController()
 {
-    TreeController::Hooks hooks;
-    hooks.insertGatewayInDatabase = [this](GatewayDesc *desc) { storeController->insertGatewayInDatabase(desc); };
-    hooks.updateDatabaseRename = [this](GatewayDesc *desc) { storeController->updateDatabaseRename(desc); };
-    hooks.updateDatabaseConfig = [this](GatewayDesc *desc) { storeController->updateDatabaseConfig(desc); };
-    hooks.removeGatewayInDatabase = [this](GatewayDesc *desc) { storeController->removeGatewayInDatabase(desc); };
-    hooks.readXELDatabase = [this](GatewayDesc *desc, uint id) { storeController->readXELDatabase(desc, id); };
-    hooks.createGatewayForm = [this](GatewayDesc *desc) { deviceForms->createGatewayForm(desc); };
-    hooks.createXelForm = [this](GatewayDesc *desc) { deviceForms->createXelForm(desc); };
-    hooks.connectDeviceForm = [this](BaseDevice *form) { deviceForms->connectDeviceForm(form); };
-    hooks.deviceTab = [this] { return deviceTab; };
-    hooks.toggleDevicePane = [this] { SlotMINMAX(); };
-    treeController = std::make_unique<TreeController>(nodeRegistry, ui->treeWidget, icons, &snmpClient, this,
-                                                      std::move(hooks));
+    m_treeController = std::make_unique<TreeController>(m_nodeRegistry, m_ui->treeWidget, m_icons, &m_snmpClient, this);
     TreeController::Actions actions;
-    actions.addDevice = addDeviceAction;
-    actions.addObject = addObjectAction;
-    actions.edit = editAction;
-    actions.remove = deleteAction;
-    actions.expandBranch = expandBranchAction;
-    actions.web = webAction;
-    actions.stopCommunicating = ui->actionstop_communicating;
-    treeController->setActions(actions);
+    actions.addDevice = m_addDeviceAction;
+    actions.addObject = m_addObjectAction;
+    actions.edit = m_editAction;
+    actions.remove = m_deleteAction;
+    actions.expandBranch = m_expandBranchAction;
+    actions.web = m_webAction;
+    actions.stopCommunicating = m_ui->actionstop_communicating;
+    m_treeController->setActions(actions);
     // Every holder of a node hears of its removal through the window's signal.
-    connect(treeController.get(), &TreeController::nodeRemoving, this, &MainWindow::nodeRemoving);
+    connect(m_treeController.get(), &TreeController::nodeRemoving, this, &MainWindow::nodeRemoving);
+    connect(m_treeController.get(), &TreeController::devicePaneWanted, this, &MainWindow::SlotMINMAX);
 }
 
 void MainWindow::connectActions()
 {
-    ui->treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->treeWidget, &QWidget::customContextMenuRequested, this, &MainWindow::respConextMenuRequest);
+    m_ui->treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->treeWidget, &QWidget::customContextMenuRequested, this, &MainWindow::respConextMenuRequest);
 
-    addDeviceAction = ui->actionAddDevice;
-    addObjectAction = ui->actionAddObject;
-    editAction = ui->actionEdit;
-    deleteAction = ui->actionDelete;
+    m_addDeviceAction = m_ui->actionAddDevice;
+    m_addObjectAction = m_ui->actionAddObject;
+    m_editAction = m_ui->actionEdit;
+    m_deleteAction = m_ui->actionDelete;
 
-    connect(ui->actionAddDevice, &QAction::triggered, this, &MainWindow::addDevice);
-    connect(ui->actionAddObject, &QAction::triggered, this, &MainWindow::addNode_menu);
-    connect(ui->actionEdit, &QAction::triggered, this, &MainWindow::configureDevice);
-    connect(ui->actionDelete, &QAction::triggered, this, &MainWindow::removeDevice);
+    connect(m_ui->actionAddDevice, &QAction::triggered, this, &MainWindow::addDevice);
+    connect(m_ui->actionAddObject, &QAction::triggered, this, &MainWindow::addNode_menu);
+    connect(m_ui->actionEdit, &QAction::triggered, this, &MainWindow::configureDevice);
+    connect(m_ui->actionDelete, &QAction::triggered, this, &MainWindow::removeDevice);
 
-    expandBranchAction = new QAction(tr("Expand this branch"), this);
-    connect(expandBranchAction, &QAction::triggered, this, &MainWindow::expandThBranch);
-    webAction = new QAction(icons.webIcon, tr("WEB interface"), this);
-    connect(webAction, &QAction::triggered, this, &MainWindow::sltMainOpenWEB);
+    m_expandBranchAction = new QAction(tr("Expand this branch"), this);
+    connect(m_expandBranchAction, &QAction::triggered, this, &MainWindow::expandThBranch);
+    m_webAction = new QAction(m_icons.webIcon, tr("WEB interface"), this);
+    connect(m_webAction, &QAction::triggered, this, &MainWindow::sltMainOpenWEB);
 
-    connect(ui->actionConfirmAlarm, &QAction::triggered, this, &MainWindow::confirmAlarm);
-    connect(ui->actionCollapse, &QAction::triggered, this, &MainWindow::collapseTree);
-    connect(ui->actionMute, &QAction::triggered, this, &MainWindow::muteSound);
-    connect(ui->actionNotification, &QAction::triggered, this, &MainWindow::modemWork);
-    connect(ui->actionInfo, &QAction::triggered, this, &MainWindow::dialogAbout);
-    connect(ui->actionHistory, &QAction::triggered, this, &MainWindow::viewHistory);
-    connect(ui->actionSettings, &QAction::triggered, this, &MainWindow::viewSetting);
-    connect(ui->actionQuit, &QAction::triggered, this, &MainWindow::full_quit);
-    connect(ui->actionstop_communicating, &QAction::triggered, this, &MainWindow::sltStopCommun);
-    ui->actionNotification->setIcon(icons.notificationIdleIcon);
+    connect(m_ui->actionConfirmAlarm, &QAction::triggered, this, &MainWindow::confirmAlarm);
+    connect(m_ui->actionCollapse, &QAction::triggered, this, &MainWindow::collapseTree);
+    connect(m_ui->actionMute, &QAction::triggered, this, &MainWindow::muteSound);
+    connect(m_ui->actionNotification, &QAction::triggered, this, &MainWindow::modemWork);
+    connect(m_ui->actionInfo, &QAction::triggered, this, &MainWindow::dialogAbout);
+    connect(m_ui->actionHistory, &QAction::triggered, this, &MainWindow::viewHistory);
+    connect(m_ui->actionSettings, &QAction::triggered, this, &MainWindow::viewSetting);
+    connect(m_ui->actionQuit, &QAction::triggered, this, &MainWindow::full_quit);
+    connect(m_ui->actionstop_communicating, &QAction::triggered, this, &MainWindow::sltStopCommun);
+    m_ui->actionNotification->setIcon(m_icons.notificationIdleIcon);
 }
 
 void MainWindow::createTrayIcon()
 {
     const QIcon icon = iconFrom(kWindowIcon);
 
-    hideAction = new QAction(tr("&Hide"), this);
-    connect(hideAction, &QAction::triggered, this, &QWidget::hide);
-    expandAction = new QAction(tr("&Expand"), this);
-    connect(expandAction, &QAction::triggered, this, &QWidget::showNormal);
-    quitAction = new QAction(tr("&Quit"), this);
-    connect(quitAction, &QAction::triggered, this, &QWidget::close);
-    connect(quitAction, &QAction::triggered, this, &MainWindow::full_quit);
+    m_hideAction = new QAction(tr("&Hide"), this);
+    connect(m_hideAction, &QAction::triggered, this, &QWidget::hide);
+    m_expandAction = new QAction(tr("&Expand"), this);
+    connect(m_expandAction, &QAction::triggered, this, &QWidget::showNormal);
+    m_quitAction = new QAction(tr("&Quit"), this);
+    connect(m_quitAction, &QAction::triggered, this, &QWidget::close);
+    connect(m_quitAction, &QAction::triggered, this, &MainWindow::full_quit);
 
-    trayIconMenu = new QMenu(this);
-    trayIconMenu->addAction(hideAction);
-    trayIconMenu->addAction(expandAction);
-    trayIconMenu->addSeparator();
-    trayIconMenu->addAction(quitAction);
+    m_trayIconMenu = new QMenu(this);
+    m_trayIconMenu->addAction(m_hideAction);
+    m_trayIconMenu->addAction(m_expandAction);
+    m_trayIconMenu->addSeparator();
+    m_trayIconMenu->addAction(m_quitAction);
 
-    trayIcon = new QSystemTrayIcon(this);
-    trayIcon->setIcon(icon);
+    m_trayIcon = new QSystemTrayIcon(this);
+    m_trayIcon->setIcon(icon);
     setWindowIcon(icon);
-    trayIcon->setVisible(true);
-    trayIcon->setContextMenu(trayIconMenu);
-    connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
+    m_trayIcon->setVisible(true);
+    m_trayIcon->setContextMenu(m_trayIconMenu);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
 }
 
 void MainWindow::sltEnableMail(bool on)
 {
-    alarmCentre->enableMail(on);
+    m_alarmCentre->enableMail(on);
 }
 
 void MainWindow::updateNotificationIcon()
 {
-    ui->actionNotification->setIcon(alarmCentre->modemReady || alarmCentre->mailIconOn ? icons.notificationActiveIcon
-                                                                                      : icons.notificationIdleIcon);
+    const bool active = m_alarmCentre->modemReady() || m_alarmCentre->mailIconOn();
+    m_ui->actionNotification->setIcon(active ? m_icons.notificationActiveIcon : m_icons.notificationIdleIcon);
+}
+
+void MainWindow::dressNotificationDialog(Notification *dialog)
+{
+    dialog->setWindowIcon(m_ui->actionNotification->icon());
+    dialog->showNote(takeSecretsNote());
+}
+
+void MainWindow::reinitSnmpSockets()
+{
+    endOnSnmpBindFailure(m_snmpClient.reinitialSocets());
 }
 
 // ---- the window's face -------------------------------------------------------
@@ -380,26 +363,26 @@ void MainWindow::applyIconSize(int index)
     QSize size;
     if (!ColorTable::iconSizeFor(index, &size))
         return;
-    ui->treeWidget->setIconSize(size);
-    ui->mainToolBar->setIconSize(size);
+    m_ui->treeWidget->setIconSize(size);
+    m_ui->mainToolBar->setIconSize(size);
 }
 
 void MainWindow::viewSetting()
 {
-    settingDialog->showSettings();
+    m_settingDialog->showSettings();
 }
 
 void MainWindow::respItemEnter(QTreeWidgetItem *item)
 {
-    ui->actionDelete->setEnabled(item != treeController->rootItem);
-    treeController->currentItem = item;
+    m_ui->actionDelete->setEnabled(item != m_treeController->rootItem());
+    m_treeController->setCurrentItem(item);
     if (item && item->treeWidget())
         item->setSelected(true);
 }
 
 void MainWindow::updateRemoveAction()
 {
-    ui->actionDelete->setEnabled(treeController->currentItem != treeController->rootItem);
+    m_ui->actionDelete->setEnabled(m_treeController->currentItem() != m_treeController->rootItem());
 }
 
 void MainWindow::setBranchExpanded(QTreeWidgetItem *item, bool expanded)
@@ -414,15 +397,15 @@ void MainWindow::setBranchExpanded(QTreeWidgetItem *item, bool expanded)
 
 void MainWindow::expandThBranch()
 {
-    setBranchExpanded(treeController->currentItem, true);
+    setBranchExpanded(m_treeController->currentItem(), true);
 }
 
 void MainWindow::collapseTree()
 {
-    QTreeWidgetItem *rootItem = treeController->rootItem;
+    QTreeWidgetItem *rootItem = m_treeController->rootItem();
     if (!rootItem)
         return;
-    if (ui->actionCollapse->isChecked()) {
+    if (m_ui->actionCollapse->isChecked()) {
         setBranchExpanded(rootItem, true);
         return;
     }
@@ -440,19 +423,19 @@ static void fitTreeColumn(QTreeWidget *tree, int column)
 
 void MainWindow::on_treeWidget_collapsed(const QModelIndex &index)
 {
-    fitTreeColumn(ui->treeWidget, index.column());
+    fitTreeColumn(m_ui->treeWidget, index.column());
 }
 
 void MainWindow::on_treeWidget_expanded(const QModelIndex &index)
 {
-    fitTreeColumn(ui->treeWidget, index.column());
+    fitTreeColumn(m_ui->treeWidget, index.column());
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QTreeWidgetItem *item = ui->treeWidget->currentItem();
-        if (GatewayDesc *node = treeController->findNodeByItem(item)) {
+        QTreeWidgetItem *item = m_ui->treeWidget->currentItem();
+        if (GatewayDesc *node = m_treeController->findNodeByItem(item)) {
             if (node->type != GatewayDesc::Object)
                 respItemClick(item);
             else
@@ -464,19 +447,19 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::dialogAbout()
 {
-    delete aboutBox;
-    aboutBox = new About;
-    aboutBox->setWindowFlags((aboutBox->windowFlags() | Qt::WindowStaysOnTopHint)
+    delete m_aboutBox;
+    m_aboutBox = new About;
+    m_aboutBox->setWindowFlags((m_aboutBox->windowFlags() | Qt::WindowStaysOnTopHint)
                              & ~Qt::WindowContextHelpButtonHint);
-    aboutBox->show();
+    m_aboutBox->show();
 }
 
 void MainWindow::changeLanguage()
 {
-    delete languageDialog;
-    languageDialog = new LanguageChange(this);
-    languageDialog->setWindowFlags(languageDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    languageDialog->show();
+    delete m_languageDialog;
+    m_languageDialog = new LanguageChange(this);
+    m_languageDialog->setWindowFlags(m_languageDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_languageDialog->show();
 }
 
 // ---- tray icon and window visibility -----------------------------------------
@@ -489,6 +472,22 @@ void MainWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)
         hide();
     else
         showNormal();
+}
+
+void MainWindow::showOnAlarm()
+{
+    // An open question keeps the window as it is. Devices lost at start raise
+    // their alarms while the window is being built: the window is shown once,
+    // by its first show(), never by them.
+    if (questionOpen || !m_shownOnce || !isHidden())
+        return;
+    if (isMaximized())
+        showMaximized();
+    else
+        showNormal();
+    raise();
+    activateWindow();
+    setFocus();
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -510,16 +509,16 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::SlotMINMAX()
 {
-    if (ui->MINMAX->text() == QLatin1String("<")) {
-        ui->MINMAX->setText(QStringLiteral(">"));
-        ui->widget->hide();
-        expandedWidth = width();
-        setFixedWidth(ui->treeWidget->width() + 48);
+    if (m_ui->MINMAX->text() == QLatin1String("<")) {
+        m_ui->MINMAX->setText(QStringLiteral(">"));
+        m_ui->widget->hide();
+        m_expandedWidth = width();
+        setFixedWidth(m_ui->treeWidget->width() + 48);
         return;
     }
-    ui->MINMAX->setText(QStringLiteral("<"));
-    ui->widget->show();
-    setFixedWidth(expandedWidth);
+    m_ui->MINMAX->setText(QStringLiteral("<"));
+    m_ui->widget->show();
+    setFixedWidth(m_expandedWidth);
     setMaximumWidth(QWIDGETSIZE_MAX);
     setMinimumWidth(1300);
 }
@@ -528,15 +527,15 @@ void MainWindow::SlotMINMAX()
 
 void MainWindow::viewHistory()
 {
-    deviceTab->showHistoryTabs();
+    m_deviceTab->showHistoryTabs();
 }
 
 void MainWindow::slotSwitchTree(GatewayDesc *desc)
 {
     if (!desc || !desc->treeItem)
         return;
-    ui->treeWidget->setCurrentItem(desc->treeItem);
-    treeController->currentItem = desc->treeItem;
+    m_ui->treeWidget->setCurrentItem(desc->treeItem);
+    m_treeController->setCurrentItem(desc->treeItem);
 }
 
 void MainWindow::slotHistPrint()
@@ -563,7 +562,7 @@ bool MainWindow::exportHistory(const QString &fileName)
         return false;
     }
     bool written = true;
-    const LogListModel &historyModel = storeController->historyModel();
+    const LogListModel &historyModel = m_storeController->historyModel();
     for (int row = 0; written && row < historyModel.rowCount(); ++row) {
         const QModelIndex index = historyModel.index(row, 0);
         const QString line = historyModel.data(index, LogListModel::TimeRole).toString() + QLatin1Char('\t')

@@ -26,6 +26,7 @@ class About;
 class DeviceTab;
 struct GatewayDesc;
 class LanguageChange;
+class Notification;
 class QAction;
 class QMenu;
 class QTreeWidgetItem;
@@ -71,7 +72,7 @@ public:
     // line, UTF-8); shows a box when the file cannot be opened or written.
     bool exportHistory(const QString &fileName);
     // The local date and time the tick and the schedules work with.
-    QDateTime currentTime() const { return clock ? clock() : QDateTime::currentDateTime(); }
+    QDateTime currentTime() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
     const StationPorts &ports() const { return m_ports; }
 
@@ -147,77 +148,143 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 public:
-    // The frame's members and the subsystems' controllers, always used on the GUI
-    // thread. They go in the reverse order: the controllers before the store
-    // whose event sink and database they use.
-    StationPorts m_ports;
-    SettingDialog *settingDialog = nullptr;
-    QMap<int, QString> eventText;
-    QMap<int, int> eventLevel;
-    Ui::MainWindow *ui = nullptr;
-    DeviceTab *deviceTab = nullptr;
-    // The database, its thread, the live log and the history list; built once the
-    // settings dialog exists (its backup folders).
-    std::unique_ptr<StoreController> storeController;
-    QSystemTrayIcon *trayIcon = nullptr;
-    QMenu *trayIconMenu = nullptr;
-    QAction *hideAction = nullptr;
-    QAction *expandAction = nullptr;
-    QAction *quitAction = nullptr;
-    About *aboutBox = nullptr;
-    int lostCheckCountdown = 20;
-    int tickFlags = 0;
-    SnmpClient snmpClient;
-    QAction *addDeviceAction = nullptr;
-    QAction *addObjectAction = nullptr;
-    QAction *editAction = nullptr;
-    QAction *deleteAction = nullptr;
-    QAction *expandBranchAction = nullptr;
-    QAction *webAction = nullptr;
+    // The frame's parts and the subsystems' controllers (always used on the GUI
+    // thread; tests reach them here).
+    Ui::MainWindow *ui() const { return m_ui; }
+    StationIcons &icons() { return m_icons; }
+    const StationIcons &icons() const { return m_icons; }
+    SettingDialog *settingDialog() const { return m_settingDialog; }
+    DeviceTab *deviceTab() const { return m_deviceTab; }
+    const QMap<int, QString> &eventText() const { return m_eventText; }
+    const QMap<int, int> &eventLevel() const { return m_eventLevel; }
+    NodeRegistry &nodeRegistry() { return m_nodeRegistry; }
+    SnmpClient &snmpClient() { return m_snmpClient; }
+    StoreController *storeController() const { return m_storeController.get(); }
+    TreeController *treeController() const { return m_treeController.get(); }
+    AlarmCentre *alarmCentre() const { return m_alarmCentre.get(); }
+    DeviceForms *deviceForms() const { return m_deviceForms.get(); }
+    XelLinkController *xelLinkController() const { return m_xelLinkController.get(); }
+    SecretStore *secretStore() const { return m_secretStore; }
 
-    bool blinkOn = true;
-    // The window icons of the tick, normal (0) and alarm (1), each made once;
-    // the one the tick set last (-1: none yet).
-    QIcon windowIcons[2];
-    int windowIconShown = -1;
+    // The tray icon and its menu's actions; the tree's actions made here.
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    QMenu *trayIconMenu() const { return m_trayIconMenu; }
+    QAction *hideAction() const { return m_hideAction; }
+    QAction *expandAction() const { return m_expandAction; }
+    QAction *quitAction() const { return m_quitAction; }
+    QAction *addDeviceAction() const { return m_addDeviceAction; }
+    QAction *addObjectAction() const { return m_addObjectAction; }
+    QAction *editAction() const { return m_editAction; }
+    QAction *deleteAction() const { return m_deleteAction; }
+    QAction *expandBranchAction() const { return m_expandBranchAction; }
+    QAction *webAction() const { return m_webAction; }
 
-    // The icon set (the tree's, the dialogs' and the tool bar's).
-    StationIcons icons;
+    // The tick: its flags (1 lost check due, 2 blinking), the blink phase and the
+    // seconds to the next lost check.
+    int tickFlags() const { return m_tickFlags; }
+    bool blinkOn() const { return m_blinkOn; }
+    int lostCheckCountdown() const { return m_lostCheckCountdown; }
+    void setLostCheckCountdown(int seconds) { m_lostCheckCountdown = seconds; }
+    // The clock of the tick (tests hand in their own).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
-    int expandedWidth = 0;
-    LanguageChange *languageDialog = nullptr;
-    // Every node and the next id.
-    NodeRegistry nodeRegistry;
-    // The object tree: its rows, marks, dialogs and commands.
-    std::unique_ptr<TreeController> treeController;
-    // Events, alarms, trap routing, the lost watchdog and the notifications.
-    std::unique_ptr<AlarmCentre> alarmCentre;
-    // The device forms of the nodes and their wiring to the window's slots.
-    std::unique_ptr<DeviceForms> deviceForms;
-    // The XEL-08 TCP link and the synchronisation dialogs.
-    std::unique_ptr<XelLinkController> xelLinkController;
-
-    // Frame: the clock of the tick (tests hand in their own), the keyring of the
-    // secrets and the SNMP communities as read at start (never logged, never
-    // written to the settings file).
-    std::function<QDateTime()> clock;
-    SecretStore *secretStore = nullptr;
-    QString readCommunity;
-    QString writeCommunity;
+    // The SNMP communities as read at start (never logged, never written to the
+    // settings file); an operator's change is written at quit.
+    const QString &readCommunity() const { return m_readCommunity; }
+    const QString &writeCommunity() const { return m_writeCommunity; }
+    void setReadCommunity(const QString &community) { m_readCommunity = community; }
+    void setWriteCommunity(const QString &community) { m_writeCommunity = community; }
 
 private:
     void bindSnmpPorts();
     // The box of a port that cannot be bound, then the end with exit code 1
     // (at start and when the watchdog re-creates the sockets).
     void endOnSnmpBindFailure(SnmpClient::BindResult result);
+    // The constructor's steps, in their order: the designer form, the title and
+    // the icons; the actions; the tree; the tray; the event table and the
+    // settings dialog; (the store;) the alarm centre with the window's reactions;
+    // the device forms; the XEL-08 link; (the settings, the start-up load;) the
+    // device tabs; the splitter and the header.
+    void setUpFrame();
     void connectActions();
     void buildTreeController();
+    void buildSettingDialog();
+    void buildAlarmCentre();
+    void buildDeviceForms();
+    void buildXelLink();
+    // The tree's icon size and the font as the settings have them.
+    void applyStoredLook();
+    void buildDeviceTab();
+    void finishLayout();
+    // The window's part of an alarm: back from the tray.
+    void showOnAlarm();
+    // The notification dialog's icon (the tool bar's) and the secrets note.
+    void dressNotificationDialog(Notification *dialog);
+    // The watchdog found every device lost: the SNMP sockets are made anew.
+    void reinitSnmpSockets();
     void createTrayIcon();
     void loadSecrets(QSettings &settings);
     void saveSecrets(QSettings &settings);
     QString secretsInFileNote() const;
     void applyIconSize(int index);
     void applyFontSize(int points);
+
+    // The frame's members and the subsystems' controllers. They go in the
+    // reverse order: the controllers before the store whose event sink and
+    // database they use.
+    StationPorts m_ports;
+    SettingDialog *m_settingDialog = nullptr;
+    QMap<int, QString> m_eventText;
+    QMap<int, int> m_eventLevel;
+    Ui::MainWindow *m_ui = nullptr;
+    DeviceTab *m_deviceTab = nullptr;
+    // The database, its thread, the live log and the history list; built once the
+    // settings dialog exists (its backup folders).
+    std::unique_ptr<StoreController> m_storeController;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QMenu *m_trayIconMenu = nullptr;
+    QAction *m_hideAction = nullptr;
+    QAction *m_expandAction = nullptr;
+    QAction *m_quitAction = nullptr;
+    About *m_aboutBox = nullptr;
+    int m_lostCheckCountdown = 20;
+    int m_tickFlags = 0;
+    SnmpClient m_snmpClient;
+    QAction *m_addDeviceAction = nullptr;
+    QAction *m_addObjectAction = nullptr;
+    QAction *m_editAction = nullptr;
+    QAction *m_deleteAction = nullptr;
+    QAction *m_expandBranchAction = nullptr;
+    QAction *m_webAction = nullptr;
+
+    bool m_blinkOn = true;
+    // The window icons of the tick, normal (0) and alarm (1), each made once;
+    // the one the tick set last (-1: none yet).
+    QIcon m_windowIcons[2];
+    int m_windowIconShown = -1;
+
+    // The icon set (the tree's, the dialogs' and the tool bar's).
+    StationIcons m_icons;
+
+    int m_expandedWidth = 0;
+    LanguageChange *m_languageDialog = nullptr;
+    // Every node and the next id.
+    NodeRegistry m_nodeRegistry;
+    // The object tree: its rows, marks, dialogs and commands.
+    std::unique_ptr<TreeController> m_treeController;
+    // Events, alarms, trap routing, the lost watchdog and the notifications.
+    std::unique_ptr<AlarmCentre> m_alarmCentre;
+    // The device forms of the nodes and their wiring to the window's slots.
+    std::unique_ptr<DeviceForms> m_deviceForms;
+    // The XEL-08 TCP link and the synchronisation dialogs.
+    std::unique_ptr<XelLinkController> m_xelLinkController;
+
+    // The clock of the tick, the keyring of the secrets and the SNMP
+    // communities as read at start.
+    std::function<QDateTime()> m_clock;
+    SecretStore *m_secretStore = nullptr;
+    QString m_readCommunity;
+    QString m_writeCommunity;
 
     QDateTime m_startTime; // the construction time the countdowns are armed from
     bool m_quitting = false; // set by a confirmed quit: the window closes then

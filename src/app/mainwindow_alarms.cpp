@@ -2,24 +2,24 @@
 // handed to the alarm centre.
 #include "app/mainwindow.h"
 
-void MainWindow::xelEvent(GatewayDesc *node) { alarmCentre->xelEvent(node); }
+void MainWindow::xelEvent(GatewayDesc *node) { m_alarmCentre->xelEvent(node); }
 
-void MainWindow::playAlarm(GatewayDesc *node) { alarmCentre->playAlarm(node); }
+void MainWindow::playAlarm(GatewayDesc *node) { m_alarmCentre->playAlarm(node); }
 
-void MainWindow::stopAlarm(GatewayDesc *node) { alarmCentre->stopAlarm(node); }
+void MainWindow::stopAlarm(GatewayDesc *node) { m_alarmCentre->stopAlarm(node); }
 
-void MainWindow::notAlarm(GatewayDesc *node) { alarmCentre->notAlarm(node); }
+void MainWindow::notAlarm(GatewayDesc *node) { m_alarmCentre->notAlarm(node); }
 
-void MainWindow::confirmAlarm() { alarmCentre->confirmAlarm(); }
+void MainWindow::confirmAlarm() { m_alarmCentre->confirmAlarm(); }
 
-void MainWindow::muteSound(bool on) { alarmCentre->muteSound(on); }
+void MainWindow::muteSound(bool on) { m_alarmCentre->muteSound(on); }
 
-void MainWindow::sltStopCommun() { alarmCentre->sltStopCommun(); }
+void MainWindow::sltStopCommun() { m_alarmCentre->sltStopCommun(); }
 
-void MainWindow::trap(TrapDesc t) { alarmCentre->trap(t); }
+void MainWindow::trap(TrapDesc t) { m_alarmCentre->trap(t); }
 
-void MainWindow::modemWork() { alarmCentre->modemWork(); }
+void MainWindow::modemWork() { m_alarmCentre->modemWork(); }
 
-void MainWindow::changeSettMod() { alarmCentre->changeSettMod(); }
+void MainWindow::changeSettMod() { m_alarmCentre->changeSettMod(); }
 
-void MainWindow::mailSent(const QString &result) { alarmCentre->mailSent(result); }
+void MainWindow::mailSent(const QString &result) { m_alarmCentre->mailSent(result); }

@@ -16,38 +16,27 @@
 void MainWindow::loadSettings()
 {
     QSettings settings(SettingsStore::organisation(), SettingsStore::application());
-    alarmCentre->notificationSettings.savedModem = new ModemInfo;
-
-    SettingsStore::readGlobals(settings, *settingDialog);
-
-    QString imei;
-    bool mail = false;
-    SettingsStore::readNotification(settings, alarmCentre->notificationSettings, imei, mail);
-    alarmCentre->notificationSettings.savedModem->imei = imei;
-    alarmCentre->mailEnabled = mail;
-    sltEnableMail(alarmCentre->mailEnabled);
-    alarmCentre->notificationSettings.enableEmail = alarmCentre->mailEnabled;
+    SettingsStore::readGlobals(settings, *m_settingDialog);
+    m_alarmCentre->loadSettings(settings);
     loadSecrets(settings);
 
-    storeController->startSchedule(m_startTime, SettingsStore::readLastBackup(settings));
+    m_storeController->startSchedule(m_startTime, SettingsStore::readLastBackup(settings));
 
     const QStringList dirs =
         SettingsStore::readBackupDirs(settings, QDir::toNativeSeparators(QDir::currentPath()));
     for (const QString &dir : dirs)
-        settingDialog->addBackupDir(dir);
-    settingDialog->fillWidgets();
+        m_settingDialog->addBackupDir(dir);
+    m_settingDialog->fillWidgets();
 }
 
 void MainWindow::saveSettings()
 {
     QSettings settings(SettingsStore::organisation(), SettingsStore::application());
-    SettingsStore::writeGlobals(settings, *settingDialog);
-    const NotificationSettings &notification = alarmCentre->notificationSettings;
-    SettingsStore::writeNotification(settings, notification,
-                                     notification.savedModem ? notification.savedModem->imei : QString());
+    SettingsStore::writeGlobals(settings, *m_settingDialog);
+    m_alarmCentre->saveSettings(settings);
     QStringList dirs;
     for (int i = 0; i < SettingsStore::MaxBackupDirs; ++i)
-        dirs.append(settingDialog->backupDir(i));
+        dirs.append(m_settingDialog->backupDir(i));
     SettingsStore::writeBackupDirs(settings, dirs);
     saveSecrets(settings);
     SettingsStore::protectClearSecrets(settings);
@@ -59,7 +48,7 @@ void MainWindow::full_quit()
         return;
     // Events that wait for the database (a full disk) are lost with the quit:
     // the question says how many.
-    const qint64 waiting = storeController->database().keptEvents();
+    const qint64 waiting = m_storeController->database().keptEvents();
     const QString note = waiting > 0
         ? tr("%1 events wait to be stored in the database; they will be lost if the station quits now.")
               .arg(waiting)
@@ -67,12 +56,12 @@ void MainWindow::full_quit()
     if (!confirmBox(&questionOpen, ConfirmQuit, note))
         return;
     saveSettings();
-    snmpClient.stopTraps();
+    m_snmpClient.stopTraps();
     // Executes every statement still queued, tries once more to write the
     // waiting events, then "COMMIT;"; what could not be stored is reported in
     // a box and the log, and the quit goes on.
     QString error;
-    if (!storeController->stopDatabaseWriter(&error)) {
+    if (!m_storeController->stopDatabaseWriter(&error)) {
         const QString message = tr("Error work with the database") + QStringLiteral("\r\n") + error;
         qCritical() << "full_quit" << message;
         QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
@@ -97,30 +86,30 @@ QString secretName(const SettingsStore::SecretKey &key)
 
 void MainWindow::loadSecrets(QSettings &settings)
 {
-    if (!secretStore)
-        secretStore = new SecretStore(SecretStore::defaultService(), this);
+    if (!m_secretStore)
+        m_secretStore = new SecretStore(SecretStore::defaultService(), this);
     // Without a keyring that keeps them, secrets stay in the settings file
     // (readable by its owner only): a secret is never lost. This is the one
     // line of the start that says where they are kept, and why.
-    m_secretsInFile = !secretStore->keepsLasting();
+    m_secretsInFile = !m_secretStore->keepsLasting();
     if (m_secretsInFile)
         qWarning().noquote() << "loadSettings" << secretsInFileNote()
-                             << QStringLiteral("(%1)").arg(secretStore->notLastingReason());
+                             << QStringLiteral("(%1)").arg(m_secretStore->notLastingReason());
     QString values[3];
     for (int i = 0; i < 3; ++i) {
         const SettingsStore::SecretKey &key = SettingsStore::SecretKeys[i];
         bool inFile = false;
         const QString clear = SettingsStore::clearSecret(settings, key, &inFile);
         bool inKeyring = false;
-        QString value = secretStore->read(secretName(key), &inKeyring);
+        QString value = m_secretStore->read(secretName(key), &inKeyring);
         if (inFile) {
             // Kept in the clear (by an older station, or where no keyring
             // keeps it). It leaves the settings file only once it was read
             // back from a keyring that keeps it.
             if (!inKeyring)
                 value = clear;
-            if (!m_secretsInFile && secretStore->write(secretName(key), value)
-                && secretStore->keyringHolds(secretName(key), value)) {
+            if (!m_secretsInFile && m_secretStore->write(secretName(key), value)
+                && m_secretStore->keyringHolds(secretName(key), value)) {
                 SettingsStore::removeClearSecret(settings, key);
                 qWarning() << "loadSettings" << secretName(key) << "was moved from the settings file to the keyring";
             } else {
@@ -133,10 +122,10 @@ void MainWindow::loadSecrets(QSettings &settings)
         m_loadedSecrets[i] = values[i];
     }
     SettingsStore::protectClearSecrets(settings);
-    alarmCentre->notificationSettings.smtpPassword = values[0];
-    readCommunity = values[1];
-    writeCommunity = values[2];
-    if (!snmpClient.setCommunities(readCommunity, writeCommunity))
+    m_alarmCentre->notificationSettings().smtpPassword = values[0];
+    m_readCommunity = values[1];
+    m_writeCommunity = values[2];
+    if (!m_snmpClient.setCommunities(m_readCommunity, m_writeCommunity))
         qWarning() << "loadSettings" << "the stored SNMP communities are not usable; the previous ones stay";
 }
 
@@ -156,21 +145,21 @@ QString MainWindow::secretsInFileNote() const
 
 void MainWindow::saveSecrets(QSettings &settings)
 {
-    if (!secretStore)
+    if (!m_secretStore)
         return;
     // Only what the operator changed is written: an unchanged value (a default
     // included) is where it was read from or needs no entry, and a quit that
     // writes nothing never waits for the keyring.
-    const QString values[3] = {alarmCentre->notificationSettings.smtpPassword, readCommunity, writeCommunity};
+    const QString values[3] = {m_alarmCentre->notificationSettings().smtpPassword, m_readCommunity, m_writeCommunity};
     // A keyring that does not answer at once holds the quit up for a second at most.
-    secretStore->setTimeoutMs(qMin(secretStore->timeoutMs(), 1000));
+    m_secretStore->setTimeoutMs(qMin(m_secretStore->timeoutMs(), 1000));
     for (int i = 0; i < 3; ++i) {
         if (values[i] == m_loadedSecrets[i])
             continue;
         const SettingsStore::SecretKey &key = SettingsStore::SecretKeys[i];
         // The keyring must give the value back before the file lets it go.
-        if (!m_secretsInFile && secretStore->write(secretName(key), values[i])
-            && secretStore->keyringHolds(secretName(key), values[i])) {
+        if (!m_secretsInFile && m_secretStore->write(secretName(key), values[i])
+            && m_secretStore->keyringHolds(secretName(key), values[i])) {
             SettingsStore::removeClearSecret(settings, key);
         } else {
             SettingsStore::writeClearSecret(settings, key, values[i]);

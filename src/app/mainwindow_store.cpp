@@ -3,10 +3,10 @@
 
 #include "store/storecontroller.h"
 
-void MainWindow::histRequest(const SqlStatement &query) { storeController->histRequest(query); }
+void MainWindow::histRequest(const SqlStatement &query) { m_storeController->histRequest(query); }
 
-void MainWindow::sltDesrDatabase(const QString &description) { storeController->backupWithDescription(description); }
+void MainWindow::sltDesrDatabase(const QString &description) { m_storeController->backupWithDescription(description); }
 
-void MainWindow::sltReReadXelForm(GatewayDesc *desc) { storeController->reReadXelForm(desc); }
+void MainWindow::sltReReadXelForm(GatewayDesc *desc) { m_storeController->reReadXelForm(desc); }
 
-void MainWindow::clearHistory(const QString &statement) { storeController->clearHistory(statement); }
+void MainWindow::clearHistory(const QString &statement) { m_storeController->clearHistory(statement); }

@@ -19,58 +19,58 @@ void MainWindow::timerEvent(QTimerEvent *)
 {
     // The tick walks its own copy: a box opened by a service below may let the
     // node list change meanwhile.
-    const QList<GatewayDesc *> nodes = nodeRegistry.nodes;
+    const QList<GatewayDesc *> nodes = m_nodeRegistry.nodes;
 
     QColor phase;
-    if (blinkOn) {
-        blinkOn = false;
+    if (m_blinkOn) {
+        m_blinkOn = false;
         phase = QColor(kBlinkColor);
-        tickFlags |= 2;
+        m_tickFlags |= 2;
     } else {
-        blinkOn = true;
+        m_blinkOn = true;
         phase = QColor(Qt::black);
     }
 
     for (GatewayDesc *node : nodes) {
-        if (node->type == GatewayDesc::Object || !node->form || node->form->tabIndex == -1 || !deviceTab)
+        if (node->type == GatewayDesc::Object || !node->form || node->form->tabIndex == -1 || !m_deviceTab)
             continue;
-        deviceTab->setTabColor(deviceTab->indexOf(node->form), node->alarmOn ? phase : QColor(Qt::black));
+        m_deviceTab->setTabColor(m_deviceTab->indexOf(node->form), node->alarmOn ? phase : QColor(Qt::black));
     }
 
     // The store's commit, clean-up and copies.
-    storeController->tick(currentTime());
+    m_storeController->tick(currentTime());
 
-    if (Schedule::countDown(lostCheckCountdown)) {
-        lostCheckCountdown = 20;
-        tickFlags |= 1;
+    if (Schedule::countDown(m_lostCheckCountdown)) {
+        m_lostCheckCountdown = 20;
+        m_tickFlags |= 1;
     }
 
-    alarmCentre->checkConnections(&tickFlags);
+    m_alarmCentre->checkConnections(&m_tickFlags);
 
     // Set only when the other one shows: a new icon every second also put new
     // pictures into the pixmap cache every second, until it was full.
-    const int wanted = (tickFlags & 2) ? 1 : 0;
-    if (wanted != windowIconShown) {
-        if (windowIcons[wanted].isNull())
-            windowIcons[wanted] = QIcon(QString::fromLatin1(wanted ? ":/resource/esd1.png" : ":/resource/esd.png"));
-        setWindowIcon(windowIcons[wanted]);
-        windowIconShown = wanted;
+    const int wanted = (m_tickFlags & 2) ? 1 : 0;
+    if (wanted != m_windowIconShown) {
+        if (m_windowIcons[wanted].isNull())
+            m_windowIcons[wanted] = QIcon(QString::fromLatin1(wanted ? ":/resource/esd1.png" : ":/resource/esd.png"));
+        setWindowIcon(m_windowIcons[wanted]);
+        m_windowIconShown = wanted;
     }
-    tickFlags = 0;
+    m_tickFlags = 0;
 }
 
 void MainWindow::sltGlbSttChng()
 {
-    applyIconSize(settingDialog->treeIconSize);
-    applyFontSize(settingDialog->fontSize);
-    for (GatewayDesc *node : std::as_const(nodeRegistry.nodes))
+    applyIconSize(m_settingDialog->treeIconSize);
+    applyFontSize(m_settingDialog->fontSize);
+    for (GatewayDesc *node : std::as_const(m_nodeRegistry.nodes))
         if (node->type != GatewayDesc::Object && node->form)
-            node->form->applySettings(settingDialog);
-    if (deviceTab) {
-        QFont font = deviceTab->font();
-        if (settingDialog->fontSize > 0)
-            font.setPointSize(settingDialog->fontSize);
-        deviceTab->setFont(font);
+            node->form->applySettings(m_settingDialog);
+    if (m_deviceTab) {
+        QFont font = m_deviceTab->font();
+        if (m_settingDialog->fontSize > 0)
+            font.setPointSize(m_settingDialog->fontSize);
+        m_deviceTab->setFont(font);
     }
-    storeController->settingsChanged(currentTime());
+    m_storeController->settingsChanged(currentTime());
 }

@@ -6,65 +6,65 @@
 
 void MainWindow::addFuncSlotNode(GatewayDesc *desc)
 {
-    treeController->addFuncSlotNode(desc);
+    m_treeController->addFuncSlotNode(desc);
 }
 
 void MainWindow::addNode_menu()
 {
-    treeController->addNode_menu();
+    m_treeController->addNode_menu();
 }
 
 void MainWindow::addDevice()
 {
-    treeController->addDevice();
+    m_treeController->addDevice();
 }
 
 void MainWindow::addDevSlot(GatewayDesc *desc)
 {
-    treeController->addDev(desc);
+    m_treeController->addDev(desc);
 }
 
 void MainWindow::addObjectSlot(GatewayDesc *desc)
 {
-    treeController->addObjectSlot(desc);
+    m_treeController->addObjectSlot(desc);
 }
 
 void MainWindow::iconToTree(GatewayDesc *desc)
 {
-    treeController->iconToTree(desc);
+    m_treeController->iconToTree(desc);
 }
 
 void MainWindow::editNode(GatewayDesc *desc)
 {
-    treeController->editNode(desc);
+    m_treeController->editNode(desc);
 }
 
 void MainWindow::removeDevice()
 {
-    treeController->removeDevice();
+    m_treeController->removeDevice();
 }
 
 void MainWindow::configureDevice()
 {
-    treeController->configureDevice();
+    m_treeController->configureDevice();
 }
 
 void MainWindow::slotSaveXEL(GatewayDesc *desc)
 {
-    treeController->slotSaveXEL(desc);
+    m_treeController->slotSaveXEL(desc);
 }
 
 void MainWindow::sltMainOpenWEB()
 {
-    treeController->sltMainOpenWEB();
+    m_treeController->sltMainOpenWEB();
 }
 
 void MainWindow::respConextMenuRequest(const QPoint &pos)
 {
-    treeController->respConextMenuRequest(pos);
+    m_treeController->respConextMenuRequest(pos);
 }
 
 void MainWindow::respItemClick(QTreeWidgetItem *item)
 {
-    treeController->respItemClick(item);
+    m_treeController->respItemClick(item);
 }

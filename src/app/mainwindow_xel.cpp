@@ -6,20 +6,20 @@
 
 void MainWindow::newConnection()
 {
-    xelLinkController->newConnection();
+    m_xelLinkController->newConnection();
 }
 
 void MainWindow::newFormReceive(XelForm *form)
 {
-    xelLinkController->newFormReceive(form);
+    m_xelLinkController->newFormReceive(form);
 }
 
 void MainWindow::sltDNMatchXEL(GatewayDesc *desc)
 {
-    xelLinkController->sltDNMatchXEL(desc);
+    m_xelLinkController->sltDNMatchXEL(desc);
 }
 
 void MainWindow::sltConfrmDlg()
 {
-    xelLinkController->sltConfrmDlg();
+    m_xelLinkController->sltConfrmDlg();
 }

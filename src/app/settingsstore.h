@@ -9,7 +9,7 @@
 
 #include <type_traits>
 
-struct NotificationSettings;
+#include "notify/notificationstore.h"
 
 // The station's settings store: organisation "Orvantis", application
 // "rirozaravo", the native per-user format. Read once at start, written once at
@@ -34,9 +34,7 @@ int clampGlobal(const char *key, int value);
 template<class Holder>
 void writeGlobals(QSettings &s, const Holder &h);
 
-// Subgroup "ModemWork" without the password. `mailEnabled` receives "enbl_email".
-void readNotification(QSettings &s, NotificationSettings &n, QString &imei, bool &mailEnabled);
-void writeNotification(QSettings &s, const NotificationSettings &n, const QString &imei);
+// Subgroup "ModemWork" (readNotification, writeNotification): notify/notificationstore.h.
 
 // Subgroup "DatabaseWork", "store_datebase": the last scheduled copy, null when
 // missing or unreadable.

@@ -9,13 +9,16 @@
 #include <QTreeWidgetItem>
 #include <QtDebug>
 
+#include "app/deviceforms.h"
 #include "snmp/basedevice.h"
 #include "store/storeboxes.h"
 #include "store/storecontroller.h"
 #include "store/storerows.h"
 #include "tree/noderegistry.h"
 #include "tree/gatewaydesc.h"
+#include "tree/mtreewidget.h"
 #include "tree/nodeboxes.h"
+#include "tree/treecontroller.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
@@ -53,11 +56,17 @@ QTreeWidgetItem *rootTreeItem(QTreeWidget *tree, const QString &name)
 
 } // namespace
 
-StartupLoad::StartupLoad(StoreController &store, NodeRegistry &nodes, QTreeWidget *tree,
-                         QTreeWidgetItem *&currentItem, QTreeWidgetItem *&rootItem, Hooks hooks)
-    : m_store(store), m_nodes(nodes), m_tree(tree), m_currentItem(currentItem), m_rootItem(rootItem),
-      m_hooks(std::move(hooks))
+StartupLoad::StartupLoad(StoreController &store, NodeRegistry &nodes, TreeController &tree, DeviceForms &forms)
+    : m_store(store), m_nodes(nodes), m_tree(tree), m_forms(forms)
 {
+}
+
+QTreeWidgetItem *StartupLoad::makeRootItem(const QString &name)
+{
+    QTreeWidgetItem *item = rootTreeItem(m_tree.objectTree(), name);
+    m_tree.setRootItem(item);
+    m_tree.setCurrentItem(item);
+    return item;
 }
 
 void StartupLoad::xelConfigLoad()
@@ -69,11 +78,10 @@ void StartupLoad::xelConfigLoad()
         // A new file: the root object alone.
         auto *root = new GatewayDesc;
         root->name = QStringLiteral("Objects");
-        QTreeWidgetItem *item = rootTreeItem(m_tree, root->name);
+        QTreeWidgetItem *item = makeRootItem(root->name);
         root->type = GatewayDesc::Object;
         root->id = 0;
         m_nodes.nextId = 1;
-        m_currentItem = m_rootItem = item;
         m_nodes.nodes.append(root);
         root->treeItem = item;
         store.insertGatewayInDatabase(root);
@@ -95,14 +103,14 @@ void StartupLoad::xelConfigLoad()
         qWarning() << "xelConfigLoad" << "no root row, a new root object is made";
         auto *root = new GatewayDesc;
         root->name = QStringLiteral("Objects");
-        root->treeItem = m_currentItem = m_rootItem = rootTreeItem(m_tree, root->name);
+        root->treeItem = makeRootItem(root->name);
         m_nodes.nodes.append(root);
         store.insertGatewayInDatabase(root);
         return;
     }
 
     GatewayDesc *root = nodeFromRow(plan.root);
-    root->treeItem = m_currentItem = m_rootItem = rootTreeItem(m_tree, root->name);
+    root->treeItem = makeRootItem(root->name);
     m_nodes.nodes.append(root);
 
     // A device without an address (none stored, or one that cannot be read) can
@@ -129,31 +137,31 @@ void StartupLoad::xelConfigLoad()
             continue;
         }
         GatewayDesc *after = desc->type == GatewayDesc::Object ? nullptr : lastDeviceBelow.value(parent);
-        m_currentItem = after && after->treeItem ? after->treeItem : parent->treeItem;
+        m_tree.setCurrentItem(after && after->treeItem ? after->treeItem : parent->treeItem);
         switch (desc->type) {
         case GatewayDesc::Object:
-            m_hooks.addFuncNode(desc);
+            m_tree.addFuncNode(desc);
             m_nodes.nodes.append(desc);
             break;
         case GatewayDesc::Gateway:
         case GatewayDesc::Converter:
-            m_hooks.addDev(desc);
+            m_tree.addDev(desc);
             if (desc->ipaddr.isNull())
                 countLost(desc);
-            m_hooks.setTreeItemStopState(desc);
+            m_tree.setTreeItemStopState(desc);
             break;
         case GatewayDesc::Xel:
             desc->xelDesc = new XelDesc;
-            m_hooks.createXelForm(desc);
+            m_forms.createXelForm(desc);
             // One served over the link has the time its controller needs to call in.
             if (auto *xel = qobject_cast<XelForm *>(desc->form); xel && desc->ipaddr.isNull())
                 xel->markLostWithoutAddress();
             else if (desc->ipaddr.isNull())
                 countLost(desc);
             store.readXELDatabase(desc, uint(desc->id));
-            m_hooks.addXelNode(desc);
-            m_hooks.setTreeItemBpssState(desc);
-            m_hooks.setTreeItemStopState(desc);
+            m_tree.addXelNode(desc);
+            m_tree.setTreeItemBpssState(desc);
+            m_tree.setTreeItemStopState(desc);
             break;
         }
         if (desc->treeItem && desc->parent == parent) {

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <functional>
-
-class QTreeWidget;
+class DeviceForms;
 class NodeRegistry;
+class QString;
 class QTreeWidgetItem;
 class StoreController;
-struct GatewayDesc;
+class TreeController;
 
 // The start-up load: opens the station database (its thread starts with it),
 // builds the tree and the device forms from the node rows and begins the long
@@ -14,28 +13,18 @@ struct GatewayDesc;
 class StartupLoad
 {
 public:
-    // The tree's and the device forms' part of placing a node.
-    struct Hooks
-    {
-        std::function<void(GatewayDesc *)> addFuncNode;  // an object below currentItem
-        std::function<void(GatewayDesc *)> addDev;       // a gateway or converter with its form
-        std::function<void(GatewayDesc *)> createXelForm;
-        std::function<void(GatewayDesc *)> addXelNode;
-        std::function<void(GatewayDesc *)> setTreeItemStopState;
-        std::function<void(GatewayDesc *)> setTreeItemBpssState;
-    };
-
-    // `currentItem` is where the next node is placed; `rootItem` receives the root's row.
-    StartupLoad(StoreController &store, NodeRegistry &nodes, QTreeWidget *tree, QTreeWidgetItem *&currentItem,
-                QTreeWidgetItem *&rootItem, Hooks hooks);
+    // The tree places the nodes (its current row is where the next one goes, and
+    // it receives the root's row); `forms` makes the XEL-08 forms.
+    StartupLoad(StoreController &store, NodeRegistry &nodes, TreeController &tree, DeviceForms &forms);
 
     void xelConfigLoad();
 
 private:
+    // The root's row, the tree's root and current row.
+    QTreeWidgetItem *makeRootItem(const QString &name);
+
     StoreController &m_store;
     NodeRegistry &m_nodes;
-    QTreeWidget *m_tree;
-    QTreeWidgetItem *&m_currentItem;
-    QTreeWidgetItem *&m_rootItem;
-    Hooks m_hooks;
+    TreeController &m_tree;
+    DeviceForms &m_forms;
 };

@@ -5,20 +5,21 @@
 #include <QDebug>
 #include <QDir>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSoundEffect>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
 #include <QUrl>
 
 #include "forms/messageboxes.h"
 #include "notify/maildispatcher.h"
 #include "notify/notificationcenter.h"
+#include "notify/notificationstore.h"
 #include "notify/smtp.h"
 #include "snmp/basedevice.h"
 #include "store/eventcodes.h"
 #include "store/eventlog.h"
+#include "store/eventtable.h"
+#include "tree/devicemarks.h"
 #include "tree/gatewaydesc.h"
-#include "tree/mtreewidget.h"
 #include "tree/noderegistry.h"
 
 namespace {
@@ -26,19 +27,7 @@ namespace {
 // BaseDevice::restoredMark of a device whose connection has just come back.
 constexpr quint8 kConnectionRestored = 3;
 
-constexpr int kTreeColumns = 11;
-const QColor kAlarmRow(0xFF, 0xFF, 0x80);
-const QColor kStoppedRow(0xDF, 0xDF, 0xDF);
-
 bool isDevice(const GatewayDesc *node) { return node && node->type != GatewayDesc::Object && node->form; }
-
-void paintRow(GatewayDesc *node, const QColor &colour)
-{
-    if (!node->treeItem)
-        return;
-    for (int c = 0; c < kTreeColumns; ++c)
-        node->treeItem->setBackground(c, colour);
-}
 
 bool soundUsable(const QSoundEffect *sound) { return sound && sound->status() != QSoundEffect::Error; }
 
@@ -46,8 +35,9 @@ QString trMain(const char *text) { return QCoreApplication::translate("MainWindo
 
 } // namespace
 
-AlarmCentre::AlarmCentre(EventLog &eventLog, NodeRegistry &nodes, Hooks hooks, QWidget *window, QObject *parent)
-    : QObject(parent), m_eventLog(eventLog), m_nodes(nodes), m_hooks(std::move(hooks)), m_window(window)
+AlarmCentre::AlarmCentre(EventLog &eventLog, DeviceMarks &marks, NodeRegistry &nodes, QWidget *window,
+                         QObject *parent)
+    : QObject(parent), m_eventLog(eventLog), m_marks(marks), m_nodes(nodes), m_window(window)
 {
     // The looped alarm sound; without an audio device it stays silent.
     m_alarmSound = new QSoundEffect(this);
@@ -57,20 +47,6 @@ AlarmCentre::AlarmCentre(EventLog &eventLog, NodeRegistry &nodes, Hooks hooks, Q
 
 AlarmCentre::~AlarmCentre() = default;
 
-bool AlarmCentre::soundMuted() const { return m_hooks.soundMuted && m_hooks.soundMuted(); }
-
-void AlarmCentre::setRowIcon(GatewayDesc *node, DeviceIcon icon)
-{
-    if (node->treeItem)
-        node->treeItem->setIcon(0, m_hooks.deviceIcon ? m_hooks.deviceIcon(icon) : QIcon());
-}
-
-void AlarmCentre::setTabStateIcon(GatewayDesc *node)
-{
-    if (m_hooks.setTabStateIcon)
-        m_hooks.setTabStateIcon(node);
-}
-
 // Hands one alarm to the notifications (the SMS text with the calls that follow
 // it while the modem is ready, the mail while e-mail is on; neither waits) and
 // then consumes the latched bits and the XEL-08's pending CTS text, whether or
@@ -79,9 +55,9 @@ void AlarmCentre::setTabStateIcon(GatewayDesc *node)
 void AlarmCentre::dispatchAlarmNotification(GatewayDesc *node)
 {
     NotificationCenter *center = notificationCenter();
-    if (modemReady)
+    if (m_modemReady)
         center->composeSms(node);
-    if (mailEnabled)
+    if (m_mailEnabled)
         center->composeMail(node);
     center->afterDispatch(node);
     node->form->clearNotifyFlags();
@@ -91,12 +67,8 @@ void AlarmCentre::openEventPass(bool holdTree)
 {
     // Holding the tree lays it out and paints it again at the end of the batch:
     // only for a batch that changes something in it.
-    if (holdTree && !m_treeHeld) {
-        if (MTreeWidget *tree = m_hooks.objectTree()) {
-            tree->holdUpdates();
-            m_treeHeld = true;
-        }
-    }
+    if (holdTree && !m_treeHeld)
+        m_treeHeld = m_marks.holdView();
     if (m_passOpen)
         return;
     m_passOpen = true;
@@ -113,17 +85,13 @@ void AlarmCentre::closeEventPass()
     m_passOpen = false;
     GatewayDesc *current = m_passCurrent;
     m_passCurrent = nullptr;
-    MTreeWidget *tree = m_hooks.objectTree();
-    if (tree && m_treeHeld)
-        tree->releaseUpdates();
+    if (m_treeHeld)
+        m_marks.releaseView();
     m_treeHeld = false;
     // The row of the batch's last alarm becomes current, as each alarm makes its
     // own row current in turn.
-    if (current && current->treeItem && current->treeItem->treeWidget() == tree && tree) {
-        tree->setCurrentItem(current->treeItem);
-        m_hooks.setCurrentItem(current->treeItem);
-        m_hooks.updateRemoveAction();
-    }
+    if (current)
+        m_marks.selectRow(current);
     m_eventLog.endBurst();
 }
 
@@ -149,29 +117,26 @@ void AlarmCentre::playAlarm(GatewayDesc *node)
         return;
     openEventPass();
     node->alarmOn = true;
-    m_hooks.setDeviceAlarmCount(node, node->alarmCount + 1);
+    m_marks.setDeviceAlarmCount(node, node->alarmCount + 1);
     dispatchAlarmNotification(node);
-    setRowIcon(node, (node->form->alarmFlags() & BaseDevice::LostBit) ? LostIcon : AlarmIcon);
-    m_hooks.iconToTree(node);
-    paintRow(node, kAlarmRow);
-    if (node->treeItem && node->treeItem->treeWidget()) {
-        // Selected in the tree at the end of the batch (selecting scrolls and
-        // repaints the view: once for the batch, not once per alarm).
+    m_marks.setDeviceIcon(node, (node->form->alarmFlags() & BaseDevice::LostBit) ? DeviceMarks::LostIcon
+                                                                                  : DeviceMarks::AlarmIcon);
+    m_marks.iconToTree(node);
+    m_marks.paintRow(node, DeviceMarks::AlarmRow);
+    // Selected in the tree at the end of the batch (selecting scrolls and
+    // repaints the view: once for the batch, not once per alarm).
+    if (m_marks.setCurrentRow(node))
         m_passCurrent = node;
-        m_hooks.setCurrentItem(node->treeItem);
-    }
-    m_hooks.updateRemoveAction();
     if (soundUsable(m_alarmSound)) {
-        if (!m_alarmSound->isPlaying() && !soundMuted()) {
+        if (!m_alarmSound->isPlaying() && !m_muted) {
             m_alarmSound->play();
             QApplication::alert(m_window, 0);
         }
-    } else if (!soundMuted()) {
+    } else if (!m_muted) {
         QApplication::beep();
     }
-    setTabStateIcon(node);
-    if (!questionOpen && m_hooks.showWindow)
-        m_hooks.showWindow();
+    emit deviceStateChanged(node);
+    emit alarmRaised(node);
 }
 
 void AlarmCentre::stopAlarm(GatewayDesc *node)
@@ -180,9 +145,9 @@ void AlarmCentre::stopAlarm(GatewayDesc *node)
         return;
     openEventPass();
     if (node->stopComm)
-        paintRow(node, Qt::white);
+        m_marks.paintRow(node, DeviceMarks::PlainRow);
     node->alarmOn = false;
-    m_hooks.iconToTree(node);
+    m_marks.iconToTree(node);
     // "Confirm all" asks once, after its last device, whether the sound goes on.
     if (!m_confirmingAll)
         stopSoundIfQuiet();
@@ -211,26 +176,23 @@ void AlarmCentre::notAlarm(GatewayDesc *node)
     BaseDevice *form = node->form;
     if (form->restoredMark == kConnectionRestored) {
         form->restoredMark = 0;
-        lostStreak = 0;
+        m_lostStreak = 0;
     }
     // The device counts its raised conditions, and its ancestors the sum of their
     // devices' counts (setDeviceAlarmCount moves both): a device still in alarm
     // keeps at least one, so the objects above it stay marked exactly as long.
     if (form->alarmFlags() == 0) {
-        setRowIcon(node, NormalIcon);
-        if (node->treeItem) {
-            for (int c = 2; c < kTreeColumns; ++c)
-                node->treeItem->setIcon(c, QIcon());
-        }
-        m_hooks.setDeviceAlarmCount(node, 0);
+        m_marks.setDeviceIcon(node, DeviceMarks::NormalIcon);
+        m_marks.clearConditionIcons(node);
+        m_marks.setDeviceAlarmCount(node, 0);
     } else {
         if (!(form->alarmFlags() & BaseDevice::LostBit))
-            setRowIcon(node, AlarmIcon);
-        m_hooks.setDeviceAlarmCount(node, qMax(node->alarmCount - 1, 1));
+            m_marks.setDeviceIcon(node, DeviceMarks::AlarmIcon);
+        m_marks.setDeviceAlarmCount(node, qMax(node->alarmCount - 1, 1));
     }
-    m_hooks.iconToTree(node);
+    m_marks.iconToTree(node);
     form->clearNotifyFlags();
-    setTabStateIcon(node);
+    emit deviceStateChanged(node);
 }
 
 void AlarmCentre::confirmAlarm()
@@ -277,30 +239,25 @@ void AlarmCentre::muteSound(bool on)
 void AlarmCentre::sltStopCommun()
 {
     const QString stamp = BaseDevice::eventPrefix();
-    MTreeWidget *tree = m_hooks.objectTree();
-    QTreeWidgetItem *item = tree ? tree->currentItem() : nullptr;
-    m_hooks.setCurrentItem(item);
-    if (!item)
-        return;
-    GatewayDesc *node = m_nodes.findByItem(item);
+    GatewayDesc *node = m_marks.takeViewRow();
     if (!isDevice(node))
         return;
     BaseDevice *form = node->form;
     form->event.time = QDateTime::currentDateTime();
     form->event.pending = false;
-    form->event.channel = 0xffff;
+    form->event.channel = EventTable::NoChannel;
     auto finish = [this](GatewayDesc *n) {
-        setTabStateIcon(n);
-        m_hooks.updateDatabaseRename(n);
+        emit deviceStateChanged(n);
+        emit communicationSwitched(n);
     };
     if (!node->stopComm) {
-        setRowIcon(node, form->alarmFlags() == 0 ? NormalIcon : AlarmIcon);
+        m_marks.setDeviceIcon(node, form->alarmFlags() == 0 ? DeviceMarks::NormalIcon : DeviceMarks::AlarmIcon);
         // The conditions that were on when communication stopped are still on
         // (a stopped device is neither polled nor heard): the device and the
         // objects above it stay marked while it is in alarm.
-        m_hooks.setDeviceAlarmCount(node, form->alarmFlags() == 0 ? 0 : qMax(node->alarmCount, 1));
+        m_marks.setDeviceAlarmCount(node, form->alarmFlags() == 0 ? 0 : qMax(node->alarmCount, 1));
         node->stopComm = true;
-        paintRow(node, Qt::white);
+        m_marks.paintRow(node, DeviceMarks::PlainRow);
         form->event.text = stamp + m_eventLog.text(EventCode::RestoreCommunication);
         form->event.code = EventCode::RestoreCommunication;
         form->showEventText();
@@ -317,13 +274,13 @@ void AlarmCentre::sltStopCommun()
             return; // removed while the question was open
         if (ok && node->stopComm) {
             stopAlarm(node);
-            setRowIcon(node, StoppedIcon);
-            paintRow(node, kStoppedRow);
+            m_marks.setDeviceIcon(node, DeviceMarks::StoppedIcon);
+            m_marks.paintRow(node, DeviceMarks::StoppedRow);
             node->stopComm = false;
             BaseDevice *f = node->form;
             f->event.time = QDateTime::currentDateTime();
             f->event.pending = false;
-            f->event.channel = 0xffff;
+            f->event.channel = EventTable::NoChannel;
             f->event.text = stamp + m_eventLog.text(EventCode::StopCommunication);
             f->event.code = EventCode::StopCommunication;
             f->showEventText();
@@ -378,12 +335,12 @@ void AlarmCentre::checkConnections(int *flags)
     }
     if (*flags & 1) {
         if (devices > 0 && lostDevices == devices) {
-            if (++lostStreak > 2) {
-                lostStreak = 0;
-                m_hooks.reinitSnmpSockets();
+            if (++m_lostStreak > 2) {
+                m_lostStreak = 0;
+                emit allDevicesLost();
             }
         } else {
-            lostStreak = 0;
+            m_lostStreak = 0;
         }
     }
     if (!anyAlarmed)
@@ -394,18 +351,14 @@ NotificationCenter *AlarmCentre::notificationCenter()
 {
     if (m_notificationCenter)
         return m_notificationCenter;
-    NotificationCenter::Collaborators c{notificationSettings, m_window};
-    c.devicePath = [](GatewayDesc *node) { return devicePath(node); };
-    c.setModemReady = [this](bool ready) { modemReady = ready; };
-    c.updateNotificationIcon = m_hooks.updateNotificationIcon;
-    c.generalMessage = [this](const QString &text) { m_eventLog.general(text); };
-    c.mailStatus = [this](const QString &result, const QString &alarm) { mailSent(result, alarm); };
-    c.changeSettMod = [this] { changeSettMod(); };
-    c.enableMail = [this](bool on) { enableMail(on); };
-    c.dialogIcon = m_hooks.notificationIcon;
-    c.takeSecretsNote = m_hooks.takeSecretsNote;
-    m_notificationCenter = new NotificationCenter(std::move(c), this);
-    connect(m_notificationCenter, &NotificationCenter::closeFlg_connect, this, &AlarmCentre::closeFlg_connect);
+    m_notificationCenter = new NotificationCenter(m_notificationSettings, m_eventLog, m_window, this);
+    NotificationCenter *center = m_notificationCenter;
+    connect(center, &NotificationCenter::modemReadyChanged, this, &AlarmCentre::setModemReady);
+    connect(center, &NotificationCenter::connectionChanged, this, &AlarmCentre::notificationStateChanged);
+    connect(center, &NotificationCenter::mailStatus, this, &AlarmCentre::mailSent);
+    connect(center, &NotificationCenter::mailSwitched, this, &AlarmCentre::enableMail);
+    connect(center, &NotificationCenter::dialogOpened, this, &AlarmCentre::notificationDialogOpened);
+    connect(center, &NotificationCenter::closeFlg_connect, this, &AlarmCentre::closeFlg_connect);
     return m_notificationCenter;
 }
 
@@ -435,7 +388,24 @@ void AlarmCentre::mailSent(const QString &result, const QString &alarm)
 
 void AlarmCentre::enableMail(bool on)
 {
-    mailEnabled = on;
-    mailIconOn = on;
-    m_hooks.updateNotificationIcon();
+    m_mailEnabled = on;
+    m_mailIconOn = on;
+    emit notificationStateChanged();
+}
+
+void AlarmCentre::loadSettings(QSettings &settings)
+{
+    m_notificationSettings.savedModem = new ModemInfo;
+    QString imei;
+    bool mail = false;
+    SettingsStore::readNotification(settings, m_notificationSettings, imei, mail);
+    m_notificationSettings.savedModem->imei = imei;
+    enableMail(mail);
+    m_notificationSettings.enableEmail = m_mailEnabled;
+}
+
+void AlarmCentre::saveSettings(QSettings &settings) const
+{
+    const NotificationSettings &n = m_notificationSettings;
+    SettingsStore::writeNotification(settings, n, n.savedModem ? n.savedModem->imei : QString());
 }

@@ -1,72 +1,36 @@
 #pragma once
 
 #include <QHash>
-#include <QIcon>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
-#include <functional>
-
 #include "notify/notificationsettings.h"
 #include "snmp/trapdesc.h"
 
+class DeviceMarks;
 class EventLog;
 struct GatewayDesc;
-class MTreeWidget;
 class NodeRegistry;
 class Notification;
 class NotificationCenter;
+class QSettings;
 class QSoundEffect;
-class QTreeWidgetItem;
 class QWidget;
 
 // The station's event sink and alarm state: the events of the device forms go
-// into the live log and the database (through the event batch), alarms raise,
-// lower and clear the devices' marks and counts, play the looped alarm sound and
-// go out as SMS texts, calls and mails; traps are routed to the device that sent
-// them; the watchdog re-creates the SNMP sockets when every device is lost.
-// The tree's marks and icons, the current row, the device tabs and the store
-// belong to other parts of the window: they are reached through the hooks.
+// into the event log, alarms raise, lower and clear the devices' marks and
+// counts, play the looped alarm sound and go out as SMS texts, calls and mails;
+// traps are routed to the device that sent them; the watchdog tells when every
+// device is lost. The tree shows the marks (DeviceMarks); what the window does
+// about an alarm, a lost station or the notification state follows the signals.
 class AlarmCentre : public QObject
 {
     Q_OBJECT
 public:
-    // The row icon of a device.
-    enum DeviceIcon { NormalIcon, AlarmIcon, LostIcon, StoppedIcon };
-
-    struct Hooks
-    {
-        // Tree: a device's alarm count with its ancestors', the marks of the
-        // node's row, the tree widget (may be null; its view's updates are held
-        // over a batch).
-        std::function<void(GatewayDesc *, int)> setDeviceAlarmCount;
-        std::function<void(GatewayDesc *)> iconToTree;
-        std::function<MTreeWidget *()> objectTree;
-        std::function<QIcon(DeviceIcon)> deviceIcon;
-        // The window's current row (the remembered item, not the selection) and
-        // the "Delete" action that follows it.
-        std::function<void(QTreeWidgetItem *)> setCurrentItem;
-        std::function<void()> updateRemoveAction;
-        // Store: the device tab's state icon, the node's row.
-        std::function<void(GatewayDesc *)> setTabStateIcon;
-        std::function<void(GatewayDesc *)> updateDatabaseRename;
-        // Frame: the tool bar's "Mute" is checked; shows the window hidden to
-        // the tray (a window not shown yet, still being built, stays as it is:
-        // its first show is its own); the tool bar's "Notification" icon; the
-        // secrets note of the dialog; the watchdog's re-creation of the SNMP
-        // sockets.
-        std::function<bool()> soundMuted;
-        std::function<void()> showWindow;
-        std::function<void()> updateNotificationIcon;
-        std::function<QIcon()> notificationIcon;
-        std::function<QString()> takeSecretsNote;
-        std::function<void()> reinitSnmpSockets;
-    };
-
-    // `window` parents the boxes and the notification dialog and is alerted on
-    // an alarm (may be null).
-    AlarmCentre(EventLog &eventLog, NodeRegistry &nodes, Hooks hooks, QWidget *window = nullptr,
+    // `marks` shows the devices' state in the tree; `window` parents the boxes and
+    // the notification dialog and is alerted on an alarm (may be null).
+    AlarmCentre(EventLog &eventLog, DeviceMarks &marks, NodeRegistry &nodes, QWidget *window = nullptr,
                 QObject *parent = nullptr);
     ~AlarmCentre() override;
 
@@ -90,6 +54,9 @@ public:
     // "Confirm all" (after the question) and the tool bar's "Mute".
     void confirmAlarm();
     void muteSound(bool on);
+    // Whether the tool bar's "Mute" is checked: a muted alarm neither starts the
+    // sound nor beeps.
+    void setMuted(bool muted) { m_muted = muted; }
     // Stops or restores communication with the device of the current row.
     void sltStopCommun();
     // A trap to the device that sent it.
@@ -102,6 +69,9 @@ public:
     // The all-devices-lost watchdog and tab blinking: bit 1 of `flags` asks for
     // the lost check, bit 2 (blinking) is cleared when no device is in alarm.
     void checkConnections(int *flags);
+    // Checks in a row that found every device lost.
+    int lostStreak() const { return m_lostStreak; }
+    void setLostStreak(int checks) { m_lostStreak = checks; }
 
     // Notifications: the dialog, the modem's connection, the mail's report and
     // the switch of e-mail.
@@ -114,35 +84,58 @@ public:
     NotificationCenter *notificationCenter();
     Notification *notificationDialog() const;
 
+    // The notification settings: subgroup "ModemWork" of the settings store,
+    // read at start and written at quit (the password is the keyring's).
+    NotificationSettings &notificationSettings() { return m_notificationSettings; }
+    void loadSettings(QSettings &settings);
+    void saveSettings(QSettings &settings) const;
+    // The modem is connected and takes alarms; e-mail is switched on (and its
+    // icon shown).
+    bool modemReady() const { return m_modemReady; }
+    void setModemReady(bool ready) { m_modemReady = ready; }
+    bool mailEnabled() const { return m_mailEnabled; }
+    bool mailIconOn() const { return m_mailIconOn; }
+
     QSoundEffect *alarmSound() const { return m_alarmSound; }
 
-    NotificationSettings notificationSettings;
-    bool modemReady = false;
-    bool mailIconOn = false;
-    bool mailEnabled = false;
-    // Checks in a row that found every device lost.
-    int lostStreak = 0;
-
 signals:
+    // A device raised an alarm (its row is marked, the sound started): the
+    // window comes back from the tray.
+    void alarmRaised(GatewayDesc *node);
+    // The device's alarm or communication state changed: its tab shows it.
+    void deviceStateChanged(GatewayDesc *node);
+    // Communication with the device was stopped or restored: its node row keeps it.
+    void communicationSwitched(GatewayDesc *node);
+    // The watchdog found every device lost three checks in a row: the SNMP
+    // sockets are made anew.
+    void allDevicesLost();
+    // The modem's readiness or the e-mail switch changed: the tool bar's
+    // "Notification" icon follows.
+    void notificationStateChanged();
+    // The notification dialog was made and is about to show.
+    void notificationDialogOpened(Notification *dialog);
     // The modem was disconnected (the dialog's "connect" box follows it).
     void closeFlg_connect();
 
 private:
     // Hands one alarm to the notifications and consumes the latched bits.
     void dispatchAlarmNotification(GatewayDesc *node);
-    bool soundMuted() const;
-    void setRowIcon(GatewayDesc *node, DeviceIcon icon);
-    void setTabStateIcon(GatewayDesc *node);
     bool anyDeviceAlarmed() const;
     // Stops the alarm sound when no device is alarmed any more.
     void stopSoundIfQuiet();
 
     EventLog &m_eventLog;
+    DeviceMarks &m_marks;
     NodeRegistry &m_nodes;
-    Hooks m_hooks;
     QWidget *m_window;
     QSoundEffect *m_alarmSound = nullptr;
     NotificationCenter *m_notificationCenter = nullptr;
+    NotificationSettings m_notificationSettings;
+    bool m_muted = false;
+    bool m_modemReady = false;
+    bool m_mailIconOn = false;
+    bool m_mailEnabled = false;
+    int m_lostStreak = 0;
     // Trap routing within one burst: the node found for each source address.
     QHash<quint32, GatewayDesc *> m_trapRoutes;
     bool m_passOpen = false;

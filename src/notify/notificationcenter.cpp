@@ -9,16 +9,18 @@
 #include "notify/notificationsettings.h"
 #include "notify/serialports.h"
 #include "snmp/basedevice.h"
+#include "store/eventlog.h"
 #include "tree/gatewaydesc.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
-NotificationCenter::NotificationCenter(Collaborators collaborators, QObject *parent)
-    : QObject(parent), m_c(std::move(collaborators))
+NotificationCenter::NotificationCenter(NotificationSettings &settings, EventLog &eventLog, QWidget *dialogParent,
+                                       QObject *parent)
+    : QObject(parent), m_settings(settings), m_eventLog(eventLog), m_dialogParent(dialogParent)
 {
     setObjectName(QStringLiteral("notificationCenter"));
     m_modem = new GsmModem(
-        m_c.settings, [](const QString &name, QObject *parent) { return openSerialPort(name, 115200, parent); },
+        m_settings, [](const QString &name, QObject *parent) { return openSerialPort(name, 115200, parent); },
         this);
     // After the dialog's search the AT port is opened on the serial port
     // thread: the window does not wait for its lock file and set-up.
@@ -29,17 +31,16 @@ NotificationCenter::NotificationCenter(Collaborators collaborators, QObject *par
     connect(m_modem, &GsmModem::connectionChanged, this, &NotificationCenter::onConnectionChanged);
     connect(m_modem, &GsmModem::portLost, this, [this] {
         // Shown as a disconnection the operator did not ask for.
-        m_c.settings.connectRequested = false;
+        m_settings.connectRequested = false;
         emit closeFlg_connect();
     });
-    connect(m_modem, &GsmModem::generalMessage, this, [this](const QString &text) { m_c.generalMessage(text); });
-    connect(m_mail, &MailDispatcher::generalMessage, this, [this](const QString &text) { m_c.generalMessage(text); });
-    connect(m_mail, &MailDispatcher::mailStatus, this,
-            [this](const QString &result, const QString &alarm) { m_c.mailStatus(result, alarm); });
+    connect(m_modem, &GsmModem::generalMessage, this, [this](const QString &text) { m_eventLog.general(text); });
+    connect(m_mail, &MailDispatcher::generalMessage, this, [this](const QString &text) { m_eventLog.general(text); });
+    connect(m_mail, &MailDispatcher::mailStatus, this, &NotificationCenter::mailStatus);
 
     // A mail server with a certificate of the operator's own authority: the
     // authority's certificate file, trusted besides the system's.
-    const QString caFile = m_c.settings.smtpCaFile;
+    const QString caFile = m_settings.smtpCaFile;
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> ca = QSslCertificate::fromPath(caFile);
         if (ca.isEmpty())
@@ -82,9 +83,9 @@ XelAlarmNames xelNames(const GatewayDesc *node)
 
 void NotificationCenter::composeSms(GatewayDesc *node)
 {
-    const QString title = m_c.devicePath(node);
+    const QString title = devicePath(node);
     const int latched = node->form->notifyFlags();
-    const NotificationSettings &s = m_c.settings;
+    const NotificationSettings &s = m_settings;
     const QString text = isXel(node) ? AlarmTexts::composeXelAlarmSms(title, latched, s, xelNames(node))
                                      : AlarmTexts::composeGatewayAlarmSms(title, latched, s);
     m_modem->notifyAlarm(title, text, latched != 0);
@@ -92,9 +93,9 @@ void NotificationCenter::composeSms(GatewayDesc *node)
 
 void NotificationCenter::composeMail(GatewayDesc *node)
 {
-    const QString title = m_c.devicePath(node);
+    const QString title = devicePath(node);
     const int latched = node->form->notifyFlags();
-    const NotificationSettings &s = m_c.settings;
+    const NotificationSettings &s = m_settings;
     const QString text = isXel(node) ? AlarmTexts::composeXelAlarmMail(title, latched, s, xelNames(node))
                                      : AlarmTexts::composeGatewayAlarmMail(title, latched, s);
     if (text.isEmpty())
@@ -118,45 +119,44 @@ void NotificationCenter::openDialog()
         syncModemReady();
         return freed;
     };
-    auto *dialog = new Notification(m_c.settings, m_c.dialogParent, release);
+    auto *dialog = new Notification(m_settings, m_dialogParent, release);
     m_dialog = dialog;
-    dialog->setWindowIcon(m_c.dialogIcon ? m_c.dialogIcon() : QIcon());
-    connect(dialog, &Notification::openCom, this, [this] { m_c.changeSettMod(); });
-    connect(dialog, &Notification::sgnEnableMail, this, [this](bool on) { m_c.enableMail(on); });
+    connect(dialog, &Notification::openCom, this, &NotificationCenter::changeSettMod);
+    connect(dialog, &Notification::sgnEnableMail, this, &NotificationCenter::mailSwitched);
     connect(this, &NotificationCenter::closeFlg_connect, dialog, &Notification::verf_flg_connect);
     connect(dialog, &Notification::searchFinished, this, &NotificationCenter::connectAtPort);
     connect(m_modem, &GsmModem::atPortFree, dialog, &Notification::portFreed);
-    // Where the password typed here goes into the settings file, the dialog
-    // says so, once a session.
-    dialog->showNote(m_c.takeSecretsNote ? m_c.takeSecretsNote() : QString());
+    // The window's icon of the dialog and, where the password typed here goes
+    // into the settings file, the note that says so (once a session).
+    emit dialogOpened(dialog);
     dialog->show();
 }
 
 void NotificationCenter::connectAtPort()
 {
-    if (m_c.settings.connectRequested && m_c.settings.modemConnected)
+    if (m_settings.connectRequested && m_settings.modemConnected)
         m_modem->reopenAtPort();
     syncModemReady();
 }
 
 void NotificationCenter::changeSettMod()
 {
-    if (m_c.settings.connectRequested)
+    if (m_settings.connectRequested)
         m_modem->connectPorts();
     else
         m_modem->disconnectPorts();
     syncModemReady();
-    if (!m_c.settings.modemConnected)
+    if (!m_settings.modemConnected)
         emit closeFlg_connect();
 }
 
 void NotificationCenter::syncModemReady()
 {
-    m_c.setModemReady(m_modem->isReady());
+    emit modemReadyChanged(m_modem->isReady());
 }
 
 void NotificationCenter::onConnectionChanged()
 {
     syncModemReady();
-    m_c.updateNotificationIcon();
+    emit connectionChanged();
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
 #include <QString>
 
-#include <functional>
-
+class EventLog;
 struct GatewayDesc;
 class GsmModem;
 class MailDispatcher;
@@ -17,31 +15,18 @@ class QWidget;
 
 // Ties the notification classes together: composes the alarm texts of a node
 // for the modem and the mail dispatcher, opens the notification dialog and
-// connects or disconnects the modem for it, keeps the modem's readiness and the
-// tool bar icon in step and hands the modem's and the mail's reports to the live
-// log's general messages. One per station (the alarm centre makes it on first use).
+// connects or disconnects the modem for it, tells the modem's readiness and
+// connection and the mail's results and hands the modem's and the mail's reports
+// to the live log's general messages. One per station (the alarm centre makes it
+// on first use).
 class NotificationCenter : public QObject
 {
     Q_OBJECT
 public:
-    // What it works with and whom it tells.
-    struct Collaborators
-    {
-        NotificationSettings &settings;
-        QWidget *dialogParent = nullptr; // parent of the notification dialog
-        std::function<QString(GatewayDesc *)> devicePath;
-        std::function<void(bool)> setModemReady;
-        std::function<void()> updateNotificationIcon;
-        std::function<void(const QString &)> generalMessage;
-        std::function<void(const QString &, const QString &)> mailStatus; // the result, the alarm
-        // The dialog's "connect" / "disconnect" and its e-mail switch.
-        std::function<void()> changeSettMod;
-        std::function<void(bool)> enableMail;
-        std::function<QIcon()> dialogIcon;
-        std::function<QString()> takeSecretsNote;
-    };
-
-    explicit NotificationCenter(Collaborators collaborators, QObject *parent = nullptr);
+    // `settings` are the alarm centre's; `eventLog` takes the general messages;
+    // `dialogParent` parents the notification dialog.
+    NotificationCenter(NotificationSettings &settings, EventLog &eventLog, QWidget *dialogParent,
+                       QObject *parent = nullptr);
 
     GsmModem *modem() const { return m_modem; }
     MailDispatcher *mail() const { return m_mail; }
@@ -68,6 +53,16 @@ public:
 signals:
     // The modem was disconnected: the dialog shows it.
     void closeFlg_connect();
+    // The modem takes alarms (connected, its AT port not lent to the search) or no longer.
+    void modemReadyChanged(bool ready);
+    // The modem was connected or disconnected.
+    void connectionChanged();
+    // A mail's result; `alarm` is the node path it told of.
+    void mailStatus(const QString &result, const QString &alarm);
+    // The dialog's e-mail switch.
+    void mailSwitched(bool on);
+    // A new dialog, about to show: the window gives it its icon and the secrets note.
+    void dialogOpened(Notification *dialog);
 
 private:
     // The modem's readiness follows whether the modem is connected; while the modem
@@ -76,7 +71,9 @@ private:
     void syncModemReady();
     void onConnectionChanged();
 
-    Collaborators m_c;
+    NotificationSettings &m_settings;
+    EventLog &m_eventLog;
+    QWidget *m_dialogParent;
     Notification *m_dialog = nullptr;
     GsmModem *m_modem = nullptr;
     MailDispatcher *m_mail = nullptr;

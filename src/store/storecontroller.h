@@ -9,6 +9,7 @@
 #include "store/eventstore.h"
 #include "store/loglistmodel.h"
 #include "store/statementqueue.h"
+#include "tree/noderows.h"
 
 struct GatewayDesc;
 class NodeRegistry;
@@ -18,7 +19,7 @@ class SettingDialog;
 // XEL-08 settings rows, commits, backups, the clean-up, the history query and
 // the live log with its event sink. The database work itself runs on the
 // store's thread; everything here is called on the GUI thread.
-class StoreController : public QObject
+class StoreController : public QObject, public NodeRows
 {
     Q_OBJECT
 public:
@@ -33,12 +34,12 @@ public:
     // store nothing. Returns Opened for an existing file, Created for a new one.
     EventStore::OpenStatus openDatabase(const QString &fileName);
 
-    // Node rows and XEL-08 settings rows.
-    void insertGatewayInDatabase(GatewayDesc *desc);
-    void updateDatabaseRename(GatewayDesc *desc);
-    void updateDatabaseConfig(GatewayDesc *desc);
-    void removeGatewayInDatabase(GatewayDesc *desc);
-    void readXELDatabase(GatewayDesc *desc, uint id);
+    // Node rows and XEL-08 settings rows (NodeRows: the tree's changes).
+    void insertGatewayInDatabase(GatewayDesc *desc) override;
+    void updateDatabaseRename(GatewayDesc *desc) override;
+    void updateDatabaseConfig(GatewayDesc *desc) override;
+    void removeGatewayInDatabase(GatewayDesc *desc) override;
+    void readXELDatabase(GatewayDesc *desc, uint id) override;
     // Reads the node's settings rows into its form again (the form asked).
     void reReadXelForm(GatewayDesc *desc);
     quint32 saveKDTtoDB(GatewayDesc *desc, quint32 hash);

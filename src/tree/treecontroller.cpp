@@ -24,10 +24,12 @@
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"
+#include "tree/deviceformmaker.h"
 #include "tree/editgat.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/noderegistry.h"
+#include "tree/noderows.h"
 #include "tree/wizardpages.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
@@ -37,8 +39,10 @@ namespace {
 // Selectable, drag-enabled, drop-enabled and enabled (0x2d); never editable.
 const Qt::ItemFlags nodeItemFlags
     = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEnabled;
-const QColor stoppedRowColor(0xDF, 0xDF, 0xDF);
-const int lastColumn = 10;
+// The colours of a device's row: in alarm and with communication stopped
+// (white while it communicates).
+const QColor alarmRowColour(0xFF, 0xFF, 0x80);
+const QColor stoppedRowColour(0xDF, 0xDF, 0xDF);
 
 int alarmWordOf(const GatewayDesc *node)
 {
@@ -67,14 +71,13 @@ void fitNameColumn(QTreeWidget *tree)
 } // namespace
 
 TreeController::TreeController(NodeRegistry &nodes, MTreeWidget *tree, const StationIcons &icons,
-    SnmpClient *snmpClient, QWidget *window, Hooks hooks, QObject *parent)
+    SnmpClient *snmpClient, QWidget *window, QObject *parent)
     : QObject(parent)
     , m_nodes(nodes)
     , m_tree(tree)
     , m_icons(icons)
     , m_snmpClient(snmpClient)
     , m_window(window)
-    , m_hooks(std::move(hooks))
 {
     // A drop moves the node (after the operator's consent); the view itself never moves items.
     if (tree)
@@ -95,13 +98,13 @@ void TreeController::setActions(const Actions &actions)
 
 DeviceTab *TreeController::deviceTab() const
 {
-    return m_hooks.deviceTab ? m_hooks.deviceTab() : nullptr;
+    return m_deviceTab;
 }
 
 void TreeController::updateRemoveAction()
 {
     if (m_actions.remove)
-        m_actions.remove->setEnabled(currentItem != rootItem);
+        m_actions.remove->setEnabled(m_currentItem != m_rootItem);
 }
 
 // ---- Lookups and names
@@ -182,7 +185,7 @@ void TreeController::insertNodeItem(GatewayDesc *desc)
         return;
     }
     GatewayDesc *previous = nullptr;
-    GatewayDesc *parent = NodeChain::devicePlace(findNodeByItem(currentItem), &previous);
+    GatewayDesc *parent = NodeChain::devicePlace(findNodeByItem(m_currentItem), &previous);
     if (!parent || !parent->treeItem) {
         qCritical() << "insertNodeItem"
                     << ": no selected node";
@@ -206,7 +209,7 @@ void TreeController::insertNodeItem(GatewayDesc *desc)
     if (desc->alarmCount > 0) {
         const auto marks = NodeChain::addAlarmsUp(parent, desc->alarmCount);
         for (const NodeChain::Mark &mark : marks) {
-            if (!mark.node->treeItem || mark.node->treeItem == rootItem)
+            if (!mark.node->treeItem || mark.node->treeItem == m_rootItem)
                 break;
             mark.node->treeItem->setIcon(0, m_icons.objectAlarmIcon);
             mark.node->treeItem->setExpanded(true);
@@ -219,17 +222,17 @@ void TreeController::insertNodeItem(GatewayDesc *desc)
     else
         item->setIcon(0, m_icons.deviceNormalIcon);
     item->setToolTip(0, plainToolTip(desc->descrpt));
-    currentItem = item;
+    m_currentItem = item;
     qDebug() << "insertNodeItem" << nodePath(desc);
 }
 
 void TreeController::placeUnderRoot(GatewayDesc *desc)
 {
-    currentItem = rootItem;
+    m_currentItem = m_rootItem;
     insertNodeItem(desc);
     showPlaced();
     if (MTreeWidget *tree = objectTree())
-        tree->scrollToItem(currentItem);
+        tree->scrollToItem(m_currentItem);
 }
 
 void TreeController::addFuncNode(GatewayDesc *desc)
@@ -241,7 +244,7 @@ void TreeController::addFuncNode(GatewayDesc *desc)
     }
     desc->type = GatewayDesc::Object;
     GatewayDesc *previous = nullptr;
-    GatewayDesc *parent = NodeChain::objectPlace(findNodeByItem(currentItem), &previous);
+    GatewayDesc *parent = NodeChain::objectPlace(findNodeByItem(m_currentItem), &previous);
     if (!parent || !parent->treeItem) {
         qCritical() << "addFuncNode"
                     << ": no selected node";
@@ -254,7 +257,7 @@ void TreeController::addFuncNode(GatewayDesc *desc)
     QTreeWidgetItem *item = newItemAfter(parent->treeItem, previous ? previous->treeItem : nullptr);
     item->setText(0, desc->name);
     item->setIcon(0, m_icons.objectIcon);
-    currentItem = item;
+    m_currentItem = item;
     if (MTreeWidget *tree = objectTree()) {
         tree->setCurrentItem(item);
         fitNameColumn(tree);
@@ -274,7 +277,7 @@ void TreeController::drawMarks(const QList<NodeChain::Mark> &marks, bool expand)
 {
     for (const NodeChain::Mark &mark : marks) {
         QTreeWidgetItem *item = mark.node->treeItem;
-        if (!item || item == rootItem)
+        if (!item || item == m_rootItem)
             break;
         if (mark.icon == NodeChain::FolderIcon::Alarm)
             item->setIcon(0, m_icons.objectAlarmIcon);
@@ -328,9 +331,8 @@ void TreeController::setTreeItemStopState(GatewayDesc *desc)
 {
     if (!desc || !desc->treeItem || desc->stopComm)
         return;
-    desc->treeItem->setIcon(0, m_icons.deviceStoppedIcon);
-    for (int column = 0; column <= lastColumn; ++column)
-        desc->treeItem->setBackground(column, QBrush(stoppedRowColor));
+    setDeviceIcon(desc, StoppedIcon);
+    paintRow(desc, StoppedRow);
 }
 
 void TreeController::setTreeItemBpssState(GatewayDesc *desc)
@@ -356,7 +358,7 @@ void TreeController::iconToTree(GatewayDesc *desc)
     QTreeWidgetItem *item = desc->treeItem;
     // A column without an icon is left alone: each change is announced to the
     // view, and "Confirm all" clears the marks of every device in one turn.
-    for (int column = 2; column <= lastColumn; ++column) {
+    for (int column = FirstMarkColumn; column < ColumnCount; ++column) {
         if (!item->icon(column).isNull())
             item->setIcon(column, QIcon());
     }
@@ -364,7 +366,7 @@ void TreeController::iconToTree(GatewayDesc *desc)
     if (!xel)
         return;
     const int word = xel->alarmFlags();
-    int column = 2;
+    int column = FirstMarkColumn;
     if (word & 0x10) {
         for (int loop = 0; loop < 4; ++loop) {
             if (!(xel->loopAlarmBits() & (1 << loop)))
@@ -413,27 +415,110 @@ void TreeController::iconToTree(GatewayDesc *desc)
     }
 }
 
+void TreeController::clearConditionIcons(GatewayDesc *node)
+{
+    if (!node || !node->treeItem)
+        return;
+    for (int column = FirstMarkColumn; column < ColumnCount; ++column)
+        node->treeItem->setIcon(column, QIcon());
+}
+
+void TreeController::setDeviceIcon(GatewayDesc *node, DeviceIcon icon)
+{
+    if (!node || !node->treeItem)
+        return;
+    switch (icon) {
+    case NormalIcon:
+        node->treeItem->setIcon(0, m_icons.deviceNormalIcon);
+        break;
+    case AlarmIcon:
+        node->treeItem->setIcon(0, m_icons.deviceAlarmIcon);
+        break;
+    case LostIcon:
+        node->treeItem->setIcon(0, m_icons.deviceLostIcon);
+        break;
+    case StoppedIcon:
+        node->treeItem->setIcon(0, m_icons.deviceStoppedIcon);
+        break;
+    }
+}
+
+void TreeController::paintRow(GatewayDesc *node, RowColour colour)
+{
+    if (!node || !node->treeItem)
+        return;
+    const QColor brush = colour == AlarmRow     ? alarmRowColour
+                       : colour == StoppedRow ? stoppedRowColour
+                                              : QColor(Qt::white);
+    for (int column = 0; column < ColumnCount; ++column)
+        node->treeItem->setBackground(column, brush);
+}
+
+// ---- The view and the current row
+
+bool TreeController::holdView()
+{
+    MTreeWidget *tree = objectTree();
+    if (!tree)
+        return false;
+    tree->holdUpdates();
+    return true;
+}
+
+void TreeController::releaseView()
+{
+    if (MTreeWidget *tree = objectTree())
+        tree->releaseUpdates();
+}
+
+bool TreeController::setCurrentRow(GatewayDesc *node)
+{
+    const bool shown = node && node->treeItem && node->treeItem->treeWidget();
+    if (shown)
+        m_currentItem = node->treeItem;
+    updateRemoveAction();
+    return shown;
+}
+
+void TreeController::selectRow(GatewayDesc *node)
+{
+    MTreeWidget *tree = objectTree();
+    if (!tree || !node || !node->treeItem || node->treeItem->treeWidget() != tree)
+        return;
+    tree->setCurrentItem(node->treeItem);
+    m_currentItem = node->treeItem;
+    updateRemoveAction();
+}
+
+GatewayDesc *TreeController::takeViewRow()
+{
+    MTreeWidget *tree = objectTree();
+    QTreeWidgetItem *item = tree ? tree->currentItem() : nullptr;
+    m_currentItem = item;
+    return item ? findNodeByItem(item) : nullptr;
+}
+
 // ---- Removal
 
 void TreeController::forgetNode(GatewayDesc *desc)
 {
     if (!desc)
         return;
-    if (nodeDialog && nodeDialog->desc == desc) {
-        delete nodeDialog;
-        nodeDialog = nullptr;
+    if (m_nodeDialog && m_nodeDialog->desc == desc) {
+        delete m_nodeDialog;
+        m_nodeDialog = nullptr;
     }
-    if (deviceDialog && deviceDialog->widget && deviceDialog->widget->desc == desc) {
-        delete deviceDialog;
-        deviceDialog = nullptr;
+    if (m_deviceDialog && m_deviceDialog->widget && m_deviceDialog->widget->desc == desc) {
+        delete m_deviceDialog;
+        m_deviceDialog = nullptr;
     }
-    if (addWizard)
-        addWizard->forgetNode(desc);
+    if (m_addWizard)
+        m_addWizard->forgetNode(desc);
     NodeChain::forgetInPlace(m_objectPlace, desc);
     // The "Add objects" dialog still asking for a name under a removed object goes.
-    if (m_objectPlace.objectRemoved && nodeDialog && !nodeDialog->hasReturned() && !nodeDialog->desc) {
-        delete nodeDialog;
-        nodeDialog = nullptr;
+    if (m_objectPlace.objectRemoved && m_nodeDialog && !m_nodeDialog->hasReturned() && !m_nodeDialog->desc) {
+        delete m_nodeDialog;
+        m_nodeDialog = nullptr;
     }
     for (NodeChain::Place &place : m_pendingPlaces)
         NodeChain::forgetInPlace(place, desc);
@@ -468,7 +553,7 @@ void TreeController::deleteItem(GatewayDesc *desc)
     }
     QTreeWidgetItem *item = desc->treeItem;
     if (item && item->parent())
-        currentItem = item->parent();
+        m_currentItem = item->parent();
     NodeChain::unlink(desc);
     if (item) {
         qDebug() << "delete item" << item->text(0);
@@ -508,8 +593,8 @@ void TreeController::removeNodeTree(GatewayDesc *desc)
         } else {
             forgetNode(node);
         }
-        if (m_hooks.removeGatewayInDatabase)
-            m_hooks.removeGatewayInDatabase(node);
+        if (m_rows)
+            m_rows->removeGatewayInDatabase(node);
         freeRecord(node);
         if (item) {
             if (tree)
@@ -543,8 +628,8 @@ bool TreeController::confirmRemoval(const QString &text)
 
 void TreeController::removeDevice()
 {
-    GatewayDesc *node = findNodeByItem(currentItem);
-    if (!node || node->treeItem == rootItem || !node->parent)
+    GatewayDesc *node = findNodeByItem(m_currentItem);
+    if (!node || node->treeItem == m_rootItem || !node->parent)
         return;
     const bool isObject = node->type == GatewayDesc::Object;
     const QString text = isObject
@@ -569,11 +654,11 @@ void TreeController::removeDevice()
     MTreeWidget *tree = objectTree();
     if (tree) {
         fitNameColumn(tree);
-        tree->setCurrentItem(currentItem);
+        tree->setCurrentItem(m_currentItem);
     }
     updateRemoveAction();
-    if (m_hooks.removeGatewayInDatabase)
-        m_hooks.removeGatewayInDatabase(node);
+    if (m_rows)
+        m_rows->removeGatewayInDatabase(node);
     freeRecord(node);
 }
 
@@ -610,7 +695,7 @@ bool TreeController::moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
         // deleteItem takes the device's count off the old ancestors and
         // insertNodeItem puts the same count on the new ones.
         deleteItem(node);
-        currentItem = dest->treeItem;
+        m_currentItem = dest->treeItem;
         insertNodeItem(node);
     } else {
         GatewayDesc *oldParent = node->parent;
@@ -620,15 +705,15 @@ bool TreeController::moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
         const QList<QTreeWidgetItem *> kids = oldItem->takeChildren();
         delete oldItem;
         node->treeItem = nullptr;
-        currentItem = dest->treeItem;
+        m_currentItem = dest->treeItem;
         addFuncNode(node);
         node->treeItem->addChildren(kids);
         if (node->alarmCount > 0)
             node->treeItem->setIcon(0, m_icons.objectAlarmIcon);
         addAlarmsToParents(dest, node->alarmCount);
     }
-    if (m_hooks.updateDatabaseConfig)
-        m_hooks.updateDatabaseConfig(node);
+    if (m_rows)
+        m_rows->updateDatabaseConfig(node);
     return true;
 }
 
@@ -640,26 +725,26 @@ void TreeController::respConextMenuRequest(const QPoint &pos)
     if (!tree)
         return;
     QTreeWidgetItem *item = tree->itemAt(pos);
-    currentItem = item;
-    delete treeContextMenu;
-    treeContextMenu = new QMenu(m_window);
+    m_currentItem = item;
+    delete m_treeContextMenu;
+    m_treeContextMenu = new QMenu(m_window);
     auto add = [this](QAction *action) {
         if (action)
-            treeContextMenu->addAction(action);
+            m_treeContextMenu->addAction(action);
     };
     QAction *stopAction = m_actions.stopCommunicating;
     if (!item) {
         if (m_actions.remove)
             m_actions.remove->setEnabled(false);
-        currentItem = rootItem;
-        tree->setCurrentItem(rootItem);
+        m_currentItem = m_rootItem;
+        tree->setCurrentItem(m_rootItem);
         add(m_actions.addObject);
         add(m_actions.addDevice);
-    } else if (item == rootItem) {
+    } else if (item == m_rootItem) {
         if (m_actions.remove)
             m_actions.remove->setEnabled(false);
         add(m_actions.expandBranch);
-        treeContextMenu->addSeparator();
+        m_treeContextMenu->addSeparator();
         add(m_actions.addObject);
         add(m_actions.addDevice);
         add(m_actions.edit);
@@ -669,7 +754,7 @@ void TreeController::respConextMenuRequest(const QPoint &pos)
         const GatewayDesc *node = findNodeByItem(item);
         if (node && node->type == GatewayDesc::Object) {
             add(m_actions.expandBranch);
-            treeContextMenu->addSeparator();
+            m_treeContextMenu->addSeparator();
             add(m_actions.addObject);
             add(m_actions.addDevice);
             add(m_actions.edit);
@@ -683,7 +768,7 @@ void TreeController::respConextMenuRequest(const QPoint &pos)
             add(m_actions.web);
         }
     }
-    treeContextMenu->exec(QCursor::pos());
+    m_treeContextMenu->exec(QCursor::pos());
 }
 
 static void dressDialog(QWidget *dialog, const SettingDialog *settings)
@@ -698,19 +783,19 @@ static void dressDialog(QWidget *dialog, const SettingDialog *settings)
 
 void TreeController::addNode_menu()
 {
-    m_objectPlace = NodeChain::placeFor(findNodeByItem(currentItem));
-    delete nodeDialog;
-    nodeDialog = new cl_addNode(uniquePointName(QStringLiteral("Point_")), m_window);
-    dressDialog(nodeDialog, m_settingDialog);
-    nodeDialog->setWindowTitle(QCoreApplication::translate("MainWindow", "Add objects"));
-    nodeDialog->lineEdit->setFocus();
-    connect(nodeDialog, &cl_addNode::returnValue, this, &TreeController::addFuncSlotNode);
-    nodeDialog->show();
+    m_objectPlace = NodeChain::placeFor(findNodeByItem(m_currentItem));
+    delete m_nodeDialog;
+    m_nodeDialog = new cl_addNode(uniquePointName(QStringLiteral("Point_")), m_window);
+    dressDialog(m_nodeDialog, m_settingDialog);
+    m_nodeDialog->setWindowTitle(QCoreApplication::translate("MainWindow", "Add objects"));
+    m_nodeDialog->lineEdit->setFocus();
+    connect(m_nodeDialog, &cl_addNode::returnValue, this, &TreeController::addFuncSlotNode);
+    m_nodeDialog->show();
 }
 
 void TreeController::addFuncSlotNode(GatewayDesc *desc)
 {
-    if (!desc || !currentItem)
+    if (!desc || !m_currentItem)
         return;
     if (m_nodes.nodes.contains(desc) || desc->treeItem) {
         qCritical() << "addFuncSlotNode" << nodePath(desc) << ": the object is placed already";
@@ -719,33 +804,33 @@ void TreeController::addFuncSlotNode(GatewayDesc *desc)
     // Under the object selected when the dialog opened, not under a row an
     // alarm selected meanwhile.
     if (m_objectPlace.object && m_objectPlace.object->treeItem)
-        currentItem = m_objectPlace.object->treeItem;
+        m_currentItem = m_objectPlace.object->treeItem;
     m_objectPlace = NodeChain::Place();
     addFuncNode(desc);
     if (!desc->treeItem)
         return;
     desc->id = m_nodes.takeId();
     m_nodes.nodes.append(desc);
-    if (m_hooks.insertGatewayInDatabase)
-        m_hooks.insertGatewayInDatabase(desc);
+    if (m_rows)
+        m_rows->insertGatewayInDatabase(desc);
 }
 
 void TreeController::addDevice()
 {
-    delete addWizard;
-    addWizard = new AddObjWizard(m_window);
-    addWizard->place = NodeChain::placeFor(findNodeByItem(currentItem));
-    dressDialog(addWizard, m_settingDialog);
-    addWizard->setContext(wizardContext());
-    connect(addWizard->finalPage(), &pageWizard1::returnDev, this, &TreeController::addObjectSlot);
-    addWizard->show();
+    delete m_addWizard;
+    m_addWizard = new AddObjWizard(m_window);
+    m_addWizard->place = NodeChain::placeFor(findNodeByItem(m_currentItem));
+    dressDialog(m_addWizard, m_settingDialog);
+    m_addWizard->setContext(wizardContext());
+    connect(m_addWizard->finalPage(), &pageWizard1::returnDev, this, &TreeController::addObjectSlot);
+    m_addWizard->show();
 }
 
 // The finishing steps shared by every device placed with its form.
 void TreeController::showPlaced()
 {
     if (MTreeWidget *tree = objectTree()) {
-        tree->setCurrentItem(currentItem);
+        tree->setCurrentItem(m_currentItem);
         fitNameColumn(tree);
     }
     if (m_actions.edit)
@@ -778,12 +863,12 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
                     << ": desc = 0";
         return;
     }
-    if (!addWizard) {
+    if (!m_addWizard) {
         qCritical() << "addObjectSlot"
                     << ": addObjectForm = 0";
         return;
     }
-    if (!currentItem) {
+    if (!m_currentItem) {
         qCritical() << "addObjectSlot"
                     << ": mnItem = 0";
         return;
@@ -792,8 +877,8 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
         qCritical() << "addObjectSlot" << nodePath(desc) << ": the device was handed over already";
         return;
     }
-    const int mode = addWizard->addMode;
-    if ((mode == 1 || mode == 4) && !takePlace(addWizard->place, false)) {
+    const int mode = m_addWizard->addMode;
+    if ((mode == 1 || mode == 4) && !takePlace(m_addWizard->place, false)) {
         qCritical() << "addObjectSlot" << nodePath(desc) << ": the object it was to be added to is removed";
         return;
     }
@@ -801,22 +886,22 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
     case 1:
         desc->id = m_nodes.takeId();
         addDev(desc);
-        if (m_hooks.insertGatewayInDatabase)
-            m_hooks.insertGatewayInDatabase(desc);
+        if (m_rows)
+            m_rows->insertGatewayInDatabase(desc);
         break;
     case 2:
         desc->id = m_nodes.takeId();
-        if (m_hooks.createXelForm)
-            m_hooks.createXelForm(desc);
+        if (m_forms)
+            m_forms->createXelForm(desc);
         if (auto *form = qobject_cast<XelForm *>(desc->form)) {
             form->setSnmpClient(m_snmpClient);
             form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
             showOwnWindow(form);
         }
-        m_pendingPlaces.insert(desc, addWizard->place);
+        m_pendingPlaces.insert(desc, m_addWizard->place);
         break;
     case 3: {
-        GatewayDesc *source = addWizard->selectedNode;
+        GatewayDesc *source = m_addWizard->selectedNode;
         if (!source)
             break;
         desc->id = m_nodes.takeId();
@@ -826,20 +911,20 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
         desc->form = form;
         if (m_settingDialog)
             form->applySettings(m_settingDialog);
-        if (m_hooks.readXELDatabase)
-            m_hooks.readXELDatabase(desc, uint(source->id));
+        if (m_rows)
+            m_rows->readXELDatabase(desc, uint(source->id));
         form->setSnmpClient(m_snmpClient);
-        if (m_hooks.connectDeviceForm)
-            m_hooks.connectDeviceForm(form);
+        if (m_forms)
+            m_forms->connectDeviceForm(form);
         form->setDeviceNameText(uniquePointName(QStringLiteral("Device_")));
         showOwnWindow(form);
-        m_pendingPlaces.insert(desc, addWizard->place);
+        m_pendingPlaces.insert(desc, m_addWizard->place);
         break;
     }
     case 4: {
         desc->id = m_nodes.takeId();
-        if (m_hooks.createXelForm)
-            m_hooks.createXelForm(desc);
+        if (m_forms)
+            m_forms->createXelForm(desc);
         auto *form = qobject_cast<XelForm *>(desc->form);
         if (form)
             form->setSnmpClient(m_snmpClient);
@@ -848,8 +933,8 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
             break;
         showPlaced();
         m_nodes.nodes.append(desc);
-        if (m_hooks.insertGatewayInDatabase)
-            m_hooks.insertGatewayInDatabase(desc);
+        if (m_rows)
+            m_rows->insertGatewayInDatabase(desc);
         if (form) {
             form->showIpAddress();
             form->downloadXelSettings();
@@ -874,8 +959,8 @@ void TreeController::addDev(GatewayDesc *desc)
     }
     if (desc->type == GatewayDesc::Object || desc->type == GatewayDesc::Xel)
         return;
-    if (m_hooks.createGatewayForm)
-        m_hooks.createGatewayForm(desc);
+    if (m_forms)
+        m_forms->createGatewayForm(desc);
     insertNodeItem(desc);
     if (!desc->treeItem)
         return;
@@ -883,8 +968,8 @@ void TreeController::addDev(GatewayDesc *desc)
         form->descriptionWork(desc->descrpt);
         form->ownWindowPos = m_window ? m_window->pos() : QPoint();
         form->setSnmpClient(m_snmpClient);
-        if (m_hooks.connectDeviceForm)
-            m_hooks.connectDeviceForm(form);
+        if (m_forms)
+            m_forms->connectDeviceForm(form);
     }
     finishPlacing(desc);
 }
@@ -896,11 +981,11 @@ void TreeController::addXelNode(GatewayDesc *desc)
     if (auto *form = qobject_cast<XelForm *>(desc->form)) {
         form->ownWindowPos = m_window ? m_window->pos() : QPoint();
         form->setSnmpClient(m_snmpClient);
-        if (m_hooks.connectDeviceForm)
-            m_hooks.connectDeviceForm(form);
+        if (m_forms)
+            m_forms->connectDeviceForm(form);
     } else {
-        if (m_hooks.createXelForm)
-            m_hooks.createXelForm(desc);
+        if (m_forms)
+            m_forms->createXelForm(desc);
         if (desc->form)
             desc->form->setSnmpClient(m_snmpClient);
     }
@@ -916,14 +1001,14 @@ void TreeController::addXelNode(GatewayDesc *desc)
 bool TreeController::takePlace(const NodeChain::Place &place, bool askWhenRemoved)
 {
     if (GatewayDesc *anchor = NodeChain::placeAnchor(place); anchor && anchor->treeItem) {
-        currentItem = anchor->treeItem;
+        m_currentItem = anchor->treeItem;
         return true;
     }
     if (!place.objectRemoved)
-        return currentItem != nullptr; // no place was taken: the selection, as ever
+        return m_currentItem != nullptr; // no place was taken: the selection, as ever
     if (!askWhenRemoved)
         return false;
-    const NodeChain::Place here = NodeChain::placeFor(findNodeByItem(currentItem));
+    const NodeChain::Place here = NodeChain::placeFor(findNodeByItem(m_currentItem));
     GatewayDesc *anchor = NodeChain::placeAnchor(here);
     if (!anchor || !anchor->treeItem)
         return false;
@@ -936,7 +1021,7 @@ bool TreeController::takePlace(const NodeChain::Place &place, bool askWhenRemove
     // The question ran its own event loop: the row must still be there.
     if (!m_nodes.nodes.contains(anchor) || !anchor->treeItem)
         return false;
-    currentItem = anchor->treeItem;
+    m_currentItem = anchor->treeItem;
     return true;
 }
 
@@ -979,16 +1064,16 @@ void TreeController::slotSaveXEL(GatewayDesc *desc)
         }
     }
     if (known) {
-        if (m_hooks.updateDatabaseRename)
-            m_hooks.updateDatabaseRename(desc);
+        if (m_rows)
+            m_rows->updateDatabaseRename(desc);
     } else {
         insertNodeItem(desc);
         if (!desc->treeItem)
             return;
         showPlaced();
         m_nodes.nodes.append(desc);
-        if (m_hooks.insertGatewayInDatabase)
-            m_hooks.insertGatewayInDatabase(desc);
+        if (m_rows)
+            m_rows->insertGatewayInDatabase(desc);
     }
     if (desc->treeItem)
         setTreeItemBpssState(desc);
@@ -1000,31 +1085,31 @@ void TreeController::slotSaveXEL(GatewayDesc *desc)
 
 void TreeController::configureDevice()
 {
-    GatewayDesc *node = findNodeByItem(currentItem);
+    GatewayDesc *node = findNodeByItem(m_currentItem);
     if (!node)
         return;
     switch (node->type) {
     case GatewayDesc::Gateway:
     case GatewayDesc::Converter:
-        delete deviceDialog;
-        deviceDialog = new editGat(node, m_window);
-        deviceDialog->setWindowFlags(deviceDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-        deviceDialog->setWindowIcon(m_icons.editIcon);
-        deviceDialog->setWindowTitle(QCoreApplication::translate("MainWindow", "Edit device"));
-        connect(deviceDialog, &editGat::returnDev, this, &TreeController::editNode);
-        deviceDialog->show();
+        delete m_deviceDialog;
+        m_deviceDialog = new editGat(node, m_window);
+        m_deviceDialog->setWindowFlags(m_deviceDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+        m_deviceDialog->setWindowIcon(m_icons.editIcon);
+        m_deviceDialog->setWindowTitle(QCoreApplication::translate("MainWindow", "Edit device"));
+        connect(m_deviceDialog, &editGat::returnDev, this, &TreeController::editNode);
+        m_deviceDialog->show();
         break;
     case GatewayDesc::Xel:
-        respItemClick(currentItem);
+        respItemClick(m_currentItem);
         break;
     case GatewayDesc::Object:
-        delete nodeDialog;
-        nodeDialog = new cl_addNode(node, nullptr);
-        nodeDialog->setWindowFlags(nodeDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-        nodeDialog->setWindowTitle(QCoreApplication::translate("MainWindow", "Edit objects"));
-        nodeDialog->lineEdit->setFocus();
-        connect(nodeDialog, &cl_addNode::returnValue, this, &TreeController::editNode);
-        nodeDialog->show();
+        delete m_nodeDialog;
+        m_nodeDialog = new cl_addNode(node, nullptr);
+        m_nodeDialog->setWindowFlags(m_nodeDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+        m_nodeDialog->setWindowTitle(QCoreApplication::translate("MainWindow", "Edit objects"));
+        m_nodeDialog->lineEdit->setFocus();
+        connect(m_nodeDialog, &cl_addNode::returnValue, this, &TreeController::editNode);
+        m_nodeDialog->show();
         break;
     default:
         break;
@@ -1050,15 +1135,15 @@ void TreeController::editNode(GatewayDesc *desc)
     }
     if (MTreeWidget *tree = objectTree())
         fitNameColumn(tree);
-    if (m_hooks.updateDatabaseRename)
-        m_hooks.updateDatabaseRename(desc);
+    if (m_rows)
+        m_rows->updateDatabaseRename(desc);
 }
 
 void TreeController::respItemClick(QTreeWidgetItem *item)
 {
     if (auto *panel = m_window ? m_window->findChild<QAbstractButton *>(QStringLiteral("MINMAX")) : nullptr;
-        panel && panel->text() == QLatin1String(">") && m_hooks.toggleDevicePane)
-        m_hooks.toggleDevicePane();
+        panel && panel->text() == QLatin1String(">"))
+        emit devicePaneWanted();
     GatewayDesc *node = findNodeByItem(item);
     if (!node || node->type == GatewayDesc::Object || !node->form)
         return;
@@ -1085,7 +1170,7 @@ void TreeController::respItemClick(QTreeWidgetItem *item)
 
 void TreeController::sltMainOpenWEB()
 {
-    const GatewayDesc *node = findNodeByItem(currentItem);
+    const GatewayDesc *node = findNodeByItem(m_currentItem);
     if (!node || node->type == GatewayDesc::Object)
         return;
     const QString address = node->ipaddr.isNull() ? QString() : node->ipaddr.toString();

@@ -6,15 +6,16 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
+#include "tree/devicemarks.h"
 #include "tree/nodechain.h"
 
 class AddObjWizard;
 class BaseDevice;
+class DeviceFormMaker;
 class DeviceTab;
 class MTreeWidget;
 class NodeRegistry;
+class NodeRows;
 class QAction;
 class QMenu;
 class QPoint;
@@ -32,33 +33,17 @@ struct WizardContext;
 
 // The object tree at run time: the root and the selected row, placing, moving
 // and removing nodes, the alarm marks of the objects above a device, the state
-// icons of the rows, the tree's dialogs (add/edit object, edit device, the
-// add-device wizard) and its context menu.
-class TreeController : public QObject
+// icons and colours of the rows (the one owner of a row's look: DeviceMarks),
+// the tree's dialogs (add/edit object, edit device, the add-device wizard) and
+// its context menu.
+class TreeController : public QObject, public DeviceMarks
 {
     Q_OBJECT
 
 public:
-    // Calls into the other parts of the station.
-    struct Hooks
-    {
-        // Node rows of the database.
-        std::function<void(GatewayDesc *)> insertGatewayInDatabase;
-        std::function<void(GatewayDesc *)> updateDatabaseRename;
-        std::function<void(GatewayDesc *)> updateDatabaseConfig;
-        std::function<void(GatewayDesc *)> removeGatewayInDatabase;
-        std::function<void(GatewayDesc *, uint)> readXELDatabase;
-        // Device forms: a gateway's or converter's form made for the node (none
-        // where the station is built without them), a XEL-08 form made and wired,
-        // a device's form (gateway or XEL-08) wired to the events and alarms.
-        std::function<void(GatewayDesc *)> createGatewayForm;
-        std::function<void(GatewayDesc *)> createXelForm;
-        std::function<void(BaseDevice *)> connectDeviceForm;
-        // The device tabs (may be none yet, during the start-up load).
-        std::function<DeviceTab *()> deviceTab;
-        // Shows the device pane when it is folded away (the "MINMAX" button).
-        std::function<void()> toggleDevicePane;
-    };
+    // The tree's columns: the name, the bypass mark, then the condition marks.
+    static constexpr int ColumnCount = 11;
+    static constexpr int FirstMarkColumn = 2;
 
     // The tool bar's and the menu's actions the tree shows in its context menu
     // and enables; they belong to the window.
@@ -75,11 +60,17 @@ public:
 
     // `window` parents the dialogs and menus and places new device windows.
     TreeController(NodeRegistry &nodes, MTreeWidget *tree, const StationIcons &icons, SnmpClient *snmpClient,
-        QWidget *window, Hooks hooks, QObject *parent = nullptr);
+        QWidget *window, QObject *parent = nullptr);
     ~TreeController() override;
 
     void setActions(const Actions &actions);
     void setSettingDialog(SettingDialog *dialog) { m_settingDialog = dialog; }
+    // The database rows of the nodes (the store), the device forms' maker and
+    // the device tabs; each may be none (not yet during the start-up, or in a
+    // test): its part is then left out.
+    void setNodeRows(NodeRows *rows) { m_rows = rows; }
+    void setDeviceForms(DeviceFormMaker *forms) { m_forms = forms; }
+    void setDeviceTab(DeviceTab *tab) { m_deviceTab = tab; }
 
     // Lookups and names.
     GatewayDesc *findNodeByItem(QTreeWidgetItem *item) const;
@@ -105,10 +96,19 @@ public:
     // Sets a device's count of raised conditions and moves its ancestors' counts
     // and marks by the same difference: an object's count stays the sum of the
     // counts of the devices below it.
-    void setDeviceAlarmCount(GatewayDesc *desc, int count);
+    void setDeviceAlarmCount(GatewayDesc *desc, int count) override;
     void setTreeItemStopState(GatewayDesc *desc);
     void setTreeItemBpssState(GatewayDesc *desc);
-    void iconToTree(GatewayDesc *desc);
+    void iconToTree(GatewayDesc *desc) override;
+    // The rest of a device's look (DeviceMarks).
+    void clearConditionIcons(GatewayDesc *node) override;
+    void setDeviceIcon(GatewayDesc *node, DeviceIcon icon) override;
+    void paintRow(GatewayDesc *node, RowColour colour) override;
+    bool holdView() override;
+    void releaseView() override;
+    bool setCurrentRow(GatewayDesc *node) override;
+    void selectRow(GatewayDesc *node) override;
+    GatewayDesc *takeViewRow() override;
     void deleteItem(GatewayDesc *desc);
     void removeNodeTree(GatewayDesc *desc);
     bool confirmMove(GatewayDesc *desc, GatewayDesc *target);
@@ -136,16 +136,23 @@ public:
 
     // The root row and the row commands act on; other parts set them while they
     // build or select rows.
-    QTreeWidgetItem *currentItem = nullptr;
-    QTreeWidgetItem *rootItem = nullptr;
-    cl_addNode *nodeDialog = nullptr;
-    editGat *deviceDialog = nullptr;
-    AddObjWizard *addWizard = nullptr;
-    QMenu *treeContextMenu = nullptr;
+    QTreeWidgetItem *currentItem() const { return m_currentItem; }
+    void setCurrentItem(QTreeWidgetItem *item) { m_currentItem = item; }
+    QTreeWidgetItem *rootItem() const { return m_rootItem; }
+    void setRootItem(QTreeWidgetItem *item) { m_rootItem = item; }
+    // The open dialogs, the wizard and the context menu (null when none is open).
+    cl_addNode *nodeDialog() const { return m_nodeDialog; }
+    editGat *deviceDialog() const { return m_deviceDialog; }
+    AddObjWizard *addWizard() const { return m_addWizard; }
+    void setAddWizard(AddObjWizard *wizard) { m_addWizard = wizard; }
+    QMenu *treeContextMenu() const { return m_treeContextMenu; }
 
 signals:
     // A node is about to be freed: whoever keeps its pointer drops it now.
     void nodeRemoving(GatewayDesc *desc);
+    // A device row was chosen while the device pane is folded away (the
+    // "MINMAX" button): the window shows the pane.
+    void devicePaneWanted();
 
 private:
     // Makes the row of `place` (or, once its object is gone, of the selection,
@@ -163,7 +170,15 @@ private:
     const StationIcons &m_icons;
     SnmpClient *m_snmpClient = nullptr;
     QWidget *m_window = nullptr;
-    Hooks m_hooks;
+    NodeRows *m_rows = nullptr;
+    DeviceFormMaker *m_forms = nullptr;
+    DeviceTab *m_deviceTab = nullptr;
+    QTreeWidgetItem *m_currentItem = nullptr;
+    QTreeWidgetItem *m_rootItem = nullptr;
+    cl_addNode *m_nodeDialog = nullptr;
+    editGat *m_deviceDialog = nullptr;
+    AddObjWizard *m_addWizard = nullptr;
+    QMenu *m_treeContextMenu = nullptr;
     Actions m_actions;
     SettingDialog *m_settingDialog = nullptr;
     // Where the object of the open "Add objects" dialog goes (taken when it opens).

@@ -163,14 +163,11 @@ void XelLinkController::newFormReceive(XelForm *form)
                              << "identity" << QString::number(identity) << "from"
                              << (link ? link->peerText() : QString());
     }
-    if (m_hooks.connectForm)
-        m_hooks.connectForm(form);
+    emit formJoined(form);
     form->pollInterval = m_settings->flagInterval ? m_settings->commonInterval : m_settings->xelInterval;
-    if (m_hooks.placeNode)
-        m_hooks.placeNode(node);
+    emit nodeJoined(node);
     m_nodes.nodes.append(node);
-    if (m_hooks.storeNode)
-        m_hooks.storeNode(node);
+    emit nodeListed(node);
     form->hideStatSettingsTabs();
     form->showIpAddress();
     form->downloadXelSettings();

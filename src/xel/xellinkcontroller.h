@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QTcpServer>
 
-#include <functional>
-
 class AcceptConfig;
 class EventLog;
 struct GatewayDesc;
@@ -33,21 +31,10 @@ class XelLinkController : public QObject
     Q_OBJECT
 
 public:
-    // Calls into the window's other parts.
-    struct Hooks {
-        // Wires a node's XEL-08 form to the station (events, alarms, saves).
-        std::function<void(XelForm *form)> connectForm;
-        // Places a new node in the tree under the root object, selected and shown.
-        std::function<void(GatewayDesc *node)> placeNode;
-        // Writes a new node's rows to the database.
-        std::function<void(GatewayDesc *node)> storeNode;
-    };
-
     // `eventLog` takes the link's general messages.
     XelLinkController(NodeRegistry &nodes, SnmpClient &snmpClient, EventLog &eventLog, QObject *parent = nullptr);
     ~XelLinkController() override;
 
-    void setHooks(const Hooks &hooks) { m_hooks = hooks; }
     // The parent of the first synchronisation dialog, and the window the later
     // ones are tied to; the stand-in forms open at its position.
     void setWindow(QWidget *window) { m_window = window; }
@@ -78,13 +65,21 @@ public slots:
     // A node is about to be freed: it leaves the queue, and its dialog closes.
     void forgetNode(GatewayDesc *desc);
 
+signals:
+    // A controller that calls in for the first time becomes a node, in this
+    // order: its XEL-08 form is to be wired to the station (events, alarms,
+    // saves); its row is to be placed in the tree under the root object,
+    // selected and shown; it is in the node list and its rows are to be stored.
+    void formJoined(XelForm *form);
+    void nodeJoined(GatewayDesc *node);
+    void nodeListed(GatewayDesc *node);
+
 private:
     void receiveLink(XelLink *link);
 
     NodeRegistry &m_nodes;
     SnmpClient &m_snmpClient;
     EventLog &m_eventLog;
-    Hooks m_hooks;
     QPointer<QWidget> m_window;
     SettingDialog *m_settings = nullptr;
     QTcpServer m_tcpServer;

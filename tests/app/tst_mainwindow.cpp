@@ -185,31 +185,31 @@ void tst_MainWindow::constructionDefaults()
     const StationPorts ports = freePorts();
     MainWindow w(nullptr, ports);
     QCOMPARE(w.windowTitle(), QStringLiteral("XEL Dozidez"));
-    QCOMPARE(w.eventText.size(), 89);
-    QCOMPARE(w.eventLevel.size(), 89);
-    QCOMPARE(w.lostCheckCountdown, 20);
-    QCOMPARE(w.storeController->commitCountdown(), 600);
-    QCOMPARE(w.tickFlags, 0);
-    QVERIFY(w.blinkOn);
+    QCOMPARE(w.eventText().size(), 89);
+    QCOMPARE(w.eventLevel().size(), 89);
+    QCOMPARE(w.lostCheckCountdown(), 20);
+    QCOMPARE(w.storeController()->commitCountdown(), 600);
+    QCOMPARE(w.tickFlags(), 0);
+    QVERIFY(w.blinkOn());
     QVERIFY(!questionOpen);
-    QVERIFY(w.storeController->cleanCountdown() > 0 && w.storeController->cleanCountdown() <= 86400);
-    QVERIFY(qAbs(w.storeController->lastBackupTime().secsTo(before.addDays(-1))) < 60);
-    QCOMPARE(w.storeController->backupCountdown(), 1); // a copy at 00:00 is overdue once the day has begun
-    QCOMPARE(w.settingDialog->treeIconSize, 4);
-    QCOMPARE(w.settingDialog->fontSize, 10);
-    QCOMPARE(int(w.settingDialog->storeWeek), 127);
-    QCOMPARE(w.settingDialog->backupDir(0), QDir::toNativeSeparators(QDir::currentPath()));
-    QCOMPARE(w.settingDialog->backupDir(1), QString());
-    QCOMPARE(w.ui->treeWidget->iconSize(), QSize(24, 24));
-    QCOMPARE(w.readCommunity, QStringLiteral("public"));
-    QCOMPARE(w.writeCommunity, QStringLiteral("private"));
-    QVERIFY(w.alarmCentre->notificationSettings.savedModem);
-    QVERIFY(!w.alarmCentre->mailIconOn);
-    QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.icons.notificationIdleIcon));
-    QVERIFY(w.xelLinkController->tcpServer().isListening());
-    QCOMPARE(w.xelLinkController->tcpServer().serverPort(), ports.xelLink);
-    QCOMPARE(w.deviceTab, w.ui->widget);
-    QVERIFY(!w.icons.objectIcon.isNull() && !w.icons.objectAlarmIcon.isNull() && !w.icons.powerInputIcon.isNull());
+    QVERIFY(w.storeController()->cleanCountdown() > 0 && w.storeController()->cleanCountdown() <= 86400);
+    QVERIFY(qAbs(w.storeController()->lastBackupTime().secsTo(before.addDays(-1))) < 60);
+    QCOMPARE(w.storeController()->backupCountdown(), 1); // a copy at 00:00 is overdue once the day has begun
+    QCOMPARE(w.settingDialog()->treeIconSize, 4);
+    QCOMPARE(w.settingDialog()->fontSize, 10);
+    QCOMPARE(int(w.settingDialog()->storeWeek), 127);
+    QCOMPARE(w.settingDialog()->backupDir(0), QDir::toNativeSeparators(QDir::currentPath()));
+    QCOMPARE(w.settingDialog()->backupDir(1), QString());
+    QCOMPARE(w.ui()->treeWidget->iconSize(), QSize(24, 24));
+    QCOMPARE(w.readCommunity(), QStringLiteral("public"));
+    QCOMPARE(w.writeCommunity(), QStringLiteral("private"));
+    QVERIFY(w.alarmCentre()->notificationSettings().savedModem);
+    QVERIFY(!w.alarmCentre()->mailIconOn());
+    QCOMPARE(picture(w.ui()->actionNotification->icon()), picture(w.icons().notificationIdleIcon));
+    QVERIFY(w.xelLinkController()->tcpServer().isListening());
+    QCOMPARE(w.xelLinkController()->tcpServer().serverPort(), ports.xelLink);
+    QCOMPARE(w.deviceTab(), w.ui()->widget);
+    QVERIFY(!w.icons().objectIcon.isNull() && !w.icons().objectAlarmIcon.isNull() && !w.icons().powerInputIcon.isNull());
     QVERIFY(!w.windowIcon().isNull());
 }
 
@@ -223,7 +223,7 @@ void tst_MainWindow::slotsMatchTheirSignalsByName()
     GatewayDesc xel;
     xel.type = GatewayDesc::Xel;
     xel.name = QStringLiteral("XEL");
-    w.deviceForms->createXelForm(&xel);
+    w.deviceForms()->createXelForm(&xel);
     QVERIFY(xel.form);
     QScopedPointer<BaseDevice> xelForm(xel.form);
     static_cast<XelForm *>(xel.form)->ensureWidgets();
@@ -238,7 +238,7 @@ void tst_MainWindow::slotsMatchTheirSignalsByName()
 void tst_MainWindow::toolBarAndTray()
 {
     MainWindow w(nullptr, freePorts());
-    QToolBar *bar = w.ui->mainToolBar;
+    QToolBar *bar = w.ui()->mainToolBar;
     QVERIFY(!bar->isMovable());
     QVERIFY(!bar->isFloatable());
     QCOMPARE(bar->contextMenuPolicy(), Qt::PreventContextMenu);
@@ -258,20 +258,20 @@ void tst_MainWindow::toolBarAndTray()
                                  QStringLiteral("actionMute"), QStringLiteral("actionInfo"),
                                  QStringLiteral("actionQuit")}));
     QCOMPARE(separators, 4);
-    QCOMPARE(w.ui->actionstop_communicating->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
-    QVERIFY(w.ui->actionMute->isCheckable() && !w.ui->actionMute->isChecked());
-    QVERIFY(w.ui->actionCollapse->isCheckable() && !w.ui->actionCollapse->isChecked());
-    QCOMPARE(w.ui->MINMAX->text(), QStringLiteral("<"));
+    QCOMPARE(w.ui()->actionstop_communicating->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    QVERIFY(w.ui()->actionMute->isCheckable() && !w.ui()->actionMute->isChecked());
+    QVERIFY(w.ui()->actionCollapse->isCheckable() && !w.ui()->actionCollapse->isChecked());
+    QCOMPARE(w.ui()->MINMAX->text(), QStringLiteral("<"));
 
-    QVERIFY(w.trayIcon->toolTip().isEmpty());
-    const QList<QAction *> menu = w.trayIconMenu->actions();
+    QVERIFY(w.trayIcon()->toolTip().isEmpty());
+    const QList<QAction *> menu = w.trayIconMenu()->actions();
     QCOMPARE(menu.size(), 4);
     QCOMPARE(menu.at(0)->text(), QStringLiteral("&Hide"));
     QCOMPARE(menu.at(1)->text(), QStringLiteral("&Expand"));
     QVERIFY(menu.at(2)->isSeparator());
     QCOMPARE(menu.at(3)->text(), QStringLiteral("&Quit"));
-    QCOMPARE(w.expandBranchAction->text(), QStringLiteral("Expand this branch"));
-    QCOMPARE(w.webAction->text(), QStringLiteral("WEB interface"));
+    QCOMPARE(w.expandBranchAction()->text(), QStringLiteral("Expand this branch"));
+    QCOMPARE(w.webAction()->text(), QStringLiteral("WEB interface"));
 }
 
 void tst_MainWindow::enableMail_data()
@@ -292,14 +292,14 @@ void tst_MainWindow::enableMail()
     QFETCH(bool, active);
     MainWindow w(nullptr, freePorts());
     // The modem's connection shows the active icon by itself.
-    w.alarmCentre->modemReady = modem;
+    w.alarmCentre()->setModemReady(modem);
     if (modem)
-        w.ui->actionNotification->setIcon(w.icons.notificationActiveIcon);
+        w.ui()->actionNotification->setIcon(w.icons().notificationActiveIcon);
     w.sltEnableMail(on);
-    QCOMPARE(w.alarmCentre->mailEnabled, on);
-    QCOMPARE(w.alarmCentre->mailIconOn, on);
-    QCOMPARE(picture(w.ui->actionNotification->icon()),
-             picture(active ? w.icons.notificationActiveIcon : w.icons.notificationIdleIcon));
+    QCOMPARE(w.alarmCentre()->mailEnabled(), on);
+    QCOMPARE(w.alarmCentre()->mailIconOn(), on);
+    QCOMPARE(picture(w.ui()->actionNotification->icon()),
+             picture(active ? w.icons().notificationActiveIcon : w.icons().notificationIdleIcon));
 }
 
 void tst_MainWindow::storedMailOnShowsActiveIcon()
@@ -310,12 +310,12 @@ void tst_MainWindow::storedMailOnShowsActiveIcon()
         s.setValue(QStringLiteral("MainWindow/treeIconSize"), 9);
     }
     MainWindow w(nullptr, freePorts());
-    QVERIFY(w.alarmCentre->mailEnabled);
-    QVERIFY(w.alarmCentre->mailIconOn);
-    QVERIFY(w.alarmCentre->notificationSettings.enableEmail);
-    QCOMPARE(picture(w.ui->actionNotification->icon()), picture(w.icons.notificationActiveIcon));
+    QVERIFY(w.alarmCentre()->mailEnabled());
+    QVERIFY(w.alarmCentre()->mailIconOn());
+    QVERIFY(w.alarmCentre()->notificationSettings().enableEmail);
+    QCOMPARE(picture(w.ui()->actionNotification->icon()), picture(w.icons().notificationActiveIcon));
     // Index 9 lies past the icon-size table: it is read as the table's last entry.
-    QCOMPARE(w.ui->treeWidget->iconSize(), QSize(32, 32));
+    QCOMPARE(w.ui()->treeWidget->iconSize(), QSize(32, 32));
 }
 
 void tst_MainWindow::quitDeclinedWritesNothing()
@@ -354,13 +354,13 @@ void tst_MainWindow::quitWritesSettingsWithoutSecrets()
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QVERIFY(QFile::setPermissions(configFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | others));
     MainWindow w(nullptr, freePorts());
-    QCOMPARE(w.alarmCentre->notificationSettings.smtpPassword, QStringLiteral("clear-old-pw"));
+    QCOMPARE(w.alarmCentre()->notificationSettings().smtpPassword, QStringLiteral("clear-old-pw"));
     // The file holds a secret: nobody but its owner reads it, from the start on.
     QCOMPARE(QFile::permissions(configFile()) & others, QFileDevice::Permissions());
-    QCOMPARE(w.settingDialog->fontSize, 11);
-    w.settingDialog->NumberOfRepetitions = 7;
-    w.alarmCentre->notificationSettings.phone2 = QStringLiteral("+380002");
-    w.alarmCentre->notificationSettings.dChannelMask = 5;
+    QCOMPARE(w.settingDialog()->fontSize, 11);
+    w.settingDialog()->NumberOfRepetitions = 7;
+    w.alarmCentre()->notificationSettings().phone2 = QStringLiteral("+380002");
+    w.alarmCentre()->notificationSettings().dChannelMask = 5;
     ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
     w.full_quit();
     QVERIFY(driver.finished());
@@ -397,17 +397,17 @@ void tst_MainWindow::typedSecretsOutliveTheSessionWithoutKeyring()
     {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^loadSettings No keyring keeps passwords")));
         MainWindow w(nullptr, freePorts());
-        QCOMPARE(w.alarmCentre->notificationSettings.smtpPassword, QString());
+        QCOMPARE(w.alarmCentre()->notificationSettings().smtpPassword, QString());
         for (int opening = 0; opening < 2; ++opening) {
             w.modemWork();
-            QVERIFY(w.alarmCentre->notificationDialog());
-            auto *status = w.alarmCentre->notificationDialog()->findChild<QLabel *>(QStringLiteral("labelStatus"));
+            QVERIFY(w.alarmCentre()->notificationDialog());
+            auto *status = w.alarmCentre()->notificationDialog()->findChild<QLabel *>(QStringLiteral("labelStatus"));
             QVERIFY(status);
             QCOMPARE(status->text().contains(QStringLiteral("settings file")), opening == 0);
-            w.alarmCentre->notificationDialog()->close();
+            w.alarmCentre()->notificationDialog()->close();
         }
-        w.alarmCentre->notificationSettings.smtpPassword = QStringLiteral("typed-pw");
-        w.readCommunity = QStringLiteral("typed-read");
+        w.alarmCentre()->notificationSettings().smtpPassword = QStringLiteral("typed-pw");
+        w.setReadCommunity(QStringLiteral("typed-read"));
         ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
         w.full_quit();
         QVERIFY(driver.finished());
@@ -417,9 +417,9 @@ void tst_MainWindow::typedSecretsOutliveTheSessionWithoutKeyring()
              QFileDevice::Permissions());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^loadSettings No keyring keeps passwords")));
     MainWindow w(nullptr, freePorts());
-    QCOMPARE(w.alarmCentre->notificationSettings.smtpPassword, QStringLiteral("typed-pw"));
-    QCOMPARE(w.readCommunity, QStringLiteral("typed-read"));
-    QCOMPARE(w.writeCommunity, QStringLiteral("private"));
+    QCOMPARE(w.alarmCentre()->notificationSettings().smtpPassword, QStringLiteral("typed-pw"));
+    QCOMPARE(w.readCommunity(), QStringLiteral("typed-read"));
+    QCOMPARE(w.writeCommunity(), QStringLiteral("private"));
 }
 
 void tst_MainWindow::closeHidesAndTrayToggles()
@@ -436,9 +436,9 @@ void tst_MainWindow::closeHidesAndTrayToggles()
     QVERIFY(!w.isMaximized() && !w.isMinimized());
     w.iconActivated(QSystemTrayIcon::DoubleClick);
     QVERIFY(w.isHidden());
-    w.expandAction->trigger();
+    w.expandAction()->trigger();
     QVERIFY(w.isVisible());
-    w.hideAction->trigger();
+    w.hideAction()->trigger();
     QVERIFY(w.isHidden());
 }
 
@@ -471,7 +471,7 @@ void tst_MainWindow::alarmsWhileBuildingLeaveTheFirstShowToMain()
     ShowCounter counter;
     MainWindow w(nullptr, freePorts());
     int alarmed = 0;
-    for (const GatewayDesc *node : std::as_const(w.nodeRegistry.nodes))
+    for (const GatewayDesc *node : std::as_const(w.nodeRegistry().nodes))
         alarmed += node->alarmOn ? 1 : 0;
     QCOMPARE(alarmed, xels + gateways);
     const Qt::WindowFlags titleBar = Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
@@ -490,7 +490,7 @@ void tst_MainWindow::alarmsWhileBuildingLeaveTheFirstShowToMain()
 
     // Once shown, a window closed to the tray comes back with the next alarm,
     // unless a question is open.
-    GatewayDesc *lost = w.nodeRegistry.nodes.last();
+    GatewayDesc *lost = w.nodeRegistry().nodes.last();
     w.close();
     QVERIFY(w.isHidden());
     questionOpen = true;
@@ -508,14 +508,14 @@ void tst_MainWindow::sidePanel()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const int before = w.width();
-    w.ui->MINMAX->click();
-    QCOMPARE(w.ui->MINMAX->text(), QStringLiteral(">"));
-    QVERIFY(w.ui->widget->isHidden());
-    QCOMPARE(w.minimumWidth(), w.ui->treeWidget->width() + 48);
-    QCOMPARE(w.maximumWidth(), w.ui->treeWidget->width() + 48);
-    w.ui->MINMAX->click();
-    QCOMPARE(w.ui->MINMAX->text(), QStringLiteral("<"));
-    QVERIFY(!w.ui->widget->isHidden());
+    w.ui()->MINMAX->click();
+    QCOMPARE(w.ui()->MINMAX->text(), QStringLiteral(">"));
+    QVERIFY(w.ui()->widget->isHidden());
+    QCOMPARE(w.minimumWidth(), w.ui()->treeWidget->width() + 48);
+    QCOMPARE(w.maximumWidth(), w.ui()->treeWidget->width() + 48);
+    w.ui()->MINMAX->click();
+    QCOMPARE(w.ui()->MINMAX->text(), QStringLiteral("<"));
+    QVERIFY(!w.ui()->widget->isHidden());
     QCOMPARE(w.minimumWidth(), 1300);
     QCOMPARE(w.maximumWidth(), QWIDGETSIZE_MAX);
     QCOMPARE(w.width(), before);
@@ -524,7 +524,7 @@ void tst_MainWindow::sidePanel()
 void tst_MainWindow::treeExpansionAndDelete()
 {
     MainWindow w(nullptr, freePorts());
-    QTreeWidget *tree = w.ui->treeWidget;
+    QTreeWidget *tree = w.ui()->treeWidget;
     auto *root = new QTreeWidgetItem(tree, QStringList{QStringLiteral("Objects")});
     auto *a = new QTreeWidgetItem(root, QStringList{QStringLiteral("a")});
     auto *b = new QTreeWidgetItem(a, QStringList{QStringLiteral("b")});
@@ -532,29 +532,29 @@ void tst_MainWindow::treeExpansionAndDelete()
     new QTreeWidgetItem(c, QStringList{QStringLiteral("leaf")});
     auto *d = new QTreeWidgetItem(root, QStringList{QStringLiteral("d")});
     new QTreeWidgetItem(d, QStringList{QStringLiteral("leaf")});
-    w.treeController->rootItem = root;
+    w.treeController()->setRootItem(root);
 
     w.respItemEnter(a);
-    QCOMPARE(w.treeController->currentItem, a);
-    QVERIFY(w.ui->actionDelete->isEnabled());
-    w.expandBranchAction->trigger();
+    QCOMPARE(w.treeController()->currentItem(), a);
+    QVERIFY(w.ui()->actionDelete->isEnabled());
+    w.expandBranchAction()->trigger();
     QVERIFY(a->isExpanded() && b->isExpanded() && c->isExpanded());
     QVERIFY(!d->isExpanded());
 
-    w.ui->actionCollapse->trigger(); // first use: everything open
+    w.ui()->actionCollapse->trigger(); // first use: everything open
     QVERIFY(root->isExpanded() && d->isExpanded() && c->isExpanded());
-    w.ui->actionCollapse->trigger(); // second: branches below the root closed
+    w.ui()->actionCollapse->trigger(); // second: branches below the root closed
     QVERIFY(root->isExpanded());
     QVERIFY(!a->isExpanded() && !b->isExpanded() && !c->isExpanded() && !d->isExpanded());
 
     w.respItemEnter(root);
-    QVERIFY(!w.ui->actionDelete->isEnabled());
-    w.treeController->currentItem = a;
+    QVERIFY(!w.ui()->actionDelete->isEnabled());
+    w.treeController()->setCurrentItem(a);
     w.updateRemoveAction();
-    QVERIFY(w.ui->actionDelete->isEnabled());
-    w.treeController->currentItem = root;
+    QVERIFY(w.ui()->actionDelete->isEnabled());
+    w.treeController()->setCurrentItem(root);
     w.updateRemoveAction();
-    QVERIFY(!w.ui->actionDelete->isEnabled());
+    QVERIFY(!w.ui()->actionDelete->isEnabled());
 
     // A device's tab becoming current selects its item; Delete keeps its state.
     GatewayDesc node;
@@ -562,9 +562,9 @@ void tst_MainWindow::treeExpansionAndDelete()
     node.treeItem = c;
     w.slotSwitchTree(&node);
     QCOMPARE(tree->currentItem(), c);
-    QCOMPARE(w.treeController->currentItem, c);
+    QCOMPARE(w.treeController()->currentItem(), c);
     QVERIFY(c->isSelected());
-    QVERIFY(!w.ui->actionDelete->isEnabled());
+    QVERIFY(!w.ui()->actionDelete->isEnabled());
 }
 
 void tst_MainWindow::historyExport()
@@ -585,13 +585,13 @@ void tst_MainWindow::historyExport()
         e->source = source;
         e->text = text;
         e->level = 0;
-        w.storeController->historyModel().addEntry(e);
+        w.storeController()->historyModel().addEntry(e);
     };
     add("<05.03.2021 14:07:33> ", QStringLiteral("Site\\Gate"), QStringLiteral(" - E1 Port 2 failed"));
     add("<05.03.2021 14:07:34> ", QStringLiteral("\u041e\u0431'\u0454\u043a\u0442\\XEL"),
         QStringLiteral(" - Loop 1 (\u0414\u0432\u0435\u0440\u0456) is damaged"));
     add("<05.03.2021 14:07:35> ", QStringLiteral("Site\\Gate"), QStringLiteral(" - Connection to device lost"));
-    w.storeController->historyModel().refresh();
+    w.storeController()->historyModel().refresh();
     QVERIFY(w.exportHistory(path));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -632,9 +632,9 @@ void tst_MainWindow::historyExportFailuresAreReported()
         e->time = QStringLiteral("<05.03.2021 14:07:33> ");
         e->source = QStringLiteral("Site\\Gate");
         e->text = QString(100, QLatin1Char('x'));
-        w.storeController->historyModel().addEntry(e);
+        w.storeController()->historyModel().addEntry(e);
     }
-    w.storeController->historyModel().refresh();
+    w.storeController()->historyModel().refresh();
     QString shown;
     ModalDriver driver({[&](QWidget *box) {
         shown = box->windowTitle();
@@ -665,8 +665,8 @@ void tst_MainWindow::historyExportAddsTheSuffix()
     e->time = QStringLiteral("<05.03.2021 14:07:33> ");
     e->source = QStringLiteral("Site\\Gate");
     e->text = QStringLiteral(" - E1 Port 2 failed");
-    w.storeController->historyModel().addEntry(e);
-    w.storeController->historyModel().refresh();
+    w.storeController()->historyModel().addEntry(e);
+    w.storeController()->historyModel().refresh();
     ModalDriver driver({[&](QWidget *dialog) {
         if (!typed.isEmpty()) {
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -686,79 +686,79 @@ void tst_MainWindow::tickBlinksAndSchedulesCopies()
 {
     MainWindow w(nullptr, freePorts());
     const QDateTime monday(QDate(2024, 3, 11), QTime(8, 0));
-    w.clock = [monday] { return monday; };
+    w.setClock([monday] { return monday; });
     QTimerEvent tick(4242); // any id: the window has only the one timer
 
     // No device in alarm: the window icon stays the normal one in both phases.
     const QImage normal = QIcon(QStringLiteral(":/resource/esd.png")).pixmap(16).toImage();
     const QImage alarm = QIcon(QStringLiteral(":/resource/esd1.png")).pixmap(16).toImage();
     QVERIFY(normal != alarm);
-    QVERIFY(w.blinkOn);
+    QVERIFY(w.blinkOn());
     QCoreApplication::sendEvent(&w, &tick);
-    QVERIFY(!w.blinkOn);
-    QCOMPARE(w.tickFlags, 0);
+    QVERIFY(!w.blinkOn());
+    QCOMPARE(w.tickFlags(), 0);
     QCOMPARE(picture(w.windowIcon()), normal);
     QCoreApplication::sendEvent(&w, &tick);
-    QVERIFY(w.blinkOn);
+    QVERIFY(w.blinkOn());
 
     // Copies off: the copy countdown stands still.
-    w.settingDialog->makeCopy = false;
-    w.storeController->setBackupCountdown(1);
+    w.settingDialog()->makeCopy = false;
+    w.storeController()->setBackupCountdown(1);
     QCoreApplication::sendEvent(&w, &tick);
-    QCOMPARE(w.storeController->backupCountdown(), 1);
+    QCOMPARE(w.storeController()->backupCountdown(), 1);
 
     // "By days" on a Monday whose bit is clear: no copy, the next test a day later.
-    w.settingDialog->makeCopy = true;
-    w.settingDialog->modeCopy = 1;
-    w.settingDialog->storeWeek = 0x40;
-    const QDateTime last = w.storeController->lastBackupTime();
+    w.settingDialog()->makeCopy = true;
+    w.settingDialog()->modeCopy = 1;
+    w.settingDialog()->storeWeek = 0x40;
+    const QDateTime last = w.storeController()->lastBackupTime();
     QCoreApplication::sendEvent(&w, &tick);
-    QVERIFY(!w.storeController->backupDayDue());
-    QCOMPARE(w.storeController->backupCountdown(), 86400);
-    QCOMPARE(w.storeController->lastBackupTime(), last);
+    QVERIFY(!w.storeController()->backupDayDue());
+    QCOMPARE(w.storeController()->backupCountdown(), 86400);
+    QCOMPARE(w.storeController()->lastBackupTime(), last);
 
     // The commit and watchdog countdowns re-arm when they fire.
-    w.storeController->setCommitCountdown(1);
-    w.lostCheckCountdown = 1;
-    w.storeController->setCleanCountdown(0);
+    w.storeController()->setCommitCountdown(1);
+    w.setLostCheckCountdown(1);
+    w.storeController()->setCleanCountdown(0);
     QCoreApplication::sendEvent(&w, &tick);
-    QCOMPARE(w.storeController->commitCountdown(), 600);
-    QCOMPARE(w.lostCheckCountdown, 20);
-    QCOMPARE(w.storeController->cleanCountdown(), 16 * 3600);
-    QCOMPARE(w.tickFlags, 0);
+    QCOMPARE(w.storeController()->commitCountdown(), 600);
+    QCOMPARE(w.lostCheckCountdown(), 20);
+    QCOMPARE(w.storeController()->cleanCountdown(), 16 * 3600);
+    QCOMPARE(w.tickFlags(), 0);
 }
 
 void tst_MainWindow::settingsChangeAppliesIconSize()
 {
     MainWindow w(nullptr, freePorts());
-    w.clock = [] { return QDateTime(QDate(2024, 4, 10), QTime(10, 0)); };
-    w.settingDialog->treeIconSize = 4;
-    w.settingDialog->makeCopy = true;
-    w.settingDialog->timeMakeCopy = QTime(9, 0);
-    w.settingDialog->daysToMonthlyCopy = 0;
+    w.setClock([] { return QDateTime(QDate(2024, 4, 10), QTime(10, 0)); });
+    w.settingDialog()->treeIconSize = 4;
+    w.settingDialog()->makeCopy = true;
+    w.settingDialog()->timeMakeCopy = QTime(9, 0);
+    w.settingDialog()->daysToMonthlyCopy = 0;
     w.sltGlbSttChng();
-    QCOMPARE(w.ui->treeWidget->iconSize(), QSize(24, 24));
-    QCOMPARE(w.ui->mainToolBar->iconSize(), QSize(24, 24));
-    QCOMPARE(w.storeController->backupCountdown(), 23 * 3600);
+    QCOMPARE(w.ui()->treeWidget->iconSize(), QSize(24, 24));
+    QCOMPARE(w.ui()->mainToolBar->iconSize(), QSize(24, 24));
+    QCOMPARE(w.storeController()->backupCountdown(), 23 * 3600);
 
-    w.settingDialog->treeIconSize = 7;
-    w.settingDialog->makeCopy = false;
-    w.storeController->setBackupCountdown(42);
+    w.settingDialog()->treeIconSize = 7;
+    w.settingDialog()->makeCopy = false;
+    w.storeController()->setBackupCountdown(42);
     w.sltGlbSttChng();
-    QCOMPARE(w.ui->treeWidget->iconSize(), QSize(24, 24));
-    QCOMPARE(w.storeController->backupCountdown(), 42);
+    QCOMPARE(w.ui()->treeWidget->iconSize(), QSize(24, 24));
+    QCOMPARE(w.storeController()->backupCountdown(), 42);
 }
 
 void tst_MainWindow::xelFormUsesCommonInterval()
 {
     MainWindow w(nullptr, freePorts());
-    w.settingDialog->flagInterval = true;
-    w.settingDialog->commonInterval = 5;
-    w.settingDialog->xelInterval = 9;
+    w.settingDialog()->flagInterval = true;
+    w.settingDialog()->commonInterval = 5;
+    w.settingDialog()->xelInterval = 9;
     GatewayDesc node;
     node.type = GatewayDesc::Xel;
     node.name = QStringLiteral("XEL");
-    w.deviceForms->createXelForm(&node);
+    w.deviceForms()->createXelForm(&node);
     QVERIFY(node.form);
     QCOMPARE(node.form->pollInterval, 5);
     QCOMPARE(node.form->ownWindowPos, w.pos());
@@ -771,10 +771,10 @@ void tst_MainWindow::alarmBlinksWindowIcon()
     GatewayDesc node;
     node.type = GatewayDesc::Xel;
     node.name = QStringLiteral("XEL");
-    w.deviceForms->createXelForm(&node);
+    w.deviceForms()->createXelForm(&node);
     QCOMPARE(node.form->tabIndex, -1); // a form in its own window still counts
     node.alarmOn = true;
-    w.nodeRegistry.nodes.append(&node);
+    w.nodeRegistry().nodes.append(&node);
     const QImage normal = QIcon(QStringLiteral(":/resource/esd.png")).pixmap(16).toImage();
     const QImage alarm = QIcon(QStringLiteral(":/resource/esd1.png")).pixmap(16).toImage();
     QTimerEvent tick(4242);
@@ -795,7 +795,7 @@ void tst_MainWindow::alarmBlinksWindowIcon()
         QCOMPARE(w.windowIcon().cacheKey(), normalIcon);
     }
     QCOMPARE(picture(w.windowIcon()), normal);
-    w.nodeRegistry.nodes.clear();
+    w.nodeRegistry().nodes.clear();
     delete node.form;
 }
 
@@ -808,7 +808,7 @@ void tst_MainWindow::takenXelPortIsReported()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot listen on TCP port %1")
                                                                .arg(ports.xelLink)));
     MainWindow w(nullptr, ports);
-    QVERIFY(!w.xelLinkController->tcpServer().isListening());
+    QVERIFY(!w.xelLinkController()->tcpServer().isListening());
     QCOMPARE(w.windowTitle(), QStringLiteral("XEL Dozidez")); // the station runs on
 }
 
@@ -822,7 +822,7 @@ void tst_MainWindow::trayQuitDeclinedStaysHidden()
         hiddenWhileAsked = w.isHidden();
         qobject_cast<QMessageBox *>(box)->button(QMessageBox::Cancel)->click();
     }});
-    w.quitAction->trigger();
+    w.quitAction()->trigger();
     QVERIFY(driver.finished());
     QVERIFY(hiddenWhileAsked);
     QVERIFY(w.isHidden());
@@ -832,32 +832,32 @@ void tst_MainWindow::trayQuitDeclinedStaysHidden()
 void tst_MainWindow::returnKeyTogglesObject()
 {
     MainWindow w(nullptr, freePorts());
-    QTreeWidget *tree = w.ui->treeWidget;
+    QTreeWidget *tree = w.ui()->treeWidget;
     auto *item = new QTreeWidgetItem(tree, QStringList{QStringLiteral("Objects")});
     new QTreeWidgetItem(item, QStringList{QStringLiteral("child")});
     GatewayDesc object;
     object.type = GatewayDesc::Object;
     object.treeItem = item;
-    w.nodeRegistry.nodes.append(&object);
+    w.nodeRegistry().nodes.append(&object);
     tree->setCurrentItem(item);
     QVERIFY(!item->isExpanded());
     QTest::keyClick(&w, Qt::Key_Return);
     QVERIFY(item->isExpanded());
     QTest::keyClick(&w, Qt::Key_Enter);
     QVERIFY(!item->isExpanded());
-    w.nodeRegistry.nodes.clear();
+    w.nodeRegistry().nodes.clear();
 }
 
 void tst_MainWindow::historyActionBringsPagesBack()
 {
     MainWindow w(nullptr, freePorts());
-    DeviceTab *tabs = w.deviceTab;
+    DeviceTab *tabs = w.deviceTab();
     QCOMPARE(tabs->count(), 2);
     // The operator closes the Log page and then the History page with their buttons.
     emit tabs->tabCloseRequested(1);
     emit tabs->tabCloseRequested(0);
     QCOMPARE(tabs->count(), 0);
-    w.ui->actionHistory->trigger();
+    w.ui()->actionHistory->trigger();
     QCOMPARE(tabs->count(), 2);
     QCOMPARE(tabs->tabText(0), QStringLiteral("History"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Log"));
@@ -869,7 +869,7 @@ void tst_MainWindow::quitWritesWhatIsQueued()
     {
         MainWindow w(nullptr, freePorts());
         for (int i = 0; i < 50; ++i)
-            w.storeController->database().post(eventInsertStatement(4242, QStringLiteral("2024-03-11T08:00:%1").arg(i % 60, 2, 10,
+            w.storeController()->database().post(eventInsertStatement(4242, QStringLiteral("2024-03-11T08:00:%1").arg(i % 60, 2, 10,
                                                                                                  QLatin1Char('0')),
                                                  6, 0xFFFF));
         ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
@@ -916,8 +916,8 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
     {
         MainWindow w(nullptr, freePorts());
         const auto inLiveLog = [&w](const QString &text) {
-            for (int row = 0; row < w.storeController->logModel().rowCount(); ++row)
-                if (w.storeController->logModel().data(w.storeController->logModel().index(row, 0), LogListModel::TextRole).toString().contains(text))
+            for (int row = 0; row < w.storeController()->logModel().rowCount(); ++row)
+                if (w.storeController()->logModel().data(w.storeController()->logModel().index(row, 0), LogListModel::TextRole).toString().contains(text))
                     return true;
             return false;
         };
@@ -926,7 +926,7 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
         const auto postUntilFailure = [&] {
             for (int round = 0; round < 100 && !storageBox(QMessageBox::Critical); ++round) {
                 for (int i = 0; i < 300; ++i, ++posted)
-                    w.storeController->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+                    w.storeController()->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
                 QTest::qWait(30);
             }
             return storageBox(QMessageBox::Critical);
@@ -956,7 +956,7 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^full_quit \"Error work with the database.*could not be stored")));
         // The question says how many events wait and that they will be lost;
         // after OK the station tries once more and says what it could not store.
-        const qint64 waiting = w.storeController->database().keptEvents();
+        const qint64 waiting = w.storeController()->database().keptEvents();
         QVERIFY(waiting > 0);
         QString question, report;
         ModalDriver driver({[&](QWidget *b) {
@@ -1026,17 +1026,17 @@ void tst_MainWindow::atTheBoundTheStationGoesOn()
         QVERIFY(fillFileSystem(QStringLiteral("filler")));
         for (int round = 0; round < 100 && boxes(QStringLiteral("no more can be kept")).isEmpty(); ++round) {
             for (int i = 0; i < 500; ++i, ++posted)
-                w.storeController->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+                w.storeController()->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
             QTest::qWait(30);
         }
         QCOMPARE(boxes(QStringLiteral("no more can be kept")).size(), 1);
         QVERIFY(boxes(QStringLiteral("no more can be kept")).first()->text().contains(QStringLiteral("2000 events wait")));
         // More events beyond the bound: dropped and counted, told no second time.
         for (int i = 0; i < 3000; ++i, ++posted)
-            w.storeController->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+            w.storeController()->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
         QTest::qWait(300);
         QCOMPARE(boxes(QStringLiteral("no more can be kept")).size(), 1);
-        QCOMPARE(w.storeController->database().keptEvents(), qint64(2000));
+        QCOMPARE(w.storeController()->database().keptEvents(), qint64(2000));
 
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*stored in the database again")));
         QVERIFY(QFile::remove(QStringLiteral("filler")));

@@ -129,9 +129,9 @@ void TestSecretStore::quitWritesOnlyChangedSecrets()
     const QString station = SecretStore::defaultService();
     for (int start = 0; start < 2; ++start) {
         MainWindow w(nullptr, freePorts());
-        QCOMPARE(w.readCommunity, start == 0 ? QStringLiteral("public") : QStringLiteral("n3w-read"));
+        QCOMPARE(w.readCommunity(), start == 0 ? QStringLiteral("public") : QStringLiteral("n3w-read"));
         if (start == 0)
-            w.readCommunity = QStringLiteral("n3w-read");
+            w.setReadCommunity(QStringLiteral("n3w-read"));
         ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
         w.full_quit();
         QVERIFY(driver.finished());
@@ -155,12 +155,12 @@ void TestSecretStore::vanishedKeyringLeavesTheSecretInTheFile()
     QVERIFY(QDir::setCurrent(work.path()));
     {
         MainWindow w(nullptr, freePorts());
-        QVERIFY(w.secretStore->keepsLasting());
+        QVERIFY(w.secretStore()->keepsLasting());
         m_fixture.stopKeyring();
         KeyringFixture::warnings().clear();
         KeyringFixture::messages().clear();
-        w.alarmCentre->notificationSettings.smtpPassword = QStringLiteral("v4nished-pw");
-        w.readCommunity = QStringLiteral("v4nished-read");
+        w.alarmCentre()->notificationSettings().smtpPassword = QStringLiteral("v4nished-pw");
+        w.setReadCommunity(QStringLiteral("v4nished-read"));
         ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
         w.full_quit();
         QVERIFY(driver.finished());

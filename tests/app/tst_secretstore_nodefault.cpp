@@ -109,9 +109,9 @@ private slots:
         QVERIFY(QDir::setCurrent(work.path()));
         for (int start = 0; start < 2; ++start) {
             MainWindow w(nullptr, freePorts());
-            QCOMPARE(w.alarmCentre->notificationSettings.smtpPassword, QStringLiteral("old-pw"));
-            QCOMPARE(w.readCommunity, QStringLiteral("old-read"));
-            QCOMPARE(w.writeCommunity, QStringLiteral("old-write"));
+            QCOMPARE(w.alarmCentre()->notificationSettings().smtpPassword, QStringLiteral("old-pw"));
+            QCOMPARE(w.readCommunity(), QStringLiteral("old-read"));
+            QCOMPARE(w.writeCommunity(), QStringLiteral("old-write"));
             QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
             QCOMPARE(s.value(QStringLiteral("MainWindow/readCommunity")).toString(), QStringLiteral("old-read"));
             QCOMPARE(s.value(QStringLiteral("MainWindow/writeCommunity")).toString(), QStringLiteral("old-write"));
@@ -134,7 +134,7 @@ private slots:
         QVERIFY(QDir::setCurrent(work.path()));
         {
             MainWindow w(nullptr, freePorts());
-            w.alarmCentre->notificationSettings.smtpPassword = QStringLiteral("changed-pw");
+            w.alarmCentre()->notificationSettings().smtpPassword = QStringLiteral("changed-pw");
             ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
             w.full_quit();
             QVERIFY(driver.finished());

@@ -616,13 +616,13 @@ private slots:
         {
             MainWindow window(nullptr, freePorts());
             checkWindow(&window, &faults);
-            checkWindow(window.settingDialog, &faults);
+            checkWindow(window.settingDialog(), &faults);
 
             GatewayDesc gateway;
             gateway.type = GatewayDesc::Gateway;
             gateway.name = QStringLiteral("Gateway_1");
             gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
-            gateway.parent = window.nodeRegistry.nodes.first();
+            gateway.parent = window.nodeRegistry().nodes.first();
             GatewayDesc xel = gateway;
             xel.type = GatewayDesc::Xel;
             xel.name = QStringLiteral("XEL_1");
@@ -705,7 +705,7 @@ private slots:
         QStringList faults;
         {
             MainWindow window(nullptr, freePorts());
-            window.settingDialog->fontSize = points;
+            window.settingDialog()->fontSize = points;
             window.sltGlbSttChng();
             window.resize(windowSize);
             showUnpainted(&window);
@@ -715,7 +715,7 @@ private slots:
             gateway.type = GatewayDesc::Gateway;
             gateway.name = QStringLiteral("Gateway_1");
             gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
-            gateway.parent = window.nodeRegistry.nodes.first();
+            gateway.parent = window.nodeRegistry().nodes.first();
             GatewayDesc sfp = gateway;
             sfp.name = QStringLiteral("SFP_1");
             GatewayDesc xel = gateway;
@@ -732,11 +732,11 @@ private slots:
             const QHash<QString, QStringList> xelTexts = valueTexts(xelTab);
             const QList<BaseDevice *> forms{gatewayTab, sfpTab, xelTab};
             for (BaseDevice *form : forms) {
-                form->applySettings(window.settingDialog);
-                window.deviceTab->addTab(form, form->desc->name);
+                form->applySettings(window.settingDialog());
+                window.deviceTab()->addTab(form, form->desc->name);
             }
             for (BaseDevice *form : forms) {
-                window.deviceTab->setCurrentIndex(window.deviceTab->indexOf(form));
+                window.deviceTab()->setCurrentIndex(window.deviceTab()->indexOf(form));
                 settle();
                 std::function<void(QStringList *)> pageCheck = [form](QStringList *f) { checkReach(form, f); };
                 if (form == xelTab) {

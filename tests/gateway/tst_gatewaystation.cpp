@@ -100,19 +100,19 @@ void TestGatewayStation::initTestCase()
 
     gatewayForm::setTickTiming(kTickMs, SlicedRun::DefaultSliceMs);
     m_window = new MainWindow(nullptr, m_ports);
-    QVERIFY(!m_window->nodeRegistry.nodes.isEmpty());
-    GatewayDesc *root = m_window->nodeRegistry.nodes.first();
+    QVERIFY(!m_window->nodeRegistry().nodes.isEmpty());
+    GatewayDesc *root = m_window->nodeRegistry().nodes.first();
     m_node = new GatewayDesc;
     m_node->type = GatewayDesc::Gateway;
     m_node->name = QStringLiteral("east");
     m_node->ipaddr = QHostAddress(kDevice);
     m_node->parent = root;
-    m_node->id = m_window->nodeRegistry.takeId();
-    m_window->treeController->addDev(m_node);
+    m_node->id = m_window->nodeRegistry().takeId();
+    m_window->treeController()->addDev(m_node);
     QVERIFY(qobject_cast<gatewayForm *>(m_node->form));
     m_node->form->answerTimeoutUnitMs = 150; // time-outs of 0.45 s keep the test short
     m_window->respItemClick(m_node->treeItem); // its page in the tab area
-    QVERIFY(m_window->deviceTab->indexOf(m_node->form) >= 0);
+    QVERIFY(m_window->deviceTab()->indexOf(m_node->form) >= 0);
 }
 
 void TestGatewayStation::cleanupTestCase()
@@ -126,7 +126,7 @@ void TestGatewayStation::cleanupTestCase()
 void TestGatewayStation::pollLoseRestoreConfirm()
 {
     auto *form = qobject_cast<gatewayForm *>(m_node->form);
-    SnmpClient &client = m_window->snmpClient;
+    SnmpClient &client = m_window->snmpClient();
     // The type check passes and the sweep after it colours the E1 lamps, one
     // request at a time. The waits behind the sweep run the event loop as the
     // program does (see runEventsUntil).
@@ -139,7 +139,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     // A failed stream, polled: event 0 once, the alarm raised.
     QVERIFY(m_sim.setInteger(kDevice, QStringLiteral(".1.3.6.1.4.1.32473.1.2.3.1.2.3"), 11));
     QVERIFY(runEventsUntil([form] { return form->e1FailMask == 0x4; }, 15000));
-    QTRY_VERIFY(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - E1 Port 2 failed")));
+    QTRY_VERIFY(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - E1 Port 2 failed")));
     QVERIFY(m_node->alarmOn);
     QVERIFY(m_sim.setInteger(kDevice, QStringLiteral(".1.3.6.1.4.1.32473.1.2.3.1.2.3"), 10));
     QVERIFY(runEventsUntil([form] { return form->e1FailMask == 0; }, 15000));
@@ -147,36 +147,36 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     // The device stops answering: three time-outs later it is lost.
     m_sim.pause();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
-    m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - Connection to device lost")));
+    m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
+    QVERIFY(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - Connection to device lost")));
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
     QCOMPARE(m_node->treeItem->background(10).color(), QColor(0xFF, 0xFF, 0x80));
     QVERIFY(m_node->alarmCount >= 1);
-    QVERIFY(m_node->parent->alarmCount >= 1 || m_node->parent->treeItem == m_window->treeController->rootItem);
+    QVERIFY(m_node->parent->alarmCount >= 1 || m_node->parent->treeItem == m_window->treeController()->rootItem());
     QCOMPARE(form->tabDeviceWidget->currentWidget(), form->tab_lost_conn);
     // The tick sees an alarmed device and keeps the blink bit for the window icon.
     int flags = 2;
-    m_window->alarmCentre->checkConnections(&flags);
+    m_window->alarmCentre()->checkConnections(&flags);
     QCOMPARE(flags, 2);
-    if (m_window->alarmCentre->alarmSound() && m_window->alarmCentre->alarmSound()->status() != QSoundEffect::Error)
-        QVERIFY(m_window->alarmCentre->alarmSound()->isPlaying());
+    if (m_window->alarmCentre()->alarmSound() && m_window->alarmCentre()->alarmSound()->status() != QSoundEffect::Error)
+        QVERIFY(m_window->alarmCentre()->alarmSound()->isPlaying());
     // The one-second tick blinks the device's tab text and the window icon.
-    const int page = m_window->deviceTab->indexOf(form);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceTab->tabBar()->tabTextColor(page), QColor(0xFA8072), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceTab->tabBar()->tabTextColor(page), QColor(Qt::black), 5000);
+    const int page = m_window->deviceTab()->indexOf(form);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceTab()->tabBar()->tabTextColor(page), QColor(0xFA8072), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->deviceTab()->tabBar()->tabTextColor(page), QColor(Qt::black), 5000);
     const QImage alarmIcon = QIcon(QStringLiteral(":/resource/esd1.png")).pixmap(16, 16).toImage();
     QTRY_VERIFY_WITH_TIMEOUT(m_window->windowIcon().pixmap(16, 16).toImage() == alarmIcon, 5000);
     // Stored by the database thread (it commits within about a second).
     QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), 6), 1, 10000);
 
     // It answers again: event 7, the watchdog count and marker reset.
-    m_window->alarmCentre->lostStreak = 2;
+    m_window->alarmCentre()->setLostStreak(2);
     m_sim.resume();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
-    m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - Connection to device restored")));
-    QCOMPARE(m_window->alarmCentre->lostStreak, 0);
+    m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
+    QVERIFY(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - Connection to device restored")));
+    QCOMPARE(m_window->alarmCentre()->lostStreak(), 0);
     QCOMPARE(form->restoredMark, quint8(0));
     // The row stays yellow until the operator confirms.
     QVERIFY(m_node->alarmOn);
@@ -188,31 +188,31 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     QTRY_VERIFY(!m_node->alarmOn);
     QVERIFY(!questionOpen);
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(Qt::white));
-    if (m_window->alarmCentre->alarmSound())
-        QVERIFY(!m_window->alarmCentre->alarmSound()->isPlaying());
+    if (m_window->alarmCentre()->alarmSound())
+        QVERIFY(!m_window->alarmCentre()->alarmSound()->isPlaying());
     flags = 2;
-    m_window->alarmCentre->checkConnections(&flags);
+    m_window->alarmCentre()->checkConnections(&flags);
     QCOMPARE(flags, 0);
 }
 
 void TestGatewayStation::trapsAreRoutedByAddress()
 {
-    m_window->alarmCentre->closeEventPass(); // lines of a turn still open count before
-    const int before = m_window->storeController->logModel().rowCount();
+    m_window->alarmCentre()->closeEventPass(); // lines of a turn still open count before
+    const int before = m_window->storeController()->logModel().rowCount();
     QVERIFY(GatewaySimulator::sendTrap(kStranger, m_ports.snmpTrap, 0, 0));
     QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 0, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - Trap: coldStart ")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - Trap: coldStart ")), 10000);
     // Only the device's trap made a line.
-    QCOMPARE(m_window->storeController->logModel().rowCount(), before + 1);
+    QCOMPARE(m_window->storeController()->logModel().rowCount(), before + 1);
     // An enterprise trap: E1 stream 4 (F 5) down, then its edge.
     QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 6, 5, {5, 11}));
-    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - E1 Port 4 failed")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - E1 Port 4 failed")), 10000);
     // The trap's line comes right before the port's failure; the device's next
     // answer (its port is up) may already have added the restored line after it.
-    const QStringList texts = logTexts(m_window->storeController->logModel());
+    const QStringList texts = logTexts(m_window->storeController()->logModel());
     const int failed = int(texts.lastIndexOf(QStringLiteral(" - E1 Port 4 failed")));
     QVERIFY(failed >= 1);
-    QCOMPARE(texts.at(failed - 1), m_window->eventText.value(12).arg(4));
+    QCOMPARE(texts.at(failed - 1), m_window->eventText().value(12).arg(4));
     QVERIFY(m_node->alarmOn);
     QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), 83), 1, 10000);
 }
@@ -226,10 +226,10 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
     m_window->confirmAlarm();
     QTRY_VERIFY(!m_node->alarmOn);
     const QString database = m_dir.filePath(QStringLiteral("database.db3"));
-    m_window->alarmCentre->closeEventPass(); // lines of a turn still open count before
-    const int logBefore = m_window->storeController->logModel().rowCount();
+    m_window->alarmCentre()->closeEventPass(); // lines of a turn still open count before
+    const int logBefore = m_window->storeController()->logModel().rowCount();
     const int storedBefore = int(storedEvents(database).size());
-    QSignalSpy inserted(&m_window->storeController->logModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy inserted(&m_window->storeController()->logModel(), &QAbstractItemModel::rowsInserted);
 
     QUdpSocket device;
     QVERIFY(device.bind(QHostAddress(kDevice), 0));
@@ -245,14 +245,14 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
     // polled meanwhile, so its answers may add lines of their own (an E1 port
     // read back as up, say): the burst's lines are picked out by their texts.
     const int expected = burst + 2;
-    const QString texts[3] = {m_window->eventText.value(83), m_window->eventText.value(84),
-                              m_window->eventText.value(87)};
-    const QStringList burstTexts = {texts[0], texts[1], texts[2], m_window->eventText.value(12).arg(8),
+    const QString texts[3] = {m_window->eventText().value(83), m_window->eventText().value(84),
+                              m_window->eventText().value(87)};
+    const QStringList burstTexts = {texts[0], texts[1], texts[2], m_window->eventText().value(12).arg(8),
                                     QStringLiteral(" - E1 Port 8 failed")};
     const auto burstLines = [&] {
         QStringList lines;
-        for (int row = logBefore; row < m_window->storeController->logModel().rowCount(); ++row) {
-            const QString text = m_window->storeController->logModel().index(row).data(LogListModel::TextRole).toString();
+        for (int row = logBefore; row < m_window->storeController()->logModel().rowCount(); ++row) {
+            const QString text = m_window->storeController()->logModel().index(row).data(LogListModel::TextRole).toString();
             if (burstTexts.contains(text))
                 lines << text;
         }
@@ -293,7 +293,7 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
     // The port's failure counts until the device's next answer reads port 8 back
     // as up (the simulator's streams are all up): then its restored line ends it.
-    const bool restored = logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - E1 Port 8 restored"));
+    const bool restored = logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - E1 Port 8 restored"));
     QVERIFY2(m_node->alarmCount >= 1 || restored, "the E1 failure ended without a restored line");
 }
 
@@ -302,37 +302,37 @@ void TestGatewayStation::silentDevicesRecreateSockets()
     auto *form = m_node->form;
     m_sim.pause();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
-    const quint16 trapPort = m_window->snmpClient.trapPort();
-    m_window->alarmCentre->lostStreak = 0;
+    const quint16 trapPort = m_window->snmpClient().trapPort();
+    m_window->alarmCentre()->setLostStreak(0);
     for (int check = 1; check <= 2; ++check) {
         int flags = 1;
-        m_window->alarmCentre->checkConnections(&flags);
-        QCOMPARE(m_window->alarmCentre->lostStreak, check);
+        m_window->alarmCentre()->checkConnections(&flags);
+        QCOMPARE(m_window->alarmCentre()->lostStreak(), check);
     }
     int flags = 1;
-    m_window->alarmCentre->checkConnections(&flags); // the third: sockets re-created, count back to 0
-    QCOMPARE(m_window->alarmCentre->lostStreak, 0);
+    m_window->alarmCentre()->checkConnections(&flags); // the third: sockets re-created, count back to 0
+    QCOMPARE(m_window->alarmCentre()->lostStreak(), 0);
     flags = 1;
-    m_window->alarmCentre->checkConnections(&flags);
-    QCOMPARE(m_window->alarmCentre->lostStreak, 1);
-    QCOMPARE(m_window->snmpClient.trapPort(), trapPort);
+    m_window->alarmCentre()->checkConnections(&flags);
+    QCOMPARE(m_window->alarmCentre()->lostStreak(), 1);
+    QCOMPARE(m_window->snmpClient().trapPort(), trapPort);
     // The new trap socket still hears the device.
-    m_window->alarmCentre->closeEventPass(); // lines of a turn still open count before
-    const int before = m_window->storeController->logModel().rowCount();
+    m_window->alarmCentre()->closeEventPass(); // lines of a turn still open count before
+    const int before = m_window->storeController()->logModel().rowCount();
     QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 1, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->storeController->logModel().rowCount() > before, 10000);
-    QVERIFY(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - Trap: warmStart ")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->storeController()->logModel().rowCount() > before, 10000);
+    QVERIFY(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - Trap: warmStart ")));
     m_sim.resume();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
     // A device that answers keeps the count at 0.
     flags = 1;
-    m_window->alarmCentre->checkConnections(&flags);
-    QCOMPARE(m_window->alarmCentre->lostStreak, 0);
+    m_window->alarmCentre()->checkConnections(&flags);
+    QCOMPARE(m_window->alarmCentre()->lostStreak(), 0);
 }
 
 quint64 TestGatewayStation::answersOver(int ms, int *maxPending, quint64 from)
 {
-    SnmpClient &client = m_window->snmpClient;
+    SnmpClient &client = m_window->snmpClient();
     QElapsedTimer clock;
     clock.start();
     // The event loop runs meanwhile as the program's does, the requests going at
@@ -366,7 +366,7 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
     // moment, as the whole period may be through by the time it is seen), so
     // each takes in as many periods: started anywhere, one window could hold
     // two periods and the next three.
-    SnmpClient &client = m_window->snmpClient;
+    SnmpClient &client = m_window->snmpClient();
     quint64 periodStart = 0; // the answer count before the period began
     const auto periodBegins = [&client, &periodStart] {
         quint64 seen = client.counters().answers;

@@ -1,8 +1,9 @@
 // The alarm centre without a main window: a site with two devices whose forms
-// only keep their alarm bits, and hooks that do what the window's do to the
-// nodes (counts) and record every call. Alarm sequences and what they leave on
-// the nodes, the rows and the hooks; one turn's events reach the live log in
-// one insertion; the lost watchdog re-creates the sockets on the third check.
+// only keep their alarm bits, the tree controller's marks on a bare tree (each
+// count and condition mark recorded) and a record of the centre's signals.
+// Alarm sequences and what they leave on the nodes, the rows and the record; one
+// turn's events reach the live log in one insertion; the lost watchdog tells on
+// the third check.
 #include <QtTest>
 
 #include <QMessageBox>
@@ -11,15 +12,18 @@
 #include <QTreeWidgetItem>
 
 #include "forms/messageboxes.h"
+#include "forms/stationicons.h"
 #include "notify/alarmcentre.h"
 #include "snmp/basedevice.h"
 #include "stubdeviceform.h"
 #include "store/eventcodes.h"
 #include "store/eventlog.h"
 #include "store/loglistmodel.h"
+#include "tree/devicemarks.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/noderegistry.h"
+#include "tree/treecontroller.h"
 
 namespace {
 
@@ -32,6 +36,37 @@ public:
     void processSnmpTrap(TrapDesc) override { ++traps; }
 
     int traps = 0;
+};
+
+// The tree controller's marks, with a record of the counts and the condition
+// marks asked for.
+class RecordingMarks : public DeviceMarks
+{
+public:
+    RecordingMarks(DeviceMarks &tree, QStringList &calls) : m_tree(tree), m_calls(calls) {}
+
+    void setDeviceAlarmCount(GatewayDesc *node, int count) override
+    {
+        m_calls << QStringLiteral("count %1 %2").arg(node->name).arg(count);
+        m_tree.setDeviceAlarmCount(node, count);
+    }
+    void iconToTree(GatewayDesc *node) override
+    {
+        m_calls << QStringLiteral("marks ") + node->name;
+        m_tree.iconToTree(node);
+    }
+    void clearConditionIcons(GatewayDesc *node) override { m_tree.clearConditionIcons(node); }
+    void setDeviceIcon(GatewayDesc *node, DeviceIcon icon) override { m_tree.setDeviceIcon(node, icon); }
+    void paintRow(GatewayDesc *node, RowColour colour) override { m_tree.paintRow(node, colour); }
+    bool holdView() override { return m_tree.holdView(); }
+    void releaseView() override { m_tree.releaseView(); }
+    bool setCurrentRow(GatewayDesc *node) override { return m_tree.setCurrentRow(node); }
+    void selectRow(GatewayDesc *node) override { m_tree.selectRow(node); }
+    GatewayDesc *takeViewRow() override { return m_tree.takeViewRow(); }
+
+private:
+    DeviceMarks &m_tree;
+    QStringList &m_calls;
 };
 
 QIcon colourIcon(Qt::GlobalColor colour)
@@ -76,9 +111,11 @@ private:
     GatewayDesc *m_root = nullptr; // above the site, outside the registry
     GatewayDesc *m_site = nullptr;
     MTreeWidget *m_tree = nullptr;
+    StationIcons m_stationIcons;
+    TreeController *m_treeController = nullptr;
+    RecordingMarks *m_marks = nullptr;
     AlarmCentre *m_centre = nullptr;
     QStringList m_calls;
-    QTreeWidgetItem *m_current = nullptr;
     int m_rebinds = 0;
     QIcon m_icons[4];
 };
@@ -133,10 +170,10 @@ GatewayDesc *TestAlarmCentre::node(const QString &name) const
 
 void TestAlarmCentre::init()
 {
-    m_icons[AlarmCentre::NormalIcon] = colourIcon(Qt::green);
-    m_icons[AlarmCentre::AlarmIcon] = colourIcon(Qt::red);
-    m_icons[AlarmCentre::LostIcon] = colourIcon(Qt::black);
-    m_icons[AlarmCentre::StoppedIcon] = colourIcon(Qt::gray);
+    m_icons[DeviceMarks::NormalIcon] = colourIcon(Qt::green);
+    m_icons[DeviceMarks::AlarmIcon] = colourIcon(Qt::red);
+    m_icons[DeviceMarks::LostIcon] = colourIcon(Qt::black);
+    m_icons[DeviceMarks::StoppedIcon] = colourIcon(Qt::gray);
     m_log = new LogListModel;
     // The events of the tests have no channel: each code's line reads
     // " - event <code> on 65535"; the level is 0 for a lost connection, 2 else.
@@ -148,25 +185,18 @@ void TestAlarmCentre::init()
     m_tree = new MTreeWidget;
     m_tree->setColumnCount(11);
 
-    AlarmCentre::Hooks h;
-    h.setDeviceAlarmCount = [this](GatewayDesc *desc, int count) {
-        desc->alarmCount = count;
-        m_calls << QStringLiteral("count %1 %2").arg(desc->name).arg(count);
-    };
-    h.iconToTree = [this](GatewayDesc *desc) { m_calls << QStringLiteral("marks ") + desc->name; };
-    h.objectTree = [this] { return m_tree; };
-    h.deviceIcon = [this](AlarmCentre::DeviceIcon icon) { return m_icons[icon]; };
-    h.setCurrentItem = [this](QTreeWidgetItem *item) { m_current = item; };
-    h.updateRemoveAction = [] {};
-    h.setTabStateIcon = [this](GatewayDesc *desc) { m_calls << QStringLiteral("tab ") + desc->name; };
-    h.updateDatabaseRename = [](GatewayDesc *) {};
-    h.soundMuted = [] { return true; }; // no beeps from the test
-    h.showWindow = [this] { m_calls << QStringLiteral("show"); };
-    h.updateNotificationIcon = [] {};
-    h.notificationIcon = [] { return QIcon(); };
-    h.takeSecretsNote = [] { return QString(); };
-    h.reinitSnmpSockets = [this] { ++m_rebinds; };
-    m_centre = new AlarmCentre(*m_eventLog, m_nodes, std::move(h));
+    m_stationIcons.deviceNormalIcon = m_icons[DeviceMarks::NormalIcon];
+    m_stationIcons.deviceAlarmIcon = m_icons[DeviceMarks::AlarmIcon];
+    m_stationIcons.deviceLostIcon = m_icons[DeviceMarks::LostIcon];
+    m_stationIcons.deviceStoppedIcon = m_icons[DeviceMarks::StoppedIcon];
+    m_treeController = new TreeController(m_nodes, m_tree, m_stationIcons, nullptr, nullptr);
+    m_marks = new RecordingMarks(*m_treeController, m_calls);
+    m_centre = new AlarmCentre(*m_eventLog, *m_marks, m_nodes);
+    m_centre->setMuted(true); // no beeps from the test
+    connect(m_centre, &AlarmCentre::deviceStateChanged, this,
+            [this](GatewayDesc *desc) { m_calls << QStringLiteral("tab ") + desc->name; });
+    connect(m_centre, &AlarmCentre::alarmRaised, this, [this] { m_calls << QStringLiteral("show"); });
+    connect(m_centre, &AlarmCentre::allDevicesLost, this, [this] { ++m_rebinds; });
 
     // The devices' paths are "Site\A" and "Site\B": the site is an object
     // below the root.
@@ -182,13 +212,14 @@ void TestAlarmCentre::init()
     addDevice(QStringLiteral("A"), QStringLiteral("127.0.0.11"));
     addDevice(QStringLiteral("B"), QStringLiteral("127.0.0.12"));
     m_calls.clear();
-    m_current = nullptr;
     m_rebinds = 0;
 }
 
 void TestAlarmCentre::cleanup()
 {
     delete m_centre;
+    delete m_marks;
+    delete m_treeController;
     for (GatewayDesc *desc : std::as_const(m_nodes.nodes)) {
         delete desc->form;
         delete desc;
@@ -225,36 +256,36 @@ void TestAlarmCentre::alarmSequence_data()
     QTest::addColumn<QStringList>("calls");
 
     // The count goes up once per alarm; the row shows lost before alarm.
-    QTest::newRow("raised") << QStringList{QStringLiteral("play A 2")} << 1 << true << int(AlarmCentre::AlarmIcon)
+    QTest::newRow("raised") << QStringList{QStringLiteral("play A 2")} << 1 << true << int(DeviceMarks::AlarmIcon)
                             << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"),
                                            QStringLiteral("tab A"), QStringLiteral("show")};
-    QTest::newRow("lost") << QStringList{QStringLiteral("play A 1")} << 1 << true << int(AlarmCentre::LostIcon)
+    QTest::newRow("lost") << QStringList{QStringLiteral("play A 1")} << 1 << true << int(DeviceMarks::LostIcon)
                           << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"),
                                          QStringLiteral("tab A"), QStringLiteral("show")};
     // One of two conditions ends: the device keeps one count and its alarm icon.
     QTest::newRow("one of two ends")
         << QStringList{QStringLiteral("play A 2"), QStringLiteral("play A 6"), QStringLiteral("not A 4")} << 1 << true
-        << int(AlarmCentre::AlarmIcon)
+        << int(DeviceMarks::AlarmIcon)
         << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"), QStringLiteral("tab A"),
                        QStringLiteral("show"), QStringLiteral("count A 2"), QStringLiteral("marks A"),
                        QStringLiteral("tab A"), QStringLiteral("show"), QStringLiteral("count A 1"),
                        QStringLiteral("marks A"), QStringLiteral("tab A")};
     // A device still in alarm never drops below one.
     QTest::newRow("ended but still on") << QStringList{QStringLiteral("play A 2"), QStringLiteral("not A 2")} << 1
-                                        << true << int(AlarmCentre::AlarmIcon)
+                                        << true << int(DeviceMarks::AlarmIcon)
                                         << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"),
                                                        QStringLiteral("tab A"), QStringLiteral("show"),
                                                        QStringLiteral("count A 1"), QStringLiteral("marks A"),
                                                        QStringLiteral("tab A")};
     QTest::newRow("all ended") << QStringList{QStringLiteral("play A 2"), QStringLiteral("not A 0")} << 0 << true
-                               << int(AlarmCentre::NormalIcon)
+                               << int(DeviceMarks::NormalIcon)
                                << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"),
                                               QStringLiteral("tab A"), QStringLiteral("show"),
                                               QStringLiteral("count A 0"), QStringLiteral("marks A"),
                                               QStringLiteral("tab A")};
     // Acknowledged: no longer sounding, still counted and marked.
     QTest::newRow("acknowledged") << QStringList{QStringLiteral("play A 2"), QStringLiteral("stop A 2")} << 1 << false
-                                  << int(AlarmCentre::AlarmIcon)
+                                  << int(DeviceMarks::AlarmIcon)
                                   << QStringList{QStringLiteral("count A 1"), QStringLiteral("marks A"),
                                                  QStringLiteral("tab A"), QStringLiteral("show"),
                                                  QStringLiteral("marks A")};
@@ -281,7 +312,7 @@ void TestAlarmCentre::alarmSequence()
     // The alarmed row is yellow (white once acknowledged) and current at the
     // end of the pass.
     QCOMPARE(a->treeItem->background(0).color(), alarmOn ? QColor(0xFF, 0xFF, 0x80) : QColor(Qt::white));
-    QCOMPARE(m_current, a->treeItem);
+    QCOMPARE(m_treeController->currentItem(), a->treeItem);
     QCOMPARE(m_tree->currentItem(), a->treeItem);
     // The notifications consumed the latched bits.
     QCOMPARE(a->form->notifyFlags(), 0);
@@ -457,13 +488,13 @@ void TestAlarmCentre::watchdogRebindsOnThirdLostCheck()
     for (int check = 1; check <= 2; ++check) {
         int flags = 1 | 2;
         m_centre->checkConnections(&flags);
-        QCOMPARE(m_centre->lostStreak, check);
+        QCOMPARE(m_centre->lostStreak(), check);
         QCOMPARE(flags, 1); // nothing in alarm: no blinking
     }
     int flags = 1;
     m_centre->checkConnections(&flags);
     QCOMPARE(m_rebinds, 1);
-    QCOMPARE(m_centre->lostStreak, 0);
+    QCOMPARE(m_centre->lostStreak(), 0);
 
     // One device that answers breaks the streak.
     node(QStringLiteral("B"))->form->lost = false;
@@ -471,7 +502,7 @@ void TestAlarmCentre::watchdogRebindsOnThirdLostCheck()
     m_centre->checkConnections(&flags);
     m_centre->checkConnections(&flags);
     QCOMPARE(m_rebinds, 1);
-    QCOMPARE(m_centre->lostStreak, 0);
+    QCOMPARE(m_centre->lostStreak(), 0);
 }
 
 void TestAlarmCentre::trapGoesToItsSender()

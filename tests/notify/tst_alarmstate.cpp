@@ -53,11 +53,11 @@ private:
     GatewayDesc *addGateway(const QString &name);
     bool soundWorks() const
     {
-        return m_window->alarmCentre->alarmSound() && m_window->alarmCentre->alarmSound()->status() != QSoundEffect::Error;
+        return m_window->alarmCentre()->alarmSound() && m_window->alarmCentre()->alarmSound()->status() != QSoundEffect::Error;
     }
     QString logLine(int fromEnd = 1) const
     {
-        const QModelIndex index = m_window->storeController->logModel().index(m_window->storeController->logModel().rowCount() - fromEnd);
+        const QModelIndex index = m_window->storeController()->logModel().index(m_window->storeController()->logModel().rowCount() - fromEnd);
         return index.data(LogListModel::TextRole).toString();
     }
 
@@ -73,9 +73,9 @@ GatewayDesc *TestAlarmState::addGateway(const QString &name)
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Gateway;
     node->name = name;
-    node->parent = m_window->nodeRegistry.nodes.first();
-    node->id = m_window->nodeRegistry.takeId();
-    m_window->treeController->addDev(node); // no address: the form sends nothing
+    node->parent = m_window->nodeRegistry().nodes.first();
+    node->id = m_window->nodeRegistry().takeId();
+    m_window->treeController()->addDev(node); // no address: the form sends nothing
     return node;
 }
 
@@ -111,15 +111,15 @@ void TestAlarmState::init()
 void TestAlarmState::eventSink()
 {
     BaseDevice *form = m_a->form;
-    const int rows = m_window->storeController->logModel().rowCount();
+    const int rows = m_window->storeController()->logModel().rowCount();
     // A fixed time: the live log and the stored row show it in their formats.
     form->event.time = QDateTime(QDate(2026, 2, 3), QTime(7, 5, 9));
     form->event.code = 0;
     form->event.channel = 0xffff;
     m_window->xelEvent(m_a);
-    m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QCOMPARE(m_window->storeController->logModel().rowCount(), rows + 1);
-    const QModelIndex line = m_window->storeController->logModel().index(rows);
+    m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
+    QCOMPARE(m_window->storeController()->logModel().rowCount(), rows + 1);
+    const QModelIndex line = m_window->storeController()->logModel().index(rows);
     QCOMPARE(line.data(LogListModel::TimeRole).toString(), QStringLiteral("<03.02.2026 07:05:09> "));
     QCOMPARE(line.data(LogListModel::SourceRole).toString(), QStringLiteral("east"));
     QCOMPARE(line.data(LogListModel::TextRole).toString(), QStringLiteral(" - E1 Port %1 failed")); // no channel
@@ -127,13 +127,13 @@ void TestAlarmState::eventSink()
     form->event.code = 3;
     form->event.channel = 5;
     m_window->xelEvent(m_a);
-    m_window->alarmCentre->closeEventPass();
+    m_window->alarmCentre()->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Status of the D channel #5 restore"));
     // A type mismatch is shown but not stored.
     form->setTypeMismatch(1);
-    m_window->alarmCentre->closeEventPass();
+    m_window->alarmCentre()->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Device type did not match"));
-    QCOMPARE(m_window->storeController->logModel().index(m_window->storeController->logModel().rowCount() - 1).data(LogListModel::LevelRole).toInt(), 1);
+    QCOMPARE(m_window->storeController()->logModel().index(m_window->storeController()->logModel().rowCount() - 1).data(LogListModel::LevelRole).toInt(), 1);
     form->event.code = 72;
     form->event.channel = 0xffff;
     m_window->xelEvent(m_a);
@@ -154,13 +154,13 @@ void TestAlarmState::alarmMarksAndSound()
     loseConnection(m_a->form);
     QVERIFY(m_a->alarmOn);
     QCOMPARE(m_a->alarmCount, 1);
-    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons.deviceLostIcon.cacheKey());
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons().deviceLostIcon.cacheKey());
     for (int c : {0, 5, 10})
         QCOMPARE(m_a->treeItem->background(c).color(), kYellow);
     QCOMPARE(m_a->form->notifyFlags(), 0); // consumed by the alarm's notifications
     const bool playing = soundWorks();
     if (playing)
-        QTRY_VERIFY(m_window->alarmCentre->alarmSound()->isPlaying());
+        QTRY_VERIFY(m_window->alarmCentre()->alarmSound()->isPlaying());
     // A second condition while the sound plays: counts rise, the sound goes on.
     m_a->form->alarmBits |= 0x2;
     emit m_a->form->enableAlarm(m_a);
@@ -171,17 +171,17 @@ void TestAlarmState::alarmMarksAndSound()
     m_a->form->acknowledgeAlarm();
     QVERIFY(!m_a->alarmOn);
     QCOMPARE(m_a->treeItem->background(0).color(), QColor(Qt::white));
-    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons.deviceLostIcon.cacheKey()); // follows the condition
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons().deviceLostIcon.cacheKey()); // follows the condition
     if (playing)
-        QVERIFY(m_window->alarmCentre->alarmSound()->isPlaying());
+        QVERIFY(m_window->alarmCentre()->alarmSound()->isPlaying());
     m_b->form->acknowledgeAlarm();
-    if (m_window->alarmCentre->alarmSound())
-        QVERIFY(!m_window->alarmCentre->alarmSound()->isPlaying());
+    if (m_window->alarmCentre()->alarmSound())
+        QVERIFY(!m_window->alarmCentre()->alarmSound()->isPlaying());
     // A condition ends while the device is still lost: lost icon, count one lower.
     m_a->form->alarmBits &= ~0x2;
     emit m_a->form->ntAlarm(m_a);
     QCOMPARE(m_a->alarmCount, 1);
-    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons.deviceLostIcon.cacheKey());
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons().deviceLostIcon.cacheKey());
     // Further ends while it is still lost never take its last count: a device in
     // alarm stays counted (and its objects marked) until its conditions end.
     emit m_a->form->ntAlarm(m_a);
@@ -194,26 +194,26 @@ void TestAlarmState::alarmMarksAndSound()
 void TestAlarmState::endedBeforeAcknowledged()
 {
     loseConnection(m_a->form);
-    m_window->alarmCentre->lostStreak = 2;
+    m_window->alarmCentre()->setLostStreak(2);
     m_a->form->setLostConnection(false); // event 7, ntAlarm
-    m_window->alarmCentre->closeEventPass();
+    m_window->alarmCentre()->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Connection to device restored"));
-    QCOMPARE(m_window->alarmCentre->lostStreak, 0);
+    QCOMPARE(m_window->alarmCentre()->lostStreak(), 0);
     QCOMPARE(m_a->form->restoredMark, quint8(0));
-    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons.deviceNormalIcon.cacheKey());
+    QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons().deviceNormalIcon.cacheKey());
     QCOMPARE(m_a->alarmCount, 0);
     // Still yellow and audible until acknowledged.
     QVERIFY(m_a->alarmOn);
     QCOMPARE(m_a->treeItem->background(0).color(), kYellow);
     if (soundWorks())
-        QVERIFY(m_window->alarmCentre->alarmSound()->isPlaying());
+        QVERIFY(m_window->alarmCentre()->alarmSound()->isPlaying());
     // "Confirm Alarm" with OK acknowledges every device.
     clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->confirmAlarm();
     QTRY_VERIFY(!m_a->alarmOn);
     QVERIFY(!questionOpen);
-    if (m_window->alarmCentre->alarmSound())
-        QVERIFY(!m_window->alarmCentre->alarmSound()->isPlaying());
+    if (m_window->alarmCentre()->alarmSound())
+        QVERIFY(!m_window->alarmCentre()->alarmSound()->isPlaying());
 }
 
 void TestAlarmState::mute()
@@ -224,15 +224,15 @@ void TestAlarmState::mute()
     muteAction->setChecked(true);
     loseConnection(m_b->form);
     QVERIFY(m_b->alarmOn);
-    if (m_window->alarmCentre->alarmSound())
-        QVERIFY(!m_window->alarmCentre->alarmSound()->isPlaying());
+    if (m_window->alarmCentre()->alarmSound())
+        QVERIFY(!m_window->alarmCentre()->alarmSound()->isPlaying());
     muteAction->setChecked(false);
     m_window->muteSound(false);
     if (soundWorks())
-        QTRY_VERIFY(m_window->alarmCentre->alarmSound()->isPlaying());
+        QTRY_VERIFY(m_window->alarmCentre()->alarmSound()->isPlaying());
     m_window->muteSound(true);
-    if (m_window->alarmCentre->alarmSound())
-        QVERIFY(!m_window->alarmCentre->alarmSound()->isPlaying());
+    if (m_window->alarmCentre()->alarmSound())
+        QVERIFY(!m_window->alarmCentre()->alarmSound()->isPlaying());
 }
 
 void TestAlarmState::hiddenWindowComesBack()
@@ -269,8 +269,8 @@ void TestAlarmState::stopAndRestoreCommunication()
     QTRY_VERIFY(!m_b->stopComm);
     QVERIFY(!m_b->alarmOn);
     QCOMPARE(m_b->treeItem->background(0).color(), kGrey);
-    QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->icons.deviceStoppedIcon.cacheKey());
-    m_window->alarmCentre->closeEventPass();
+    QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->icons().deviceStoppedIcon.cacheKey());
+    m_window->alarmCentre()->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - (User command) Stop communication"));
     QVERIFY(m_b->form->event.text.endsWith(QStringLiteral(" - (User command) Stop communication")));
     // Restoring asks nothing: white, alarm icon, event 73; the device is still
@@ -281,8 +281,8 @@ void TestAlarmState::stopAndRestoreCommunication()
     QCOMPARE(m_b->alarmCount, 1);
     QCOMPARE(m_b->parent->alarmCount, parentCount);
     QCOMPARE(m_b->treeItem->background(0).color(), QColor(Qt::white));
-    QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->icons.deviceAlarmIcon.cacheKey());
-    m_window->alarmCentre->closeEventPass();
+    QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->icons().deviceAlarmIcon.cacheKey());
+    m_window->alarmCentre()->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - (User command) Restore communication"));
 }
 
@@ -290,14 +290,14 @@ void TestAlarmState::ctsTextDroppedAfterItsAlarm()
 {
     // Neither the modem nor the mail is on: the probe named now must not reach
     // a later mail.
-    QVERIFY(!m_window->alarmCentre->modemReady && !m_window->alarmCentre->mailEnabled);
+    QVERIFY(!m_window->alarmCentre()->modemReady() && !m_window->alarmCentre()->mailEnabled());
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Xel;
     node->name = QStringLiteral("site");
     node->xelDesc = new XelDesc;
-    node->parent = m_window->nodeRegistry.nodes.first();
-    node->id = m_window->nodeRegistry.takeId();
-    m_window->treeController->addXelNode(node);
+    node->parent = m_window->nodeRegistry().nodes.first();
+    node->id = m_window->nodeRegistry().takeId();
+    m_window->treeController()->addXelNode(node);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
     form->setKDTPresent(true);

@@ -51,14 +51,14 @@ private:
     QStringList logTexts() const
     {
         QStringList out;
-        for (int i = 0; i < m_window->storeController->logModel().rowCount(); ++i)
-            out.append(m_window->storeController->logModel().index(i).data(LogListModel::TextRole).toString());
+        for (int i = 0; i < m_window->storeController()->logModel().rowCount(); ++i)
+            out.append(m_window->storeController()->logModel().index(i).data(LogListModel::TextRole).toString());
         return out;
     }
     GatewayDesc *addGateway(const QString &name);
     // The enumerator lists the scripted modem; the modem is left idle.
     void searchFindsTheScriptedModem();
-    GsmModem *gsm() const { return m_window->alarmCentre->notificationCenter()->modem(); }
+    GsmModem *gsm() const { return m_window->alarmCentre()->notificationCenter()->modem(); }
 
     QTemporaryDir m_dir;
     QString m_oldCwd;
@@ -72,9 +72,9 @@ GatewayDesc *TestNotifyStation::addGateway(const QString &name)
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Gateway;
     node->name = name;
-    node->parent = m_window->nodeRegistry.nodes.first();
-    node->id = m_window->nodeRegistry.takeId();
-    m_window->treeController->addDev(node);
+    node->parent = m_window->nodeRegistry().nodes.first();
+    node->id = m_window->nodeRegistry().takeId();
+    m_window->treeController()->addDev(node);
     return node;
 }
 
@@ -96,7 +96,7 @@ void TestNotifyStation::initTestCase()
     ports.xelLink = PeerProcess::freeTcpPort();
     m_window = new MainWindow(nullptr, ports);
 
-    NotificationSettings &s = m_window->alarmCentre->notificationSettings;
+    NotificationSettings &s = m_window->alarmCentre()->notificationSettings();
     s.phone1 = QStringLiteral("+1001");
     s.phoneMask1 = NotificationSettings::NotifySms | NotificationSettings::NotifyCall;
     s.lostMask = NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
@@ -110,13 +110,13 @@ void TestNotifyStation::initTestCase()
     s.savedModem->audioPortName = m_modem.stationPort(ScriptedModem::Audio);
     s.connectRequested = true;
     m_window->changeSettMod();
-    QVERIFY(m_window->alarmCentre->modemReady);
+    QVERIFY(m_window->alarmCentre()->modemReady());
     QVERIFY(s.modemConnected);
-    QTRY_VERIFY(!m_window->alarmCentre->notificationCenter()->modem()->isBusy()); // "ATE0"
+    QTRY_VERIFY(!m_window->alarmCentre()->notificationCenter()->modem()->isBusy()); // "ATE0"
     m_modem.clear();
     QCOMPARE(m_window->findChild<QAction *>(QStringLiteral("actionNotification"))->icon().cacheKey(),
-             m_window->icons.notificationActiveIcon.cacheKey());
-    m_window->alarmCentre->notificationCenter()->setExtraCaCertificates(m_smtp.caCertificates());
+             m_window->icons().notificationActiveIcon.cacheKey());
+    m_window->alarmCentre()->notificationCenter()->setExtraCaCertificates(m_smtp.caCertificates());
     m_window->sltEnableMail(true);
 }
 
@@ -129,7 +129,7 @@ void TestNotifyStation::cleanupTestCase()
 void TestNotifyStation::lostGatewayGivesOneSmsOneCallOneMail()
 {
     GatewayDesc *east = addGateway(QStringLiteral("east"));
-    QSignalSpy idle(m_window->alarmCentre->notificationCenter()->modem(), &GsmModem::idle);
+    QSignalSpy idle(m_window->alarmCentre()->notificationCenter()->modem(), &GsmModem::idle);
     int ticks = 0;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
@@ -158,7 +158,7 @@ void TestNotifyStation::lostGatewayGivesOneSmsOneCallOneMail()
 void TestNotifyStation::failedMailIsLoggedAndTheNextGoesOut()
 {
     m_modem.clear();
-    NotificationSettings &s = m_window->alarmCentre->notificationSettings;
+    NotificationSettings &s = m_window->alarmCentre()->notificationSettings();
     const int mails = int(m_smtp.mails().size());
     s.smtpPassword = QStringLiteral("wrong");
     GatewayDesc *west = addGateway(QStringLiteral("west"));
@@ -195,8 +195,8 @@ void TestNotifyStation::searchFindsTheScriptedModem()
 void TestNotifyStation::alarmWhileTheSearchHoldsThePortIsSent()
 {
     searchFindsTheScriptedModem();
-    m_window->alarmCentre->notificationCenter()->openDialog();
-    QSignalSpy found(m_window->alarmCentre->notificationDialog(), &Notification::searchFinished);
+    m_window->alarmCentre()->notificationCenter()->openDialog();
+    QSignalSpy found(m_window->alarmCentre()->notificationDialog(), &Notification::searchFinished);
     // Lent to the search, which begins once the dialog has shown.
     QTRY_VERIFY_WITH_TIMEOUT(!gsm()->hasAtPort(), 5000);
     GatewayDesc *south = addGateway(QStringLiteral("south"));
@@ -207,7 +207,7 @@ void TestNotifyStation::alarmWhileTheSearchHoldsThePortIsSent()
     const QList<QByteArray> c = m_modem.commands();
     QVERIFY(c.indexOf("ATI") < c.indexOf("AT+CMGF=1"));
     QTRY_COMPARE_WITH_TIMEOUT(m_modem.commands().count("ATD+1001;"), 1, 10000);
-    m_window->alarmCentre->notificationDialog()->close();
+    m_window->alarmCentre()->notificationDialog()->close();
 }
 
 void TestNotifyStation::searchWaitsForACallToEnd()
@@ -221,8 +221,8 @@ void TestNotifyStation::searchWaitsForACallToEnd()
     GatewayDesc *first = addGateway(QStringLiteral("first"));
     loseConnection(first->form);
     QTRY_VERIFY_WITH_TIMEOUT(gsm()->callState() == GsmModem::CallPlaying, 10000);
-    m_window->alarmCentre->notificationCenter()->openDialog();
-    QSignalSpy found(m_window->alarmCentre->notificationDialog(), &Notification::searchFinished);
+    m_window->alarmCentre()->notificationCenter()->openDialog();
+    QSignalSpy found(m_window->alarmCentre()->notificationDialog(), &Notification::searchFinished);
     QVERIFY(gsm()->hasAtPort());
     GatewayDesc *second = addGateway(QStringLiteral("second"));
     loseConnection(second->form);
@@ -238,7 +238,7 @@ void TestNotifyStation::searchWaitsForACallToEnd()
     QCOMPARE(c.mid(dial + 1, hangUp - dial - 1), QList<QByteArray>{"AT^DDSETEX=2"});
     QVERIFY(c.indexOf("ATE0") > hangUp);
     QVERIFY(c.indexOf(text) > c.indexOf("ATI"));
-    m_window->alarmCentre->notificationDialog()->close();
+    m_window->alarmCentre()->notificationDialog()->close();
 }
 
 int main(int argc, char **argv)

@@ -32,9 +32,9 @@ int runChild(int argc, char **argv, const QString &held)
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Gateway;
     node->name = QStringLiteral("silent");
-    node->parent = w.nodeRegistry.nodes.first();
-    node->id = w.nodeRegistry.takeId();
-    w.treeController->addDev(node);
+    node->parent = w.nodeRegistry().nodes.first();
+    node->id = w.nodeRegistry().takeId();
+    w.treeController()->addDev(node);
     node->form->lost = true;
     node->form->event.time = QDateTime::currentDateTime();
     node->form->event.code = 6;
@@ -47,8 +47,8 @@ int runChild(int argc, char **argv, const QString &held)
     if (!holder.bind(QHostAddress(QHostAddress::LocalHost), 0))
         return 3;
     const bool request = held == QLatin1String("request");
-    const SnmpClient::BindResult first = request ? w.snmpClient.bindSockets(holder.localPort(), ports.snmpTrap)
-                                                 : w.snmpClient.bindSockets(ports.snmpRequest, holder.localPort());
+    const SnmpClient::BindResult first = request ? w.snmpClient().bindSockets(holder.localPort(), ports.snmpTrap)
+                                                 : w.snmpClient().bindSockets(ports.snmpRequest, holder.localPort());
     if (first == SnmpClient::Bound)
         return 4;
 
@@ -68,8 +68,8 @@ int runChild(int argc, char **argv, const QString &held)
     boxWatch.start(20);
     for (int check = 1; check <= 3; ++check) {
         int flags = 1;
-        w.alarmCentre->checkConnections(&flags);
-        std::printf("check %d streak %d\n", check, w.alarmCentre->lostStreak);
+        w.alarmCentre()->checkConnections(&flags);
+        std::printf("check %d streak %d\n", check, w.alarmCentre()->lostStreak());
         std::fflush(stdout);
     }
     return 0; // not reached when the watchdog ends the station

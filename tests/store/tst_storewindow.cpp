@@ -46,7 +46,7 @@ private:
     {
         void operator()(MainWindow *w) const
         {
-            for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes)) {
+            for (GatewayDesc *node : std::as_const(w->nodeRegistry().nodes)) {
                 if (node->form) {
                     node->form->cancelRequest();
                     delete node->form;
@@ -108,14 +108,14 @@ void TestStoreWindow::newFileGetsTheRoot()
 {
     {
         auto w = makeWindow();
-        QCOMPARE(w->nodeRegistry.nodes.size(), 1);
-        QCOMPARE(w->nodeRegistry.nodes.first()->name, QStringLiteral("Objects"));
-        QCOMPARE(w->nodeRegistry.nextId, 1);
-        QVERIFY(w->treeController->rootItem);
-        QCOMPARE(w->treeController->rootItem->text(0), QStringLiteral("Objects"));
-        QVERIFY(w->treeController->rootItem->font(0).bold());
-        QCOMPARE(w->treeController->rootItem->flags(), Qt::ItemFlags(0x2d));
-        w->storeController->stopDatabaseWriter();
+        QCOMPARE(w->nodeRegistry().nodes.size(), 1);
+        QCOMPARE(w->nodeRegistry().nodes.first()->name, QStringLiteral("Objects"));
+        QCOMPARE(w->nodeRegistry().nextId, 1);
+        QVERIFY(w->treeController()->rootItem());
+        QCOMPARE(w->treeController()->rootItem()->text(0), QStringLiteral("Objects"));
+        QVERIFY(w->treeController()->rootItem()->font(0).bold());
+        QCOMPARE(w->treeController()->rootItem()->flags(), Qt::ItemFlags(0x2d));
+        w->storeController()->stopDatabaseWriter();
     }
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT id, name, parent FROM initdata;")), QStringLiteral("0|Objects|0"));
     QCOMPARE(unixMode(file()), 0600);
@@ -146,19 +146,19 @@ void TestStoreWindow::loadsTheStoredTree()
     }
     auto w = makeWindow();
     QStringList placed;
-    for (const GatewayDesc *n : w->nodeRegistry.nodes)
+    for (const GatewayDesc *n : w->nodeRegistry().nodes)
         placed << QString::number(n->id);
     QCOMPARE(placed, (QStringList{QStringLiteral("0"), QStringLiteral("12"), QStringLiteral("20"), QStringLiteral("9")}));
-    QCOMPARE(w->nodeRegistry.nextId, 58); // above every row read, placed or not
-    QCOMPARE(w->treeController->rootItem->text(0), QString::fromUtf8("Станція"));
-    GatewayDesc *gate = w->nodeRegistry.findById(9);
+    QCOMPARE(w->nodeRegistry().nextId, 58); // above every row read, placed or not
+    QCOMPARE(w->treeController()->rootItem()->text(0), QString::fromUtf8("Станція"));
+    GatewayDesc *gate = w->nodeRegistry().findById(9);
     QVERIFY(gate && gate->treeItem);
     QCOMPARE(gate->name, QStringLiteral("Gate %1"));
-    QCOMPARE(gate->parent, w->nodeRegistry.findById(20));
+    QCOMPARE(gate->parent, w->nodeRegistry().findById(20));
     QCOMPARE(gate->stopComm, false);
     QCOMPARE(gate->ipaddr.toString(), QStringLiteral("10.0.0.9"));
 
-    GatewayDesc *xel = w->nodeRegistry.findById(12);
+    GatewayDesc *xel = w->nodeRegistry().findById(12);
     QVERIFY(xel && xel->xelDesc);
     QCOMPARE(xel->macID, 0x0a0b0c0d0e0fLL);
     QCOMPARE(xel->xelDesc->stubName1, QString::fromUtf8("Двері 'Б'"));
@@ -176,7 +176,7 @@ void TestStoreWindow::loadsTheStoredTree()
     const quint32 expected = ConfigHash::withProbes(ConfigHash::ofRow(QStringLiteral("Xel"), sampleRow()),
                                                     {{QStringLiteral("KDT_1"), -10, 40}, {QStringLiteral("KDT_2"), 0, 30}});
     QCOMPARE(xel->xelDesc->configHash, expected);
-    w->storeController->stopDatabaseWriter();
+    w->storeController()->stopDatabaseWriter();
 }
 
 // Below one object the loaded tree lists its objects first, then its devices in
@@ -214,12 +214,12 @@ void TestStoreWindow::loadKeepsObjectsBeforeDevices()
     };
     const QStringList top = {QStringLiteral("o7"), QStringLiteral("o9"), QStringLiteral("d5"), QStringLiteral("d6"),
                              QStringLiteral("d8")};
-    QCOMPARE(itemNames(w->treeController->rootItem), top);
-    QCOMPARE(chainNames(w->nodeRegistry.findById(0)), top);
+    QCOMPARE(itemNames(w->treeController()->rootItem()), top);
+    QCOMPARE(chainNames(w->nodeRegistry().findById(0)), top);
     const QStringList inner = {QStringLiteral("o11"), QStringLiteral("d10"), QStringLiteral("d12")};
-    QCOMPARE(itemNames(w->nodeRegistry.findById(9)->treeItem), inner);
-    QCOMPARE(chainNames(w->nodeRegistry.findById(9)), inner);
-    w->storeController->stopDatabaseWriter();
+    QCOMPARE(itemNames(w->nodeRegistry().findById(9)->treeItem), inner);
+    QCOMPARE(chainNames(w->nodeRegistry().findById(9)), inner);
+    w->storeController()->stopDatabaseWriter();
 }
 
 void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
@@ -228,20 +228,20 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     auto *node = new GatewayDesc;
     node->name = QStringLiteral("New 'X' %2");
     node->type = GatewayDesc::Xel;
-    node->id = w->nodeRegistry.takeId();
-    node->parent = w->nodeRegistry.nodes.first();
+    node->id = w->nodeRegistry().takeId();
+    node->parent = w->nodeRegistry().nodes.first();
     node->xelDesc = new XelDesc;
     node->xelDesc->stubName4 = QStringLiteral("fourth");
     node->xelDesc->smtpPass = QStringLiteral("pa'ss");
     node->xelDesc->flUseSNMP = true;
     node->xelDesc->telNumSMS1 = QByteArrayLiteral("+380001112233");
     node->xelDesc->nrBaud = 7;
-    w->deviceForms->createXelForm(node);
+    w->deviceForms()->createXelForm(node);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
     form->ctsTable().setPresent(true);
     form->ctsSensors() << new CtsSensor{QStringLiteral("KDT_1"), 0, -15, 55, 0, false};
-    w->storeController->insertGatewayInDatabase(node);
+    w->storeController()->insertGatewayInDatabase(node);
     const quint32 written = node->xelDesc->configHash;
     QVERIFY(written != 0);
 
@@ -251,8 +251,8 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     copy->type = GatewayDesc::Xel;
     copy->id = node->id;
     copy->xelDesc = new XelDesc;
-    w->deviceForms->createXelForm(copy);
-    w->storeController->readXELDatabase(copy, uint(node->id));
+    w->deviceForms()->createXelForm(copy);
+    w->storeController()->readXELDatabase(copy, uint(node->id));
     QCOMPARE(copy->xelDesc->configHash, written);
     QCOMPARE(copy->xelDesc->stubName4, QStringLiteral("fourth"));
     QCOMPARE(copy->xelDesc->smtpPass, QStringLiteral("pa'ss"));
@@ -262,8 +262,8 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     // An update without probes leaves kdt and tKdtNumber at 0.
     form->ctsTable().setPresent(false);
     node->name = QStringLiteral("Renamed");
-    w->storeController->updateDatabaseRename(node);
-    w->storeController->stopDatabaseWriter();
+    w->storeController()->updateDatabaseRename(node);
+    w->storeController()->stopDatabaseWriter();
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT name FROM initdata WHERE id = %1;").arg(node->id)),
              QStringLiteral("Renamed"));
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT kdt, tKdtNumber, flUseSNMP FROM xeldata WHERE id = %1;").arg(node->id)),
@@ -308,14 +308,14 @@ void TestStoreWindow::storedAddressThatCannotBeReadCountsLost()
     }
     auto w = makeWindow();
     for (int id : {5, 6}) {
-        GatewayDesc *node = w->nodeRegistry.findById(id);
+        GatewayDesc *node = w->nodeRegistry().findById(id);
         QVERIFY(node && node->form);
         QCOMPARE(node->ipaddr.isNull() ? QString() : node->ipaddr.toString(), address);
         QCOMPARE(node->form->isConnectionLost(), address.isEmpty());
         QCOMPARE(node->form->lost, address.isEmpty()); // what the watchdog counts
         QCOMPARE(node->alarmCount, address.isEmpty() ? 1 : 0);
     }
-    w->storeController->stopDatabaseWriter();
+    w->storeController()->stopDatabaseWriter();
 }
 
 // One event reads the same in the live log, in the history list and in the
@@ -327,14 +327,14 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     node->name = QStringLiteral("Xel");
     node->type = GatewayDesc::Xel;
     node->id = 3;
-    node->parent = w->nodeRegistry.nodes.first();
+    node->parent = w->nodeRegistry().nodes.first();
     node->xelDesc = new XelDesc;
     node->xelDesc->stubName2 = QStringLiteral("Back door");
     node->xelDesc->ac220aName = QStringLiteral("Mains A");
     node->xelDesc->ac220bName = QStringLiteral("Mains %1");
-    w->deviceForms->createXelForm(node);
+    w->deviceForms()->createXelForm(node);
     qobject_cast<XelForm *>(node->form)->ctsSensors() << new CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false};
-    w->nodeRegistry.nodes.append(node);
+    w->nodeRegistry().nodes.append(node);
 
     struct E { int code; int channel; const char *text; int level; };
     const E events[] = {
@@ -354,7 +354,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         {83, 65535, " - Trap: coldStart ", 1},
         {89, 1, "", 0},                                             // outside the table
     };
-    const int liveBefore = w->storeController->logModel().rowCount();
+    const int liveBefore = w->storeController()->logModel().rowCount();
     const QDateTime when(QDate(2024, 3, 5), QTime(10, 0));
     for (const E &e : events) {
         node->form->event.time = when;
@@ -362,13 +362,13 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         node->form->event.channel = e.channel;
         w->xelEvent(node);
     }
-    w->alarmCentre->closeEventPass(); // the turn's events go on together
-    w->storeController->insertQueue().put(eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), 6, 65535)); // no such node
+    w->alarmCentre()->closeEventPass(); // the turn's events go on together
+    w->storeController()->insertQueue().put(eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), 6, 65535)); // no such node
     w->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
                                        QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), 1, {}, 3, false));
     const int count = int(std::size(events));
-    QCOMPARE(w->storeController->logModel().rowCount(), liveBefore + count);
-    QCOMPARE(w->storeController->historyModel().rowCount(), count);
+    QCOMPARE(w->storeController()->logModel().rowCount(), liveBefore + count);
+    QCOMPARE(w->storeController()->historyModel().rowCount(), count);
 
     const QString exported = m_dir->filePath(QStringLiteral("History.txt"));
     QVERIFY(w->exportHistory(exported));
@@ -379,18 +379,18 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
 
     for (int i = 0; i < count; ++i) {
         const QString expected = QString::fromUtf8(events[i].text);
-        const QModelIndex live = w->storeController->logModel().index(liveBefore + i);
-        const QModelIndex history = w->storeController->historyModel().index(i);
+        const QModelIndex live = w->storeController()->logModel().index(liveBefore + i);
+        const QModelIndex history = w->storeController()->historyModel().index(i);
         QCOMPARE(live.data(LogListModel::TextRole).toString(), expected);
         QCOMPARE(history.data(LogListModel::TextRole).toString(), expected);
         QCOMPARE(history.data(LogListModel::LevelRole).toInt(), events[i].level);
         QCOMPARE(live.data(LogListModel::LevelRole).toInt(), events[i].level);
         QCOMPARE(history.data(LogListModel::TimeRole).toString(), QStringLiteral("<05.03.2024 10:00:00> "));
-        QCOMPARE(history.data(LogListModel::SourceRole).toString(), w->treeController->devicePath(node));
-        QCOMPARE(lines.at(i), QStringLiteral("<05.03.2024 10:00:00> \t") + w->treeController->devicePath(node) + QLatin1Char('\t')
+        QCOMPARE(history.data(LogListModel::SourceRole).toString(), w->treeController()->devicePath(node));
+        QCOMPARE(lines.at(i), QStringLiteral("<05.03.2024 10:00:00> \t") + w->treeController()->devicePath(node) + QLatin1Char('\t')
                                   + expected);
     }
-    w->storeController->stopDatabaseWriter();
+    w->storeController()->stopDatabaseWriter();
 }
 
 void TestStoreWindow::removingANodeTakesItsRows()
@@ -400,11 +400,11 @@ void TestStoreWindow::removingANodeTakesItsRows()
     gw.name = QStringLiteral("gw");
     gw.type = GatewayDesc::Gateway;
     gw.id = 4;
-    w->storeController->insertGatewayInDatabase(&gw);
-    w->storeController->insertQueue().put(eventInsertStatement(4, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
-    w->storeController->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
-    w->storeController->removeGatewayInDatabase(&gw);
-    w->storeController->stopDatabaseWriter();
+    w->storeController()->insertGatewayInDatabase(&gw);
+    w->storeController()->insertQueue().put(eventInsertStatement(4, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
+    w->storeController()->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
+    w->storeController()->removeGatewayInDatabase(&gw);
+    w->storeController()->stopDatabaseWriter();
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT count(*) FROM initdata WHERE id = 4;")), QStringLiteral("0"));
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT group_concat(id) FROM logdata;")), QStringLiteral("0"));
 }
@@ -436,13 +436,13 @@ void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
     QDir base(m_dir->path());
     QVERIFY(base.mkpath(QStringLiteral("a")) && base.mkpath(QStringLiteral("b")));
     const QString a = base.filePath(QStringLiteral("a")), b = base.filePath(QStringLiteral("b"));
-    w->settingDialog->addBackupDir(a);
-    w->settingDialog->addBackupDir(b);
-    w->settingDialog->removeCopy = true;
-    w->storeController->setLastBackupTime(QDateTime::currentDateTime().addDays(-1));
+    w->settingDialog()->addBackupDir(a);
+    w->settingDialog()->addBackupDir(b);
+    w->settingDialog()->removeCopy = true;
+    w->storeController()->setLastBackupTime(QDateTime::currentDateTime().addDays(-1));
     const QDateTime soon = QDateTime::currentDateTime();
     for (const QString &folder : {a, b}) {
-        QFile old(StoreMaintenance::backupFileName(folder, w->storeController->lastBackupTime()));
+        QFile old(StoreMaintenance::backupFileName(folder, w->storeController()->lastBackupTime()));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("previous copy");
     }
@@ -452,23 +452,23 @@ void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
         QFile taken(StoreMaintenance::backupFileName(b, soon.addSecs(s)));
         QVERIFY(taken.open(QIODevice::WriteOnly));
     }
-    const int logLines = w->storeController->logModel().rowCount();
-    const QDateTime previous = w->storeController->lastBackupTime();
-    w->storeController->backupDatabase();
-    w->storeController->database().run([](QSqlDatabase &) {}); // the copies are done after this
+    const int logLines = w->storeController()->logModel().rowCount();
+    const QDateTime previous = w->storeController()->lastBackupTime();
+    w->storeController()->backupDatabase();
+    w->storeController()->database().run([](QSqlDatabase &) {}); // the copies are done after this
     QCoreApplication::processEvents();
-    QVERIFY(w->storeController->lastBackupTime() > previous);
-    const QString newCopy = StoreMaintenance::backupFileName(a, w->storeController->lastBackupTime());
+    QVERIFY(w->storeController()->lastBackupTime() > previous);
+    const QString newCopy = StoreMaintenance::backupFileName(a, w->storeController()->lastBackupTime());
     QCOMPARE(sqliteShell(newCopy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
     QCOMPARE(sqliteShell(newCopy, QStringLiteral("SELECT name FROM initdata;")), QStringLiteral("Objects"));
     QCOMPARE(unixMode(newCopy), 0600);
     QVERIFY(!QFile::exists(StoreMaintenance::backupFileName(a, previous)));
     QVERIFY(QFile::exists(StoreMaintenance::backupFileName(b, previous)));
-    QCOMPARE(w->storeController->logModel().rowCount(), logLines + 1);
-    const QString line = w->storeController->logModel().index(logLines).data(LogListModel::TextRole).toString();
-    QVERIFY2(line.contains(told.arg(StoreMaintenance::backupFileName(b, w->storeController->lastBackupTime()))),
+    QCOMPARE(w->storeController()->logModel().rowCount(), logLines + 1);
+    const QString line = w->storeController()->logModel().index(logLines).data(LogListModel::TextRole).toString();
+    QVERIFY2(line.contains(told.arg(StoreMaintenance::backupFileName(b, w->storeController()->lastBackupTime()))),
              qPrintable(line));
-    w->storeController->stopDatabaseWriter();
+    w->storeController()->stopDatabaseWriter();
 }
 
 void TestStoreWindow::describedCopyGoesToEveryFolder()
@@ -479,12 +479,12 @@ void TestStoreWindow::describedCopyGoesToEveryFolder()
     for (const char *name : {"one", "two", "three"}) {
         QVERIFY(base.mkpath(QLatin1String(name)));
         folders << base.filePath(QLatin1String(name));
-        w->settingDialog->addBackupDir(folders.last());
+        w->settingDialog()->addBackupDir(folders.last());
     }
-    const QDateTime before = w->storeController->lastBackupTime();
+    const QDateTime before = w->storeController()->lastBackupTime();
     w->sltDesrDatabase(QString::fromUtf8("Before the upgrade\nпісля ремонту\r\nthird line"));
-    w->storeController->database().run([](QSqlDatabase &) {});
-    QCOMPARE(w->storeController->lastBackupTime(), before); // a described copy is not the automatic one
+    w->storeController()->database().run([](QSqlDatabase &) {});
+    QCOMPARE(w->storeController()->lastBackupTime(), before); // a described copy is not the automatic one
     for (const QString &folder : std::as_const(folders)) {
         const QStringList copies = QDir(folder).entryList({QStringLiteral("database_*.db3")}, QDir::Files);
         const QStringList texts = QDir(folder).entryList({QStringLiteral("database_descr_*.txt")}, QDir::Files);
@@ -498,7 +498,7 @@ void TestStoreWindow::describedCopyGoesToEveryFolder()
         // Lines end with CR LF, also where the text had one already.
         QCOMPARE(text.readAll(), QString::fromUtf8("Before the upgrade\r\nпісля ремонту\r\nthird line").toUtf8());
     }
-    w->storeController->stopDatabaseWriter();
+    w->storeController()->stopDatabaseWriter();
 }
 
 QTEST_MAIN(TestStoreWindow)

@@ -6,6 +6,7 @@ import os
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 import layers  # noqa: E402
@@ -29,7 +30,17 @@ CLEAN = {
 }
 
 
+# The tiny tree's controllers, lowest first: the poll controller raises alarms,
+# the alarm controller posts to the event log.
+ORDER = [("events", {"eventlog"}), ("alarms", {"alarmcontroller"}), ("polls", {"pollcontroller"})]
+
+
 class LayersTest(unittest.TestCase):
+    def setUp(self):
+        patcher = mock.patch.object(layers, "CONTROLLER_ORDER", ORDER)
+        patcher.start()
+        self.addCleanup(patcher.stop)
+
     def run_on(self, changes, *extra):
         with tempfile.TemporaryDirectory() as top:
             tree = dict(CLEAN)
@@ -52,6 +63,12 @@ class LayersTest(unittest.TestCase):
         self.assertEqual(out.count("\n"), 1)
         self.assertIn("core 2, forms 3, controllers 4, app 3", out)
 
+    def test_controllers_include_lower_ones(self):
+        code, out = self.run_on({"forms/pollcontroller.cpp": '#include "forms/pollcontroller.h"\n'
+                                                             '#include "forms/alarmcontroller.h"\n'
+                                                             '#include "forms/eventlog.h"\n'})
+        self.assertEqual(code, 0, out)
+
     def test_breaches_fail(self):
         cases = [
             ("core includes a form", {"core/model.cpp": '#include "forms/widget.h"\n'},
@@ -63,6 +80,14 @@ class LayersTest(unittest.TestCase):
             ("include relative to the file's folder",
              {"forms/dialog.cpp": '#include "../app/ports.h"\n'},
              "into app/: forms/dialog.cpp:1 includes app/ports.h"),
+            ("lower controller includes a higher one",
+             {"forms/eventlog.h": '#include "forms/dialog.h"\n#include "forms/alarmcontroller.h"\n'},
+             "controller order (events -> alarms): forms/eventlog.h:2 includes forms/alarmcontroller.h"),
+            ("a controller's source includes the next one up",
+             {"forms/alarmcontroller.cpp": '#include "forms/alarmcontroller.h"\n#include "forms/pollcontroller.h"\n'},
+             "controller order (alarms -> polls): forms/alarmcontroller.cpp:2 includes forms/pollcontroller.h"),
+            ("controller outside the order", {"forms/mapcontroller.h": '#include "forms/eventlog.h"\n'},
+             "controller outside CONTROLLER_ORDER: forms/mapcontroller.h"),
             ("circle of three units", {
                 "forms/a.h": '#include "forms/b.h"\n',
                 "forms/b.cpp": '#include "forms/c.h"\n', "forms/b.h": "",
@@ -88,6 +113,7 @@ class LayersTest(unittest.TestCase):
                      "lower files including app/mainwindow.h: 1",
                      "include lines into app/ from below: 2",
                      "include lines to a higher layer (other than app/): 1",
+                     "include lines to a higher controller: 0",
                      "class-level circles: 1 (biggest: 2 units)"):
             self.assertIn(line, out)
 

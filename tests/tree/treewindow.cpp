@@ -41,12 +41,12 @@ TreeWindow::TreeWindow() : m_oldDir(QDir::currentPath())
     ports.xelLink = PeerProcess::freeTcpPort();
     m_window = std::make_unique<MainWindow>(nullptr, ports);
     MainWindow *mw = m_window.get();
-    if (!mw->treeController->objectTree()) {
+    if (!mw->treeController()->objectTree()) {
         auto *tree = new MTreeWidget(mw);
         tree->setObjectName(QStringLiteral("treeWidget"));
         tree->setColumnCount(11);
         tree->setDropHandler([mw](QTreeWidgetItem *dragged, QTreeWidgetItem *target) {
-            return mw->treeController->moveNode(dragged, target);
+            return mw->treeController()->moveNode(dragged, target);
         });
     }
     // Icons that tell apart, whatever the resources hold.
@@ -54,14 +54,14 @@ TreeWindow::TreeWindow() : m_oldDir(QDir::currentPath())
         QIcon *icon;
         const char *name;
     } icons[] = {
-        {&mw->icons.objectIcon, "folder"},       {&mw->icons.objectAlarmIcon, "folderAlarm"},
-        {&mw->icons.deviceNormalIcon, "device"}, {&mw->icons.deviceAlarmIcon, "alarm"},
-        {&mw->icons.deviceLostIcon, "lost"},     {&mw->icons.deviceStoppedIcon, "stopped"},
-        {&mw->icons.bypassIcon, "bypass"},       {&mw->icons.securityLoopIcon, "security"},
-        {&mw->icons.fireLoopIcon, "fire"},       {&mw->icons.floodLoopIcon, "flood"},
-        {&mw->icons.customLoopIcon, "custom"},   {&mw->icons.humidityIcon, "humidity"},
-        {&mw->icons.temperatureIcon, "temperature"}, {&mw->icons.batteryIcon, "battery"},
-        {&mw->icons.powerInputIcon, "power"},
+        {&mw->icons().objectIcon, "folder"},       {&mw->icons().objectAlarmIcon, "folderAlarm"},
+        {&mw->icons().deviceNormalIcon, "device"}, {&mw->icons().deviceAlarmIcon, "alarm"},
+        {&mw->icons().deviceLostIcon, "lost"},     {&mw->icons().deviceStoppedIcon, "stopped"},
+        {&mw->icons().bypassIcon, "bypass"},       {&mw->icons().securityLoopIcon, "security"},
+        {&mw->icons().fireLoopIcon, "fire"},       {&mw->icons().floodLoopIcon, "flood"},
+        {&mw->icons().customLoopIcon, "custom"},   {&mw->icons().humidityIcon, "humidity"},
+        {&mw->icons().temperatureIcon, "temperature"}, {&mw->icons().batteryIcon, "battery"},
+        {&mw->icons().powerInputIcon, "power"},
     };
     int n = 1;
     for (const auto &entry : icons) {
@@ -74,7 +74,7 @@ TreeWindow::~TreeWindow()
 {
     // The station leaves forms to the end of the process; a test ends them with
     // the window, before the SNMP client they poll through goes.
-    for (GatewayDesc *node : std::as_const(m_window->nodeRegistry.nodes)) {
+    for (GatewayDesc *node : std::as_const(m_window->nodeRegistry().nodes)) {
         if (node->form) {
             node->form->cancelRequest();
             delete node->form;
@@ -87,7 +87,7 @@ TreeWindow::~TreeWindow()
 
 MTreeWidget *TreeWindow::tree() const
 {
-    return m_window->treeController->objectTree();
+    return m_window->treeController()->objectTree();
 }
 
 void TreeWindow::build(const QString &text)
@@ -98,7 +98,7 @@ void TreeWindow::build(const QString &text)
     if (!root)
         qFatal("bad tree text");
     tree()->clear();
-    mw->nodeRegistry.nodes.clear();
+    mw->nodeRegistry().nodes.clear();
 
     auto *rootItem = new QTreeWidgetItem(tree());
     QFont bold = rootItem->font(0);
@@ -107,9 +107,9 @@ void TreeWindow::build(const QString &text)
     rootItem->setText(0, root->name);
     root->treeItem = rootItem;
     root->id = 0;
-    mw->treeController->rootItem = rootItem;
-    mw->treeController->currentItem = rootItem;
-    mw->nodeRegistry.nodes.append(root);
+    mw->treeController()->setRootItem(rootItem);
+    mw->treeController()->setCurrentItem(rootItem);
+    mw->nodeRegistry().nodes.append(root);
 
     // Place every record below the root in pre-order through the window, after
     // taking it out of the chain the parser built.
@@ -124,11 +124,11 @@ void TreeWindow::build(const QString &text)
         GatewayDesc *parent = record->parent;
         record->parent = nullptr;
         record->id = id++;
-        mw->treeController->currentItem = parent->treeItem;
+        mw->treeController()->setCurrentItem(parent->treeItem);
         if (record->type == GatewayDesc::Object) {
             // An object's count is what the devices below it bring.
             record->alarmCount = 0;
-            mw->treeController->addFuncNode(record);
+            mw->treeController()->addFuncNode(record);
         } else {
             if (record->type == GatewayDesc::Xel) {
                 record->xelDesc = new XelDesc;
@@ -139,19 +139,19 @@ void TreeWindow::build(const QString &text)
             // A device written with a count is in alarm (connection lost).
             if (record->alarmCount > 0)
                 record->form->alarmBits = BaseDevice::LostBit;
-            mw->treeController->insertNodeItem(record);
-            if (mw->deviceTab)
-                mw->deviceTab->addDeviceToCombo(record);
+            mw->treeController()->insertNodeItem(record);
+            if (mw->deviceTab())
+                mw->deviceTab()->addDeviceToCombo(record);
         }
-        mw->nodeRegistry.nodes.append(record);
+        mw->nodeRegistry().nodes.append(record);
     }
-    mw->nodeRegistry.nextId = id;
-    mw->treeController->currentItem = rootItem;
+    mw->nodeRegistry().nextId = id;
+    mw->treeController()->setCurrentItem(rootItem);
 }
 
 GatewayDesc *TreeWindow::node(const QString &name) const
 {
-    return TreeText::find(m_window->nodeRegistry.nodes, name);
+    return TreeText::find(m_window->nodeRegistry().nodes, name);
 }
 
 QTreeWidgetItem *TreeWindow::item(const QString &name) const
@@ -162,7 +162,7 @@ QTreeWidgetItem *TreeWindow::item(const QString &name) const
 
 void TreeWindow::select(const QString &name)
 {
-    m_window->treeController->currentItem = item(name);
+    m_window->treeController()->setCurrentItem(item(name));
 }
 
 QString TreeWindow::iconName(const QIcon &icon) const
@@ -174,7 +174,7 @@ QString TreeWindow::iconName(const QIcon &icon) const
 
 void TreeWindow::writeItem(QTreeWidgetItem *item, QString &out) const
 {
-    const GatewayDesc *desc = m_window->treeController->findNodeByItem(item);
+    const GatewayDesc *desc = m_window->treeController()->findNodeByItem(item);
     if (!desc) {
         out += QStringLiteral("?") + item->text(0);
         return;
@@ -182,7 +182,7 @@ void TreeWindow::writeItem(QTreeWidgetItem *item, QString &out) const
     out += item->text(0) + TreeText::kindSuffix(desc->type);
     if (desc->alarmCount > 0)
         out += QLatin1Char('!') + QString::number(desc->alarmCount);
-    const bool isRoot = item == m_window->treeController->rootItem;
+    const bool isRoot = item == m_window->treeController()->rootItem();
     const QString usual = isRoot ? QStringLiteral("none")
         : desc->type == GatewayDesc::Object ? QStringLiteral("folder") : QStringLiteral("device");
     const QString first = iconName(item->icon(0));
@@ -218,13 +218,13 @@ QString TreeWindow::items() const
 
 QString TreeWindow::chain() const
 {
-    const GatewayDesc *root = m_window->nodeRegistry.findById(0);
+    const GatewayDesc *root = m_window->nodeRegistry().findById(0);
     return TreeText::chain(root);
 }
 
 QString TreeWindow::storedRows() const
 {
-    m_window->storeController->commitDatabase();
+    m_window->storeController()->commitDatabase();
     QStringList rows;
     const QString connection = QStringLiteral("treerows%1").arg(quintptr(this));
     {
@@ -243,7 +243,7 @@ QString TreeWindow::storedRows() const
 QString TreeWindow::expectedRows() const
 {
     QMap<int, QString> rows;
-    for (const GatewayDesc *node : std::as_const(m_window->nodeRegistry.nodes))
+    for (const GatewayDesc *node : std::as_const(m_window->nodeRegistry().nodes))
         if (node->parent)
             rows.insert(node->id, QStringLiteral("%1:%2@%3").arg(node->id).arg(node->name).arg(node->parent->id));
     return QStringList(rows.values()).join(QLatin1Char(' '));

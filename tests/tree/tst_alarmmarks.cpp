@@ -68,7 +68,7 @@ void TestAlarmMarks::checkInvariant(const TreeWindow &t, const QHash<GatewayDesc
 {
     MainWindow *w = t.w();
     QHash<const GatewayDesc *, int> sums;
-    for (const GatewayDesc *node : std::as_const(w->nodeRegistry.nodes)) {
+    for (const GatewayDesc *node : std::as_const(w->nodeRegistry().nodes)) {
         if (node->type == GatewayDesc::Object)
             continue;
         const int conditions = int(raised.value(const_cast<GatewayDesc *>(node)).size());
@@ -78,14 +78,14 @@ void TestAlarmMarks::checkInvariant(const TreeWindow &t, const QHash<GatewayDesc
         for (const GatewayDesc *up = node->parent; up && up->parent; up = up->parent)
             sums[up] += node->alarmCount;
     }
-    for (const GatewayDesc *node : std::as_const(w->nodeRegistry.nodes)) {
+    for (const GatewayDesc *node : std::as_const(w->nodeRegistry().nodes)) {
         if (node->type != GatewayDesc::Object || !node->parent)
             continue;
         const int expected = sums.value(node);
         QVERIFY2(node->alarmCount == expected,
                  qPrintable(step + QStringLiteral(": object %1 counts %2, its devices %3\n%4")
                                        .arg(node->name).arg(node->alarmCount).arg(expected).arg(t.items())));
-        const QIcon &mark = expected > 0 ? w->icons.objectAlarmIcon : w->icons.objectIcon;
+        const QIcon &mark = expected > 0 ? w->icons().objectAlarmIcon : w->icons().objectIcon;
         QVERIFY2(node->treeItem->icon(0).cacheKey() == mark.cacheKey(),
                  qPrintable(step + QStringLiteral(": object %1 wrongly marked\n%2").arg(node->name, t.items())));
     }
@@ -110,14 +110,14 @@ void TestAlarmMarks::randomSequencesHoldTheInvariant()
 
     auto devices = [w] {
         QList<GatewayDesc *> list;
-        for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes))
+        for (GatewayDesc *node : std::as_const(w->nodeRegistry().nodes))
             if (node->type != GatewayDesc::Object)
                 list << node;
         return list;
     };
     auto objects = [w] {
         QList<GatewayDesc *> list;
-        for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes))
+        for (GatewayDesc *node : std::as_const(w->nodeRegistry().nodes))
             if (node->type == GatewayDesc::Object)
                 list << node;
         return list;
@@ -171,7 +171,7 @@ void TestAlarmMarks::randomSequencesHoldTheInvariant()
             break;
         case 5: { // the operator stops or restores communication
             const bool stopping = device->stopComm;
-            w->treeController->objectTree()->setCurrentItem(device->treeItem);
+            w->treeController()->objectTree()->setCurrentItem(device->treeItem);
             w->sltStopCommun();
             QTRY_VERIFY_WITH_TIMEOUT(device->stopComm != stopping, 5000);
             QTRY_VERIFY_WITH_TIMEOUT(!questionOpen, 5000);
@@ -188,7 +188,7 @@ void TestAlarmMarks::randomSequencesHoldTheInvariant()
             GatewayDesc *target = pick(objects());
             if (!node || !target || target == node->parent || NodeChain::isWithin(target, node))
                 continue;
-            QVERIFY(w->treeController->moveNode(node->treeItem, target->treeItem));
+            QVERIFY(w->treeController()->moveNode(node->treeItem, target->treeItem));
             step = QStringLiteral("move %1 to %2").arg(node->name, target->name);
             break;
         }
@@ -206,9 +206,9 @@ void TestAlarmMarks::randomSequencesHoldTheInvariant()
                 if (d == node || NodeChain::isWithin(d, node))
                     going << d;
             step = QStringLiteral("remove %1").arg(node->name);
-            w->treeController->currentItem = node->treeItem;
+            w->treeController()->setCurrentItem(node->treeItem);
             w->removeDevice();
-            QVERIFY2(!w->nodeRegistry.nodes.contains(node), qPrintable(step));
+            QVERIFY2(!w->nodeRegistry().nodes.contains(node), qPrintable(step));
             for (GatewayDesc *d : going)
                 raised.remove(d);
             break;
@@ -233,7 +233,7 @@ void TestAlarmMarks::restoringCommunicationKeepsMarksWhilePortIsDown()
     w->playAlarm(g);
     g->form->alarmBits = 0x2 | BaseDevice::LostBit;
     w->playAlarm(g);
-    w->treeController->objectTree()->setCurrentItem(g->treeItem);
+    w->treeController()->objectTree()->setCurrentItem(g->treeItem);
     w->sltStopCommun();
     QTRY_VERIFY_WITH_TIMEOUT(!g->stopComm, 5000);
     w->sltStopCommun();

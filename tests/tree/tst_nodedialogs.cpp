@@ -331,7 +331,7 @@ private slots:
         AddObjWizard wizard;
         QCOMPARE(wizard.objectName(), QStringLiteral("AddObjWizard"));
         QCOMPARE(wizard.windowTitle(), QStringLiteral("Add new device"));
-        wizard.setContext(t.w()->treeController->wizardContext());
+        wizard.setContext(t.w()->treeController()->wizardContext());
         pageWizard1 *page = wizard.finalPage();
         QSignalSpy returned(page, &pageWizard1::returnDev);
         walk(wizard, kind, method);
@@ -383,7 +383,7 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A]]"));
         AddObjWizard wizard;
-        wizard.setContext(t.w()->treeController->wizardContext());
+        wizard.setContext(t.w()->treeController()->wizardContext());
         pageWizard1 *page = wizard.finalPage();
         QSignalSpy returned(page, &pageWizard1::returnDev);
         walk(wizard, kind, method);
@@ -427,7 +427,7 @@ private slots:
         t.build(QStringLiteral("[R[G:gw]]"));
         t.node(QStringLiteral("G"))->ipaddr = QHostAddress(QStringLiteral("127.0.0.7"));
         AddObjWizard wizard;
-        wizard.setContext(t.w()->treeController->wizardContext());
+        wizard.setContext(t.w()->treeController()->wizardContext());
         pageWizard1 *page = wizard.finalPage();
         QSignalSpy returned(page, &pageWizard1::returnDev);
         walk(wizard, kind, 2);
@@ -443,7 +443,7 @@ private slots:
         QCOMPARE(returned.count(), 0);
         QCOMPARE(wizard.currentId(), 2);
         QVERIFY(wizard.isVisible());
-        QCOMPARE(t.w()->nodeRegistry.nodes.size(), 2);
+        QCOMPARE(t.w()->nodeRegistry().nodes.size(), 2);
     }
 
     // The operator reaches the connect page and types the address at once: the
@@ -454,7 +454,7 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A]]"));
         AddObjWizard wizard;
-        wizard.setContext(t.w()->treeController->wizardContext());
+        wizard.setContext(t.w()->treeController()->wizardContext());
         pageWizard1 *page = wizard.finalPage();
         QSignalSpy returned(page, &pageWizard1::returnDev);
         walk(wizard, 2, 2);
@@ -481,7 +481,7 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[X:xel]]]"));
         AddObjWizard wizard;
-        wizard.setContext(t.w()->treeController->wizardContext());
+        wizard.setContext(t.w()->treeController()->wizardContext());
         pageWizard1 *page = wizard.finalPage();
         QSignalSpy returned(page, &pageWizard1::returnDev);
         walk(wizard, 2, 0);
@@ -503,7 +503,7 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[Zed[Y2:xel Y1:xel] Alpha[Sub[S1:xel] Q:xel G:gw] W:xel Beta G2:gw]]"));
         AddObjWizard wizard;
-        wizard.setContext(t.w()->treeController->wizardContext());
+        wizard.setContext(t.w()->treeController()->wizardContext());
         pageWizard1 *page = wizard.finalPage();
         walk(wizard, 2, 1);
         QTreeWidget *tree = page->treeWidget;

@@ -39,7 +39,7 @@ QRadioButton *radio(QWidget *wizard, const char *name)
 pageWizard1 *openWizard(MainWindow *w, const char *kind, const char *method = nullptr)
 {
     w->addDevice();
-    AddObjWizard *wizard = w->treeController->addWizard;
+    AddObjWizard *wizard = w->treeController()->addWizard();
     radio(wizard, kind)->setChecked(true);
     wizard->next();
     if (method) {
@@ -70,29 +70,29 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[Point_1 D:gw] Point_2]]"));
         MainWindow *w = t.w();
-        for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes))
+        for (GatewayDesc *node : std::as_const(w->nodeRegistry().nodes))
             if (node->parent)
-                w->storeController->insertGatewayInDatabase(node);
-        const int counter = w->nodeRegistry.nextId;
+                w->storeController()->insertGatewayInDatabase(node);
+        const int counter = w->nodeRegistry().nextId;
 
         // Cancel: nothing placed, no id used.
         t.select(QStringLiteral("D"));
         w->addNode_menu();
-        QVERIFY(w->treeController->nodeDialog);
-        QCOMPARE(w->treeController->nodeDialog->windowTitle(), QStringLiteral("Add objects"));
-        QCOMPARE(w->treeController->nodeDialog->lineEdit->text(), QStringLiteral("Point_3"));
-        w->treeController->nodeDialog->doCancel();
-        QCOMPARE(w->nodeRegistry.nextId, counter);
+        QVERIFY(w->treeController()->nodeDialog());
+        QCOMPARE(w->treeController()->nodeDialog()->windowTitle(), QStringLiteral("Add objects"));
+        QCOMPARE(w->treeController()->nodeDialog()->lineEdit->text(), QStringLiteral("Point_3"));
+        w->treeController()->nodeDialog()->doCancel();
+        QCOMPARE(w->nodeRegistry().nextId, counter);
         QCOMPARE(t.items(), QStringLiteral("[R[A[Point_1 D:gw] Point_2]]"));
 
         // OK with a device selected: under its parent, after the objects.
         t.select(QStringLiteral("D"));
         w->addNode_menu();
-        w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("It's new"));
-        w->treeController->nodeDialog->doOk();
+        w->treeController()->nodeDialog()->lineEdit->setText(QStringLiteral("It's new"));
+        w->treeController()->nodeDialog()->doOk();
         QCOMPARE(t.items(), QStringLiteral("[R[A[Point_1 It's new D:gw] Point_2]]"));
         QCOMPARE(t.node(QStringLiteral("It's new"))->id, counter);
-        QCOMPARE(w->nodeRegistry.nextId, counter + 1);
+        QCOMPARE(w->nodeRegistry().nextId, counter + 1);
         QCOMPARE(t.storedRows(), t.expectedRows());
     }
 
@@ -101,22 +101,22 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[D1:gw D2:gw]]]"));
         MainWindow *w = t.w();
-        const int counter = w->nodeRegistry.nextId;
+        const int counter = w->nodeRegistry().nextId;
         t.select(QStringLiteral("D1"));
         pageWizard1 *page = openWizard(w, "radioButton");
         QCOMPARE(page->widget->lineEditName->text(), QStringLiteral("Device_1"));
         page->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.31"));
         page->widget->lineEditDescrpt->setText(QStringLiteral("rack 2"));
-        w->treeController->addWizard->accept();
+        w->treeController()->addWizard()->accept();
         QCOMPARE(t.items(), QStringLiteral("[R[A[D1:gw Device_1:gw D2:gw]]]"));
         GatewayDesc *added = t.node(QStringLiteral("Device_1"));
         QCOMPARE(added->id, counter);
-        QCOMPARE(w->nodeRegistry.nextId, counter + 1);
+        QCOMPARE(w->nodeRegistry().nextId, counter + 1);
         QCOMPARE(added->treeItem->toolTip(0), QStringLiteral("rack 2"));
-        QCOMPARE(w->nodeRegistry.nodes.last(), added);
+        QCOMPARE(w->nodeRegistry().nodes.last(), added);
         QVERIFY(added->form);
         QCOMPARE(added->form->desc, added);
-        QCOMPARE(w->treeController->currentItem, added->treeItem);
+        QCOMPARE(w->treeController()->currentItem(), added->treeItem);
         QVERIFY(t.storedRows().contains(QStringLiteral("%1:Device_1@%2").arg(counter).arg(t.node(QStringLiteral("A"))->id)));
     }
 
@@ -128,9 +128,9 @@ private slots:
         t.select(QStringLiteral("A"));
         pageWizard1 *page = openWizard(w, "radioButton_2", "radioButton_5");
         page->lineEdit->setText(QStringLiteral("127.0.0.40"));
-        w->treeController->addWizard->accept();
-        QCOMPARE(w->nodeRegistry.nodes.size(), 3);
-        GatewayDesc *added = w->nodeRegistry.nodes.last();
+        w->treeController()->addWizard()->accept();
+        QCOMPARE(w->nodeRegistry().nodes.size(), 3);
+        GatewayDesc *added = w->nodeRegistry().nodes.last();
         QCOMPARE(added->type, quint8(GatewayDesc::Xel));
         QCOMPARE(added->parent, t.node(QStringLiteral("A")));
         QCOMPARE(added->ipaddr, QHostAddress(QStringLiteral("127.0.0.40")));
@@ -148,13 +148,13 @@ private slots:
         MainWindow *w = t.w();
         t.select(QStringLiteral("A"));
         openWizard(w, "radioButton_2", "radioButton_3");
-        const int listed = w->nodeRegistry.nodes.size();
-        QSignalSpy wizardSpy(w->treeController->addWizard->finalPage(), &pageWizard1::returnDev);
-        w->treeController->addWizard->accept();
+        const int listed = w->nodeRegistry().nodes.size();
+        QSignalSpy wizardSpy(w->treeController()->addWizard()->finalPage(), &pageWizard1::returnDev);
+        w->treeController()->addWizard()->accept();
         QCOMPARE(wizardSpy.count(), 1);
         auto *record = wizardSpy.at(0).at(0).value<GatewayDesc *>();
         // Not in the tree until its form is saved.
-        QCOMPARE(w->nodeRegistry.nodes.size(), listed);
+        QCOMPARE(w->nodeRegistry().nodes.size(), listed);
         QVERIFY(!record->treeItem);
         QVERIFY(record->form);
         auto *form = qobject_cast<XelForm *>(record->form);
@@ -165,8 +165,8 @@ private slots:
         t.select(QStringLiteral("B"));
         w->slotSaveXEL(record);
         QCOMPARE(t.items(), QStringLiteral("[R[A[Xnew:xel] B]]"));
-        QCOMPARE(w->nodeRegistry.nodes.size(), listed + 1);
-        QCOMPARE(w->nodeRegistry.nodes.last(), record);
+        QCOMPARE(w->nodeRegistry().nodes.size(), listed + 1);
+        QCOMPARE(w->nodeRegistry().nodes.last(), record);
     }
 
     // The add-device wizard and the "Add objects" dialog stay open beside the
@@ -199,7 +199,7 @@ private slots:
         pageWizard1 *page = nullptr;
         if (what == QLatin1String("object")) {
             w->addNode_menu();
-            w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("N"));
+            w->treeController()->nodeDialog()->lineEdit->setText(QStringLiteral("N"));
         } else if (what == QLatin1String("gateway")) {
             page = openWizard(w, "radioButton");
             page->widget->lineEditName->setText(QStringLiteral("N"));
@@ -218,15 +218,15 @@ private slots:
         g2->form->alarmBits = BaseDevice::LostBit;
         w->playAlarm(g2);
         QCoreApplication::processEvents();
-        QCOMPARE(w->treeController->currentItem, g2->treeItem);
+        QCOMPARE(w->treeController()->currentItem(), g2->treeItem);
 
         GatewayDesc *added = nullptr;
         if (!page) {
-            w->treeController->nodeDialog->doOk();
+            w->treeController()->nodeDialog()->doOk();
             added = t.node(QStringLiteral("N"));
         } else {
             QSignalSpy handed(page, &pageWizard1::returnDev);
-            w->treeController->addWizard->accept();
+            w->treeController()->addWizard()->accept();
             QCOMPARE(handed.count(), 1);
             added = handed.at(0).at(0).value<GatewayDesc *>();
             if (what == QLatin1String("manual") || copy) {
@@ -234,7 +234,7 @@ private slots:
                 // Another alarm, then the form is saved.
                 w->playAlarm(g2);
                 QCoreApplication::processEvents();
-                QCOMPARE(w->treeController->currentItem, g2->treeItem);
+                QCOMPARE(w->treeController()->currentItem(), g2->treeItem);
                 added->name = QStringLiteral("N");
                 w->slotSaveXEL(added);
             } else if (what == QLatin1String("connect")) {
@@ -245,8 +245,8 @@ private slots:
         QVERIFY(added);
         QCOMPARE(places(t.items()), expected);
         QCOMPARE(places(t.chain()), expected);
-        QCOMPARE(w->nodeRegistry.nodes.count(added), 1);
-        QCOMPARE(w->treeController->currentItem, added->treeItem);
+        QCOMPARE(w->nodeRegistry().nodes.count(added), 1);
+        QCOMPARE(w->treeController()->currentItem(), added->treeItem);
     }
 
     // The object the new node was to go under is removed while the window is
@@ -280,7 +280,7 @@ private slots:
         pageWizard1 *page = nullptr;
         if (what == QLatin1String("object")) {
             w->addNode_menu();
-            w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("N"));
+            w->treeController()->nodeDialog()->lineEdit->setText(QStringLiteral("N"));
         } else if (what == QLatin1String("gateway")) {
             page = openWizard(w, "radioButton");
             page->widget->lineEditName->setText(QStringLiteral("N"));
@@ -289,8 +289,8 @@ private slots:
             page = openWizard(w, "radioButton_2", "radioButton_5");
             page->lineEdit->setText(QStringLiteral("127.0.0.42"));
         }
-        QPointer<AddObjWizard> wizard = w->treeController->addWizard;
-        QPointer<cl_addNode> dialog = w->treeController->nodeDialog;
+        QPointer<AddObjWizard> wizard = w->treeController()->addWizard();
+        QPointer<cl_addNode> dialog = w->treeController()->nodeDialog();
 
         t.select(removed);
         {
@@ -307,15 +307,15 @@ private slots:
         w->playAlarm(g2);
         QCoreApplication::processEvents();
         const QString before = t.items();
-        const int listed = w->nodeRegistry.nodes.size();
-        const int counter = w->nodeRegistry.nextId;
+        const int listed = w->nodeRegistry().nodes.size();
+        const int counter = w->nodeRegistry().nextId;
 
         if (!page) {
             if (expected.isEmpty()) {
                 QVERIFY(!dialog);
-                QVERIFY(!w->treeController->nodeDialog);
+                QVERIFY(!w->treeController()->nodeDialog());
             } else {
-                w->treeController->nodeDialog->doOk();
+                w->treeController()->nodeDialog()->doOk();
             }
         } else {
             QSignalSpy handed(page, &pageWizard1::returnDev);
@@ -342,8 +342,8 @@ private slots:
         }
         if (expected.isEmpty()) {
             QCOMPARE(t.items(), before);
-            QCOMPARE(w->nodeRegistry.nodes.size(), listed);
-            QCOMPARE(w->nodeRegistry.nextId, counter);
+            QCOMPARE(w->nodeRegistry().nodes.size(), listed);
+            QCOMPARE(w->nodeRegistry().nextId, counter);
         } else {
             QCOMPARE(places(t.items()), expected);
             QCOMPARE(places(t.chain()), expected);
@@ -360,8 +360,8 @@ private slots:
         MainWindow *w = t.w();
         t.select(QStringLiteral("A"));
         openWizard(w, "radioButton_2", "radioButton_3");
-        QSignalSpy handed(w->treeController->addWizard->finalPage(), &pageWizard1::returnDev);
-        w->treeController->addWizard->accept();
+        QSignalSpy handed(w->treeController()->addWizard()->finalPage(), &pageWizard1::returnDev);
+        w->treeController()->addWizard()->accept();
         auto *record = handed.at(0).at(0).value<GatewayDesc *>();
         record->name = QStringLiteral("N");
         t.select(QStringLiteral("A"));
@@ -371,7 +371,7 @@ private slots:
             }});
             w->removeDevice();
         }
-        const int listed = w->nodeRegistry.nodes.size();
+        const int listed = w->nodeRegistry().nodes.size();
         t.select(QStringLiteral("G2"));
         QStringList asked;
         for (const auto answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
@@ -384,14 +384,14 @@ private slots:
             QVERIFY(driver.finished());
             if (answer == QMessageBox::Cancel) {
                 QVERIFY(!record->treeItem);
-                QCOMPARE(w->nodeRegistry.nodes.size(), listed);
+                QCOMPARE(w->nodeRegistry().nodes.size(), listed);
             }
         }
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.first(), QStringLiteral("The object \"A\" that this device was to be added to has been removed. "
                                                "Add the device under \"B\"?"));
         QCOMPARE(places(t.items()), QStringLiteral("[R[B[G2:gw N:xel]]]"));
-        QCOMPARE(w->nodeRegistry.nodes.count(record), 1);
+        QCOMPARE(w->nodeRegistry().nodes.count(record), 1);
         // Saved again: known now, stored again, asked nothing.
         ModalDriver none({[](QWidget *box) { box->close(); }}, 300);
         w->slotSaveXEL(record);
@@ -408,14 +408,14 @@ private slots:
         MainWindow *w = t.w();
         t.select(QStringLiteral("A"));
         w->addNode_menu();
-        cl_addNode *dialog = w->treeController->nodeDialog;
+        cl_addNode *dialog = w->treeController()->nodeDialog();
         dialog->show();
         dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
         GatewayDesc *added = t.node(QStringLiteral("Point_1"));
         QVERIFY(added);
         const QString tree = t.items();
-        const int listed = w->nodeRegistry.nodes.size();
-        const int counter = w->nodeRegistry.nextId;
+        const int listed = w->nodeRegistry().nodes.size();
+        const int counter = w->nodeRegistry().nextId;
         dialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
         dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
 
@@ -425,22 +425,22 @@ private slots:
         w->addFuncSlotNode(t.node(QStringLiteral("G")));
         QCOMPARE(t.items(), tree);
         QCOMPARE(t.chain(), withoutIcons(tree));
-        QCOMPARE(w->nodeRegistry.nodes.size(), listed);
-        QCOMPARE(w->nodeRegistry.nextId, counter);
+        QCOMPARE(w->nodeRegistry().nodes.size(), listed);
+        QCOMPARE(w->nodeRegistry().nextId, counter);
         QCOMPARE(nodePath(added), QStringLiteral("A\\Point_1"));
 
         openWizard(w, "radioButton_2", "radioButton_3");
-        QSignalSpy handed(w->treeController->addWizard->finalPage(), &pageWizard1::returnDev);
-        w->treeController->addWizard->accept();
+        QSignalSpy handed(w->treeController()->addWizard()->finalPage(), &pageWizard1::returnDev);
+        w->treeController()->addWizard()->accept();
         auto *record = handed.at(0).at(0).value<GatewayDesc *>();
         BaseDevice *form = record->form;
-        const int afterWizard = w->nodeRegistry.nextId;
+        const int afterWizard = w->nodeRegistry().nextId;
         w->addObjectSlot(record);
         QCOMPARE(record->form, form);
-        QCOMPARE(w->nodeRegistry.nextId, afterWizard);
+        QCOMPARE(w->nodeRegistry().nextId, afterWizard);
         w->addObjectSlot(t.node(QStringLiteral("G")));
         QCOMPARE(t.items(), tree);
-        QCOMPARE(w->nodeRegistry.nodes.size(), listed);
+        QCOMPARE(w->nodeRegistry().nodes.size(), listed);
     }
 
     void copyWithoutPickAddsNothing()
@@ -448,10 +448,10 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[X:xel]]]"));
         MainWindow *w = t.w();
-        const int counter = w->nodeRegistry.nextId;
+        const int counter = w->nodeRegistry().nextId;
         openWizard(w, "radioButton_2", "radioButton_4");
-        w->treeController->addWizard->accept();
-        QCOMPARE(w->nodeRegistry.nextId, counter);
+        w->treeController()->addWizard()->accept();
+        QCOMPARE(w->nodeRegistry().nextId, counter);
         QCOMPARE(t.items(), QStringLiteral("[R[A[X:xel]]]"));
     }
 
@@ -470,7 +470,7 @@ private slots:
         const QHostAddress taken(QStringLiteral("127.0.0.50"));
         t.node(QStringLiteral("G"))->ipaddr = taken;
         GatewayDesc *x = t.node(QStringLiteral("X"));
-        w->storeController->insertGatewayInDatabase(x);
+        w->storeController()->insertGatewayInDatabase(x);
         auto *form = qobject_cast<XelForm *>(x->form);
         form->setLine(QStringLiteral("lineEditSettingsNetIP"), taken.toString());
         x->xelDesc->newIpAddress = taken;
@@ -485,7 +485,7 @@ private slots:
         QCOMPARE(text, QStringLiteral("A device with such an IP address already exists, continue?"));
         QCOMPARE(x->ipaddr, ok ? taken : QHostAddress());
         QCOMPARE(form->lineValue(QStringLiteral("lineEditSettingsNetIP")), ok ? taken.toString() : QString());
-        QCOMPARE(w->nodeRegistry.nodes.count(x), 1);
+        QCOMPARE(w->nodeRegistry().nodes.count(x), 1);
     }
 
     void editing()
@@ -493,17 +493,17 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[G:gw]]]"));
         MainWindow *w = t.w();
-        for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes))
+        for (GatewayDesc *node : std::as_const(w->nodeRegistry().nodes))
             if (node->parent)
-                w->storeController->insertGatewayInDatabase(node);
+                w->storeController()->insertGatewayInDatabase(node);
 
         t.select(QStringLiteral("G"));
         w->configureDevice();
-        QCOMPARE(w->treeController->deviceDialog->windowTitle(), QStringLiteral("Edit device"));
-        w->treeController->deviceDialog->widget->lineEditName->setText(QStringLiteral("Gate'1"));
-        w->treeController->deviceDialog->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.60"));
-        w->treeController->deviceDialog->widget->lineEditDescrpt->setText(QStringLiteral("near the door"));
-        w->treeController->deviceDialog->doOkk();
+        QCOMPARE(w->treeController()->deviceDialog()->windowTitle(), QStringLiteral("Edit device"));
+        w->treeController()->deviceDialog()->widget->lineEditName->setText(QStringLiteral("Gate'1"));
+        w->treeController()->deviceDialog()->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.60"));
+        w->treeController()->deviceDialog()->widget->lineEditDescrpt->setText(QStringLiteral("near the door"));
+        w->treeController()->deviceDialog()->doOkk();
         GatewayDesc *g = t.node(QStringLiteral("Gate'1"));
         QVERIFY(g);
         QCOMPARE(g->treeItem->toolTip(0), QStringLiteral("near the door"));
@@ -511,13 +511,13 @@ private slots:
 
         t.select(QStringLiteral("A"));
         w->configureDevice();
-        QCOMPARE(w->treeController->nodeDialog->windowTitle(), QStringLiteral("Edit objects"));
-        QCOMPARE(w->treeController->nodeDialog->lineEdit->text(), QStringLiteral("A"));
-        w->treeController->nodeDialog->lineEdit->setText(QStringLiteral("Site A"));
-        w->treeController->nodeDialog->doOk();
+        QCOMPARE(w->treeController()->nodeDialog()->windowTitle(), QStringLiteral("Edit objects"));
+        QCOMPARE(w->treeController()->nodeDialog()->lineEdit->text(), QStringLiteral("A"));
+        w->treeController()->nodeDialog()->lineEdit->setText(QStringLiteral("Site A"));
+        w->treeController()->nodeDialog()->doOk();
         QCOMPARE(t.items(), QStringLiteral("[R[Site A[Gate'1:gw]]]"));
         QCOMPARE(t.storedRows(), t.expectedRows());
-        QCOMPARE(w->treeController->devicePath(g), QStringLiteral("Site A\\Gate'1"));
+        QCOMPARE(w->treeController()->devicePath(g), QStringLiteral("Site A\\Gate'1"));
     }
 
     void contextMenu_data()
@@ -544,12 +544,12 @@ private slots:
         w->show();
         t.tree()->expandAll();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QMap<QAction *, QString> known{{w->addObjectAction, QStringLiteral("addObject")},
-                                       {w->addDeviceAction, QStringLiteral("addDevice")},
-                                       {w->editAction, QStringLiteral("edit")},
-                                       {w->deleteAction, QStringLiteral("delete")},
-                                       {w->expandBranchAction, QStringLiteral("expand")},
-                                       {w->webAction, QStringLiteral("web")}};
+        QMap<QAction *, QString> known{{w->addObjectAction(), QStringLiteral("addObject")},
+                                       {w->addDeviceAction(), QStringLiteral("addDevice")},
+                                       {w->editAction(), QStringLiteral("edit")},
+                                       {w->deleteAction(), QStringLiteral("delete")},
+                                       {w->expandBranchAction(), QStringLiteral("expand")},
+                                       {w->webAction(), QStringLiteral("web")}};
         if (auto *stop = w->findChild<QAction *>(QStringLiteral("actionstop_communicating")))
             known.insert(stop, QStringLiteral("stop"));
         if (known.contains(nullptr))
@@ -573,8 +573,8 @@ private slots:
         poll.start(10);
         w->respConextMenuRequest(pos);
         QCOMPARE(shown, entries);
-        QCOMPARE(w->deleteAction->isEnabled(), deleteEnabled);
-        QCOMPARE(w->treeController->currentItem, clicked.isEmpty() ? w->treeController->rootItem : t.item(clicked));
+        QCOMPARE(w->deleteAction()->isEnabled(), deleteEnabled);
+        QCOMPARE(w->treeController()->currentItem(), clicked.isEmpty() ? w->treeController()->rootItem() : t.item(clicked));
     }
 
     void openingAForm()
@@ -582,20 +582,20 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[G:gw]]]"));
         MainWindow *w = t.w();
-        if (!w->deviceTab)
+        if (!w->deviceTab())
             QSKIP("no tab area");
         GatewayDesc *g = t.node(QStringLiteral("G"));
-        const int tabs = w->deviceTab->count();
+        const int tabs = w->deviceTab()->count();
         w->respItemClick(g->treeItem);
-        QCOMPARE(w->deviceTab->count(), tabs + 1);
+        QCOMPARE(w->deviceTab()->count(), tabs + 1);
         QCOMPARE(g->form->tabIndex, tabs);
-        QCOMPARE(w->deviceTab->currentIndex(), tabs);
-        w->deviceTab->setCurrentIndex(0);
+        QCOMPARE(w->deviceTab()->currentIndex(), tabs);
+        w->deviceTab()->setCurrentIndex(0);
         w->respItemClick(g->treeItem);
-        QCOMPARE(w->deviceTab->count(), tabs + 1);
-        QCOMPARE(w->deviceTab->currentIndex(), tabs);
+        QCOMPARE(w->deviceTab()->count(), tabs + 1);
+        QCOMPARE(w->deviceTab()->currentIndex(), tabs);
         w->respItemClick(t.item(QStringLiteral("A"))); // an object opens nothing
-        QCOMPARE(w->deviceTab->count(), tabs + 1);
+        QCOMPARE(w->deviceTab()->count(), tabs + 1);
     }
 
     // A tab closed to the left of a device's tab moves it; a double-click or Enter
@@ -613,7 +613,7 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[G:gw H:gw K:gw]]]"));
         MainWindow *w = t.w();
-        if (!w->deviceTab)
+        if (!w->deviceTab())
             QSKIP("no tab area");
         GatewayDesc *g = t.node(QStringLiteral("G"));
         GatewayDesc *h = t.node(QStringLiteral("H"));
@@ -621,17 +621,17 @@ private slots:
         w->respItemClick(g->treeItem);
         w->respItemClick(h->treeItem);
         w->respItemClick(k->treeItem);
-        emit w->deviceTab->tabCloseRequested(w->deviceTab->indexOf(g->form));
-        QCOMPARE(w->deviceTab->indexOf(g->form), -1);
+        emit w->deviceTab()->tabCloseRequested(w->deviceTab()->indexOf(g->form));
+        QCOMPARE(w->deviceTab()->indexOf(g->form), -1);
         for (GatewayDesc *node : {h, k, h}) {
-            w->deviceTab->setCurrentIndex(0);
+            w->deviceTab()->setCurrentIndex(0);
             if (byEnter) {
-                w->treeController->objectTree()->setCurrentItem(node->treeItem);
+                w->treeController()->objectTree()->setCurrentItem(node->treeItem);
                 QTest::keyClick(w, Qt::Key_Return);
             } else {
                 w->respItemClick(node->treeItem);
             }
-            QCOMPARE(w->deviceTab->currentWidget(), static_cast<QWidget *>(node->form));
+            QCOMPARE(w->deviceTab()->currentWidget(), static_cast<QWidget *>(node->form));
         }
     }
 };

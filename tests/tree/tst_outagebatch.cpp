@@ -102,7 +102,7 @@ void TestOutageBatch::init()
     MainWindow *w = m_t->w();
     m_devices.clear();
     m_objects.clear();
-    for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes)) {
+    for (GatewayDesc *node : std::as_const(w->nodeRegistry().nodes)) {
         if (node->type != GatewayDesc::Object) {
             m_devices << node;
             // As the station wires every form.
@@ -129,7 +129,7 @@ void TestOutageBatch::cleanup()
 
 QStringList TestOutageBatch::logLines(int from) const
 {
-    const LogListModel &log = m_t->w()->storeController->logModel();
+    const LogListModel &log = m_t->w()->storeController()->logModel();
     QStringList lines;
     for (int row = from; row < log.rowCount(); ++row) {
         const QModelIndex i = log.index(row);
@@ -144,7 +144,7 @@ QStringList TestOutageBatch::expectedLines(const QString &text, int level) const
 {
     QStringList lines;
     for (GatewayDesc *d : m_devices)
-        lines << m_t->w()->treeController->devicePath(d) + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(level);
+        lines << m_t->w()->treeController()->devicePath(d) + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(level);
     return lines;
 }
 
@@ -171,9 +171,9 @@ void TestOutageBatch::checkObjects(bool marked) const
     MainWindow *w = m_t->w();
     for (GatewayDesc *o : m_objects) {
         QCOMPARE(o->alarmCount, marked ? kPerObject : 0);
-        QCOMPARE(o->treeItem->icon(0).cacheKey(), (marked ? w->icons.objectAlarmIcon : w->icons.objectIcon).cacheKey());
+        QCOMPARE(o->treeItem->icon(0).cacheKey(), (marked ? w->icons().objectAlarmIcon : w->icons().objectIcon).cacheKey());
     }
-    QVERIFY(w->treeController->rootItem->icon(0).isNull());
+    QVERIFY(w->treeController()->rootItem()->icon(0).isNull());
 }
 
 void TestOutageBatch::checkDevices(int count, const QIcon &icon) const
@@ -193,7 +193,7 @@ void TestOutageBatch::checkTurn(int logFrom, int storedFrom, const QString &text
     MainWindow *w = m_t->w();
     const int devices = int(m_devices.size());
     const int rows = kObjects * (kPerObject + 1) + 1;
-    QTRY_COMPARE(w->storeController->logModel().rowCount(), logFrom + devices);
+    QTRY_COMPARE(w->storeController()->logModel().rowCount(), logFrom + devices);
     QTest::qWait(50); // the view lays out and paints
     QCOMPARE(logLines(logFrom), expectedLines(text, level));
     QCOMPARE(inserted.size(), 1);
@@ -221,9 +221,9 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
         for (GatewayDesc *o : std::as_const(m_objects))
             o->treeItem->setExpanded(false);
     QTest::qWait(50); // the view settles
-    const int logBefore = w->storeController->logModel().rowCount();
+    const int logBefore = w->storeController()->logModel().rowCount();
     const int storedBefore = int(storedEvents(m_t->databasePath()).size());
-    QSignalSpy inserted(&w->storeController->logModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy inserted(&w->storeController()->logModel(), &QAbstractItemModel::rowsInserted);
     QSignalSpy current(tree, &QTreeWidget::currentItemChanged);
 
     // Lost, all in one turn (each form's third time-out).
@@ -232,9 +232,9 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
         for (uint i = 0; i < d->form->lostThreshold; ++i)
             d->form->setLostConnection(true);
     // Everything the window keeps is there at once ...
-    checkDevices(1, w->icons.deviceLostIcon);
+    checkDevices(1, w->icons().deviceLostIcon);
     checkObjects(true);
-    QCOMPARE(w->treeController->currentItem, m_devices.last()->treeItem);
+    QCOMPARE(w->treeController()->currentItem(), m_devices.last()->treeItem);
     // ... and the log, the tree's selection and its view take the batch at the
     // end of the turn.
     checkTurn(logBefore, storedBefore, QStringLiteral(" - Connection to device lost"), 0, 6, inserted);
@@ -247,13 +247,13 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
 
     // Restored, all in one turn: the marks go, the rows stay yellow until the
     // operator confirms.
-    const int logLost = w->storeController->logModel().rowCount();
+    const int logLost = w->storeController()->logModel().rowCount();
     const int storedLost = storedBefore + int(m_devices.size());
     inserted.clear();
     m_delegate->measured = 0;
     for (GatewayDesc *d : std::as_const(m_devices))
         d->form->setLostConnection(false);
-    checkDevices(0, w->icons.deviceNormalIcon);
+    checkDevices(0, w->icons().deviceNormalIcon);
     checkObjects(false);
     checkTurn(logLost, storedLost, QStringLiteral(" - Connection to device restored"), 2, 7, inserted);
     if (QTest::currentTestFailed())
@@ -268,8 +268,8 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
         QVERIFY(!d->alarmOn);
         QCOMPARE(d->treeItem->background(0).color(), QColor(Qt::white));
     }
-    if (w->alarmCentre->alarmSound())
-        QVERIFY(!w->alarmCentre->alarmSound()->isPlaying());
+    if (w->alarmCentre()->alarmSound())
+        QVERIFY(!w->alarmCentre()->alarmSound()->isPlaying());
     QTest::qWait(50);
     const int rows = kObjects * (kPerObject + 1) + 1;
     QVERIFY2(m_delegate->measured <= kMeasuresPerBatch * rows,

@@ -94,7 +94,7 @@ private slots:
 
         { // stopping communication
             BoxReader reader(QMessageBox::Cancel);
-            w->treeController->objectTree()->setCurrentItem(g->treeItem);
+            w->treeController()->objectTree()->setCurrentItem(g->treeItem);
             w->sltStopCommun();
             QTRY_VERIFY(!reader.shown.isEmpty());
             QTRY_VERIFY(!questionOpen);
@@ -102,17 +102,17 @@ private slots:
         }
         { // moving a device (the box's own markup stays)
             BoxReader reader(QMessageBox::Cancel);
-            QVERIFY(!w->treeController->moveNode(g->treeItem, b->treeItem));
+            QVERIFY(!w->treeController()->moveNode(g->treeItem, b->treeItem));
             QVERIFY2(reader.shown.contains(kName) && reader.shown.contains(QStringLiteral("<i>B</i>")),
                      qPrintable(reader.shown));
             QVERIFY2(!reader.shown.contains(QStringLiteral("<br>")), qPrintable(reader.shown));
         }
         { // removing it
             BoxReader reader(QMessageBox::Cancel);
-            w->treeController->currentItem = g->treeItem;
+            w->treeController()->setCurrentItem(g->treeItem);
             w->removeDevice();
             QVERIFY2(reader.shown.contains(kName), qPrintable(reader.shown));
-            QVERIFY(w->nodeRegistry.nodes.contains(g));
+            QVERIFY(w->nodeRegistry().nodes.contains(g));
         }
     }
 
@@ -129,7 +129,7 @@ private slots:
         a->name = kName;
         const auto open = [w](const char *kind, const char *method) {
             w->addDevice();
-            AddObjWizard *wizard = w->treeController->addWizard;
+            AddObjWizard *wizard = w->treeController()->addWizard();
             wizard->findChild<QRadioButton *>(QString::fromLatin1(kind))->setChecked(true);
             wizard->next();
             if (method) {
@@ -138,23 +138,23 @@ private slots:
             }
             return wizard;
         };
-        w->treeController->currentItem = a->treeItem;
+        w->treeController()->setCurrentItem(a->treeItem);
         QPointer<AddObjWizard> gatewayWizard = open("radioButton", nullptr);
         gatewayWizard->finalPage()->widget->lineEditIpAddr->setText(QStringLiteral("127.0.0.35"));
-        w->treeController->addWizard = nullptr; // kept apart from the next wizard
-        w->treeController->currentItem = a->treeItem;
+        w->treeController()->setAddWizard(nullptr); // kept apart from the next wizard
+        w->treeController()->setCurrentItem(a->treeItem);
         AddObjWizard *manual = open("radioButton_2", "radioButton_3");
         QSignalSpy handed(manual->finalPage(), &pageWizard1::returnDev);
         manual->accept();
         QCOMPARE(handed.count(), 1);
         auto *pending = handed.at(0).at(0).value<GatewayDesc *>();
-        w->treeController->addWizard = gatewayWizard;
+        w->treeController()->setAddWizard(gatewayWizard);
         {
             BoxReader reader(QMessageBox::Ok);
-            w->treeController->currentItem = a->treeItem;
+            w->treeController()->setCurrentItem(a->treeItem);
             w->removeDevice();
         }
-        QVERIFY(!w->nodeRegistry.nodes.contains(a));
+        QVERIFY(!w->nodeRegistry().nodes.contains(a));
 
         QString shown;
         QTimer poll;
@@ -174,7 +174,7 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("\"") + kName + QStringLiteral("\"")), qPrintable(shown));
 
         BoxReader reader(QMessageBox::Cancel);
-        w->treeController->currentItem = t.node(QStringLiteral("<i>C</i>"))->treeItem;
+        w->treeController()->setCurrentItem(t.node(QStringLiteral("<i>C</i>"))->treeItem);
         w->slotSaveXEL(pending);
         QVERIFY2(reader.shown.contains(kName) && reader.shown.contains(QStringLiteral("\"<i>C</i>\"")),
                  qPrintable(reader.shown));
@@ -210,7 +210,7 @@ private slots:
         GatewayDesc *x = t.node(QStringLiteral("X"));
         x->name = kName;
         pageWizard1 page;
-        page.context = w->treeController->wizardContext();
+        page.context = w->treeController()->wizardContext();
         page.deviceKind = 2;
         page.xelMethod = 1;
         page.initializePage();

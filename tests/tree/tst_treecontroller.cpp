@@ -13,6 +13,7 @@
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/noderegistry.h"
+#include "tree/noderows.h"
 #include "tree/treecontroller.h"
 #include "treetext.h"
 #include "xel/xeldesc.h"
@@ -38,10 +39,8 @@ public:
         for (QIcon *icon : all)
             *icon = colourIcon(n++);
         tree.setColumnCount(11);
-        TreeController::Hooks hooks;
-        hooks.removeGatewayInDatabase = [this](GatewayDesc *desc) { removedRows << desc->name; };
-        controller
-            = std::make_unique<TreeController>(registry, &tree, icons, nullptr, nullptr, std::move(hooks));
+        controller = std::make_unique<TreeController>(registry, &tree, icons, nullptr, nullptr);
+        controller->setNodeRows(&storeRows);
 
         QList<GatewayDesc *> records;
         GatewayDesc *root = TreeText::parse(text, &records);
@@ -54,7 +53,7 @@ public:
         root->treeItem = new QTreeWidgetItem(&tree);
         root->treeItem->setText(0, root->name);
         root->id = registry.takeId();
-        controller->rootItem = root->treeItem;
+        controller->setRootItem(root->treeItem);
         registry.nodes.append(root);
         for (GatewayDesc *record : std::as_const(records)) {
             if (record == root)
@@ -63,7 +62,7 @@ public:
             record->parent = nullptr;
             record->alarmCount = 0;
             record->id = registry.takeId();
-            controller->currentItem = parent->treeItem;
+            controller->setCurrentItem(parent->treeItem);
             if (record->type == GatewayDesc::Object) {
                 controller->addFuncNode(record);
             } else {
@@ -73,7 +72,7 @@ public:
             }
             registry.nodes.append(record);
         }
-        controller->currentItem = root->treeItem;
+        controller->setCurrentItem(root->treeItem);
     }
     ~Fixture()
     {
@@ -94,7 +93,7 @@ public:
         std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
             const GatewayDesc *desc = registry.findByItem(item);
             QString row = item->text(0) + QLatin1Char(':') + QString::number(desc ? desc->alarmCount : -1);
-            if (desc && desc->type == GatewayDesc::Object && item != controller->rootItem) {
+            if (desc && desc->type == GatewayDesc::Object && item != controller->rootItem()) {
                 const qint64 key = item->icon(0).cacheKey();
                 row += key == icons.objectAlarmIcon.cacheKey() ? QLatin1Char('+')
                     : key == icons.objectIcon.cacheKey()       ? QLatin1Char('-')
@@ -113,6 +112,17 @@ public:
     MTreeWidget tree;
     NodeRegistry registry;
     QStringList removedRows;
+    // The store's part: the names whose rows were removed.
+    struct Rows : NodeRows
+    {
+        explicit Rows(QStringList &removed) : removed(removed) {}
+        void insertGatewayInDatabase(GatewayDesc *) override {}
+        void updateDatabaseRename(GatewayDesc *) override {}
+        void updateDatabaseConfig(GatewayDesc *) override {}
+        void removeGatewayInDatabase(GatewayDesc *desc) override { removed << desc->name; }
+        void readXELDatabase(GatewayDesc *, uint) override {}
+        QStringList &removed;
+    } storeRows{removedRows};
     std::unique_ptr<TreeController> controller;
 };
 
@@ -156,7 +166,7 @@ private slots:
             f.controller->setDeviceAlarmCount(f.node(parts.at(0)), parts.at(1).toInt());
         }
         QCOMPARE(f.rows(), expected);
-        QVERIFY(f.controller->rootItem->icon(0).isNull());
+        QVERIFY(f.controller->rootItem()->icon(0).isNull());
         // A raised object is opened down to the device.
         for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
             const GatewayDesc *object = f.node(name);
@@ -233,7 +243,7 @@ private slots:
         f.tree.resize(400, 300);
         f.tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.tree));
-        f.controller->rootItem->setExpanded(true);
+        f.controller->rootItem()->setExpanded(true);
         QList<bool> openBefore;
         for (int o = 0; o < objects; ++o)
             openBefore << f.node(QStringLiteral("O%1").arg(o))->treeItem->isExpanded();

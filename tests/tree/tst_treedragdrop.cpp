@@ -128,9 +128,9 @@ private slots:
         t.tree()->setAnimated(false);
         t.build(tree);
         MainWindow *w = t.w();
-        for (GatewayDesc *node : std::as_const(w->nodeRegistry.nodes))
+        for (GatewayDesc *node : std::as_const(w->nodeRegistry().nodes))
             if (node->parent)
-                w->storeController->insertGatewayInDatabase(node);
+                w->storeController()->insertGatewayInDatabase(node);
         w->resize(900, 700);
         w->show();
         t.tree()->setAnimated(false);

@@ -95,16 +95,16 @@ private slots:
         added->name = QStringLiteral("N");
         added->descrpt = QStringLiteral("new one");
         if (kind == QLatin1String("object")) {
-            t.w()->treeController->addFuncNode(added);
+            t.w()->treeController()->addFuncNode(added);
             QCOMPARE(t.tree()->currentItem(), added->treeItem);
         } else {
             added->type = quint8(kind == QLatin1String("gw") ? GatewayDesc::Gateway : GatewayDesc::Converter);
             added->form = new TestDevice(added);
-            t.w()->treeController->insertNodeItem(added);
+            t.w()->treeController()->insertNodeItem(added);
             QCOMPARE(added->treeItem->toolTip(0), QStringLiteral("new one"));
         }
-        t.w()->nodeRegistry.nodes.append(added);
-        QCOMPARE(t.w()->treeController->currentItem, added->treeItem);
+        t.w()->nodeRegistry().nodes.append(added);
+        QCOMPARE(t.w()->treeController()->currentItem(), added->treeItem);
         QCOMPARE(added->treeItem->flags(), Qt::ItemFlags(0x2d));
         QCOMPARE(t.items(), expected);
         QCOMPARE(t.chain(), withoutIcons(expected));
@@ -115,11 +115,11 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A]]"));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("addFuncNode.*desc = 0")));
-        t.w()->treeController->addFuncNode(nullptr);
-        t.w()->treeController->insertNodeItem(nullptr);
+        t.w()->treeController()->addFuncNode(nullptr);
+        t.w()->treeController()->insertNodeItem(nullptr);
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("setTreeItemBpssState")));
         GatewayDesc loose;
-        t.w()->treeController->setTreeItemBpssState(&loose);
+        t.w()->treeController()->setTreeItemBpssState(&loose);
         QCOMPARE(t.items(), QStringLiteral("[R[A]]"));
     }
 
@@ -128,23 +128,23 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[B[D:gw] E:gw]]]"));
         MainWindow *w = t.w();
-        w->treeController->alarmToParents(t.node(QStringLiteral("B")));
+        w->treeController()->alarmToParents(t.node(QStringLiteral("B")));
         QCOMPARE(t.items(), QStringLiteral("[R[A!1=folderAlarm[B!1=folderAlarm[D:gw] E:gw]]]"));
         QVERIFY(t.item(QStringLiteral("A"))->isExpanded());
         QVERIFY(t.item(QStringLiteral("B"))->isExpanded());
-        w->treeController->alarmToParents(t.node(QStringLiteral("A")));
-        w->treeController->notAlarmToParents(t.node(QStringLiteral("B")));
+        w->treeController()->alarmToParents(t.node(QStringLiteral("A")));
+        w->treeController()->notAlarmToParents(t.node(QStringLiteral("B")));
         QCOMPARE(t.items(), QStringLiteral("[R[A!1=folderAlarm[B[D:gw] E:gw]]]"));
-        w->treeController->notAlarmToParents(t.node(QStringLiteral("A")));
+        w->treeController()->notAlarmToParents(t.node(QStringLiteral("A")));
         t.item(QStringLiteral("A"))->setExpanded(false);
         // An end at count 0 leaves count and icon alone but still opens the branch.
-        w->treeController->notAlarmToParents(t.node(QStringLiteral("A")));
+        w->treeController()->notAlarmToParents(t.node(QStringLiteral("A")));
         QCOMPARE(t.items(), QStringLiteral("[R[A[B[D:gw] E:gw]]]"));
         QVERIFY(t.item(QStringLiteral("A"))->isExpanded());
-        w->treeController->addAlarmsToParents(t.node(QStringLiteral("B")), 3);
-        w->treeController->removeAlarmsFromParents(t.node(QStringLiteral("B")), 2);
+        w->treeController()->addAlarmsToParents(t.node(QStringLiteral("B")), 3);
+        w->treeController()->removeAlarmsFromParents(t.node(QStringLiteral("B")), 2);
         QCOMPARE(t.items(), QStringLiteral("[R[A!1=folderAlarm[B!1=folderAlarm[D:gw] E:gw]]]"));
-        QVERIFY(t.w()->treeController->rootItem->icon(0).isNull());
+        QVERIFY(t.w()->treeController()->rootItem()->icon(0).isNull());
     }
 
     void deviceArrivingInAlarm_data()
@@ -167,14 +167,14 @@ private slots:
         added->type = GatewayDesc::Gateway;
         added->form = new TestDevice(added);
         added->form->alarmBits = word;
-        t.w()->treeController->insertNodeItem(added);
-        t.w()->nodeRegistry.nodes.append(added);
+        t.w()->treeController()->insertNodeItem(added);
+        t.w()->nodeRegistry().nodes.append(added);
         QCOMPARE(t.items(), expected);
         // The end of that alarm takes exactly what the arrival brought.
         if (word) {
             added->form->alarmBits = 0;
             added->alarmCount = 0;
-            t.w()->treeController->notAlarmToParents(t.node(QStringLiteral("A")));
+            t.w()->treeController()->notAlarmToParents(t.node(QStringLiteral("A")));
             QCOMPARE(t.node(QStringLiteral("A"))->alarmCount, 0);
         }
     }
@@ -208,7 +208,7 @@ private slots:
         auto *form = qobject_cast<XelForm *>(x->form);
         QVERIFY(form);
         // Icons of an earlier state go first.
-        x->treeItem->setIcon(9, t.w()->icons.batteryIcon);
+        x->treeItem->setIcon(9, t.w()->icons().batteryIcon);
         form->alarmBits = word;
         form->alarms().loopAlarmBits = quint8(loops);
         for (int i = 0; i < 4; ++i)
@@ -227,7 +227,7 @@ private slots:
         t.build(QStringLiteral("[R[G:gw]]"));
         GatewayDesc *g = t.node(QStringLiteral("G"));
         g->form->alarmBits = 0x3f2;
-        g->treeItem->setIcon(5, t.w()->icons.humidityIcon);
+        g->treeItem->setIcon(5, t.w()->icons().humidityIcon);
         t.w()->iconToTree(g);
         QCOMPARE(t.items(), QStringLiteral("[R[G:gw]]"));
     }
@@ -238,18 +238,18 @@ private slots:
         t.build(QStringLiteral("[R[A[G:gw X:xel]]]"));
         GatewayDesc *g = t.node(QStringLiteral("G"));
         GatewayDesc *x = t.node(QStringLiteral("X"));
-        t.w()->treeController->setTreeItemStopState(g); // communication on: nothing changes
+        t.w()->treeController()->setTreeItemStopState(g); // communication on: nothing changes
         QCOMPARE(t.items(), QStringLiteral("[R[A[G:gw X:xel]]]"));
         g->stopComm = false;
-        t.w()->treeController->setTreeItemStopState(g);
+        t.w()->treeController()->setTreeItemStopState(g);
         for (int column = 0; column <= 10; ++column)
             QCOMPARE(g->treeItem->background(column).color(), QColor(0xDF, 0xDF, 0xDF));
         x->xelDesc->bypassMask = 0x4;
-        t.w()->treeController->setTreeItemBpssState(x);
+        t.w()->treeController()->setTreeItemBpssState(x);
         QCOMPARE(t.items(), QStringLiteral("[R[A[G:gw=stopped X:xel{1:bypass}]]]"));
         QCOMPARE(x->treeItem->toolTip(1), QStringLiteral("ON-full control, OFF-only monitoring"));
         x->xelDesc->bypassMask = 0;
-        t.w()->treeController->setTreeItemBpssState(x);
+        t.w()->treeController()->setTreeItemBpssState(x);
         QCOMPARE(t.items(), QStringLiteral("[R[A[G:gw=stopped X:xel]]]"));
     }
 
@@ -258,18 +258,18 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[X:xel G:gw] B[Y:xel] S:sfp]]"));
         MainWindow *w = t.w();
-        QCOMPARE(w->nodeRegistry.findById(0)->name, QStringLiteral("R"));
-        QVERIFY(!w->nodeRegistry.findById(999));
-        QCOMPARE(w->treeController->findNodeByItem(t.item(QStringLiteral("G"))), t.node(QStringLiteral("G")));
-        QVERIFY(!w->treeController->findNodeByItem(nullptr));
+        QCOMPARE(w->nodeRegistry().findById(0)->name, QStringLiteral("R"));
+        QVERIFY(!w->nodeRegistry().findById(999));
+        QCOMPARE(w->treeController()->findNodeByItem(t.item(QStringLiteral("G"))), t.node(QStringLiteral("G")));
+        QVERIFY(!w->treeController()->findNodeByItem(nullptr));
         t.node(QStringLiteral("G"))->ipaddr = QHostAddress(QStringLiteral("127.0.0.5"));
         GatewayDesc probe;
         probe.ipaddr = QHostAddress(QStringLiteral("127.0.0.5"));
-        QVERIFY(w->nodeRegistry.isAddressUsed(&probe));
+        QVERIFY(w->nodeRegistry().isAddressUsed(&probe));
         probe.ipaddr = QHostAddress(QStringLiteral("127.0.0.6"));
-        QVERIFY(!w->nodeRegistry.isAddressUsed(&probe));
+        QVERIFY(!w->nodeRegistry().isAddressUsed(&probe));
         QList<CandidateItem *> candidates;
-        w->treeController->listWizardCandidates(candidates);
+        w->treeController()->listWizardCandidates(candidates);
         QStringList listed;
         for (CandidateItem *c : std::as_const(candidates)) {
             QVERIFY(!c->item);
@@ -278,7 +278,7 @@ private slots:
         qDeleteAll(candidates);
         QCOMPARE(listed, (QStringList{QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("X"),
                                       QStringLiteral("B"), QStringLiteral("Y")}));
-        QCOMPARE(w->treeController->devicePath(t.node(QStringLiteral("Y"))), QStringLiteral("B\\Y"));
+        QCOMPARE(w->treeController()->devicePath(t.node(QStringLiteral("Y"))), QStringLiteral("B\\Y"));
         QCOMPARE(t.node(QStringLiteral("Y"))->form->titleName, QStringLiteral("B\\Y"));
     }
 
@@ -286,15 +286,15 @@ private slots:
     {
         TreeWindow t;
         t.build(QStringLiteral("[R[Point_1 Point_2[Point_3:gw] point_4 Point_5]]"));
-        QCOMPARE(t.w()->treeController->uniquePointName(QStringLiteral("Point_")), QStringLiteral("Point_4"));
-        QVERIFY(t.w()->treeController->isNameInTree(QStringLiteral("R")));
-        QVERIFY(!t.w()->treeController->isNameInTree(QStringLiteral("Point_4")));
+        QCOMPARE(t.w()->treeController()->uniquePointName(QStringLiteral("Point_")), QStringLiteral("Point_4"));
+        QVERIFY(t.w()->treeController()->isNameInTree(QStringLiteral("R")));
+        QVERIFY(!t.w()->treeController()->isNameInTree(QStringLiteral("Point_4")));
         QString hundred = QStringLiteral("[R[");
         for (int n = 1; n <= 100; ++n)
             hundred += QStringLiteral("Point_%1 ").arg(n);
         t.build(hundred + QStringLiteral("]]"));
-        QVERIFY(t.w()->treeController->uniquePointName(QStringLiteral("Point_")).isNull());
-        QCOMPARE(t.w()->treeController->uniquePointName(QStringLiteral("Device_")), QStringLiteral("Device_1"));
+        QVERIFY(t.w()->treeController()->uniquePointName(QStringLiteral("Point_")).isNull());
+        QCOMPARE(t.w()->treeController()->uniquePointName(QStringLiteral("Device_")), QStringLiteral("Device_1"));
     }
 
     void removal_data()
@@ -329,12 +329,12 @@ private slots:
         TreeWindow t;
         t.build(tree);
         QList<QPointer<BaseDevice>> forms;
-        for (GatewayDesc *node : std::as_const(t.w()->nodeRegistry.nodes))
+        for (GatewayDesc *node : std::as_const(t.w()->nodeRegistry().nodes))
             if (node->form)
                 forms << QPointer<BaseDevice>(node->form);
         QSignalSpy removing(t.w(), &MainWindow::nodeRemoving);
-        const int nodesBefore = t.w()->nodeRegistry.nodes.size();
-        auto *deviceList = t.w()->deviceTab ? t.w()->deviceTab->findChild<QComboBox *>(QStringLiteral("comboBox_dev")) : nullptr;
+        const int nodesBefore = t.w()->nodeRegistry().nodes.size();
+        auto *deviceList = t.w()->deviceTab() ? t.w()->deviceTab()->findChild<QComboBox *>(QStringLiteral("comboBox_dev")) : nullptr;
         const int listedBefore = deviceList ? deviceList->count() : 0;
         t.select(selected);
         QString title;
@@ -346,19 +346,19 @@ private slots:
         QCOMPARE(text, question);
         QCOMPARE(t.items(), expected);
         QCOMPARE(t.chain(), withoutIcons(expected));
-        QCOMPARE(names(t.w()->nodeRegistry.nodes), left);
+        QCOMPARE(names(t.w()->nodeRegistry().nodes), left);
         int alive = 0;
         for (const auto &form : std::as_const(forms))
             alive += form ? 1 : 0;
         int devicesLeft = 0;
-        for (const GatewayDesc *node : std::as_const(t.w()->nodeRegistry.nodes))
+        for (const GatewayDesc *node : std::as_const(t.w()->nodeRegistry().nodes))
             devicesLeft += node->type != GatewayDesc::Object ? 1 : 0;
         QCOMPARE(alive, devicesLeft);
         if (deviceList) // the tab area's device list loses every removed device
             QCOMPARE(listedBefore - deviceList->count(), forms.size() - devicesLeft);
-        QCOMPARE(removing.count(), nodesBefore - t.w()->nodeRegistry.nodes.size());
+        QCOMPARE(removing.count(), nodesBefore - t.w()->nodeRegistry().nodes.size());
         if (ok)
-            QCOMPARE(t.w()->treeController->currentItem, t.tree()->currentItem());
+            QCOMPARE(t.w()->treeController()->currentItem(), t.tree()->currentItem());
     }
 
     void rootIsNeverRemoved()
@@ -425,7 +425,7 @@ private slots:
         if (answerButton)
             steps << answer(QMessageBox::StandardButton(answerButton), &title, &text);
         ModalDriver driver(steps);
-        QCOMPARE(t.w()->treeController->moveNode(t.item(dragged), t.item(target)), moved);
+        QCOMPARE(t.w()->treeController()->moveNode(t.item(dragged), t.item(target)), moved);
         QCOMPARE(driver.done(), steps.size());
         if (answerButton) {
             QCOMPARE(title, QStringLiteral("Move the device"));
@@ -444,12 +444,12 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[A[K[D:gw!2]] B[C]]]"));
         ModalDriver driver({answer(QMessageBox::Ok)});
-        QVERIFY(t.w()->treeController->moveNode(t.item(QStringLiteral("D")), t.item(QStringLiteral("C"))));
+        QVERIFY(t.w()->treeController()->moveNode(t.item(QStringLiteral("D")), t.item(QStringLiteral("C"))));
         QCOMPARE(t.items(), QStringLiteral("[R[A[K] B!2=folderAlarm[C!2=folderAlarm[D:gw!2=lost]]]]"));
         GatewayDesc *d = t.node(QStringLiteral("D"));
         for (int end = 0; end < 2; ++end) {
             --d->alarmCount;
-            t.w()->treeController->notAlarmToParents(d->parent);
+            t.w()->treeController()->notAlarmToParents(d->parent);
         }
         QCOMPARE(t.items(), QStringLiteral("[R[A[K] B[C[D:gw=lost]]]]"));
     }
@@ -479,19 +479,19 @@ private slots:
 
         t.select(QStringLiteral("B"));
         w->configureDevice();
-        QPointer<cl_addNode> renameDialog = w->treeController->nodeDialog;
+        QPointer<cl_addNode> renameDialog = w->treeController()->nodeDialog();
         QVERIFY(renameDialog);
         QCOMPARE(renameDialog->desc, t.node(QStringLiteral("B")));
 
         t.select(QStringLiteral("G"));
         w->configureDevice();
-        QPointer<editGat> editDialog = w->treeController->deviceDialog;
+        QPointer<editGat> editDialog = w->treeController()->deviceDialog();
         QVERIFY(editDialog);
 
-        w->xelLinkController->acceptConfigQueue() << t.node(QStringLiteral("Y")) << t.node(QStringLiteral("X"));
+        w->xelLinkController()->acceptConfigQueue() << t.node(QStringLiteral("Y")) << t.node(QStringLiteral("X"));
 
         w->addDevice();
-        QPointer<AddObjWizard> wizard = w->treeController->addWizard;
+        QPointer<AddObjWizard> wizard = w->treeController()->addWizard();
         wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->setChecked(true);
         wizard->next();
         wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_4"))->setChecked(true);
@@ -511,10 +511,10 @@ private slots:
         w->removeDevice();
         QVERIFY(driver.finished());
         QVERIFY(!renameDialog);
-        QVERIFY(!w->treeController->nodeDialog);
+        QVERIFY(!w->treeController()->nodeDialog());
         QVERIFY(!editDialog);
-        QVERIFY(!w->treeController->deviceDialog);
-        QCOMPARE(names(w->xelLinkController->acceptConfigQueue()), QStringList{QStringLiteral("Y")});
+        QVERIFY(!w->treeController()->deviceDialog());
+        QCOMPARE(names(w->xelLinkController()->acceptConfigQueue()), QStringList{QStringLiteral("Y")});
         QVERIFY(wizard);
         QVERIFY(!wizard->selectedNode);
         QVERIFY(page->label_3->text().isEmpty());

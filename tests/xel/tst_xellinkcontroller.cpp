@@ -1,6 +1,6 @@
 // XelLinkController without a main window: the link listens on a free port and
-// XEL-08 peers call in over loopback TCP; the calls into the window's other parts
-// are recorded by the hooks. A known identity takes its stored node, a new one
+// XEL-08 peers call in over loopback TCP; what it asks of the window's other parts
+// is recorded from its signals. A known identity takes its stored node, a new one
 // becomes a node up to the bound of the run, and the synchronisation dialogs
 // come one at a time in the order the nodes asked.
 #include <QtTest>
@@ -103,7 +103,7 @@ void TestXelLinkController::initTestCase()
 //   known     the registry holds a XEL-08 node for kKnownId (with or without its form)
 //   limit     the new nodes the link may make in the run
 //   callers   identities in the order they call
-//   hooks     the calls into the window's parts, in order ("listed": the node was
+//   told      what the window's parts were told, in order ("listed": the node was
 //             in the registry when it was stored)
 //   linked    the callers whose connection stays open
 //   messages  general messages to the live log
@@ -112,7 +112,7 @@ void TestXelLinkController::callersTakeOrMakeNodes_data()
     QTest::addColumn<int>("known"); // 0 none, 1 with form, 2 without form
     QTest::addColumn<int>("limit");
     QTest::addColumn<QList<quint64>>("callers");
-    QTest::addColumn<QStringList>("hooks");
+    QTest::addColumn<QStringList>("told");
     QTest::addColumn<QList<quint64>>("linked");
     QTest::addColumn<int>("messages");
 
@@ -135,7 +135,7 @@ void TestXelLinkController::callersTakeOrMakeNodes()
     QFETCH(int, known);
     QFETCH(int, limit);
     QFETCH(QList<quint64>, callers);
-    QFETCH(QStringList, hooks);
+    QFETCH(QStringList, told);
     QFETCH(QList<quint64>, linked);
     QFETCH(int, messages);
 
@@ -151,17 +151,16 @@ void TestXelLinkController::callersTakeOrMakeNodes()
     QStringList calls;
     QList<GatewayDesc *> made;
     m_log.slotClrHist();
-    XelLinkController::Hooks h;
-    h.connectForm = [&](XelForm *form) { calls << QStringLiteral("connect ") + form->desc->name; };
-    h.placeNode = [&](GatewayDesc *node) {
+    connect(link.get(), &XelLinkController::formJoined, this,
+            [&](XelForm *form) { calls << QStringLiteral("connect ") + form->desc->name; });
+    connect(link.get(), &XelLinkController::nodeJoined, this, [&](GatewayDesc *node) {
         calls << QStringLiteral("place ") + node->name;
         made << node;
-    };
-    h.storeNode = [&](GatewayDesc *node) {
+    });
+    connect(link.get(), &XelLinkController::nodeListed, this, [&](GatewayDesc *node) {
         calls << QStringLiteral("store ") + node->name
                 + (nodes.registry.nodes.contains(node) ? QStringLiteral(" listed") : QString());
-    };
-    link->setHooks(h);
+    });
     QVERIFY(link->listen(0));
     const quint16 port = link->tcpServer().serverPort();
 
@@ -183,7 +182,7 @@ void TestXelLinkController::callersTakeOrMakeNodes()
     // Refused stand-ins go once control is back in the event loop.
     flushDeletes();
 
-    QCOMPARE(calls, hooks);
+    QCOMPARE(calls, told);
     QStringList generalMessages;
     for (int row = 0; row < m_log.rowCount(); ++row)
         generalMessages << m_log.index(row).data(LogListModel::TextRole).toString();

@@ -193,7 +193,7 @@ void TestXelLinkGrace::startGivesLinkOnlyNodesTimeToCallIn()
     const StationPorts ports = freeStationPorts();
     auto *window = new MainWindow(nullptr, ports);
     auto formOf = [window](int id) {
-        GatewayDesc *node = window->nodeRegistry.findById(id);
+        GatewayDesc *node = window->nodeRegistry().findById(id);
         return node ? qobject_cast<XelForm *>(node->form) : nullptr;
     };
     XelForm *depot = formOf(5);
@@ -201,7 +201,7 @@ void TestXelLinkGrace::startGivesLinkOnlyNodesTimeToCallIn()
     XelForm *blank = formOf(7);
     XelForm *addressed = formOf(8);
     QVERIFY(depot && kiosk && blank && addressed);
-    const LogListModel &log = window->storeController->logModel();
+    const LogListModel &log = window->storeController()->logModel();
 
     // Just started: the two served over the link wait, for the time they need.
     for (XelForm *f : {depot, kiosk}) {
@@ -237,7 +237,7 @@ void TestXelLinkGrace::startGivesLinkOnlyNodesTimeToCallIn()
     QCOMPARE(lostLines(log, QStringLiteral("Depot")), 1);
 
     peer.close();
-    for (GatewayDesc *node : std::as_const(window->nodeRegistry.nodes)) {
+    for (GatewayDesc *node : std::as_const(window->nodeRegistry().nodes)) {
         if (node->form) {
             node->form->cancelRequest();
             delete node->form;

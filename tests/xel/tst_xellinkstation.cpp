@@ -196,7 +196,7 @@ QVariantMap TestXelLinkStation::settingsRow(int nodeId) const
 
 GatewayDesc *TestXelLinkStation::nodeOf(quint64 identity) const
 {
-    for (GatewayDesc *d : m_window->nodeRegistry.nodes)
+    for (GatewayDesc *d : m_window->nodeRegistry().nodes)
         if (d->type == GatewayDesc::Xel && quint64(d->macID) == identity)
             return d;
     return nullptr;
@@ -207,7 +207,7 @@ void TestXelLinkStation::initTestCase()
     QVERIFY(enterStationDir(m_dir, &m_oldCwd));
     m_ports = freeStationPorts();
     m_window = new MainWindow(nullptr, m_ports);
-    QVERIFY(m_window->xelLinkController->tcpServer().isListening());
+    QVERIFY(m_window->xelLinkController()->tcpServer().isListening());
 
     // A node stored earlier for a controller that calls in: no address; lost
     // once its time to call in is over (shortened here), until its link comes.
@@ -215,12 +215,12 @@ void TestXelLinkStation::initTestCase()
     m_stored->type = GatewayDesc::Xel;
     m_stored->name = QStringLiteral("Depot");
     m_stored->macID = qint64(kStoredId);
-    m_stored->parent = m_window->nodeRegistry.nodes.first();
-    m_stored->id = m_window->nodeRegistry.takeId();
+    m_stored->parent = m_window->nodeRegistry().nodes.first();
+    m_stored->id = m_window->nodeRegistry().takeId();
     m_stored->xelDesc = new XelDesc;
-    m_window->deviceForms->createXelForm(m_stored);
-    m_window->treeController->addXelNode(m_stored);
-    m_window->storeController->insertGatewayInDatabase(m_stored);
+    m_window->deviceForms()->createXelForm(m_stored);
+    m_window->treeController()->addXelNode(m_stored);
+    m_window->storeController()->insertGatewayInDatabase(m_stored);
     auto *storedForm = qobject_cast<XelForm *>(m_stored->form);
     QVERIFY(storedForm);
     storedForm->markLostWithoutAddress();
@@ -240,25 +240,25 @@ void TestXelLinkStation::cleanupTestCase()
 
 void TestXelLinkStation::newIdentityBecomesStoredNode()
 {
-    const int nodesBefore = int(m_window->nodeRegistry.nodes.size());
-    const int nextId = m_window->nodeRegistry.nextId;
+    const int nodesBefore = int(m_window->nodeRegistry().nodes.size());
+    const int nextId = m_window->nodeRegistry().nextId;
     // A Cyrillic name, as the device keeps it: Windows-1251 bytes.
     const QString name = QStringLiteral("Склад №2");
     m_peer = connectPeer(kNewId, DeviceText::toDevice(name));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(kNewId), 10000);
     m_node = nodeOf(kNewId);
-    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodesBefore + 1);
+    QCOMPARE(m_window->nodeRegistry().nodes.size(), nodesBefore + 1);
     QCOMPARE(m_node->name, name);
     QCOMPARE(m_node->id, nextId);
     QVERIFY(m_node->ipaddr.isNull());
 
     // In the tree under the root object, selected, its name as plain text.
     QVERIFY(m_node->treeItem);
-    QCOMPARE(m_node->treeItem->parent(), m_window->treeController->rootItem);
+    QCOMPARE(m_node->treeItem->parent(), m_window->treeController()->rootItem());
     QCOMPARE(m_node->treeItem->text(0), name);
-    QCOMPARE(m_window->treeController->objectTree()->currentItem(), m_node->treeItem);
-    QVERIFY(m_window->editAction->isEnabled());
-    QVERIFY(m_window->deleteAction->isEnabled());
+    QCOMPARE(m_window->treeController()->objectTree()->currentItem(), m_node->treeItem);
+    QVERIFY(m_window->editAction()->isEnabled());
+    QVERIFY(m_window->deleteAction()->isEnabled());
 
     // Stored with the name, the identity and no address.
     QTRY_COMPARE_WITH_TIMEOUT(m_node->id != 0 ? nodeRows().value(m_node->id) : QString(),
@@ -399,8 +399,8 @@ void TestXelLinkStation::statusRaisesAndEndsEvents()
         QVERIFY(m_node->alarmOn);
     }
     // The live log words the line from the event table with the node's names.
-    const QString table = m_window->storeController->eventLog().lineText(m_node, raised, channel);
-    QVERIFY2(logTexts(m_window->storeController->logModel()).contains(table), qPrintable(table));
+    const QString table = m_window->storeController()->eventLog().lineText(m_node, raised, channel);
+    QVERIFY2(logTexts(m_window->storeController()->logModel()).contains(table), qPrintable(table));
 
     s = XelLinkPeer::quietStatus();
     m_peer->setStatus(s);
@@ -591,11 +591,11 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
     QVERIFY(form->pages().contains(XelForm::LostPage));
 
     // The controller calls in again: its node, not a new one, takes the link.
-    const int nodes = int(m_window->nodeRegistry.nodes.size());
+    const int nodes = int(m_window->nodeRegistry().nodes.size());
     m_peer = connectPeer(kNewId, DeviceText::toDevice(m_node->name));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
     QVERIFY(form->tcpLink());
-    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes);
+    QCOMPARE(m_window->nodeRegistry().nodes.size(), nodes);
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, 7, 0xffff), 10000);
     QVERIFY(!form->pages().contains(XelForm::LostPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
@@ -627,18 +627,18 @@ void TestXelLinkStation::knownIdentityTakesStoredNode()
 {
     auto *form = qobject_cast<XelForm *>(m_stored->form);
     QVERIFY(form->isConnectionLost());
-    const int nodes = int(m_window->nodeRegistry.nodes.size());
+    const int nodes = int(m_window->nodeRegistry().nodes.size());
     const QMap<int, QString> rows = nodeRows();
-    const int nextId = m_window->nodeRegistry.nextId;
+    const int nextId = m_window->nodeRegistry().nextId;
 
     XelLinkPeer *p = connectPeer(kStoredId, QByteArray("Depot"));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->tcpLink(), 10000);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_stored->id, 7, 0xffff), 10000);
-    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes);
+    QCOMPARE(m_window->nodeRegistry().nodes.size(), nodes);
     QCOMPARE(nodeRows(), rows);
     // The stand-in of the connection used one id; later nodes skip it.
-    QCOMPARE(m_window->nodeRegistry.nextId, nextId + 1);
+    QCOMPARE(m_window->nodeRegistry().nextId, nextId + 1);
     QVERIFY(!form->pages().contains(XelForm::StatisticsPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 2, 5000);
@@ -690,15 +690,15 @@ void TestXelLinkStation::claimDoesNotRenameTheNode()
 
 void TestXelLinkStation::identityZeroIsNeverPlaced()
 {
-    const int nodes = int(m_window->nodeRegistry.nodes.size());
+    const int nodes = int(m_window->nodeRegistry().nodes.size());
     const QMap<int, QString> rows = nodeRows();
-    GatewayDesc *root = m_window->nodeRegistry.nodes.first();
+    GatewayDesc *root = m_window->nodeRegistry().nodes.first();
     QVERIFY(!root->form);
     XelLinkPeer *p = connectPeer(0, QByteArray("nobody"));
     QVERIFY(p->waitConnected());
     DOZ_TRY_VERIFY_WITH_TIMEOUT(p->count("fe10") == 1, 5000);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
-    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes);
+    QCOMPARE(m_window->nodeRegistry().nodes.size(), nodes);
     QVERIFY(!root->form);
     QCOMPARE(nodeRows(), rows);
     QVERIFY(!nodeOf(0));
@@ -710,14 +710,14 @@ void TestXelLinkStation::removedNodeClosesItsLink()
     QVERIFY(form && form->tcpLink());
     XelLinkPeer *p = m_storedPeer;
     QVERIFY(p && p->isConnected());
-    m_window->treeController->currentItem = m_stored->treeItem;
+    m_window->treeController()->setCurrentItem(m_stored->treeItem);
     clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->removeDevice();
-    QVERIFY(!m_window->nodeRegistry.nodes.contains(m_stored));
+    QVERIFY(!m_window->nodeRegistry().nodes.contains(m_stored));
     m_stored = nullptr;
     // The device sees its connection end instead of a link nobody reads.
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkController->linkServer()->linkOf(kStoredId), nullptr, 5000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkController()->linkServer()->linkOf(kStoredId), nullptr, 5000);
 }
 
 // A device's name is shown as plain text and never writes raw control
@@ -763,9 +763,9 @@ void TestXelLinkStation::controllerCallsInOverIPv6()
 // of one run a new identity is refused, and that is reported once.
 void TestXelLinkStation::linkMadeNodesAreBounded()
 {
-    const int limit = m_window->xelLinkController->nodeLimit();
-    m_window->xelLinkController->setNodeLimit(m_window->xelLinkController->nodesMade() + 1);
-    const int nodes = int(m_window->nodeRegistry.nodes.size());
+    const int limit = m_window->xelLinkController()->nodeLimit();
+    m_window->xelLinkController()->setNodeLimit(m_window->xelLinkController()->nodesMade() + 1);
+    const int nodes = int(m_window->nodeRegistry().nodes.size());
     const QMap<int, QString> rows = nodeRows();
     s_messages.clear();
     s_previous = qInstallMessageHandler(collect);
@@ -778,17 +778,17 @@ void TestXelLinkStation::linkMadeNodesAreBounded()
     DOZ_TRY_VERIFY_WITH_TIMEOUT(third->count("fe10") == 1, 5000);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!third->isConnected(), 5000);
     qInstallMessageHandler(s_previous);
-    m_window->xelLinkController->setNodeLimit(limit);
+    m_window->xelLinkController()->setNodeLimit(limit);
 
     QVERIFY(first->isConnected());
     QVERIFY(!nodeOf(0x72) && !nodeOf(0x73));
-    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes + 1);
+    QCOMPARE(m_window->nodeRegistry().nodes.size(), nodes + 1);
     QCOMPARE(nodeRows().size(), rows.size() + 1);
     QCOMPARE(s_messages.filter(QLatin1String("new XEL-08 node")).filter(QLatin1String("127.0.0.4")).size(), 1);
     const QStringList refused = s_messages.filter(QLatin1String("refused"));
     QCOMPARE(refused.size(), 1);
     QVERIFY2(refused[0].contains(QLatin1String("127.0.0.5")), qPrintable(refused[0]));
-    QCOMPARE(logTexts(m_window->storeController->logModel()).filter(QLatin1String("refused")).size(), 1);
+    QCOMPARE(logTexts(m_window->storeController()->logModel()).filter(QLatin1String("refused")).size(), 1);
 }
 
 // The benchmarks' load tool: many controllers from one process, each with its
@@ -800,7 +800,7 @@ void TestXelLinkStation::manyControllersCallInTogether()
         QSKIP("xellinkload is not built");
     constexpr int kCount = 40;
     constexpr quint64 kFirst = 5000000;
-    const int nodes = int(m_window->nodeRegistry.nodes.size());
+    const int nodes = int(m_window->nodeRegistry().nodes.size());
     QProcess load;
     load.start(tool, {QStringLiteral("--port"), QString::number(m_ports.xelLink), QStringLiteral("--count"),
                       QString::number(kCount), QStringLiteral("--seconds"), QStringLiteral("4"),
@@ -813,7 +813,7 @@ void TestXelLinkStation::manyControllersCallInTogether()
     QCOMPARE(out.value(QStringLiteral("connected")).toInt(), kCount);
     QCOMPARE(out.value(QStringLiteral("polled")).toInt(), kCount);
     QCOMPARE(out.value(QStringLiteral("closedByStation")).toInt(), 0);
-    QCOMPARE(m_window->nodeRegistry.nodes.size(), nodes + kCount);
+    QCOMPARE(m_window->nodeRegistry().nodes.size(), nodes + kCount);
     for (quint64 i = 0; i < kCount; ++i) {
         GatewayDesc *node = nodeOf(kFirst + i);
         QVERIFY(node);

@@ -91,16 +91,16 @@ void TestXelStation::initTestCase()
     m_node->type = GatewayDesc::Xel;
     m_node->name = QStringLiteral("store");
     m_node->ipaddr = QHostAddress(kDevice);
-    m_node->parent = m_window->nodeRegistry.nodes.first();
-    m_node->id = m_window->nodeRegistry.takeId();
+    m_node->parent = m_window->nodeRegistry().nodes.first();
+    m_node->id = m_window->nodeRegistry().takeId();
     m_node->xelDesc = new XelDesc;
     m_node->xelDesc->stubName2 = QStringLiteral("Hall");
-    m_window->deviceForms->createXelForm(m_node);
+    m_window->deviceForms()->createXelForm(m_node);
     m_form = qobject_cast<XelForm *>(m_node->form);
     QVERIFY(m_form);
     m_form->answerTimeoutUnitMs = 200;
     m_form->setPollTickMs(kTickMs);
-    m_window->treeController->addXelNode(m_node);
+    m_window->treeController()->addXelNode(m_node);
     // The thresholds as the settings page holds them, stored with the node.
     m_form->setSpin(QStringLiteral("spinBoxHumLwr"), 20);
     m_form->setSpin(QStringLiteral("spinBoxHumUpr"), 80);
@@ -111,7 +111,7 @@ void TestXelStation::initTestCase()
     m_form->setLine(QStringLiteral("lineEditNm2"), QStringLiteral("Hall"));
     m_form->setCombo(QStringLiteral("comboBox_Tp2"), 1); // a security loop
     m_form->widgetsToRecord();
-    m_window->storeController->insertGatewayInDatabase(m_node);
+    m_window->storeController()->insertGatewayInDatabase(m_node);
     // The controller reports the station's checksum whenever the node is stored.
     connect(m_form, &XelForm::signSaveXEL, this, [this](GatewayDesc *) {
         QTimer::singleShot(0, this, [this] { syncChecksum(); });
@@ -119,7 +119,7 @@ void TestXelStation::initTestCase()
     syncChecksum();
     QVERIFY(!m_form->widgetsBuilt());
     m_window->respItemClick(m_node->treeItem);
-    QVERIFY(m_window->deviceTab->indexOf(m_form) >= 0);
+    QVERIFY(m_window->deviceTab()->indexOf(m_form) >= 0);
     QVERIFY(m_form->widgetsBuilt());
 }
 
@@ -143,9 +143,9 @@ void TestXelStation::pollRaisesAndEndsAlarms()
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditSt2->text(), QStringLiteral("Alarm"), 15000);
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_form->alarmFlags() & 0x10, 0x10);
-    const QString line = m_window->eventText.value(44).arg(QStringLiteral("1"), QStringLiteral("Hall"));
-    m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY2(logTexts(m_window->storeController->logModel()).contains(line), qPrintable(logTexts(m_window->storeController->logModel()).join(QLatin1Char('|'))));
+    const QString line = m_window->eventText().value(44).arg(QStringLiteral("1"), QStringLiteral("Hall"));
+    m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
+    QVERIFY2(logTexts(m_window->storeController()->logModel()).contains(line), qPrintable(logTexts(m_window->storeController()->logModel()).join(QLatin1Char('|'))));
     QTRY_VERIFY_WITH_TIMEOUT(stored(44, 1), 10000);
     QVERIFY(!m_node->treeItem->icon(2).isNull());
 
@@ -251,8 +251,8 @@ void TestXelStation::trapsGiveTheirCodes()
     QCOMPARE(channels.at(codes.indexOf(code)), channel);
     QTRY_VERIFY_WITH_TIMEOUT(stored(code, channel), 10000);
     // The live log's line has every placeholder filled.
-    const QString line = m_window->storeController->eventLog().lineText(m_node, code, channel);
-    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel()).contains(line), 10000);
+    const QString line = m_window->storeController()->eventLog().lineText(m_node, code, channel);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController()->logModel()).contains(line), 10000);
     QVERIFY2(!line.contains(QLatin1String("%1")) && !line.contains(QLatin1String("%2")), qPrintable(line));
 }
 
@@ -325,8 +325,8 @@ void TestXelStation::lostAndRestored()
 {
     m_sim.pause();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->isConnectionLost(), 30000);
-    m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - Connection to device lost")));
+    m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
+    QVERIFY(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - Connection to device lost")));
     QCOMPARE(m_form->ui()->tabWidget->currentWidget(), m_form->ui()->tab_lost_conn);
     QCOMPARE(m_form->ui()->lineEditSt1->text(), QStringLiteral("--"));
     QVERIFY(m_node->alarmOn);

@@ -164,13 +164,13 @@ void TestXelSync::init()
     m_ports.snmpTrap = PeerProcess::freeUdpPort();
     m_ports.xelLink = PeerProcess::freeTcpPort();
     m_window = new MainWindow(nullptr, m_ports);
-    m_window->snmpClient.setSetGaps(kSetPauseMs, kSetPauseMs);
+    m_window->snmpClient().setSetGaps(kSetPauseMs, kSetPauseMs);
 }
 
 void TestXelSync::cleanup()
 {
     // The device windows have no parent: they go first, as a removed node's do.
-    for (GatewayDesc *node : std::as_const(m_window->nodeRegistry.nodes)) {
+    for (GatewayDesc *node : std::as_const(m_window->nodeRegistry().nodes)) {
         if (node->form) {
             node->form->cancelRequest();
             delete node->form;
@@ -199,18 +199,18 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, i
     node->stopComm = false;
     node->name = name;
     node->ipaddr = QHostAddress(address);
-    node->parent = m_window->nodeRegistry.nodes.first();
-    node->id = m_window->nodeRegistry.takeId();
+    node->parent = m_window->nodeRegistry().nodes.first();
+    node->id = m_window->nodeRegistry().takeId();
     node->xelDesc = new XelDesc;
     node->xelDesc->stubName1 = QStringLiteral("Entry");
-    m_window->deviceForms->createXelForm(node);
+    m_window->deviceForms()->createXelForm(node);
     XelForm *form = formOf(node);
     form->answerTimeoutUnitMs = 200;
     form->pollInterval = 1;
     form->setPollTickMs(kTickMs);
     form->setSetPauses(kSetPauseMs, kSetPauseMs);
     form->configSession().setAddressChangePauseMs(kAddressChangePauseMs);
-    m_window->treeController->addXelNode(node);
+    m_window->treeController()->addXelNode(node);
     form->setLine(QStringLiteral("lineEditNm1"), QStringLiteral("Entry"));
     form->setSpin(QStringLiteral("spinBoxHumLwr"), 20);
     form->setSpin(QStringLiteral("spinBoxHumUpr"), 80);
@@ -218,12 +218,12 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, i
     form->setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), 14.0);
     form->setLine(QStringLiteral("lineEditSettingsNetMask"), QStringLiteral("255.255.255.0"));
     form->widgetsToRecord();
-    m_window->storeController->insertGatewayInDatabase(node);
+    m_window->storeController()->insertGatewayInDatabase(node);
     // Like a device that has taken the station's settings, the simulator reports
     // the checksum the station stores.
     connect(form, &XelForm::signSaveXEL, this, [this, node](GatewayDesc *) {
         QTimer::singleShot(0, this, [this, node] {
-            if (m_window && m_window->nodeRegistry.nodes.contains(node))
+            if (m_window && m_window->nodeRegistry().nodes.contains(node))
                 deviceHash(node);
         });
     });
@@ -245,10 +245,10 @@ void TestXelSync::compareSets(const QList<XelUpload::Set> &got, const XelUpload:
 
 bool TestXelSync::removeNode(GatewayDesc *node)
 {
-    m_window->treeController->currentItem = node->treeItem;
+    m_window->treeController()->setCurrentItem(node->treeItem);
     clickBoxButtonSoon(this, QMessageBox::Ok);
     m_window->removeDevice();
-    return !m_window->nodeRegistry.nodes.contains(node);
+    return !m_window->nodeRegistry().nodes.contains(node);
 }
 
 // A node whose checksum differs gets the dialog, a child of the main window,
@@ -259,8 +259,8 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"), 1);
     QVERIFY(node);
     XelForm *form = formOf(node);
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
-    QPointer<AcceptConfig> dialog = m_window->xelLinkController->acceptConfigDialog();
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController()->acceptConfigDialog(), 15000);
+    QPointer<AcceptConfig> dialog = m_window->xelLinkController()->acceptConfigDialog();
     QCOMPARE(dialog->node(), node);
     QCOMPARE(dialog->parentWidget(), m_window);
     QVERIFY(dialog->isVisible());
@@ -269,12 +269,12 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     QVERIFY(!(dialog->windowFlags() & Qt::WindowContextHelpButtonHint));
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_2"))->text(),
              QStringLiteral("The settings in the <XEL Dozidez> software are different from those in the \n \"")
-                 + m_window->treeController->devicePath(node) + QStringLiteral("   IP=127.0.0.3\""));
+                 + m_window->treeController()->devicePath(node) + QStringLiteral("   IP=127.0.0.3\""));
     QVERIFY(form->busy());
 
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     pressButton(button(dialog, "acceptConfigPushButtonUp_2"));
-    QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
+    QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
     QVERIFY(form->configSession().downloading());
     // The 77 reads, in order, are the last of what the form has sent or queued.
     QList<int> codes;
@@ -310,15 +310,15 @@ void TestXelSync::writeStationSettings()
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QString::fromUtf8("Склад №2"), 0, false);
     XelForm *form = formOf(node);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(otherForm->typeConfirmed, 15000);
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
-    QCOMPARE(m_window->xelLinkController->acceptConfigDialog()->node(), node);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController()->acceptConfigDialog(), 15000);
+    QCOMPARE(m_window->xelLinkController()->acceptConfigDialog()->node(), node);
     // The form's widgets were never built: the power settings it writes are the
     // device's own (loop power supply, 5 s), not those of absent widgets.
     QVERIFY(!form->widgetsBuilt());
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.10.55.0"), 1));
     const int before = m_sim.setsReceived().size();
-    pressButton(button(m_window->xelLinkController->acceptConfigDialog(), "acceptConfigPushButtonDown_2"));
-    QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
+    pressButton(button(m_window->xelLinkController()->acceptConfigDialog(), "acceptConfigPushButtonDown_2"));
+    QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
     QCOMPARE(form->configSession().syncMode(), 2);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(setsSince(before).size(), 76, 20000);
     DOZ_TRY_VERIFY(!form->busy());
@@ -358,8 +358,8 @@ void TestXelSync::dismissalLetsThePollGoOn()
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"), 1);
     QVERIFY(node);
     XelForm *form = formOf(node);
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
-    QPointer<AcceptConfig> dialog = m_window->xelLinkController->acceptConfigDialog();
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController()->acceptConfigDialog(), 15000);
+    QPointer<AcceptConfig> dialog = m_window->xelLinkController()->acceptConfigDialog();
     QSignalSpy asked(form, &XelForm::signDNMatchXEL);
     switch (how) {
     case 0: QTest::mouseClick(button(dialog, "pushButton_Refuse"), Qt::LeftButton); break;
@@ -367,7 +367,7 @@ void TestXelSync::dismissalLetsThePollGoOn()
     default: dialog->close(); break;
     }
     DOZ_TRY_VERIFY(dialog.isNull());
-    QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
+    QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
     QVERIFY(!form->busy());
     QCOMPARE(form->configSession().syncMode(), 0);
     QVERIFY(!form->configSession().downloading());
@@ -375,11 +375,11 @@ void TestXelSync::dismissalLetsThePollGoOn()
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 15000);
     QCOMPARE(asked.count(), 0);
-    QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
+    QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
 
     QVERIFY(deviceHash(node, 2));
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
-    QCOMPARE(m_window->xelLinkController->acceptConfigDialog()->node(), node);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController()->acceptConfigDialog(), 15000);
+    QCOMPARE(m_window->xelLinkController()->acceptConfigDialog()->node(), node);
     QVERIFY(form->busy());
 }
 
@@ -395,21 +395,21 @@ void TestXelSync::queueOfNodesAndRemoval()
                                      addNode(QStringLiteral("127.0.0.5"), QStringLiteral("c"), 0, false)};
     for (const GatewayDesc *n : nodes)
         QVERIFY(n->xelDesc->configHash != 1);
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigQueue().size(), 2, 20000);
-    QPointer<AcceptConfig> first = m_window->xelLinkController->acceptConfigDialog();
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_window->xelLinkController()->acceptConfigQueue().size(), 2, 20000);
+    QPointer<AcceptConfig> first = m_window->xelLinkController()->acceptConfigDialog();
     QVERIFY(first);
     QCOMPARE(first->parentWidget(), m_window);
     GatewayDesc *shown = first->node();
-    GatewayDesc *gone = m_window->xelLinkController->acceptConfigQueue().at(0);
-    GatewayDesc *next = m_window->xelLinkController->acceptConfigQueue().at(1);
+    GatewayDesc *gone = m_window->xelLinkController()->acceptConfigQueue().at(0);
+    GatewayDesc *next = m_window->xelLinkController()->acceptConfigQueue().at(1);
     QVERIFY(shown != gone && gone != next && shown != next);
 
     QVERIFY(removeNode(gone));
-    QCOMPARE(m_window->xelLinkController->acceptConfigQueue(), QList<GatewayDesc *>{next});
-    QCOMPARE(m_window->xelLinkController->acceptConfigDialog(), first.data());
+    QCOMPARE(m_window->xelLinkController()->acceptConfigQueue(), QList<GatewayDesc *>{next});
+    QCOMPARE(m_window->xelLinkController()->acceptConfigDialog(), first.data());
 
     pressButton(button(first, "acceptConfigPushButtonUp_2"));
-    QPointer<AcceptConfig> second = m_window->xelLinkController->acceptConfigDialog();
+    QPointer<AcceptConfig> second = m_window->xelLinkController()->acceptConfigDialog();
     QVERIFY(second);
     QCOMPARE(second->node(), next);
     QVERIFY(!second->parentWidget());
@@ -417,13 +417,13 @@ void TestXelSync::queueOfNodesAndRemoval()
     QCOMPARE(second->windowModality(), Qt::WindowModal);
     if (m_window->windowHandle())
         QCOMPARE(second->windowHandle()->transientParent(), m_window->windowHandle());
-    QVERIFY(m_window->xelLinkController->acceptConfigQueue().isEmpty());
+    QVERIFY(m_window->xelLinkController()->acceptConfigQueue().isEmpty());
     DOZ_TRY_VERIFY(first.isNull());
 
     QVERIFY(removeNode(next));
     DOZ_TRY_VERIFY(second.isNull());
-    QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
-    QVERIFY(m_window->xelLinkController->acceptConfigQueue().isEmpty());
+    QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
+    QVERIFY(m_window->xelLinkController()->acceptConfigQueue().isEmpty());
 }
 
 void TestXelSync::failedDownloadStoresNothing_data()

@@ -53,7 +53,7 @@ public:
     {
         // Forms go before the SNMP client they poll through; a form of a node the
         // operator never saved is not in the list.
-        QList<GatewayDesc *> nodes = window->nodeRegistry.nodes;
+        QList<GatewayDesc *> nodes = window->nodeRegistry().nodes;
         for (GatewayDesc *extra : std::as_const(unsaved))
             if (!nodes.contains(extra))
                 nodes << extra;
@@ -74,19 +74,19 @@ public:
     // An object below the root, added as the operator does.
     GatewayDesc *addObject(const QString &name)
     {
-        w()->treeController->currentItem = w()->treeController->rootItem;
+        w()->treeController()->setCurrentItem(w()->treeController()->rootItem());
         w()->addNode_menu();
-        w()->treeController->nodeDialog->lineEdit->setText(name);
-        w()->treeController->nodeDialog->doOk();
-        return w()->nodeRegistry.nodes.last();
+        w()->treeController()->nodeDialog()->lineEdit->setText(name);
+        w()->treeController()->nodeDialog()->doOk();
+        return w()->nodeRegistry().nodes.last();
     }
-    void select(GatewayDesc *node) { w()->treeController->currentItem = node->treeItem; }
+    void select(GatewayDesc *node) { w()->treeController()->setCurrentItem(node->treeItem); }
 
     // Runs the wizard to its final page with the XEL-08 choice and `method`.
     pageWizard1 *openWizard(const char *method)
     {
         w()->addDevice();
-        AddObjWizard *wizard = w()->treeController->addWizard;
+        AddObjWizard *wizard = w()->treeController()->addWizard();
         wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->setChecked(true);
         wizard->next();
         wizard->findChild<QRadioButton *>(QString::fromLatin1(method))->setChecked(true);
@@ -97,9 +97,9 @@ public:
     GatewayDesc *finish()
     {
         GatewayDesc *handed = nullptr;
-        QObject::connect(w()->treeController->addWizard->finalPage(), &pageWizard1::returnDev, w(),
+        QObject::connect(w()->treeController()->addWizard()->finalPage(), &pageWizard1::returnDev, w(),
                          [&handed](GatewayDesc *desc) { handed = desc; });
-        w()->treeController->addWizard->accept();
+        w()->treeController()->addWizard()->accept();
         if (handed)
             unsaved << handed;
         return handed;
@@ -188,7 +188,7 @@ void TestXelWizard::connectToConfiguredDevice()
     GatewayDesc *site = s.addObject(QStringLiteral("Site"));
     s.addObject(QStringLiteral("Other"));
     s.select(site);
-    const int id = s.w()->nodeRegistry.nextId;
+    const int id = s.w()->nodeRegistry().nextId;
     pageWizard1 *page = s.openWizard("radioButton_5");
     page->lineEdit->setText(kConnected);
     GatewayDesc *node = s.finish();
@@ -199,7 +199,7 @@ void TestXelWizard::connectToConfiguredDevice()
     QCOMPARE(node->parent, site);
     QVERIFY(node->treeItem);
     QCOMPARE(node->treeItem->parent(), site->treeItem);
-    QVERIFY(s.w()->nodeRegistry.nodes.contains(node));
+    QVERIFY(s.w()->nodeRegistry().nodes.contains(node));
     QCOMPARE(node->ipaddr, QHostAddress(kConnected));
     QCOMPARE(s.nodeRow(id), QStringLiteral("|2|%1|%2").arg(kConnected).arg(site->id));
     QCOMPARE(s.xelRows(id), 1);
@@ -225,7 +225,7 @@ void TestXelWizard::setParametersManually()
     GatewayDesc *first = s.addObject(QStringLiteral("First"));
     GatewayDesc *second = s.addObject(QStringLiteral("Second"));
     s.select(first);
-    const int listed = s.w()->nodeRegistry.nodes.size();
+    const int listed = s.w()->nodeRegistry().nodes.size();
     s.openWizard("radioButton_3");
     GatewayDesc *node = s.finish();
     QVERIFY(node);
@@ -236,7 +236,7 @@ void TestXelWizard::setParametersManually()
     QVERIFY(form->ownWindow);
     QVERIFY(form->isVisible());
     QCOMPARE(form->deviceNameText(), QStringLiteral("Device_1"));
-    QCOMPARE(s.w()->nodeRegistry.nodes.size(), listed);
+    QCOMPARE(s.w()->nodeRegistry().nodes.size(), listed);
     QVERIFY(!node->treeItem);
     QCOMPARE(s.nodeRow(node->id), QString());
 
@@ -252,7 +252,7 @@ void TestXelWizard::setParametersManually()
     QCOMPARE(node->parent, first);
     QVERIFY(node->treeItem);
     QCOMPARE(node->treeItem->text(0), QStringLiteral("Device_1"));
-    QCOMPARE(s.w()->nodeRegistry.nodes.size(), listed + 1);
+    QCOMPARE(s.w()->nodeRegistry().nodes.size(), listed + 1);
     QCOMPARE(node->ipaddr, QHostAddress(kManual));
     QCOMPARE(s.nodeRow(node->id), QStringLiteral("Device_1|2|%1|%2").arg(kManual).arg(first->id));
     QCOMPARE(s.xelColumn(node->id, "stubName1"), QStringLiteral("Gate"));
@@ -295,14 +295,14 @@ void TestXelWizard::copyFromStoredDevice()
         item = i;
     QVERIFY(item);
     page->clickTree(item);
-    const int listed = s.w()->nodeRegistry.nodes.size();
+    const int listed = s.w()->nodeRegistry().nodes.size();
     GatewayDesc *node = s.finish();
     QVERIFY(node);
     QVERIFY(node != source);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
     QVERIFY(form->isVisible());
-    QCOMPARE(s.w()->nodeRegistry.nodes.size(), listed);
+    QCOMPARE(s.w()->nodeRegistry().nodes.size(), listed);
     QCOMPARE(form->deviceNameText(), QStringLiteral("Device_1"));
     QCOMPARE(form->lineValue(QStringLiteral("lineEditNm2")), QStringLiteral("Door"));
     QCOMPARE(form->spinValue(QStringLiteral("spinBoxHumUpr")), 77);
@@ -317,7 +317,7 @@ void TestXelWizard::copyFromStoredDevice()
     form->setLine(QStringLiteral("lineEditSettingsNetIP"), kCopy);
     form->ui()->pushButton_5->click();
     QCOMPARE(node->parent, target);
-    QCOMPARE(s.w()->nodeRegistry.nodes.size(), listed + 1);
+    QCOMPARE(s.w()->nodeRegistry().nodes.size(), listed + 1);
     QCOMPARE(s.nodeRow(node->id), QStringLiteral("Device_1|2|%1|%2").arg(kCopy).arg(target->id));
     QCOMPARE(s.xelColumn(node->id, "stubName2"), QStringLiteral("Door"));
     QCOMPARE(s.xelColumn(node->id, "humidHighVal"), QStringLiteral("77"));
