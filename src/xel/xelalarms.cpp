@@ -29,19 +29,19 @@ struct LoopRow
 };
 
 const LoopRow loopRows[] = {
-    {QT_TRANSLATE_NOOP("QObject", "Inactive"), false, XelAlarms::InactivePalette, 42,
+    {QT_TRANSLATE_NOOP("QObject", "Inactive"), false, XelAlarms::InactivePalette, EventCode::LoopState,
      QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in an inactive state")},
-    {QT_TRANSLATE_NOOP("XelForm", "Normal"), true, XelAlarms::NormalPalette, 43,
+    {QT_TRANSLATE_NOOP("XelForm", "Normal"), true, XelAlarms::NormalPalette, EventCode::LoopState + 1,
      QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in the normal state")},
-    {QT_TRANSLATE_NOOP("QObject", "Alarm"), false, XelAlarms::AlarmPalette, 44,
+    {QT_TRANSLATE_NOOP("QObject", "Alarm"), false, XelAlarms::AlarmPalette, EventCode::LoopState + 2,
      QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is went into alarm state")},
-    {QT_TRANSLATE_NOOP("QObject", "Firefighter"), false, XelAlarms::AlarmPalette, 45,
+    {QT_TRANSLATE_NOOP("QObject", "Firefighter"), false, XelAlarms::AlarmPalette, EventCode::LoopState + 3,
      QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in a state of fire alarm")},
-    {QT_TRANSLATE_NOOP("QObject", "Flooding"), false, XelAlarms::AlarmPalette, 46,
+    {QT_TRANSLATE_NOOP("QObject", "Flooding"), false, XelAlarms::AlarmPalette, EventCode::LoopState + 4,
      QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in a state of \"flooding\"")},
-    {QT_TRANSLATE_NOOP("XelForm", "Damage"), true, XelAlarms::DamagePalette, 47,
+    {QT_TRANSLATE_NOOP("XelForm", "Damage"), true, XelAlarms::DamagePalette, EventCode::LoopState + 5,
      QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is damaged")},
-    {QT_TRANSLATE_NOOP("XelForm", "Undefined"), true, XelAlarms::WhitePalette, 48,
+    {QT_TRANSLATE_NOOP("XelForm", "Undefined"), true, XelAlarms::WhitePalette, EventCode::LoopState + 6,
      QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in an undefined state")},
 };
 
@@ -164,7 +164,7 @@ XelAlarms::Steps XelAlarms::loop(int i, unsigned s, Display *display)
             return steps;
         }
         loopAlarmBits |= quint8(1u << i);
-        steps << Step{Step::Raise, 0, 0xffff, QString()} << Step{Step::Send, row.code, i, text};
+        steps << Step{Step::Raise, 0, EventTable::NoChannel, QString()} << Step{Step::Send, row.code, i, text};
         return steps;
     }
     if (wasQuiet) {
@@ -184,29 +184,29 @@ XelAlarms::Steps XelAlarms::loop(int i, unsigned s, Display *display)
     if (bypassed) {
         steps << Step{Step::LogOnly, row.code, i, text + QStringLiteral("(BYPASS)")};
         if (raised)
-            steps << Step{Step::End, 0, 0xffff, QString()};
+            steps << Step{Step::End, 0, EventTable::NoChannel, QString()};
         return steps;
     }
-    steps << Step{Step::End, 0, 0xffff, QString()} << Step{Step::Send, row.code, i, text};
+    steps << Step{Step::End, 0, EventTable::NoChannel, QString()} << Step{Step::Send, row.code, i, text};
     return steps;
 }
 
 XelAlarms::Steps XelAlarms::input(int j, int s, Display *display)
 {
     int stored = 0;
-    int code = 59;
+    int code = EventCode::Input220State + 2; // inactive
     const char *first = QT_TRANSLATE_NOOP("QObject", " - Inactive sensor 220V input");
     Palette palette = InactivePalette;
     QString field = generalText(QT_TRANSLATE_NOOP("QObject", "Inactive"));
     if (s == 1) {
         stored = 1;
-        code = 57;
+        code = EventCode::Input220State;
         first = QT_TRANSLATE_NOOP("QObject", " - Voltage is norm at the input of the sensor 220V");
         palette = NormalPalette;
         field = generalText(QT_TRANSLATE_NOOP("QObject", "Norm"));
     } else if (s == 2) {
         stored = 2;
-        code = 58;
+        code = EventCode::Input220State + 1;
         first = QT_TRANSLATE_NOOP("QObject", " - Alarm at the input of the sensor 220V");
         palette = AlarmPalette;
         field = generalText(QT_TRANSLATE_NOOP("QObject", "Alarm"));
@@ -220,13 +220,13 @@ XelAlarms::Steps XelAlarms::input(int j, int s, Display *display)
         return steps;
     const QString text = generalText(first) + QStringLiteral(" #%1 (%2)").arg(QString::number(j), inputNames[j]);
     steps << Step{Step::Send, code, j, text};
-    const int mask = 0x100 << j;
+    const int mask = Input1Bit << j;
     if (stored == 2) {
         set(mask);
-        steps << Step{Step::Raise, 0, 0xffff, QString()};
+        steps << Step{Step::Raise, 0, EventTable::NoChannel, QString()};
     } else if (input220State[j] == 2) {
         clear(mask);
-        steps << Step{Step::End, 0, 0xffff, QString()};
+        steps << Step{Step::End, 0, EventTable::NoChannel, QString()};
     }
     input220State[j] = stored;
     return steps;
@@ -262,13 +262,13 @@ XelAlarms::Steps XelAlarms::rangeSensor(int v, bool off, int low, int high, int 
     Steps steps;
     if (state == k)
         return steps;
-    steps << Step{Step::Send, firstCode + k, 0xffff, generalText(texts[k])};
+    steps << Step{Step::Send, firstCode + k, EventTable::NoChannel, generalText(texts[k])};
     if (k == 1) {
         set(bit);
-        steps << Step{Step::Raise, 0, 0xffff, QString()};
+        steps << Step{Step::Raise, 0, EventTable::NoChannel, QString()};
     } else if (state == 1) {
         clear(bit);
-        steps << Step{Step::End, 0, 0xffff, QString()};
+        steps << Step{Step::End, 0, EventTable::NoChannel, QString()};
     }
     state = k;
     return steps;
@@ -279,7 +279,7 @@ XelAlarms::Steps XelAlarms::humidity(int v, Display *display)
     static const char *const texts[] = {QT_TRANSLATE_NOOP("QObject", " - Humidity sensor inactive"),
                                         QT_TRANSLATE_NOOP("QObject", " - Alarm! Humidity went beyond"),
                                         QT_TRANSLATE_NOOP("QObject", " - Humidity within the specified thresholds")};
-    return rangeSensor(v, v == 255, humidLowVal, humidHighVal, humidState, HumidityBit, 49, texts, display);
+    return rangeSensor(v, v == 255, humidLowVal, humidHighVal, humidState, HumidityBit, EventCode::HumidityInactive, texts, display);
 }
 
 XelAlarms::Steps XelAlarms::temperature(int v, Display *display)
@@ -287,7 +287,7 @@ XelAlarms::Steps XelAlarms::temperature(int v, Display *display)
     static const char *const texts[] = {QT_TRANSLATE_NOOP("QObject", " - Temperature sensor inactive"),
                                         QT_TRANSLATE_NOOP("QObject", " - Alarm! The temperature went beyond"),
                                         QT_TRANSLATE_NOOP("QObject", " - Temperature within the specified thresholds")};
-    return rangeSensor(v, v < -49, extLowValue, extHighValue, tempState, TemperatureBit, 52, texts, display);
+    return rangeSensor(v, v < -49, extLowValue, extHighValue, tempState, TemperatureBit, EventCode::TemperatureInactive, texts, display);
 }
 
 XelAlarms::Steps XelAlarms::battery(int t, Display *display)
@@ -307,12 +307,12 @@ XelAlarms::Steps XelAlarms::battery(int t, Display *display)
     batteryAlarm = out;
     if (out) {
         set(BatteryBit);
-        steps << Step{Step::Send, 56, 0xffff, generalText(QT_TRANSLATE_NOOP("QObject", " - Alarm! The battery voltage is out of range"))}
-              << Step{Step::Raise, 0, 0xffff, QString()};
+        steps << Step{Step::Send, EventCode::BatteryAlarm, EventTable::NoChannel, generalText(QT_TRANSLATE_NOOP("QObject", " - Alarm! The battery voltage is out of range"))}
+              << Step{Step::Raise, 0, EventTable::NoChannel, QString()};
     } else {
         clear(BatteryBit);
-        steps << Step{Step::Send, 55, 0xffff, generalText(QT_TRANSLATE_NOOP("QObject", " - Battery voltage within the specified threshold"))}
-              << Step{Step::End, 0, 0xffff, QString()};
+        steps << Step{Step::Send, EventCode::BatteryNormal, EventTable::NoChannel, generalText(QT_TRANSLATE_NOOP("QObject", " - Battery voltage within the specified threshold"))}
+              << Step{Step::End, 0, EventTable::NoChannel, QString()};
     }
     return steps;
 }
@@ -322,7 +322,7 @@ XelAlarms::Steps XelAlarms::ctsAlarm(bool raise, QList<CtsSensor *> &probes, int
     Steps steps;
     if (raise) {
         set(CtsBit);
-        steps << Step{Step::Raise, 0, 0xffff, QString()};
+        steps << Step{Step::Raise, 0, EventTable::NoChannel, QString()};
     } else {
         bool anyBeyond = false;
         for (const CtsSensor *p : probes)
@@ -330,7 +330,7 @@ XelAlarms::Steps XelAlarms::ctsAlarm(bool raise, QList<CtsSensor *> &probes, int
                 anyBeyond = true;
         if (!anyBeyond) {
             clear(CtsBit);
-            steps << Step{Step::End, 0, 0xffff, QString()};
+            steps << Step{Step::End, 0, EventTable::NoChannel, QString()};
         }
     }
     steps << Step{Step::Send, code, channel, text};
@@ -355,7 +355,7 @@ XelAlarms::Steps XelAlarms::cts(QList<CtsSensor *> &probes, int value, int index
         } else {
             r->pending = 3;
             d.palette = InactivePalette;
-            steps = ctsAlarm(true, probes, 77, index, generalText(QT_TRANSLATE_NOOP("QObject", " - CTS #%1(%2) inactive ")).arg(number, r->name));
+            steps = ctsAlarm(true, probes, EventCode::CtsInactive, index, generalText(QT_TRANSLATE_NOOP("QObject", " - CTS #%1(%2) inactive ")).arg(number, r->name));
         }
     } else if (r->lowThreshold <= value && value <= r->highThreshold) {
         r->state = 0;
@@ -364,7 +364,7 @@ XelAlarms::Steps XelAlarms::cts(QList<CtsSensor *> &probes, int value, int index
         } else {
             r->pending = 0;
             d.palette = WhitePalette;
-            steps = ctsAlarm(false, probes, 79, index, generalText(QT_TRANSLATE_NOOP("QObject", " - CTS #%1(%2) is in the normal state ")).arg(number, r->name));
+            steps = ctsAlarm(false, probes, EventCode::CtsNormal, index, generalText(QT_TRANSLATE_NOOP("QObject", " - CTS #%1(%2) is in the normal state ")).arg(number, r->name));
         }
     } else {
         r->state = 1;
@@ -376,7 +376,7 @@ XelAlarms::Steps XelAlarms::cts(QList<CtsSensor *> &probes, int value, int index
             const QString piece = formTr(QT_TRANSLATE_NOOP("XelForm", " CTS #%1(%2)")).arg(number, r->name);
             qDebug() << "processingCTS" << "append email string:" << piece;
             ctsNotifyText += piece + QLatin1Char(',');
-            steps = ctsAlarm(true, probes, 78, index, generalText(QT_TRANSLATE_NOOP("QObject", " - CTS #%1(%2) the temperature went beyond")).arg(number, r->name));
+            steps = ctsAlarm(true, probes, EventCode::CtsAlarm, index, generalText(QT_TRANSLATE_NOOP("QObject", " - CTS #%1(%2) the temperature went beyond")).arg(number, r->name));
         }
     }
     if (display)

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "store/eventtable.h"
+
 struct CtsSensor;
 
 // The XEL-08's conditions and its alarm words: loops, 220 V inputs, humidity,
@@ -21,7 +23,7 @@ public:
         enum Kind { Send, LogOnly, Raise, End };
         Kind kind = Send;
         int code = 0;
-        int channel = 0xffff;
+        int channel = EventTable::NoChannel;
         QString text;
         bool operator==(const Step &o) const
         {

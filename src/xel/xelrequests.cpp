@@ -34,23 +34,23 @@ QString fixedOid(int code)
         return e + QStringLiteral(".5.3.1.1.2.%1").arg(code - 51);
     if (code >= 55 && code <= 58)
         return e + QStringLiteral(".5.3.1.1.4.%1").arg(code - 55);
-    if (code >= 59 && code <= 62)
-        return e + QStringLiteral(".5.3.1.1.3.%1").arg(code - 59);
+    if (code >= LoopState1 && code <= LoopState1 + 3)
+        return e + QStringLiteral(".5.3.1.1.3.%1").arg(code - LoopState1);
     if (code >= 78 && code <= 127) {
         for (int k = 5; k <= 54; ++k)
             if (settingsCode(k) == code)
                 return e + QStringLiteral(".5.10.%1.0").arg(k);
     }
-    if (code >= 128 && code <= 145)
-        return e + QStringLiteral(".5.9.%1.0").arg(code - 127);
+    if (code >= StatFirst && code <= StatLast)
+        return e + QStringLiteral(".5.9.%1.0").arg(code - StatFirst + 1);
     switch (code) {
-    case 45: return e + QStringLiteral(".5.1.3.0");
-    case 50: return e + QStringLiteral(".5.2.2.0");
-    case 63: return e + QStringLiteral(".5.4.1.0");
-    case 64: return e + QStringLiteral(".5.5.1.0");
-    case 65: return e + QStringLiteral(".5.6.1.0");
-    case 66: return e + QStringLiteral(".5.7.1.1.3.0");
-    case 67: return e + QStringLiteral(".5.7.1.1.3.1");
+    case Name: return e + QStringLiteral(".5.1.3.0");
+    case ConfigHash: return e + QStringLiteral(".5.2.2.0");
+    case Humidity: return e + QStringLiteral(".5.4.1.0");
+    case Temperature: return e + QStringLiteral(".5.5.1.0");
+    case Battery: return e + QStringLiteral(".5.6.1.0");
+    case Input1State: return e + QStringLiteral(".5.7.1.1.3.0");
+    case Input2State: return e + QStringLiteral(".5.7.1.1.3.1");
     case 68: return e + QStringLiteral(".5.4.2.0");
     case 69: return e + QStringLiteral(".5.4.3.0");
     case 70: return e + QStringLiteral(".5.5.2.0");
@@ -61,20 +61,20 @@ QString fixedOid(int code)
     case 75: return e + QStringLiteral(".5.7.1.1.2.1");
     case 76: return e + QStringLiteral(".5.7.1.1.4.0");
     case 77: return e + QStringLiteral(".5.7.1.1.4.1");
-    case 147: return e + QStringLiteral(".5.1.4.0");
-    case 148: return e + QStringLiteral(".5.1.1.0");
-    case 149: return e + QStringLiteral(".5.10.2.0");
-    case 150: return e + QStringLiteral(".100.4.0");
-    case 151: return e + QStringLiteral(".5.10.55.0");
-    case 152: return e + QStringLiteral(".5.10.56.0");
-    case 153: return e + QStringLiteral(".5.5.4.0");
-    case 159: return e + QStringLiteral(".5.2.4.0");
-    case 160: return e + QStringLiteral(".5.2.5.0");
-    case 161: return e + QStringLiteral(".5.11.1.0");
-    case 162: return e + QStringLiteral(".5.11.2.0");
-    case 163: return e + QStringLiteral(".5.11.3.0");
-    case 164: return e + QStringLiteral(".5.11.4.0");
-    case 165: return e + QStringLiteral(".5.11.8.0");
+    case Model: return e + QStringLiteral(".5.1.4.0");
+    case FwVersion: return e + QStringLiteral(".5.1.1.0");
+    case SerialNumber: return e + QStringLiteral(".5.10.2.0");
+    case DeviceType: return e + QStringLiteral(".100.4.0");
+    case AuxPowerMode: return e + QStringLiteral(".5.10.55.0");
+    case LoopPowerOffTime: return e + QStringLiteral(".5.10.56.0");
+    case CtsCount: return e + QStringLiteral(".5.5.4.0");
+    case CtsPresent: return e + QStringLiteral(".5.2.4.0");
+    case MeterPresent: return e + QStringLiteral(".5.2.5.0");
+    case MeterState: return e + QStringLiteral(".5.11.1.0");
+    case MeterNumber: return e + QStringLiteral(".5.11.2.0");
+    case MeterTime: return e + QStringLiteral(".5.11.3.0");
+    case MeterValues: return e + QStringLiteral(".5.11.4.0");
+    case MeterCommand: return e + QStringLiteral(".5.11.8.0");
     default: return QString();
     }
 }
@@ -101,7 +101,7 @@ List poll(const PollState &s)
     if (!s.typeConfirmed)
         return {request(DeviceType)};
     List list{request(ConfigHash)};
-    for (int code = 59; code <= 62; ++code)
+    for (int code = LoopState1; code <= LoopState1 + 3; ++code)
         list << request(code);
     list << request(Humidity);
     if (!s.kdtPresent)
@@ -126,8 +126,8 @@ List statistics()
     List list;
     for (int k = 1; k <= 18; ++k)
         if (k != 8 && k != 9)
-            list << request(127 + k);
-    list << request(135) << request(136);
+            list << request(StatFirst - 1 + k);
+    list << request(StatFirst + 7) << request(DeviceTime); // uptime and clock
     return list;
 }
 

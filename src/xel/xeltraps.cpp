@@ -27,8 +27,8 @@ QString noValueText()
 Decoded unknown(bool malformed)
 {
     Decoded d;
-    d.code = 87;
-    d.channel = 0xffff;
+    d.code = EventCode::UnknownTrap;
+    d.channel = EventTable::NoChannel;
     d.text = QStringLiteral("Trap: ") + generalText(QT_TRANSLATE_NOOP("QObject", " unknow. "));
     d.malformed = malformed;
     return d;
@@ -68,21 +68,21 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         // value is still that event, worded without a value, and leaves the
         // display to the next poll rather than show a value nobody sent.
         d.value = v;
-        d.channel = 0xffff;
+        d.channel = EventTable::NoChannel;
         d.valueMissing = !hasValue;
         const QString shown = !hasValue ? noValueText()
                               : kind == 3 ? QString::number(v * 0.1, 'g', 6)
                                           : value;
         if (kind == 1) {
-            d.code = 60;
+            d.code = EventCode::HumidityThresholdTrap;
             d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the humidity threshold")) + QStringLiteral(": ") + shown;
             d.display = Humidity;
         } else if (kind == 2) {
-            d.code = 61;
+            d.code = EventCode::TemperatureThresholdTrap;
             d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the temperature threshold: ")) + shown;
             d.display = Temperature;
         } else {
-            d.code = 62;
+            d.code = EventCode::BatteryThresholdTrap;
             d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing battery voltage threshold")) + QStringLiteral(": ")
                 + shown;
             d.display = Battery;
@@ -96,9 +96,9 @@ Decoded decode(const TrapDesc &trap, const Names &names)
             return unknown(true);
         const int j = trap.firstValue;
         const bool known = j == 0 || j == 1;
-        d.channel = known ? j : 0xffff;
+        d.channel = known ? j : EventTable::NoChannel;
         // "missing" is an input event too: the input's disconnected event.
-        d.code = v == 3 ? 63 : 63 + v;
+        d.code = v == 3 ? EventCode::Input220Trap : EventCode::Input220Trap + v;
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Changing the status of the sensor 220V input #")) + QString::number(qint64(j) + 1)
             + QStringLiteral(" (") + (known ? names.inputs.value(j) : QString()) + QStringLiteral("): ")
             + generalText(inputWords[v]);
@@ -112,8 +112,8 @@ Decoded decode(const TrapDesc &trap, const Names &names)
             return unknown(true);
         const int i = trap.firstValue;
         const bool known = i >= 0 && i <= 3;
-        d.channel = known ? i : 0xffff;
-        d.code = 66 + v;
+        d.channel = known ? i : EventTable::NoChannel;
+        d.code = EventCode::LoopTrap + v;
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Change of loop condition #")) + QString::number(qint64(i) + 1) + QStringLiteral(" (")
             + (known ? names.loops.value(i) : QString()) + QStringLiteral("): ") + generalText(loopWords[v]);
         d.display = known ? Loop : NoDisplay;
@@ -128,7 +128,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         const int i = trap.firstValue;
         if (!hasValue || i < 0 || i >= names.probes.size())
             return unknown(true);
-        d.code = 88;
+        d.code = EventCode::CtsThresholdTrap;
         d.channel = i;
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: CTS #%1(%2) crossing the temperature threshold"))
                      .arg(QString::number(i + 1), names.probes.at(i));
@@ -139,7 +139,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         return d;
     }
     case 8:
-        d.code = 31;
+        d.code = EventCode::ProgramExitTrap + 5; // (esCmdReboot)
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Exit of the program (esCmdReboot)"));
         return d;
     default:

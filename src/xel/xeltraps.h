@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "snmp/trapdesc.h"
+#include "store/eventtable.h"
 
 // The XEL-08's enterprise-specific traps: one event per trap, and the display the
 // trap's value then goes to, exactly as a poll answer with that value would.
@@ -14,8 +15,8 @@ enum Display { NoDisplay, Humidity, Temperature, Battery, Input, Loop, Cts };
 struct Decoded
 {
     bool standard = false; // not enterprise-specific: the base handler takes it
-    int code = 87;
-    int channel = 0xffff;
+    int code = EventCode::UnknownTrap;
+    int channel = EventTable::NoChannel;
     QString text;          // without the date and time prefix
     Display display = NoDisplay;
     int index = 0;         // loop, input or probe index for the display
