@@ -54,7 +54,8 @@ int main(int argc, char *argv[])
         const QDateTime now = start.addSecs(i);
         sink += Schedule::secondsToMidnight(now);
         sink += Schedule::backupDue(now, 1, 0x55, start).nextCountdown;
-        sink += EventTable::fillText(text, EventCode::LoopState + 2, i & 3, names, QStringLiteral("delete")).size();
+        sink += EventTable::fillText(text, EventCode::LoopState + 2, i & 3, names, QStringLiteral("delete"))
+                    .size();
     }
     const qint64 tickNs = clock.nsecsElapsed();
 

@@ -97,7 +97,8 @@ double storeRate(const QString &file, qint64 events, bool bursts)
             store.postEvents(rows);
         } else {
             for (qint64 i = first; i < end; ++i)
-                store.post(eventInsertStatement(i % 500, eventDate, int(i % EventCode::Count), EventTable::NoChannel));
+                store.post(eventInsertStatement(
+                    i % 500, eventDate, int(i % EventCode::Count), EventTable::NoChannel));
         }
     }
     store.stop(); // what is queued, then the final "COMMIT;"
@@ -162,7 +163,8 @@ int main(int argc, char **argv)
         const qint64 now = clock.elapsed();
         const qint64 due = rate > 0 ? now * rate / 1000 : posted + 1000;
         while (posted < due) {
-            store.post(eventInsertStatement(posted % 500, QStringLiteral("2024-01-01T00:00:00"), int(posted % EventCode::Count), EventTable::NoChannel));
+            store.post(eventInsertStatement(posted % 500, QStringLiteral("2024-01-01T00:00:00"),
+                int(posted % EventCode::Count), EventTable::NoChannel));
             ++posted;
         }
         {

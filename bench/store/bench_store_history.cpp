@@ -135,8 +135,8 @@ int main(int argc, char **argv)
     int posted = 0;
     while (!cleaned && t.elapsed() < 600000) {
         step.restart();
-        store.post(eventInsertStatement(firstDevice, QStringLiteral("2024-01-01T00:00:00"), EventCode::ConnectionLost,
-                                        EventTable::NoChannel));
+        store.post(eventInsertStatement(firstDevice, QStringLiteral("2024-01-01T00:00:00"),
+            EventCode::ConnectionLost, EventTable::NoChannel));
         ++posted;
         worstPost = std::max(worstPost, step.nsecsElapsed() / 1000);
         if (posted % 200 == 0) {

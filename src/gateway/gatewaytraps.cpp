@@ -24,16 +24,17 @@ const E1State kE1States[] = {
     {14, QT_TRANSLATE_NOOP("GatewayBaseFunc", "rais"), EventCode::E1StateTrap + 7, false}};
 
 struct ExitCause { int value; const char *name; int code; };
-const ExitCause kExitCauses[] = {{2, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigint)"), EventCode::ProgramExitTrap},
-                                 {7, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigbus)"), EventCode::ProgramExitTrap + 1},
-                                 {11, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigsegv)"), EventCode::ProgramExitTrap + 2},
-                                 {13, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigpipe)"), EventCode::ProgramExitTrap + 3},
-                                 {15, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigterm)"), EventCode::ProgramExitTrap + 4},
-                                 {700, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCmdReboot)"), EventCode::ProgramExitTrap + 5},
-                                 {701, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCmdExit)"), EventCode::ProgramExitTrap + 6},
-                                 {702, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCsProg)"), EventCode::ProgramExitTrap + 7},
-                                 {703, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCsKern)"), EventCode::ProgramExitTrap + 8},
-                                 {800, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esSocketErr)"), EventCode::ProgramExitTrap + 9}};
+const ExitCause kExitCauses[] = {
+    {2, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigint)"), EventCode::ProgramExitTrap},
+    {7, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigbus)"), EventCode::ProgramExitTrap + 1},
+    {11, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigsegv)"), EventCode::ProgramExitTrap + 2},
+    {13, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigpipe)"), EventCode::ProgramExitTrap + 3},
+    {15, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigterm)"), EventCode::ProgramExitTrap + 4},
+    {700, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCmdReboot)"), EventCode::ProgramExitTrap + 5},
+    {701, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCmdExit)"), EventCode::ProgramExitTrap + 6},
+    {702, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCsProg)"), EventCode::ProgramExitTrap + 7},
+    {703, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCsKern)"), EventCode::ProgramExitTrap + 8},
+    {800, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esSocketErr)"), EventCode::ProgramExitTrap + 9}};
 
 const char *const kDChannelStates[] = {
     QT_TRANSLATE_NOOP("GatewayBaseFunc", "Undefined"), QT_TRANSLATE_NOOP("GatewayBaseFunc", "Unused"),

@@ -154,7 +154,8 @@ QString EventTable::fillText(const QString &text, int code, int channel, const N
             return QString();
         return fill(channel, names.inputs.value(channel));
     }
-    if ((code >= EventCode::CtsInactive && code <= EventCode::CtsNormal) || code == EventCode::CtsThresholdTrap) {
+    if ((code >= EventCode::CtsInactive && code <= EventCode::CtsNormal)
+        || code == EventCode::CtsThresholdTrap) {
         if (channel >= 0 && channel < names.probes.size())
             return fill(channel + 1, names.probes.at(channel));
         return fill(channel, missingProbe);

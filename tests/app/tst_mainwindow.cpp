@@ -28,6 +28,7 @@
 #include "stationports_test.h"
 #include "store/devicetab.h"
 #include "store/eventstore.h"
+#include "store/eventtable.h"
 #include "store/loglistmodel.h"
 #include "store/storerows.h"
 #include "tree/gatewaydesc.h"
@@ -869,9 +870,9 @@ void tst_MainWindow::quitWritesWhatIsQueued()
     {
         MainWindow w(nullptr, freePorts());
         for (int i = 0; i < 50; ++i)
-            w.storeController->database.post(eventInsertStatement(4242, QStringLiteral("2024-03-11T08:00:%1").arg(i % 60, 2, 10,
-                                                                                                 QLatin1Char('0')),
-                                                 6, 0xFFFF));
+            w.storeController->database.post(eventInsertStatement(4242,
+                QStringLiteral("2024-03-11T08:00:%1").arg(i % 60, 2, 10, QLatin1Char('0')),
+                EventCode::ConnectionLost, EventTable::NoChannel));
         ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
         w.full_quit();
         QVERIFY(driver.finished());
@@ -926,7 +927,8 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
         const auto postUntilFailure = [&] {
             for (int round = 0; round < 100 && !storageBox(QMessageBox::Critical); ++round) {
                 for (int i = 0; i < 300; ++i, ++posted)
-                    w.storeController->insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+                    w.storeController->insertQueue.put(eventInsertStatement(
+                        0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
                 QTest::qWait(30);
             }
             return storageBox(QMessageBox::Critical);
@@ -1026,14 +1028,16 @@ void tst_MainWindow::atTheBoundTheStationGoesOn()
         QVERIFY(fillFileSystem(QStringLiteral("filler")));
         for (int round = 0; round < 100 && boxes(QStringLiteral("no more can be kept")).isEmpty(); ++round) {
             for (int i = 0; i < 500; ++i, ++posted)
-                w.storeController->insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+                w.storeController->insertQueue.put(eventInsertStatement(
+                    0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
             QTest::qWait(30);
         }
         QCOMPARE(boxes(QStringLiteral("no more can be kept")).size(), 1);
         QVERIFY(boxes(QStringLiteral("no more can be kept")).first()->text().contains(QStringLiteral("2000 events wait")));
         // More events beyond the bound: dropped and counted, told no second time.
         for (int i = 0; i < 3000; ++i, ++posted)
-            w.storeController->insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+            w.storeController->insertQueue.put(eventInsertStatement(
+                0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
         QTest::qWait(300);
         QCOMPARE(boxes(QStringLiteral("no more can be kept")).size(), 1);
         QCOMPARE(w.storeController->database.keptEvents(), qint64(2000));

@@ -12,6 +12,7 @@
 #include "gatewaysimulator.h"
 #include "stationharness.h"
 #include "stationtesthelpers.h"
+#include "store/eventcodes.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 
@@ -84,18 +85,18 @@ void TestGatewayE2E::lostRestoredAndTraps()
     // time-outs (3 s each) later event 6 is stored (the marks on the tree row
     // are checked by tst_gatewaystation; here the selected row hides them).
     QTest::qWait(4000);
-    QCOMPARE(storedEventCount(db, 6), 0);
+    QCOMPARE(storedEventCount(db, EventCode::ConnectionLost), 0);
     sim.pause();
-    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, 6), 1, 40000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, EventCode::ConnectionLost), 1, 40000);
     sim.resume();
-    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, 7), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, EventCode::ConnectionRestored), 1, 30000);
 
     // A cold start from the device is stored; one from a stranger is not.
     QVERIFY(GatewaySimulator::sendTrap(QStringLiteral("127.0.0.9"), 162, 0, 0));
     QVERIFY(GatewaySimulator::sendTrap(kDevice, 162, 0, 0));
-    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, 83), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, EventCode::ColdStart), 1, 15000);
     QTest::qWait(1500);
-    QCOMPARE(storedEventCount(db, 83), 1);
+    QCOMPARE(storedEventCount(db, EventCode::ColdStart), 1);
     QVERIFY(h.stationRunning());
 }
 

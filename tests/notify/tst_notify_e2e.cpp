@@ -16,6 +16,7 @@
 #include "smtpspeer.h"
 #include "stationharness.h"
 #include "stationtesthelpers.h"
+#include "store/eventcodes.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 
@@ -142,7 +143,7 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     // The gateway stops answering: three answer time-outs later it is lost.
     QTest::qWait(3000);
     sim.pause();
-    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, 6), 1, 40000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, EventCode::ConnectionLost), 1, 40000);
     const QByteArray text = "ALARM east:  Connection to device lost;\x1A";
     QTRY_COMPARE_WITH_TIMEOUT(modem.commands(),
                               (QList<QByteArray>{"AT+CMGF=1", "AT+CSCS=\"IRA\"", "AT+CSMP=17,167,0,0",

@@ -13,6 +13,7 @@
 #include "peerprocess.h"
 #include "snmp/basedevice.h"
 #include "store/eventstore.h"
+#include "store/eventtable.h"
 #include "store/storerows.h"
 #include "storetestutil.h"
 #include "tree/gatewaydesc.h"
@@ -337,22 +338,22 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     w->nodeRegistry.nodes.append(node);
 
     struct E { int code; int channel; const char *text; int level; };
+    using namespace EventCode;
     const E events[] = {
-        {74, 1, " - Loop 1 (Back door) bypass mode enabled", 1},
-        {75, 7, "", 1},                                             // no such loop
-        {44, 5, "", 0},                                             // no such loop
-        {42, 1, " - Loop 1 (Back door) is in an inactive state", 2},
-        {57, 0, " - Voltage present 220 V input #0 (Mains A) - Norm state", 2},
-        {58, 1, " - Voltage present 220 V input #1 (Mains %1) - Alarm state", 0},
-        {59, 2, "", 2},                                             // no such input
-        {77, 0, " - CTS #1(Hall) inactive ", 1},
-        {78, 3, " - CTS #3(delete) the temperature went beyond", 0}, // probe deleted since
-        {88, 0, " - Trap: CTS #1(Hall) crossing the temperature threshold", 1},
-        {0, 2, " - E1 Port 2 failed", 0},
-        {6, 65535, " - Connection to device lost", 0},
-        {0, 65535, " - E1 Port %1 failed", 0},
-        {83, 65535, " - Trap: coldStart ", 1},
-        {89, 1, "", 0},                                             // outside the table
+        {LoopBypassOn, 1, " - Loop 1 (Back door) bypass mode enabled", 1},
+        {LoopBypassOff, 7, "", 1}, // no such loop
+        {LoopState + 2, 5, "", 0}, // no such loop
+        {LoopState, 1, " - Loop 1 (Back door) is in an inactive state", 2},
+        {Input220State, 0, " - Voltage present 220 V input #0 (Mains A) - Norm state", 2},
+        {Input220State + 1, 1, " - Voltage present 220 V input #1 (Mains %1) - Alarm state", 0},
+        {Input220State + 2, 2, "", 2}, // no such input
+        {CtsInactive, 0, " - CTS #1(Hall) inactive ", 1},
+        {CtsAlarm, 3, " - CTS #3(delete) the temperature went beyond", 0}, // probe deleted since
+        {CtsThresholdTrap, 0, " - Trap: CTS #1(Hall) crossing the temperature threshold", 1},
+        {E1PortFailed, 2, " - E1 Port 2 failed", 0},
+        {ConnectionLost, EventTable::NoChannel, " - Connection to device lost", 0},
+        {E1PortFailed, EventTable::NoChannel, " - E1 Port %1 failed", 0},
+        {ColdStart, EventTable::NoChannel, " - Trap: coldStart ", 1}, {Count, 1, "", 0}, // outside the table
     };
     const int liveBefore = w->storeController->logModel.rowCount();
     const QDateTime when(QDate(2024, 3, 5), QTime(10, 0));
@@ -363,7 +364,9 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         w->xelEvent(node);
     }
     w->alarmCentre->closeEventPass(); // the turn's events go on together
-    w->storeController->insertQueue.put(eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), 6, 65535)); // no such node
+    w->storeController->insertQueue.put(
+        eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost,
+            EventTable::NoChannel)); // no such node
     w->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
                                        QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), 1, {}, 3, false));
     const int count = int(std::size(events));
@@ -401,8 +404,10 @@ void TestStoreWindow::removingANodeTakesItsRows()
     gw.type = GatewayDesc::Gateway;
     gw.id = 4;
     w->storeController->insertGatewayInDatabase(&gw);
-    w->storeController->insertQueue.put(eventInsertStatement(4, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
-    w->storeController->insertQueue.put(eventInsertStatement(0, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
+    w->storeController->insertQueue.put(eventInsertStatement(
+        4, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost, EventTable::NoChannel));
+    w->storeController->insertQueue.put(eventInsertStatement(
+        0, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost, EventTable::NoChannel));
     w->storeController->removeGatewayInDatabase(&gw);
     w->storeController->stopDatabaseWriter();
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT count(*) FROM initdata WHERE id = 4;")), QStringLiteral("0"));
