@@ -23,7 +23,7 @@
 #include "forms/calendarclean.h"
 #include "forms/settingdialog.h"
 #include "gateway/colortable.h"
-#include "modaldriver.h"
+#include "../app/modaldriver.h"
 #include "store/eventcodes.h"
 
 static QStringList texts(std::initializer_list<const char *> list)
