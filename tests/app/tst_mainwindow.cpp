@@ -25,6 +25,7 @@
 #include "mount.h"
 #include "notify/notification.h"
 #include "peerprocess.h"
+#include "stationdatabase.h"
 #include "stationports_test.h"
 #include "store/devicetab.h"
 #include "store/eventstore.h"
@@ -69,32 +70,6 @@ void collectSlotNameWarnings(QtMsgType type, const QMessageLogContext &context, 
 QImage picture(const QIcon &icon)
 {
     return icon.pixmap(QSize(16, 16)).toImage();
-}
-
-// A new database in the working folder with the root object and `rows` below it.
-bool prepareDatabase(const QList<NodeRow> &rows)
-{
-    EventStore store;
-    if (store.open(QDir::current().filePath(QStringLiteral("database.db3"))).status != EventStore::Created)
-        return false;
-    bool ok = true;
-    store.run([&](QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("COMMIT;"));
-        QList<NodeRow> all{NodeRow{0, QStringLiteral("Objects"), 0, QString(), 0, QString(), 0, true}};
-        all += rows;
-        for (const NodeRow &row : std::as_const(all)) {
-            const SqlStatement insert = StoreRows::insertNode(row);
-            QSqlQuery n(db);
-            n.prepare(insert.text);
-            for (int i = 0; i < insert.values.size(); ++i)
-                n.bindValue(i, insert.values.at(i));
-            ok = ok && n.exec();
-        }
-        q.exec(QStringLiteral("BEGIN;"));
-    });
-    store.stop();
-    return ok;
 }
 
 // Counts the show events of every main window, from its construction on.
@@ -467,7 +442,10 @@ void tst_MainWindow::alarmsWhileBuildingLeaveTheFirstShowToMain()
         rows << NodeRow{i + 1, QStringLiteral("%1 %2").arg(xel ? QStringLiteral("XEL") : QStringLiteral("Gateway")).arg(i),
                         xel ? 2 : 1, QString(), 0, QString(), 0, true};
     }
-    QVERIFY(prepareDatabase(rows));
+    QString error;
+    QVERIFY2(prepareStationDatabase(QDir::current().filePath(QStringLiteral("database.db3")),
+                                    QList<NodeRow>{rootObjectRow()} + rows, {}, &error),
+             qPrintable(error));
 
     ShowCounter counter;
     MainWindow w(nullptr, freePorts());

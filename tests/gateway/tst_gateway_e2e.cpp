@@ -4,53 +4,17 @@
 // from an address no node has is dropped.
 #include <QtTest>
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "gatewaysimulator.h"
+#include "stationdatabase.h"
 #include "stationharness.h"
 #include "stationtesthelpers.h"
 #include "store/eventcodes.h"
-#include "store/storerows.h"
-#include "store/storeschema.h"
 
 namespace {
 
 const QString kDevice = QStringLiteral("127.0.0.2");
-
-// A database with the root object and one gateway at 127.0.0.2.
-bool prepareDatabase(const QString &path, QString *error)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("e2e-prepare"));
-        db.setDatabaseName(path);
-        ok = db.open() && StoreSchema::createNew(db, error);
-        NodeRow root;
-        root.id = 0;
-        root.name = QStringLiteral("Objects");
-        NodeRow gateway;
-        gateway.id = 1;
-        gateway.name = QStringLiteral("east");
-        gateway.type = 1;
-        gateway.ipaddr = kDevice;
-        for (const NodeRow &row : {root, gateway}) {
-            const SqlStatement s = StoreRows::insertNode(row);
-            QSqlQuery q(db);
-            ok = ok && q.prepare(s.text);
-            for (const QVariant &v : s.values)
-                q.addBindValue(v);
-            ok = ok && q.exec();
-            if (!ok && error && error->isEmpty())
-                *error = q.lastError().text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("e2e-prepare"));
-    return ok;
-}
 
 } // namespace
 
@@ -74,7 +38,8 @@ void TestGatewayE2E::lostRestoredAndTraps()
     QVERIFY(h.startDisplay(true));
     const QString db = h.workDir() + QStringLiteral("/database.db3");
     QString error;
-    QVERIFY2(prepareDatabase(db, &error), qPrintable(error));
+    const NodeRow gateway{1, QStringLiteral("east"), 1, kDevice};
+    QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), gateway}, {}, &error), qPrintable(error));
     QTemporaryDir simDir;
     GatewaySimulator sim;
     QVERIFY2(sim.start({kDevice}, 161, simDir.path()), qPrintable(sim.errorString()));

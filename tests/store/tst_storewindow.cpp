@@ -12,6 +12,7 @@
 #include "forms/settingdialog.h"
 #include "peerprocess.h"
 #include "snmp/basedevice.h"
+#include "stationdatabase.h"
 #include "store/eventstore.h"
 #include "store/eventtable.h"
 #include "store/storerows.h"
@@ -125,25 +126,22 @@ void TestStoreWindow::newFileGetsTheRoot()
 void TestStoreWindow::loadsTheStoredTree()
 {
     {
-        EventStore store;
-        QCOMPARE(store.open(file()).status, EventStore::Created);
         // A child read before its parent, an orphan, a cycle, an unknown kind with a child.
-        const NodeRow rows[] = {{9, QStringLiteral("Gate %1"), 1, QStringLiteral("10.0.0.9"), 20, {}, 0, false},
-                                {0, QString::fromUtf8("Станція"), 0, {}, 0, {}, 0, true},
-                                {20, QStringLiteral("O'Site"), 0, {}, 0, {}, 0, true},
-                                {12, QStringLiteral("Xel"), 2, QString(), 0, {}, 0x0a0b0c0d0e0fLL, true},
-                                {30, QStringLiteral("orphan"), 1, {}, 99, {}, 0, true},
-                                {40, QStringLiteral("c1"), 0, {}, 41, {}, 0, true},
-                                {41, QStringLiteral("c2"), 0, {}, 40, {}, 0, true},
-                                {50, QStringLiteral("odd"), 5, {}, 0, {}, 0, true},
-                                {57, QStringLiteral("below odd"), 1, {}, 50, {}, 0, true}};
-        for (const NodeRow &r : rows)
-            QVERIFY(store.exec(StoreRows::insertNode(r)).ok);
-        QVERIFY(store.exec(StoreRows::insertXel(12, sampleRow())).ok);
-        QVERIFY(store.exec(StoreRows::insertProbe(12, ProbeRow{QStringLiteral("KDT_1"), -10, 40})).ok);
-        QVERIFY(store.exec(StoreRows::insertProbe(12, ProbeRow{QStringLiteral("KDT_2"), 0, 30})).ok);
-        QVERIFY(store.exec(StoreRows::insertProbe(12, ProbeRow{QStringLiteral("beyond the count"), 0, 30})).ok);
-        store.stop();
+        const QList<NodeRow> rows{{9, QStringLiteral("Gate %1"), 1, QStringLiteral("10.0.0.9"), 20, {}, 0, false},
+                                  {0, QString::fromUtf8("Станція"), 0, {}, 0, {}, 0, true},
+                                  {20, QStringLiteral("O'Site"), 0, {}, 0, {}, 0, true},
+                                  {12, QStringLiteral("Xel"), 2, QString(), 0, {}, 0x0a0b0c0d0e0fLL, true},
+                                  {30, QStringLiteral("orphan"), 1, {}, 99, {}, 0, true},
+                                  {40, QStringLiteral("c1"), 0, {}, 41, {}, 0, true},
+                                  {41, QStringLiteral("c2"), 0, {}, 40, {}, 0, true},
+                                  {50, QStringLiteral("odd"), 5, {}, 0, {}, 0, true},
+                                  {57, QStringLiteral("below odd"), 1, {}, 50, {}, 0, true}};
+        const QList<SqlStatement> xel{StoreRows::insertXel(12, sampleRow()),
+                                      StoreRows::insertProbe(12, ProbeRow{QStringLiteral("KDT_1"), -10, 40}),
+                                      StoreRows::insertProbe(12, ProbeRow{QStringLiteral("KDT_2"), 0, 30}),
+                                      StoreRows::insertProbe(12, ProbeRow{QStringLiteral("beyond the count"), 0, 30})};
+        QString error;
+        QVERIFY2(prepareStationDatabase(file(), rows, xel, &error), qPrintable(error));
     }
     auto w = makeWindow();
     QStringList placed;
@@ -185,20 +183,17 @@ void TestStoreWindow::loadsTheStoredTree()
 void TestStoreWindow::loadKeepsObjectsBeforeDevices()
 {
     {
-        EventStore store;
-        QCOMPARE(store.open(file()).status, EventStore::Created);
-        const NodeRow rows[] = {{0, QStringLiteral("Objects"), 0, {}, 0, {}, 0, true},
-                                {5, QStringLiteral("d5"), 1, QStringLiteral("127.0.0.5"), 0, {}, 0, true},
-                                {6, QStringLiteral("d6"), 3, QStringLiteral("127.0.0.6"), 0, {}, 0, true},
-                                {7, QStringLiteral("o7"), 0, {}, 0, {}, 0, true},
-                                {8, QStringLiteral("d8"), 1, QStringLiteral("127.0.0.8"), 0, {}, 0, true},
-                                {9, QStringLiteral("o9"), 0, {}, 0, {}, 0, true},
-                                {10, QStringLiteral("d10"), 1, QStringLiteral("127.0.0.10"), 9, {}, 0, true},
-                                {11, QStringLiteral("o11"), 0, {}, 9, {}, 0, true},
-                                {12, QStringLiteral("d12"), 1, QStringLiteral("127.0.0.12"), 9, {}, 0, true}};
-        for (const NodeRow &r : rows)
-            QVERIFY(store.exec(StoreRows::insertNode(r)).ok);
-        store.stop();
+        const QList<NodeRow> rows{rootObjectRow(),
+                                  {5, QStringLiteral("d5"), 1, QStringLiteral("127.0.0.5"), 0, {}, 0, true},
+                                  {6, QStringLiteral("d6"), 3, QStringLiteral("127.0.0.6"), 0, {}, 0, true},
+                                  {7, QStringLiteral("o7"), 0, {}, 0, {}, 0, true},
+                                  {8, QStringLiteral("d8"), 1, QStringLiteral("127.0.0.8"), 0, {}, 0, true},
+                                  {9, QStringLiteral("o9"), 0, {}, 0, {}, 0, true},
+                                  {10, QStringLiteral("d10"), 1, QStringLiteral("127.0.0.10"), 9, {}, 0, true},
+                                  {11, QStringLiteral("o11"), 0, {}, 9, {}, 0, true},
+                                  {12, QStringLiteral("d12"), 1, QStringLiteral("127.0.0.12"), 9, {}, 0, true}};
+        QString error;
+        QVERIFY2(prepareStationDatabase(file(), rows, {}, &error), qPrintable(error));
     }
     auto w = makeWindow();
     const auto itemNames = [](QTreeWidgetItem *item) {
@@ -293,15 +288,11 @@ void TestStoreWindow::storedAddressThatCannotBeReadCountsLost()
     QFETCH(QString, stored);
     QFETCH(QString, address);
     {
-        EventStore store;
-        QCOMPARE(store.open(file()).status, EventStore::Created);
         // Communication off, so that nothing is sent to a readable address.
-        const NodeRow rows[] = {{0, QStringLiteral("Objects"), 0, {}, 0, {}, 0, true},
-                                {5, QStringLiteral("gw"), 1, stored, 0, {}, 0, false},
-                                {6, QStringLiteral("sfp"), 3, stored, 0, {}, 0, false}};
-        for (const NodeRow &r : rows)
-            QVERIFY(store.exec(StoreRows::insertNode(r)).ok);
-        store.stop();
+        const QList<NodeRow> rows{rootObjectRow(), {5, QStringLiteral("gw"), 1, stored, 0, {}, 0, false},
+                                  {6, QStringLiteral("sfp"), 3, stored, 0, {}, 0, false}};
+        QString error;
+        QVERIFY2(prepareStationDatabase(file(), rows, {}, &error), qPrintable(error));
     }
     if (address.isEmpty()) {
         for (int i = 0; i < 2; ++i)
