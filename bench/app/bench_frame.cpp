@@ -13,7 +13,7 @@
 
 #include "store/eventtable.h"
 #include "store/filelog.h"
-#include "app/schedule.h"
+#include "store/schedule.h"
 
 int main(int argc, char *argv[])
 {

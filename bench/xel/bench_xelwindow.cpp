@@ -70,7 +70,7 @@ int main(int argc, char **argv)
     for (int p : {XelForm::MonitoringPage, XelForm::StatisticsPage, XelForm::SettingsPage}) {
         form->setCurrentTab(form->pages().indexOf(p));
         QCoreApplication::processEvents();
-        QWidget *page = form->ui->tabWidget->currentWidget();
+        QWidget *page = form->ui()->tabWidget->currentWidget();
         double ms = 0;
         for (int r = 0; r < rounds; ++r) {
             form->setLoopState(r % 4, unsigned(r % 3));

@@ -19,7 +19,6 @@
 #include "store/eventtable.h"
 #include "store/filelog.h"
 #include "app/languagechange.h"
-#include "app/schedule.h"
 #include "app/startupload.h"
 #include "forms/settingdialog.h"
 #include "store/devicetab.h"
@@ -91,16 +90,12 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     settingDialog->setWindowFlags(settingDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
     treeController->setSettingDialog(settingDialog);
 
-    StoreController::Hooks storeHooks;
-    storeHooks.devicePath = [this](GatewayDesc *node) { return treeController->devicePath(node); };
-    storeController = std::make_unique<StoreController>(nodeRegistry, eventText, eventLevel, settingDialog,
-                                                         std::move(storeHooks));
+    storeController = std::make_unique<StoreController>(nodeRegistry, eventText, eventLevel, settingDialog);
 
     AlarmCentre::Hooks alarmHooks;
     alarmHooks.setDeviceAlarmCount = [this](GatewayDesc *desc, int count) { treeController->setDeviceAlarmCount(desc, count); };
     alarmHooks.iconToTree = [this](GatewayDesc *desc) { treeController->iconToTree(desc); };
     alarmHooks.objectTree = [this] { return treeController->objectTree(); };
-    alarmHooks.devicePath = [this](GatewayDesc *desc) { return treeController->devicePath(desc); };
     alarmHooks.deviceIcon = [this](AlarmCentre::DeviceIcon icon) {
         switch (icon) {
         case AlarmCentre::AlarmIcon:
@@ -116,17 +111,11 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     };
     alarmHooks.setCurrentItem = [this](QTreeWidgetItem *item) { treeController->currentItem = item; };
     alarmHooks.updateRemoveAction = [this] { updateRemoveAction(); };
-    alarmHooks.eventText = [this](int code) { return eventText.value(code); };
-    alarmHooks.eventLevel = [this](int code) { return eventLevel.value(code, 0); };
-    alarmHooks.eventLineText = [this](const GatewayDesc *desc, int code, int channel) {
-        return storeController->eventLineText(desc, code, channel);
-    };
     alarmHooks.setTabStateIcon = [this](GatewayDesc *desc) {
         if (deviceTab)
             deviceTab->setTabStateIcon(desc);
     };
     alarmHooks.updateDatabaseRename = [this](GatewayDesc *desc) { storeController->updateDatabaseRename(desc); };
-    alarmHooks.addGeneralMessage = [this](const QString &text) { storeController->addGeneralMessage(text); };
     alarmHooks.soundMuted = [this] { return ui && ui->actionMute && ui->actionMute->isChecked(); };
     alarmHooks.showWindow = [this] {
         // Devices lost at start raise their alarms while the window is being
@@ -146,15 +135,15 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     alarmHooks.takeSecretsNote = [this] { return takeSecretsNote(); };
     alarmHooks.reinitSnmpSockets = [this] { endOnSnmpBindFailure(snmpClient.reinitialSocets()); };
     // Also makes the looped alarm sound; without an audio device it stays silent.
-    alarmCentre = std::make_unique<AlarmCentre>(storeController->eventBatch, nodeRegistry, std::move(alarmHooks), this);
+    alarmCentre = std::make_unique<AlarmCentre>(storeController->eventLog(), nodeRegistry, std::move(alarmHooks), this);
     connect(alarmCentre.get(), &AlarmCentre::closeFlg_connect, this, &MainWindow::closeFlg_connect);
     connect(&snmpClient, &SnmpClient::trap, alarmCentre.get(), &AlarmCentre::trap);
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
-    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { storeController->eventBatch.begin(); });
+    connect(&snmpClient, &SnmpClient::deliveryBegins, this, [this] { storeController->eventLog().beginBurst(); });
     // The routes found in a turn never outlive it.
     connect(&snmpClient, &SnmpClient::deliveryEnds, this, [this] {
-        storeController->eventBatch.end();
+        storeController->eventLog().endBurst();
         alarmCentre->clearTrapRoutes();
     });
     connect(this, &MainWindow::nodeRemoving, alarmCentre.get(), &AlarmCentre::forgetNode);
@@ -168,7 +157,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     connect(deviceForms.get(), &DeviceForms::signSaveXEL, this, &MainWindow::slotSaveXEL);
     connect(deviceForms.get(), &DeviceForms::sgnReReadXelForm, this, &MainWindow::sltReReadXelForm);
     connect(deviceForms.get(), &DeviceForms::signDNMatchXEL, this, &MainWindow::sltDNMatchXEL);
-    xelLinkController = std::make_unique<XelLinkController>(nodeRegistry, snmpClient);
+    xelLinkController = std::make_unique<XelLinkController>(nodeRegistry, snmpClient, storeController->eventLog());
     xelLinkController->setWindow(this);
     xelLinkController->setSettings(settingDialog);
     {
@@ -176,8 +165,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
         hooks.connectForm = [this](XelForm *form) { deviceForms->connectDeviceForm(form); };
         hooks.placeNode = [this](GatewayDesc *node) { treeController->placeUnderRoot(node); };
         hooks.storeNode = [this](GatewayDesc *node) { storeController->insertGatewayInDatabase(node); };
-        hooks.generalMessage = [this](const QString &text) { storeController->addGeneralMessage(text); };
-        hooks.devicePath = [this](GatewayDesc *node) { return treeController->devicePath(node); };
         xelLinkController->setHooks(hooks);
     }
     // The link's queue and dialog let a removed node go with everyone else.
@@ -186,7 +173,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     m_startTime = now;
     loadSettings();
 
-    storeController->cleanCountdown = Schedule::secondsToMidnight(now);
     lostCheckCountdown = 20;
     tickFlags = 0;
     alarmCentre->lostStreak = 0;
@@ -209,7 +195,6 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     StartupLoad(*storeController, nodeRegistry, treeController->objectTree(), treeController->currentItem,
                 treeController->rootItem, std::move(loadHooks))
         .xelConfigLoad();
-    storeController->commitCountdown = 600;
 
     deviceTab = ui->widget;
     connect(deviceTab, &DeviceTab::hist_request, this, &MainWindow::histRequest);
@@ -219,7 +204,7 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     for (GatewayDesc *node : std::as_const(nodeRegistry.nodes))
         if (node->type != GatewayDesc::Object)
             deviceTab->addDeviceToCombo(node);
-    deviceTab->setLogModels(&storeController->historyModel, &storeController->logModel);
+    deviceTab->setLogModels(&storeController->historyModel(), &storeController->logModel());
     QFont tabFont = deviceTab->font();
     if (settingDialog->fontSize > 0)
         tabFont.setPointSize(settingDialog->fontSize);
@@ -276,7 +261,7 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
     }
     // Past start-up (the watchdog's re-creation) the events queued so far are
     // stored before the station ends.
-    if (storeController && storeController->database.isRunning())
+    if (storeController && storeController->database().isRunning())
         storeController->stopDatabaseWriter();
     FileLog::endProcess(QStringLiteral("MainWindow SNMP ports %1 %2 cannot be bound")
                             .arg(m_ports.snmpRequest)
@@ -578,7 +563,7 @@ bool MainWindow::exportHistory(const QString &fileName)
         return false;
     }
     bool written = true;
-    const LogListModel &historyModel = storeController->historyModel;
+    const LogListModel &historyModel = storeController->historyModel();
     for (int row = 0; written && row < historyModel.rowCount(); ++row) {
         const QModelIndex index = historyModel.index(row, 0);
         const QString line = historyModel.data(index, LogListModel::TimeRole).toString() + QLatin1Char('\t')

@@ -9,7 +9,6 @@
 #include <QSettings>
 #include <QThread>
 
-#include "app/schedule.h"
 #include "app/secretstore.h"
 #include "forms/settingdialog.h"
 #include "app/settingsstore.h"
@@ -30,12 +29,7 @@ void MainWindow::loadSettings()
     alarmCentre->notificationSettings.enableEmail = alarmCentre->mailEnabled;
     loadSecrets(settings);
 
-    StoreController &store = *storeController;
-    store.lastBackupTime = SettingsStore::readLastBackup(settings);
-    if (store.lastBackupTime.isNull())
-        store.lastBackupTime = m_startTime.addDays(-1);
-    store.backupCountdown = Schedule::initialBackupCountdown(m_startTime, store.lastBackupTime,
-                                                             settingDialog->modeCopy, settingDialog->timeMakeCopy);
+    storeController->startSchedule(m_startTime, SettingsStore::readLastBackup(settings));
 
     const QStringList dirs =
         SettingsStore::readBackupDirs(settings, QDir::toNativeSeparators(QDir::currentPath()));
@@ -65,7 +59,7 @@ void MainWindow::full_quit()
         return;
     // Events that wait for the database (a full disk) are lost with the quit:
     // the question says how many.
-    const qint64 waiting = storeController->database.keptEvents();
+    const qint64 waiting = storeController->database().keptEvents();
     const QString note = waiting > 0
         ? tr("%1 events wait to be stored in the database; they will be lost if the station quits now.")
               .arg(waiting)

@@ -5,10 +5,10 @@
 #include <QColor>
 
 #include "gateway/colortable.h"
-#include "app/schedule.h"
 #include "forms/settingdialog.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
+#include "store/schedule.h"
 #include "tree/gatewaydesc.h"
 
 namespace {
@@ -37,28 +37,8 @@ void MainWindow::timerEvent(QTimerEvent *)
         deviceTab->setTabColor(deviceTab->indexOf(node->form), node->alarmOn ? phase : QColor(Qt::black));
     }
 
-    const QDateTime now = currentTime();
-
-    StoreController &store = *storeController;
-    if (Schedule::countDown(store.cleanCountdown)) {
-        store.cleanCountdown = Schedule::secondsToMidnight(now);
-        if (settingDialog->makeClean)
-            store.clearHistoryBefore(Schedule::cleanCutoff(now, settingDialog->modeClean));
-    }
-
-    if (settingDialog->makeCopy && Schedule::countDown(store.backupCountdown)) {
-        const Schedule::BackupStep step =
-            Schedule::backupDue(now, settingDialog->modeCopy, settingDialog->storeWeek, store.lastBackupTime);
-        store.backupDayDue = step.dayDue;
-        store.backupCountdown = step.nextCountdown;
-        if (step.makeCopy)
-            store.backupDatabase();
-    }
-
-    if (Schedule::countDown(store.commitCountdown)) {
-        store.commitCountdown = 600;
-        store.commitDatabase();
-    }
+    // The store's commit, clean-up and copies.
+    storeController->tick(currentTime());
 
     if (Schedule::countDown(lostCheckCountdown)) {
         lostCheckCountdown = 20;
@@ -92,7 +72,5 @@ void MainWindow::sltGlbSttChng()
             font.setPointSize(settingDialog->fontSize);
         deviceTab->setFont(font);
     }
-    if (settingDialog->makeCopy)
-        storeController->backupCountdown = Schedule::acceptedBackupCountdown(
-            currentTime(), settingDialog->timeMakeCopy, settingDialog->daysToMonthlyCopy);
+    storeController->settingsChanged(currentTime());
 }

@@ -80,7 +80,7 @@ void StartupLoad::xelConfigLoad()
         return;
     }
 
-    const SqlResult result = store.database.exec(StoreRows::selectNodes());
+    const SqlResult result = store.database().exec(StoreRows::selectNodes());
     if (!result.ok)
         StoreBoxes::fatalFailure("xelConfigLoad", QCoreApplication::translate("MainWindow", "Error work the database"),
                                  result.error);

@@ -544,6 +544,20 @@ void gatewayForm::showEventText()
         textEdit->append(event.text);
 }
 
+BaseDevice::Kind gatewayForm::kind() const
+{
+    return Kind::Gateway;
+}
+
+void gatewayForm::shownInTab()
+{
+    if (isConnectionLost())
+        showLostConnectionTab();
+    else
+        tabSelected(currentTab());
+    scrollLogToEnd();
+}
+
 void gatewayForm::scrollLogToEnd()
 {
     if (!m_built)

@@ -75,6 +75,8 @@ public:
     void showLostConnection() override;
     void restoreConnection() override;
     void showEventText() override;
+    Kind kind() const override;
+    void shownInTab() override;
 
     void setSfpMode();
 
@@ -83,9 +85,8 @@ public:
     bool widgetsBuilt() const { return m_built; }
     const GatewayView &view() const { return m_view; }
     void setVisible(bool visible) override;
-    // The tab area calls these two by name when it shows the form's page.
-    Q_INVOKABLE void scrollLogToEnd();
-    Q_INVOKABLE void showLostConnectionTab();
+    void scrollLogToEnd();
+    void showLostConnectionTab();
 
     // The SIP grid's visibility.
     void setSipHeadersVisible(bool visible);
@@ -114,7 +115,7 @@ public:
     static void setTickTiming(int intervalMs, int sliceMs);
 
 public slots:
-    void tabSelected(int index);
+    void tabSelected(int index) override;
     void sltAcknowlageLostConnGateway();
 
 protected:

@@ -15,18 +15,14 @@
 #include "notify/notificationcenter.h"
 #include "notify/smtp.h"
 #include "snmp/basedevice.h"
-#include "store/eventbatch.h"
-#include "store/loglistmodel.h"
+#include "store/eventcodes.h"
+#include "store/eventlog.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/noderegistry.h"
 
 namespace {
 
-// Event codes the alarm centre writes or treats apart.
-constexpr int kEventStopCommunication = 72;    // "(User command) Stop communication"
-constexpr int kEventRestoreCommunication = 73; // "(User command) Restore communication"
-constexpr int kEventTypeMismatch = 76;         // "Device type did not match": a log line, no row
 // BaseDevice::restoredMark of a device whose connection has just come back.
 constexpr quint8 kConnectionRestored = 3;
 
@@ -50,8 +46,8 @@ QString trMain(const char *text) { return QCoreApplication::translate("MainWindo
 
 } // namespace
 
-AlarmCentre::AlarmCentre(EventBatch &eventBatch, NodeRegistry &nodes, Hooks hooks, QWidget *window, QObject *parent)
-    : QObject(parent), m_eventBatch(eventBatch), m_nodes(nodes), m_hooks(std::move(hooks)), m_window(window)
+AlarmCentre::AlarmCentre(EventLog &eventLog, NodeRegistry &nodes, Hooks hooks, QWidget *window, QObject *parent)
+    : QObject(parent), m_eventLog(eventLog), m_nodes(nodes), m_hooks(std::move(hooks)), m_window(window)
 {
     // The looped alarm sound; without an audio device it stays silent.
     m_alarmSound = new QSoundEffect(this);
@@ -104,7 +100,7 @@ void AlarmCentre::openEventPass(bool holdTree)
     if (m_passOpen)
         return;
     m_passOpen = true;
-    m_eventBatch.begin();
+    m_eventLog.beginBurst();
     // Queued: runs once the event loop has handed out everything that was due
     // in this turn (all the answer time-outs of one poll round fall together).
     QMetaObject::invokeMethod(this, &AlarmCentre::closeEventPass, Qt::QueuedConnection);
@@ -128,7 +124,7 @@ void AlarmCentre::closeEventPass()
         m_hooks.setCurrentItem(current->treeItem);
         m_hooks.updateRemoveAction();
     }
-    m_eventBatch.end();
+    m_eventLog.endBurst();
 }
 
 void AlarmCentre::forgetNode(GatewayDesc *node)
@@ -144,20 +140,7 @@ void AlarmCentre::xelEvent(GatewayDesc *node)
     if (!isDevice(node))
         return;
     openEventPass(false); // a line and a row: nothing in the tree changes
-    const DeviceEvent &ev = node->form->event;
-    auto *entry = new LogEntry;
-    entry->time = m_eventBatch.logTime(ev.time);
-    entry->source = m_hooks.devicePath(node);
-    entry->text = m_hooks.eventLineText(node, ev.code, ev.channel);
-    entry->level = m_hooks.eventLevel(ev.code);
-    // Within a burst of traps and answers the line and the row wait for the end
-    // of the burst; otherwise they go on at once.
-    if (ev.code != kEventTypeMismatch) {
-        const EventRow row{node->id, m_eventBatch.storeTime(ev.time), ev.code, ev.channel};
-        m_eventBatch.add(entry, &row);
-    } else {
-        m_eventBatch.add(entry, nullptr);
-    }
+    m_eventLog.post(node, node->form->event);
 }
 
 void AlarmCentre::playAlarm(GatewayDesc *node)
@@ -318,8 +301,8 @@ void AlarmCentre::sltStopCommun()
         m_hooks.setDeviceAlarmCount(node, form->alarmFlags() == 0 ? 0 : qMax(node->alarmCount, 1));
         node->stopComm = true;
         paintRow(node, Qt::white);
-        form->event.text = stamp + m_hooks.eventText(kEventRestoreCommunication);
-        form->event.code = kEventRestoreCommunication;
+        form->event.text = stamp + m_eventLog.text(EventCode::RestoreCommunication);
+        form->event.code = EventCode::RestoreCommunication;
         form->showEventText();
         xelEvent(node);
         finish(node);
@@ -341,8 +324,8 @@ void AlarmCentre::sltStopCommun()
             f->event.time = QDateTime::currentDateTime();
             f->event.pending = false;
             f->event.channel = 0xffff;
-            f->event.text = stamp + m_hooks.eventText(kEventStopCommunication);
-            f->event.code = kEventStopCommunication;
+            f->event.text = stamp + m_eventLog.text(EventCode::StopCommunication);
+            f->event.code = EventCode::StopCommunication;
             f->showEventText();
             xelEvent(node);
         }
@@ -356,7 +339,7 @@ void AlarmCentre::trap(TrapDesc t)
     // clears what was found).
     bool isV4 = false;
     const quint32 v4 = t.source.toIPv4Address(&isV4);
-    const bool remember = isV4 && m_eventBatch.inBurst();
+    const bool remember = isV4 && m_eventLog.inBurst();
     GatewayDesc *found = nullptr;
     const auto known = remember ? m_trapRoutes.constFind(v4) : m_trapRoutes.constEnd();
     if (known != m_trapRoutes.constEnd()) {
@@ -412,10 +395,10 @@ NotificationCenter *AlarmCentre::notificationCenter()
     if (m_notificationCenter)
         return m_notificationCenter;
     NotificationCenter::Collaborators c{notificationSettings, m_window};
-    c.devicePath = m_hooks.devicePath;
+    c.devicePath = [](GatewayDesc *node) { return devicePath(node); };
     c.setModemReady = [this](bool ready) { modemReady = ready; };
     c.updateNotificationIcon = m_hooks.updateNotificationIcon;
-    c.generalMessage = m_hooks.addGeneralMessage;
+    c.generalMessage = [this](const QString &text) { m_eventLog.general(text); };
     c.mailStatus = [this](const QString &result, const QString &alarm) { mailSent(result, alarm); };
     c.changeSettMod = [this] { changeSettMod(); };
     c.enableMail = [this](bool on) { enableMail(on); };
@@ -447,7 +430,7 @@ void AlarmCentre::mailSent(const QString &result, const QString &alarm)
         return;
     // The alarm is named: with many mails under way at once, the lines tell
     // which ones reached the server.
-    m_hooks.addGeneralMessage(alarm.isEmpty() ? QStringLiteral("Email sent!") : MailDispatcher::sentLine(alarm));
+    m_eventLog.general(alarm.isEmpty() ? QStringLiteral("Email sent!") : MailDispatcher::sentLine(alarm));
 }
 
 void AlarmCentre::enableMail(bool on)

@@ -11,7 +11,7 @@
 #include "notify/notificationsettings.h"
 #include "snmp/trapdesc.h"
 
-class EventBatch;
+class EventLog;
 struct GatewayDesc;
 class MTreeWidget;
 class NodeRegistry;
@@ -39,24 +39,18 @@ public:
     {
         // Tree: a device's alarm count with its ancestors', the marks of the
         // node's row, the tree widget (may be null; its view's updates are held
-        // over a batch), the node's full name.
+        // over a batch).
         std::function<void(GatewayDesc *, int)> setDeviceAlarmCount;
         std::function<void(GatewayDesc *)> iconToTree;
         std::function<MTreeWidget *()> objectTree;
-        std::function<QString(GatewayDesc *)> devicePath;
         std::function<QIcon(DeviceIcon)> deviceIcon;
         // The window's current row (the remembered item, not the selection) and
         // the "Delete" action that follows it.
         std::function<void(QTreeWidgetItem *)> setCurrentItem;
         std::function<void()> updateRemoveAction;
-        // Event texts: the table's text and level of a code, and one event's line.
-        std::function<QString(int)> eventText;
-        std::function<int(int)> eventLevel;
-        std::function<QString(const GatewayDesc *, int, int)> eventLineText;
-        // Store: the device tab's state icon, the node's row, a general message.
+        // Store: the device tab's state icon, the node's row.
         std::function<void(GatewayDesc *)> setTabStateIcon;
         std::function<void(GatewayDesc *)> updateDatabaseRename;
-        std::function<void(const QString &)> addGeneralMessage;
         // Frame: the tool bar's "Mute" is checked; shows the window hidden to
         // the tray (a window not shown yet, still being built, stays as it is:
         // its first show is its own); the tool bar's "Notification" icon; the
@@ -72,7 +66,7 @@ public:
 
     // `window` parents the boxes and the notification dialog and is alerted on
     // an alarm (may be null).
-    AlarmCentre(EventBatch &eventBatch, NodeRegistry &nodes, Hooks hooks, QWidget *window = nullptr,
+    AlarmCentre(EventLog &eventLog, NodeRegistry &nodes, Hooks hooks, QWidget *window = nullptr,
                 QObject *parent = nullptr);
     ~AlarmCentre() override;
 
@@ -143,7 +137,7 @@ private:
     // Stops the alarm sound when no device is alarmed any more.
     void stopSoundIfQuiet();
 
-    EventBatch &m_eventBatch;
+    EventLog &m_eventLog;
     NodeRegistry &m_nodes;
     Hooks m_hooks;
     QWidget *m_window;

@@ -114,6 +114,20 @@ QDateTime BaseDevice::eventTime()
     return eventSecond().time;
 }
 
+BaseDevice::Kind BaseDevice::kind() const
+{
+    return Kind::Plain;
+}
+
+void BaseDevice::shownInTab() {}
+
+void BaseDevice::tabSelected(int) {}
+
+bool BaseDevice::confirmClose()
+{
+    return true;
+}
+
 
 bool BaseDevice::debugOn()
 {
@@ -494,4 +508,12 @@ void BaseDevice::on_formOpenWeb()
     const QString address = desc ? desc->ipaddr.toString() : QString();
     if (!address.isEmpty())
         QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + address));
+}
+
+QString devicePath(GatewayDesc *node)
+{
+    const QString path = nodePath(node);
+    if (node && node->form)
+        node->form->titleName = path;
+    return path;
 }

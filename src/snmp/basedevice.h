@@ -67,6 +67,21 @@ public:
     virtual void restoreConnection() = 0;
     virtual void showEventText() = 0;
 
+    // What the tab area asks of a form docked in it. The base answers for a plain
+    // page (a test's form): no menu on its tab, nothing to show when its tab
+    // becomes the current one (it stops its detail polling as a hidden one does),
+    // and it closes without asking.
+    enum class Kind { Plain, Gateway, Xel };
+    virtual Kind kind() const;
+    // Its tab became the current one: the form shows the page it is on, or its
+    // lost-connection page while the device is lost, and the end of its log.
+    virtual void shownInTab();
+    // Its inner tab `index` became the current one.
+    virtual void tabSelected(int index);
+    // Asked before the form leaves the tab area (closed, or opened in a window
+    // of its own): false keeps it where it is.
+    virtual bool confirmClose();
+
     // Takes `oid`.
     void addRequest(SnmpOid *oid, int code);
     // Queues the identifier given as dotted text; each text is encoded once per
@@ -183,3 +198,8 @@ private:
     qint64 m_timerFiresMs = 0;     // when requestTimer, as this class started it, fires
     int m_armedMs = -1;            // the interval this class last started requestTimer with
 };
+
+// A device's path as the station names it everywhere (the live log, the history
+// list, the alarm texts, the synchronisation dialog): the node path (nodePath).
+// The node's form keeps it as its title name.
+QString devicePath(GatewayDesc *node);

@@ -19,7 +19,6 @@
 #include "store/logviewdelegate.h"
 #include "store/multilistwidget.h"
 #include "store/storerows.h"
-#include "store/xelrowbinding.h"
 #include "tree/gatewaydesc.h"
 #include "ui_devicetab.h"
 
@@ -75,34 +74,6 @@ private:
 BaseDevice *deviceAt(const DeviceTab *tabs, int index)
 {
     return qobject_cast<BaseDevice *>(tabs->widget(index));
-}
-
-bool isClass(const QObject *o, const char *name)
-{
-    return o && qstrcmp(o->metaObject()->className(), name) == 0;
-}
-
-// The forms' own operations are reached by name, so the tab area needs no
-// header of either form.
-void call(QObject *form, const char *method)
-{
-    if (formHasMethod(form, QByteArray(method).append("()").constData()))
-        QMetaObject::invokeMethod(form, method, Qt::DirectConnection);
-}
-
-void callInt(QObject *form, const char *method, int value)
-{
-    if (formHasMethod(form, QByteArray(method).append("(int)").constData()))
-        QMetaObject::invokeMethod(form, method, Qt::DirectConnection, Q_ARG(int, value));
-}
-
-// A form without the question closes without asking.
-bool confirmClose(QObject *form)
-{
-    bool ok = true;
-    if (formHasMethod(form, "confirmClose()"))
-        QMetaObject::invokeMethod(form, "confirmClose", Qt::DirectConnection, Q_RETURN_ARG(bool, ok));
-    return ok;
 }
 
 QWidget *innerTabs(QWidget *form)
@@ -325,28 +296,11 @@ void DeviceTab::tabSelect(int index)
         BaseDevice *form = deviceAt(this, i);
         if (!form)
             continue;
-        if (i != index) {
+        if (i != index || form->kind() == BaseDevice::Kind::Plain) {
             form->switchTransmit();
             continue;
         }
-        if (isClass(form, "gatewayForm")) {
-            if (form->isConnectionLost())
-                call(form, "showLostConnectionTab");
-            else
-                callInt(form, "tabSelected", form->currentTab());
-            call(form, "scrollLogToEnd");
-        } else if (isClass(form, "XelForm")) {
-            if (form->isConnectionLost()) {
-                call(form, "showLostConnectionTab");
-            } else {
-                for (const char *m : {"markShownTab", "enableTempWidgets", "requestPowerSettings",
-                                      "recordToWidgets", "sltCancelData", "scrollLogToEnd"})
-                    call(form, m);
-            }
-        } else {
-            form->switchTransmit();
-            continue;
-        }
+        form->shownInTab();
         if (form->desc)
             emit sgnlSwitchTree(form->desc);
     }
@@ -358,7 +312,7 @@ void DeviceTab::removeRootTab(int index)
     if (!page)
         return;
     if (BaseDevice *form = qobject_cast<BaseDevice *>(page)) {
-        if (isClass(form, "XelForm") && !confirmClose(form))
+        if (!form->confirmClose())
             return;
         form->tabIndex = -1;
         form->switchTransmit();
@@ -438,12 +392,9 @@ void DeviceTab::on_pushButton_3_clicked()
 QMenu *DeviceTab::buildContextMenu(int tabIndex)
 {
     BaseDevice *form = deviceAt(this, tabIndex);
-    if (isClass(form, "gatewayForm"))
-        menuFormKind = 1;
-    else if (isClass(form, "XelForm"))
-        menuFormKind = 2;
-    else
+    if (!form || form->kind() == BaseDevice::Kind::Plain)
         return nullptr;
+    menuFormKind = int(form->kind());
     menuTabIndex = tabIndex;
     delete contextMenu;
     contextMenu = new QMenu(this);
@@ -468,13 +419,13 @@ void DeviceTab::createForm()
 {
     qDebug() << "createForm";
     BaseDevice *form = deviceAt(this, menuTabIndex);
-    if (!form || (menuFormKind != 1 && menuFormKind != 2)) {
+    if (!form || menuFormKind == int(BaseDevice::Kind::Plain)) {
         menuFormKind = 0;
         return;
     }
     auto *inner = qobject_cast<QTabWidget *>(innerTabs(form));
     const int innerIndex = inner ? inner->currentIndex() : 0;
-    if (menuFormKind == 2 && !confirmClose(form)) {
+    if (!form->confirmClose()) {
         menuFormKind = 0;
         return;
     }
@@ -483,7 +434,7 @@ void DeviceTab::createForm()
     releaseForm(form);
     if (inner)
         inner->setCurrentIndex(innerIndex);
-    callInt(form, "tabSelected", innerIndex);
+    form->tabSelected(innerIndex);
     const QPoint where = pos();
     form->setParent(nullptr);
     form->toggleOwnWindow();

@@ -70,7 +70,7 @@ public:
     QAction *actConfirmAlarm = nullptr;
     QAction *actWebInterface = nullptr;
     int menuTabIndex = -1;
-    int menuFormKind = 0;
+    int menuFormKind = 0; // the BaseDevice::Kind of the form whose tab menu was opened
     MultiListWidget *currentFilterBox = nullptr;
     int filterKind = 2;
     MultiListWidget *gatewayFilterBox = nullptr;

@@ -12,7 +12,9 @@
 #include <QtDebug>
 
 #include "forms/settingdialog.h"
+#include "snmp/basedevice.h"
 #include "store/eventtable.h"
+#include "store/schedule.h"
 #include "store/storeboxes.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
@@ -45,48 +47,46 @@ NodeRow rowOf(const GatewayDesc *desc)
 } // namespace
 
 StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &eventText,
-                                 const QMap<int, int> &eventLevel, SettingDialog *settings, Hooks hooks,
-                                 QObject *parent)
-    : QObject(parent), m_nodes(nodes), m_eventText(eventText), m_eventLevel(eventLevel), m_settings(settings),
-      m_hooks(std::move(hooks))
+                                 const QMap<int, int> &eventLevel, SettingDialog *settings, QObject *parent)
+    : QObject(parent), m_eventLog(&m_logModel, &m_database, eventText, eventLevel), m_nodes(nodes), m_settings(settings)
 {
     setObjectName(QStringLiteral("storeController"));
-    logModel.setMaxRows(LogListModel::LiveLogRows);
+    m_logModel.setMaxRows(LogListModel::LiveLogRows);
 
-    connect(&database, &EventStore::failed, this, [this](const QString &operation, const QString &message) {
+    connect(&m_database, &EventStore::failed, this, [this](const QString &operation, const QString &message) {
         qCritical() << operation << QStringLiteral("\"%1\"").arg(message);
-        addGeneralMessage(message);
+        m_eventLog.general(message);
         if (operation == QLatin1String("clearHistory"))
             QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), message, QMessageBox::Ok);
     });
     // Storing events stopped and resumed: the operator is told at once, in a box,
     // in the live log and in the log file; the events wait in the store meanwhile.
-    connect(&database, &EventStore::storingFailed, this, [this](const QString &error, int) {
+    connect(&m_database, &EventStore::storingFailed, this, [this](const QString &error, int) {
         const QString text = QCoreApplication::translate("MainWindow", "Events cannot be stored in the database; they are kept and written "
                                 "as soon as the database accepts them again.")
             + QStringLiteral("\r\n") + error;
         qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(text);
+        m_eventLog.general(text);
         showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
     });
-    connect(&database, &EventStore::storingResumed, this, [this](int written, int dropped) {
+    connect(&m_database, &EventStore::storingResumed, this, [this](int written, int dropped) {
         QString text = QCoreApplication::translate("MainWindow", "Events are stored in the database again; %1 kept events were written.").arg(written);
         if (dropped > 0)
             text += QStringLiteral("\r\n") + QCoreApplication::translate("MainWindow", "%1 newer events could not be kept and are lost.").arg(dropped);
         qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(text);
+        m_eventLog.general(text);
         showStorageBox(dropped > 0 ? QMessageBox::Warning : QMessageBox::Information,
                        QCoreApplication::translate("MainWindow", "XEL Dozidez"), text);
     });
     // At the bound the newest events are dropped and counted; the station goes
     // on monitoring and keeps trying to write what it holds.
-    connect(&database, &EventStore::storingLimitReached, this, [this](const QString &error, int kept) {
+    connect(&m_database, &EventStore::storingLimitReached, this, [this](const QString &error, int kept) {
         const QString text = QCoreApplication::translate("MainWindow", "%1 events wait to be stored and no more can be kept: newer events are lost "
                                 "until the database accepts events again.")
                                  .arg(kept)
             + QStringLiteral("\r\n") + error;
         qCritical() << "insertDatabaseThread" << text;
-        addGeneralMessage(text);
+        m_eventLog.general(text);
         showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
     });
 }
@@ -95,8 +95,8 @@ StoreController::~StoreController() = default;
 
 EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
 {
-    const EventStore::OpenResult opened = database.open(fileName);
-    writerThread = database.thread();
+    const EventStore::OpenResult opened = m_database.open(fileName);
+    m_writerThread = m_database.thread();
     // A database that cannot be used ends the station: it could store nothing.
     switch (opened.status) {
     case EventStore::Unusable:
@@ -118,19 +118,6 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     return opened.status;
 }
 
-// ---- general messages ----------------------------------------------------------
-
-void StoreController::addGeneralMessage(const QString &text)
-{
-    auto *line = new LogEntry;
-    line->time = eventBatch.logTime(QDateTime::currentDateTime());
-    line->source = QCoreApplication::translate("MainWindow", "GENERAL MESSAGE - ");
-    line->text = text;
-    line->level = 1;
-    logModel.addEntry(line);
-    logModel.refresh();
-}
-
 // ---- node rows -----------------------------------------------------------------
 
 // The writers of a node's rows: the "initdata" row, then for a XEL-08 its
@@ -139,7 +126,7 @@ void StoreController::writeNodeRows(GatewayDesc *desc, bool insert)
 {
     const char *operation = insert ? "insertGatewayInDatabase" : "updateDatabaseRename";
     const NodeRow node = rowOf(desc);
-    const SqlResult r = database.exec(insert ? StoreRows::insertNode(node) : StoreRows::updateNode(node));
+    const SqlResult r = m_database.exec(insert ? StoreRows::insertNode(node) : StoreRows::updateNode(node));
     if (!r.ok)
         reportFailure(operation, QCoreApplication::translate("MainWindow", "Error write to database"), r.error);
     if (desc->type != GatewayDesc::Xel) {
@@ -153,17 +140,17 @@ void StoreController::writeNodeRows(GatewayDesc *desc, bool insert)
     }
     const XelRow row = XelRowBinding::rowFromNode(desc, insert);
     quint32 hash = ConfigHash::ofRow(desc->name, row);
-    const SqlResult x = database.exec(insert ? StoreRows::insertXel(desc->id, row) : StoreRows::updateXel(desc->id, row));
+    const SqlResult x = m_database.exec(insert ? StoreRows::insertXel(desc->id, row) : StoreRows::updateXel(desc->id, row));
     if (!x.ok)
         reportFailure(operation,
                       insert ? QCoreApplication::translate("MainWindow", "Error write to database")
                              : QCoreApplication::translate("MainWindow", "Error update database"),
                       x.error);
     auto *form = qobject_cast<XelForm *>(desc->form);
-    if (form && form->kdtPresent) {
+    if (form && form->kdtPresent()) {
         hash = saveKDTtoDB(desc, hash);
     } else if (!insert) {
-        const SqlResult k = database.exec(StoreRows::resetKdt(desc->id));
+        const SqlResult k = m_database.exec(StoreRows::resetKdt(desc->id));
         if (!k.ok)
             fatalFailure(operation, QCoreApplication::translate("MainWindow", "Error update xeldevice database"), k.error);
     }
@@ -187,7 +174,7 @@ void StoreController::updateDatabaseConfig(GatewayDesc *desc)
 {
     if (!desc)
         return;
-    const SqlResult r = database.exec(StoreRows::updateParent(desc->id, desc->parent ? desc->parent->id : 0));
+    const SqlResult r = m_database.exec(StoreRows::updateParent(desc->id, desc->parent ? desc->parent->id : 0));
     if (!r.ok)
         reportFailure("updateDatabaseConfig", QCoreApplication::translate("MainWindow", "Error write to database"), r.error);
 }
@@ -203,7 +190,7 @@ void StoreController::removeGatewayInDatabase(GatewayDesc *desc)
     for (const Step &s : steps) {
         if (!xel && (qstrcmp(s.table, "xeldata") == 0 || qstrcmp(s.table, "ctsdata") == 0))
             continue;
-        const SqlResult r = database.exec(StoreRows::deleteRows(QLatin1String(s.table), desc->id));
+        const SqlResult r = m_database.exec(StoreRows::deleteRows(QLatin1String(s.table), desc->id));
         if (!r.ok)
             reportFailure("removeGatewayInDatabase", QCoreApplication::translate("MainWindow", s.message), r.error);
     }
@@ -224,7 +211,7 @@ void StoreController::readXELDatabase(GatewayDesc *desc, uint id)
     QList<QSqlRecord> rows;
     QList<QSqlRecord> probes;
     bool probesFailed = false;
-    database.run([&](QSqlDatabase &db) {
+    m_database.run([&](QSqlDatabase &db) {
         SqlResult r = execStatement(db, StoreRows::selectXel(int(id)));
         if (r.ok && !r.rows.isEmpty()
             && (r.rows.first().indexOf(QStringLiteral("enbl_protect_st1")) < 0 || r.rows.first().indexOf(QStringLiteral("kdt")) < 0)) {
@@ -289,8 +276,8 @@ void StoreController::readXELDatabase(GatewayDesc *desc, uint id)
         desc->xelDesc->configHash = hash;
         break;
     }
-    if (formHasMethod(desc->form, "setNodeDesc(GatewayDesc*)"))
-        QMetaObject::invokeMethod(desc->form, "setNodeDesc", Qt::DirectConnection, Q_ARG(GatewayDesc *, desc));
+    if (auto *xel = qobject_cast<XelForm *>(desc->form))
+        xel->setNodeDesc(desc);
 }
 
 void StoreController::reReadXelForm(GatewayDesc *desc)
@@ -306,14 +293,14 @@ quint32 StoreController::saveKDTtoDB(GatewayDesc *desc, quint32 hash)
     const QList<ProbeRow> probes = XelRowBinding::probesOfForm(desc);
     ConfigHash h(hash);
     h.addNumber(probes.size());
-    const SqlResult k = database.exec(StoreRows::setKdt(desc->id, int(probes.size())));
+    const SqlResult k = m_database.exec(StoreRows::setKdt(desc->id, int(probes.size())));
     if (!k.ok)
         fatalFailure("saveKDTtoDB", QCoreApplication::translate("MainWindow", "Error update xeldata database"), k.error);
-    if (!database.exec(StoreRows::deleteRows(QStringLiteral("ctsdata"), desc->id)).ok)
+    if (!m_database.exec(StoreRows::deleteRows(QStringLiteral("ctsdata"), desc->id)).ok)
         qDebug() << "the CTS table does not have for the id records";
     for (const ProbeRow &p : probes) {
         h.addText(p.name);
-        const SqlResult r = database.exec(StoreRows::insertProbe(desc->id, p));
+        const SqlResult r = m_database.exec(StoreRows::insertProbe(desc->id, p));
         if (!r.ok)
             reportFailure("saveKDTtoDB", QCoreApplication::translate("MainWindow", "Error write to database"), r.error);
         h.addNumber(p.lowThreshold);
@@ -328,7 +315,7 @@ void StoreController::commitDatabase()
 {
     qDebug() << "commitDatabase" << "COMMIT";
     QString error;
-    if (database.commit(&error)) {
+    if (m_database.commit(&error)) {
         qDebug() << "commitDatabase" << "BEGIN";
         return;
     }
@@ -339,8 +326,8 @@ void StoreController::commitDatabase()
 
 bool StoreController::stopDatabaseWriter(QString *error)
 {
-    const bool committed = database.finish(error);
-    writerThread = nullptr;
+    const bool committed = m_database.finish(error);
+    m_writerThread = nullptr;
     return committed;
 }
 
@@ -363,12 +350,12 @@ QStringList StoreController::backupFolders() const
 void StoreController::backupDatabase()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime previous = lastBackupTime;
+    const QDateTime previous = m_lastBackupTime;
     const QStringList folders = backupFolders();
     const bool removeOld = m_settings && m_settings->removeCopy;
-    EventStore *store = &database;
+    EventStore *store = &m_database;
     // The copies are made by the database thread; the window goes on meanwhile.
-    database.runLater([store, folders, now, previous, removeOld](QSqlDatabase &db) {
+    m_database.runLater([store, folders, now, previous, removeOld](QSqlDatabase &db) {
         for (const QString &folder : folders) {
             const QString target = StoreMaintenance::backupFileName(folder, now);
             QString error;
@@ -384,7 +371,7 @@ void StoreController::backupDatabase()
                                    QCoreApplication::translate("MainWindow", "unable to remove file \"%1\"").arg(old));
         }
     });
-    lastBackupTime = now;
+    m_lastBackupTime = now;
     QSettings settings(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
     settings.beginGroup(QStringLiteral("MainWindow"));
     settings.beginGroup(QStringLiteral("DatabaseWork"));
@@ -410,8 +397,8 @@ void StoreController::backupWithDescription(const QString &description)
         qCritical() << "sltDesrDatabase" << QStringLiteral("unable to open file \"%1\"").arg(firstText);
     }
     file.close();
-    EventStore *store = &database;
-    database.runLater([store, folders, now, firstText](QSqlDatabase &db) {
+    EventStore *store = &m_database;
+    m_database.runLater([store, folders, now, firstText](QSqlDatabase &db) {
         for (int i = 0; i < folders.size(); ++i) {
             const QString target = StoreMaintenance::backupFileName(folders.at(i), now);
             QString error;
@@ -442,41 +429,63 @@ void StoreController::clearHistory(const QString &statement)
 
 void StoreController::clearHistoryBefore(const QDateTime &cutoff)
 {
-    database.deleteEventsBefore(cutoff, QCoreApplication::translate("MainWindow", "Error delete from the database"));
+    m_database.deleteEventsBefore(cutoff, QCoreApplication::translate("MainWindow", "Error delete from the database"));
+}
+
+// ---- schedule ------------------------------------------------------------------------
+
+void StoreController::startSchedule(const QDateTime &now, const QDateTime &lastBackup)
+{
+    m_lastBackupTime = lastBackup.isNull() ? now.addDays(-1) : lastBackup;
+    m_backupCountdown = m_settings ? Schedule::initialBackupCountdown(now, m_lastBackupTime, m_settings->modeCopy,
+                                                                      m_settings->timeMakeCopy)
+                                   : 0;
+    m_cleanCountdown = Schedule::secondsToMidnight(now);
+    m_commitCountdown = CommitPeriod;
+}
+
+void StoreController::settingsChanged(const QDateTime &now)
+{
+    if (m_settings && m_settings->makeCopy)
+        m_backupCountdown =
+            Schedule::acceptedBackupCountdown(now, m_settings->timeMakeCopy, m_settings->daysToMonthlyCopy);
+}
+
+void StoreController::tick(const QDateTime &now)
+{
+    if (Schedule::countDown(m_cleanCountdown)) {
+        m_cleanCountdown = Schedule::secondsToMidnight(now);
+        if (m_settings && m_settings->makeClean)
+            clearHistoryBefore(Schedule::cleanCutoff(now, m_settings->modeClean));
+    }
+
+    if (m_settings && m_settings->makeCopy && Schedule::countDown(m_backupCountdown)) {
+        const Schedule::BackupStep step =
+            Schedule::backupDue(now, m_settings->modeCopy, m_settings->storeWeek, m_lastBackupTime);
+        m_backupDayDue = step.dayDue;
+        m_backupCountdown = step.nextCountdown;
+        if (step.makeCopy)
+            backupDatabase();
+    }
+
+    if (Schedule::countDown(m_commitCountdown)) {
+        m_commitCountdown = CommitPeriod;
+        commitDatabase();
+    }
 }
 
 // ---- history query -------------------------------------------------------------------
 
-QString StoreController::eventLineText(const GatewayDesc *node, int code, int channel) const
-{
-    if (!m_eventText.contains(code))
-        return QString();
-    EventTable::Names names;
-    if (const XelDesc *x = node ? node->xelDesc : nullptr) {
-        names.loops = QStringList{x->stubName1, x->stubName2, x->stubName3, x->stubName4};
-        names.inputs = QStringList{x->ac220aName, x->ac220bName};
-    }
-    if (const auto *xel = node ? qobject_cast<const XelForm *>(node->form) : nullptr) {
-        for (const CtsSensor *probe : xel->ctsSensors)
-            names.probes.append(probe ? probe->name : QString());
-    }
-    // A XEL-08's input and loop traps (codes 63 to 71) name their input or loop
-    // by number: one that names none still gets every placeholder filled.
-    const bool xelTrap = node && node->type == GatewayDesc::Xel && code >= 63 && code <= 71;
-    return EventTable::fillText(m_eventText.value(code), code, channel, names,
-                                QCoreApplication::translate("MainWindow", "delete"), xelTrap);
-}
-
 void StoreController::histRequest(const SqlStatement &query)
 {
     commitDatabase();
-    const SqlResult r = database.exec(query);
+    const SqlResult r = m_database.exec(query);
     if (!r.ok) {
         const QString message = QCoreApplication::translate("MainWindow", "Error select from the database") + QStringLiteral("\r\n") + r.error;
         qCritical() << "histRequest" << message;
         QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), message, QMessageBox::Ok);
     }
-    historyModel.slotClrHist();
+    m_historyModel.slotClrHist();
     for (const QSqlRecord &record : r.rows) {
         GatewayDesc *node = m_nodes.findById(record.value(QStringLiteral("id")).toInt());
         if (!node)
@@ -487,11 +496,11 @@ void StoreController::histRequest(const SqlStatement &query)
         line->time = QStringLiteral("<%1> ").arg(
             QDateTime::fromString(record.value(QStringLiteral("date")).toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
                 .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-        line->source = m_hooks.devicePath ? m_hooks.devicePath(node) : QString();
-        line->text = eventLineText(node, type, channel);
-        line->level = m_eventLevel.value(type, 0);
-        historyModel.addEntry(line);
+        line->source = devicePath(node);
+        line->text = m_eventLog.lineText(node, type, channel);
+        line->level = m_eventLog.level(type);
+        m_historyModel.addEntry(line);
     }
-    historyModel.refresh();
+    m_historyModel.refresh();
     qDebug() << " Number record : " << r.rows.size();
 }

@@ -5,9 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
-#include "store/eventbatch.h"
+#include "store/eventlog.h"
 #include "store/eventstore.h"
 #include "store/loglistmodel.h"
 #include "store/statementqueue.h"
@@ -24,27 +22,16 @@ class StoreController : public QObject
 {
     Q_OBJECT
 public:
-    // Calls into other parts of the station.
-    struct Hooks
-    {
-        // The node's path in the tree ("A\B\device"), as the history list shows it.
-        std::function<QString(GatewayDesc *)> devicePath;
-    };
-
     // `eventText` and `eventLevel` are the event table (text and level by code);
     // `settings` gives the backup folders (may be null: no copies are made).
     StoreController(NodeRegistry &nodes, const QMap<int, QString> &eventText, const QMap<int, int> &eventLevel,
-                    SettingDialog *settings, Hooks hooks, QObject *parent = nullptr);
+                    SettingDialog *settings, QObject *parent = nullptr);
     ~StoreController() override;
 
     // Opens `fileName` (its thread starts with it) and begins the long
     // transaction. A database that cannot be used ends the station: it could
     // store nothing. Returns Opened for an existing file, Created for a new one.
     EventStore::OpenStatus openDatabase(const QString &fileName);
-
-    // One line "GENERAL MESSAGE - " + text in the live log at once (no database
-    // row): the store's, the modem's and the mail's reports to the operator.
-    void addGeneralMessage(const QString &text);
 
     // Node rows and XEL-08 settings rows.
     void insertGatewayInDatabase(GatewayDesc *desc);
@@ -73,37 +60,71 @@ public:
     // database thread without waiting.
     void clearHistoryBefore(const QDateTime &cutoff);
 
-    // The text of one event of the node as the live log, the history list and its
-    // export show it: the table text with its placeholders filled from the node's
-    // loop, input and probe names.
-    QString eventLineText(const GatewayDesc *node, int code, int channel) const;
+    // The schedule of the commit, the midnight clean-up and the database copies,
+    // in seconds counted down by the frame's one-second tick. The settings
+    // (clean-up and copies on or off, their modes and times) are read at each
+    // step; without settings there is neither clean-up nor copy.
+    // At start, at `now`: `lastBackup` is the last copy's time as stored (null:
+    // none yet, taken as a day before `now`).
+    void startSchedule(const QDateTime &now, const QDateTime &lastBackup);
+    // The settings dialog was accepted: with copies on, the copy countdown
+    // starts afresh from the copy's time of day.
+    void settingsChanged(const QDateTime &now);
+
     // Fills the history list with the events `query` selects.
     void histRequest(const SqlStatement &query);
 
-    // Members, in the order they are built. The main window and the other parts
-    // read and write them directly, always on the GUI thread.
-    EventStore database; // the database thread and its connection
-    StatementQueue &insertQueue = database.queue();
-    insertDatabaseThread *writerThread = nullptr; // owned by database
-    LogListModel historyModel;
-    LogListModel logModel;
-    // The live-log lines and database rows of one burst of events (the event sink).
-    EventBatch eventBatch{&logModel, &database};
-    QDateTime lastBackupTime;
-    // The tick's countdowns (seconds) to the clean-up, the next backup check and
-    // the next commit.
-    int cleanCountdown = 0;
-    int backupCountdown = 0;
-    int commitCountdown = 600;
-    bool backupDayDue = false;
+    // The seconds between two commits of the long transaction.
+    static constexpr int CommitPeriod = 600;
+
+public slots:
+    // One second of the schedule, at `now`: the clean-up at midnight, the copy
+    // when it is due, the commit every CommitPeriod seconds.
+    void tick(const QDateTime &now);
+
+public:
+    // What the main window and the other controllers use, always on the GUI thread.
+    // The database thread and its connection.
+    EventStore &database() { return m_database; }
+    StatementQueue &insertQueue() { return m_database.queue(); }
+    // The database thread while it runs (owned by the database), else null.
+    insertDatabaseThread *writerThread() const { return m_writerThread; }
+    LogListModel &historyModel() { return m_historyModel; }
+    LogListModel &logModel() { return m_logModel; }
+    // The live-log lines and database rows of the events, and the general
+    // messages (the event sink).
+    EventLog &eventLog() { return m_eventLog; }
+
+    // The schedule's state: the last copy's time and the countdowns (seconds) to
+    // the clean-up, the next copy check and the next commit. Tests set them to
+    // bring a step near.
+    QDateTime lastBackupTime() const { return m_lastBackupTime; }
+    int cleanCountdown() const { return m_cleanCountdown; }
+    int backupCountdown() const { return m_backupCountdown; }
+    int commitCountdown() const { return m_commitCountdown; }
+    // Whether the last copy check found the day's "By days" bit set.
+    bool backupDayDue() const { return m_backupDayDue; }
+    void setLastBackupTime(const QDateTime &time) { m_lastBackupTime = time; }
+    void setCleanCountdown(int seconds) { m_cleanCountdown = seconds; }
+    void setBackupCountdown(int seconds) { m_backupCountdown = seconds; }
+    void setCommitCountdown(int seconds) { m_commitCountdown = seconds; }
 
 private:
     void writeNodeRows(GatewayDesc *desc, bool insert);
     QStringList backupFolders() const;
 
+    // In the order they are built.
+    EventStore m_database;
+    insertDatabaseThread *m_writerThread = nullptr;
+    LogListModel m_historyModel;
+    LogListModel m_logModel;
+    EventLog m_eventLog;
+    QDateTime m_lastBackupTime;
+    int m_cleanCountdown = 0;
+    int m_backupCountdown = 0;
+    int m_commitCountdown = CommitPeriod;
+    bool m_backupDayDue = false;
+
     NodeRegistry &m_nodes;
-    const QMap<int, QString> &m_eventText;
-    const QMap<int, int> &m_eventLevel;
     SettingDialog *m_settings;
-    Hooks m_hooks;
 };

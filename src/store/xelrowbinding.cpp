@@ -190,11 +190,6 @@ const char *const netLines[][2] = {{"dev_mask", "lineEditSettingsNetMask"},
 
 } // namespace
 
-bool formHasMethod(const QObject *form, const char *signature)
-{
-    return form && form->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData()) >= 0;
-}
-
 namespace XelRowBinding {
 
 XelRow rowFromNode(GatewayDesc *desc, bool insert)
@@ -237,8 +232,8 @@ XelRow rowFromNode(GatewayDesc *desc, bool insert)
         row.set(QLatin1String(l[0]), lineValue(f, QLatin1String(l[1])));
     for (int n = 1; n <= 4; ++n)
         row.set(name("enbl_protect_st", n), *protectFlag(x, n) ? 1 : 0);
-    row.set(QStringLiteral("kdt"), form && form->kdtPresent ? 1 : 0);
-    row.set(QStringLiteral("tKdtNumber"), form ? int(form->ctsSensors.size()) : 0);
+    row.set(QStringLiteral("kdt"), form && form->kdtPresent() ? 1 : 0);
+    row.set(QStringLiteral("tKdtNumber"), form ? int(form->ctsSensors().size()) : 0);
     return row;
 }
 
@@ -255,7 +250,7 @@ void rowToNode(GatewayDesc *desc, const XelRow &row)
         setCheck(f, name("checkBox_snd", n), row.value(name("stubSO", n)).toLongLong() == 1);
         const int type = row.value(name("stubType", n)).toInt();
         if (form)
-            form->stubType[n - 1] = type;
+            form->setLoopType(n - 1, type);
         keep(f, name("stubType", n), type);
         setCombo(f, name("comboBox_Tp", n), type);
     }
@@ -323,7 +318,7 @@ QList<ProbeRow> probesOfForm(GatewayDesc *desc)
 {
     QList<ProbeRow> list;
     if (auto *form = desc ? qobject_cast<XelForm *>(desc->form) : nullptr)
-        for (const CtsSensor *s : std::as_const(form->ctsSensors))
+        for (const CtsSensor *s : std::as_const(form->ctsSensors()))
             if (s)
                 list << ProbeRow{s->name, s->lowThreshold, s->highThreshold};
     return list;
@@ -332,12 +327,8 @@ QList<ProbeRow> probesOfForm(GatewayDesc *desc)
 void setKdtPresent(GatewayDesc *desc, bool present)
 {
     auto *form = desc ? qobject_cast<XelForm *>(desc->form) : nullptr;
-    if (!form)
-        return;
-    if (formHasMethod(form, "setKDTPresent(bool)"))
-        QMetaObject::invokeMethod(form, "setKDTPresent", Qt::DirectConnection, Q_ARG(bool, present));
-    else
-        form->kdtPresent = present;
+    if (form)
+        form->setKDTPresent(present);
 }
 
 void probesToForm(GatewayDesc *desc, int count, const QList<ProbeRow> &rows)
@@ -345,25 +336,24 @@ void probesToForm(GatewayDesc *desc, int count, const QList<ProbeRow> &rows)
     auto *form = desc ? qobject_cast<XelForm *>(desc->form) : nullptr;
     if (!form || count <= 0)
         return;
-    const bool replace = count != form->ctsSensors.size();
+    const bool replace = count != form->ctsSensors().size();
     form->setProperty("ctsCount", count);
     auto *table = form->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
     if (table)
         table->setRowCount(count);
     if (replace) {
-        qDeleteAll(form->ctsSensors);
-        form->ctsSensors.clear();
+        qDeleteAll(form->ctsSensors());
+        form->ctsSensors().clear();
     }
     for (int i = 0; i < rows.size() && i < count; ++i) {
-        CtsSensor *record = replace ? new CtsSensor : form->ctsSensors.at(i);
+        CtsSensor *record = replace ? new CtsSensor : form->ctsSensors().at(i);
         if (replace)
-            form->ctsSensors.append(record);
+            form->ctsSensors().append(record);
         record->name = rows.at(i).name;
         record->lowThreshold = rows.at(i).lowThreshold;
         record->highThreshold = rows.at(i).highThreshold;
-        if (replace && formHasMethod(form, "createCTSRow(CtsSensor*,int)"))
-            QMetaObject::invokeMethod(form, "createCTSRow", Qt::DirectConnection, Q_ARG(CtsSensor *, record),
-                                      Q_ARG(int, i));
+        if (replace)
+            form->createCTSRow(record, i);
     }
 }
 

@@ -5,11 +5,6 @@
 #include "store/storerows.h"
 
 struct GatewayDesc;
-class QObject;
-
-// Whether a device form offers the slot or invokable `signature` ("setNodeDesc(GatewayDesc*)");
-// the store and the tab area call the forms' own operations by name.
-bool formHasMethod(const QObject *form, const char *signature);
 
 // Moves a XEL-08's settings row between the database and its node: the texts and
 // numbers of the node's XelDesc and the state of the widgets and members of its

@@ -120,10 +120,7 @@ void TreeController::listWizardCandidates(QList<CandidateItem *> &list) const
 
 QString TreeController::devicePath(GatewayDesc *node) const
 {
-    const QString path = nodePath(node);
-    if (node && node->form)
-        node->form->titleName = path;
-    return path;
+    return ::devicePath(node);
 }
 
 // A tool tip reads text that looks like markup as markup; an operator's text in
@@ -372,7 +369,7 @@ void TreeController::iconToTree(GatewayDesc *desc)
         for (int loop = 0; loop < 4; ++loop) {
             if (!(xel->loopAlarmBits() & (1 << loop)))
                 continue;
-            switch (xel->stubType[loop]) {
+            switch (xel->loopType(loop)) {
             case 1:
                 item->setIcon(column, m_icons.securityLoopIcon);
                 item->setToolTip(column, QCoreApplication::translate("MainWindow", "Security"));
@@ -856,7 +853,7 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
         if (form) {
             form->showIpAddress();
             form->downloadXelSettings();
-            form->busy = true;
+            form->setBusy(true);
             form->checkAddress();
         }
         break;

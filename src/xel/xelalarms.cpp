@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <cmath>
 
+#include "store/eventcodes.h"
 #include "xel/xeldesc.h"
 #include "xel/xellinkframe.h"
 
@@ -279,7 +280,8 @@ XelAlarms::Steps XelAlarms::humidity(int v, Display *display)
     static const char *const texts[] = {QT_TRANSLATE_NOOP("QObject", " - Humidity sensor inactive"),
                                         QT_TRANSLATE_NOOP("QObject", " - Alarm! Humidity went beyond"),
                                         QT_TRANSLATE_NOOP("QObject", " - Humidity within the specified thresholds")};
-    return rangeSensor(v, v == 255, humidLowVal, humidHighVal, humidState, HumidityBit, EventCode::HumidityInactive, texts, display);
+    return rangeSensor(v, v == 255, humidLowVal, humidHighVal, humidState, HumidityBit, EventCode::HumidityInactive,
+                       texts, display);
 }
 
 XelAlarms::Steps XelAlarms::temperature(int v, Display *display)
@@ -287,7 +289,8 @@ XelAlarms::Steps XelAlarms::temperature(int v, Display *display)
     static const char *const texts[] = {QT_TRANSLATE_NOOP("QObject", " - Temperature sensor inactive"),
                                         QT_TRANSLATE_NOOP("QObject", " - Alarm! The temperature went beyond"),
                                         QT_TRANSLATE_NOOP("QObject", " - Temperature within the specified thresholds")};
-    return rangeSensor(v, v < -49, extLowValue, extHighValue, tempState, TemperatureBit, EventCode::TemperatureInactive, texts, display);
+    return rangeSensor(v, v < -49, extLowValue, extHighValue, tempState, TemperatureBit,
+                       EventCode::TemperatureInactive, texts, display);
 }
 
 XelAlarms::Steps XelAlarms::battery(int t, Display *display)

@@ -19,6 +19,7 @@
 #include "xel/xelform_ui.h"
 #include "xel/devicetext.h"
 #include "xel/xeldesc.h"
+#include "xel/xelpalette.h"
 #include "xel/xelsettingspage.h"
 #include "xel/xelmeter.h"
 #include "xel/xelstattext.h"
@@ -29,32 +30,6 @@ namespace {
 QString generalTr(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
-}
-
-QPalette makePalette(const QColor &base, const QColor &text, const QPalette &from = QPalette())
-{
-    QPalette p = from;
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(g, QPalette::Base, base);
-        p.setColor(g, QPalette::Text, text);
-    }
-    return p;
-}
-
-QPalette paletteOf(int kind)
-{
-    switch (kind) {
-    case XelAlarms::InactivePalette: return XelForm::inactivePalette();
-    case XelAlarms::AlarmPalette: return XelForm::alarmPalette();
-    case XelAlarms::NormalPalette: return XelForm::normalPalette();
-    case XelAlarms::DamagePalette: return XelForm::damagePalette();
-    default: return makePalette(Qt::white, Qt::black);
-    }
-}
-
-QColor paletteBase(int kind)
-{
-    return paletteOf(kind).color(QPalette::Active, QPalette::Base);
 }
 
 // Shows `text` in a field. A read-only value shows from its start: a text
@@ -207,6 +182,30 @@ QString pageTitle(int page)
     }
 }
 
+// Answers that go into the node's record only (no widget shows them): a text,
+// a port, a choice of 0 .. Last (another value is dropped).
+template <QString XelDesc::*Field>
+void recordText(XelForm &form, int, const QString &text, int)
+{
+    if (XelDesc *record = form.record())
+        record->*Field = text;
+}
+
+template <quint16 XelDesc::*Field>
+void recordPort(XelForm &form, int, int value, int)
+{
+    if (XelDesc *record = form.record())
+        record->*Field = quint16(value);
+}
+
+template <quint8 XelDesc::*Field, int Last>
+void recordChoice(XelForm &form, int, int value, int)
+{
+    XelDesc *record = form.record();
+    if (record && value >= 0 && value <= Last)
+        record->*Field = quint8(value);
+}
+
 } // namespace
 
 // ---- construction --------------------------------------------------------------
@@ -214,13 +213,13 @@ QString pageTitle(int page)
 XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
 {
     setObjectName(QStringLiteral("XelForm"));
-    xelDesc = node ? node->xelDesc : nullptr;
-    statTexts = XelStatText::translatedTemplates();
+    m_xelDesc = node ? node->xelDesc : nullptr;
+    m_statTexts = XelStatText::translatedTemplates();
     pollInterval = 1;
     pollCountdown = 1;
-    alarms.alarmFlags = &alarmBits;
-    alarms.notifyFlags = &notifyBits;
-    alarms.bypassMask = xelDesc ? &xelDesc->bypassMask : nullptr;
+    m_alarms.alarmFlags = &alarmBits;
+    m_alarms.notifyFlags = &notifyBits;
+    m_alarms.bypassMask = m_xelDesc ? &m_xelDesc->bypassMask : nullptr;
     for (const auto &p : protocolBoxes)
         setFieldEnabled(QLatin1String(p[1]), false);
     for (int n = 1; n <= 4; ++n) {
@@ -228,13 +227,7 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
         setFieldEnabled(button, false);
         showField(button, generalTr(QT_TRANSLATE_NOOP("QObject", "ON")));
     }
-    kdtSpinTimer = new QTimer(this);
-    kdtSpinTimer->setSingleShot(true);
-    connect(kdtSpinTimer, &QTimer::timeout, this, &XelForm::timeoutSpinBoxKDT);
-    meterTimer = new QTimer(this);
-    connect(meterTimer, &QTimer::timeout, this, &XelForm::timeoutEM);
     m_pages = {MonitoringPage, StatisticsPage, SettingsPage};
-    m_fromDate = m_toDate = QDate::currentDate();
     if (node)
         setProperty("lineEditSettingsObjectName", node->name);
     m_pollTimerId = startTimer(m_pollTickMs);
@@ -242,77 +235,75 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
 
 XelForm::~XelForm()
 {
-    dropTcpLink(true);
-    qDeleteAll(ctsSensors);
-    ctsSensors.clear();
-    delete ui;
+    m_linkSession.drop(true);
+    delete m_ui;
 }
 
 void XelForm::setVisible(bool visible)
 {
-    if (visible && !ui)
+    if (visible && !m_ui)
         buildWidgets();
     BaseDevice::setVisible(visible);
 }
 
 void XelForm::ensureWidgets()
 {
-    if (!ui)
+    if (!m_ui)
         buildWidgets();
 }
 
 QWidget *XelForm::pageWidget(int page) const
 {
-    if (!ui)
+    if (!m_ui)
         return nullptr;
     switch (page) {
-    case MonitoringPage: return ui->tab;
-    case StatisticsPage: return ui->tab_2;
-    case SettingsPage: return ui->Tab2;
-    case CtsPage: return ui->tab_3;
-    case MeterPage: return ui->tab_EM;
-    default: return ui->tab_lost_conn;
+    case MonitoringPage: return m_ui->tab;
+    case StatisticsPage: return m_ui->tab_2;
+    case SettingsPage: return m_ui->Tab2;
+    case CtsPage: return m_ui->tab_3;
+    case MeterPage: return m_ui->tab_EM;
+    default: return m_ui->tab_lost_conn;
     }
 }
 
 void XelForm::buildWidgets()
 {
-    ui = new Ui::XelForm;
-    ui->setupUi(this);
-    connectFormButtons(ui, this);
+    m_ui = new Ui::XelForm;
+    m_ui->setupUi(this);
+    connectFormButtons(m_ui, this);
     // The designer's least size is below what the pages need: the layouts'
     // own minimum decides, docked in the main window's scroll area or alone.
     setMinimumSize(0, 0);
-    XelSettingsPageFit::install(ui);
-    ui->labelName->setTextFormat(Qt::PlainText);
+    XelSettingsPageFit::install(m_ui);
+    m_ui->labelName->setTextFormat(Qt::PlainText);
     m_addressValidator = newAddressValidator(this);
-    for (QLineEdit *e : {ui->lineEditSettingsNetIP, ui->lineEditSettingsNetMask, ui->lineEditSettingsNetGatewayIP,
-                         ui->lineEditSettingsNetDNS})
+    for (QLineEdit *e : {m_ui->lineEditSettingsNetIP, m_ui->lineEditSettingsNetMask, m_ui->lineEditSettingsNetGatewayIP,
+                         m_ui->lineEditSettingsNetDNS})
         e->setValidator(m_addressValidator);
 
     {
-        const QSignalBlocker block(ui->tabWidget);
-        while (ui->tabWidget->count() > 0)
-            ui->tabWidget->removeTab(0);
+        const QSignalBlocker block(m_ui->tabWidget);
+        while (m_ui->tabWidget->count() > 0)
+            m_ui->tabWidget->removeTab(0);
         for (int p : std::as_const(m_pages))
-            ui->tabWidget->addTab(pageWidget(p), pageTabIcon(p), pageTitle(p));
-        ui->tabWidget->setCurrentIndex(qMax(0, m_pages.indexOf(m_current)));
+            m_ui->tabWidget->addTab(pageWidget(p), pageTabIcon(p), pageTitle(p));
+        m_ui->tabWidget->setCurrentIndex(qMax(0, m_pages.indexOf(m_current)));
     }
 
-    QComboBox *types[4] = {ui->comboBox_Tp1, ui->comboBox_Tp2, ui->comboBox_Tp3, ui->comboBox_Tp4};
+    QComboBox *types[4] = {m_ui->comboBox_Tp1, m_ui->comboBox_Tp2, m_ui->comboBox_Tp3, m_ui->comboBox_Tp4};
     void (XelForm::*typeSlots[4])(int) = {&XelForm::SLOTcomboBox_Tp1, &XelForm::SLOTcomboBox_Tp2,
                                           &XelForm::SLOTcomboBox_Tp3, &XelForm::SLOTcomboBox_Tp4};
     for (int i = 0; i < 4; ++i)
         connect(types[i], &QComboBox::currentIndexChanged, this, typeSlots[i]);
-    connect(ui->ButtonDisPower, &QPushButton::clicked, this, &XelForm::ButtonDisPowerClicked);
-    connect(ui->doubleSpinBoxBtrUpr, &QDoubleSpinBox::valueChanged, this, &XelForm::doubleSpinBoxBtrUprChanged);
-    connect(ui->pushButton, &QPushButton::clicked, this, &XelForm::emRequest);
-    for (QRadioButton *r : {ui->radioButton_1, ui->radioButton_2, ui->radioButton_3, ui->radioButton_4,
-                            ui->radioButton_5, ui->radioButton_6, ui->radioButton_7, ui->radioButton_8})
+    connect(m_ui->ButtonDisPower, &QPushButton::clicked, this, &XelForm::ButtonDisPowerClicked);
+    connect(m_ui->doubleSpinBoxBtrUpr, &QDoubleSpinBox::valueChanged, this, &XelForm::doubleSpinBoxBtrUprChanged);
+    connect(m_ui->pushButton, &QPushButton::clicked, this, &XelForm::emRequest);
+    for (QRadioButton *r : {m_ui->radioButton_1, m_ui->radioButton_2, m_ui->radioButton_3, m_ui->radioButton_4,
+                            m_ui->radioButton_5, m_ui->radioButton_6, m_ui->radioButton_7, m_ui->radioButton_8})
         connect(r, &QRadioButton::clicked, this, &XelForm::setDate);
-    connect(ui->dateEdit, &QDateEdit::dateChanged, this, &XelForm::onDateChanged);
-    connect(ui->dateEdit_2, &QDateEdit::dateChanged, this, &XelForm::onDateChanged_2);
-    connect(ui->pushButton_Reboot, &QPushButton::clicked, this, &XelForm::SLOTpushButton_Reboot);
+    connect(m_ui->dateEdit, &QDateEdit::dateChanged, this, &XelForm::onDateChanged);
+    connect(m_ui->dateEdit_2, &QDateEdit::dateChanged, this, &XelForm::onDateChanged_2);
+    connect(m_ui->pushButton_Reboot, &QPushButton::clicked, this, &XelForm::SLOTpushButton_Reboot);
 
     // Values kept while there were no widgets move into them.
     const QList<QByteArray> names = dynamicPropertyNames();
@@ -342,48 +333,44 @@ void XelForm::buildWidgets()
             applyField(fieldName(id), m_fields.at(id));
 
     {
-        const QSignalBlocker b1(ui->dateEdit);
-        const QSignalBlocker b2(ui->dateEdit_2);
-        ui->dateEdit->setDate(m_fromDate);
-        ui->dateEdit_2->setDate(m_toDate);
+        const QSignalBlocker b1(m_ui->dateEdit);
+        const QSignalBlocker b2(m_ui->dateEdit_2);
+        m_ui->dateEdit->setDate(m_meter.firstDay());
+        m_ui->dateEdit_2->setDate(m_meter.lastDay());
     }
-    QRadioButton *radios[8] = {ui->radioButton_1, ui->radioButton_2, ui->radioButton_3, ui->radioButton_4,
-                               ui->radioButton_5, ui->radioButton_6, ui->radioButton_7, ui->radioButton_8};
-    radios[qBound(0, m_radio, 7)]->setChecked(true);
+    QRadioButton *radios[8] = {m_ui->radioButton_1, m_ui->radioButton_2, m_ui->radioButton_3, m_ui->radioButton_4,
+                               m_ui->radioButton_5, m_ui->radioButton_6, m_ui->radioButton_7, m_ui->radioButton_8};
+    radios[qBound(0, m_meter.choice(), 7)]->setChecked(true);
     setDate();
 
     for (const QString &text : std::as_const(m_log))
-        appendLogLine(ui->textEdit, text);
-    ui->tableWidget->setRowCount(ctsSensors.size());
-    for (int i = 0; i < ctsSensors.size(); ++i) {
-        createCTSRow(ctsSensors.at(i), i);
-        probeRowToWidgets(i);
-    }
-    ui->labelName->setText(titleName.isEmpty() && desc ? desc->name : titleName);
+        appendLogLine(m_ui->textEdit, text);
+    m_cts.setView(m_ui->tableWidget);
+    m_ui->labelName->setText(titleName.isEmpty() && desc ? desc->name : titleName);
     if (desc) {
-        ui->label_Description->setText(desc->descrpt);
-        ui->label_Description->setPlaceholderText(desc->descrpt);
+        m_ui->label_Description->setText(desc->descrpt);
+        m_ui->label_Description->setPlaceholderText(desc->descrpt);
     }
-    ui->label_Description->setStyleSheet(QStringLiteral("QLineEdit {background-color: cyan;}"));
+    m_ui->label_Description->setStyleSheet(QStringLiteral("QLineEdit {background-color: cyan;}"));
     const int fontSize = property("xelFontSize").toInt();
     if (fontSize > 0) {
         QFont f = font();
         f.setPointSize(fontSize);
         setFont(f);
-        QFont tf = ui->tableWidget->font();
+        QFont tf = m_ui->tableWidget->font();
         tf.setPointSize(fontSize);
-        for (QWidget *w : {static_cast<QWidget *>(ui->tableWidget), static_cast<QWidget *>(ui->lineEditSettingsSerialNumber),
-                           static_cast<QWidget *>(ui->lineEditSettingsFwVersion)})
+        for (QWidget *w : {static_cast<QWidget *>(m_ui->tableWidget), static_cast<QWidget *>(m_ui->lineEditSettingsSerialNumber),
+                           static_cast<QWidget *>(m_ui->lineEditSettingsFwVersion)})
             w->setFont(tf);
     }
     const QSize icon = property("xelIconSize").toSize();
     if (icon.isValid()) {
-        ui->toolButton_confirm->setIconSize(icon);
-        ui->toolButton_openWeb->setIconSize(icon);
+        m_ui->toolButton_confirm->setIconSize(icon);
+        m_ui->toolButton_openWeb->setIconSize(icon);
     }
     fitValueFields();
     // The log view keeps its designed height; the pages take what is left.
-    ui->splitter->setSizes({QWIDGETSIZE_MAX, ui->textEdit->minimumHeight()});
+    m_ui->splitter->setSizes({QWIDGETSIZE_MAX, m_ui->textEdit->minimumHeight()});
     recordToWidgets();
 }
 
@@ -395,28 +382,28 @@ QString XelForm::computerTimeText(const QDateTime &time)
 
 void XelForm::fitValueFields()
 {
-    if (!ui)
+    if (!m_ui)
         return;
     // The statistics objects' answers: any template, with six-digit counts.
-    const QStringList stats = XelStatText::samples(statTexts, QStringLiteral("123456"));
+    const QStringList stats = XelStatText::samples(m_statTexts, QStringLiteral("123456"));
     for (int i = 0; i < int(std::size(statFields)); ++i)
         if (XelRequests::StatFirst + i != XelRequests::DeviceTime)
             fitLineEdit(findChild<QLineEdit *>(QLatin1String(statFields[i])), stats);
     // The computer's clock at its widest (two-digit day and month).
-    fitLineEdit(ui->lineEdit_TimePC, {computerTimeText(QDateTime(QDate(2099, 12, 28), QTime(23, 59, 59)))});
+    fitLineEdit(m_ui->lineEdit_TimePC, {computerTimeText(QDateTime(QDate(2099, 12, 28), QTime(23, 59, 59)))});
     const QStringList loops = XelAlarms::loopStateTexts();
     for (const char *name : loopFields)
         fitLineEdit(findChild<QLineEdit *>(QLatin1String(name)), loops);
     const QStringList inputs = XelAlarms::inputStateTexts();
     for (const char *name : inputFields)
         fitLineEdit(findChild<QLineEdit *>(QLatin1String(name)), inputs);
-    fitLineEdit(ui->lineEditHumCrr, XelAlarms::humidityTexts());
-    fitLineEdit(ui->lineEditTempCrr, XelAlarms::temperatureTexts());
-    fitLineEdit(ui->lineEditBtrCrr, XelAlarms::batteryTexts());
+    fitLineEdit(m_ui->lineEditHumCrr, XelAlarms::humidityTexts());
+    fitLineEdit(m_ui->lineEditTempCrr, XelAlarms::temperatureTexts());
+    fitLineEdit(m_ui->lineEditBtrCrr, XelAlarms::batteryTexts());
 
     // The Statistics page's captions of one width, so its fields line up
     // from group to group.
-    const QList<QLabel *> captions = ui->scrollContents_tab_2->findChildren<QLabel *>();
+    const QList<QLabel *> captions = m_ui->scrollContents_tab_2->findChildren<QLabel *>();
     int widest = 0;
     for (QLabel *caption : captions)
         widest = qMax(widest, caption->sizeHint().width());
@@ -428,7 +415,7 @@ void XelForm::fitValueFields()
 
 void XelForm::applyField(const QString &name, const Field &f)
 {
-    if (!ui)
+    if (!m_ui)
         return;
     QWidget *w = findChild<QWidget *>(name);
     if (!w)
@@ -439,7 +426,7 @@ void XelForm::applyField(const QString &name, const Field &f)
         if (f.palette >= 0 || !f.text.isNull())
             setFieldText(e, f.text);
         if (f.palette >= 0)
-            e->setPalette(paletteOf(f.palette));
+            e->setPalette(XelPalette::of(f.palette));
     } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
         if (!f.text.isNull())
             b->setText(f.text);
@@ -472,7 +459,7 @@ void XelForm::setFieldLocked(const QString &name, bool locked, const QString &ti
         return;
     f.locked = locked;
     f.lockTip = lockTip;
-    if (!ui)
+    if (!m_ui)
         return;
     if (QWidget *w = findChild<QWidget *>(name)) {
         w->setEnabled(f.enabled != 0 && !locked);
@@ -500,7 +487,7 @@ void XelForm::showField(int id, const QString &text, int palette)
     f.text = text;
     if (palette >= 0)
         f.palette = palette;
-    if (ui) {
+    if (m_ui) {
         const QString &name = fieldName(id);
         Field once;
         once.text = text;
@@ -508,7 +495,7 @@ void XelForm::showField(int id, const QString &text, int palette)
         if (auto *e = findChild<QLineEdit *>(name)) {
             setFieldText(e, text);
             if (palette >= 0)
-                e->setPalette(paletteOf(palette));
+                e->setPalette(XelPalette::of(palette));
         } else {
             applyField(name, once);
         }
@@ -524,7 +511,7 @@ void XelForm::setFieldEnabled(int id, bool enabled)
 {
     Field &f = fieldAt(id);
     f.enabled = enabled ? 1 : 0;
-    if (ui)
+    if (m_ui)
         if (QWidget *w = findChild<QWidget *>(fieldName(id)))
             w->setEnabled(enabled && !f.locked);
 }
@@ -537,14 +524,14 @@ void XelForm::setFieldEnabled(const QString &name, bool enabled)
 void XelForm::setFieldReadOnly(const QString &name, bool readOnly)
 {
     fieldAt(fieldId(name)).readOnly = readOnly ? 1 : 0;
-    if (ui)
+    if (m_ui)
         if (auto *e = findChild<QLineEdit *>(name))
             e->setReadOnly(readOnly);
 }
 
 QString XelForm::fieldText(const QString &name) const
 {
-    if (ui) {
+    if (m_ui) {
         if (auto *e = findChild<QLineEdit *>(name))
             return e->text();
         if (auto *b = findChild<QAbstractButton *>(name))
@@ -556,7 +543,7 @@ QString XelForm::fieldText(const QString &name) const
 
 bool XelForm::fieldEnabled(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (QWidget *w = findChild<QWidget *>(name))
             return w->isEnabled();
     const Field *f = findField(knownFieldId(name));
@@ -572,7 +559,7 @@ int XelForm::fieldPalette(const QString &name) const
 // Settings values: the widget when there is one, else the property of its name.
 bool XelForm::checkValue(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (auto *b = findChild<QAbstractButton *>(name))
             return b->isChecked();
     return property(name.toLatin1().constData()).toBool();
@@ -580,7 +567,7 @@ bool XelForm::checkValue(const QString &name) const
 
 void XelForm::setCheck(const QString &name, bool on)
 {
-    if (ui)
+    if (m_ui)
         if (auto *b = findChild<QAbstractButton *>(name)) {
             b->setChecked(on);
             return;
@@ -589,13 +576,13 @@ void XelForm::setCheck(const QString &name, bool on)
     for (const auto &p : protocolBoxes)
         if (name == QLatin1String(p[0]))
             setFieldEnabled(QLatin1String(p[1]), on);
-    if (name == QLatin1String("checkBoxSettingsProtocolsSNMP") && xelDesc)
-        xelDesc->flUseSNMP = on;
+    if (name == QLatin1String("checkBoxSettingsProtocolsSNMP") && m_xelDesc)
+        m_xelDesc->flUseSNMP = on;
 }
 
 int XelForm::comboValue(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (auto *c = findChild<QComboBox *>(name))
             return c->currentIndex();
     return property(name.toLatin1().constData()).toInt();
@@ -603,7 +590,7 @@ int XelForm::comboValue(const QString &name) const
 
 void XelForm::setCombo(const QString &name, int index)
 {
-    if (ui)
+    if (m_ui)
         if (auto *c = findChild<QComboBox *>(name)) {
             c->setCurrentIndex(index);
             return;
@@ -615,7 +602,7 @@ void XelForm::setCombo(const QString &name, int index)
 
 int XelForm::spinValue(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (auto *s = findChild<QSpinBox *>(name))
             return s->value();
     return property(name.toLatin1().constData()).toInt();
@@ -623,7 +610,7 @@ int XelForm::spinValue(const QString &name) const
 
 void XelForm::setSpin(const QString &name, int value)
 {
-    if (ui)
+    if (m_ui)
         if (auto *s = findChild<QSpinBox *>(name)) {
             s->setValue(value);
             return;
@@ -633,7 +620,7 @@ void XelForm::setSpin(const QString &name, int value)
 
 double XelForm::doubleValue(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (auto *s = findChild<QDoubleSpinBox *>(name))
             return s->value();
     return property(name.toLatin1().constData()).toDouble();
@@ -641,7 +628,7 @@ double XelForm::doubleValue(const QString &name) const
 
 void XelForm::setDouble(const QString &name, double value)
 {
-    if (ui)
+    if (m_ui)
         if (auto *s = findChild<QDoubleSpinBox *>(name)) {
             s->setValue(value);
             return;
@@ -651,7 +638,7 @@ void XelForm::setDouble(const QString &name, double value)
 
 QString XelForm::lineValue(const QString &name) const
 {
-    if (ui)
+    if (m_ui)
         if (auto *e = findChild<QLineEdit *>(name))
             return e->text();
     return property(name.toLatin1().constData()).toString();
@@ -659,7 +646,7 @@ QString XelForm::lineValue(const QString &name) const
 
 void XelForm::setLine(const QString &name, const QString &text)
 {
-    if (ui)
+    if (m_ui)
         if (auto *e = findChild<QLineEdit *>(name)) {
             setFieldText(e, text);
             return;
@@ -667,17 +654,12 @@ void XelForm::setLine(const QString &name, const QString &text)
     setProperty(name.toLatin1().constData(), text);
 }
 
-QPalette XelForm::inactivePalette() { return makePalette(QColor(176, 196, 222), Qt::black); }
-QPalette XelForm::alarmPalette() { return makePalette(QColor(250, 128, 114), Qt::white); }
-QPalette XelForm::normalPalette() { return makePalette(QColor(0, 204, 91), Qt::black); }
-QPalette XelForm::damagePalette() { return makePalette(QColor(255, 255, 128), Qt::black); }
-
 // ---- pages -------------------------------------------------------------------------
 
 int XelForm::currentPage() const
 {
-    if (ui) {
-        QWidget *w = ui->tabWidget->currentWidget();
+    if (m_ui) {
+        QWidget *w = m_ui->tabWidget->currentWidget();
         for (int p = MonitoringPage; p <= LostPage; ++p)
             if (pageWidget(p) == w)
                 return p;
@@ -691,8 +673,8 @@ void XelForm::addPage(int page)
     if (m_pages.contains(page))
         return;
     m_pages.append(page);
-    if (ui)
-        ui->tabWidget->addTab(pageWidget(page), pageTabIcon(page), pageTitle(page));
+    if (m_ui)
+        m_ui->tabWidget->addTab(pageWidget(page), pageTabIcon(page), pageTitle(page));
 }
 
 void XelForm::removePage(int page)
@@ -700,10 +682,10 @@ void XelForm::removePage(int page)
     if (!m_pages.contains(page))
         return;
     m_pages.removeAll(page);
-    if (ui) {
-        const int i = ui->tabWidget->indexOf(pageWidget(page));
+    if (m_ui) {
+        const int i = m_ui->tabWidget->indexOf(pageWidget(page));
         if (i >= 0)
-            ui->tabWidget->removeTab(i);
+            m_ui->tabWidget->removeTab(i);
     } else if (m_current == page) {
         m_current = m_pages.value(0, MonitoringPage);
     }
@@ -713,8 +695,8 @@ void XelForm::setCurrentPage(int page)
 {
     if (!m_pages.contains(page))
         return;
-    if (ui) {
-        ui->tabWidget->setCurrentWidget(pageWidget(page));
+    if (m_ui) {
+        m_ui->tabWidget->setCurrentWidget(pageWidget(page));
     } else if (m_current != page) {
         m_current = page;
         tabSelected(m_pages.indexOf(page));
@@ -730,8 +712,8 @@ void XelForm::setCurrentTab(int index)
 
 int XelForm::currentTab()
 {
-    if (ui)
-        return ui->tabWidget->currentIndex();
+    if (m_ui)
+        return m_ui->tabWidget->currentIndex();
     return m_pages.indexOf(m_current);
 }
 
@@ -745,6 +727,25 @@ void XelForm::showStatSettingsTabs()
 {
     addPage(StatisticsPage);
     addPage(SettingsPage);
+}
+
+BaseDevice::Kind XelForm::kind() const
+{
+    return Kind::Xel;
+}
+
+void XelForm::shownInTab()
+{
+    if (isConnectionLost()) {
+        showLostConnectionTab();
+        return;
+    }
+    markShownTab();
+    enableTempWidgets();
+    requestPowerSettings();
+    recordToWidgets();
+    sltCancelData();
+    scrollLogToEnd();
 }
 
 void XelForm::showLostConnectionTab()
@@ -766,26 +767,26 @@ int XelForm::markShownTab()
 {
     const int page = currentPage();
     if (page == StatisticsPage)
-        statisticsShown = true;
+        m_statisticsShown = true;
     else if (page == MeterPage)
-        meterShown = true;
+        m_meterShown = true;
     return currentTab();
 }
 
 void XelForm::scrollLogToEnd()
 {
-    if (!ui)
+    if (!m_ui)
         return;
-    QTextCursor c = ui->textEdit->textCursor();
+    QTextCursor c = m_ui->textEdit->textCursor();
     c.movePosition(QTextCursor::End);
-    ui->textEdit->setTextCursor(c);
+    m_ui->textEdit->setTextCursor(c);
 }
 
 void XelForm::tabSelected(int index)
 {
-    statisticsShown = false;
-    meterShown = false;
-    if (ui)
+    m_statisticsShown = false;
+    m_meterShown = false;
+    if (m_ui)
         m_current = currentPage();
     if (isConnectionLost() && !m_lostPageHidden && currentPage() != LostPage)
         setCurrentPage(LostPage);
@@ -800,10 +801,10 @@ void XelForm::tabSelected(int index)
         break;
     case StatisticsPage:
         requestStatistics();
-        statisticsShown = true;
+        m_statisticsShown = true;
         break;
     case MeterPage:
-        meterShown = true;
+        m_meterShown = true;
         requestMeterState();
         requestMeterNumber();
         requestMeterTime();
@@ -817,8 +818,8 @@ void XelForm::tabSelected(int index)
 
 void XelForm::switchTransmit()
 {
-    statisticsShown = false;
-    meterShown = false;
+    m_statisticsShown = false;
+    m_meterShown = false;
 }
 
 void XelForm::closeEvent(QCloseEvent *event)
@@ -833,8 +834,8 @@ void XelForm::resetIndicators()
 {
     for (const char *name : resetFields)
         showField(QLatin1String(name), QStringLiteral("--"), XelAlarms::WhitePalette);
-    if (kdtPresent)
-        for (int i = 0; i < ctsSensors.size(); ++i)
+    if (m_cts.present())
+        for (int i = 0; i < m_cts.probes().size(); ++i)
             processingCTS(XelAlarms::CtsNoReading, i);
 }
 
@@ -850,8 +851,8 @@ void XelForm::updateDevice(GatewayDesc *node)
     if (!node)
         return;
     titleName = nodePath(node);
-    if (ui)
-        ui->labelName->setText(titleName);
+    if (m_ui)
+        m_ui->labelName->setText(titleName);
     if (ownWindow)
         setWindowTitle(titleName + QStringLiteral(" : ") + node->ipaddr.toString());
     setDeviceNameText(node->name);
@@ -862,11 +863,11 @@ void XelForm::setNodeDesc(GatewayDesc *node)
     if (!node)
         return;
     desc = node;
-    if (ui) {
-        ui->labelName->setText(node->name);
-        ui->label_Description->setText(node->descrpt);
-        ui->label_Description->setPlaceholderText(node->descrpt);
-        ui->label_Description->setStyleSheet(QStringLiteral("QLineEdit {background-color: cyan;}"));
+    if (m_ui) {
+        m_ui->labelName->setText(node->name);
+        m_ui->label_Description->setText(node->descrpt);
+        m_ui->label_Description->setPlaceholderText(node->descrpt);
+        m_ui->label_Description->setStyleSheet(QStringLiteral("QLineEdit {background-color: cyan;}"));
     }
     setDeviceNameText(node->name);
     takeNames();
@@ -875,10 +876,10 @@ void XelForm::setNodeDesc(GatewayDesc *node)
 // Empty names leave the fields as they are.
 void XelForm::takeNames()
 {
-    if (!xelDesc)
+    if (!m_xelDesc)
         return;
-    const QString names[6] = {xelDesc->stubName1, xelDesc->stubName2, xelDesc->stubName3,
-                              xelDesc->stubName4, xelDesc->ac220aName, xelDesc->ac220bName};
+    const QString names[6] = {m_xelDesc->stubName1, m_xelDesc->stubName2, m_xelDesc->stubName3,
+                              m_xelDesc->stubName4, m_xelDesc->ac220aName, m_xelDesc->ac220bName};
     const char *fields[6] = {"lineEditNm1", "lineEditNm2", "lineEditNm3", "lineEditNm4", "lineEditNm220V1",
                              "lineEditNm220V2"};
     for (int i = 0; i < 6; ++i)
@@ -905,13 +906,13 @@ void XelForm::showIpAddress()
 void XelForm::clearIpAddressEdit()
 {
     setLine(QStringLiteral("lineEditSettingsNetIP"), QString());
-    if (ui)
-        ui->lineEditSettingsNetIP->setFocus();
+    if (m_ui)
+        m_ui->lineEditSettingsNetIP->setFocus();
 }
 
 void XelForm::storeIpAddressEdit()
 {
-    if (!xelDesc || !desc)
+    if (!m_xelDesc || !desc)
         return;
     // A complete dotted quad only, as the tree takes it: "127.1" or an IPv6
     // address would name another device.
@@ -919,7 +920,7 @@ void XelForm::storeIpAddressEdit()
     if (address.isNull())
         return;
     if (address != desc->ipaddr)
-        xelDesc->newIpAddress = address;
+        m_xelDesc->newIpAddress = address;
 }
 
 void XelForm::applySettings(SettingDialog *settings)
@@ -930,19 +931,19 @@ void XelForm::applySettings(SettingDialog *settings)
     QSize side;
     if (ColorTable::iconSizeFor(settings->treeIconSize, &side))
         setProperty("xelIconSize", side);
-    if (ui) {
+    if (m_ui) {
         QFont f = font();
         f.setPointSize(settings->fontSize);
         setFont(f);
-        QFont tf = ui->tableWidget->font();
+        QFont tf = m_ui->tableWidget->font();
         tf.setPointSize(settings->fontSize);
-        ui->tableWidget->setFont(tf);
-        ui->lineEditSettingsSerialNumber->setFont(tf);
-        ui->lineEditSettingsFwVersion->setFont(tf);
+        m_ui->tableWidget->setFont(tf);
+        m_ui->lineEditSettingsSerialNumber->setFont(tf);
+        m_ui->lineEditSettingsFwVersion->setFont(tf);
         fitValueFields();
         if (side.isValid()) {
-            ui->toolButton_confirm->setIconSize(side);
-            ui->toolButton_openWeb->setIconSize(side);
+            m_ui->toolButton_confirm->setIconSize(side);
+            m_ui->toolButton_openWeb->setIconSize(side);
         }
     }
     pollInterval = settings->flagInterval ? settings->commonInterval : settings->xelInterval;
@@ -958,98 +959,99 @@ void XelForm::widgetsToRecord()
         if (desc->treeItem)
             desc->treeItem->setText(0, desc->name);
     }
-    if (xelDesc) {
-        xelDesc->stubName1 = lineValue(QStringLiteral("lineEditNm1"));
-        xelDesc->stubName2 = lineValue(QStringLiteral("lineEditNm2"));
-        xelDesc->stubName3 = lineValue(QStringLiteral("lineEditNm3"));
-        xelDesc->stubName4 = lineValue(QStringLiteral("lineEditNm4"));
-        xelDesc->ac220aName = lineValue(QStringLiteral("lineEditNm220V1"));
-        xelDesc->ac220bName = lineValue(QStringLiteral("lineEditNm220V2"));
+    if (m_xelDesc) {
+        m_xelDesc->stubName1 = lineValue(QStringLiteral("lineEditNm1"));
+        m_xelDesc->stubName2 = lineValue(QStringLiteral("lineEditNm2"));
+        m_xelDesc->stubName3 = lineValue(QStringLiteral("lineEditNm3"));
+        m_xelDesc->stubName4 = lineValue(QStringLiteral("lineEditNm4"));
+        m_xelDesc->ac220aName = lineValue(QStringLiteral("lineEditNm220V1"));
+        m_xelDesc->ac220bName = lineValue(QStringLiteral("lineEditNm220V2"));
     }
     for (int n = 1; n <= 4; ++n)
-        stubType[n - 1] = comboValue(QStringLiteral("comboBox_Tp%1").arg(n));
+        m_stubType[n - 1] = comboValue(QStringLiteral("comboBox_Tp%1").arg(n));
     for (int j = 0; j < 2; ++j) {
         const QString suffix = QString::number(j + 1);
-        if (ac220Conf[j] == 3) {
+        if (m_ac220Conf[j] == 3) {
             for (const QString &w : {QStringLiteral("lineEditNm220V") + suffix, QStringLiteral("lineEdit220V%1St").arg(suffix),
                                      QStringLiteral("comboBox220V%1Cnt").arg(suffix)})
                 setFieldEnabled(w, false);
         } else {
-            ac220Conf[j] = comboValue(QStringLiteral("comboBox220V%1Cnt").arg(suffix));
+            m_ac220Conf[j] = comboValue(QStringLiteral("comboBox220V%1Cnt").arg(suffix));
         }
     }
-    alarms.extLowValue = spinValue(QStringLiteral("spinBoxTempLwr"));
-    alarms.extHighValue = spinValue(QStringLiteral("spinBoxTempUpr"));
-    alarms.humidLowVal = spinValue(QStringLiteral("spinBoxHumLwr"));
-    alarms.humidHighVal = spinValue(QStringLiteral("spinBoxHumUpr"));
-    alarms.voltLowVal = doubleValue(QStringLiteral("doubleSpinBoxBtrLwr"));
-    if (alarms.voltLowVal >= doubleValue(QStringLiteral("doubleSpinBoxBtrUpr")))
-        setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), alarms.voltLowVal + 0.2);
-    alarms.voltHighVal = doubleValue(QStringLiteral("doubleSpinBoxBtrUpr"));
-    auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
-    loopPowerOffTime = spinValue(QStringLiteral("spinBoxTim"));
+    m_alarms.extLowValue = spinValue(QStringLiteral("spinBoxTempLwr"));
+    m_alarms.extHighValue = spinValue(QStringLiteral("spinBoxTempUpr"));
+    m_alarms.humidLowVal = spinValue(QStringLiteral("spinBoxHumLwr"));
+    m_alarms.humidHighVal = spinValue(QStringLiteral("spinBoxHumUpr"));
+    m_alarms.voltLowVal = doubleValue(QStringLiteral("doubleSpinBoxBtrLwr"));
+    if (m_alarms.voltLowVal >= doubleValue(QStringLiteral("doubleSpinBoxBtrUpr")))
+        setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), m_alarms.voltLowVal + 0.2);
+    m_alarms.voltHighVal = doubleValue(QStringLiteral("doubleSpinBoxBtrUpr"));
+    m_auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
+    m_loopPowerOffTime = spinValue(QStringLiteral("spinBoxTim"));
 }
 
 void XelForm::recordToWidgets()
 {
-    if (xelDesc) {
-        setLine(QStringLiteral("lineEditNm1"), xelDesc->stubName1);
-        setLine(QStringLiteral("lineEditNm2"), xelDesc->stubName2);
-        setLine(QStringLiteral("lineEditNm3"), xelDesc->stubName3);
-        setLine(QStringLiteral("lineEditNm4"), xelDesc->stubName4);
-        setLine(QStringLiteral("lineEditNm220V1"), xelDesc->ac220aName);
-        setLine(QStringLiteral("lineEditNm220V2"), xelDesc->ac220bName);
+    if (m_xelDesc) {
+        setLine(QStringLiteral("lineEditNm1"), m_xelDesc->stubName1);
+        setLine(QStringLiteral("lineEditNm2"), m_xelDesc->stubName2);
+        setLine(QStringLiteral("lineEditNm3"), m_xelDesc->stubName3);
+        setLine(QStringLiteral("lineEditNm4"), m_xelDesc->stubName4);
+        setLine(QStringLiteral("lineEditNm220V1"), m_xelDesc->ac220aName);
+        setLine(QStringLiteral("lineEditNm220V2"), m_xelDesc->ac220bName);
     }
     for (int n = 1; n <= 4; ++n)
-        setCombo(QStringLiteral("comboBox_Tp%1").arg(n), stubType[n - 1]);
-    setCombo(QStringLiteral("comboBox220V1Cnt"), ac220Conf[0] & 1);
-    setCombo(QStringLiteral("comboBox220V2Cnt"), ac220Conf[1] & 1);
-    setSpin(QStringLiteral("spinBoxTempLwr"), alarms.extLowValue);
-    setSpin(QStringLiteral("spinBoxTempUpr"), alarms.extHighValue);
-    setSpin(QStringLiteral("spinBoxHumLwr"), alarms.humidLowVal);
-    setSpin(QStringLiteral("spinBoxHumUpr"), alarms.humidHighVal);
-    setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), alarms.voltLowVal);
-    if (alarms.voltHighVal < alarms.voltLowVal + 0.2)
-        alarms.voltHighVal = alarms.voltLowVal + 0.2;
-    setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), alarms.voltHighVal);
-    if (kdtPresent) {
-        setSpin(QStringLiteral("spinBoxKDT"), ctsSensors.size());
-        for (int i = 0; i < ctsSensors.size(); ++i) {
-            showCtsValue(ctsSensors.at(i), i);
-            updateCTSRow(ctsSensors.at(i), i);
+        setCombo(QStringLiteral("comboBox_Tp%1").arg(n), m_stubType[n - 1]);
+    setCombo(QStringLiteral("comboBox220V1Cnt"), m_ac220Conf[0] & 1);
+    setCombo(QStringLiteral("comboBox220V2Cnt"), m_ac220Conf[1] & 1);
+    setSpin(QStringLiteral("spinBoxTempLwr"), m_alarms.extLowValue);
+    setSpin(QStringLiteral("spinBoxTempUpr"), m_alarms.extHighValue);
+    setSpin(QStringLiteral("spinBoxHumLwr"), m_alarms.humidLowVal);
+    setSpin(QStringLiteral("spinBoxHumUpr"), m_alarms.humidHighVal);
+    setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), m_alarms.voltLowVal);
+    if (m_alarms.voltHighVal < m_alarms.voltLowVal + 0.2)
+        m_alarms.voltHighVal = m_alarms.voltLowVal + 0.2;
+    setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), m_alarms.voltHighVal);
+    if (m_cts.present()) {
+        const QList<CtsSensor *> &probes = m_cts.probes();
+        setSpin(QStringLiteral("spinBoxKDT"), probes.size());
+        for (int i = 0; i < probes.size(); ++i) {
+            m_cts.showValue(probes.at(i), i);
+            m_cts.updateRow(probes.at(i), i);
         }
     }
-    setCombo(QStringLiteral("comboBoxSelect"), auxPowerMode <= 1 ? qMax(0, auxPowerMode) : 1);
-    setSpin(QStringLiteral("spinBoxTim"), loopPowerOffTime);
+    setCombo(QStringLiteral("comboBoxSelect"), m_auxPowerMode <= 1 ? qMax(0, m_auxPowerMode) : 1);
+    setSpin(QStringLiteral("spinBoxTim"), m_loopPowerOffTime);
 }
 
 void XelForm::sltCancelData()
 {
-    if (ui)
-        ui->label_Description->setText(ui->label_Description->placeholderText());
+    if (m_ui)
+        m_ui->label_Description->setText(m_ui->label_Description->placeholderText());
     emit sgnReReadXelForm(desc);
     recordToWidgets();
-    edited = false;
+    m_edited = false;
 }
 
 bool XelForm::confirmClose()
 {
-    if (edited && !confirmBox(&questionOpen, ConfirmDiscard))
+    if (m_edited && !confirmBox(&questionOpen, ConfirmDiscard))
         return false;
     recordToWidgets();
-    edited = false;
+    m_edited = false;
     return true;
 }
 
 void XelForm::enableTempWidgets()
 {
     for (const char *w : {"label_22", "spinBoxTempLwr", "lineEditTempCrr", "spinBoxTempUpr"})
-        setFieldEnabled(QLatin1String(w), !kdtPresent);
+        setFieldEnabled(QLatin1String(w), !m_cts.present());
 }
 
 void XelForm::sltChangeSetting()
 {
-    edited = true;
+    m_edited = true;
 }
 
 void XelForm::sltChngCheckBox_snd()
@@ -1065,8 +1067,8 @@ void XelForm::on_checkBoxSettingsProtocolsMonitorEthernet_toggled(bool on)
 void XelForm::on_checkBoxSettingsProtocolsSNMP_toggled(bool on)
 {
     setFieldEnabled(QStringLiteral("toolButtonSettingsProtocolsSNMP"), on);
-    if (xelDesc)
-        xelDesc->flUseSNMP = on;
+    if (m_xelDesc)
+        m_xelDesc->flUseSNMP = on;
 }
 
 void XelForm::on_checkBoxSettingsProtocolsSMTP_toggled(bool on)
@@ -1093,19 +1095,19 @@ void XelForm::on_checkBoxSettingsProtocolsSMS_toggled(bool on)
 
 void XelForm::setBypass(int loop, bool on)
 {
-    if (!xelDesc)
+    if (!m_xelDesc)
         return;
-    bool *flags[4] = {&xelDesc->enbl_protect_st1, &xelDesc->enbl_protect_st2, &xelDesc->enbl_protect_st3,
-                      &xelDesc->enbl_protect_st4};
+    bool *flags[4] = {&m_xelDesc->enbl_protect_st1, &m_xelDesc->enbl_protect_st2, &m_xelDesc->enbl_protect_st3,
+                      &m_xelDesc->enbl_protect_st4};
     *flags[loop] = on;
     const quint8 bit = quint8(1u << loop);
     const QString button = QStringLiteral("toolButton_St%1").arg(loop + 1);
     if (on) {
         showField(button, tr("OFF"));
-        xelDesc->bypassMask |= bit;
+        m_xelDesc->bypassMask |= bit;
     } else {
         showField(button, tr("ON"));
-        xelDesc->bypassMask &= quint8(~bit);
+        m_xelDesc->bypassMask &= quint8(~bit);
     }
     emit signSaveXEL(desc);
 }
@@ -1134,8 +1136,14 @@ void XelForm::showEventText()
     m_log.append(text);
     if (m_log.size() > LogLimit)
         m_log.removeFirst();
-    if (ui)
-        appendLogLine(ui->textEdit, text);
+    if (m_ui)
+        appendLogLine(m_ui->textEdit, text);
+}
+
+void XelForm::logEvent(const QString &text)
+{
+    event.text = eventPrefix() + text;
+    showEventText();
 }
 
 void XelForm::runSteps(const XelAlarms::Steps &steps)
@@ -1175,14 +1183,14 @@ void XelForm::setLoopState(int loop, unsigned state)
 {
     if (loop < 0 || loop > 3)
         return;
-    if (xelDesc) {
-        alarms.loopNames[0] = xelDesc->stubName1;
-        alarms.loopNames[1] = xelDesc->stubName2;
-        alarms.loopNames[2] = xelDesc->stubName3;
-        alarms.loopNames[3] = xelDesc->stubName4;
+    if (m_xelDesc) {
+        m_alarms.loopNames[0] = m_xelDesc->stubName1;
+        m_alarms.loopNames[1] = m_xelDesc->stubName2;
+        m_alarms.loopNames[2] = m_xelDesc->stubName3;
+        m_alarms.loopNames[3] = m_xelDesc->stubName4;
     }
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.loop(loop, state, &d);
+    const XelAlarms::Steps steps = m_alarms.loop(loop, state, &d);
     runSteps(steps);
     static const int ids[4] = {fieldId(QLatin1String(loopFields[0])), fieldId(QLatin1String(loopFields[1])),
                                fieldId(QLatin1String(loopFields[2])), fieldId(QLatin1String(loopFields[3]))};
@@ -1193,12 +1201,12 @@ void XelForm::setInput220State(int input, int state)
 {
     if (input < 0 || input > 1)
         return;
-    if (xelDesc) {
-        alarms.inputNames[0] = xelDesc->ac220aName;
-        alarms.inputNames[1] = xelDesc->ac220bName;
+    if (m_xelDesc) {
+        m_alarms.inputNames[0] = m_xelDesc->ac220aName;
+        m_alarms.inputNames[1] = m_xelDesc->ac220bName;
     }
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.input(input, state, &d);
+    const XelAlarms::Steps steps = m_alarms.input(input, state, &d);
     runSteps(steps);
     static const int ids[2] = {fieldId(QLatin1String(inputFields[0])), fieldId(QLatin1String(inputFields[1]))};
     applyDisplay(ids[input], d);
@@ -1207,7 +1215,7 @@ void XelForm::setInput220State(int input, int state)
 void XelForm::setHumidity(int percent)
 {
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.humidity(percent, &d);
+    const XelAlarms::Steps steps = m_alarms.humidity(percent, &d);
     static const int ids[4] = {fieldId(QStringLiteral("label_21")), fieldId(QStringLiteral("spinBoxHumLwr")),
                                fieldId(QStringLiteral("lineEditHumCrr")), fieldId(QStringLiteral("spinBoxHumUpr"))};
     for (int id : ids)
@@ -1220,7 +1228,7 @@ void XelForm::setHumidity(int percent)
 void XelForm::setTemperature(int degrees)
 {
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.temperature(degrees, &d);
+    const XelAlarms::Steps steps = m_alarms.temperature(degrees, &d);
     static const int ids[4] = {fieldId(QStringLiteral("label_22")), fieldId(QStringLiteral("spinBoxTempLwr")),
                                fieldId(QStringLiteral("lineEditTempCrr")), fieldId(QStringLiteral("spinBoxTempUpr"))};
     for (int id : ids)
@@ -1233,7 +1241,7 @@ void XelForm::setTemperature(int degrees)
 void XelForm::setBatteryVoltage(int tenths)
 {
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.battery(tenths, &d);
+    const XelAlarms::Steps steps = m_alarms.battery(tenths, &d);
     static const int id = fieldId(QStringLiteral("lineEditBtrCrr"));
     showField(id, d.text);
     runSteps(steps);
@@ -1244,7 +1252,7 @@ void XelForm::setBatteryVoltage(int tenths)
 
 void XelForm::setKDTPresent(bool present)
 {
-    kdtPresent = present;
+    m_cts.setPresent(present);
     if (present)
         addPage(CtsPage);
     else
@@ -1253,181 +1261,33 @@ void XelForm::setKDTPresent(bool present)
 
 void XelForm::createCTSRow(CtsSensor *record, int row)
 {
-    if (!record)
-        return;
-    while (m_ctsCells.size() <= row)
-        m_ctsCells.append(QStringLiteral("N/A"));
-    m_ctsCells[row] = QStringLiteral("N/A");
-    if (!ui)
-        return;
-    QTableWidget *t = ui->tableWidget;
-    if (t->rowCount() <= row)
-        t->setRowCount(row + 1);
-    const QString texts[4] = {record->name, QString::number(record->lowThreshold), QStringLiteral("N/A"),
-                              QString::number(record->highThreshold)};
-    for (int c : {0, 3, 1, 2}) {
-        auto *it = new QTableWidgetItem(texts[c]);
-        it->setTextAlignment(Qt::AlignCenter);
-        if (c == 2)
-            it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-        t->setItem(row, c, it);
-    }
-    const QFont f = t->font();
-    t->setRowHeight(row, (f.pixelSize() > 0 ? f.pixelSize() : f.pointSize()) + 12);
-}
-
-void XelForm::probeRowToWidgets(int row)
-{
-    if (!ui || row < 0 || row >= ctsSensors.size())
-        return;
-    if (QTableWidgetItem *cell = ui->tableWidget->item(row, 2)) {
-        cell->setText(m_ctsCells.value(row, QStringLiteral("N/A")));
-        const int kind = fieldPalette(QStringLiteral("cts/%1").arg(row));
-        if (kind >= 0) {
-            const QPalette p = paletteOf(kind);
-            cell->setBackground(p.color(QPalette::Active, QPalette::Base));
-            cell->setForeground(p.color(QPalette::Active, QPalette::Text));
-        }
-    }
-}
-
-void XelForm::updateCTSRow(CtsSensor *record, int row)
-{
-    if (!record || !ui || !ui->tableWidget->item(row, 0))
-        return;
-    ui->tableWidget->item(row, 0)->setText(record->name);
-    if (QTableWidgetItem *it = ui->tableWidget->item(row, 3))
-        it->setText(QString::number(record->highThreshold));
-    if (QTableWidgetItem *it = ui->tableWidget->item(row, 1))
-        it->setText(QString::number(record->lowThreshold));
-}
-
-QTableWidgetItem *XelForm::showCtsValue(CtsSensor *record, int row)
-{
-    if (!record || row < 0)
-        return nullptr;
-    while (m_ctsCells.size() <= row)
-        m_ctsCells.append(QStringLiteral("N/A"));
-    m_ctsCells[row] = XelAlarms::ctsValueText(record->value);
-    if (!ui)
-        return nullptr;
-    QTableWidgetItem *cell = ui->tableWidget->item(row, 2);
-    if (cell)
-        cell->setText(m_ctsCells.at(row));
-    return cell;
-}
-
-void XelForm::readCTSTable()
-{
-    if (!ui)
-        return;
-    for (int i = 0; i < ctsSensors.size(); ++i) {
-        QTableWidgetItem *name = ui->tableWidget->item(i, 0);
-        if (!name)
-            return;
-        CtsSensor *r = ctsSensors.at(i);
-        r->name = name->text();
-        bool ok = false;
-        if (QTableWidgetItem *h = ui->tableWidget->item(i, 3)) {
-            const int v = h->text().toInt(&ok);
-            if (ok)
-                r->highThreshold = v;
-        }
-        if (QTableWidgetItem *l = ui->tableWidget->item(i, 1)) {
-            const int v = l->text().toInt(&ok);
-            if (ok)
-                r->lowThreshold = v;
-        }
-    }
-}
-
-void XelForm::createDefaultCtsSensors(int from, int to)
-{
-    for (int i = from; i < to; ++i) {
-        auto *r = new CtsSensor;
-        r->name = QStringLiteral("KDT_") + QString::number(i + 1);
-        r->value = XelAlarms::CtsNoReading;
-        ctsSensors.append(r);
-        createCTSRow(r, i);
-    }
-}
-
-void XelForm::removeCtsRows(int from, int to)
-{
-    for (int r = from - 1; r >= to && r >= 0; --r) {
-        if (ui)
-            for (int c = 0; c < 4; ++c)
-                delete ui->tableWidget->takeItem(r, c);
-        if (!ctsSensors.isEmpty())
-            delete ctsSensors.takeLast();
-        if (r < m_ctsCells.size())
-            m_ctsCells.removeAt(r);
-        if (const int id = knownFieldId(QStringLiteral("cts/%1").arg(r)); id >= 0 && id < m_fields.size())
-            m_fields[id] = Field();
-    }
-}
-
-void XelForm::setCTSRowCount(int n)
-{
-    n = qBound(0, n, 255);
-    const int r = ctsSensors.size();
-    if (r > n) {
-        removeCtsRows(r, n);
-        if (ui)
-            ui->tableWidget->setRowCount(n);
-    } else {
-        if (ui)
-            ui->tableWidget->setRowCount(n);
-        createDefaultCtsSensors(r, n);
-    }
+    m_cts.createRow(record, row);
 }
 
 void XelForm::on_spinBoxKDT_valueChanged(int n)
 {
-    const int d = qAbs(int(ctsSensors.size()) - n);
-    if (d == 0)
-        return;
-    if (kdtSpinTimer->isActive()) {
-        kdtSpinTimer->stop();
-        edited = true;
-        setCTSRowCount(n);
-    } else if (d == 1) {
-        edited = true;
-        setCTSRowCount(n);
-    } else {
-        pendingKdtNumber = n;
-        kdtSpinTimer->start(kdtSpinWaitMs);
-    }
+    m_cts.spinChanged(n);
 }
 
-void XelForm::timeoutSpinBoxKDT()
+void XelForm::ctsCountEdited()
 {
-    edited = true;
-    setCTSRowCount(pendingKdtNumber);
+    m_edited = true;
 }
 
 void XelForm::processingCTS(int value, int index)
 {
-    if (index < 0 || index >= ctsSensors.size())
+    if (index < 0 || index >= m_cts.probes().size())
         return;
     XelAlarms::Display d;
-    const XelAlarms::Steps steps = alarms.cts(ctsSensors, value, index, &d);
-    QTableWidgetItem *cell = showCtsValue(ctsSensors.at(index), index);
-    if (!d.keepColours) {
-        fieldAt(fieldId(QStringLiteral("cts/%1").arg(index))).palette = d.palette;
-        if (cell) {
-            const QPalette p = paletteOf(d.palette);
-            cell->setBackground(p.color(QPalette::Active, QPalette::Base));
-            cell->setForeground(p.color(QPalette::Active, QPalette::Text));
-        }
-    }
+    const XelAlarms::Steps steps = m_alarms.cts(m_cts.probes(), value, index, &d);
+    m_cts.showReading(index, d);
     runSteps(steps);
 }
 
 QString XelForm::getCTSstrNotif() const
 {
-    qDebug() << "getCTSstrNotif" << "out: " << XelTraps::escapeControls(alarms.ctsNotifyText);
-    return alarms.ctsNotifyText;
+    qDebug() << "getCTSstrNotif" << "out: " << XelTraps::escapeControls(m_alarms.ctsNotifyText);
+    return m_alarms.ctsNotifyText;
 }
 
 // ---- traps --------------------------------------------------------------------------
@@ -1437,11 +1297,11 @@ void XelForm::processSnmpTrap(TrapDesc trap)
     if (!desc || !desc->stopComm)
         return;
     XelTraps::Names names;
-    if (xelDesc) {
-        names.loops = {xelDesc->stubName1, xelDesc->stubName2, xelDesc->stubName3, xelDesc->stubName4};
-        names.inputs = {xelDesc->ac220aName, xelDesc->ac220bName};
+    if (m_xelDesc) {
+        names.loops = {m_xelDesc->stubName1, m_xelDesc->stubName2, m_xelDesc->stubName3, m_xelDesc->stubName4};
+        names.inputs = {m_xelDesc->ac220aName, m_xelDesc->ac220bName};
     }
-    for (const CtsSensor *p : std::as_const(ctsSensors))
+    for (const CtsSensor *p : std::as_const(m_cts.probes()))
         names.probes << (p ? p->name : QString());
     const XelTraps::Decoded d = XelTraps::decode(trap, names);
     if (d.standard) {
@@ -1483,7 +1343,7 @@ void XelForm::queue(const XelRequests::List &list)
 void XelForm::requestStatistics() { queue(XelRequests::statistics()); }
 void XelForm::requestMeterPresence() { queue(XelRequests::meterPresence()); }
 void XelForm::requestPowerSettings() { queue(XelRequests::powerSettings()); }
-void XelForm::requestCtsSettings() { queue(XelRequests::ctsSettings(ctsSensors.size())); }
+void XelForm::requestCtsSettings() { queue(XelRequests::ctsSettings(m_cts.probes().size())); }
 void XelForm::requestMeterState() { queue({XelRequests::request(XelRequests::MeterState)}); }
 void XelForm::requestMeterNumber() { queue({XelRequests::request(XelRequests::MeterNumber)}); }
 void XelForm::requestMeterTime() { queue({XelRequests::request(XelRequests::MeterTime)}); }
@@ -1508,28 +1368,17 @@ void XelForm::restoreConnection()
 bool XelForm::beginXelAnswer(int reqId)
 {
     // The model asked at a save's new address: only a known model there is this
-    // node's device (takeNewAddress then counts it as found).
-    const bool probe = m_modelAtNewAddress && requestCode == XelRequests::Model;
-    if (!beginAnswer(reqId, !probe))
+    // node's device (the session then counts it as found).
+    if (!beginAnswer(reqId, !m_config.asksAtNewAddress(requestCode)))
         return false;
-    m_awaitNewAddress = false;
+    m_config.deviceAnswered();
     return true;
 }
 
 void XelForm::showLostConnection()
 {
-    if (m_awaitNewAddress && desc) {
-        // Not one answer at the new address since the change was sent.
-        m_awaitNewAddress = false;
-        qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc->name) << "does not answer at its new address"
-                             << desc->ipaddr.toString() << "after the address change (it was at"
-                             << m_movedFrom.toString() << ")";
-        event.text = eventPrefix()
-                     + tr(" - The device does not answer at its new address %1 since the address change (it was at %2)")
-                           .arg(desc->ipaddr.toString(), m_movedFrom.toString());
-        showEventText();
-    }
-    dropTcpLink(true);
+    m_config.deviceLost();
+    m_linkSession.drop(true);
     showStatSettingsTabs();
     resetIndicators();
     showLostConnectionTab();
@@ -1537,29 +1386,19 @@ void XelForm::showLostConnection()
 
 void XelForm::requestTimedOut()
 {
-    if (tcpSocket) {
+    if (m_linkSession.socket()) {
         // On the TCP link the time-out is the status frame's, not a read's.
         recordToWidgets();
-    } else if (requestCode == XelRequests::Model && m_modelCheckPending) {
-        // Silent where the station has it: a device that moved may answer at the
-        // address the save is to give it. The poll stays held meanwhile.
-        if (askModelAtNewAddress())
-            return;
-        modelCheckFailed(QString(), false);
-    } else if (m_downloading && isDownloadCode(requestCode)) {
-        downloadFailed(requestCode);
+    } else if (m_config.timedOut(requestCode)) {
+        return;
     }
     // A model check still on its way holds the poll: its answer or its own
     // time-out ends the save (a read queued before it may go unanswered).
-    bool modelCheckWaits = false;
-    if (m_modelCheckPending)
-        for (const RequestItem *r : std::as_const(requestQueue))
-            modelCheckWaits = modelCheckWaits || r->code == XelRequests::Model;
-    if (!modelCheckWaits)
-        busy = false;
+    if (!m_config.modelCheckQueued())
+        m_busy = false;
     // A lost probe reading does not stop the probes' poll for good.
     if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
-        ctsPollPending = false;
+        m_cts.setPollPending(false);
 }
 
 void XelForm::timerEvent(QTimerEvent *event)
@@ -1591,12 +1430,12 @@ void XelForm::pollTick()
     pollCountdown = pollInterval;
     if (!desc || !desc->stopComm)
         return;
-    if (requestPending || busy) {
+    if (requestPending || m_busy) {
         sendNextRequest();
         return;
     }
-    if (tcpSocket) {
-        pollLink();
+    if (m_linkSession.socket()) {
+        m_linkSession.poll();
         sendNextRequest();
         return;
     }
@@ -1607,19 +1446,17 @@ void XelForm::pollTick()
     // The queue never grows without bound: while the last poll (or type read) is
     // still waiting to be sent, a due poll adds nothing; a slow or silent device
     // so keeps at most one poll queued.
-    const int head = typeConfirmed ? XelRequests::ConfigHash : XelRequests::DeviceType;
-    for (const RequestItem *r : std::as_const(requestQueue))
-        if (r->code == head) {
-            sendNextRequest();
-            return;
-        }
+    if (isQueued(typeConfirmed ? XelRequests::ConfigHash : XelRequests::DeviceType)) {
+        sendNextRequest();
+        return;
+    }
     XelRequests::PollState s;
     s.typeConfirmed = typeConfirmed;
-    s.kdtPresent = kdtPresent;
-    s.probes = ctsSensors.size();
-    s.statisticsShown = statisticsShown;
-    s.meterShown = meterShown;
-    s.ctsPollPending = ctsPollPending;
+    s.kdtPresent = m_cts.present();
+    s.probes = m_cts.probes().size();
+    s.statisticsShown = m_statisticsShown;
+    s.meterShown = m_meterShown;
+    s.ctsPollPending = m_cts.pollPending();
     queue(XelRequests::poll(s));
     sendNextRequest();
 }
@@ -1637,192 +1474,231 @@ int XelForm::processSnmpRequest(int reqId, int v, int i)
 
 void XelForm::answerAction(int v, int i)
 {
-    if (desc && desc->stopComm) {
-        const int code = requestCode;
-        switch (code) {
-        case XelRequests::DeviceType: {
-            const int unexpected = BaseDevice::processSnmpRequest(requestId, v, i);
-            if (unexpected && typeNotSupported)
-                queue({XelRequests::request(XelRequests::Name)});
-            break;
-        }
-        case XelRequests::Name:
-        case XelRequests::ConfigHash:
-            // Every number is a checksum, 0xFFFFFFFF (-1) too; a device without
-            // the object answers without a value (processSnmpNoValue).
-            m_lastDeviceHash = quint32(v);
-            if (!xelDesc || quint32(v) != xelDesc->configHash) {
-                // A difference the operator put off asks again only once either side changed.
-                if (m_syncPutOff && m_putOffDevice == quint32(v) && xelDesc && m_putOffStation == xelDesc->configHash)
-                    break;
-                busy = true;
-                emit signDNMatchXEL(desc);
-            }
-            break;
-        case 51: case 52: case 53: case 54:
-            stubType[code - 51] = v;
-            setCombo(QStringLiteral("comboBox_Tp%1").arg(code - 50), v);
-            break;
-        case 55: case 56: case 57: case 58:
-            setCheck(QStringLiteral("checkBox_snd%1").arg(code - 54), v != 0);
-            break;
-        case 59: case 60: case 61: case 62:
-            setLoopState(code - 59, unsigned(v));
-            break;
-        case XelRequests::Humidity: setHumidity(v); break;
-        case XelRequests::Temperature: setTemperature(v); break;
-        case XelRequests::Battery:
+    if (!desc || !desc->stopComm)
+        return;
+    const int code = requestCode;
+    if (code < 0 || code >= XelRequests::CodeEnd)
+        return;
+    if (const IntAnswer handle = intAnswers()[size_t(code)])
+        handle(*this, code, v, i);
+}
+
+// The integer answers' handlers by request code, made once. A handler gets the
+// request code (a run of like objects shares one), the value and the probe index.
+const XelForm::IntAnswers &XelForm::intAnswers()
+{
+    static const IntAnswers table = [] {
+        IntAnswers t{};
+        const auto range = [&t](int first, int last, IntAnswer handle) {
+            for (int code = first; code <= last; ++code)
+                t[size_t(code)] = handle;
+        };
+        t[XelRequests::DeviceType] = [](XelForm &f, int, int v, int i) {
+            const int unexpected = f.BaseDevice::processSnmpRequest(f.requestId, v, i);
+            if (unexpected && f.typeNotSupported)
+                f.queue({XelRequests::request(XelRequests::Name)});
+        };
+        // Every number is a checksum, 0xFFFFFFFF (-1) too; a device without the
+        // object answers without a value (processSnmpNoValue).
+        t[XelRequests::Name] = t[XelRequests::ConfigHash]
+            = [](XelForm &f, int, int v, int) { f.m_config.deviceChecksum(quint32(v)); };
+
+        // ---- loops, climate, battery, 220 V inputs
+        range(XelRequests::LoopType1, XelRequests::LoopType4, [](XelForm &f, int code, int v, int) {
+            const int loop = code - XelRequests::LoopType1;
+            f.m_stubType[loop] = v;
+            f.setCombo(QStringLiteral("comboBox_Tp%1").arg(loop + 1), v);
+        });
+        range(XelRequests::LoopSound1, XelRequests::LoopSound4, [](XelForm &f, int code, int v, int) {
+            f.setCheck(QStringLiteral("checkBox_snd%1").arg(code - XelRequests::LoopSound1 + 1), v != 0);
+        });
+        range(XelRequests::LoopState1, XelRequests::LoopState4, [](XelForm &f, int code, int v, int) {
+            f.setLoopState(code - XelRequests::LoopState1, unsigned(v));
+        });
+        t[XelRequests::Humidity] = [](XelForm &f, int, int v, int) { f.setHumidity(v); };
+        t[XelRequests::Temperature] = [](XelForm &f, int, int v, int) { f.setTemperature(v); };
+        t[XelRequests::Battery] = [](XelForm &f, int, int v, int) {
             if (v <= 2200) {
-                setBatteryVoltage(v);
+                f.setBatteryVoltage(v);
             } else {
                 for (const char *w : {"label_23", "doubleSpinBoxBtrLwr", "lineEditBtrCrr", "doubleSpinBoxBtrUpr"})
-                    setFieldEnabled(QLatin1String(w), false);
+                    f.setFieldEnabled(QLatin1String(w), false);
             }
-            break;
-        case XelRequests::Input1State:
-        case XelRequests::Input2State:
-            setInput220State(code - 66, v);
-            break;
-        case 68: setSpin(QStringLiteral("spinBoxHumLwr"), v); alarms.humidLowVal = v; break;
-        case 69: setSpin(QStringLiteral("spinBoxHumUpr"), v); alarms.humidHighVal = v; break;
-        case 70: setSpin(QStringLiteral("spinBoxTempLwr"), v); alarms.extLowValue = v; break;
-        case 71: setSpin(QStringLiteral("spinBoxTempUpr"), v); alarms.extHighValue = v; break;
-        case 72: alarms.voltLowVal = v / 10.0; setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), alarms.voltLowVal); break;
-        case 73: alarms.voltHighVal = v / 10.0; setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), alarms.voltHighVal); break;
-        case 74:
-        case 75: {
+        };
+        range(XelRequests::Input1State, XelRequests::Input2State, [](XelForm &f, int code, int v, int) {
+            f.setInput220State(code - XelRequests::Input1State, v);
+        });
+        t[XelRequests::HumidityLow] = [](XelForm &f, int, int v, int) {
+            f.setSpin(QStringLiteral("spinBoxHumLwr"), v);
+            f.m_alarms.humidLowVal = v;
+        };
+        t[XelRequests::HumidityHigh] = [](XelForm &f, int, int v, int) {
+            f.setSpin(QStringLiteral("spinBoxHumUpr"), v);
+            f.m_alarms.humidHighVal = v;
+        };
+        t[XelRequests::TemperatureLow] = [](XelForm &f, int, int v, int) {
+            f.setSpin(QStringLiteral("spinBoxTempLwr"), v);
+            f.m_alarms.extLowValue = v;
+        };
+        t[XelRequests::TemperatureHigh] = [](XelForm &f, int, int v, int) {
+            f.setSpin(QStringLiteral("spinBoxTempUpr"), v);
+            f.m_alarms.extHighValue = v;
+        };
+        t[XelRequests::BatteryLow] = [](XelForm &f, int, int v, int) {
+            f.m_alarms.voltLowVal = v / 10.0;
+            f.setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), f.m_alarms.voltLowVal);
+        };
+        t[XelRequests::BatteryHigh] = [](XelForm &f, int, int v, int) {
+            f.m_alarms.voltHighVal = v / 10.0;
+            f.setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), f.m_alarms.voltHighVal);
+        };
+        range(XelRequests::Input1Mode, XelRequests::Input2Mode, [](XelForm &f, int code, int v, int) {
             if (v < 0 || v > 3)
-                break;
-            const int j = code - 74;
+                return;
+            const int j = code - XelRequests::Input1Mode;
             const QString n = QString::number(j + 1);
-            setCombo(QStringLiteral("comboBox220V%1Cnt").arg(n), v & 1);
-            ac220Conf[j] = v;
+            f.setCombo(QStringLiteral("comboBox220V%1Cnt").arg(n), v & 1);
+            f.m_ac220Conf[j] = v;
             if (v == 3)
                 for (const QString &w : {QStringLiteral("lineEditNm220V") + n, QStringLiteral("lineEdit220V%1St").arg(n),
                                          QStringLiteral("comboBox220V%1Cnt").arg(n)})
-                    setFieldEnabled(w, false);
-            break;
-        }
-        case 83: setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorEthernet"), v != 0); break;
-        case 86: setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorGPRS"), v != 0); break;
-        case 93: setCheck(QStringLiteral("checkBoxSettingsProtocolsSNMP"), v != 0); break;
-        case 98: setCheck(QStringLiteral("checkBoxSettingsProtocolsSMTP"), v != 0); break;
-        case 107: setCheck(QStringLiteral("checkBoxSettingsProtocolsTelnet"), v != 0); break;
-        case 113: setCheck(QStringLiteral("checkBoxSettingsProtocolsSMS"), v != 0); break;
-        case 85: if (xelDesc) xelDesc->monitorPort = quint16(v); break;
-        case 92: if (xelDesc) xelDesc->gprsPort = quint16(v); break;
-        case 101: if (xelDesc) xelDesc->smtpPort = quint16(v); break;
-        case 87: if (xelDesc) xelDesc->flModeGPRS = v != 0; break;
-        case 108: if (xelDesc && v >= 0 && v <= 5) xelDesc->nrBaud = quint8(v); break;
-        case 109: if (xelDesc && v >= 0 && v <= 1) xelDesc->nrData = quint8(v); break;
-        case 110: if (xelDesc && v >= 0 && v <= 2) xelDesc->nrParity = quint8(v); break;
-        case 111: if (xelDesc && v >= 0 && v <= 2) xelDesc->nrStop = quint8(v); break;
-        case 112: if (xelDesc && v >= 0 && v <= 2) xelDesc->nrFlow = quint8(v); break;
-        case 116: case 117: case 118: case 119: case 120: case 121: case 122: case 123: case 124:
-            if (xelDesc) {
-                bool XelDesc::*flags[9] = {&XelDesc::UseS0SMS, &XelDesc::UseS1SMS, &XelDesc::UseS2SMS,
-                                           &XelDesc::UseS3SMS, &XelDesc::UseHSMS,  &XelDesc::UseTSMS,
-                                           &XelDesc::UseBSMS,  &XelDesc::UseAC0SMS, &XelDesc::UseAC1SMS};
-                xelDesc->*flags[code - 116] = v != 0;
-            }
-            break;
-        case 127:
-            setCheck(QStringLiteral("checkBoxSettingsNetDHCP"), v != 0);
+                    f.setFieldEnabled(w, false);
+        });
+
+        // ---- the settings page: protocols, ports, serial line, SMS events, DHCP
+        t[XelRequests::EthernetMonitor] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorEthernet"), v != 0);
+        };
+        t[XelRequests::GprsMonitor] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorGPRS"), v != 0);
+        };
+        t[XelRequests::Snmp] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSNMP"), v != 0);
+        };
+        t[XelRequests::Smtp] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSMTP"), v != 0);
+        };
+        t[XelRequests::Telnet] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsTelnet"), v != 0);
+        };
+        t[XelRequests::Sms] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSMS"), v != 0);
+        };
+        t[XelRequests::MonitorPort] = &recordPort<&XelDesc::monitorPort>;
+        t[XelRequests::GprsPort] = &recordPort<&XelDesc::gprsPort>;
+        t[XelRequests::SmtpPort] = &recordPort<&XelDesc::smtpPort>;
+        t[XelRequests::GprsMode] = [](XelForm &f, int, int v, int) {
+            if (f.m_xelDesc)
+                f.m_xelDesc->flModeGPRS = v != 0;
+        };
+        t[XelRequests::SerialBaud] = &recordChoice<&XelDesc::nrBaud, 5>;
+        t[XelRequests::SerialData] = &recordChoice<&XelDesc::nrData, 1>;
+        t[XelRequests::SerialParity] = &recordChoice<&XelDesc::nrParity, 2>;
+        t[XelRequests::SerialStop] = &recordChoice<&XelDesc::nrStop, 2>;
+        t[XelRequests::SerialFlow] = &recordChoice<&XelDesc::nrFlow, 2>;
+        range(XelRequests::SmsEventFirst, XelRequests::SmsEventLast, [](XelForm &f, int code, int v, int) {
+            if (!f.m_xelDesc)
+                return;
+            bool XelDesc::*flags[9] = {&XelDesc::UseS0SMS, &XelDesc::UseS1SMS, &XelDesc::UseS2SMS,
+                                       &XelDesc::UseS3SMS, &XelDesc::UseHSMS,  &XelDesc::UseTSMS,
+                                       &XelDesc::UseBSMS,  &XelDesc::UseAC0SMS, &XelDesc::UseAC1SMS};
+            f.m_xelDesc->*flags[code - XelRequests::SmsEventFirst] = v != 0;
+        });
+        t[XelRequests::Dhcp] = [](XelForm &f, int, int v, int) {
+            f.setCheck(QStringLiteral("checkBoxSettingsNetDHCP"), v != 0);
             for (const char *w : {"lineEditSettingsNetIP", "lineEditSettingsNetMask", "lineEditSettingsNetGatewayIP",
                                   "lineEditSettingsNetDNS"})
-                setFieldReadOnly(QLatin1String(w), v != 0);
-            break;
-        case XelRequests::AuxPowerMode:
-            setCombo(QStringLiteral("comboBoxSelect"), v <= 1 ? qMax(0, v) : 1);
+                f.setFieldReadOnly(QLatin1String(w), v != 0);
+        };
+        t[XelRequests::AuxPowerMode] = [](XelForm &f, int, int v, int) {
+            f.setCombo(QStringLiteral("comboBoxSelect"), v <= 1 ? qMax(0, v) : 1);
             if (v >= 2)
-                setFieldEnabled(QStringLiteral("comboBoxSelect"), false);
-            auxPowerMode = v;
-            break;
-        case XelRequests::LoopPowerOffTime:
-            setSpin(QStringLiteral("spinBoxTim"), v);
-            loopPowerOffTime = v;
-            break;
-        case XelRequests::CtsCount: {
+                f.setFieldEnabled(QStringLiteral("comboBoxSelect"), false);
+            f.m_auxPowerMode = v;
+        };
+        t[XelRequests::LoopPowerOffTime] = [](XelForm &f, int, int v, int) {
+            f.setSpin(QStringLiteral("spinBoxTim"), v);
+            f.m_loopPowerOffTime = v;
+        };
+        // A model answered as a number is no known model.
+        t[XelRequests::Model] = [](XelForm &f, int, int, int) { f.m_config.modelAnswered(QString()); };
+
+        // ---- CTS probes
+        t[XelRequests::CtsCount] = [](XelForm &f, int, int v, int) {
             // A device without the count object answers -1: no probes.
             const int count = qBound(0, v, 255);
-            if (count != kdtNumber || count != ctsSensors.size()) {
-                kdtNumber = count;
-                setCTSRowCount(count);
+            if (count != f.m_cts.count() || count != f.m_cts.probes().size()) {
+                f.m_cts.setCount(count);
+                f.m_cts.setRowCount(count);
             }
-            requestCtsSettings();
+            f.requestCtsSettings();
             // Without probes no probe name ends the download: it ends here.
-            if (ctsSensors.isEmpty() && m_downloading) {
-                widgetsToRecord();
-                finishDownload();
+            if (f.m_cts.probes().isEmpty() && f.m_config.downloading()) {
+                f.widgetsToRecord();
+                f.m_config.finishDownload();
             }
-            break;
-        }
-        case XelRequests::Model: {
-            // A model answered as a number, or not at all, is no known model.
-            if (m_modelCheckPending)
-                modelCheckFailed(QString());
-            break;
-        }
-        case XelRequests::CtsValue:
-            ctsPollPending = true;
-            processingCTS(v, i);
-            break;
-        case XelRequests::CtsLastValue:
-            ctsPollPending = false;
-            processingCTS(v, i);
-            break;
-        case XelRequests::CtsLow:
-        case XelRequests::CtsHigh:
-            if (i >= 0 && i < ctsSensors.size()) {
-                if (code == XelRequests::CtsLow)
-                    ctsSensors.at(i)->lowThreshold = v;
-                else
-                    ctsSensors.at(i)->highThreshold = v;
-            }
-            break;
-        case XelRequests::CtsPresent:
+        };
+        t[XelRequests::CtsValue] = [](XelForm &f, int, int v, int i) {
+            f.m_cts.setPollPending(true);
+            f.processingCTS(v, i);
+        };
+        t[XelRequests::CtsLastValue] = [](XelForm &f, int, int v, int i) {
+            f.m_cts.setPollPending(false);
+            f.processingCTS(v, i);
+        };
+        t[XelRequests::CtsLow] = [](XelForm &f, int, int v, int i) {
+            if (i >= 0 && i < f.m_cts.probes().size())
+                f.m_cts.probes().at(i)->lowThreshold = v;
+        };
+        t[XelRequests::CtsHigh] = [](XelForm &f, int, int v, int i) {
+            if (i >= 0 && i < f.m_cts.probes().size())
+                f.m_cts.probes().at(i)->highThreshold = v;
+        };
+        t[XelRequests::CtsPresent] = [](XelForm &f, int, int v, int) {
             if (v == 1) {
-                if (!kdtPresent)
-                    setKDTPresent(true);
-                queue({XelRequests::request(XelRequests::CtsCount)});
+                if (!f.m_cts.present())
+                    f.setKDTPresent(true);
+                f.queue({XelRequests::request(XelRequests::CtsCount)});
             } else {
-                if (kdtPresent)
-                    setKDTPresent(false);
-                widgetsToRecord();
-                finishDownload();
+                if (f.m_cts.present())
+                    f.setKDTPresent(false);
+                f.widgetsToRecord();
+                f.m_config.finishDownload();
             }
-            break;
-        case XelRequests::MeterPresent:
-            if (v == 1) {
-                if (!meterPresent) {
-                    meterPresent = true;
-                    addPage(MeterPage);
-                }
-                requestMeterState();
+        };
+
+        // ---- electricity meter
+        t[XelRequests::MeterPresent] = [](XelForm &f, int, int v, int) {
+            if (v != 1)
+                return;
+            if (!f.m_meterPresent) {
+                f.m_meterPresent = true;
+                f.addPage(MeterPage);
             }
-            break;
-        case XelRequests::MeterState:
-            setFieldEnabled(QStringLiteral("tab_EM"), v == 1);
-            break;
-        case XelRequests::MeterNumber:
+            f.requestMeterState();
+        };
+        t[XelRequests::MeterState] = [](XelForm &f, int, int v, int) {
+            f.setFieldEnabled(QStringLiteral("tab_EM"), v == 1);
+        };
+        t[XelRequests::MeterNumber] = [](XelForm &f, int, int v, int) {
             if (v != 0)
-                showField(QStringLiteral("lineEdit_Number"), QString::number(v));
-            break;
-        default:
-            break;
-        }
-    }
+                f.showField(QStringLiteral("lineEdit_Number"), QString::number(v));
+        };
+        return t;
+    }();
+    return table;
 }
 
 int XelForm::processSnmpNoValue(int reqId, int index)
 {
     // A setting the device does not have fails the download (a missing probe
     // count is taken as no probes).
-    if (m_downloading && isDownloadCode(requestCode) && requestCode != XelRequests::CtsCount) {
+    if (m_config.downloading() && XelConfigSession::isDownloadCode(requestCode)
+        && requestCode != XelRequests::CtsCount) {
         if (!beginXelAnswer(reqId))
             return 0;
         if (desc && desc->stopComm)
-            downloadFailed(requestCode);
+            m_config.downloadFailed(requestCode);
         finishAnswer();
         return 0;
     }
@@ -1836,9 +1712,7 @@ int XelForm::processSnmpNoValue(int reqId, int index)
     // device-type alarm that the next type check would end again.
     if (!beginXelAnswer(reqId))
         return 0;
-    if (!m_noChecksumNoted && desc)
-        qDebug() << "processSnmpNoValue" << XelTraps::escapeControls(desc->name) << "has no configuration checksum";
-    m_noChecksumNoted = true;
+    m_config.noChecksum();
     finishAnswer();
     return 0;
 }
@@ -1856,103 +1730,138 @@ void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
 
 void XelForm::answerTextAction(const QString &s, int i)
 {
-    if (desc && desc->stopComm) {
-        const int code = requestCode;
-        switch (code) {
-        case XelRequests::Name:
-            if (typeNotSupported) {
-                typeNotSupported = false;
-                setTypeMismatch(0);
-                startPolling();
+    if (!desc || !desc->stopComm)
+        return;
+    const int code = requestCode;
+    if (code < 0 || code >= XelRequests::CodeEnd)
+        return;
+    if (const TextAnswer handle = textAnswers()[size_t(code)])
+        handle(*this, code, s, i);
+}
+
+// The text answers' handlers by request code, made once.
+const XelForm::TextAnswers &XelForm::textAnswers()
+{
+    static const TextAnswers table = [] {
+        TextAnswers t{};
+        const auto range = [&t](int first, int last, TextAnswer handle) {
+            for (int code = first; code <= last; ++code)
+                t[size_t(code)] = handle;
+        };
+        t[XelRequests::Name] = [](XelForm &f, int, const QString &s, int) {
+            if (f.typeNotSupported) {
+                f.typeNotSupported = false;
+                f.setTypeMismatch(0);
+                f.startPolling();
             }
-            if (desc) {
-                desc->name = s;
-                updateDevice(desc);
-                if (desc->treeItem)
-                    desc->treeItem->setText(0, s);
+            if (f.desc) {
+                f.desc->name = s;
+                f.updateDevice(f.desc);
+                if (f.desc->treeItem)
+                    f.desc->treeItem->setText(0, s);
             }
-            break;
-        case 46: case 47: case 48: case 49:
-            if (xelDesc) {
-                QString *names[4] = {&xelDesc->stubName1, &xelDesc->stubName2, &xelDesc->stubName3, &xelDesc->stubName4};
-                *names[code - 46] = s;
+        };
+        range(XelRequests::LoopName1, XelRequests::LoopName4, [](XelForm &f, int code, const QString &s, int) {
+            const int loop = code - XelRequests::LoopName1;
+            if (f.m_xelDesc) {
+                QString *names[4] = {&f.m_xelDesc->stubName1, &f.m_xelDesc->stubName2, &f.m_xelDesc->stubName3,
+                                     &f.m_xelDesc->stubName4};
+                *names[loop] = s;
             }
-            setLine(QStringLiteral("lineEditNm%1").arg(code - 45), s);
-            break;
-        case 76:
-        case 77:
-            setLine(QStringLiteral("lineEditNm220V%1").arg(code - 75), s);
-            if (xelDesc)
-                (code == 76 ? xelDesc->ac220aName : xelDesc->ac220bName) = s;
-            break;
-        case 78: setLine(QStringLiteral("lineEditSettingsNetMask"), s); break;
-        case 79: setLine(QStringLiteral("lineEditSettingsNetGatewayIP"), s); break;
-        case 80: setLine(QStringLiteral("lineEditSettingsNetDNS"), s); break;
-        case 81: setLine(QStringLiteral("lineEditSettingsAuthenticationLogin"), s); break;
-        case 82: setLine(QStringLiteral("lineEditSettingsAuthenticationPassword"), s); break;
-        case 125: setLine(QStringLiteral("lineEditSettingsAuthenticationLogin_2"), s); break;
-        case 126: setLine(QStringLiteral("lineEditSettingsAuthenticationPassword_2"), s); break;
-        case 84: if (xelDesc) xelDesc->monitorServer = s; break;
-        case 88: if (xelDesc) xelDesc->gprsAPN = s; break;
-        case 89: if (xelDesc) xelDesc->gprsUser = s; break;
-        case 90: if (xelDesc) xelDesc->gprsPass = s; break;
-        case 91: if (xelDesc) xelDesc->gprsServ = s; break;
-        case 94: if (xelDesc) xelDesc->snmp_traps1 = s.trimmed(); break;
-        case 95: if (xelDesc) xelDesc->snmp_traps2 = s.trimmed(); break;
-        case 96: if (xelDesc) xelDesc->snmp_traps3 = s.trimmed(); break;
-        case 97: if (xelDesc) xelDesc->snmp_traps4 = s.trimmed(); break;
-        case 99: if (xelDesc) xelDesc->smtpHost = s; break;
-        case 100: if (xelDesc) xelDesc->smtpServ = s; break;
-        case 102: if (xelDesc) xelDesc->devEmail = s; break;
-        case 103: if (xelDesc) xelDesc->smtpLogin = s; break;
-        case 104: if (xelDesc) xelDesc->smtpPass = s; break;
-        case 105: if (xelDesc) xelDesc->smtpEmail0 = s; break;
-        case 106: if (xelDesc) xelDesc->smtpEmail1 = s; break;
-        case 114: if (xelDesc) xelDesc->telNumSMS1 = s.toLatin1(); break;
-        case 115: if (xelDesc) xelDesc->telNumSMS2 = s.toLatin1(); break;
-        case XelRequests::DeviceTime:
-            showField(QStringLiteral("lineEdit_systemTimeXEL"), s);
-            break;
-        case XelRequests::Model:
-            if (!m_modelCheckPending)
-                break;
-            if ((s == QLatin1String("XEL001") || s == QLatin1String("XEL002")) && (syncMode == 1 || syncMode == 2)) {
-                if (m_modelAtNewAddress && takeNewAddress())
-                    break; // the power settings are read there first
-                m_modelCheckPending = false;
-                sendToXelParam();
-            } else {
-                modelCheckFailed(s);
-            }
-            break;
-        case XelRequests::FwVersion: setLine(QStringLiteral("lineEditSettingsFwVersion"), s); break;
-        case XelRequests::SerialNumber: setLine(QStringLiteral("lineEditSettingsSerialNumber"), s); break;
-        case XelRequests::CtsName:
-            if (i >= 0 && i < ctsSensors.size()) {
-                ctsSensors.at(i)->name = s;
-                updateCTSRow(ctsSensors.at(i), i);
-                if (i == ctsSensors.size() - 1)
-                    finishDownload();
-            }
-            break;
-        case XelRequests::MeterTime:
-            showField(QStringLiteral("lineEdit_DateTime"), s);
-            break;
-        case XelRequests::MeterValues:
-            meterReadings(s);
-            break;
-        case XelRequests::MeterCommand:
-            meterAnswer(s);
-            break;
-        default:
-            if (code >= XelRequests::StatFirst && code <= XelRequests::StatLast) {
-                const QString text = formatStatText(statTexts, s);
-                if (!text.isNull())
-                    showField(QLatin1String(statFields[code - XelRequests::StatFirst]), text);
-            }
-            break;
-        }
-    }
+            f.setLine(QStringLiteral("lineEditNm%1").arg(loop + 1), s);
+        });
+        range(XelRequests::Input1Name, XelRequests::Input2Name, [](XelForm &f, int code, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditNm220V%1").arg(code - XelRequests::Input1Name + 1), s);
+            if (f.m_xelDesc)
+                (code == XelRequests::Input1Name ? f.m_xelDesc->ac220aName : f.m_xelDesc->ac220bName) = s;
+        });
+
+        // ---- the settings page's texts
+        t[XelRequests::NetMask] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsNetMask"), s);
+        };
+        t[XelRequests::NetGateway] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsNetGatewayIP"), s);
+        };
+        t[XelRequests::NetDns] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsNetDNS"), s);
+        };
+        t[XelRequests::Login] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsAuthenticationLogin"), s);
+        };
+        t[XelRequests::Password] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsAuthenticationPassword"), s);
+        };
+        t[XelRequests::Login2] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsAuthenticationLogin_2"), s);
+        };
+        t[XelRequests::Password2] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsAuthenticationPassword_2"), s);
+        };
+        t[XelRequests::FwVersion] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsFwVersion"), s);
+        };
+        t[XelRequests::SerialNumber] = [](XelForm &f, int, const QString &s, int) {
+            f.setLine(QStringLiteral("lineEditSettingsSerialNumber"), s);
+        };
+
+        // ---- texts the station keeps in the node's record only
+        t[XelRequests::MonitorServer] = &recordText<&XelDesc::monitorServer>;
+        t[XelRequests::GprsApn] = &recordText<&XelDesc::gprsAPN>;
+        t[XelRequests::GprsUser] = &recordText<&XelDesc::gprsUser>;
+        t[XelRequests::GprsPassword] = &recordText<&XelDesc::gprsPass>;
+        t[XelRequests::GprsServer] = &recordText<&XelDesc::gprsServ>;
+        range(XelRequests::TrapRecipient1, XelRequests::TrapRecipient4, [](XelForm &f, int code, const QString &s, int) {
+            if (!f.m_xelDesc)
+                return;
+            QString *recipients[4] = {&f.m_xelDesc->snmp_traps1, &f.m_xelDesc->snmp_traps2, &f.m_xelDesc->snmp_traps3,
+                                      &f.m_xelDesc->snmp_traps4};
+            *recipients[code - XelRequests::TrapRecipient1] = s.trimmed();
+        });
+        t[XelRequests::SmtpDeviceName] = &recordText<&XelDesc::smtpHost>;
+        t[XelRequests::SmtpServer] = &recordText<&XelDesc::smtpServ>;
+        t[XelRequests::DeviceEmail] = &recordText<&XelDesc::devEmail>;
+        t[XelRequests::SmtpLogin] = &recordText<&XelDesc::smtpLogin>;
+        t[XelRequests::SmtpPassword] = &recordText<&XelDesc::smtpPass>;
+        t[XelRequests::NotifyEmail1] = &recordText<&XelDesc::smtpEmail0>;
+        t[XelRequests::NotifyEmail2] = &recordText<&XelDesc::smtpEmail1>;
+        t[XelRequests::SmsNumber1] = [](XelForm &f, int, const QString &s, int) {
+            if (f.m_xelDesc)
+                f.m_xelDesc->telNumSMS1 = s.toLatin1();
+        };
+        t[XelRequests::SmsNumber2] = [](XelForm &f, int, const QString &s, int) {
+            if (f.m_xelDesc)
+                f.m_xelDesc->telNumSMS2 = s.toLatin1();
+        };
+
+        // ---- statistics (the device's clock among them), the model check
+        range(XelRequests::StatFirst, XelRequests::StatLast, [](XelForm &f, int code, const QString &s, int) {
+            const QString text = formatStatText(f.m_statTexts, s);
+            if (!text.isNull())
+                f.showField(QLatin1String(statFields[code - XelRequests::StatFirst]), text);
+        });
+        t[XelRequests::DeviceTime] = [](XelForm &f, int, const QString &s, int) {
+            f.showField(QStringLiteral("lineEdit_systemTimeXEL"), s);
+        };
+        t[XelRequests::Model] = [](XelForm &f, int, const QString &s, int) { f.m_config.modelAnswered(s); };
+
+        // ---- CTS probes, electricity meter
+        t[XelRequests::CtsName] = [](XelForm &f, int, const QString &s, int i) {
+            if (i < 0 || i >= f.m_cts.probes().size())
+                return;
+            f.m_cts.probes().at(i)->name = s;
+            f.m_cts.updateRow(f.m_cts.probes().at(i), i);
+            if (i == f.m_cts.probes().size() - 1)
+                f.m_config.finishDownload();
+        };
+        t[XelRequests::MeterTime] = [](XelForm &f, int, const QString &s, int) {
+            f.showField(QStringLiteral("lineEdit_DateTime"), s);
+        };
+        t[XelRequests::MeterValues] = [](XelForm &f, int, const QString &s, int) { f.meterReadings(s); };
+        t[XelRequests::MeterCommand] = [](XelForm &f, int, const QString &s, int) { f.m_meter.answer(s); };
+        return t;
+    }();
+    return table;
 }
 
 QString XelForm::formatStatText(const QStringList &templates, const QString &answer)
@@ -1973,174 +1882,93 @@ void XelForm::meterReadings(const QString &answer)
     }
 }
 
-void XelForm::setProgress(int value)
+void XelForm::emRequest()
 {
-    if (ui)
-        ui->progressBar->setValue(qMin(value, ui->progressBar->maximum()));
+    if (m_ui) {
+        m_meter.setFirstDay(m_ui->dateEdit->date());
+        m_meter.setLastDay(m_ui->dateEdit_2->date());
+    }
+    m_meter.request(QDate::currentDate());
+    sendNextRequest();
 }
 
-void XelForm::startMeterRun(const QString &command)
+void XelForm::sendMeterCommand(const QString &command)
 {
     snmpSetString(XelRequests::oidOfCode(XelRequests::MeterCommand), command);
     queue({XelRequests::request(XelRequests::MeterCommand)});
-    meterPollCount = 0;
-    setProgress(0);
-    meterTimer->start(meterPeriodMs);
 }
 
-void XelForm::endMeterRun(const QString &text)
+void XelForm::readMeterAnswer()
 {
-    meterTimer->stop();
-    setProgress(0);
-    if (!text.isNull())
-        showField(QStringLiteral("history_info"), text);
-}
-
-void XelForm::emRequest()
-{
-    if (ui) {
-        m_fromDate = ui->dateEdit->date();
-        m_toDate = ui->dateEdit_2->date();
-    }
-    const QDate today = QDate::currentDate();
-    meterToDate = m_fromDate;
-    meterTotal = 0.0;
-    QString command;
-    const int r = m_radio;
-    if (r <= 3) {
-        meterReportKind = 0;
-        command = XelMeter::command(meterToDate, r);
-    } else {
-        meterFromDate = m_fromDate;
-        if (r == 4) {
-            meterReportKind = 1;
-            if (m_fromDate == today) {
-                command = XelMeter::command(meterToDate, 0);
-            } else {
-                meterToDate = m_fromDate.addDays(1);
-                command = XelMeter::command(meterToDate, 1);
-            }
-        } else if (r == 5) {
-            meterReportKind = 2;
-            if (m_fromDate.year() == today.year() && m_fromDate.month() == today.month()) {
-                command = XelMeter::command(meterToDate, 0);
-            } else {
-                meterToDate = m_fromDate.addMonths(1);
-                command = XelMeter::command(meterToDate, 2);
-            }
-        } else if (r == 6) {
-            meterReportKind = 3;
-            if (m_fromDate.year() == today.year()) {
-                command = XelMeter::command(meterToDate, 0);
-            } else {
-                meterToDate = m_fromDate.addYears(1);
-                command = XelMeter::command(meterToDate, 3);
-            }
-        } else {
-            meterToDate = m_toDate;
-            meterFromDate = m_fromDate;
-            meterReportKind = 4;
-            if (m_fromDate == today || m_toDate == today) {
-                command = XelMeter::command(meterToDate, 0);
-            } else {
-                meterToDate = m_toDate.addDays(1);
-                command = XelMeter::command(meterToDate, 1);
-            }
-        }
-    }
-    showField(QStringLiteral("history_info"), QString());
-    showField(QStringLiteral("history_EnergyP"), QString());
-    showField(QStringLiteral("history_EnergyQ"), QString());
-    startMeterRun(command);
-    sendNextRequest();
-}
-
-void XelForm::timeoutEM()
-{
-    ++meterPollCount;
-    setProgress(meterPollCount);
-    // One re-read waits in the queue at a time, and a lost device ends the run:
-    // a silent controller does not pile reads up.
-    if (isConnectionLost()) {
-        endMeterRun(QCoreApplication::translate("XelForm", "No answer XEL "));
+    if (isQueued(XelRequests::MeterCommand))
         return;
-    }
-    for (const RequestItem *r : std::as_const(requestQueue))
-        if (r->code == XelRequests::MeterCommand)
-            return;
     queue({XelRequests::request(XelRequests::MeterCommand)});
     sendNextRequest();
 }
 
-void XelForm::meterAnswer(const QString &answer)
+bool XelForm::meterDeviceLost() const
 {
-    const XelMeter::Result r = XelMeter::result(answer);
-    bool ends = false;
-    const QString text = XelMeter::statusText(r.status, meterPollCount, &ends);
-    if (r.status != 1) {
-        if (ends)
-            endMeterRun(text);
-        return;
-    }
-    endMeterRun(QString());
-    if (r.pPresent != 0) {
-        double energy = 0.001 * r.pCounter;
-        if (meterReportKind == 0) {
-            if (meterTotal != 0.0)
-                energy = meterTotal - energy;
-            showField(QStringLiteral("history_EnergyP"), XelMeter::number(energy));
-            setFieldEnabled(QStringLiteral("history_EnergyP"), true);
-            setFieldEnabled(QStringLiteral("label_14"), true);
-        } else if (r.date == meterToDate) {
-            meterTotal = energy;
-            const int k = meterReportKind == 4 ? 1 : meterReportKind;
-            meterReportKind = 0;
-            startMeterRun(XelMeter::command(meterFromDate, k));
-        }
-    } else {
-        setFieldEnabled(QStringLiteral("history_EnergyP"), false);
-        setFieldEnabled(QStringLiteral("label_14"), false);
-    }
-    if (r.qPresent != 0) {
-        showField(QStringLiteral("history_EnergyQ"), XelMeter::number(0.001 * r.qCounter));
-        setFieldEnabled(QStringLiteral("history_EnergyQ"), true);
-        setFieldEnabled(QStringLiteral("label_30"), true);
-    } else {
-        setFieldEnabled(QStringLiteral("history_EnergyQ"), false);
-        setFieldEnabled(QStringLiteral("label_30"), false);
-    }
+    return isConnectionLost();
+}
+
+void XelForm::showMeterProgress(int polls)
+{
+    if (m_ui)
+        m_ui->progressBar->setValue(qMin(polls, m_ui->progressBar->maximum()));
+}
+
+void XelForm::showMeterInfo(const QString &text)
+{
+    showField(QStringLiteral("history_info"), text);
+}
+
+void XelForm::showMeterEnergy(XelMeterRun::Energy energy, bool present, const QString &text)
+{
+    const QString field = energy == XelMeterRun::Active ? QStringLiteral("history_EnergyP")
+                                                        : QStringLiteral("history_EnergyQ");
+    if (present)
+        showField(field, text);
+    setFieldEnabled(field, present);
+    setFieldEnabled(energy == XelMeterRun::Active ? QStringLiteral("label_14") : QStringLiteral("label_30"), present);
+}
+
+void XelForm::clearMeterReport()
+{
+    showField(QStringLiteral("history_info"), QString());
+    showField(QStringLiteral("history_EnergyP"), QString());
+    showField(QStringLiteral("history_EnergyQ"), QString());
 }
 
 void XelForm::setDate()
 {
-    if (ui) {
-        QRadioButton *radios[8] = {ui->radioButton_1, ui->radioButton_2, ui->radioButton_3, ui->radioButton_4,
-                                   ui->radioButton_5, ui->radioButton_6, ui->radioButton_7, ui->radioButton_8};
+    if (m_ui) {
+        QRadioButton *radios[8] = {m_ui->radioButton_1, m_ui->radioButton_2, m_ui->radioButton_3, m_ui->radioButton_4,
+                                   m_ui->radioButton_5, m_ui->radioButton_6, m_ui->radioButton_7, m_ui->radioButton_8};
         for (int k = 0; k < 8; ++k)
             if (radios[k]->isChecked())
-                m_radio = k;
-        const bool period = m_radio == 7;
-        ui->dateEdit_2->setVisible(period);
-        ui->label_16->setVisible(period);
-        ui->label_31->setVisible(period);
+                m_meter.setChoice(k);
+        const bool period = m_meter.choice() == 7;
+        m_ui->dateEdit_2->setVisible(period);
+        m_ui->label_16->setVisible(period);
+        m_ui->label_31->setVisible(period);
     }
 }
 
 void XelForm::onDateChanged(const QDate &d)
 {
     const QDate today = QDate::currentDate();
-    const QDate end = ui ? ui->dateEdit_2->date() : m_toDate;
-    m_fromDate = d;
+    const QDate end = m_ui ? m_ui->dateEdit_2->date() : m_meter.lastDay();
+    m_meter.setFirstDay(d);
     if (d > today) {
-        if (ui)
-            ui->dateEdit->setDate(today);
+        if (m_ui)
+            m_ui->dateEdit->setDate(today);
         else
             onDateChanged(today);
         return;
     }
     if (d > end) {
-        if (ui)
-            ui->dateEdit_2->setDate(d);
+        if (m_ui)
+            m_ui->dateEdit_2->setDate(d);
         else
             onDateChanged_2(d);
     }
@@ -2149,18 +1977,18 @@ void XelForm::onDateChanged(const QDate &d)
 void XelForm::onDateChanged_2(const QDate &d)
 {
     const QDate today = QDate::currentDate();
-    m_toDate = d;
+    m_meter.setLastDay(d);
     if (d > today) {
-        if (ui)
-            ui->dateEdit_2->setDate(today);
+        if (m_ui)
+            m_ui->dateEdit_2->setDate(today);
         else
             onDateChanged_2(today);
         return;
     }
-    const QDate start = ui ? ui->dateEdit->date() : m_fromDate;
+    const QDate start = m_ui ? m_ui->dateEdit->date() : m_meter.firstDay();
     if (d < start) {
-        if (ui)
-            ui->dateEdit->setDate(d);
+        if (m_ui)
+            m_ui->dateEdit->setDate(d);
         else
             onDateChanged(d);
     }

@@ -1,23 +1,26 @@
 #pragma once
 
-#include <QAbstractSocket>
+#include <array>
+
 #include <QDate>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QHash>
 #include <QList>
 #include <QPalette>
-#include <QPointer>
 #include <QStringList>
 
 #include "snmp/basedevice.h"
 #include "xel/xelalarms.h"
+#include "xel/xelconfigsession.h"
+#include "xel/xelctstable.h"
+#include "xel/xellinksession.h"
+#include "xel/xelmeterrun.h"
 #include "xel/xelrequests.h"
 
 struct CtsSensor;
 struct XelDesc;
 class QLineEdit;
-class QTcpSocket;
 class XelLink;
 struct XelStatusFrame;
 class QTimer;
@@ -41,9 +44,19 @@ struct Values;
 // property of the widget's object name, the same place the store's row binding
 // reads and writes them.
 //
-// The configuration half (settings download and upload, device commands, the TCP
-// link, the parameter dialogs) lives in xelform_config.cpp.
-class XelForm : public BaseDevice
+// The form owns the parts of its work that have seams of their own, each a
+// class that calls back through its Host interface, which the form implements:
+// the configuration session (XelConfigSession: download, model check, upload,
+// address change, synchronisation put off; the form's side and its device
+// writes and parameter dialogs in xelform_config.cpp), the TCP-link session
+// (XelLinkSession; xelform_link.cpp), the meter report (XelMeterRun) and the CTS
+// probe table (XelCtsTable). The answers go to their handlers through a table
+// by request code (answerAction, answerTextAction).
+class XelForm : public BaseDevice,
+                private XelCtsTable::Host,
+                private XelMeterRun::Host,
+                private XelLinkSession::Host,
+                private XelConfigSession::Host
 {
     Q_OBJECT
     Q_PROPERTY(int ac220aConf READ ac220aConf WRITE setAc220aConf)
@@ -77,18 +90,41 @@ public:
     void showLostConnection() override;
     void restoreConnection() override;
     void showEventText() override;
+    Kind kind() const override;
+    void shownInTab() override;
 
-    // Widgets
-    bool widgetsBuilt() const { return ui != nullptr; }
+    // Widgets: the designer's, null until built.
+    bool widgetsBuilt() const override { return m_ui != nullptr; }
     void ensureWidgets();
     void setVisible(bool visible) override;
-    Ui::XelForm *ui = nullptr;
+    Ui::XelForm *ui() const { return m_ui; }
+
+    // The node's XEL-08 record (the node's own, unless set otherwise); null for none.
+    XelDesc *record() const override { return m_xelDesc; }
+    void setRecord(XelDesc *record) { m_xelDesc = record; }
+    // The loop types as the device reported them (or the store set them), loop 0 .. 3.
+    int loopType(int loop) const { return m_stubType[loop]; }
+    void setLoopType(int loop, int type) { m_stubType[loop] = type; }
+    // The alarm state of the sensors and probes.
+    XelAlarms &alarms() { return m_alarms; }
+    const XelAlarms &alarms() const { return m_alarms; }
+    // The statistics' texts, in the station's language.
+    const QStringList &statTexts() const { return m_statTexts; }
+    bool statisticsShown() const { return m_statisticsShown; }
+    bool meterPresent() const { return m_meterPresent; }
+    // Settings changed on the page and not saved yet.
+    bool edited() const { return m_edited; }
+    void setEdited(bool edited) { m_edited = edited; }
 
     // One tick of the one-second timer (the timer calls it; tests may too).
     void pollTick();
     // The tick's period, a second; pollInterval counts ticks. Tests shorten it.
     void setPollTickMs(int ms);
     int pollTickMs() const { return m_pollTickMs; }
+    // Busy: the poll waits (a download, a save's model check and upload, the
+    // synchronisation asked).
+    bool busy() const { return m_busy; }
+    void setBusy(bool busy) override { m_busy = busy; }
 
     // Request lists (they only queue).
     void requestStatistics();
@@ -98,7 +134,7 @@ public:
     void requestMeterNumber();
     void requestMeterTime();
     void requestMeterValues();
-    void queue(const XelRequests::List &list);
+    void queue(const XelRequests::List &list) override;
 
     // Displays
     void setLoopState(int loop, unsigned state);
@@ -107,13 +143,7 @@ public:
     void setTemperature(int degrees);
     void setBatteryVoltage(int tenths);
     void processingCTS(int value, int index);
-    void setCTSRowCount(int count);
-    void createDefaultCtsSensors(int from, int to);
-    void removeCtsRows(int from, int to);
-    QTableWidgetItem *showCtsValue(CtsSensor *record, int row);
-    void updateCTSRow(CtsSensor *record, int row);
-    void readCTSTable();
-    bool hasCTSstrNotif() const { return !alarms.ctsNotifyText.isEmpty(); }
+    bool hasCTSstrNotif() const { return !m_alarms.ctsNotifyText.isEmpty(); }
     QString getCTSstrNotif() const;
     void resetIndicators();
     void hideStatSettingsTabs();
@@ -125,7 +155,7 @@ public:
     // Settings page
     void widgetsToRecord();
     void storeIpAddressEdit();
-    void showIpAddress();
+    void showIpAddress() override;
     void setDeviceNameText(const QString &name);
     QString deviceNameText() const;
     void clearIpAddressEdit();
@@ -150,41 +180,30 @@ public:
     QString lineValue(const QString &name) const;
     void setLine(const QString &name, const QString &text);
 
-    static QPalette inactivePalette();
-    static QPalette alarmPalette();
-    static QPalette normalPalette();
-    static QPalette damagePalette();
-
-    // Configuration half (xelform_config.cpp).
+    // The configuration session (XelConfigSession; the form's side in
+    // xelform_config.cpp): settings download and upload, the model check, the
+    // address change, the synchronisation put off.
+    XelConfigSession &configSession() { return m_config; }
     void writeNewIpAddress();
     void downloadXelSettings();
     void checkXelModel(int mode);
     void sendToXelParam();
-    XelUpload::Values uploadValues() const; // what a full upload writes
-    // The operator put the synchronisation off: the poll goes on, and the same
-    // difference does not ask again until either checksum changes.
+    XelUpload::Values uploadValues() const override; // what a full upload writes
     void putOffSync();
-    bool downloading() const { return m_downloading; }
-    // The pause between a save's last apply command and its address change, so
-    // that the device has taken the settings before it moves (tests shorten it).
-    int addressChangePauseMs = 1000;
     // The pauses after each SET of a number and of a text, in which other work is
     // served (tests shorten them).
-    int intSetPauseMs = 40;
-    int textSetPauseMs = 10;
+    void setSetPauses(int intMs, int textMs);
     int snmpSetInt(const QString &oid, int value);
     int snmpSetString(const QString &oid, const QString &text);
     int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
 
-    // The TCP link (xelform_link.cpp). The form holding a link polls it instead
-    // of SNMP; tcpSocket is the link's socket while it lasts, null otherwise.
+    // The TCP link (XelLinkSession; the form's side in xelform_link.cpp). The
+    // form holding a link polls it instead of SNMP.
+    XelLinkSession &linkSession() { return m_linkSession; }
     void attachTcpLink(XelLink *link);
     // Gives the link up without closing it (it moves to another form).
     XelLink *takeTcpLink();
     XelLink *tcpLink() const;
-    void writeSettingsTcp();
-    int linkAnswerMs = 5000; // answer time of a status request (tests shorten it)
-    int linkIdentifyMs = 5000; // the link's time for a connection to tell its identity
 
     // A node served only over the link (no address, an identity) whose
     // controller has not called in yet: the time it has to do so before it
@@ -197,27 +216,36 @@ public:
     void awaitCallIn(int graceMs);
     bool awaitingCallIn() const;
 
-    int ac220aConf() const { return ac220Conf[0]; }
-    void setAc220aConf(int v) { ac220Conf[0] = v; }
-    int ac220bConf() const { return ac220Conf[1]; }
-    void setAc220bConf(int v) { ac220Conf[1] = v; }
-    int humidHighVal() const { return alarms.humidHighVal; }
-    void setHumidHighVal(int v) { alarms.humidHighVal = v; }
-    int humidLowVal() const { return alarms.humidLowVal; }
-    void setHumidLowVal(int v) { alarms.humidLowVal = v; }
-    int extHighValue() const { return alarms.extHighValue; }
-    void setExtHighValue(int v) { alarms.extHighValue = v; }
-    int extLowValue() const { return alarms.extLowValue; }
-    void setExtLowValue(int v) { alarms.extLowValue = v; }
-    double voltHighVal() const { return alarms.voltHighVal; }
-    void setVoltHighVal(double v) { alarms.voltHighVal = v; }
-    double voltLowVal() const { return alarms.voltLowVal; }
-    void setVoltLowVal(double v) { alarms.voltLowVal = v; }
-    int lastAlarmLoop() const { return (notifyBits & XelAlarms::LoopBit) ? int(alarms.alarmLoop) : -1; }
+    int ac220aConf() const { return m_ac220Conf[0]; }
+    void setAc220aConf(int v) { m_ac220Conf[0] = v; }
+    int ac220bConf() const { return m_ac220Conf[1]; }
+    void setAc220bConf(int v) { m_ac220Conf[1] = v; }
+    int humidHighVal() const { return m_alarms.humidHighVal; }
+    void setHumidHighVal(int v) { m_alarms.humidHighVal = v; }
+    int humidLowVal() const { return m_alarms.humidLowVal; }
+    void setHumidLowVal(int v) { m_alarms.humidLowVal = v; }
+    int extHighValue() const { return m_alarms.extHighValue; }
+    void setExtHighValue(int v) { m_alarms.extHighValue = v; }
+    int extLowValue() const { return m_alarms.extLowValue; }
+    void setExtLowValue(int v) { m_alarms.extLowValue = v; }
+    double voltHighVal() const { return m_alarms.voltHighVal; }
+    void setVoltHighVal(double v) { m_alarms.voltHighVal = v; }
+    double voltLowVal() const { return m_alarms.voltLowVal; }
+    void setVoltLowVal(double v) { m_alarms.voltLowVal = v; }
+    int lastAlarmLoop() const { return (notifyBits & XelAlarms::LoopBit) ? int(m_alarms.alarmLoop) : -1; }
     // The loops in alarm, one bit each (loop 1 the lowest).
-    quint8 loopAlarmBits() const { return alarms.loopAlarmBits; }
-    int ctsCount() const { return kdtNumber; }
-    void setCtsCount(int v) { kdtNumber = v; }
+    quint8 loopAlarmBits() const { return m_alarms.loopAlarmBits; }
+    int ctsCount() const { return m_cts.count(); }
+    void setCtsCount(int v) { m_cts.setCount(v); }
+
+    // The CTS probes: the table, and for the store its records and whether the
+    // device has probes.
+    XelCtsTable &ctsTable() { return m_cts; }
+    QList<CtsSensor *> &ctsSensors() { return m_cts.probes(); }
+    const QList<CtsSensor *> &ctsSensors() const { return m_cts.probes(); }
+    bool kdtPresent() const { return m_cts.present(); }
+    // The electricity meter's report.
+    XelMeterRun &meterRun() { return m_meter; }
 
     // The bypass buttons': their names match no signal, so connectFormButtons
     // connects them by hand.
@@ -233,11 +261,10 @@ signals:
     void signDNMatchXEL(GatewayDesc *desc);
 
 public slots:
-    void tabSelected(int index);
+    void tabSelected(int index) override;
     void syncTime();
     void statReset();
     void on_spinBoxKDT_valueChanged(int value);
-    void timeoutSpinBoxKDT();
     void SLOTcomboBox_Tp1(int index);
     void SLOTcomboBox_Tp2(int index);
     void SLOTcomboBox_Tp3(int index);
@@ -246,25 +273,23 @@ public slots:
     void setDate();
     void onDateChanged(const QDate &date);
     void onDateChanged_2(const QDate &date);
-    void updateTcpProgress();
-    void updateTcpError(QAbstractSocket::SocketError error);
     void sltCancelData();
     void SLOTpushButton_Reboot();
     void sltAcknowlageLostConnXEL();
 
-    // Called by name by the tab area and the store.
+    // The tab area's and the store's calls.
     void showLostConnectionTab();
     int markShownTab();
     void enableTempWidgets();
     void requestPowerSettings();
     void recordToWidgets();
     void scrollLogToEnd();
-    bool confirmClose();
+    bool confirmClose() override;
     void setNodeDesc(GatewayDesc *desc);
     void setKDTPresent(bool present);
     void createCTSRow(CtsSensor *record, int row);
     void markLostWithoutAddress();
-    void clearCTSstrNotif() { alarms.ctsNotifyText.clear(); }
+    void clearCTSstrNotif() { m_alarms.ctsNotifyText.clear(); }
 
 private slots:
     void on_checkBoxSettingsProtocolsMonitorEthernet_toggled(bool on);
@@ -284,48 +309,10 @@ private slots:
     void on_toolButtonSettingsProtocolsSMS_clicked();
     void ButtonDisPowerClicked();
     void emRequest();
-    void timeoutEM();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-
-public:
-    XelDesc *xelDesc = nullptr;
-    int stubType[4] = {0, 0, 0, 0};
-    int ac220Conf[2] = {0, 0};
-    bool busy = false;
-    bool kdtPresent = false;
-    bool meterPresent = false;
-    int auxPowerMode = 0;
-    int loopPowerOffTime = 0;
-    bool statisticsShown = false;
-    bool meterShown = false;
-    int kdtNumber = 0;
-    QList<CtsSensor *> ctsSensors;
-    int syncMode = 0;
-    bool edited = false;
-    bool ctsPollPending = false;
-    QTimer *kdtSpinTimer = nullptr;
-    // How long a probe count typed over the old one waits for another key before
-    // the rows follow it (tests shorten it).
-    int kdtSpinWaitMs = 1000;
-    int pendingKdtNumber = 0;
-    bool firstStatusFrame = true;
-    QTimer *meterTimer = nullptr;
-    int meterPollCount = 0;
-    QTcpSocket *tcpSocket = nullptr;
-    quint32 macIdLow = 0;
-    quint32 macIdHigh = 0;
-    int meterReportKind = 0;
-    QDate meterFromDate;
-    QDate meterToDate;
-    double meterTotal = 0;
-    QStringList statTexts;
-    XelAlarms alarms;
-
-    // Tests shorten the meter's re-read period.
-    int meterPeriodMs = 500;
 
 private:
     struct Field
@@ -352,8 +339,6 @@ private:
     void applyField(const QString &name, const Field &field);
     static void lockToolTip(QWidget *w, const QString &tip);
     void setFieldLocked(const QString &name, bool locked, const QString &tip);
-    // On the link, the settings a save cannot write to the device are locked.
-    void updateLinkLocks();
     void addPage(int page);
     void removePage(int page);
     QWidget *pageWidget(int page) const;
@@ -362,22 +347,63 @@ private:
     // Makes each read-only value field as wide as the widest text it can show
     // at the form's font and language.
     void fitValueFields();
-    void meterAnswer(const QString &answer);
     void meterReadings(const QString &answer);
-    void startMeterRun(const QString &command);
-    void endMeterRun(const QString &text);
-    void setProgress(int value);
     void setBypass(int loop, bool on);
     void takeNames();
+    // The answers go to a handler by request code, from a table made once
+    // (xelform.cpp); a code without a handler is dropped.
+    using IntAnswer = void (*)(XelForm &form, int code, int value, int index);
+    using TextAnswer = void (*)(XelForm &form, int code, const QString &text, int index);
+    using IntAnswers = std::array<IntAnswer, XelRequests::CodeEnd>;
+    using TextAnswers = std::array<TextAnswer, XelRequests::CodeEnd>;
+    static const IntAnswers &intAnswers();
+    static const TextAnswers &textAnswers();
     void answerAction(int value, int index);
     void answerTextAction(const QString &text, int index);
-    void probeRowToWidgets(int row);
-    void takeIdentity(quint64 identity, const QString &name);
-    void takeStatusFrame(const XelStatusFrame &status);
     bool recordDiffersFrom(const XelStatusFrame &status) const;
-    void pollLink();
-    void dropTcpLink(bool close);
 
+    // XelCtsTable::Host
+    void ctsCountEdited() override;
+    XelCtsTable m_cts{*this};
+
+    // XelMeterRun::Host
+    void sendMeterCommand(const QString &command) override;
+    void readMeterAnswer() override;
+    bool meterDeviceLost() const override;
+    void showMeterProgress(int polls) override;
+    void showMeterInfo(const QString &text) override;
+    void showMeterEnergy(XelMeterRun::Energy energy, bool present, const QString &text) override;
+    void clearMeterReport() override;
+    XelMeterRun m_meter{*this};
+
+    // XelLinkSession::Host (xelform_link.cpp)
+    GatewayDesc *node() const override { return desc; }
+    void logEvent(const QString &text) override;
+    void linkAnswered() override;
+    void linkLost() override;
+    bool nodeLost() const override;
+    void awaitLinkAnswer(int ms) override;
+    void linkIdentity(quint64 identity, const QString &name, const QString &peer) override;
+    void linkStatus(const XelStatusFrame &status, bool first) override;
+    void lockLinkSettings(bool notCarried, bool noStatusYet) override;
+    void linkDropped() override;
+    XelLinkSettings linkSettings() const override;
+    void pollNow() override;
+    XelLinkSession m_linkSession{*this};
+
+    Ui::XelForm *m_ui = nullptr;
+    XelDesc *m_xelDesc = nullptr; // the node's XEL-08 record
+    int m_stubType[4] = {0, 0, 0, 0}; // the loops' types
+    int m_ac220Conf[2] = {0, 0};      // the 220 V inputs' modes
+    bool m_meterPresent = false;
+    int m_auxPowerMode = 0;
+    int m_loopPowerOffTime = 0;
+    bool m_statisticsShown = false;
+    bool m_meterShown = false;
+    bool m_edited = false; // settings changed on the page, not saved yet
+    QStringList m_statTexts;
+    XelAlarms m_alarms;
+    bool m_busy = false;
     QList<Field> m_fields; // by field number
     QStringList m_log;
     QList<int> m_pages;
@@ -385,44 +411,27 @@ private:
     int m_tick = 0;
     int m_pollTickMs = 1000;
     int m_pollTimerId = 0;
+    int m_intSetPauseMs = 40;
+    int m_textSetPauseMs = 10;
     bool m_lostPageHidden = true;
-    int m_radio = 2;
-    QDate m_fromDate;
-    QDate m_toDate;
-    QStringList m_ctsCells; // value texts of the probe rows while the table is not built
     QRegularExpressionValidator *m_addressValidator = nullptr;
-    bool m_noChecksumNoted = false;
-    QPointer<XelLink> m_link;
-    QTimer *m_callInTimer = nullptr;
-    void callInOver();
-    bool m_linkStatusRead = false; // a status frame has brought the device's settings
 
-    // Settings download and model check (xelform_config.cpp).
-    static bool isDownloadCode(int code);
-    void finishDownload();
-    void downloadFailed(int code);
-    // `model` null: none reported; `answered` false: no answer at all.
-    void modelCheckFailed(const QString &model, bool answered = true);
-    bool askModelAtNewAddress();
-    bool takeNewAddress();
-    void queueFirst(const XelRequests::List &list); // ahead of what waits, in order
-    void dropAddressChange(const QString &why);
+    // Any answer ends the wait for a device at its new address.
     bool beginXelAnswer(int reqId);
-    bool m_downloading = false;
-    QString m_downloadName;    // the node's name before the download renamed it
-    bool m_modelCheckPending = false;
-    bool m_ctsUploadPending = false;
-    QString m_addressText;     // a new device address waiting for the model check
-    QHostAddress m_addressOld; // where the device is until the change is sent
-    QHostAddress m_addressNew;
-    // The model check found nothing at the stored address and asks at the new
-    // one: a device that moved before the station was told.
-    bool m_modelAtNewAddress = false;
-    // The address change went out and the device has not answered since.
-    bool m_awaitNewAddress = false;
-    QHostAddress m_movedFrom;
-    quint32 m_lastDeviceHash = 0;
-    bool m_syncPutOff = false;
-    quint32 m_putOffDevice = 0;
-    quint32 m_putOffStation = 0;
+
+    // XelConfigSession::Host (xelform_config.cpp)
+    void renameNode(const QString &name) override;
+    void saveNode() override;
+    void rereadNode() override;
+    void askSync() override;
+    QString typedAddress() const override;
+    void queueFirst(const XelRequests::List &list) override; // ahead of what waits, in order
+    void dropQueued(CodeFilter matches) override;
+    bool isQueued(int code) const override;
+    void sendNext() override;
+    void deviceFound() override;
+    bool onLink() const override;
+    QList<CtsSensor> uploadProbes() const override;
+    void writeSet(const XelUpload::Set &set) override;
+    XelConfigSession m_config{*this};
 };

@@ -9,6 +9,7 @@
 
 #include "forms/settingdialog.h"
 #include "snmp/snmpclient.h"
+#include "store/eventlog.h"
 #include "tree/gatewaydesc.h"
 #include "tree/noderegistry.h"
 #include "xel/acceptconfig.h"
@@ -37,8 +38,9 @@ void discardStandIn(XelForm *form)
 
 } // namespace
 
-XelLinkController::XelLinkController(NodeRegistry &nodes, SnmpClient &snmpClient, QObject *parent)
-    : QObject(parent), m_nodes(nodes), m_snmpClient(snmpClient)
+XelLinkController::XelLinkController(NodeRegistry &nodes, SnmpClient &snmpClient, EventLog &eventLog,
+                                     QObject *parent)
+    : QObject(parent), m_nodes(nodes), m_snmpClient(snmpClient), m_eventLog(eventLog)
 {
     m_linkServer = new XelLinkServer(this);
     connect(m_linkServer, &XelLinkServer::linkIdentified, this, [this](XelLink *link) { receiveLink(link); });
@@ -143,11 +145,10 @@ void XelLinkController::newFormReceive(XelForm *form)
             qWarning().noquote() << "newFormReceive" << m_nodeLimit
                                  << "new XEL-08 nodes made by the link in this run; further new identities are refused,"
                                  << "the first from" << (link ? link->peerText() : QString());
-            if (m_hooks.generalMessage)
-                m_hooks.generalMessage(
-                    QCoreApplication::translate(
-                        "MainWindow", "XEL-08 link: %1 new devices stored since the start; further new devices are refused")
-                        .arg(m_nodeLimit));
+            m_eventLog.general(
+                QCoreApplication::translate(
+                    "MainWindow", "XEL-08 link: %1 new devices stored since the start; further new devices are refused")
+                    .arg(m_nodeLimit));
         }
         if (XelLink *link = form->takeTcpLink())
             link->close();
@@ -176,7 +177,7 @@ void XelLinkController::newFormReceive(XelForm *form)
     // The download waits for an address; until the node has one, its link's
     // poll must not wait for the download.
     if (node->ipaddr.isNull())
-        form->busy = false;
+        form->setBusy(false);
     form->checkAddress();
 }
 
@@ -232,7 +233,7 @@ void XelLinkController::openAcceptConfig(GatewayDesc *desc, QWidget *parent)
     auto *form = qobject_cast<XelForm *>(desc->form);
     if (!form || !m_nodes.nodes.contains(desc))
         return;
-    form->setWindowTitle(m_hooks.devicePath ? m_hooks.devicePath(desc) : QString());
+    form->setWindowTitle(devicePath(desc));
     auto *dialog = new AcceptConfig(form, parent);
     m_acceptConfigDialog = dialog;
     connect(dialog, &AcceptConfig::signConfrmDlg, this, &XelLinkController::sltConfrmDlg);

@@ -8,6 +8,7 @@
 #include <functional>
 
 class AcceptConfig;
+class EventLog;
 struct GatewayDesc;
 class NodeRegistry;
 class SettingDialog;
@@ -40,13 +41,10 @@ public:
         std::function<void(GatewayDesc *node)> placeNode;
         // Writes a new node's rows to the database.
         std::function<void(GatewayDesc *node)> storeNode;
-        // One general message in the live log.
-        std::function<void(const QString &text)> generalMessage;
-        // The node's path in the tree, the title of its synchronisation dialog.
-        std::function<QString(GatewayDesc *node)> devicePath;
     };
 
-    XelLinkController(NodeRegistry &nodes, SnmpClient &snmpClient, QObject *parent = nullptr);
+    // `eventLog` takes the link's general messages.
+    XelLinkController(NodeRegistry &nodes, SnmpClient &snmpClient, EventLog &eventLog, QObject *parent = nullptr);
     ~XelLinkController() override;
 
     void setHooks(const Hooks &hooks) { m_hooks = hooks; }
@@ -85,6 +83,7 @@ private:
 
     NodeRegistry &m_nodes;
     SnmpClient &m_snmpClient;
+    EventLog &m_eventLog;
     Hooks m_hooks;
     QPointer<QWidget> m_window;
     SettingDialog *m_settings = nullptr;

@@ -69,19 +69,19 @@ QString statusText(int status, int pollCount, bool *ends)
     const auto formText = [](const char *t) { return QCoreApplication::translate("XelForm", t); };
     *ends = true;
     switch (status) {
-    case 0:
+    case Waiting:
         *ends = pollCount > 12;
         return *ends ? formText(QT_TRANSLATE_NOOP("XelForm", "No answer XEL ")) : QString();
-    case 1:
+    case Data:
         return QString();
-    case 2:
+    case NoData:
         return formText(QT_TRANSLATE_NOOP("XelForm", "There is no data"));
-    case 3:
+    case NotSupported:
         return formText(QT_TRANSLATE_NOOP("XelForm", "Commands not supported"));
-    case 4:
+    case MeterSilent:
         return formText(QT_TRANSLATE_NOOP("XelForm", "No response from the electric meter"));
-    case 5:
-        return formText(QT_TRANSLATE_NOOP("XelForm", "Error")) + QString::number(status - 5);
+    case Failed:
+        return formText(QT_TRANSLATE_NOOP("XelForm", "Error")) + QString::number(status - Failed);
     default:
         return QString();
     }

@@ -22,6 +22,16 @@ int readInt(const QString &token);
 // A value in the meter fields' form: six significant digits, dot separator.
 QString number(double value);
 
+// The status of a report command's answer.
+enum Status {
+    Waiting = 0,      // not ready yet: asked again
+    Data = 1,         // the counters follow
+    NoData = 2,
+    NotSupported = 3,
+    MeterSilent = 4,  // the meter did not answer the controller
+    Failed = 5
+};
+
 struct Result
 {
     QDate date;

@@ -6,37 +6,36 @@ namespace {
 
 const char Arc[] = ".1.3.6.1.4.1.32473";
 
-// Codes of the settings objects E.5.10.k.0 that are not 73 + k.
+// The settings objects E.5.10.k.0 whose code is not 73 + k.
+struct SettingsObject
+{
+    int k;
+    Code code;
+};
+const SettingsObject movedSettings[] = {
+    {14, GprsServer}, {15, GprsPort},   {16, GprsMode},  {17, GprsApn},     {18, GprsUser},   {19, GprsPassword},
+    {27, SmtpLogin},  {28, SmtpPassword}, {29, SmtpServer}, {30, SmtpPort}, {31, DeviceEmail}};
+
 int settingsCode(int k)
 {
-    switch (k) {
-    case 14: return 91;
-    case 15: return 92;
-    case 16: return 87;
-    case 17: return 88;
-    case 18: return 89;
-    case 19: return 90;
-    case 27: return 103;
-    case 28: return 104;
-    case 29: return 100;
-    case 30: return 101;
-    case 31: return 102;
-    default: return 73 + k;
-    }
+    for (const SettingsObject &o : movedSettings)
+        if (o.k == k)
+            return o.code;
+    return 73 + k;
 }
 
 QString fixedOid(int code)
 {
     const QString e = QLatin1String(Arc);
-    if (code >= 46 && code <= 49)
-        return e + QStringLiteral(".5.3.1.1.5.%1").arg(code - 46);
-    if (code >= 51 && code <= 54)
-        return e + QStringLiteral(".5.3.1.1.2.%1").arg(code - 51);
-    if (code >= 55 && code <= 58)
-        return e + QStringLiteral(".5.3.1.1.4.%1").arg(code - 55);
-    if (code >= LoopState1 && code <= LoopState1 + 3)
+    if (code >= LoopName1 && code <= LoopName4)
+        return e + QStringLiteral(".5.3.1.1.5.%1").arg(code - LoopName1);
+    if (code >= LoopType1 && code <= LoopType4)
+        return e + QStringLiteral(".5.3.1.1.2.%1").arg(code - LoopType1);
+    if (code >= LoopSound1 && code <= LoopSound4)
+        return e + QStringLiteral(".5.3.1.1.4.%1").arg(code - LoopSound1);
+    if (code >= LoopState1 && code <= LoopState4)
         return e + QStringLiteral(".5.3.1.1.3.%1").arg(code - LoopState1);
-    if (code >= 78 && code <= 127) {
+    if (code >= NetMask && code <= Dhcp) {
         for (int k = 5; k <= 54; ++k)
             if (settingsCode(k) == code)
                 return e + QStringLiteral(".5.10.%1.0").arg(k);
@@ -51,16 +50,16 @@ QString fixedOid(int code)
     case Battery: return e + QStringLiteral(".5.6.1.0");
     case Input1State: return e + QStringLiteral(".5.7.1.1.3.0");
     case Input2State: return e + QStringLiteral(".5.7.1.1.3.1");
-    case 68: return e + QStringLiteral(".5.4.2.0");
-    case 69: return e + QStringLiteral(".5.4.3.0");
-    case 70: return e + QStringLiteral(".5.5.2.0");
-    case 71: return e + QStringLiteral(".5.5.3.0");
-    case 72: return e + QStringLiteral(".5.6.2.0");
-    case 73: return e + QStringLiteral(".5.6.3.0");
-    case 74: return e + QStringLiteral(".5.7.1.1.2.0");
-    case 75: return e + QStringLiteral(".5.7.1.1.2.1");
-    case 76: return e + QStringLiteral(".5.7.1.1.4.0");
-    case 77: return e + QStringLiteral(".5.7.1.1.4.1");
+    case HumidityLow: return e + QStringLiteral(".5.4.2.0");
+    case HumidityHigh: return e + QStringLiteral(".5.4.3.0");
+    case TemperatureLow: return e + QStringLiteral(".5.5.2.0");
+    case TemperatureHigh: return e + QStringLiteral(".5.5.3.0");
+    case BatteryLow: return e + QStringLiteral(".5.6.2.0");
+    case BatteryHigh: return e + QStringLiteral(".5.6.3.0");
+    case Input1Mode: return e + QStringLiteral(".5.7.1.1.2.0");
+    case Input2Mode: return e + QStringLiteral(".5.7.1.1.2.1");
+    case Input1Name: return e + QStringLiteral(".5.7.1.1.4.0");
+    case Input2Name: return e + QStringLiteral(".5.7.1.1.4.1");
     case Model: return e + QStringLiteral(".5.1.4.0");
     case FwVersion: return e + QStringLiteral(".5.1.1.0");
     case SerialNumber: return e + QStringLiteral(".5.10.2.0");
@@ -101,7 +100,7 @@ List poll(const PollState &s)
     if (!s.typeConfirmed)
         return {request(DeviceType)};
     List list{request(ConfigHash)};
-    for (int code = LoopState1; code <= LoopState1 + 3; ++code)
+    for (int code = LoopState1; code <= LoopState4; ++code)
         list << request(code);
     list << request(Humidity);
     if (!s.kdtPresent)
@@ -124,10 +123,10 @@ List startPolling()
 List statistics()
 {
     List list;
-    for (int k = 1; k <= 18; ++k)
-        if (k != 8 && k != 9)
-            list << request(StatFirst - 1 + k);
-    list << request(StatFirst + 7) << request(DeviceTime); // uptime and clock
+    for (int code = StatFirst; code <= StatLast; ++code)
+        if (code != Uptime && code != DeviceTime)
+            list << request(code);
+    list << request(Uptime) << request(DeviceTime);
     return list;
 }
 
@@ -168,11 +167,11 @@ List ctsValues(int probes)
 List download()
 {
     List list{request(Name)};
-    for (int code = 46; code <= 49; ++code)
+    for (int code = LoopName1; code <= LoopName4; ++code)
         list << request(code);
-    for (int code = 51; code <= 58; ++code)
+    for (int code = LoopType1; code <= LoopSound4; ++code)
         list << request(code);
-    for (int code = 68; code <= 127; ++code)
+    for (int code = HumidityLow; code <= Dhcp; ++code)
         list << request(code);
     list << powerSettings() << request(CtsPresent) << meterPresence();
     return list;

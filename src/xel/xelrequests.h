@@ -16,18 +16,84 @@ struct Request
 };
 using List = QList<Request>;
 
+// The request codes. A run of like objects (the four loops, the trap
+// recipients, the SMS events) is named by its first code and, where a range is
+// read as a whole, its last.
 enum Code {
     Name = 45,
+    LoopName1 = 46, // .. 49
+    LoopName4 = 49,
     ConfigHash = 50,
-    LoopState1 = 59,
+    LoopType1 = 51, // .. 54
+    LoopType4 = 54,
+    LoopSound1 = 55, // .. 58
+    LoopSound4 = 58,
+    LoopState1 = 59, // .. 62
+    LoopState4 = 62,
     Humidity = 63,
     Temperature = 64,
     Battery = 65,
     Input1State = 66,
     Input2State = 67,
+    HumidityLow = 68,
+    HumidityHigh = 69,
+    TemperatureLow = 70,
+    TemperatureHigh = 71,
+    BatteryLow = 72,
+    BatteryHigh = 73,
+    Input1Mode = 74,
+    Input2Mode = 75,
+    Input1Name = 76,
+    Input2Name = 77,
+    // The settings objects E.5.10.k.0, k = 5 .. 54.
+    NetMask = 78,
+    NetGateway = 79,
+    NetDns = 80,
+    Login = 81,
+    Password = 82,
+    EthernetMonitor = 83,
+    MonitorServer = 84,
+    MonitorPort = 85,
+    GprsMonitor = 86,
+    GprsMode = 87,
+    GprsApn = 88,
+    GprsUser = 89,
+    GprsPassword = 90,
+    GprsServer = 91,
+    GprsPort = 92,
+    Snmp = 93,
+    TrapRecipient1 = 94, // .. 97
+    TrapRecipient4 = 97,
+    Smtp = 98,
+    SmtpDeviceName = 99,
+    SmtpServer = 100,
+    SmtpPort = 101,
+    DeviceEmail = 102,
+    SmtpLogin = 103,
+    SmtpPassword = 104,
+    NotifyEmail1 = 105,
+    NotifyEmail2 = 106,
+    Telnet = 107,
+    SerialBaud = 108,
+    SerialData = 109,
+    SerialParity = 110,
+    SerialStop = 111,
+    SerialFlow = 112,
+    Sms = 113,
+    SmsNumber1 = 114,
+    SmsNumber2 = 115,
+    // Whether an event goes out as an SMS: loops 1 to 4, humidity, temperature,
+    // battery, 220 V inputs 1 and 2.
+    SmsEventFirst = 116,
+    SmsEventLast = 124,
+    Login2 = 125,
+    Password2 = 126,
+    Dhcp = 127,
+    // The statistics objects E.5.9.k.0, k = 1 .. 18.
     StatFirst = 128,
-    StatLast = 145,
+    Uptime = 135,
     DeviceTime = 136,
+    StatLast = 145,
     Model = 147,
     FwVersion = 148,
     SerialNumber = 149,
@@ -46,7 +112,8 @@ enum Code {
     MeterNumber = 162,
     MeterTime = 163,
     MeterValues = 164,
-    MeterCommand = 165
+    MeterCommand = 165,
+    CodeEnd // one past the last code
 };
 
 // ".1.3.6.1.4.1.32473" followed by `tail` (".5.2.2.0").

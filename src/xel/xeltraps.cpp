@@ -52,7 +52,7 @@ QString escapeControls(const QString &text)
 Decoded decode(const TrapDesc &trap, const Names &names)
 {
     Decoded d;
-    if (trap.genericTrap != 6) {
+    if (trap.genericTrap != 6) { // not enterprise-specific
         d.standard = true;
         return d;
     }
@@ -61,9 +61,9 @@ Decoded decode(const TrapDesc &trap, const Names &names)
     const int v = trap.lastValue;
     const QString value = QString::number(v);
     switch (kind) {
-    case 1:
-    case 2:
-    case 3: {
+    case HumidityThresholdKind:
+    case TemperatureThresholdKind:
+    case BatteryThresholdKind: {
         // The kind alone says which threshold was crossed: a trap that lost its
         // value is still that event, worded without a value, and leaves the
         // display to the next poll rather than show a value nobody sent.
@@ -71,13 +71,13 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.channel = EventTable::NoChannel;
         d.valueMissing = !hasValue;
         const QString shown = !hasValue ? noValueText()
-                              : kind == 3 ? QString::number(v * 0.1, 'g', 6)
+                              : kind == BatteryThresholdKind ? QString::number(v * 0.1, 'g', 6)
                                           : value;
-        if (kind == 1) {
+        if (kind == HumidityThresholdKind) {
             d.code = EventCode::HumidityThresholdTrap;
             d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the humidity threshold")) + QStringLiteral(": ") + shown;
             d.display = Humidity;
-        } else if (kind == 2) {
+        } else if (kind == TemperatureThresholdKind) {
             d.code = EventCode::TemperatureThresholdTrap;
             d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the temperature threshold: ")) + shown;
             d.display = Temperature;
@@ -91,7 +91,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
             d.display = NoDisplay;
         return d;
     }
-    case 4: {
+    case InputKind: {
         if (!hasValue || v < 0 || v > 3)
             return unknown(true);
         const int j = trap.firstValue;
@@ -107,7 +107,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.value = v;
         return d;
     }
-    case 5: {
+    case LoopKind: {
         if (!hasValue || v < 0 || v > 5)
             return unknown(true);
         const int i = trap.firstValue;
@@ -121,7 +121,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.value = v;
         return d;
     }
-    case 6: {
+    case CtsThresholdKind: {
         // The first value names the probe, the last is its temperature. With one
         // value only the probe is known: the event names it, and the probe's
         // display waits for the next poll (the index is no temperature).
@@ -138,8 +138,8 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.display = d.valueMissing ? NoDisplay : Cts;
         return d;
     }
-    case 8:
-        d.code = EventCode::ProgramExitTrap + 5; // (esCmdReboot)
+    case ProgramExitKind:
+        d.code = EventCode::ProgramExitTrap + 5; // the reboot command's exit
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Exit of the program (esCmdReboot)"));
         return d;
     default:

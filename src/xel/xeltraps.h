@@ -12,6 +12,17 @@ namespace XelTraps {
 
 enum Display { NoDisplay, Humidity, Temperature, Battery, Input, Loop, Cts };
 
+// The specific trap numbers of the enterprise-specific traps (generic trap 6).
+enum Kind {
+    HumidityThresholdKind = 1,
+    TemperatureThresholdKind = 2,
+    BatteryThresholdKind = 3,
+    InputKind = 4,        // a 220 V input changed: its index, its state
+    LoopKind = 5,         // a loop changed: its index, its condition
+    CtsThresholdKind = 6, // a probe crossed a threshold: its index, its reading
+    ProgramExitKind = 8
+};
+
 struct Decoded
 {
     bool standard = false; // not enterprise-specific: the base handler takes it

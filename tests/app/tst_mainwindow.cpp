@@ -164,13 +164,13 @@ void tst_MainWindow::constructionDefaults()
     QCOMPARE(w.eventText.size(), 89);
     QCOMPARE(w.eventLevel.size(), 89);
     QCOMPARE(w.lostCheckCountdown, 20);
-    QCOMPARE(w.storeController->commitCountdown, 600);
+    QCOMPARE(w.storeController->commitCountdown(), 600);
     QCOMPARE(w.tickFlags, 0);
     QVERIFY(w.blinkOn);
     QVERIFY(!questionOpen);
-    QVERIFY(w.storeController->cleanCountdown > 0 && w.storeController->cleanCountdown <= 86400);
-    QVERIFY(qAbs(w.storeController->lastBackupTime.secsTo(before.addDays(-1))) < 60);
-    QCOMPARE(w.storeController->backupCountdown, 1); // a copy at 00:00 is overdue once the day has begun
+    QVERIFY(w.storeController->cleanCountdown() > 0 && w.storeController->cleanCountdown() <= 86400);
+    QVERIFY(qAbs(w.storeController->lastBackupTime().secsTo(before.addDays(-1))) < 60);
+    QCOMPARE(w.storeController->backupCountdown(), 1); // a copy at 00:00 is overdue once the day has begun
     QCOMPARE(w.settingDialog->treeIconSize, 4);
     QCOMPARE(w.settingDialog->fontSize, 10);
     QCOMPARE(int(w.settingDialog->storeWeek), 127);
@@ -564,13 +564,13 @@ void tst_MainWindow::historyExport()
         e->source = source;
         e->text = text;
         e->level = 0;
-        w.storeController->historyModel.addEntry(e);
+        w.storeController->historyModel().addEntry(e);
     };
     add("<05.03.2021 14:07:33> ", QStringLiteral("Site\\Gate"), QStringLiteral(" - E1 Port 2 failed"));
     add("<05.03.2021 14:07:34> ", QStringLiteral("\u041e\u0431'\u0454\u043a\u0442\\XEL"),
         QStringLiteral(" - Loop 1 (\u0414\u0432\u0435\u0440\u0456) is damaged"));
     add("<05.03.2021 14:07:35> ", QStringLiteral("Site\\Gate"), QStringLiteral(" - Connection to device lost"));
-    w.storeController->historyModel.refresh();
+    w.storeController->historyModel().refresh();
     QVERIFY(w.exportHistory(path));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -611,9 +611,9 @@ void tst_MainWindow::historyExportFailuresAreReported()
         e->time = QStringLiteral("<05.03.2021 14:07:33> ");
         e->source = QStringLiteral("Site\\Gate");
         e->text = QString(100, QLatin1Char('x'));
-        w.storeController->historyModel.addEntry(e);
+        w.storeController->historyModel().addEntry(e);
     }
-    w.storeController->historyModel.refresh();
+    w.storeController->historyModel().refresh();
     QString shown;
     ModalDriver driver({[&](QWidget *box) {
         shown = box->windowTitle();
@@ -644,8 +644,8 @@ void tst_MainWindow::historyExportAddsTheSuffix()
     e->time = QStringLiteral("<05.03.2021 14:07:33> ");
     e->source = QStringLiteral("Site\\Gate");
     e->text = QStringLiteral(" - E1 Port 2 failed");
-    w.storeController->historyModel.addEntry(e);
-    w.storeController->historyModel.refresh();
+    w.storeController->historyModel().addEntry(e);
+    w.storeController->historyModel().refresh();
     ModalDriver driver({[&](QWidget *dialog) {
         if (!typed.isEmpty()) {
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -682,28 +682,28 @@ void tst_MainWindow::tickBlinksAndSchedulesCopies()
 
     // Copies off: the copy countdown stands still.
     w.settingDialog->makeCopy = false;
-    w.storeController->backupCountdown = 1;
+    w.storeController->setBackupCountdown(1);
     QCoreApplication::sendEvent(&w, &tick);
-    QCOMPARE(w.storeController->backupCountdown, 1);
+    QCOMPARE(w.storeController->backupCountdown(), 1);
 
     // "By days" on a Monday whose bit is clear: no copy, the next test a day later.
     w.settingDialog->makeCopy = true;
     w.settingDialog->modeCopy = 1;
     w.settingDialog->storeWeek = 0x40;
-    const QDateTime last = w.storeController->lastBackupTime;
+    const QDateTime last = w.storeController->lastBackupTime();
     QCoreApplication::sendEvent(&w, &tick);
-    QVERIFY(!w.storeController->backupDayDue);
-    QCOMPARE(w.storeController->backupCountdown, 86400);
-    QCOMPARE(w.storeController->lastBackupTime, last);
+    QVERIFY(!w.storeController->backupDayDue());
+    QCOMPARE(w.storeController->backupCountdown(), 86400);
+    QCOMPARE(w.storeController->lastBackupTime(), last);
 
     // The commit and watchdog countdowns re-arm when they fire.
-    w.storeController->commitCountdown = 1;
+    w.storeController->setCommitCountdown(1);
     w.lostCheckCountdown = 1;
-    w.storeController->cleanCountdown = 0;
+    w.storeController->setCleanCountdown(0);
     QCoreApplication::sendEvent(&w, &tick);
-    QCOMPARE(w.storeController->commitCountdown, 600);
+    QCOMPARE(w.storeController->commitCountdown(), 600);
     QCOMPARE(w.lostCheckCountdown, 20);
-    QCOMPARE(w.storeController->cleanCountdown, 16 * 3600);
+    QCOMPARE(w.storeController->cleanCountdown(), 16 * 3600);
     QCOMPARE(w.tickFlags, 0);
 }
 
@@ -718,14 +718,14 @@ void tst_MainWindow::settingsChangeAppliesIconSize()
     w.sltGlbSttChng();
     QCOMPARE(w.ui->treeWidget->iconSize(), QSize(24, 24));
     QCOMPARE(w.ui->mainToolBar->iconSize(), QSize(24, 24));
-    QCOMPARE(w.storeController->backupCountdown, 23 * 3600);
+    QCOMPARE(w.storeController->backupCountdown(), 23 * 3600);
 
     w.settingDialog->treeIconSize = 7;
     w.settingDialog->makeCopy = false;
-    w.storeController->backupCountdown = 42;
+    w.storeController->setBackupCountdown(42);
     w.sltGlbSttChng();
     QCOMPARE(w.ui->treeWidget->iconSize(), QSize(24, 24));
-    QCOMPARE(w.storeController->backupCountdown, 42);
+    QCOMPARE(w.storeController->backupCountdown(), 42);
 }
 
 void tst_MainWindow::xelFormUsesCommonInterval()
@@ -848,7 +848,7 @@ void tst_MainWindow::quitWritesWhatIsQueued()
     {
         MainWindow w(nullptr, freePorts());
         for (int i = 0; i < 50; ++i)
-            w.storeController->database.post(eventInsertStatement(4242,
+            w.storeController->database().post(eventInsertStatement(4242,
                 QStringLiteral("2024-03-11T08:00:%1").arg(i % 60, 2, 10, QLatin1Char('0')),
                 EventCode::ConnectionLost, EventTable::NoChannel));
         ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
@@ -895,8 +895,8 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
     {
         MainWindow w(nullptr, freePorts());
         const auto inLiveLog = [&w](const QString &text) {
-            for (int row = 0; row < w.storeController->logModel.rowCount(); ++row)
-                if (w.storeController->logModel.data(w.storeController->logModel.index(row, 0), LogListModel::TextRole).toString().contains(text))
+            for (int row = 0; row < w.storeController->logModel().rowCount(); ++row)
+                if (w.storeController->logModel().data(w.storeController->logModel().index(row, 0), LogListModel::TextRole).toString().contains(text))
                     return true;
             return false;
         };
@@ -905,7 +905,7 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
         const auto postUntilFailure = [&] {
             for (int round = 0; round < 100 && !storageBox(QMessageBox::Critical); ++round) {
                 for (int i = 0; i < 300; ++i, ++posted)
-                    w.storeController->insertQueue.put(eventInsertStatement(
+                    w.storeController->insertQueue().put(eventInsertStatement(
                         0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
                 QTest::qWait(30);
             }
@@ -936,7 +936,7 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^full_quit \"Error work with the database.*could not be stored")));
         // The question says how many events wait and that they will be lost;
         // after OK the station tries once more and says what it could not store.
-        const qint64 waiting = w.storeController->database.keptEvents();
+        const qint64 waiting = w.storeController->database().keptEvents();
         QVERIFY(waiting > 0);
         QString question, report;
         ModalDriver driver({[&](QWidget *b) {
@@ -1006,7 +1006,7 @@ void tst_MainWindow::atTheBoundTheStationGoesOn()
         QVERIFY(fillFileSystem(QStringLiteral("filler")));
         for (int round = 0; round < 100 && boxes(QStringLiteral("no more can be kept")).isEmpty(); ++round) {
             for (int i = 0; i < 500; ++i, ++posted)
-                w.storeController->insertQueue.put(eventInsertStatement(
+                w.storeController->insertQueue().put(eventInsertStatement(
                     0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
             QTest::qWait(30);
         }
@@ -1014,11 +1014,11 @@ void tst_MainWindow::atTheBoundTheStationGoesOn()
         QVERIFY(boxes(QStringLiteral("no more can be kept")).first()->text().contains(QStringLiteral("2000 events wait")));
         // More events beyond the bound: dropped and counted, told no second time.
         for (int i = 0; i < 3000; ++i, ++posted)
-            w.storeController->insertQueue.put(eventInsertStatement(
+            w.storeController->insertQueue().put(eventInsertStatement(
                 0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
         QTest::qWait(300);
         QCOMPARE(boxes(QStringLiteral("no more can be kept")).size(), 1);
-        QCOMPARE(w.storeController->database.keptEvents(), qint64(2000));
+        QCOMPARE(w.storeController->database().keptEvents(), qint64(2000));
 
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("insertDatabaseThread.*stored in the database again")));
         QVERIFY(QFile::remove(QStringLiteral("filler")));

@@ -520,7 +520,7 @@ QHash<QString, QStringList> valueTexts(XelForm *form)
         QString answer = QString::number(k);
         for (int field = 1; field < XelStatText::fieldCount(k); ++field)
             answer += QStringLiteral(";123456");
-        statistics << XelForm::formatStatText(form->statTexts, answer);
+        statistics << XelForm::formatStatText(form->statTexts(), answer);
     }
     const char *templated[] = {"lineEditStatusMonEther", "lineEdit_statusMonGPRS", "lineEdit_statusSNMP",
                                "lineEdit_statusSMTP", "lineEdit_statusSPI", "lineEdit_statusPowerMain",
@@ -742,16 +742,16 @@ private slots:
                 if (form == xelTab) {
                     // The pages a controller's answers add (CTS probes, an
                     // electricity meter) and the lost-connection page.
-                    QTabWidget *pages = xelTab->ui->tabWidget;
-                    for (QWidget *page : {xelTab->ui->tab_3, xelTab->ui->tab_EM, xelTab->ui->tab_lost_conn})
+                    QTabWidget *pages = xelTab->ui()->tabWidget;
+                    for (QWidget *page : {xelTab->ui()->tab_3, xelTab->ui()->tab_EM, xelTab->ui()->tab_lost_conn})
                         if (pages->indexOf(page) < 0)
                             pages->addTab(page, page->objectName());
                     fillWidestValues(xelTab, xelTexts);
                     settle();
                     pageCheck = [xelTab](QStringList *f) {
                         checkReach(xelTab, f);
-                        checkLogInView(xelTab, xelTab->ui->textEdit, f);
-                        checkCentred(xelTab->ui->tab_lost_conn, {xelTab->ui->label_33, xelTab->ui->pushButton_acknowl}, f);
+                        checkLogInView(xelTab, xelTab->ui()->textEdit, f);
+                        checkCentred(xelTab->ui()->tab_lost_conn, {xelTab->ui()->label_33, xelTab->ui()->pushButton_acknowl}, f);
                     };
                 } else {
                     auto *gateway = static_cast<gatewayForm *>(form);
@@ -808,8 +808,8 @@ private slots:
             const QHash<QString, QStringList> texts = valueTexts(&form);
             form.applySettings(&settings);
             showUnpainted(&form);
-            QTabWidget *pages = form.ui->tabWidget;
-            for (QWidget *page : {form.ui->tab_3, form.ui->tab_EM, form.ui->tab_lost_conn})
+            QTabWidget *pages = form.ui()->tabWidget;
+            for (QWidget *page : {form.ui()->tab_3, form.ui()->tab_EM, form.ui()->tab_lost_conn})
                 pages->addTab(page, page->objectName());
             fillWidestValues(&form, texts);
             settle();

@@ -142,7 +142,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     // A failed stream, polled: event 0 once, the alarm raised.
     QVERIFY(m_sim.setInteger(kDevice, QStringLiteral(".1.3.6.1.4.1.32473.1.2.3.1.2.3"), 11));
     QVERIFY(runEventsUntil([form] { return form->e1FailMask == 0x4; }, 15000));
-    QTRY_VERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - E1 Port 2 failed")));
+    QTRY_VERIFY(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - E1 Port 2 failed")));
     QVERIFY(m_node->alarmOn);
     QVERIFY(m_sim.setInteger(kDevice, QStringLiteral(".1.3.6.1.4.1.32473.1.2.3.1.2.3"), 10));
     QVERIFY(runEventsUntil([form] { return form->e1FailMask == 0; }, 15000));
@@ -151,7 +151,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     m_sim.pause();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
     m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device lost")));
+    QVERIFY(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - Connection to device lost")));
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
     QCOMPARE(m_node->treeItem->background(10).color(), QColor(0xFF, 0xFF, 0x80));
@@ -180,7 +180,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     m_sim.resume();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
     m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device restored")));
+    QVERIFY(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - Connection to device restored")));
     QCOMPARE(m_window->alarmCentre->lostStreak, 0);
     QCOMPARE(form->restoredMark, quint8(0));
     // The row stays yellow until the operator confirms.
@@ -203,17 +203,21 @@ void TestGatewayStation::pollLoseRestoreConfirm()
 void TestGatewayStation::trapsAreRoutedByAddress()
 {
     m_window->alarmCentre->closeEventPass(); // lines of a turn still open count before
-    const int before = m_window->storeController->logModel.rowCount();
+    const int before = m_window->storeController->logModel().rowCount();
     QVERIFY(GatewaySimulator::sendTrap(kStranger, m_ports.snmpTrap, 0, 0));
     QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 0, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Trap: coldStart ")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - Trap: coldStart ")), 10000);
     // Only the device's trap made a line.
-    QCOMPARE(m_window->storeController->logModel.rowCount(), before + 1);
+    QCOMPARE(m_window->storeController->logModel().rowCount(), before + 1);
     // An enterprise trap: E1 stream 4 (F 5) down, then its edge.
     QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 6, 5, {5, 11}));
-    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - E1 Port 4 failed")), 10000);
-    const QStringList texts = logTexts(m_window->storeController->logModel);
-    QCOMPARE(texts.at(texts.size() - 2), m_window->eventText.value(E1Loss).arg(4));
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - E1 Port 4 failed")), 10000);
+    // The trap's line comes right before the port's failure; the device's next
+    // answer (its port is up) may already have added the restored line after it.
+    const QStringList texts = logTexts(m_window->storeController->logModel());
+    const int failed = int(texts.lastIndexOf(QStringLiteral(" - E1 Port 4 failed")));
+    QVERIFY(failed >= 1);
+    QCOMPARE(texts.at(failed - 1), m_window->eventText.value(E1Loss).arg(4));
     QVERIFY(m_node->alarmOn);
     QTRY_COMPARE_WITH_TIMEOUT(
         storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), EventCode::ColdStart), 1, 10000);
@@ -229,9 +233,9 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
     QTRY_VERIFY(!m_node->alarmOn);
     const QString database = m_dir.filePath(QStringLiteral("database.db3"));
     m_window->alarmCentre->closeEventPass(); // lines of a turn still open count before
-    const int logBefore = m_window->storeController->logModel.rowCount();
+    const int logBefore = m_window->storeController->logModel().rowCount();
     const int storedBefore = int(storedEvents(database).size());
-    QSignalSpy inserted(&m_window->storeController->logModel, &QAbstractItemModel::rowsInserted);
+    QSignalSpy inserted(&m_window->storeController->logModel(), &QAbstractItemModel::rowsInserted);
 
     QUdpSocket device;
     QVERIFY(device.bind(QHostAddress(kDevice), 0));
@@ -254,8 +258,8 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
         QStringLiteral(" - E1 Port 8 failed")};
     const auto burstLines = [&] {
         QStringList lines;
-        for (int row = logBefore; row < m_window->storeController->logModel.rowCount(); ++row) {
-            const QString text = m_window->storeController->logModel.index(row).data(LogListModel::TextRole).toString();
+        for (int row = logBefore; row < m_window->storeController->logModel().rowCount(); ++row) {
+            const QString text = m_window->storeController->logModel().index(row).data(LogListModel::TextRole).toString();
             if (burstTexts.contains(text))
                 lines << text;
         }
@@ -297,7 +301,7 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
     // The port's failure counts until the device's next answer reads port 8 back
     // as up (the simulator's streams are all up): then its restored line ends it.
-    const bool restored = logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - E1 Port 8 restored"));
+    const bool restored = logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - E1 Port 8 restored"));
     QVERIFY2(m_node->alarmCount >= 1 || restored, "the E1 failure ended without a restored line");
 }
 
@@ -322,10 +326,10 @@ void TestGatewayStation::silentDevicesRecreateSockets()
     QCOMPARE(m_window->snmpClient.trapPort(), trapPort);
     // The new trap socket still hears the device.
     m_window->alarmCentre->closeEventPass(); // lines of a turn still open count before
-    const int before = m_window->storeController->logModel.rowCount();
+    const int before = m_window->storeController->logModel().rowCount();
     QVERIFY(GatewaySimulator::sendTrap(kDevice, m_ports.snmpTrap, 1, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->storeController->logModel.rowCount() > before, 10000);
-    QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Trap: warmStart ")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->storeController->logModel().rowCount() > before, 10000);
+    QVERIFY(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - Trap: warmStart ")));
     m_sim.resume();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
     // A device that answers keeps the count at 0.

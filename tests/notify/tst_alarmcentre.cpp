@@ -13,7 +13,8 @@
 #include "forms/messageboxes.h"
 #include "notify/alarmcentre.h"
 #include "snmp/basedevice.h"
-#include "store/eventbatch.h"
+#include "store/eventcodes.h"
+#include "store/eventlog.h"
 #include "store/eventtable.h"
 #include "store/loglistmodel.h"
 #include "stubdeviceform.h"
@@ -69,8 +70,12 @@ private:
     void step(const QString &text);
 
     LogListModel *m_log = nullptr;
-    EventBatch *m_batch = nullptr;
+    QMap<int, QString> m_texts;
+    QMap<int, int> m_levels;
+    EventLog *m_eventLog = nullptr;
     NodeRegistry m_nodes;
+    GatewayDesc *m_root = nullptr; // above the site, outside the registry
+    GatewayDesc *m_site = nullptr;
     MTreeWidget *m_tree = nullptr;
     AlarmCentre *m_centre = nullptr;
     QStringList m_calls;
@@ -85,9 +90,9 @@ GatewayDesc *TestAlarmCentre::addDevice(const QString &name, const QString &addr
     desc->type = GatewayDesc::Gateway;
     desc->name = name;
     desc->id = m_nodes.takeId();
-    desc->parent = m_nodes.nodes.first();
+    desc->parent = m_site;
     desc->ipaddr = QHostAddress(address);
-    desc->treeItem = new QTreeWidgetItem(m_nodes.nodes.first()->treeItem, QStringList(name));
+    desc->treeItem = new QTreeWidgetItem(m_site->treeItem, QStringList(name));
     desc->form = new QuietDevice(desc);
     m_nodes.nodes.append(desc);
     connect(desc->form, &BaseDevice::stpAlarm, m_centre, &AlarmCentre::stopAlarm);
@@ -99,8 +104,8 @@ GatewayDesc *TestAlarmCentre::addObject(const QString &name)
     auto *desc = new GatewayDesc;
     desc->name = name;
     desc->id = m_nodes.takeId();
-    desc->parent = m_nodes.nodes.first();
-    desc->treeItem = new QTreeWidgetItem(m_nodes.nodes.first()->treeItem, QStringList(name));
+    desc->parent = m_site;
+    desc->treeItem = new QTreeWidgetItem(m_site->treeItem, QStringList(name));
     m_nodes.nodes.append(desc);
     return desc;
 }
@@ -134,7 +139,13 @@ void TestAlarmCentre::init()
     m_icons[AlarmCentre::LostIcon] = colourIcon(Qt::black);
     m_icons[AlarmCentre::StoppedIcon] = colourIcon(Qt::gray);
     m_log = new LogListModel;
-    m_batch = new EventBatch(m_log, nullptr);
+    // The events of the tests have no channel: each code's line reads
+    // " - event <code> on 65535"; the level is 0 for a lost connection, 2 else.
+    for (int code = 0; code < EventCode::Count; ++code) {
+        m_texts.insert(code, QStringLiteral(" - event %1 on 65535").arg(code));
+        m_levels.insert(code, code == 6 ? 0 : 2);
+    }
+    m_eventLog = new EventLog(m_log, nullptr, m_texts, m_levels);
     m_tree = new MTreeWidget;
     m_tree->setColumnCount(11);
 
@@ -145,31 +156,30 @@ void TestAlarmCentre::init()
     };
     h.iconToTree = [this](GatewayDesc *desc) { m_calls << QStringLiteral("marks ") + desc->name; };
     h.objectTree = [this] { return m_tree; };
-    h.devicePath = [](GatewayDesc *desc) { return QStringLiteral("Site\\") + desc->name; };
     h.deviceIcon = [this](AlarmCentre::DeviceIcon icon) { return m_icons[icon]; };
     h.setCurrentItem = [this](QTreeWidgetItem *item) { m_current = item; };
     h.updateRemoveAction = [] {};
-    h.eventText = [](int code) { return QStringLiteral(" - event %1").arg(code); };
-    h.eventLevel = [](int code) { return code == 6 ? 0 : 2; };
-    h.eventLineText = [](const GatewayDesc *, int code, int channel) {
-        return QStringLiteral(" - event %1 on %2").arg(code).arg(channel);
-    };
     h.setTabStateIcon = [this](GatewayDesc *desc) { m_calls << QStringLiteral("tab ") + desc->name; };
     h.updateDatabaseRename = [](GatewayDesc *) {};
-    h.addGeneralMessage = [this](const QString &text) { m_calls << QStringLiteral("message ") + text; };
     h.soundMuted = [] { return true; }; // no beeps from the test
     h.showWindow = [this] { m_calls << QStringLiteral("show"); };
     h.updateNotificationIcon = [] {};
     h.notificationIcon = [] { return QIcon(); };
     h.takeSecretsNote = [] { return QString(); };
     h.reinitSnmpSockets = [this] { ++m_rebinds; };
-    m_centre = new AlarmCentre(*m_batch, m_nodes, std::move(h));
+    m_centre = new AlarmCentre(*m_eventLog, m_nodes, std::move(h));
 
+    // The devices' paths are "Site\A" and "Site\B": the site is an object
+    // below the root.
+    m_root = new GatewayDesc;
+    m_root->name = QStringLiteral("Objects");
     auto *site = new GatewayDesc;
     site->name = QStringLiteral("Site");
     site->id = m_nodes.takeId();
+    site->parent = m_root;
     site->treeItem = new QTreeWidgetItem(m_tree, QStringList(site->name));
     m_nodes.nodes.append(site);
+    m_site = site;
     addDevice(QStringLiteral("A"), QStringLiteral("127.0.0.11"));
     addDevice(QStringLiteral("B"), QStringLiteral("127.0.0.12"));
     m_calls.clear();
@@ -185,8 +195,9 @@ void TestAlarmCentre::cleanup()
         delete desc;
     }
     m_nodes.nodes.clear();
+    delete m_root;
     delete m_tree;
-    delete m_batch;
+    delete m_eventLog;
     delete m_log;
 }
 

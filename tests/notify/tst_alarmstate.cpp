@@ -59,7 +59,7 @@ private:
     }
     QString logLine(int fromEnd = 1) const
     {
-        const QModelIndex index = m_window->storeController->logModel.index(m_window->storeController->logModel.rowCount() - fromEnd);
+        const QModelIndex index = m_window->storeController->logModel().index(m_window->storeController->logModel().rowCount() - fromEnd);
         return index.data(LogListModel::TextRole).toString();
     }
 
@@ -113,15 +113,15 @@ void TestAlarmState::init()
 void TestAlarmState::eventSink()
 {
     BaseDevice *form = m_a->form;
-    const int rows = m_window->storeController->logModel.rowCount();
+    const int rows = m_window->storeController->logModel().rowCount();
     // A fixed time: the live log and the stored row show it in their formats.
     form->event.time = QDateTime(QDate(2026, 2, 3), QTime(7, 5, 9));
     form->event.code = EventCode::E1PortFailed;
     form->event.channel = EventTable::NoChannel;
     m_window->xelEvent(m_a);
     m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QCOMPARE(m_window->storeController->logModel.rowCount(), rows + 1);
-    const QModelIndex line = m_window->storeController->logModel.index(rows);
+    QCOMPARE(m_window->storeController->logModel().rowCount(), rows + 1);
+    const QModelIndex line = m_window->storeController->logModel().index(rows);
     QCOMPARE(line.data(LogListModel::TimeRole).toString(), QStringLiteral("<03.02.2026 07:05:09> "));
     QCOMPARE(line.data(LogListModel::SourceRole).toString(), QStringLiteral("east"));
     QCOMPARE(line.data(LogListModel::TextRole).toString(), QStringLiteral(" - E1 Port %1 failed")); // no channel
@@ -135,7 +135,7 @@ void TestAlarmState::eventSink()
     form->setTypeMismatch(1);
     m_window->alarmCentre->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Device type did not match"));
-    QCOMPARE(m_window->storeController->logModel.index(m_window->storeController->logModel.rowCount() - 1).data(LogListModel::LevelRole).toInt(), 1);
+    QCOMPARE(m_window->storeController->logModel().index(m_window->storeController->logModel().rowCount() - 1).data(LogListModel::LevelRole).toInt(), 1);
     form->event.code = EventCode::StopCommunication;
     form->event.channel = EventTable::NoChannel;
     m_window->xelEvent(m_a);
@@ -307,7 +307,7 @@ void TestAlarmState::ctsTextDroppedAfterItsAlarm()
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
     form->setKDTPresent(true);
-    form->setCTSRowCount(1);
+    form->ctsTable().setRowCount(1);
     form->requestCode = 154; // the first probe's temperature, beyond its threshold
     form->requestId = 77;
     form->processSnmpRequest(77, 70, 0);

@@ -51,8 +51,8 @@ private:
     QStringList logTexts() const
     {
         QStringList out;
-        for (int i = 0; i < m_window->storeController->logModel.rowCount(); ++i)
-            out.append(m_window->storeController->logModel.index(i).data(LogListModel::TextRole).toString());
+        for (int i = 0; i < m_window->storeController->logModel().rowCount(); ++i)
+            out.append(m_window->storeController->logModel().index(i).data(LogListModel::TextRole).toString());
         return out;
     }
     GatewayDesc *addGateway(const QString &name);

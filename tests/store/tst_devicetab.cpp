@@ -8,6 +8,11 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
+#include <QMenu>
+#include <QMessageBox>
+
+#include "../app/modaldriver.h"
+#include "gateway/gatewayform.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
 #include "store/loglistmodel.h"
@@ -15,6 +20,8 @@
 #include "store/storerows.h"
 #include "tree/gatewaydesc.h"
 #include "ui_devicetab.h"
+#include "xel/xeldesc.h"
+#include "xel/xelform.h"
 
 // A device form with nothing behind it; counts what the tab area asks of it.
 class FakeForm : public BaseDevice
@@ -37,6 +44,61 @@ public:
     int switched = 0;
 };
 
+// The tab menu without running it.
+class DeviceTabTest
+{
+public:
+    static QMenu *menuOf(DeviceTab &tab, int index) { return tab.buildContextMenu(index); }
+};
+
+// A gateway form, a XEL-08 form and a plain one docked in a tab area, in tabs
+// 2, 3 and 4 after History and Log.
+struct DockedForms
+{
+    GatewayDesc gwNode, xelNode, plainNode;
+    XelDesc xelRecord;
+    DeviceTab tab; // destroyed first, and the docked forms with it
+    gatewayForm *gateway = nullptr;
+    XelForm *xel = nullptr;
+    FakeForm *plain = nullptr;
+
+    DockedForms()
+    {
+        gwNode.type = GatewayDesc::Gateway;
+        gwNode.name = QStringLiteral("GW");
+        xelNode.type = GatewayDesc::Xel;
+        xelNode.name = QStringLiteral("XEL");
+        xelNode.xelDesc = &xelRecord;
+        plainNode.type = GatewayDesc::Gateway;
+        plainNode.name = QStringLiteral("Plain");
+        gateway = new gatewayForm(&gwNode);
+        xel = new XelForm(&xelNode);
+        plain = new FakeForm(&plainNode);
+        gwNode.form = gateway;
+        xelNode.form = xel;
+        plainNode.form = plain;
+        for (BaseDevice *form : std::initializer_list<BaseDevice *>{gateway, xel, plain})
+            form->tabIndex = tab.addTab(form, form->desc->name);
+    }
+    // The forms go with the tab area, or by themselves once in a window of their own.
+    ~DockedForms()
+    {
+        for (BaseDevice *form : std::initializer_list<BaseDevice *>{gateway, xel, plain})
+            if (form->ownWindow)
+                delete form;
+    }
+    // Lost, with its lost-connection page closed by the operator.
+    void loseAndAcknowledge()
+    {
+        for (BaseDevice *form : std::initializer_list<BaseDevice *>{gateway, xel}) {
+            form->lostThreshold = 1;
+            form->setLostConnection(true);
+        }
+        gateway->sltAcknowlageLostConnGateway();
+        xel->sltAcknowlageLostConnXEL();
+    }
+};
+
 class TestDeviceTab : public QObject
 {
     Q_OBJECT
@@ -50,6 +112,9 @@ private slots:
     void fixedPagesComeBack();
     void deviceTabsIconsAndClosing();
     void noMenuOnTheFixedPages();
+    void selectedDeviceFormShowsItsPage();
+    void leavingTheTabAreaAsksTheForm_data();
+    void leavingTheTabAreaAsksTheForm();
 };
 
 static void check(MultiListWidget *box, int row, bool on = true)
@@ -277,6 +342,86 @@ void TestDeviceTab::noMenuOnTheFixedPages()
         tab.respConextMenu(p); // would block in the menu's loop if one were opened
     QVERIFY(!tab.contextMenu);
     QCOMPARE(tab.menuFormKind, 0);
+}
+
+void TestDeviceTab::selectedDeviceFormShowsItsPage()
+{
+    DockedForms d;
+    d.loseAndAcknowledge();
+    QVERIFY(!d.gateway->view().lostPageShown);
+    QVERIFY(!d.xel->pages().contains(int(XelForm::LostPage)));
+    QSignalSpy switched(&d.tab, &DeviceTab::sgnlSwitchTree);
+
+    // A lost device's form, selected, brings its lost-connection page back to the
+    // front, and the tree follows to its node.
+    d.tab.setCurrentIndex(d.tab.indexOf(d.gateway));
+    QVERIFY(d.gateway->view().lostPageShown);
+    QCOMPARE(d.gateway->currentTab(), 4);
+    d.tab.setCurrentIndex(d.tab.indexOf(d.xel));
+    QCOMPARE(d.xel->currentPage(), int(XelForm::LostPage));
+    // A plain page stops its polling as a hidden one and moves no tree.
+    const int plainSwitched = d.plain->switched;
+    d.tab.setCurrentIndex(d.tab.indexOf(d.plain));
+    QVERIFY(d.plain->switched > plainSwitched);
+    QCOMPARE(switched.size(), 2);
+    QCOMPARE(switched.at(0).first().value<GatewayDesc *>(), &d.gwNode);
+    QCOMPARE(switched.at(1).first().value<GatewayDesc *>(), &d.xelNode);
+
+    // The device forms' tabs have a menu, a plain page's none.
+    QVERIFY(DeviceTabTest::menuOf(d.tab, d.tab.indexOf(d.gateway)));
+    QCOMPARE(d.tab.menuFormKind, int(BaseDevice::Kind::Gateway));
+    QVERIFY(DeviceTabTest::menuOf(d.tab, d.tab.indexOf(d.xel)));
+    QCOMPARE(d.tab.menuFormKind, int(BaseDevice::Kind::Xel));
+    QVERIFY(!DeviceTabTest::menuOf(d.tab, d.tab.indexOf(d.plain)));
+}
+
+void TestDeviceTab::leavingTheTabAreaAsksTheForm_data()
+{
+    QTest::addColumn<bool>("xel");
+    QTest::addColumn<bool>("ownWindow"); // "Open on the new window", else the tab's close button
+    QTest::addColumn<int>("answer");     // to the question, when one is asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("XEL-08 closed, Cancel") << true << false << int(QMessageBox::Cancel) << true << true;
+    QTest::newRow("XEL-08 closed, OK") << true << false << int(QMessageBox::Ok) << true << false;
+    QTest::newRow("XEL-08 to a window, Cancel") << true << true << int(QMessageBox::Cancel) << true << true;
+    QTest::newRow("XEL-08 to a window, OK") << true << true << int(QMessageBox::Ok) << true << false;
+    QTest::newRow("gateway closed") << false << false << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("gateway to a window") << false << true << int(QMessageBox::Cancel) << false << false;
+}
+
+void TestDeviceTab::leavingTheTabAreaAsksTheForm()
+{
+    QFETCH(bool, xel);
+    QFETCH(bool, ownWindow);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, stays);
+    DockedForms d;
+    BaseDevice *form = xel ? static_cast<BaseDevice *>(d.xel) : d.gateway;
+    d.xel->setEdited(true); // settings typed and not sent: a XEL-08 form asks first
+    const int tabIndex = form->tabIndex;
+
+    ModalDriver driver({[answer](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        box->button(QMessageBox::StandardButton(answer))->click();
+    }});
+    const int index = d.tab.indexOf(form);
+    if (ownWindow) {
+        QVERIFY(DeviceTabTest::menuOf(d.tab, index));
+        d.tab.createForm();
+        QCOMPARE(d.tab.menuFormKind, 0);
+    } else {
+        d.tab.removeRootTab(index);
+    }
+    QCOMPARE(driver.done(), asked ? 1 : 0);
+    QCOMPARE(d.tab.indexOf(form) >= 0, stays);
+    QCOMPARE(form->tabIndex, stays ? tabIndex : -1);
+    QCOMPARE(form->ownWindow, ownWindow && !stays);
+    QCOMPARE(form->parent() == nullptr, ownWindow && !stays);
+    if (xel && !stays)
+        QVERIFY(!d.xel->edited()); // the typed settings gave way to the stored ones
 }
 
 QTEST_MAIN(TestDeviceTab)

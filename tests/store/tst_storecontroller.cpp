@@ -2,12 +2,14 @@
 // temporary folder, with a node list and the event table of its own.
 #include <QtTest>
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <memory>
 
+#include "forms/settingdialog.h"
 #include "store/eventtable.h"
 #include "store/storecontroller.h"
 #include "tree/gatewaydesc.h"
@@ -29,6 +31,8 @@ private slots:
     void clearHistoryDeletesUpToTheCutoff_data();
     void clearHistoryDeletesUpToTheCutoff();
     void historyListsTheEventsOfKnownNodes();
+    void scheduleRunsOnTheTick_data();
+    void scheduleRunsOnTheTick();
 
 private:
     // Rows of `sql` read from the file after the store has stopped, columns joined
@@ -48,6 +52,22 @@ private:
     std::unique_ptr<StoreController> m_store;
 };
 
+namespace {
+
+// The commits of the long transaction, counted from the store's own debug line.
+int commitLines = 0;
+QtMessageHandler earlierHandler = nullptr;
+
+void countCommitLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message == QLatin1String("commitDatabase COMMIT"))
+        ++commitLines;
+    if (earlierHandler)
+        earlierHandler(type, context, message);
+}
+
+} // namespace
+
 void TestStoreController::initTestCase()
 {
     EventTable::build(m_texts, m_levels);
@@ -57,15 +77,13 @@ void TestStoreController::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    StoreController::Hooks hooks;
-    hooks.devicePath = [](GatewayDesc *n) { return QStringLiteral("Path\\") + n->name; };
-    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, nullptr, std::move(hooks));
-    QCOMPARE(m_store->logModel.maxRows(), LogListModel::LiveLogRows);
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, nullptr);
+    QCOMPARE(m_store->logModel().maxRows(), LogListModel::LiveLogRows);
     // The texts of events need no file; every other test works on a new one.
     if (QByteArray(QTest::currentTestFunction()).startsWith("eventLineText"))
         return;
     QCOMPARE(m_store->openDatabase(file()), EventStore::Created);
-    QVERIFY(m_store->writerThread);
+    QVERIFY(m_store->writerThread());
 }
 
 void TestStoreController::cleanup()
@@ -94,7 +112,7 @@ GatewayDesc *TestStoreController::node(int id, const QString &name, quint8 type,
 
 void TestStoreController::postEvent(int id, const QString &date, int code, int channel)
 {
-    m_store->database.postEvents({EventRow{id, date, code, channel}});
+    m_store->database().postEvents({EventRow{id, date, code, channel}});
 }
 
 QString TestStoreController::rowsOf(const QString &sql) const
@@ -160,7 +178,7 @@ void TestStoreController::nodeRowsReachTheDatabase()
         m_store->removeGatewayInDatabase(gate);
     }
     QVERIFY(m_store->stopDatabaseWriter());
-    QVERIFY(!m_store->writerThread);
+    QVERIFY(!m_store->writerThread());
 
     QCOMPARE(rowsOf(QStringLiteral("SELECT id, name, type, parent, ipaddr FROM initdata ORDER BY id")), nodes);
     QCOMPARE(rowsOf(QStringLiteral("SELECT id, type FROM logdata ORDER BY number")), events);
@@ -172,16 +190,15 @@ void TestStoreController::generalMessageIsShownAtOnceWithoutARow()
     m_store->insertGatewayInDatabase(gate);
 
     // Inside a burst the events wait for its end; a general message does not.
-    m_store->eventBatch.begin();
+    m_store->eventLog().beginBurst();
     auto *event = new LogEntry{QStringLiteral("<11.03.2024 08:00:00> "), QStringLiteral("Gate"),
-        m_store->eventLineText(gate, EventCode::ConnectionLost, EventTable::NoChannel), 0};
-    const EventRow row{
-        5, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, EventTable::NoChannel};
-    m_store->eventBatch.add(event, &row);
-    m_store->addGeneralMessage(QStringLiteral("Email sent!"));
+                               m_store->eventLog().lineText(gate, EventCode::ConnectionLost, EventTable::NoChannel), 0};
+    const EventRow row{5, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, EventTable::NoChannel};
+    m_store->eventLog().batch().add(event, &row);
+    m_store->eventLog().general(QStringLiteral("Email sent!"));
 
-    QCOMPARE(m_store->logModel.rowCount(), 1);
-    const QModelIndex message = m_store->logModel.index(0);
+    QCOMPARE(m_store->logModel().rowCount(), 1);
+    const QModelIndex message = m_store->logModel().index(0);
     QCOMPARE(message.data(LogListModel::SourceRole).toString(), QStringLiteral("GENERAL MESSAGE - "));
     QCOMPARE(message.data(LogListModel::TextRole).toString(), QStringLiteral("Email sent!"));
     QCOMPARE(message.data(LogListModel::LevelRole).toInt(), 1);
@@ -189,9 +206,9 @@ void TestStoreController::generalMessageIsShownAtOnceWithoutARow()
                 .match(message.data(LogListModel::TimeRole).toString())
                 .hasMatch());
 
-    m_store->eventBatch.end();
-    QCOMPARE(m_store->logModel.rowCount(), 2);
-    QCOMPARE(m_store->logModel.index(1).data(LogListModel::TextRole).toString(),
+    m_store->eventLog().endBurst();
+    QCOMPARE(m_store->logModel().rowCount(), 2);
+    QCOMPARE(m_store->logModel().index(1).data(LogListModel::TextRole).toString(),
              QStringLiteral(" - Connection to device lost"));
     QVERIFY(m_store->stopDatabaseWriter());
     // The event has its row; the message has none.
@@ -245,7 +262,7 @@ void TestStoreController::eventLineTextFillsThePlaceholders()
         x->ac220bName = QStringLiteral("Mains B");
         desc->xelDesc = x;
     }
-    QCOMPARE(m_store->eventLineText(desc, code, channel), text);
+    QCOMPARE(m_store->eventLog().lineText(desc, code, channel), text);
 }
 
 void TestStoreController::clearHistoryDeletesUpToTheCutoff_data()
@@ -279,12 +296,15 @@ void TestStoreController::clearHistoryDeletesUpToTheCutoff()
         m_store->clearHistoryBefore(time);
     QVERIFY(m_store->stopDatabaseWriter());
     QCOMPARE(rowsOf(QStringLiteral("SELECT date FROM logdata ORDER BY number")), left);
-    QCOMPARE(m_store->logModel.rowCount(), 0); // no failure reported
+    QCOMPARE(m_store->logModel().rowCount(), 0); // no failure reported
 }
 
 void TestStoreController::historyListsTheEventsOfKnownNodes()
 {
-    GatewayDesc *gate = node(5, QStringLiteral("Gate"), GatewayDesc::Gateway, nullptr);
+    // The gateway's path is "Path\Gate": an object below the root.
+    GatewayDesc *root = node(0, QStringLiteral("Objects"), GatewayDesc::Object, nullptr);
+    GatewayDesc *path = node(1, QStringLiteral("Path"), GatewayDesc::Object, root);
+    GatewayDesc *gate = node(5, QStringLiteral("Gate"), GatewayDesc::Gateway, path);
     m_store->insertGatewayInDatabase(gate);
     postEvent(5, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost);
     postEvent(77, QStringLiteral("2024-03-11T08:30:00"), EventCode::ConnectionLost); // no such node
@@ -292,7 +312,7 @@ void TestStoreController::historyListsTheEventsOfKnownNodes()
 
     m_store->histRequest({QStringLiteral("SELECT id, date, type, channel FROM logdata ORDER BY number"), {}});
 
-    const LogListModel &history = m_store->historyModel;
+    const LogListModel &history = m_store->historyModel();
     QCOMPARE(history.rowCount(), 2);
     const QModelIndex first = history.index(0);
     const QModelIndex second = history.index(1);
@@ -303,7 +323,64 @@ void TestStoreController::historyListsTheEventsOfKnownNodes()
     QCOMPARE(second.data(LogListModel::TimeRole).toString(), QStringLiteral("<11.03.2024 09:15:07> "));
     QCOMPARE(second.data(LogListModel::TextRole).toString(), QStringLiteral(" - E1 Port 2 restored"));
     QCOMPARE(second.data(LogListModel::LevelRole).toInt(), 2);
-    QCOMPARE(m_store->logModel.rowCount(), 0); // the history list is not the live log
+    QCOMPARE(m_store->logModel().rowCount(), 0); // the history list is not the live log
+}
+
+void TestStoreController::scheduleRunsOnTheTick_data()
+{
+    QTest::addColumn<bool>("withSettings");
+    QTest::addColumn<bool>("makeClean");
+    QTest::addColumn<QString>("left"); // the dates of the events kept
+
+    const QString both = QStringLiteral("2024-03-01T08:00:00;2024-03-10T08:00:00");
+    QTest::newRow("clean-up on") << true << true << "2024-03-10T08:00:00";
+    QTest::newRow("clean-up off") << true << false << both;
+    QTest::newRow("no settings") << false << false << both;
+}
+
+void TestStoreController::scheduleRunsOnTheTick()
+{
+    QFETCH(bool, withSettings);
+    QFETCH(bool, makeClean);
+    QFETCH(QString, left);
+
+    SettingDialog settings;
+    settings.makeClean = makeClean;
+    settings.modeClean = 0; // keeps one week
+    settings.makeCopy = false;
+    m_store.reset();
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, withSettings ? &settings : nullptr);
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    postEvent(5, QStringLiteral("2024-03-01T08:00:00"), 6);
+    postEvent(5, QStringLiteral("2024-03-10T08:00:00"), 6);
+
+    const QDateTime start(QDate(2024, 3, 11), QTime(23, 59, 50));
+    m_store->startSchedule(start, QDateTime());
+    QCOMPARE(m_store->lastBackupTime(), start.addDays(-1)); // no copy yet: taken as a day ago
+    QCOMPARE(m_store->cleanCountdown(), 10);
+    QCOMPARE(m_store->commitCountdown(), StoreController::CommitPeriod);
+    const int backupCountdown = m_store->backupCountdown();
+
+    commitLines = 0;
+    earlierHandler = qInstallMessageHandler(countCommitLines);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(earlierHandler); });
+    for (int second = 1; second <= StoreController::CommitPeriod; ++second) {
+        m_store->tick(start.addSecs(second));
+        if (second == 9)
+            QCOMPARE(m_store->cleanCountdown(), 1);
+        if (second == 10) // midnight: the clean-up, and the next one a day later
+            QCOMPARE(m_store->cleanCountdown(), 86400);
+        if (second == StoreController::CommitPeriod - 1)
+            QCOMPARE(commitLines, 0);
+    }
+    QCOMPARE(commitLines, 1);
+    QCOMPARE(m_store->commitCountdown(), StoreController::CommitPeriod);
+    QCOMPARE(m_store->backupCountdown(), backupCountdown); // copies off: their countdown stands still
+    QCOMPARE(m_store->cleanCountdown(), 86400 - StoreController::CommitPeriod + 10);
+
+    QVERIFY(m_store->stopDatabaseWriter());
+    QCOMPARE(rowsOf(QStringLiteral("SELECT date FROM logdata ORDER BY number")), left);
+    m_store.reset(); // before the settings it reads
 }
 
 QTEST_MAIN(TestStoreController)

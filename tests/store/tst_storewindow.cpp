@@ -168,10 +168,10 @@ void TestStoreWindow::loadsTheStoredTree()
     QCOMPARE(xel->xelDesc->bypassMask, quint8(0x04));
     auto *form = qobject_cast<XelForm *>(xel->form);
     QVERIFY(form);
-    QVERIFY(form->kdtPresent);
-    QCOMPARE(form->ctsSensors.size(), 2);
-    QCOMPARE(form->ctsSensors.at(1)->name, QStringLiteral("KDT_2"));
-    QCOMPARE(form->ctsSensors.at(0)->lowThreshold, -10);
+    QVERIFY(form->kdtPresent());
+    QCOMPARE(form->ctsSensors().size(), 2);
+    QCOMPARE(form->ctsSensors().at(1)->name, QStringLiteral("KDT_2"));
+    QCOMPARE(form->ctsSensors().at(0)->lowThreshold, -10);
     const quint32 expected = ConfigHash::withProbes(ConfigHash::ofRow(QStringLiteral("Xel"), sampleRow()),
                                                     {{QStringLiteral("KDT_1"), -10, 40}, {QStringLiteral("KDT_2"), 0, 30}});
     QCOMPARE(xel->xelDesc->configHash, expected);
@@ -235,8 +235,8 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     w->deviceForms->createXelForm(node);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
-    form->kdtPresent = true;
-    form->ctsSensors << new CtsSensor{QStringLiteral("KDT_1"), 0, -15, 55, 0, false};
+    form->ctsTable().setPresent(true);
+    form->ctsSensors() << new CtsSensor{QStringLiteral("KDT_1"), 0, -15, 55, 0, false};
     w->storeController->insertGatewayInDatabase(node);
     const quint32 written = node->xelDesc->configHash;
     QVERIFY(written != 0);
@@ -256,7 +256,7 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     QCOMPARE(copy->xelDesc->nrBaud, quint8(7));
 
     // An update without probes leaves kdt and tKdtNumber at 0.
-    form->kdtPresent = false;
+    form->ctsTable().setPresent(false);
     node->name = QStringLiteral("Renamed");
     w->storeController->updateDatabaseRename(node);
     w->storeController->stopDatabaseWriter();
@@ -325,7 +325,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     node->xelDesc->ac220aName = QStringLiteral("Mains A");
     node->xelDesc->ac220bName = QStringLiteral("Mains %1");
     w->deviceForms->createXelForm(node);
-    qobject_cast<XelForm *>(node->form)->ctsSensors << new CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false};
+    qobject_cast<XelForm *>(node->form)->ctsSensors() << new CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false};
     w->nodeRegistry.nodes.append(node);
 
     struct E { int code; int channel; const char *text; int level; };
@@ -346,7 +346,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         {E1PortFailed, EventTable::NoChannel, " - E1 Port %1 failed", 0},
         {ColdStart, EventTable::NoChannel, " - Trap: coldStart ", 1}, {Count, 1, "", 0}, // outside the table
     };
-    const int liveBefore = w->storeController->logModel.rowCount();
+    const int liveBefore = w->storeController->logModel().rowCount();
     const QDateTime when(QDate(2024, 3, 5), QTime(10, 0));
     for (const E &e : events) {
         node->form->event.time = when;
@@ -355,14 +355,14 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         w->xelEvent(node);
     }
     w->alarmCentre->closeEventPass(); // the turn's events go on together
-    w->storeController->insertQueue.put(
+    w->storeController->insertQueue().put(
         eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost,
             EventTable::NoChannel)); // no such node
     w->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
                                        QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), 1, {}, 3, false));
     const int count = int(std::size(events));
-    QCOMPARE(w->storeController->logModel.rowCount(), liveBefore + count);
-    QCOMPARE(w->storeController->historyModel.rowCount(), count);
+    QCOMPARE(w->storeController->logModel().rowCount(), liveBefore + count);
+    QCOMPARE(w->storeController->historyModel().rowCount(), count);
 
     const QString exported = m_dir->filePath(QStringLiteral("History.txt"));
     QVERIFY(w->exportHistory(exported));
@@ -373,8 +373,8 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
 
     for (int i = 0; i < count; ++i) {
         const QString expected = QString::fromUtf8(events[i].text);
-        const QModelIndex live = w->storeController->logModel.index(liveBefore + i);
-        const QModelIndex history = w->storeController->historyModel.index(i);
+        const QModelIndex live = w->storeController->logModel().index(liveBefore + i);
+        const QModelIndex history = w->storeController->historyModel().index(i);
         QCOMPARE(live.data(LogListModel::TextRole).toString(), expected);
         QCOMPARE(history.data(LogListModel::TextRole).toString(), expected);
         QCOMPARE(history.data(LogListModel::LevelRole).toInt(), events[i].level);
@@ -395,9 +395,9 @@ void TestStoreWindow::removingANodeTakesItsRows()
     gw.type = GatewayDesc::Gateway;
     gw.id = 4;
     w->storeController->insertGatewayInDatabase(&gw);
-    w->storeController->insertQueue.put(eventInsertStatement(
+    w->storeController->insertQueue().put(eventInsertStatement(
         4, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost, EventTable::NoChannel));
-    w->storeController->insertQueue.put(eventInsertStatement(
+    w->storeController->insertQueue().put(eventInsertStatement(
         0, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost, EventTable::NoChannel));
     w->storeController->removeGatewayInDatabase(&gw);
     w->storeController->stopDatabaseWriter();
@@ -435,10 +435,10 @@ void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
     w->settingDialog->addBackupDir(a);
     w->settingDialog->addBackupDir(b);
     w->settingDialog->removeCopy = true;
-    w->storeController->lastBackupTime = QDateTime::currentDateTime().addDays(-1);
+    w->storeController->setLastBackupTime(QDateTime::currentDateTime().addDays(-1));
     const QDateTime soon = QDateTime::currentDateTime();
     for (const QString &folder : {a, b}) {
-        QFile old(StoreMaintenance::backupFileName(folder, w->storeController->lastBackupTime));
+        QFile old(StoreMaintenance::backupFileName(folder, w->storeController->lastBackupTime()));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("previous copy");
     }
@@ -448,21 +448,21 @@ void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
         QFile taken(StoreMaintenance::backupFileName(b, soon.addSecs(s)));
         QVERIFY(taken.open(QIODevice::WriteOnly));
     }
-    const int logLines = w->storeController->logModel.rowCount();
-    const QDateTime previous = w->storeController->lastBackupTime;
+    const int logLines = w->storeController->logModel().rowCount();
+    const QDateTime previous = w->storeController->lastBackupTime();
     w->storeController->backupDatabase();
-    w->storeController->database.run([](QSqlDatabase &) {}); // the copies are done after this
+    w->storeController->database().run([](QSqlDatabase &) {}); // the copies are done after this
     QCoreApplication::processEvents();
-    QVERIFY(w->storeController->lastBackupTime > previous);
-    const QString newCopy = StoreMaintenance::backupFileName(a, w->storeController->lastBackupTime);
+    QVERIFY(w->storeController->lastBackupTime() > previous);
+    const QString newCopy = StoreMaintenance::backupFileName(a, w->storeController->lastBackupTime());
     QCOMPARE(sqliteShell(newCopy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
     QCOMPARE(sqliteShell(newCopy, QStringLiteral("SELECT name FROM initdata;")), QStringLiteral("Objects"));
     QCOMPARE(unixMode(newCopy), 0600);
     QVERIFY(!QFile::exists(StoreMaintenance::backupFileName(a, previous)));
     QVERIFY(QFile::exists(StoreMaintenance::backupFileName(b, previous)));
-    QCOMPARE(w->storeController->logModel.rowCount(), logLines + 1);
-    const QString line = w->storeController->logModel.index(logLines).data(LogListModel::TextRole).toString();
-    QVERIFY2(line.contains(told.arg(StoreMaintenance::backupFileName(b, w->storeController->lastBackupTime))),
+    QCOMPARE(w->storeController->logModel().rowCount(), logLines + 1);
+    const QString line = w->storeController->logModel().index(logLines).data(LogListModel::TextRole).toString();
+    QVERIFY2(line.contains(told.arg(StoreMaintenance::backupFileName(b, w->storeController->lastBackupTime()))),
              qPrintable(line));
     w->storeController->stopDatabaseWriter();
 }
@@ -477,10 +477,10 @@ void TestStoreWindow::describedCopyGoesToEveryFolder()
         folders << base.filePath(QLatin1String(name));
         w->settingDialog->addBackupDir(folders.last());
     }
-    const QDateTime before = w->storeController->lastBackupTime;
+    const QDateTime before = w->storeController->lastBackupTime();
     w->sltDesrDatabase(QString::fromUtf8("Before the upgrade\nпісля ремонту\r\nthird line"));
-    w->storeController->database.run([](QSqlDatabase &) {});
-    QCOMPARE(w->storeController->lastBackupTime, before); // a described copy is not the automatic one
+    w->storeController->database().run([](QSqlDatabase &) {});
+    QCOMPARE(w->storeController->lastBackupTime(), before); // a described copy is not the automatic one
     for (const QString &folder : std::as_const(folders)) {
         const QStringList copies = QDir(folder).entryList({QStringLiteral("database_*.db3")}, QDir::Files);
         const QStringList texts = QDir(folder).entryList({QStringLiteral("database_descr_*.txt")}, QDir::Files);

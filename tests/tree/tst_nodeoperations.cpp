@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(added->ipaddr, QHostAddress(QStringLiteral("127.0.0.40")));
         if (auto *form = qobject_cast<XelForm *>(added->form)) {
             QCOMPARE(form->lineValue(QStringLiteral("lineEditSettingsNetIP")), QStringLiteral("127.0.0.40"));
-            QVERIFY(form->busy);
+            QVERIFY(form->busy());
         }
         QVERIFY(t.storedRows().contains(QStringLiteral("%1:@%2").arg(added->id).arg(t.node(QStringLiteral("A"))->id)));
     }

@@ -130,7 +130,7 @@ void TestOutageBatch::cleanup()
 
 QStringList TestOutageBatch::logLines(int from) const
 {
-    const LogListModel &log = m_t->w()->storeController->logModel;
+    const LogListModel &log = m_t->w()->storeController->logModel();
     QStringList lines;
     for (int row = from; row < log.rowCount(); ++row) {
         const QModelIndex i = log.index(row);
@@ -194,7 +194,7 @@ void TestOutageBatch::checkTurn(int logFrom, int storedFrom, const QString &text
     MainWindow *w = m_t->w();
     const int devices = int(m_devices.size());
     const int rows = kObjects * (kPerObject + 1) + 1;
-    QTRY_COMPARE(w->storeController->logModel.rowCount(), logFrom + devices);
+    QTRY_COMPARE(w->storeController->logModel().rowCount(), logFrom + devices);
     QTest::qWait(50); // the view lays out and paints
     QCOMPARE(logLines(logFrom), expectedLines(text, level));
     QCOMPARE(inserted.size(), 1);
@@ -222,9 +222,9 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
         for (GatewayDesc *o : std::as_const(m_objects))
             o->treeItem->setExpanded(false);
     QTest::qWait(50); // the view settles
-    const int logBefore = w->storeController->logModel.rowCount();
+    const int logBefore = w->storeController->logModel().rowCount();
     const int storedBefore = int(storedEvents(m_t->databasePath()).size());
-    QSignalSpy inserted(&w->storeController->logModel, &QAbstractItemModel::rowsInserted);
+    QSignalSpy inserted(&w->storeController->logModel(), &QAbstractItemModel::rowsInserted);
     QSignalSpy current(tree, &QTreeWidget::currentItemChanged);
 
     // Lost, all in one turn (each form's third time-out).
@@ -249,7 +249,7 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
 
     // Restored, all in one turn: the marks go, the rows stay yellow until the
     // operator confirms.
-    const int logLost = w->storeController->logModel.rowCount();
+    const int logLost = w->storeController->logModel().rowCount();
     const int storedLost = storedBefore + int(m_devices.size());
     inserted.clear();
     m_delegate->measured = 0;

@@ -215,9 +215,9 @@ private slots:
         // Icons of an earlier state go first.
         x->treeItem->setIcon(9, t.w()->icons.batteryIcon);
         form->alarmBits = word;
-        form->alarms.loopAlarmBits = quint8(loops);
+        form->alarms().loopAlarmBits = quint8(loops);
         for (int i = 0; i < 4; ++i)
-            form->stubType[i] = kinds.at(i);
+            form->setLoopType(i, kinds.at(i));
         t.w()->iconToTree(x);
         QCOMPARE(t.items(), QStringLiteral("[R[A[X:xel%1]]]").arg(expected));
         if (loops == 0x5 && (word & XelAlarms::HumidityBit)) {

@@ -188,13 +188,13 @@ void TestXelForm::stateWithoutWidgetsReachesThem()
     f.answerText(148, "2.1.7");
     f.answerText(128, "9;12;3");
     QVERIFY(!f.form->widgetsBuilt());
-    QCOMPARE(f.form->stubType[0], 2);
+    QCOMPARE(f.form->loopType(0), 2);
     QCOMPARE(f.record.stubName3, "Склад");
     QVERIFY(f.record.flUseSNMP);
     QVERIFY(f.form->checkValue("checkBox_snd2"));
     QCOMPARE(f.form->fieldText("lineEditStatusMonEther"), "Error: 12 (3)");
     f.form->show();
-    Ui::XelForm *ui = f.form->ui;
+    Ui::XelForm *ui = f.form->ui();
     QCOMPARE(ui->comboBox_Tp1->currentIndex(), 2);
     QVERIFY(ui->toolButton_St1->isEnabled());
     QVERIFY(!ui->toolButton_St2->isEnabled());
@@ -247,15 +247,15 @@ void TestXelForm::loopAndInputEvents()
     // A bypassed loop: only the form's log, no main-log event.
     f.clear();
     f.form->ensureWidgets();
-    f.form->ui->comboBox_Tp1->setCurrentIndex(1);
-    f.form->ui->toolButton_St1->click();
+    f.form->ui()->comboBox_Tp1->setCurrentIndex(1);
+    f.form->ui()->toolButton_St1->click();
     QCOMPARE(f.record.bypassMask, quint8(1));
     QVERIFY(f.record.enbl_protect_st1);
-    QCOMPARE(f.form->ui->toolButton_St1->text(), "OFF");
+    QCOMPARE(f.form->ui()->toolButton_St1->text(), "OFF");
     f.answer(59, 3);
     QVERIFY(f.codes.isEmpty());
     QVERIFY(f.form->logLines().last().endsWith("(BYPASS)"));
-    QVERIFY(f.form->ui->textEdit->toPlainText().endsWith("(BYPASS)"));
+    QVERIFY(f.form->ui()->textEdit->toPlainText().endsWith("(BYPASS)"));
 }
 
 // A bypassed loop's alarm raises no notification, and none that follows names it:
@@ -353,7 +353,7 @@ void TestXelForm::checksumAndTypeCheck()
     f.form->processSnmpNoValue(9, 0);
     QCOMPARE(mismatch.count(), 0);
     QCOMPARE(f.form->alarmFlags() & BaseDevice::TypeMismatchBit, 0);
-    QVERIFY(!f.form->busy);
+    QVERIFY(!f.form->busy());
     QCOMPARE(f.form->requestId, 0);
     f.answer(150, 3);
     QVERIFY(f.form->typeConfirmed);
@@ -362,8 +362,8 @@ void TestXelForm::checksumAndTypeCheck()
     QVERIFY(queued >= 21); // firmware, serial, statistics, meter presence
     f.answer(45, 5); // an INTEGER name answer is a checksum
     QCOMPARE(mismatch.count(), 1);
-    QVERIFY(f.form->busy);
-    f.form->busy = false;
+    QVERIFY(f.form->busy());
+    f.form->setBusy(false);
     // No such type object: the name probe accepts the device.
     Fixture g(false);
     g.answer(150, -1);
@@ -383,21 +383,21 @@ void TestXelForm::pagesFollowTheDevice()
         QCOMPARE(f.form->pages(), (QList<int>{0, 1, 2, 4, 3}));
         QCOMPARE(f.form->requestQueue.last()->code, 153);
         f.answer(153, 2);
-        QCOMPARE(f.form->ctsSensors.size(), 2);
-        QCOMPARE(f.form->ctsSensors.at(1)->name, "KDT_2");
+        QCOMPARE(f.form->ctsSensors().size(), 2);
+        QCOMPARE(f.form->ctsSensors().at(1)->name, "KDT_2");
         f.answer(153, -1); // a device without the count object has no probes
-        QCOMPARE(f.form->ctsSensors.size(), 0);
+        QCOMPARE(f.form->ctsSensors().size(), 0);
         QSignalSpy save(f.form, &XelForm::signSaveXEL);
-        f.form->busy = true;
+        f.form->setBusy(true);
         f.answer(159, 0);
         QCOMPARE(save.count(), 1);
-        QVERIFY(!f.form->busy);
+        QVERIFY(!f.form->busy());
         QCOMPARE(f.form->pages(), (QList<int>{0, 1, 2, 4}));
         f.form->hideStatSettingsTabs();
         f.form->showStatSettingsTabs();
         QCOMPARE(f.form->pages(), (QList<int>{0, 4, 1, 2}));
         if (built)
-            QCOMPARE(f.form->ui->tabWidget->tabText(1), "Electricity meter");
+            QCOMPARE(f.form->ui()->tabWidget->tabText(1), "Electricity meter");
     }
 }
 
@@ -412,21 +412,21 @@ void TestXelForm::lostAndRestored()
     QCOMPARE(f.form->currentPage(), int(XelForm::LostPage));
     QCOMPARE(f.form->fieldText("lineEditSt2"), "--");
     f.form->show();
-    QCOMPARE(f.form->ui->tabWidget->currentWidget(), f.form->ui->tab_lost_conn);
-    QCOMPARE(f.form->ui->lineEditSt2->text(), "--");
+    QCOMPARE(f.form->ui()->tabWidget->currentWidget(), f.form->ui()->tab_lost_conn);
+    QCOMPARE(f.form->ui()->lineEditSt2->text(), "--");
     QCOMPARE(baseOf(f.form, "lineEditSt2"), QColor(Qt::white));
     // Any page change while lost comes back to the lost page.
-    f.form->ui->tabWidget->setCurrentIndex(1);
-    QCOMPARE(f.form->ui->tabWidget->currentWidget(), f.form->ui->tab_lost_conn);
-    f.form->ui->pushButton_acknowl->click();
-    QCOMPARE(f.form->ui->tabWidget->count(), 3);
+    f.form->ui()->tabWidget->setCurrentIndex(1);
+    QCOMPARE(f.form->ui()->tabWidget->currentWidget(), f.form->ui()->tab_lost_conn);
+    f.form->ui()->pushButton_acknowl->click();
+    QCOMPARE(f.form->ui()->tabWidget->count(), 3);
     f.form->showLostConnectionTab();
-    QCOMPARE(f.form->ui->tabWidget->count(), 4);
+    QCOMPARE(f.form->ui()->tabWidget->count(), 4);
     // The remembered loop state survives: the same report raises nothing.
     f.clear();
     f.answer(60, 2);
     QCOMPARE(f.codes, QList<int>{EventCode::ConnectionRestored});
-    QCOMPARE(f.form->ui->tabWidget->count(), 3);
+    QCOMPARE(f.form->ui()->tabWidget->count(), 3);
     QCOMPARE(f.form->requestQueue.last()->code, 150);
 }
 
@@ -434,47 +434,47 @@ void TestXelForm::ctsCountSpinBox()
 {
     Fixture f(true);
     f.form->setKDTPresent(true);
-    f.form->setCTSRowCount(3);
-    QSpinBox *spin = f.form->ui->spinBoxKDT;
+    f.form->ctsTable().setRowCount(3);
+    QSpinBox *spin = f.form->ui()->spinBoxKDT;
     {
         const QSignalBlocker b(spin);
         spin->setValue(3);
     }
     spin->setValue(4);
-    QCOMPARE(f.form->ctsSensors.size(), 4);
-    QCOMPARE(f.form->ui->tableWidget->item(3, 0)->text(), "KDT_4");
-    QCOMPARE(f.form->ui->tableWidget->item(3, 2)->text(), "N/A");
-    QCOMPARE(f.form->ui->tableWidget->item(3, 1)->text(), "-15");
-    QVERIFY(f.form->edited);
+    QCOMPARE(f.form->ctsSensors().size(), 4);
+    QCOMPARE(f.form->ui()->tableWidget->item(3, 0)->text(), "KDT_4");
+    QCOMPARE(f.form->ui()->tableWidget->item(3, 2)->text(), "N/A");
+    QCOMPARE(f.form->ui()->tableWidget->item(3, 1)->text(), "-15");
+    QVERIFY(f.form->edited());
     spin->setValue(10);
-    QCOMPARE(f.form->ctsSensors.size(), 4); // waits
-    QVERIFY(f.form->kdtSpinTimer->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->ctsSensors.size(), 10, 3000);
-    QCOMPARE(f.form->ui->tableWidget->rowCount(), 10);
+    QCOMPARE(f.form->ctsSensors().size(), 4); // waits
+    QVERIFY(f.form->ctsTable().spinTimer()->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->ctsSensors().size(), 10, 3000);
+    QCOMPARE(f.form->ui()->tableWidget->rowCount(), 10);
     spin->setValue(2);
-    QVERIFY(f.form->kdtSpinTimer->isActive());
+    QVERIFY(f.form->ctsTable().spinTimer()->isActive());
     spin->setValue(5); // a change while waiting applies at once
-    QCOMPARE(f.form->ctsSensors.size(), 5);
-    f.form->setCTSRowCount(2);
-    QCOMPARE(f.form->ui->tableWidget->rowCount(), 2);
-    QCOMPARE(f.form->ctsSensors.size(), 2);
-    f.form->ui->tableWidget->item(1, 3)->setText("70");
-    f.form->ui->tableWidget->item(1, 1)->setText("cold");
-    f.form->readCTSTable();
-    QCOMPARE(f.form->ctsSensors.at(1)->highThreshold, 70);
-    QCOMPARE(f.form->ctsSensors.at(1)->lowThreshold, -15);
+    QCOMPARE(f.form->ctsSensors().size(), 5);
+    f.form->ctsTable().setRowCount(2);
+    QCOMPARE(f.form->ui()->tableWidget->rowCount(), 2);
+    QCOMPARE(f.form->ctsSensors().size(), 2);
+    f.form->ui()->tableWidget->item(1, 3)->setText("70");
+    f.form->ui()->tableWidget->item(1, 1)->setText("cold");
+    f.form->ctsTable().readView();
+    QCOMPARE(f.form->ctsSensors().at(1)->highThreshold, 70);
+    QCOMPARE(f.form->ctsSensors().at(1)->lowThreshold, -15);
 }
 
 void TestXelForm::ctsReadings()
 {
     Fixture f(false);
     f.form->setKDTPresent(true);
-    f.form->setCTSRowCount(2);
+    f.form->ctsTable().setRowCount(2);
     f.answer(154, -1, 0);
-    QVERIFY(f.form->ctsPollPending);
+    QVERIFY(f.form->ctsTable().pollPending());
     QVERIFY(f.codes.isEmpty()); // -1 °C is a reading within the thresholds
     f.answer(155, 255, 1);
-    QVERIFY(!f.form->ctsPollPending);
+    QVERIFY(!f.form->ctsTable().pollPending());
     QCOMPARE(f.codes, QList<int>{EventCode::CtsInactive});
     QCOMPARE(f.channels, QList<int>{1});
     f.clear();
@@ -488,21 +488,21 @@ void TestXelForm::ctsReadings()
     f.answer(156, -30, 7); // no such probe
     f.answer(158, 0, 7);
     f.form->show();
-    QCOMPARE(f.form->ui->tableWidget->item(0, 2)->text(), "-12");
-    QCOMPARE(f.form->ui->tableWidget->item(1, 2)->text(), "OFF");
-    QCOMPARE(f.form->ui->tableWidget->item(1, 2)->background().color(), QColor(176, 196, 222));
+    QCOMPARE(f.form->ui()->tableWidget->item(0, 2)->text(), "-12");
+    QCOMPARE(f.form->ui()->tableWidget->item(1, 2)->text(), "OFF");
+    QCOMPARE(f.form->ui()->tableWidget->item(1, 2)->background().color(), QColor(176, 196, 222));
     QSignalSpy save(f.form, &XelForm::signSaveXEL);
-    f.form->busy = true;
+    f.form->setBusy(true);
     f.answerText(158, "Цех", 1);
-    QCOMPARE(f.form->ui->tableWidget->item(1, 0)->text(), "Цех");
+    QCOMPARE(f.form->ui()->tableWidget->item(1, 0)->text(), "Цех");
     QCOMPARE(save.count(), 1);
-    QVERIFY(!f.form->busy);
+    QVERIFY(!f.form->busy());
 }
 
 void TestXelForm::settingsCopies()
 {
     Fixture f(true);
-    Ui::XelForm *ui = f.form->ui;
+    Ui::XelForm *ui = f.form->ui();
     ui->doubleSpinBoxBtrLwr->setValue(12.0);
     ui->doubleSpinBoxBtrUpr->setValue(11.5); // the guard lifts it
     QCOMPARE(ui->doubleSpinBoxBtrUpr->value(), 12.2);
@@ -525,10 +525,10 @@ void TestXelForm::settingsCopies()
     QCOMPARE(f.record.newIpAddress, QHostAddress("127.0.0.9"));
     // Reset re-reads the stored settings and drops the edit flag.
     QSignalSpy reread(f.form, &XelForm::sgnReReadXelForm);
-    f.form->edited = true;
+    f.form->setEdited(true);
     f.form->sltCancelData();
     QCOMPARE(reread.count(), 1);
-    QVERIFY(!f.form->edited);
+    QVERIFY(!f.form->edited());
     QVERIFY(f.form->confirmClose());
 
     SettingDialog settings;
@@ -563,7 +563,7 @@ void TestXelForm::typedAddressIsADottedQuad()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     Fixture f(true);
-    f.form->ui->lineEditSettingsNetIP->setText(typed);
+    f.form->ui()->lineEditSettingsNetIP->setText(typed);
     f.form->storeIpAddressEdit();
     QCOMPARE(f.record.newIpAddress, stored.isEmpty() ? QHostAddress() : QHostAddress(stored));
 }
@@ -598,7 +598,7 @@ void TestXelForm::trapsThroughTheForm()
     // Threshold and probe traps that lost their value: the event of their kind,
     // and the displays, alarm bits and probe readings stay as the poll left them.
     f.form->setHumidity(50);
-    f.form->setCTSRowCount(2);
+    f.form->ctsTable().setRowCount(2);
     f.form->processingCTS(20, 1);
     f.clear();
     const QString humidity = f.form->fieldText("lineEditHumCrr");
@@ -622,7 +622,7 @@ void TestXelForm::trapsThroughTheForm()
         f.channels, (QList<int>{EventTable::NoChannel, EventTable::NoChannel, EventTable::NoChannel, 1}));
     QCOMPARE(f.form->fieldText("lineEditHumCrr"), humidity);
     QCOMPARE(f.form->alarmFlags(), alarmsBefore);
-    QCOMPARE(f.form->ctsSensors.at(1)->value, 20);
+    QCOMPARE(f.form->ctsSensors().at(1)->value, 20);
     QVERIFY(f.form->logLines().last().contains("CTS #2"));
     f.clear();
     f.node.stopComm = false;
@@ -656,15 +656,15 @@ void TestXelForm::meterReport()
     Fixture f(false);
     f.answer(160, 1);
     f.form->show();
-    f.form->ui->radioButton_5->click(); // "In a day" for an earlier day
+    f.form->ui()->radioButton_5->click(); // "In a day" for an earlier day
     const QDate day = QDate::currentDate().addDays(-3);
-    f.form->ui->dateEdit->setDate(day);
-    f.form->meterPeriodMs = 20;
+    f.form->ui()->dateEdit->setDate(day);
+    f.form->meterRun().setPeriodMs(20);
     QMetaObject::invokeMethod(f.form, "emRequest");
-    QCOMPARE(f.form->meterToDate, day.addDays(1));
-    QCOMPARE(f.form->meterFromDate, day);
-    QCOMPARE(f.form->meterReportKind, 1);
-    QVERIFY(f.form->meterTimer->isActive());
+    QCOMPARE(f.form->meterRun().toDate(), day.addDays(1));
+    QCOMPARE(f.form->meterRun().fromDate(), day);
+    QCOMPARE(f.form->meterRun().reportKind(), 1);
+    QVERIFY(f.form->meterRun().timer()->isActive());
     // One re-read waits in the queue at a time.
     QTest::qWait(120);
     int reads = 0;
@@ -672,30 +672,30 @@ void TestXelForm::meterReport()
         reads += r->code == XelRequests::MeterCommand ? 1 : 0;
     QCOMPARE(reads, 1);
     f.answerText(165, day.addDays(1).toString("d.M.yyyy") + " 0 0 0 1 1 5000500 1 700");
-    QCOMPARE(f.form->meterReportKind, 0);
-    QCOMPARE(f.form->meterTotal, 5000.5);
-    QVERIFY(f.form->meterTimer->isActive());
+    QCOMPARE(f.form->meterRun().reportKind(), 0);
+    QCOMPARE(f.form->meterRun().total(), 5000.5);
+    QVERIFY(f.form->meterRun().timer()->isActive());
     f.answerText(165, day.toString("d.M.yyyy") + " 0 0 0 1 1 4000000 1 600");
-    QVERIFY(!f.form->meterTimer->isActive());
-    QCOMPARE(f.form->ui->history_EnergyP->text(), "1000.5");
-    QCOMPARE(f.form->ui->history_EnergyQ->text(), "0.6");
+    QVERIFY(!f.form->meterRun().timer()->isActive());
+    QCOMPARE(f.form->ui()->history_EnergyP->text(), "1000.5");
+    QCOMPARE(f.form->ui()->history_EnergyQ->text(), "0.6");
     QMetaObject::invokeMethod(f.form, "emRequest");
     f.answerText(165, "x 0 0 0 4");
-    QCOMPARE(f.form->ui->history_info->text(), "No response from the electric meter");
-    QVERIFY(!f.form->meterTimer->isActive());
+    QCOMPARE(f.form->ui()->history_info->text(), "No response from the electric meter");
+    QVERIFY(!f.form->meterRun().timer()->isActive());
     f.answerText(164, "1 12345 1 0 1 1500 1 0 1 23000 0 1500 1 5000 1 95");
-    QCOMPARE(f.form->ui->lineEdit_EnergyP->text(), "12.345");
-    QVERIFY(!f.form->ui->lineEdit_Current->isEnabled());
-    QVERIFY(!f.form->ui->label_10->isEnabled());
-    QCOMPARE(f.form->ui->lineEdit_Current->text(), "0,000");
-    QCOMPARE(f.form->ui->lineEdit_PowerFactor->text(), "0.95");
+    QCOMPARE(f.form->ui()->lineEdit_EnergyP->text(), "12.345");
+    QVERIFY(!f.form->ui()->lineEdit_Current->isEnabled());
+    QVERIFY(!f.form->ui()->label_10->isEnabled());
+    QCOMPARE(f.form->ui()->lineEdit_Current->text(), "0,000");
+    QCOMPARE(f.form->ui()->lineEdit_PowerFactor->text(), "0.95");
     // Dates: never after today, the end never before the start.
-    f.form->ui->radioButton_8->click();
-    QVERIFY(!f.form->ui->dateEdit_2->isHidden());
-    f.form->ui->dateEdit_2->setDate(QDate::currentDate().addDays(1));
-    QCOMPARE(f.form->ui->dateEdit_2->date(), QDate::currentDate());
-    f.form->ui->dateEdit_2->setDate(day.addDays(-1));
-    QCOMPARE(f.form->ui->dateEdit->date(), day.addDays(-1));
+    f.form->ui()->radioButton_8->click();
+    QVERIFY(!f.form->ui()->dateEdit_2->isHidden());
+    f.form->ui()->dateEdit_2->setDate(QDate::currentDate().addDays(1));
+    QCOMPARE(f.form->ui()->dateEdit_2->date(), QDate::currentDate());
+    f.form->ui()->dateEdit_2->setDate(day.addDays(-1));
+    QCOMPARE(f.form->ui()->dateEdit->date(), day.addDays(-1));
 }
 
 void TestXelForm::deviceTextsArePlain()
@@ -703,11 +703,11 @@ void TestXelForm::deviceTextsArePlain()
     Fixture f(false);
     f.answerText(45, "<b>Shop</b>\x1b[2J");
     f.form->show();
-    QCOMPARE(f.form->ui->lineEditSettingsObjectName->text(), "<b>Shop</b>\x1b[2J");
-    QCOMPARE(f.form->ui->labelName->textFormat(), Qt::PlainText);
+    QCOMPARE(f.form->ui()->lineEditSettingsObjectName->text(), "<b>Shop</b>\x1b[2J");
+    QCOMPARE(f.form->ui()->labelName->textFormat(), Qt::PlainText);
     f.record.stubName2 = "<i>x</i>\n";
     f.answer(60, 2);
-    QVERIFY(f.form->ui->textEdit->toPlainText().contains("(<i>x</i>\\x0a)"));
+    QVERIFY(f.form->ui()->textEdit->toPlainText().contains("(<i>x</i>\\x0a)"));
 }
 
 void TestXelForm::logShowsTextsAsTheyAre_data()
@@ -736,13 +736,13 @@ void TestXelForm::logShowsTextsAsTheyAre()
         QCOMPARE(f.codes, QList<int>{EventCode::LoopState + 4});
         QVERIFY(f.form->logLines().last().endsWith(line));
         f.form->ensureWidgets();
-        const QString shown = f.form->ui->textEdit->toPlainText();
+        const QString shown = f.form->ui()->textEdit->toPlainText();
         QVERIFY2(shown.endsWith(line), qPrintable(shown));
-        QCOMPARE(f.form->ui->textEdit->document()->blockCount(), 1);
+        QCOMPARE(f.form->ui()->textEdit->document()->blockCount(), 1);
         // The next line goes below it, also as it is.
         f.answer(60, 1);
-        QCOMPARE(f.form->ui->textEdit->document()->blockCount(), 2);
-        QVERIFY(f.form->ui->textEdit->toPlainText().endsWith(QString(" - Loop 1 (%1) is in the normal state").arg(name)));
+        QCOMPARE(f.form->ui()->textEdit->document()->blockCount(), 2);
+        QVERIFY(f.form->ui()->textEdit->toPlainText().endsWith(QString(" - Loop 1 (%1) is in the normal state").arg(name)));
     }
 }
 

@@ -115,11 +115,11 @@ void tst_XelFormUpload::upload()
     node.name = QString::fromUtf8("Склад");
     node.xelDesc = &record;
     XelForm form(&node);
-    form.xelDesc = &record;
+    form.setRecord(&record);
     form.setSnmpClient(&client);
-    form.busy = true;
+    form.setBusy(true);
     form.sendToXelParam();
-    QCOMPARE(form.busy, false);
+    QCOMPARE(form.busy(), false);
 
     int received = 0;
     QByteArray nameBytes = QByteArray::fromHex("d1eaebe0e4");
@@ -246,10 +246,10 @@ void tst_XelFormUpload::addressChangeWaitsForTheApply()
     node.ipaddr = QHostAddress(QHostAddress::LocalHost);
     node.xelDesc = &record;
     XelForm form(&node);
-    form.xelDesc = &record;
+    form.setRecord(&record);
     form.setSnmpClient(&client);
     form.answerTimeoutUnitMs = 100;
-    form.addressChangePauseMs = 400;
+    form.configSession().setAddressChangePauseMs(400);
     form.checkAddress();
     // What the station's store does with a save's new address.
     connect(&form, &XelForm::signSaveXEL, &form, [&] {
@@ -260,7 +260,7 @@ void tst_XelFormUpload::addressChangeWaitsForTheApply()
     });
     form.setLine(QStringLiteral("lineEditSettingsNetIP"), QStringLiteral("127.0.0.2"));
     QVERIFY(QMetaObject::invokeMethod(&form, "on_pushButton_3_clicked"));
-    QTRY_VERIFY_WITH_TIMEOUT(!form.busy, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.busy(), 10000);
     QCOMPARE(node.ipaddr, QHostAddress(QStringLiteral("127.0.0.2")));
 
     const QByteArray apply = QByteArray::fromHex("2b0601040181fd5905020100020101");   // E.5.2.1.0 = 1

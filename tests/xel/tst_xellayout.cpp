@@ -460,21 +460,21 @@ void TestXelLayout::formShowsThreePagesAndBuildsLazily()
     QCOMPARE(form.pages(), (QList<int>{XelForm::MonitoringPage, XelForm::StatisticsPage, XelForm::SettingsPage}));
     form.show();
     QVERIFY(form.widgetsBuilt());
-    QCOMPARE(form.ui->tabWidget->count(), 3);
-    QCOMPARE(form.ui->tabWidget->tabText(0), "Monitoring");
-    QCOMPARE(form.ui->tabWidget->tabText(2), "Settings");
-    QCOMPARE(form.ui->lineEditSettingsObjectName->text(), "Shop");
-    QCOMPARE(form.ui->label_Description->styleSheet(), "QLineEdit {background-color: cyan;}");
+    QCOMPARE(form.ui()->tabWidget->count(), 3);
+    QCOMPARE(form.ui()->tabWidget->tabText(0), "Monitoring");
+    QCOMPARE(form.ui()->tabWidget->tabText(2), "Settings");
+    QCOMPARE(form.ui()->lineEditSettingsObjectName->text(), "Shop");
+    QCOMPARE(form.ui()->label_Description->styleSheet(), "QLineEdit {background-color: cyan;}");
     // The six service buttons are off until their boxes are ticked; the bypass
     // buttons until their loop has a type.
-    QVERIFY(!form.ui->toolButtonSettingsProtocolsSMS->isEnabled());
-    QVERIFY(!form.ui->toolButton_St1->isEnabled());
-    QCOMPARE(form.ui->toolButton_St1->text(), "ON");
-    QVERIFY(form.ui->dateEdit_2->isHidden());
-    QCOMPARE(form.ui->dateEdit->date(), QDate::currentDate());
+    QVERIFY(!form.ui()->toolButtonSettingsProtocolsSMS->isEnabled());
+    QVERIFY(!form.ui()->toolButton_St1->isEnabled());
+    QCOMPARE(form.ui()->toolButton_St1->text(), "ON");
+    QVERIFY(form.ui()->dateEdit_2->isHidden());
+    QCOMPARE(form.ui()->dateEdit->date(), QDate::currentDate());
 
     // Address fields take four octets up to 255.
-    QLineEdit *ip = form.ui->lineEditSettingsNetIP;
+    QLineEdit *ip = form.ui()->lineEditSettingsNetIP;
     int pos = 0;
     for (const char *good : {"0.0.0.0", "255.255.255.255"}) {
         QString t = good;

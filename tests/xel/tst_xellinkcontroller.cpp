@@ -11,6 +11,8 @@
 
 #include "forms/settingdialog.h"
 #include "snmp/snmpclient.h"
+#include "store/eventlog.h"
+#include "store/loglistmodel.h"
 #include "tree/gatewaydesc.h"
 #include "tree/noderegistry.h"
 #include "xel/acceptconfig.h"
@@ -24,15 +26,27 @@ namespace {
 
 constexpr quint64 kKnownId = 0x00000000A1B2ull;
 
-// The nodes a case made, freed after the controller and the forms' deferred deletions.
+// The nodes a case made, freed after the controller and the forms' deferred
+// deletions. Each lies in the object "Station" below the root (neither listed):
+// its path is "Station\<name>".
 struct Nodes {
     NodeRegistry registry;
     std::vector<GatewayDesc *> owned;
+    GatewayDesc root;
+    GatewayDesc station;
+
+    Nodes()
+    {
+        root.name = QStringLiteral("Objects");
+        station.name = QStringLiteral("Station");
+        station.parent = &root;
+    }
 
     GatewayDesc *add(const QString &name, quint64 identity, bool withForm)
     {
         auto *node = new GatewayDesc;
         node->type = GatewayDesc::Xel;
+        node->parent = &station;
         node->name = name;
         node->macID = qint64(identity);
         node->id = registry.takeId();
@@ -73,6 +87,11 @@ private slots:
 private:
     SnmpClient m_snmp;
     std::unique_ptr<SettingDialog> m_settings;
+    // The event log the link's general messages go to.
+    QMap<int, QString> m_texts;
+    QMap<int, int> m_levels;
+    LogListModel m_log;
+    EventLog m_eventLog{&m_log, nullptr, m_texts, m_levels};
 };
 
 void TestXelLinkController::initTestCase()
@@ -126,12 +145,12 @@ void TestXelLinkController::callersTakeOrMakeNodes()
     GatewayDesc *stored = known ? nodes.add(QStringLiteral("Stored"), kKnownId, known == 1) : nullptr;
     auto *storedForm = stored ? qobject_cast<XelForm *>(stored->form) : nullptr;
 
-    auto link = std::make_unique<XelLinkController>(nodes.registry, m_snmp);
+    auto link = std::make_unique<XelLinkController>(nodes.registry, m_snmp, m_eventLog);
     link->setSettings(m_settings.get());
     link->setNodeLimit(limit);
     QStringList calls;
     QList<GatewayDesc *> made;
-    QStringList generalMessages;
+    m_log.slotClrHist();
     XelLinkController::Hooks h;
     h.connectForm = [&](XelForm *form) { calls << QStringLiteral("connect ") + form->desc->name; };
     h.placeNode = [&](GatewayDesc *node) {
@@ -142,7 +161,6 @@ void TestXelLinkController::callersTakeOrMakeNodes()
         calls << QStringLiteral("store ") + node->name
                 + (nodes.registry.nodes.contains(node) ? QStringLiteral(" listed") : QString());
     };
-    h.generalMessage = [&](const QString &text) { generalMessages << text; };
     link->setHooks(h);
     QVERIFY(link->listen(0));
     const quint16 port = link->tcpServer().serverPort();
@@ -166,6 +184,9 @@ void TestXelLinkController::callersTakeOrMakeNodes()
     flushDeletes();
 
     QCOMPARE(calls, hooks);
+    QStringList generalMessages;
+    for (int row = 0; row < m_log.rowCount(); ++row)
+        generalMessages << m_log.index(row).data(LogListModel::TextRole).toString();
     QList<quint64> open;
     for (std::size_t i = 0; i < peers.size(); ++i)
         if (peers[i]->isConnected())
@@ -225,11 +246,8 @@ void TestXelLinkController::mismatchesAskOneAtATime()
     for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
         byName.insert(name, nodes.add(name, 0x10 + name.at(0).unicode(), true));
 
-    auto link = std::make_unique<XelLinkController>(nodes.registry, m_snmp);
+    auto link = std::make_unique<XelLinkController>(nodes.registry, m_snmp, m_eventLog);
     link->setSettings(m_settings.get());
-    XelLinkController::Hooks h;
-    h.devicePath = [](GatewayDesc *node) { return QStringLiteral("Station/") + node->name; };
-    link->setHooks(h);
 
     for (const QString &op : ops.split(QLatin1Char(' '))) {
         GatewayDesc *node = op.size() > 1 ? byName.value(op.mid(1)) : nullptr;
@@ -256,7 +274,7 @@ void TestXelLinkController::mismatchesAskOneAtATime()
     QCOMPARE(dialog ? dialog->node()->name : QString(), shown);
     if (dialog) {
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->xelForm()->windowTitle(), QStringLiteral("Station/") + shown);
+        QCOMPARE(dialog->xelForm()->windowTitle(), QStringLiteral("Station\\") + shown);
     }
     QStringList queue;
     for (GatewayDesc *node : std::as_const(link->acceptConfigQueue()))

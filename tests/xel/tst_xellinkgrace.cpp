@@ -196,7 +196,7 @@ void TestXelLinkGrace::startGivesLinkOnlyNodesTimeToCallIn()
     XelForm *blank = formOf(7);
     XelForm *addressed = formOf(8);
     QVERIFY(depot && kiosk && blank && addressed);
-    const LogListModel &log = window->storeController->logModel;
+    const LogListModel &log = window->storeController->logModel();
 
     // Just started: the two served over the link wait, for the time they need.
     for (XelForm *f : {depot, kiosk}) {

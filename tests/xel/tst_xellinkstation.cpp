@@ -273,7 +273,7 @@ void TestXelLinkStation::newIdentityBecomesStoredNode()
     QVERIFY(!form->pages().contains(XelForm::StatisticsPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
     QVERIFY(!form->requestQueue.isEmpty());
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
     QCOMPARE(m_peer->frames().mid(0, 2), QStringList({QStringLiteral("fe10"), QStringLiteral("fe11")}));
     const int answers = m_peer->statusAnswers();
     form->setPollTickMs(kTickMs);
@@ -326,7 +326,7 @@ void TestXelLinkStation::statusFrameValues()
     m_peer->sendRaw(s.encode());
     DOZ_TRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditBtrCrr")), QStringLiteral("12"), 5000);
     QCOMPARE(quint8(s.encode().at(2)), quint8(0x21));
-    QCOMPARE(form->stubType[0], 2);
+    QCOMPARE(form->loopType(0), 2);
     QCOMPARE(form->fieldText(QStringLiteral("lineEditSt1")), QStringLiteral("Normal"));
     QCOMPARE(form->fieldText(QStringLiteral("lineEditHumCrr")), QStringLiteral("OFF"));
     QCOMPARE(form->fieldText(QStringLiteral("lineEditTempCrr")), QStringLiteral("-10"));
@@ -417,8 +417,8 @@ void TestXelLinkStation::statusRaisesAndEndsEvents()
         QVERIFY(m_node->alarmOn);
     }
     // The live log words the line from the event table with the node's names.
-    const QString table = m_window->storeController->eventLineText(m_node, raised, channel);
-    QVERIFY2(logTexts(m_window->storeController->logModel).contains(table), qPrintable(table));
+    const QString table = m_window->storeController->eventLog().lineText(m_node, raised, channel);
+    QVERIFY2(logTexts(m_window->storeController->logModel()).contains(table), qPrintable(table));
 
     s = XelLinkPeer::quietStatus();
     m_peer->setStatus(s);
@@ -479,7 +479,7 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     form->setCombo(QStringLiteral("comboBoxSelect"), 1);
     form->setSpin(QStringLiteral("spinBoxTim"), 7);
     // Input 2 is not fitted: its mode stays 3.
-    form->ac220Conf[1] = 3;
+    form->setAc220bConf(3);
     m_peer->clearFrames();
     // The save button of the settings: the widgets into the record, then the frames.
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
@@ -494,7 +494,7 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     // The node is known from its link alone: the inputs' control modes, which no
     // status frame carries, were never read from the device and are not written.
     QCOMPARE(f, expected);
-    QCOMPARE(form->ac220Conf[1], 3);
+    QCOMPARE(form->ac220bConf(), 3);
     // The form's log names what the save kept but did not send.
     const QString log = form->logLines().join(QLatin1Char('\n'));
     QVERIFY2(log.contains(QLatin1String(
@@ -550,7 +550,7 @@ void TestXelLinkStation::saveBeforeAnyStatusWritesNothing()
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
     QCOMPARE(saved.count(), 1);
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
     for (const RequestItem *r : std::as_const(form->requestQueue))
         QVERIFY(r->code != 147);
     log = form->logLines().join(QLatin1Char('\n'));
@@ -582,7 +582,7 @@ void TestXelLinkStation::identifiedControllerThatNeverAnswersGoesLost()
     DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(identity), 10000);
     GatewayDesc *node = nodeOf(identity);
     auto *form = qobject_cast<XelForm *>(node->form);
-    form->linkAnswerMs = 200;
+    form->linkSession().setAnswerMs(200);
     form->pollInterval = 1;
     form->setPollTickMs(kTickMs);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 15000);
@@ -596,7 +596,7 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
 {
     QVERIFY(m_node);
     auto *form = qobject_cast<XelForm *>(m_node->form);
-    form->linkAnswerMs = 300;
+    form->linkSession().setAnswerMs(300);
     form->setPollTickMs(kTickMs);
     m_peer->setMode(XelLinkPeer::Silent);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
@@ -617,7 +617,7 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, EventCode::ConnectionRestored, EventTable::NoChannel), 10000);
     QVERIFY(!form->pages().contains(XelForm::LostPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
-    form->linkAnswerMs = 5000;
+    form->linkSession().setAnswerMs(5000);
     form->setPollTickMs(1000);
 }
 
@@ -808,7 +808,7 @@ void TestXelLinkStation::linkMadeNodesAreBounded()
     const QStringList refused = s_messages.filter(QLatin1String("refused"));
     QCOMPARE(refused.size(), 1);
     QVERIFY2(refused[0].contains(QLatin1String("127.0.0.5")), qPrintable(refused[0]));
-    QCOMPARE(logTexts(m_window->storeController->logModel).filter(QLatin1String("refused")).size(), 1);
+    QCOMPARE(logTexts(m_window->storeController->logModel()).filter(QLatin1String("refused")).size(), 1);
 }
 
 // The benchmarks' load tool: many controllers from one process, each with its
@@ -855,7 +855,7 @@ void TestXelLinkStation::formOutlivesItsWindow()
     m_window = nullptr;
     QVERIFY(form);
     QVERIFY(!form->tcpLink());
-    QVERIFY(!form->tcpSocket);
+    QVERIFY(!form->linkSession().socket());
     form->statReset();
     QVERIFY(QMetaObject::invokeMethod(form, "ButtonDisPowerClicked"));
     form->pollTick();

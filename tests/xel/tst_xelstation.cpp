@@ -134,20 +134,20 @@ void TestXelStation::cleanupTestCase()
 void TestXelStation::pollRaisesAndEndsAlarms()
 {
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed, 15000);
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSettingsFwVersion->text(), QStringLiteral("3.2.1"), 15000);
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditHumCrr->text(), QStringLiteral("50"), 15000);
-    QCOMPARE(m_form->ui->lineEditSt1->text(), QStringLiteral("Normal"));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditSettingsFwVersion->text(), QStringLiteral("3.2.1"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditHumCrr->text(), QStringLiteral("50"), 15000);
+    QCOMPARE(m_form->ui()->lineEditSt1->text(), QStringLiteral("Normal"));
     QVERIFY(!m_node->alarmOn);
 
     // Loop 2 into alarm: event 44 with channel 1, the alarm, the tree mark.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.1"), 2));
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSt2->text(), QStringLiteral("Alarm"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditSt2->text(), QStringLiteral("Alarm"), 15000);
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_form->alarmFlags() & XelAlarms::LoopBit, XelAlarms::LoopBit);
     const QString line = m_window->eventText.value(EventCode::LoopState + 2)
                              .arg(QStringLiteral("1"), QStringLiteral("Hall"));
     m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY2(logTexts(m_window->storeController->logModel).contains(line), qPrintable(logTexts(m_window->storeController->logModel).join(QLatin1Char('|'))));
+    QVERIFY2(logTexts(m_window->storeController->logModel()).contains(line), qPrintable(logTexts(m_window->storeController->logModel()).join(QLatin1Char('|'))));
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::LoopState + 2, 1), 10000);
     QVERIFY(!m_node->treeItem->icon(2).isNull());
 
@@ -171,8 +171,8 @@ void TestXelStation::pollRaisesAndEndsAlarms()
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::LoopState + 1, 1), 10000);
     // The humidity sensor off and back.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), 255));
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditHumCrr->text(), QStringLiteral("OFF"), 15000);
-    QVERIFY(!m_form->ui->spinBoxHumLwr->isEnabled());
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditHumCrr->text(), QStringLiteral("OFF"), 15000);
+    QVERIFY(!m_form->ui()->spinBoxHumLwr->isEnabled());
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), 50));
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::HumidityInactive, EventTable::NoChannel), 15000);
 }
@@ -184,11 +184,11 @@ void TestXelStation::ctsProbes()
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.4.0"), 1));
     // The device reports probes: the page comes, then the count and each probe's settings.
     m_form->queue({XelRequests::request(XelRequests::CtsPresent)});
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->kdtPresent, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->kdtPresent(), 15000);
     QVERIFY(m_form->pages().contains(XelForm::CtsPage));
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors.size(), 2, 15000);
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors.at(0)->name, QStringLiteral("Цех"), 15000);
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("20"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors().size(), 2, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ctsSensors().at(0)->name, QStringLiteral("Цех"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->tableWidget->item(1, 2)->text(), QStringLiteral("20"), 15000);
     // Beyond, then no reading: events 78 and 77 with the probe's index, the CTS alarm.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 70));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & XelAlarms::CtsBit, 15000);
@@ -196,23 +196,23 @@ void TestXelStation::ctsProbes()
     // The probe's object stops answering: no reading (event 77), the alarm stays.
     QVERIFY(m_sim.forget(QStringLiteral(".5.8.1.1.2.1")));
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::CtsInactive, 1), 15000);
-    QCOMPARE(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("OFF"));
+    QCOMPARE(m_form->ui()->tableWidget->item(1, 2)->text(), QStringLiteral("OFF"));
     QVERIFY(!stored(EventCode::CtsNormal, 1));
     QVERIFY(m_form->alarmFlags() & XelAlarms::CtsBit);
     QVERIFY(m_sim.forget(QString()));
     // A real reading of -1 degrees is a reading: back within the thresholds.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), -1));
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("-1"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->tableWidget->item(1, 2)->text(), QStringLiteral("-1"), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::CtsNormal, 1), 10000);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & XelAlarms::CtsBit, 0, 15000);
     // Beyond again for the steps below.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 70));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & XelAlarms::CtsBit, 15000);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 255));
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("OFF"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->tableWidget->item(1, 2)->text(), QStringLiteral("OFF"), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::CtsInactive, 1), 10000);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), -3));
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->tableWidget->item(1, 2)->text(), QStringLiteral("-3"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->tableWidget->item(1, 2)->text(), QStringLiteral("-3"), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::CtsNormal, 1), 10000);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & XelAlarms::CtsBit, 0, 15000);
 }
@@ -261,37 +261,37 @@ void TestXelStation::trapsGiveTheirCodes()
     QCOMPARE(channels.at(codes.indexOf(code)), channel);
     QTRY_VERIFY_WITH_TIMEOUT(stored(code, channel), 10000);
     // The live log's line has every placeholder filled.
-    const QString line = m_window->storeController->eventLineText(m_node, code, channel);
-    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel).contains(line), 10000);
+    const QString line = m_window->storeController->eventLog().lineText(m_node, code, channel);
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts(m_window->storeController->logModel()).contains(line), 10000);
     QVERIFY2(!line.contains(QLatin1String("%1")) && !line.contains(QLatin1String("%2")), qPrintable(line));
 }
 
 void TestXelStation::statisticsPage()
 {
     m_form->setCurrentTab(m_form->pages().indexOf(XelForm::StatisticsPage));
-    QVERIFY(m_form->statisticsShown);
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_uptime->text(), QStringLiteral("3 day, 04:15:20"), 20000);
-    QCOMPARE(m_form->ui->lineEdit_statusPowerAcc->text(), QStringLiteral("connected (12.6 V)"));
-    QCOMPARE(m_form->ui->lineEdit_statusSNMP->text(), QStringLiteral("In progress: OK - 5, Errors - 0"));
-    QCOMPARE(m_form->ui->lineEditStatusMonEther->text(), QStringLiteral("Stopped"));
-    QCOMPARE(m_form->ui->lineEdit_systemTimeXEL->text(), QStringLiteral("14.12.2026 10:00:00"));
-    QCOMPARE(m_form->ui->lineEditStatStub1->text(), QStringLiteral("Accidents - 0 Damages - 0"));
+    QVERIFY(m_form->statisticsShown());
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEdit_uptime->text(), QStringLiteral("3 day, 04:15:20"), 20000);
+    QCOMPARE(m_form->ui()->lineEdit_statusPowerAcc->text(), QStringLiteral("connected (12.6 V)"));
+    QCOMPARE(m_form->ui()->lineEdit_statusSNMP->text(), QStringLiteral("In progress: OK - 5, Errors - 0"));
+    QCOMPARE(m_form->ui()->lineEditStatusMonEther->text(), QStringLiteral("Stopped"));
+    QCOMPARE(m_form->ui()->lineEdit_systemTimeXEL->text(), QStringLiteral("14.12.2026 10:00:00"));
+    QCOMPARE(m_form->ui()->lineEditStatStub1->text(), QStringLiteral("Accidents - 0 Damages - 0"));
     // A coded text that does not fit its template leaves the field as it was.
-    QCOMPARE(m_form->ui->lineEdit_statusSPI->text(), QStringLiteral("Not supported"));
+    QCOMPARE(m_form->ui()->lineEdit_statusSPI->text(), QStringLiteral("Not supported"));
     QVERIFY(m_sim.setText(QStringLiteral(".5.9.17.0"), QStringLiteral("24;3;1")));
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_StatAC220_1->text(), QStringLiteral("On - 3  Off - 1"), 20000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEdit_StatAC220_1->text(), QStringLiteral("On - 3  Off - 1"), 20000);
     m_form->switchTransmit();
-    QVERIFY(!m_form->statisticsShown);
+    QVERIFY(!m_form->statisticsShown());
 }
 
 void TestXelStation::meterReport()
 {
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->meterPresent, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->meterPresent(), 15000);
     m_form->setCurrentTab(m_form->pages().indexOf(XelForm::MeterPage));
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_Number->text(), QStringLiteral("4711"), 15000);
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEdit_EnergyP->text(), QStringLiteral("12.345"), 15000);
-    QCOMPARE(m_form->ui->lineEdit_PowerFactor->text(), QStringLiteral("0.95"));
-    QCOMPARE(m_form->ui->lineEdit_DateTime->text(), QStringLiteral("14.12.2026 10:00"));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEdit_Number->text(), QStringLiteral("4711"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEdit_EnergyP->text(), QStringLiteral("12.345"), 15000);
+    QCOMPARE(m_form->ui()->lineEdit_PowerFactor->text(), QStringLiteral("0.95"));
+    QCOMPARE(m_form->ui()->lineEdit_DateTime->text(), QStringLiteral("14.12.2026 10:00"));
 
     // "In a day" for an earlier day: two commands, the energy between them.
     const QDate day = QDate::currentDate().addDays(-2);
@@ -301,13 +301,13 @@ void TestXelStation::meterReport()
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.3.0"), 9000500));
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.5.0"), 8000000));
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.4.0"), 250));
-    m_form->ui->radioButton_5->click();
-    m_form->ui->dateEdit->setDate(day);
-    m_form->meterPeriodMs = 100;
-    m_form->ui->pushButton->click();
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->history_EnergyP->text(), QStringLiteral("1000.5"), 20000);
-    QCOMPARE(m_form->ui->history_EnergyQ->text(), QStringLiteral("0.25"));
-    QVERIFY(!m_form->meterTimer->isActive());
+    m_form->ui()->radioButton_5->click();
+    m_form->ui()->dateEdit->setDate(day);
+    m_form->meterRun().setPeriodMs(100);
+    m_form->ui()->pushButton->click();
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->history_EnergyP->text(), QStringLiteral("1000.5"), 20000);
+    QCOMPARE(m_form->ui()->history_EnergyQ->text(), QStringLiteral("0.25"));
+    QVERIFY(!m_form->meterRun().timer()->isActive());
     QStringList commands;
     for (const QString &line : m_sim.setsReceived())
         if (line.startsWith(XelRequests::oidOfCode(165)))
@@ -321,12 +321,12 @@ void TestXelStation::meterReport()
     const QList<QPair<int, QString>> statuses{{2, QStringLiteral("There is no data")},
                                               {3, QStringLiteral("Commands not supported")},
                                               {5, QStringLiteral("Error0")}};
-    m_form->ui->radioButton_1->click();
+    m_form->ui()->radioButton_1->click();
     for (const auto &s : statuses) {
         QVERIFY(m_sim.setInteger(QStringLiteral(".5.99.2.0"), s.first));
-        m_form->ui->pushButton->click();
-        DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->history_info->text(), s.second, 15000);
-        QVERIFY(!m_form->meterTimer->isActive());
+        m_form->ui()->pushButton->click();
+        DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->history_info->text(), s.second, 15000);
+        QVERIFY(!m_form->meterRun().timer()->isActive());
     }
     m_form->switchTransmit();
 }
@@ -336,9 +336,9 @@ void TestXelStation::lostAndRestored()
     m_sim.pause();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->isConnectionLost(), 30000);
     m_window->alarmCentre->closeEventPass(); // the live log takes a turn's events at its end
-    QVERIFY(logTexts(m_window->storeController->logModel).contains(QStringLiteral(" - Connection to device lost")));
-    QCOMPARE(m_form->ui->tabWidget->currentWidget(), m_form->ui->tab_lost_conn);
-    QCOMPARE(m_form->ui->lineEditSt1->text(), QStringLiteral("--"));
+    QVERIFY(logTexts(m_window->storeController->logModel()).contains(QStringLiteral(" - Connection to device lost")));
+    QCOMPARE(m_form->ui()->tabWidget->currentWidget(), m_form->ui()->tab_lost_conn);
+    QCOMPARE(m_form->ui()->lineEditSt1->text(), QStringLiteral("--"));
     QVERIFY(m_node->alarmOn);
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::ConnectionLost, EventTable::NoChannel), 10000);
     m_sim.resume();
@@ -346,7 +346,7 @@ void TestXelStation::lostAndRestored()
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::ConnectionRestored, EventTable::NoChannel), 10000);
     QVERIFY(!m_form->pages().contains(XelForm::LostPage));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed, 15000);
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui->lineEditSt1->text(), QStringLiteral("Normal"), 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditSt1->text(), QStringLiteral("Normal"), 15000);
 }
 
 int main(int argc, char **argv)

@@ -208,8 +208,8 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, i
     form->answerTimeoutUnitMs = 200;
     form->pollInterval = 1;
     form->setPollTickMs(kTickMs);
-    form->intSetPauseMs = form->textSetPauseMs = kSetPauseMs;
-    form->addressChangePauseMs = kAddressChangePauseMs;
+    form->setSetPauses(kSetPauseMs, kSetPauseMs);
+    form->configSession().setAddressChangePauseMs(kAddressChangePauseMs);
     m_window->treeController->addXelNode(node);
     form->setLine(QStringLiteral("lineEditNm1"), QStringLiteral("Entry"));
     form->setSpin(QStringLiteral("spinBoxHumLwr"), 20);
@@ -270,12 +270,12 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_2"))->text(),
              QStringLiteral("The settings in the <XEL Dozidez> software are different from those in the \n \"")
                  + m_window->treeController->devicePath(node) + QStringLiteral("   IP=127.0.0.3\""));
-    QVERIFY(form->busy);
+    QVERIFY(form->busy());
 
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     pressButton(button(dialog, "acceptConfigPushButtonUp_2"));
     QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
-    QVERIFY(form->downloading());
+    QVERIFY(form->configSession().downloading());
     // The 77 reads, in order, are the last of what the form has sent or queued.
     QList<int> codes;
     for (const RequestItem *r : std::as_const(form->requestQueue))
@@ -289,9 +289,9 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     QCOMPARE(codes.mid(codes.size() - 77), expected);
     DOZ_TRY_VERIFY(dialog.isNull());
 
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->configSession().downloading(), 30000);
     QCOMPARE(saved.count(), 1);
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
     QCOMPARE(node->name, QString::fromUtf8("Склад"));
     QCOMPARE(node->xelDesc->stubName1, QString::fromUtf8("Шлейф 1"));
     QCOMPARE(node->xelDesc->ac220bName, QString::fromUtf8("Ввод 2"));
@@ -319,9 +319,9 @@ void TestXelSync::writeStationSettings()
     const int before = m_sim.setsReceived().size();
     pressButton(button(m_window->xelLinkController->acceptConfigDialog(), "acceptConfigPushButtonDown_2"));
     QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
-    QCOMPARE(form->syncMode, 2);
+    QCOMPARE(form->configSession().syncMode(), 2);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(setsSince(before).size(), 76, 20000);
-    DOZ_TRY_VERIFY(!form->busy);
+    DOZ_TRY_VERIFY(!form->busy());
     const XelUpload::List expected = XelUpload::settings(form->uploadValues());
     compareSets(setsSince(before), expected);
     QCOMPARE(expected.constLast().oid, kArc + QStringLiteral(".5.2.1.0"));
@@ -368,9 +368,9 @@ void TestXelSync::dismissalLetsThePollGoOn()
     }
     DOZ_TRY_VERIFY(dialog.isNull());
     QVERIFY(!m_window->xelLinkController->acceptConfigDialog());
-    QVERIFY(!form->busy);
-    QCOMPARE(form->syncMode, 0);
-    QVERIFY(!form->downloading());
+    QVERIFY(!form->busy());
+    QCOMPARE(form->configSession().syncMode(), 0);
+    QVERIFY(!form->configSession().downloading());
 
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 15000);
@@ -380,7 +380,7 @@ void TestXelSync::dismissalLetsThePollGoOn()
     QVERIFY(deviceHash(node, 2));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController->acceptConfigDialog(), 15000);
     QCOMPARE(m_window->xelLinkController->acceptConfigDialog()->node(), node);
-    QVERIFY(form->busy);
+    QVERIFY(form->busy());
 }
 
 // Three nodes report at once: one dialog, the others wait in order. A waiting
@@ -455,10 +455,10 @@ void TestXelSync::failedDownloadStoresNothing()
         DOZ_TRY_VERIFY_WITH_TIMEOUT(node->name != QLatin1String("store"), 15000);
         m_sim.pause();
     }
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->configSession().downloading(), 30000);
     m_sim.resume();
     QCOMPARE(saved.count(), 0);
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
     for (const RequestItem *r : std::as_const(form->requestQueue))
         QVERIFY2(r->code < 68 || r->code > 127, qPrintable(QString::number(r->code)));
     QCOMPARE(node->name, QStringLiteral("store"));
@@ -494,12 +494,12 @@ void TestXelSync::probesPresentButNone()
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     form->downloadXelSettings();
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->downloading(), 30000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->configSession().downloading(), 30000);
     QCOMPARE(saved.count(), 1);
-    QVERIFY(!form->busy);
-    QVERIFY(form->kdtPresent);
-    QCOMPARE(form->kdtNumber, 0);
-    QVERIFY(form->ctsSensors.isEmpty());
+    QVERIFY(!form->busy());
+    QVERIFY(form->kdtPresent());
+    QCOMPARE(form->ctsCount(), 0);
+    QVERIFY(form->ctsSensors().isEmpty());
 }
 
 void TestXelSync::saveChecksTheModelFirst_data()
@@ -532,9 +532,9 @@ void TestXelSync::saveChecksTheModelFirst()
     XelForm *form = formOf(node);
     form->ensureWidgets();
     form->setKDTPresent(true);
-    form->setCTSRowCount(2);
-    form->ui->tableWidget->item(0, 0)->setText(QString::fromUtf8("Цех"));
-    form->ui->tableWidget->item(1, 3)->setText(QStringLiteral("60"));
+    form->ctsTable().setRowCount(2);
+    form->ui()->tableWidget->item(0, 0)->setText(QString::fromUtf8("Цех"));
+    form->ui()->tableWidget->item(1, 3)->setText(QStringLiteral("60"));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
     if (model.isNull())
         QVERIFY(m_sim.forget(QStringLiteral(".5.1.4.0")));
@@ -546,9 +546,9 @@ void TestXelSync::saveChecksTheModelFirst()
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
     // The store has the settings; the device is still reached where it is.
     QCOMPARE(node->ipaddr, QHostAddress(QStringLiteral("127.0.0.3")));
-    QVERIFY(form->busy);
+    QVERIFY(form->busy());
     QCOMPARE(setsSince(before).size(), 0);
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->busy, 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->busy(), 20000);
     const QList<XelUpload::Set> got = setsSince(before);
     const QString log = form->logLines().join(QLatin1Char('\n'));
     if (!written) {
@@ -565,7 +565,7 @@ void TestXelSync::saveChecksTheModelFirst()
         return;
     }
     QList<CtsSensor> probes;
-    for (const CtsSensor *p : std::as_const(form->ctsSensors))
+    for (const CtsSensor *p : std::as_const(form->ctsSensors()))
         probes << *p;
     QCOMPARE(probes.size(), 2);
     QCOMPARE(probes.at(0).name, QString::fromUtf8("Цех"));
@@ -646,8 +646,8 @@ void TestXelSync::saveFollowsADeviceThatMoved()
     const int before = m_sim.setsReceived().size();
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
     QCOMPARE(node->ipaddr, QHostAddress(stored));
-    QVERIFY(form->busy);
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->busy, 20000);
+    QVERIFY(form->busy());
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->busy(), 20000);
     const QList<XelUpload::Set> got = setsSince(before);
     const QString log = form->logLines().join(QLatin1Char('\n'));
     QVERIFY2(log.contains(why), qPrintable(log));
@@ -693,30 +693,30 @@ void TestXelSync::probeCountTypedOver()
     XelDesc record;
     node.xelDesc = &record;
     XelForm form(&node);
-    form.xelDesc = &record;
-    form.kdtSpinWaitMs = 50;
+    form.setRecord(&record);
+    form.ctsTable().setSpinWaitMs(50);
     form.ensureWidgets();
     form.setKDTPresent(true);
-    form.kdtNumber = 4;
-    form.setCTSRowCount(4);
-    form.ui->spinBoxKDT->setValue(4);
+    form.setCtsCount(4);
+    form.ctsTable().setRowCount(4);
+    form.ui()->spinBoxKDT->setValue(4);
     const QStringList names{QStringLiteral("North"), QString::fromUtf8("Юг"), QStringLiteral("East"),
                             QStringLiteral("West")};
     for (int i = 0; i < 4; ++i)
-        form.ui->tableWidget->item(i, 0)->setText(names.at(i));
-    form.readCTSTable();
+        form.ui()->tableWidget->item(i, 0)->setText(names.at(i));
+    form.ctsTable().readView();
 
-    form.ui->spinBoxKDT->selectAll();
-    QTest::keyClicks(form.ui->spinBoxKDT, QStringLiteral("2"));
-    DOZ_TRY_COMPARE(form.ctsSensors.size(), 2);
-    QTest::keyClick(form.ui->spinBoxKDT, Qt::Key_Up);
-    DOZ_TRY_COMPARE(form.ctsSensors.size(), 3);
-    QCOMPARE(form.ui->tableWidget->rowCount(), 3);
-    form.readCTSTable();
+    form.ui()->spinBoxKDT->selectAll();
+    QTest::keyClicks(form.ui()->spinBoxKDT, QStringLiteral("2"));
+    DOZ_TRY_COMPARE(form.ctsSensors().size(), 2);
+    QTest::keyClick(form.ui()->spinBoxKDT, Qt::Key_Up);
+    DOZ_TRY_COMPARE(form.ctsSensors().size(), 3);
+    QCOMPARE(form.ui()->tableWidget->rowCount(), 3);
+    form.ctsTable().readView();
     QStringList got;
     for (int i = 0; i < 3; ++i) {
-        got << form.ctsSensors.at(i)->name;
-        QCOMPARE(form.ui->tableWidget->item(i, 0)->text(), form.ctsSensors.at(i)->name);
+        got << form.ctsSensors().at(i)->name;
+        QCOMPARE(form.ui()->tableWidget->item(i, 0)->text(), form.ctsSensors().at(i)->name);
     }
     QCOMPARE(got, (QStringList{QStringLiteral("North"), QString::fromUtf8("Юг"), QStringLiteral("KDT_3")}));
 }

@@ -179,7 +179,7 @@ void TestXelWizard::checkPolled(XelForm *form, int humidity)
     QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), humidity));
     QTRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditHumCrr")), QString::number(humidity), 15000);
-    QVERIFY(!form->busy);
+    QVERIFY(!form->busy());
 }
 
 void TestXelWizard::connectToConfiguredDevice()
@@ -244,10 +244,10 @@ void TestXelWizard::setParametersManually()
     // meanwhile (an alarm selects its device's row): the device goes where the
     // wizard was opened.
     s.select(second);
-    form->ui->lineEditSettingsNetIP->setText(kManual);
-    form->ui->lineEditNm1->setText(QStringLiteral("Gate"));
-    form->ui->spinBoxTempUpr->setValue(35);
-    form->ui->pushButton_5->click();
+    form->ui()->lineEditSettingsNetIP->setText(kManual);
+    form->ui()->lineEditNm1->setText(QStringLiteral("Gate"));
+    form->ui()->spinBoxTempUpr->setValue(35);
+    form->ui()->pushButton_5->click();
 
     QCOMPARE(node->parent, first);
     QVERIFY(node->treeItem);
@@ -277,13 +277,13 @@ void TestXelWizard::copyFromStoredDevice()
     GatewayDesc *source = s.finish();
     QVERIFY(source);
     auto *sourceForm = qobject_cast<XelForm *>(source->form);
-    QTRY_VERIFY_WITH_TIMEOUT(!sourceForm->busy && sourceForm->typeConfirmed, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sourceForm->busy() && sourceForm->typeConfirmed, 15000);
     sourceForm->ensureWidgets();
     sourceForm->setLine(QStringLiteral("lineEditNm2"), QStringLiteral("Door"));
     sourceForm->setSpin(QStringLiteral("spinBoxHumUpr"), 77);
     sourceForm->setCheck(QStringLiteral("checkBoxSettingsProtocolsSNMP"), true);
     source->xelDesc->snmp_traps1 = QStringLiteral("127.0.0.9");
-    sourceForm->ui->pushButton_5->click();
+    sourceForm->ui()->pushButton_5->click();
     QCOMPARE(s.xelColumn(source->id, "stubName2"), QStringLiteral("Door"));
     const QString sourceRow = s.nodeRow(source->id);
 
@@ -315,7 +315,7 @@ void TestXelWizard::copyFromStoredDevice()
     const QString nameSet = QStringLiteral(".1.3.6.1.4.1.32473.5.3.1.1.5.1 string \"Door\"");
     QTRY_COMPARE_WITH_TIMEOUT(m_sim.setsReceived().count(nameSet), 1, 15000); // the source's own save
     form->setLine(QStringLiteral("lineEditSettingsNetIP"), kCopy);
-    form->ui->pushButton_5->click();
+    form->ui()->pushButton_5->click();
     QCOMPARE(node->parent, target);
     QCOMPARE(s.w()->nodeRegistry.nodes.size(), listed + 1);
     QCOMPARE(s.nodeRow(node->id), QStringLiteral("Device_1|2|%1|%2").arg(kCopy).arg(target->id));

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/schedule.h"
+#include "store/schedule.h"
 
 namespace {
 QDateTime at(int y, int m, int d, int h, int min = 0, int s = 0)

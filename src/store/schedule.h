@@ -4,9 +4,9 @@
 #include <QDateTime>
 #include <QTime>
 
-// Date arithmetic of the one-second tick: the countdowns of the midnight
-// clean-up and of the scheduled database copies. Window-less, so every rule is
-// tested with fixed clocks.
+// Date arithmetic of the store's schedule, counted down by the one-second tick:
+// the midnight clean-up and the scheduled database copies. Window-less, so every
+// rule is tested with fixed clocks.
 class Schedule
 {
 public:

@@ -1,4 +1,4 @@
-#include "app/schedule.h"
+#include "store/schedule.h"
 
 #include <limits>
 
