@@ -47,14 +47,15 @@ int main(int argc, char *argv[])
     EventTable::Names names;
     names.loops = QStringList{QStringLiteral("Door"), QStringLiteral("Hall"), QStringLiteral("Yard"),
                               QStringLiteral("Roof")};
-    const QString text = EventTable::sourceText(44);
+    const QString text = EventTable::sourceText(EventCode::LoopState + 2);
     qint64 sink = 0;
     clock.restart();
     for (int i = 0; i < ticks; ++i) {
         const QDateTime now = start.addSecs(i);
         sink += Schedule::secondsToMidnight(now);
         sink += Schedule::backupDue(now, 1, 0x55, start).nextCountdown;
-        sink += EventTable::fillText(text, 44, i & 3, names, QStringLiteral("delete")).size();
+        sink += EventTable::fillText(text, EventCode::LoopState + 2, i & 3, names, QStringLiteral("delete"))
+                    .size();
     }
     const qint64 tickNs = clock.nsecsElapsed();
 

@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include "store/eventstore.h"
+#include "store/eventtable.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ double referenceRate(const QString &file, qint64 events, bool storeCache)
     for (qint64 i = 0; i < events; ++i) {
         sqlite3_bind_int64(insert, 1, i % 500);
         sqlite3_bind_text(insert, 2, date.constData(), int(date.size()), SQLITE_STATIC);
-        sqlite3_bind_int(insert, 3, int(i % 89));
-        sqlite3_bind_int(insert, 4, 65535);
+        sqlite3_bind_int(insert, 3, int(i % EventCode::Count));
+        sqlite3_bind_int(insert, 4, EventTable::NoChannel);
         if (sqlite3_step(insert) != SQLITE_DONE) {
             std::fprintf(stderr, "reference insert failed: %s\n", sqlite3_errmsg(db));
             break;
@@ -92,11 +93,12 @@ double storeRate(const QString &file, qint64 events, bool bursts)
             QList<EventRow> rows;
             rows.reserve(int(end - first));
             for (qint64 i = first; i < end; ++i)
-                rows.append(EventRow{i % 500, eventDate, int(i % 89), 65535});
+                rows.append(EventRow{i % 500, eventDate, int(i % EventCode::Count), EventTable::NoChannel});
             store.postEvents(rows);
         } else {
             for (qint64 i = first; i < end; ++i)
-                store.post(eventInsertStatement(i % 500, eventDate, int(i % 89), 65535));
+                store.post(eventInsertStatement(
+                    i % 500, eventDate, int(i % EventCode::Count), EventTable::NoChannel));
         }
     }
     store.stop(); // what is queued, then the final "COMMIT;"
@@ -161,7 +163,8 @@ int main(int argc, char **argv)
         const qint64 now = clock.elapsed();
         const qint64 due = rate > 0 ? now * rate / 1000 : posted + 1000;
         while (posted < due) {
-            store.post(eventInsertStatement(posted % 500, QStringLiteral("2024-01-01T00:00:00"), int(posted % 89), 65535));
+            store.post(eventInsertStatement(posted % 500, QStringLiteral("2024-01-01T00:00:00"),
+                int(posted % EventCode::Count), EventTable::NoChannel));
             ++posted;
         }
         {

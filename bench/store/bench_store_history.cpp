@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "store/eventstore.h"
+#include "store/eventtable.h"
 #include "store/storerows.h"
 
 static const QDateTime yearStart(QDate(2023, 1, 1), QTime(0, 0));
@@ -54,8 +55,8 @@ static bool generate(const QString &file, qint64 events, int devices, int nodes)
             const qint64 second = i * span / events; // in time order, as the station writes them
             e.bindValue(0, objects + 1 + int(rnd.bounded(devices)));
             e.bindValue(1, yearStart.addSecs(second).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
-            e.bindValue(2, int(rnd.bounded(89)));
-            e.bindValue(3, 65535);
+            e.bindValue(2, int(rnd.bounded(int(EventCode::Count))));
+            e.bindValue(3, EventTable::NoChannel);
             ok = ok && e.exec();
             if (i % 1000000 == 999999) {
                 q.exec(QStringLiteral("COMMIT;"));
@@ -134,7 +135,8 @@ int main(int argc, char **argv)
     int posted = 0;
     while (!cleaned && t.elapsed() < 600000) {
         step.restart();
-        store.post(eventInsertStatement(firstDevice, QStringLiteral("2024-01-01T00:00:00"), 6, 65535));
+        store.post(eventInsertStatement(firstDevice, QStringLiteral("2024-01-01T00:00:00"),
+            EventCode::ConnectionLost, EventTable::NoChannel));
         ++posted;
         worstPost = std::max(worstPost, step.nsecsElapsed() / 1000);
         if (posted % 200 == 0) {

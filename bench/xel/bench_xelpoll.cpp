@@ -18,6 +18,7 @@
 #include "tree/gatewaydesc.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xelrequests.h"
 #include "xelsimulator.h"
 
 namespace {
@@ -27,7 +28,8 @@ public:
     using XelForm::XelForm;
     int processSnmpRequest(int reqId, int value, int index) override
     {
-        if (measuring && reqId == requestId && requestCode >= 59 && requestCode <= 62)
+        if (measuring && reqId == requestId && requestCode >= XelRequests::LoopState1
+            && requestCode <= XelRequests::LoopState1 + 3)
             ++loopAnswers;
         return XelForm::processSnmpRequest(reqId, value, index);
     }

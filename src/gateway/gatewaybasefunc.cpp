@@ -64,7 +64,8 @@ bool GatewayBaseFunc::failureEdge(bool dChannel, quint8 port, bool failed)
                                 : (down ? " - E1 Port %1 failed" : " - E1 Port %1 restored");
     event.text = eventPrefix() + QCoreApplication::translate("QObject", text).arg(port);
     event.channel = port;
-    event.code = (dChannel ? 2 : 0) + (down ? 0 : 1);
+    event.code = dChannel ? (down ? EventCode::DChannelFailed : EventCode::DChannelRestored)
+                          : (down ? EventCode::E1PortFailed : EventCode::E1PortRestored);
     sendEventToMain();
     if (down)
         emit enableAlarm(desc);

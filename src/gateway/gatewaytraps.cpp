@@ -14,26 +14,27 @@ QString trGw(const char *text) { return QCoreApplication::translate("GatewayBase
 
 struct E1State { int value; const char *name; int code; bool general; };
 const E1State kE1States[] = {
-    {0, QT_TRANSLATE_NOOP("GatewayBaseFunc", "undefined"), 8, false},
-    {1, QT_TRANSLATE_NOOP("GatewayBaseFunc", "unused"), 9, false},
-    {2, QT_TRANSLATE_NOOP("GatewayBaseFunc", "reset"), 10, false},
-    {10, QT_TRANSLATE_NOOP("GatewayBaseFunc", "normal"), 11, false},
-    {11, QT_TRANSLATE_NOOP("QObject", "LOSS"), 12, true},
-    {12, QT_TRANSLATE_NOOP("GatewayBaseFunc", "aiss"), 13, false},
-    {13, QT_TRANSLATE_NOOP("GatewayBaseFunc", "ais16s"), 14, false},
-    {14, QT_TRANSLATE_NOOP("GatewayBaseFunc", "rais"), 15, false}};
+    {0, QT_TRANSLATE_NOOP("GatewayBaseFunc", "undefined"), EventCode::E1StateTrap, false},
+    {1, QT_TRANSLATE_NOOP("GatewayBaseFunc", "unused"), EventCode::E1StateTrap + 1, false},
+    {2, QT_TRANSLATE_NOOP("GatewayBaseFunc", "reset"), EventCode::E1StateTrap + 2, false},
+    {10, QT_TRANSLATE_NOOP("GatewayBaseFunc", "normal"), EventCode::E1StateTrap + 3, false},
+    {11, QT_TRANSLATE_NOOP("QObject", "LOSS"), EventCode::E1StateTrap + 4, true},
+    {12, QT_TRANSLATE_NOOP("GatewayBaseFunc", "aiss"), EventCode::E1StateTrap + 5, false},
+    {13, QT_TRANSLATE_NOOP("GatewayBaseFunc", "ais16s"), EventCode::E1StateTrap + 6, false},
+    {14, QT_TRANSLATE_NOOP("GatewayBaseFunc", "rais"), EventCode::E1StateTrap + 7, false}};
 
 struct ExitCause { int value; const char *name; int code; };
-const ExitCause kExitCauses[] = {{2, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigint)"), 26},
-                                 {7, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigbus)"), 27},
-                                 {11, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigsegv)"), 28},
-                                 {13, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigpipe)"), 29},
-                                 {15, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigterm)"), 30},
-                                 {700, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCmdReboot)"), 31},
-                                 {701, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCmdExit)"), 32},
-                                 {702, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCsProg)"), 33},
-                                 {703, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCsKern)"), 34},
-                                 {800, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esSocketErr)"), 35}};
+const ExitCause kExitCauses[] = {
+    {2, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigint)"), EventCode::ProgramExitTrap},
+    {7, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigbus)"), EventCode::ProgramExitTrap + 1},
+    {11, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigsegv)"), EventCode::ProgramExitTrap + 2},
+    {13, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigpipe)"), EventCode::ProgramExitTrap + 3},
+    {15, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(sigterm)"), EventCode::ProgramExitTrap + 4},
+    {700, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCmdReboot)"), EventCode::ProgramExitTrap + 5},
+    {701, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCmdExit)"), EventCode::ProgramExitTrap + 6},
+    {702, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCsProg)"), EventCode::ProgramExitTrap + 7},
+    {703, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esCsKern)"), EventCode::ProgramExitTrap + 8},
+    {800, QT_TRANSLATE_NOOP("GatewayBaseFunc", "(esSocketErr)"), EventCode::ProgramExitTrap + 9}};
 
 const char *const kDChannelStates[] = {
     QT_TRANSLATE_NOOP("GatewayBaseFunc", "Undefined"), QT_TRANSLATE_NOOP("GatewayBaseFunc", "Unused"),
@@ -51,7 +52,7 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
     const int portNumber = int(quint32(firstValue) - 1u);
     switch (static_cast<unsigned>(specificTrap)) {
     case 1: {
-        ev.code = 36;
+        ev.code = EventCode::ProgramExitTrap + 10; // the unknown cause
         QString cause = trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "(unknow)"));
         for (const ExitCause &c : kExitCauses) {
             if (c.value == lastValue) {
@@ -64,16 +65,16 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
     }
     case 4:
         if (lastValue >= 0 && lastValue <= 3) {
-            ev.code = 37 + lastValue;
+            ev.code = EventCode::MediaProcessorTrap + lastValue;
             ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "Media processor #%1 status: ")).arg(lastValue / 2)
                       + ((lastValue % 2) ? trGeneral(QT_TRANSLATE_NOOP("QObject", "Enable")) : trGeneral(QT_TRANSLATE_NOOP("QObject", "Disable")));
         } else {
-            ev.code = 41;
+            ev.code = EventCode::MediaProcessorTrap + 4; // an unknown status
             ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "Media processor status: Unknow"));
         }
         break;
     case 5: {
-        ev.code = 16;
+        ev.code = EventCode::E1StateTrap + 8; // an unknown state
         QString name = trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "unknow"));
         for (const E1State &s : kE1States) {
             if (s.value == lastValue) {
@@ -93,7 +94,7 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
         // A state outside the table has no event of its own; it is reported as an
         // unrecognised trap, but still decides the channel's failure edge.
         const bool known = lastValue >= 0 && lastValue <= 4;
-        ev.code = known ? 17 + lastValue : 87;
+        ev.code = known ? EventCode::DChannelStateTrap + lastValue : EventCode::UnknownTrap;
         ev.channel = portNumber;
         ev.text = trGeneral(QT_TRANSLATE_NOOP("QObject", " - Trap: Change the status of the D channel #")) + QString::number(portNumber)
                   + QStringLiteral(": ") + (known ? trGw(kDChannelStates[lastValue]) : trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "unknow")));
@@ -103,28 +104,28 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
         break;
     }
     case 7:
-        ev.code = 80;
+        ev.code = EventCode::FreeMemoryTrap;
         ev.text = trGeneral(QT_TRANSLATE_NOOP("QObject", " - Trap: Ammount of free memory is < threshold."));
         break;
     case 9: {
         // An unknown sensor index would otherwise borrow the code of another event.
         const bool known = lastValue >= 0 && lastValue <= 3;
-        ev.code = known ? 22 + lastValue : 87;
+        ev.code = known ? EventCode::TemperatureTrap + lastValue : EventCode::UnknownTrap;
         ev.text = trGeneral(QT_TRANSLATE_NOOP("QObject", " - Trap: Crossing the temperature threshold: "))
                   + (known ? trGw(kSensors[lastValue]) : trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "unknow")));
         break;
     }
     case 11:
-        ev.code = 81;
+        ev.code = EventCode::E1LoadTrap;
         ev.channel = lastValue;
         ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "Load on the #%1 E1 channel exceeded the threshold.")).arg(lastValue);
         break;
     case 12:
-        ev.code = 82;
+        ev.code = EventCode::SipLoadTrap;
         ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", " The load on the SIP channels has exceeded the threshold."));
         break;
     default:
-        ev.code = 87;
+        ev.code = EventCode::UnknownTrap;
         ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", " unknow. "));
         break;
     }

@@ -3,17 +3,19 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "store/eventtable.h"
+
 // The gateway's enterprise traps and its E1 / D-channel failure edges, window-less.
 namespace GatewayTraps {
 
-constexpr int NoChannel = 0xffff;
+constexpr int NoChannel = EventTable::NoChannel;
 constexpr int E1AlarmBit = 0x2;
 constexpr int DChannelAlarmBit = 0x8;
 
 struct TrapEvent
 {
     enum Edge { NoEdge, E1Port, DChannel };
-    int code = 87;
+    int code = EventCode::UnknownTrap;
     int channel = NoChannel;
     QString text;        // the wording after the event stamp
     Edge edge = NoEdge;  // which failure edge the trap reports, if any

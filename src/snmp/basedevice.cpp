@@ -302,18 +302,18 @@ void BaseDevice::setLostConnection(bool noAnswer)
         notifyBits |= LostBit;
         showLostConnection();
         event.text = eventPrefix() + trText(" - Connection to device lost");
-        event.channel = 0xffff;
-        event.code = 6;
+        event.channel = EventTable::NoChannel;
+        event.code = EventCode::ConnectionLost;
         sendEventToMain();
         emit enableAlarm(desc);
     } else {
         lost = false;
         if (debugOn())
             qDebug() << "setLostConnection" << (desc ? desc->name : QString()) << "restored connection";
-        alarmBits &= 0xFFE;
+        alarmBits &= ~LostBit;
         event.text = eventPrefix() + trText(" - Connection to device restored");
-        event.channel = 0xffff;
-        event.code = 7;
+        event.channel = EventTable::NoChannel;
+        event.code = EventCode::ConnectionRestored;
         sendEventToMain();
         restoredMark = 3;
         emit ntAlarm(desc);
@@ -332,13 +332,13 @@ void BaseDevice::setTypeMismatch(uint mismatch)
         if (event.pending)
             sendEventToMain();
         event.text = eventPrefix() + trText(" - Device type did not match");
-        event.code = 76;
-        event.channel = 0xffff;
+        event.code = EventCode::TypeMismatch;
+        event.channel = EventTable::NoChannel;
         sendEventToMain();
         emit enableAlarm(desc);
     } else {
         typeConfirmed = true;
-        alarmBits &= 0x7FF;
+        alarmBits &= ~TypeMismatchBit;
         if (typeState == 1)
             emit ntAlarm(desc);
         typeState = 0;
@@ -378,16 +378,16 @@ void BaseDevice::processSnmpTrap(TrapDesc trap)
     const char *text = nullptr;
     if (trap.specificTrap == 0 && trap.genericTrap == 0) {
         text = " - Trap: coldStart ";
-        event.code = 83;
+        event.code = EventCode::ColdStart;
     } else if (trap.specificTrap == 0 && trap.genericTrap == 1) {
         text = " - Trap: warmStart ";
-        event.code = 84;
+        event.code = EventCode::WarmStart;
     } else {
         text = " - Trap: Unknow";
-        event.code = 87;
+        event.code = EventCode::UnknownTrap;
     }
     event.pending = true;
-    event.channel = 0xffff;
+    event.channel = EventTable::NoChannel;
     // A storm of like traps makes the same text: it is made once per second and
     // kind and shared (the prefix changes with the second).
     thread_local QString lastPrefix;

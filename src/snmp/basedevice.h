@@ -14,6 +14,7 @@
 #include "snmp/snmpoid.h"
 #include "snmp/snmpresponder.h"
 #include "snmp/trapdesc.h"
+#include "store/eventtable.h"
 
 struct GatewayDesc;
 class QTimer;
@@ -34,7 +35,7 @@ struct DeviceEvent
     bool pending = false;
     QDateTime time;
     int code = 0;
-    int channel = 0xffff;
+    int channel = EventTable::NoChannel;
     QString text;
 };
 

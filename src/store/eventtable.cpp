@@ -143,17 +143,19 @@ QString EventTable::fillText(const QString &text, int code, int channel, const N
             return text.arg(number);
         return text.arg(QString::number(number), name);
     };
-    if ((code >= 42 && code <= 48) || code == 74 || code == 75) {
+    if ((code >= EventCode::LoopState && code <= EventCode::LoopState + 6) || code == EventCode::LoopBypassOn
+        || code == EventCode::LoopBypassOff) {
         if (channel < 0 || channel > 3)
             return QString();
         return fill(channel, names.loops.value(channel));
     }
-    if (code >= 57 && code <= 59) {
+    if (code >= EventCode::Input220State && code <= EventCode::Input220State + 2) {
         if (channel < 0 || channel > 1)
             return QString();
         return fill(channel, names.inputs.value(channel));
     }
-    if ((code >= 77 && code <= 79) || code == 88) {
+    if ((code >= EventCode::CtsInactive && code <= EventCode::CtsNormal)
+        || code == EventCode::CtsThresholdTrap) {
         if (channel >= 0 && channel < names.probes.size())
             return fill(channel + 1, names.probes.at(channel));
         return fill(channel, missingProbe);

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "store/eventtable.h"
+
 class QSqlDatabase;
 
 // One SQL statement with its bound values ("?" placeholders, in order). Every
@@ -34,7 +36,7 @@ struct EventRow
     qint64 id = 0;
     QString date; // "yyyy-MM-ddTHH:mm:ss", local time
     int type = 0;
-    int channel = 0xffff;
+    int channel = EventTable::NoChannel;
 };
 // The inserts of a burst of events, in their order: statements of several rows
 // each (a few fixed sizes, so the database thread prepares each shape once).

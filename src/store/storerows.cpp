@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "store/eventcodes.h"
 #include "store/storeschema.h"
 #include "xel/devicetext.h"
 
@@ -344,28 +345,51 @@ const QStringList &filterItems(int kind)
     return kind == GatewayKind ? gateway : kind == XelKind ? xel : all;
 }
 
+namespace {
+
+// "type == a or type == b"
+QString either(int a, int b)
+{
+    return QStringLiteral("type == %1 or type == %2").arg(a).arg(b);
+}
+
+// "(type >= first and type <= last)"
+QString span(int first, int last)
+{
+    return QStringLiteral("(type >= %1 and type <= %2)").arg(first).arg(last);
+}
+
+} // namespace
+
 const QStringList &filterClauses(int kind)
 {
+    using namespace EventCode;
+    constexpr int lastMediaProcessorTrap = MediaProcessorTrap + 4;
+    constexpr int lastLoopTrap = LoopTrap + 5;
     static const QStringList gateway{
-        QStringLiteral("type == 0 or type == 1"), QStringLiteral("type == 2 or type == 3"),
-        QStringLiteral("type == 4 or type == 5"), QStringLiteral("type == 6 or type == 7"),
-        QStringLiteral("(type >= 8 and type <= 41) or (type >= 80  and type <= 87)"),
-        QStringLiteral("type == 72 or type == 73")};
+        either(E1PortFailed, E1PortRestored), either(DChannelFailed, DChannelRestored),
+        either(EthernetPortFailed, EthernetPortRestored), either(ConnectionLost, ConnectionRestored),
+        // The second range with two blanks, as the station has always written it.
+        span(E1StateTrap, lastMediaProcessorTrap)
+            + QStringLiteral(" or (type >= %1  and type <= %2)").arg(FreeMemoryTrap).arg(UnknownTrap),
+        either(StopCommunication, RestoreCommunication)};
     static const QStringList xel{
-        QStringLiteral("(type >= 42 and type <= 48)"), QStringLiteral("(type >= 49 and type <= 51)"),
-        QStringLiteral("(type >= 52 and type <= 54)"), QStringLiteral("type == 6 or type == 7"),
-        QStringLiteral("type == 55 or type == 56"), QStringLiteral("(type >= 57 and type <= 59)"),
-        QStringLiteral("type == 31 or (type >= 60 and type <= 71) or (type >= 83 and type <= 88)"),
-        QStringLiteral("type == 72 or type == 73"), QStringLiteral("(type >= 77 and type <= 79)")};
+        span(LoopState, LoopState + 6), span(HumidityInactive, HumidityNormal),
+        span(TemperatureInactive, TemperatureNormal), either(ConnectionLost, ConnectionRestored),
+        either(BatteryNormal, BatteryAlarm), span(Input220State, Input220State + 2),
+        QStringLiteral("type == %1 or ").arg(ProgramExitTrap + 5) + span(HumidityThresholdTrap, lastLoopTrap)
+            + QStringLiteral(" or ") + span(ColdStart, CtsThresholdTrap),
+        either(StopCommunication, RestoreCommunication), span(CtsInactive, CtsNormal)};
     static const QStringList all{
-        QStringLiteral("type == 0 or type == 1"), QStringLiteral("type == 2 or type == 3"),
-        QStringLiteral("type == 4 or type == 5"), QStringLiteral("type == 6 or type == 7"),
-        QStringLiteral("(type >= 8 and type <= 41) or (type >= 60 and type <= 71) or (type >= 80 and type <= 82) "
-                       "or (type >= 83 and type <= 88)"),
-        QStringLiteral("type == 72 or type == 73"), QStringLiteral("(type >= 42 and type <= 48)"),
-        QStringLiteral("(type >= 49 and type <= 51)"), QStringLiteral("(type >= 52 and type <= 54)"),
-        QStringLiteral("type == 55 or type == 56"), QStringLiteral("(type >= 57 and type <= 59)"),
-        QStringLiteral("(type >= 77 and type <= 79)")};
+        either(E1PortFailed, E1PortRestored), either(DChannelFailed, DChannelRestored),
+        either(EthernetPortFailed, EthernetPortRestored), either(ConnectionLost, ConnectionRestored),
+        span(E1StateTrap, lastMediaProcessorTrap) + QStringLiteral(" or ") + span(HumidityThresholdTrap, lastLoopTrap)
+            + QStringLiteral(" or ") + span(FreeMemoryTrap, SipLoadTrap) + QStringLiteral(" or ")
+            + span(ColdStart, CtsThresholdTrap),
+        either(StopCommunication, RestoreCommunication), span(LoopState, LoopState + 6),
+        span(HumidityInactive, HumidityNormal), span(TemperatureInactive, TemperatureNormal),
+        either(BatteryNormal, BatteryAlarm), span(Input220State, Input220State + 2),
+        span(CtsInactive, CtsNormal)};
     return kind == GatewayKind ? gateway : kind == XelKind ? xel : all;
 }
 

@@ -195,7 +195,7 @@ XelAlarms::Steps XelAlarms::loop(int i, unsigned s, Display *display)
 XelAlarms::Steps XelAlarms::input(int j, int s, Display *display)
 {
     int stored = 0;
-    int code = EventCode::Input220State + 2;
+    int code = EventCode::Input220State + 2; // inactive
     const char *first = QT_TRANSLATE_NOOP("QObject", " - Inactive sensor 220V input");
     Palette palette = InactivePalette;
     QString field = generalText(QT_TRANSLATE_NOOP("QObject", "Inactive"));

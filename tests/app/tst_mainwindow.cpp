@@ -25,9 +25,11 @@
 #include "mount.h"
 #include "notify/notification.h"
 #include "peerprocess.h"
+#include "stationdatabase.h"
 #include "stationports_test.h"
 #include "store/devicetab.h"
 #include "store/eventstore.h"
+#include "store/eventtable.h"
 #include "store/loglistmodel.h"
 #include "store/storerows.h"
 #include "tree/gatewaydesc.h"
@@ -68,32 +70,6 @@ void collectSlotNameWarnings(QtMsgType type, const QMessageLogContext &context, 
 QImage picture(const QIcon &icon)
 {
     return icon.pixmap(QSize(16, 16)).toImage();
-}
-
-// A new database in the working folder with the root object and `rows` below it.
-bool prepareDatabase(const QList<NodeRow> &rows)
-{
-    EventStore store;
-    if (store.open(QDir::current().filePath(QStringLiteral("database.db3"))).status != EventStore::Created)
-        return false;
-    bool ok = true;
-    store.run([&](QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("COMMIT;"));
-        QList<NodeRow> all{NodeRow{0, QStringLiteral("Objects"), 0, QString(), 0, QString(), 0, true}};
-        all += rows;
-        for (const NodeRow &row : std::as_const(all)) {
-            const SqlStatement insert = StoreRows::insertNode(row);
-            QSqlQuery n(db);
-            n.prepare(insert.text);
-            for (int i = 0; i < insert.values.size(); ++i)
-                n.bindValue(i, insert.values.at(i));
-            ok = ok && n.exec();
-        }
-        q.exec(QStringLiteral("BEGIN;"));
-    });
-    store.stop();
-    return ok;
 }
 
 // Counts the show events of every main window, from its construction on.
@@ -466,7 +442,10 @@ void tst_MainWindow::alarmsWhileBuildingLeaveTheFirstShowToMain()
         rows << NodeRow{i + 1, QStringLiteral("%1 %2").arg(xel ? QStringLiteral("XEL") : QStringLiteral("Gateway")).arg(i),
                         xel ? 2 : 1, QString(), 0, QString(), 0, true};
     }
-    QVERIFY(prepareDatabase(rows));
+    QString error;
+    QVERIFY2(prepareStationDatabase(QDir::current().filePath(QStringLiteral("database.db3")),
+                                    QList<NodeRow>{rootObjectRow()} + rows, {}, &error),
+             qPrintable(error));
 
     ShowCounter counter;
     MainWindow w(nullptr, freePorts());
@@ -869,9 +848,9 @@ void tst_MainWindow::quitWritesWhatIsQueued()
     {
         MainWindow w(nullptr, freePorts());
         for (int i = 0; i < 50; ++i)
-            w.storeController()->database().post(eventInsertStatement(4242, QStringLiteral("2024-03-11T08:00:%1").arg(i % 60, 2, 10,
-                                                                                                 QLatin1Char('0')),
-                                                 6, 0xFFFF));
+            w.storeController()->database().post(eventInsertStatement(4242,
+                QStringLiteral("2024-03-11T08:00:%1").arg(i % 60, 2, 10, QLatin1Char('0')),
+                EventCode::ConnectionLost, EventTable::NoChannel));
         ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
         w.full_quit();
         QVERIFY(driver.finished());
@@ -926,7 +905,8 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
         const auto postUntilFailure = [&] {
             for (int round = 0; round < 100 && !storageBox(QMessageBox::Critical); ++round) {
                 for (int i = 0; i < 300; ++i, ++posted)
-                    w.storeController()->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+                    w.storeController()->insertQueue().put(eventInsertStatement(
+                        0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
                 QTest::qWait(30);
             }
             return storageBox(QMessageBox::Critical);
@@ -1026,14 +1006,16 @@ void tst_MainWindow::atTheBoundTheStationGoesOn()
         QVERIFY(fillFileSystem(QStringLiteral("filler")));
         for (int round = 0; round < 100 && boxes(QStringLiteral("no more can be kept")).isEmpty(); ++round) {
             for (int i = 0; i < 500; ++i, ++posted)
-                w.storeController()->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+                w.storeController()->insertQueue().put(eventInsertStatement(
+                    0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
             QTest::qWait(30);
         }
         QCOMPARE(boxes(QStringLiteral("no more can be kept")).size(), 1);
         QVERIFY(boxes(QStringLiteral("no more can be kept")).first()->text().contains(QStringLiteral("2000 events wait")));
         // More events beyond the bound: dropped and counted, told no second time.
         for (int i = 0; i < 3000; ++i, ++posted)
-            w.storeController()->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-11T08:00:00"), 6, posted));
+            w.storeController()->insertQueue().put(eventInsertStatement(
+                0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
         QTest::qWait(300);
         QCOMPARE(boxes(QStringLiteral("no more can be kept")).size(), 1);
         QCOMPARE(w.storeController()->database().keptEvents(), qint64(2000));

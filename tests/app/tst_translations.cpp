@@ -143,7 +143,7 @@ private slots:
         QMap<int, int> levels;
         EventTable::build(texts, levels);
         for (int code = 0; code < EventTable::CodeCount; ++code) {
-            const bool asWritten = code >= 83 && code <= 87;
+            const bool asWritten = code >= EventCode::ColdStart && code <= EventCode::UnknownTrap;
             QVERIFY2((texts.value(code) == EventTable::sourceText(code)) == asWritten, qPrintable(texts.value(code)));
         }
         QCoreApplication::removeTranslator(&program);

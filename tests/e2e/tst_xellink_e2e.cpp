@@ -8,6 +8,7 @@
 
 #include "sqlshell.h"
 #include "stationharness.h"
+#include "store/eventcodes.h"
 #include "xel/devicetext.h"
 #include "xellinkpeer.h"
 
@@ -83,8 +84,12 @@ private slots:
         QVERIFY(h.quitFromTray(windows.first()));
         // The node waited for its controller, which called in: it never counted as
         // lost, so there is neither a lost nor a restored event.
-        QCOMPARE(sqlRows(db, QStringLiteral("SELECT type FROM logdata WHERE id = %1 AND type IN (6, 7)").arg(nodeId)),
-                 QStringList());
+        QCOMPARE(sqlRows(db,
+                     QStringLiteral("SELECT type FROM logdata WHERE id = %1 AND type IN (%2, %3)")
+                         .arg(nodeId)
+                         .arg(EventCode::ConnectionLost)
+                         .arg(EventCode::ConnectionRestored)),
+            QStringList());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "gateway/colortable.h"
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewaytraps.h"
+#include "store/eventtable.h"
 
 using GatewayDecode::LabelUpdate;
 
@@ -189,51 +190,78 @@ void TestGatewayDecode::traps_data()
               d = GatewayTraps::TrapEvent::DChannel;
     const QString e1Text = QStringLiteral(" - Trap: Change the status of the E1 interface # ");
     const QString dText = QStringLiteral(" - Trap: Change the status of the D channel #");
-    QTest::newRow("exit sigint") << 1 << 2 << 2 << 26 << 0xffff << "Trap: exit of the program (sigint)" << none << false;
-    QTest::newRow("exit esCmdExit") << 1 << 701 << 701 << 32 << 0xffff << "Trap: exit of the program (esCmdExit)"
+    QTest::newRow("exit sigint") << 1 << 2 << 2 << int(EventCode::ProgramExitTrap) << EventTable::NoChannel
+                                 << "Trap: exit of the program (sigint)" << none << false;
+    QTest::newRow("exit esCmdExit") << 1 << 701 << 701 << int(EventCode::ProgramExitTrap + 6)
+                                    << EventTable::NoChannel << "Trap: exit of the program (esCmdExit)"
                                     << none << false;
-    QTest::newRow("exit socket") << 1 << 800 << 800 << 35 << 0xffff << "Trap: exit of the program (esSocketErr)"
-                                 << none << false;
-    QTest::newRow("exit unknown") << 1 << 5 << 5 << 36 << 0xffff << "Trap: exit of the program (unknow)" << none
+    QTest::newRow("exit socket") << 1 << 800 << 800 << int(EventCode::ProgramExitTrap + 9)
+                                 << EventTable::NoChannel << "Trap: exit of the program (esSocketErr)" << none
+                                 << false;
+    QTest::newRow("exit unknown") << 1 << 5 << 5 << int(EventCode::ProgramExitTrap + 10)
+                                  << EventTable::NoChannel << "Trap: exit of the program (unknow)" << none
                                   << false;
-    QTest::newRow("media 0 disable") << 4 << 0 << 0 << 37 << 0xffff << "Trap: Media processor #0 status: Disable"
+    QTest::newRow("media 0 disable") << 4 << 0 << 0 << int(EventCode::MediaProcessorTrap)
+                                     << EventTable::NoChannel << "Trap: Media processor #0 status: Disable"
                                      << none << false;
-    QTest::newRow("media 1 disable") << 4 << 2 << 2 << 39 << 0xffff << "Trap: Media processor #1 status: Disable"
+    QTest::newRow("media 1 disable") << 4 << 2 << 2 << int(EventCode::MediaProcessorTrap + 2)
+                                     << EventTable::NoChannel << "Trap: Media processor #1 status: Disable"
                                      << none << false;
-    QTest::newRow("media 1 enable") << 4 << 3 << 3 << 40 << 0xffff << "Trap: Media processor #1 status: Enable"
+    QTest::newRow("media 1 enable") << 4 << 3 << 3 << int(EventCode::MediaProcessorTrap + 3)
+                                    << EventTable::NoChannel << "Trap: Media processor #1 status: Enable"
                                     << none << false;
-    QTest::newRow("media unknown") << 4 << 9 << 9 << 41 << 0xffff << "Trap: Media processor status: Unknow" << none
+    QTest::newRow("media unknown") << 4 << 9 << 9 << int(EventCode::MediaProcessorTrap + 4)
+                                   << EventTable::NoChannel << "Trap: Media processor status: Unknow" << none
                                    << false;
-    QTest::newRow("E1 loss") << 5 << 3 << 11 << 12 << 2 << e1Text + "2: LOSS" << e1 << true;
-    QTest::newRow("E1 normal") << 5 << 3 << 10 << 11 << 2 << e1Text + "2: normal" << e1 << false;
-    QTest::newRow("E1 unused") << 5 << 1 << 1 << 9 << 0 << e1Text + "0: unused" << e1 << false;
-    QTest::newRow("E1 rais") << 5 << 16 << 14 << 15 << 15 << e1Text + "15: rais" << e1 << true;
-    QTest::newRow("E1 state 7") << 5 << 2 << 7 << 16 << 1 << e1Text + "1: unknow" << e1 << true;
-    QTest::newRow("E1 port 0 from F 0") << 5 << 0 << 11 << 12 << -1 << e1Text + "-1: LOSS" << e1 << true;
-    QTest::newRow("E1 no binding") << 5 << -1 << -1 << 16 << -2 << e1Text + "-2: unknow" << e1 << true;
+    QTest::newRow("E1 loss") << 5 << 3 << 11 << int(EventCode::E1StateTrap + 4) << 2 << e1Text + "2: LOSS"
+                             << e1 << true;
+    QTest::newRow("E1 normal") << 5 << 3 << 10 << int(EventCode::E1StateTrap + 3) << 2 << e1Text + "2: normal"
+                               << e1 << false;
+    QTest::newRow("E1 unused") << 5 << 1 << 1 << int(EventCode::E1StateTrap + 1) << 0 << e1Text + "0: unused"
+                               << e1 << false;
+    QTest::newRow("E1 rais") << 5 << 16 << 14 << int(EventCode::E1StateTrap + 7) << 15 << e1Text + "15: rais"
+                             << e1 << true;
+    QTest::newRow("E1 state 7") << 5 << 2 << 7 << int(EventCode::E1StateTrap + 8) << 1 << e1Text + "1: unknow"
+                                << e1 << true;
+    QTest::newRow("E1 port 0 from F 0")
+        << 5 << 0 << 11 << int(EventCode::E1StateTrap + 4) << -1 << e1Text + "-1: LOSS" << e1 << true;
+    QTest::newRow("E1 no binding") << 5 << -1 << -1 << int(EventCode::E1StateTrap + 8) << -2
+                                   << e1Text + "-2: unknow" << e1 << true;
     // F - 1 wraps at the lowest integer instead of overflowing.
-    QTest::newRow("E1 F lowest") << 5 << INT_MIN << 10 << 11 << INT_MAX << e1Text + "2147483647: normal" << e1 << false;
-    QTest::newRow("D F lowest") << 6 << INT_MIN << 3 << 20 << INT_MAX << dText + "2147483647: Down" << d << true;
-    QTest::newRow("D down") << 6 << 1 << 3 << 20 << 0 << dText + "0: Down" << d << true;
-    QTest::newRow("D up") << 6 << 1 << 2 << 19 << 0 << dText + "0: Up" << d << false;
-    QTest::newRow("D unused") << 6 << 4 << 1 << 18 << 3 << dText + "3: Unused" << d << false;
-    QTest::newRow("D reset") << 6 << 4 << 4 << 21 << 3 << dText + "3: Reset" << d << true;
-    QTest::newRow("D state 9 unnamed") << 6 << 2 << 9 << 87 << 1 << dText + "1: unknow" << d << true;
-    QTest::newRow("free memory") << 7 << 0 << 0 << 80 << 0xffff << " - Trap: Ammount of free memory is < threshold."
-                                 << none << false;
-    QTest::newRow("temp intTemp") << 9 << 3 << 3 << 25 << 0xffff
+    QTest::newRow("E1 F lowest") << 5 << INT_MIN << 10 << int(EventCode::E1StateTrap + 3) << INT_MAX
+                                 << e1Text + "2147483647: normal" << e1 << false;
+    QTest::newRow("D F lowest") << 6 << INT_MIN << 3 << int(EventCode::DChannelStateTrap + 3) << INT_MAX
+                                << dText + "2147483647: Down" << d << true;
+    QTest::newRow("D down") << 6 << 1 << 3 << int(EventCode::DChannelStateTrap + 3) << 0 << dText + "0: Down"
+                            << d << true;
+    QTest::newRow("D up") << 6 << 1 << 2 << int(EventCode::DChannelStateTrap + 2) << 0 << dText + "0: Up" << d
+                          << false;
+    QTest::newRow("D unused") << 6 << 4 << 1 << int(EventCode::DChannelStateTrap + 1) << 3
+                              << dText + "3: Unused" << d << false;
+    QTest::newRow("D reset") << 6 << 4 << 4 << int(EventCode::DChannelStateTrap + 4) << 3
+                             << dText + "3: Reset" << d << true;
+    QTest::newRow("D state 9 unnamed")
+        << 6 << 2 << 9 << int(EventCode::UnknownTrap) << 1 << dText + "1: unknow" << d << true;
+    QTest::newRow("free memory") << 7 << 0 << 0 << int(EventCode::FreeMemoryTrap) << EventTable::NoChannel
+                                 << " - Trap: Ammount of free memory is < threshold." << none << false;
+    QTest::newRow("temp intTemp") << 9 << 3 << 3 << int(EventCode::TemperatureTrap + 3)
+                                  << EventTable::NoChannel
                                   << " - Trap: Crossing the temperature threshold: intTemp" << none << false;
-    QTest::newRow("temp ac0") << 9 << 0 << 0 << 22 << 0xffff << " - Trap: Crossing the temperature threshold: ac0"
-                              << none << false;
-    QTest::newRow("temp index 4") << 9 << 4 << 4 << 87 << 0xffff
+    QTest::newRow("temp ac0") << 9 << 0 << 0 << int(EventCode::TemperatureTrap) << EventTable::NoChannel
+                              << " - Trap: Crossing the temperature threshold: ac0" << none << false;
+    QTest::newRow("temp index 4") << 9 << 4 << 4 << int(EventCode::UnknownTrap) << EventTable::NoChannel
                                   << " - Trap: Crossing the temperature threshold: unknow" << none << false;
-    QTest::newRow("E1 load") << 11 << 4 << 4 << 81 << 4 << "Trap: Load on the #4 E1 channel exceeded the threshold."
-                             << none << false;
-    QTest::newRow("SIP load") << 12 << 0 << 0 << 82 << 0xffff
-                              << "Trap:  The load on the SIP channels has exceeded the threshold." << none << false;
-    QTest::newRow("specific 3") << 3 << 0 << 0 << 87 << 0xffff << "Trap:  unknow. " << none << false;
-    QTest::newRow("specific 0") << 0 << 0 << 0 << 87 << 0xffff << "Trap:  unknow. " << none << false;
-    QTest::newRow("byte 200 read -56") << -56 << 0 << 0 << 87 << 0xffff << "Trap:  unknow. " << none << false;
+    QTest::newRow("E1 load") << 11 << 4 << 4 << int(EventCode::E1LoadTrap) << 4
+                             << "Trap: Load on the #4 E1 channel exceeded the threshold." << none << false;
+    QTest::newRow("SIP load") << 12 << 0 << 0 << int(EventCode::SipLoadTrap) << EventTable::NoChannel
+                              << "Trap:  The load on the SIP channels has exceeded the threshold." << none
+                              << false;
+    QTest::newRow("specific 3") << 3 << 0 << 0 << int(EventCode::UnknownTrap) << EventTable::NoChannel
+                                << "Trap:  unknow. " << none << false;
+    QTest::newRow("specific 0") << 0 << 0 << 0 << int(EventCode::UnknownTrap) << EventTable::NoChannel
+                                << "Trap:  unknow. " << none << false;
+    QTest::newRow("byte 200 read -56") << -56 << 0 << 0 << int(EventCode::UnknownTrap)
+                                       << EventTable::NoChannel << "Trap:  unknow. " << none << false;
 }
 
 void TestGatewayDecode::traps()

@@ -13,16 +13,24 @@
 #include <memory>
 #include <vector>
 
-#include "gateway/colortable.h"
-#include "snmp/slicedrun.h"
 #include "forms/settingdialog.h"
+#include "gateway/colortable.h"
 #include "gateway/gatewayform.h"
+#include "gateway/gatewaytraps.h"
 #include "gateway/indicator.h"
+#include "snmp/slicedrun.h"
+#include "store/eventtable.h"
 #include "tree/gatewaydesc.h"
 
 namespace {
 
 constexpr int kReqId = 4711;
+
+// A line of the recorder: an event's code and channel.
+QString msg(int code, int channel = EventTable::NoChannel)
+{
+    return QStringLiteral("msg %1 %2").arg(code).arg(channel);
+}
 
 // A gateway form with a recorder of what it tells the main window.
 struct Fixture
@@ -237,7 +245,7 @@ void TestGatewayForm::streamPresence()
     // Stream 0 absent is a type mismatch, not a hidden row.
     f.answer(4, -1, 1);
     QVERIFY(!f.w()->label_28->isHidden());
-    QCOMPARE(f.log, QStringList{"msg 76 65535"} << "enableAlarm");
+    QCOMPARE(f.log, QStringList{msg(EventCode::TypeMismatch)} << "enableAlarm");
 }
 
 void TestGatewayForm::mediaCorePresence()
@@ -343,7 +351,7 @@ void TestGatewayForm::identification_data()
     QTest::addColumn<QList<int>>("queued");
     QTest::addColumn<bool>("confirmed");
     QTest::addColumn<QStringList>("events");
-    const QStringList mismatch{"msg 76 65535", "enableAlarm"};
+    const QStringList mismatch{msg(EventCode::TypeMismatch), "enableAlarm"};
     QTest::newRow("gateway: type absent asks stream 0") << false << Answers{{150, -1}} << QList<int>{4} << false << QStringList();
     QTest::newRow("gateway: stream 0 then MAC text") << false << Answers{{150, -1}, {4, 10}, {43, 1000}} << (QList<int>{4, 43, 43, 4}) << true
                                                      << QStringList();
@@ -425,41 +433,61 @@ void TestGatewayForm::trapsAndEdges_data()
     QTest::addColumn<int>("notifyFlags");
     QTest::addColumn<QString>("lastText"); // the wording after the stamp of the last event
     using T = QList<QList<int>>;
-    QTest::newRow("E1 loss") << T{{6, 5, 3, 11}} << QStringList{"msg 12 2", "msg 0 2", "enableAlarm"} << 0x2 << 0x2
-                             << " - E1 Port 2 failed";
+    QTest::newRow("E1 loss") << T{{6, 5, 3, 11}}
+                             << QStringList{msg(EventCode::E1StateTrap + 4, 2),
+                                    msg(EventCode::E1PortFailed, 2), "enableAlarm"}
+                             << GatewayTraps::E1AlarmBit << GatewayTraps::E1AlarmBit << " - E1 Port 2 failed";
     QTest::newRow("E1 loss twice") << T{{6, 5, 3, 11}, {6, 5, 3, 11}}
-                                   << QStringList{"msg 12 2", "msg 0 2", "enableAlarm", "msg 12 2"} << 0x2 << 0x2
+                                   << QStringList{msg(EventCode::E1StateTrap + 4, 2),
+                                          msg(EventCode::E1PortFailed, 2), "enableAlarm",
+                                          msg(EventCode::E1StateTrap + 4, 2)}
+                                   << GatewayTraps::E1AlarmBit << GatewayTraps::E1AlarmBit
                                    << " - Trap: Change the status of the E1 interface # 2: LOSS";
-    QTest::newRow("E1 loss and normal") << T{{6, 5, 3, 11}, {6, 5, 3, 10}}
-                                        << QStringList{"msg 12 2", "msg 0 2", "enableAlarm", "msg 11 2", "msg 1 2",
-                                                       "ntAlarm"}
-                                        << 0 << 0x2 << " - E1 Port 2 restored";
-    QTest::newRow("two ports, one recovers") << T{{6, 5, 1, 11}, {6, 5, 3, 11}, {6, 5, 3, 10}}
-                                             << QStringList{"msg 12 0", "msg 0 0", "enableAlarm", "msg 12 2", "msg 0 2",
-                                                            "enableAlarm", "msg 11 2", "msg 1 2", "ntAlarm"}
-                                             << 0x2 << 0x2 << " - E1 Port 2 restored";
-    QTest::newRow("D down") << T{{6, 6, 1, 3}} << QStringList{"msg 20 0", "msg 2 0", "enableAlarm"} << 0x8 << 0x8
+    QTest::newRow("E1 loss and normal")
+        << T{{6, 5, 3, 11}, {6, 5, 3, 10}}
+        << QStringList{msg(EventCode::E1StateTrap + 4, 2), msg(EventCode::E1PortFailed, 2), "enableAlarm",
+               msg(EventCode::E1StateTrap + 3, 2), msg(EventCode::E1PortRestored, 2), "ntAlarm"}
+        << 0 << GatewayTraps::E1AlarmBit << " - E1 Port 2 restored";
+    QTest::newRow("two ports, one recovers")
+        << T{{6, 5, 1, 11}, {6, 5, 3, 11}, {6, 5, 3, 10}}
+        << QStringList{msg(EventCode::E1StateTrap + 4, 0), msg(EventCode::E1PortFailed, 0), "enableAlarm",
+               msg(EventCode::E1StateTrap + 4, 2), msg(EventCode::E1PortFailed, 2), "enableAlarm",
+               msg(EventCode::E1StateTrap + 3, 2), msg(EventCode::E1PortRestored, 2), "ntAlarm"}
+        << GatewayTraps::E1AlarmBit << GatewayTraps::E1AlarmBit << " - E1 Port 2 restored";
+    QTest::newRow("D down") << T{{6, 6, 1, 3}}
+                            << QStringList{msg(EventCode::DChannelStateTrap + 3, 0),
+                                   msg(EventCode::DChannelFailed, 0), "enableAlarm"}
+                            << GatewayTraps::DChannelAlarmBit << GatewayTraps::DChannelAlarmBit
                             << " - Status of the D channel #0 failed";
     QTest::newRow("D down then up") << T{{6, 6, 1, 3}, {6, 6, 1, 2}}
-                                    << QStringList{"msg 20 0", "msg 2 0", "enableAlarm", "msg 19 0", "msg 3 0",
-                                                   "ntAlarm"}
-                                    << 0 << 0x8 << " - Status of the D channel #0 restore";
-    QTest::newRow("D unused recovers") << T{{6, 6, 1, 0}, {6, 6, 1, 1}}
-                                       << QStringList{"msg 17 0", "msg 2 0", "enableAlarm", "msg 18 0", "msg 3 0",
-                                                      "ntAlarm"}
-                                       << 0 << 0x8 << " - Status of the D channel #0 restore";
-    QTest::newRow("E1 port from F 0: no edge") << T{{6, 5, 0, 11}} << QStringList{"msg 12 -1"} << 0 << 0
-                                               << " - Trap: Change the status of the E1 interface # -1: LOSS";
-    QTest::newRow("E1 port 16: no edge") << T{{6, 5, 17, 11}} << QStringList{"msg 12 16"} << 0 << 0
-                                         << " - Trap: Change the status of the E1 interface # 16: LOSS";
-    QTest::newRow("E1 recovery of a working port") << T{{6, 5, 4, 10}} << QStringList{"msg 11 3"} << 0 << 0
-                                                   << " - Trap: Change the status of the E1 interface # 3: normal";
-    QTest::newRow("media processor") << T{{6, 4, 2, 2}} << QStringList{"msg 39 65535"} << 0 << 0
-                                     << "Trap: Media processor #1 status: Disable";
-    QTest::newRow("E1 load") << T{{6, 11, 4, 4}} << QStringList{"msg 81 4"} << 0 << 0
+                                    << QStringList{msg(EventCode::DChannelStateTrap + 3, 0),
+                                           msg(EventCode::DChannelFailed, 0), "enableAlarm",
+                                           msg(EventCode::DChannelStateTrap + 2, 0),
+                                           msg(EventCode::DChannelRestored, 0), "ntAlarm"}
+                                    << 0 << GatewayTraps::DChannelAlarmBit
+                                    << " - Status of the D channel #0 restore";
+    QTest::newRow("D unused recovers")
+        << T{{6, 6, 1, 0}, {6, 6, 1, 1}}
+        << QStringList{msg(EventCode::DChannelStateTrap, 0), msg(EventCode::DChannelFailed, 0), "enableAlarm",
+               msg(EventCode::DChannelStateTrap + 1, 0), msg(EventCode::DChannelRestored, 0), "ntAlarm"}
+        << 0 << GatewayTraps::DChannelAlarmBit << " - Status of the D channel #0 restore";
+    QTest::newRow("E1 port from F 0: no edge")
+        << T{{6, 5, 0, 11}} << QStringList{msg(EventCode::E1StateTrap + 4, -1)} << 0 << 0
+        << " - Trap: Change the status of the E1 interface # -1: LOSS";
+    QTest::newRow("E1 port 16: no edge")
+        << T{{6, 5, 17, 11}} << QStringList{msg(EventCode::E1StateTrap + 4, 16)} << 0 << 0
+        << " - Trap: Change the status of the E1 interface # 16: LOSS";
+    QTest::newRow("E1 recovery of a working port")
+        << T{{6, 5, 4, 10}} << QStringList{msg(EventCode::E1StateTrap + 3, 3)} << 0 << 0
+        << " - Trap: Change the status of the E1 interface # 3: normal";
+    QTest::newRow("media processor") << T{{6, 4, 2, 2}} << QStringList{msg(EventCode::MediaProcessorTrap + 2)}
+                                     << 0 << 0 << "Trap: Media processor #1 status: Disable";
+    QTest::newRow("E1 load") << T{{6, 11, 4, 4}} << QStringList{msg(EventCode::E1LoadTrap, 4)} << 0 << 0
                              << "Trap: Load on the #4 E1 channel exceeded the threshold.";
-    QTest::newRow("cold start") << T{{0, 0, -1, -1}} << QStringList{"msg 83 65535"} << 0 << 0 << " - Trap: coldStart ";
-    QTest::newRow("warm start") << T{{1, 0, -1, -1}} << QStringList{"msg 84 65535"} << 0 << 0 << " - Trap: warmStart ";
+    QTest::newRow("cold start") << T{{0, 0, -1, -1}} << QStringList{msg(EventCode::ColdStart)} << 0 << 0
+                                << " - Trap: coldStart ";
+    QTest::newRow("warm start") << T{{1, 0, -1, -1}} << QStringList{msg(EventCode::WarmStart)} << 0 << 0
+                                << " - Trap: warmStart ";
 }
 
 void TestGatewayForm::trapsAndEdges()
@@ -494,11 +522,13 @@ void TestGatewayForm::polledStatesRaiseEdgesOnce()
     f.answer(20, 3, 3);  // D channel 2 down
     f.answer(20, 3, 3);
     f.answer(6, 10, 3);  // stream 2 normal again
-    QCOMPARE(f.log, (QStringList{"msg 0 2", "enableAlarm", "msg 2 2", "enableAlarm", "msg 1 2", "ntAlarm"}));
+    QCOMPARE(f.log,
+        (QStringList{msg(EventCode::E1PortFailed, 2), "enableAlarm", msg(EventCode::DChannelFailed, 2),
+            "enableAlarm", msg(EventCode::E1PortRestored, 2), "ntAlarm"}));
     QCOMPARE(f.form->e1FailMask, quint16(0));
     QCOMPARE(f.form->dChannelFailMask, quint16(0x4));
-    QCOMPARE(f.form->alarmFlags(), 0x8);
-    QCOMPARE(f.form->notifyFlags(), 0xA);
+    QCOMPARE(f.form->alarmFlags(), GatewayTraps::DChannelAlarmBit);
+    QCOMPARE(f.form->notifyFlags(), GatewayTraps::E1AlarmBit | GatewayTraps::DChannelAlarmBit);
     // A direct report out of range changes nothing.
     QVERIFY(!f.form->e1PortEvent(16, true));
     QVERIFY(!f.form->e1PortEvent(3, false));
@@ -632,7 +662,7 @@ void TestGatewayForm::lostAndRestored()
     // Three time-outs in a row mark the device lost.
     for (int i = 0; i < 3; ++i)
         f.form->setLostConnection(true);
-    QCOMPARE(f.log, (QStringList{"msg 6 65535", "enableAlarm"}));
+    QCOMPARE(f.log, (QStringList{msg(EventCode::ConnectionLost), "enableAlarm"}));
     QCOMPARE(f.w()->label519_d->text(), QStringLiteral("Down"));
     QCOMPARE(f.w()->tabDeviceWidget->currentWidget(), f.w()->tab_lost_conn);
     // Acknowledged while lost: page gone, pages disabled; selecting the form's
@@ -651,7 +681,7 @@ void TestGatewayForm::lostAndRestored()
     // An answer restores it: event 7, ntAlarm, page gone, the type asked once.
     f.log.clear();
     f.answer(21, 40);
-    QCOMPARE(f.log, (QStringList{"msg 7 65535", "ntAlarm"}));
+    QCOMPARE(f.log, (QStringList{msg(EventCode::ConnectionRestored), "ntAlarm"}));
     QCOMPARE(f.w()->tabDeviceWidget->count(), 4);
     QCOMPARE(f.form->currentTab(), 0);
     QVERIFY(f.w()->tabDeviceWidget->isEnabled());
@@ -746,8 +776,12 @@ void TestGatewayForm::neverShownKeepsEventsAndShowsThemLater()
     for (int i = 0; i < 3; ++i)
         form->timerRequestTimeout();
     QVERIFY(form->isConnectionLost());
-    QCOMPARE(log, (QStringList{"0", "alarm", "2", "alarm", "3", "end", "6", "alarm"}));
-    QCOMPARE(form->alarmFlags() & 0x3, 0x3);
+    const auto text = [](int event) { return QString::number(event); };
+    QCOMPARE(log,
+        (QStringList{text(EventCode::E1PortFailed), "alarm", text(EventCode::DChannelFailed), "alarm",
+            text(EventCode::DChannelRestored), "end", text(EventCode::ConnectionLost), "alarm"}));
+    const int lostAndE1 = BaseDevice::LostBit | GatewayTraps::E1AlarmBit;
+    QCOMPARE(form->alarmFlags() & lostAndE1, lostAndE1);
     QVERIFY(!form->widgetsBuilt());
     const GatewayView &v = form->view();
     QCOMPARE(v.e1Colour(2), ColorTable::red);

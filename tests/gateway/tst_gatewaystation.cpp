@@ -21,10 +21,11 @@
 #include "app/mainwindow.h"
 #include "eventwait.h"
 #include "gateway/gatewayform.h"
-#include "snmp/slicedrun.h"
 #include "gatewaysimulator.h"
 #include "peerprocess.h"
+#include "snmp/slicedrun.h"
 #include "stationtesthelpers.h"
+#include "store/eventcodes.h"
 #include "tree/gatewaydesc.h"
 
 namespace {
@@ -32,6 +33,8 @@ namespace {
 const QString kDevice = QStringLiteral("127.0.0.2");
 // The gateways' poll tick here: every half second rather than every second.
 constexpr int kTickMs = 500;
+// The E1 state trap "LOSS".
+constexpr int E1Loss = EventCode::E1StateTrap + 4;
 const QString kStranger = QStringLiteral("127.0.0.9");
 
 QStringList logTexts(const LogListModel &model)
@@ -168,7 +171,9 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     const QImage alarmIcon = QIcon(QStringLiteral(":/resource/esd1.png")).pixmap(16, 16).toImage();
     QTRY_VERIFY_WITH_TIMEOUT(m_window->windowIcon().pixmap(16, 16).toImage() == alarmIcon, 5000);
     // Stored by the database thread (it commits within about a second).
-    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), 6), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), EventCode::ConnectionLost), 1,
+        10000);
 
     // It answers again: event 7, the watchdog count and marker reset.
     m_window->alarmCentre()->setLostStreak(2);
@@ -212,9 +217,10 @@ void TestGatewayStation::trapsAreRoutedByAddress()
     const QStringList texts = logTexts(m_window->storeController()->logModel());
     const int failed = int(texts.lastIndexOf(QStringLiteral(" - E1 Port 4 failed")));
     QVERIFY(failed >= 1);
-    QCOMPARE(texts.at(failed - 1), m_window->eventText().value(12).arg(4));
+    QCOMPARE(texts.at(failed - 1), m_window->eventText().value(E1Loss).arg(4));
     QVERIFY(m_node->alarmOn);
-    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), 83), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        storedEventCount(m_dir.filePath(QStringLiteral("database.db3")), EventCode::ColdStart), 1, 10000);
 }
 
 // A burst of traps, as fast as a socket sends them: every one reaches the live
@@ -234,7 +240,7 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
     QUdpSocket device;
     QVERIFY(device.bind(QHostAddress(kDevice), 0));
     const int burst = 3000;
-    const QByteArray kinds[3] = {v1Trap(0, 0), v1Trap(1, 0), v1Trap(2, 0)}; // events 83, 84, 87
+    const QByteArray kinds[3] = {v1Trap(0, 0), v1Trap(1, 0), v1Trap(2, 0)}; // cold start, warm start, unknown
     for (int i = 0; i < burst; ++i)
         QCOMPARE(device.writeDatagram(kinds[i % 3], QHostAddress::LocalHost, m_ports.snmpTrap),
                  qint64(kinds[i % 3].size()));
@@ -245,10 +251,11 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
     // polled meanwhile, so its answers may add lines of their own (an E1 port
     // read back as up, say): the burst's lines are picked out by their texts.
     const int expected = burst + 2;
-    const QString texts[3] = {m_window->eventText().value(83), m_window->eventText().value(84),
-                              m_window->eventText().value(87)};
-    const QStringList burstTexts = {texts[0], texts[1], texts[2], m_window->eventText().value(12).arg(8),
-                                    QStringLiteral(" - E1 Port 8 failed")};
+    const int types[3] = {EventCode::ColdStart, EventCode::WarmStart, EventCode::UnknownTrap};
+    const QString texts[3] = {m_window->eventText().value(types[0]), m_window->eventText().value(types[1]),
+        m_window->eventText().value(types[2])};
+    const QStringList burstTexts = {texts[0], texts[1], texts[2], m_window->eventText().value(E1Loss).arg(8),
+        QStringLiteral(" - E1 Port 8 failed")};
     const auto burstLines = [&] {
         QStringList lines;
         for (int row = logBefore; row < m_window->storeController()->logModel().rowCount(); ++row) {
@@ -269,25 +276,26 @@ void TestGatewayStation::trapBurstReachesEverythingInOrder()
 
     // The stored rows of the burst, in the same order (rows of the events before
     // may still have been on their way when counted, and answers add their own).
-    const QStringList storedKinds = {QStringLiteral("83"), QStringLiteral("84"), QStringLiteral("87")};
+    const QStringList storedKinds
+        = {QString::number(types[0]), QString::number(types[1]), QString::number(types[2])};
+    const QString lossRow = QStringLiteral("%1 8").arg(E1Loss);
+    const QString failureRow = QStringLiteral("%1 8").arg(EventCode::E1PortFailed);
     const auto burstRows = [&] {
         QStringList rows;
         const QStringList all = storedEvents(database);
         for (int i = storedBefore; i < all.size(); ++i) {
             const QString typeChannel = all.at(i).section(QLatin1Char(' '), 2, 3);
-            if (storedKinds.contains(typeChannel.section(QLatin1Char(' '), 0, 0))
-                || typeChannel == QLatin1String("12 8") || typeChannel == QLatin1String("0 8"))
+            if (storedKinds.contains(typeChannel.section(QLatin1Char(' '), 0, 0)) || typeChannel == lossRow
+                || typeChannel == failureRow)
                 rows << typeChannel;
         }
         return rows;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(burstRows().size() >= expected && burstRows().constLast() == QLatin1String("0 8"),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(burstRows().size() >= expected && burstRows().constLast() == failureRow, 20000);
     const QStringList rows = burstRows().mid(burstRows().size() - expected);
-    const int types[3] = {83, 84, 87};
     for (int i = 0; i < burst; ++i)
         QCOMPARE(rows.at(i).section(QLatin1Char(' '), 0, 0).toInt(), types[i % 3]);
-    QCOMPARE(rows.last(), QStringLiteral("0 8"));
+    QCOMPARE(rows.last(), failureRow);
 
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
@@ -336,11 +344,17 @@ quint64 TestGatewayStation::answersOver(int ms, int *maxPending, quint64 from)
     QElapsedTimer clock;
     clock.start();
     // The event loop runs meanwhile as the program's does, the requests going at
-    // the simulator's pace.
+    // the simulator's pace. Requests outstanding are also counted as each answer
+    // comes in, before it is taken off: a request answered within the same pass
+    // of the loop that sent it is seen there.
+    const QMetaObject::Connection sample = connect(&client, &SnmpClient::deliveryBegins, this, [&] {
+        *maxPending = qMax(*maxPending, client.pendingCount());
+    });
     EventWait::until([&] {
         *maxPending = qMax(*maxPending, client.pendingCount());
         return clock.elapsed() >= ms;
     }, ms + 1000);
+    disconnect(sample);
     return client.counters().answers - from;
 }
 

@@ -6,6 +6,7 @@
 
 #include "gateway/gatewayform.h"
 #include "snmp/snmpclient.h"
+#include "store/eventcodes.h"
 #include "tree/gatewaydesc.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
@@ -172,8 +173,8 @@ void TestRestoredSweep::restoredSweepsOnce()
     QVERIFY2(twice.isEmpty(), qPrintable(QStringLiteral("queued twice: ") + twice));
     QVERIFY(!form->isConnectionLost());
     QVERIFY(form->typeConfirmed);
-    QCOMPARE(events.count(QStringLiteral("7")), 1);
-    QCOMPARE(events.count(QStringLiteral("6")), 0);
+    QCOMPARE(events.count(QString::number(EventCode::ConnectionRestored)), 1);
+    QCOMPARE(events.count(QString::number(EventCode::ConnectionLost)), 0);
     QCOMPARE(d->sweeps(), 1);
 }
 

@@ -15,11 +15,12 @@
 #include "forms/stationicons.h"
 #include "notify/alarmcentre.h"
 #include "snmp/basedevice.h"
-#include "stubdeviceform.h"
 #include "store/eventcodes.h"
 #include "store/eventlog.h"
+#include "store/eventtable.h"
 #include "store/loglistmodel.h"
 #include "tree/devicemarks.h"
+#include "stubdeviceform.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/noderegistry.h"
@@ -425,8 +426,8 @@ void TestAlarmCentre::eventLinesLeaveTheTreeAlone()
     GatewayDesc *a = node(QStringLiteral("A"));
     for (int i = 0; i < 3; ++i) {
         a->form->event.time = QDateTime::currentDateTime();
-        a->form->event.code = 83;
-        a->form->event.channel = 0xffff;
+        a->form->event.code = EventCode::ColdStart;
+        a->form->event.channel = EventTable::NoChannel;
         m_centre->xelEvent(a);
     }
     QVERIFY(m_centre->eventPassOpen());
@@ -452,12 +453,12 @@ void TestAlarmCentre::onePassOneInsertion()
     const QDateTime now = QDateTime::currentDateTime();
     for (GatewayDesc *desc : {a, b}) {
         desc->form->event.time = now;
-        desc->form->event.code = 6;
-        desc->form->event.channel = 0xffff;
+        desc->form->event.code = EventCode::ConnectionLost;
+        desc->form->event.channel = EventTable::NoChannel;
         m_centre->xelEvent(desc);
         step(QStringLiteral("play ") + desc->name + QStringLiteral(" 1"));
     }
-    a->form->event.code = 76; // a line without a row
+    a->form->event.code = EventCode::TypeMismatch; // a line without a row
     m_centre->xelEvent(a);
     QCOMPARE(m_log->rowCount(), 0);
     QVERIFY(m_centre->eventPassOpen());
@@ -466,8 +467,10 @@ void TestAlarmCentre::onePassOneInsertion()
     QTRY_VERIFY(!m_centre->eventPassOpen());
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(m_log->rowCount(), 3);
-    const QStringList expected{QStringLiteral(" - event 6 on 65535"), QStringLiteral(" - event 6 on 65535"),
-                               QStringLiteral(" - event 76 on 65535")};
+    const auto line
+        = [](int code) { return QStringLiteral(" - event %1 on %2").arg(code).arg(EventTable::NoChannel); };
+    const QStringList expected{
+        line(EventCode::ConnectionLost), line(EventCode::ConnectionLost), line(EventCode::TypeMismatch)};
     for (int row = 0; row < 3; ++row) {
         const QModelIndex index = m_log->index(row);
         QCOMPARE(index.data(LogListModel::TextRole).toString(), expected.at(row));

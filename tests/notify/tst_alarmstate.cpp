@@ -15,8 +15,10 @@
 
 #include "app/mainwindow.h"
 #include "forms/messageboxes.h"
-#include "stationtesthelpers.h"
+#include "gateway/gatewaytraps.h"
 #include "snmp/basedevice.h"
+#include "stationtesthelpers.h"
+#include "store/eventtable.h"
 #include "tree/gatewaydesc.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
@@ -114,8 +116,8 @@ void TestAlarmState::eventSink()
     const int rows = m_window->storeController()->logModel().rowCount();
     // A fixed time: the live log and the stored row show it in their formats.
     form->event.time = QDateTime(QDate(2026, 2, 3), QTime(7, 5, 9));
-    form->event.code = 0;
-    form->event.channel = 0xffff;
+    form->event.code = EventCode::E1PortFailed;
+    form->event.channel = EventTable::NoChannel;
     m_window->xelEvent(m_a);
     m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
     QCOMPARE(m_window->storeController()->logModel().rowCount(), rows + 1);
@@ -124,7 +126,7 @@ void TestAlarmState::eventSink()
     QCOMPARE(line.data(LogListModel::SourceRole).toString(), QStringLiteral("east"));
     QCOMPARE(line.data(LogListModel::TextRole).toString(), QStringLiteral(" - E1 Port %1 failed")); // no channel
     QCOMPARE(line.data(LogListModel::LevelRole).toInt(), 0);
-    form->event.code = 3;
+    form->event.code = EventCode::DChannelRestored;
     form->event.channel = 5;
     m_window->xelEvent(m_a);
     m_window->alarmCentre()->closeEventPass();
@@ -134,18 +136,22 @@ void TestAlarmState::eventSink()
     m_window->alarmCentre()->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Device type did not match"));
     QCOMPARE(m_window->storeController()->logModel().index(m_window->storeController()->logModel().rowCount() - 1).data(LogListModel::LevelRole).toInt(), 1);
-    form->event.code = 72;
-    form->event.channel = 0xffff;
+    form->event.code = EventCode::StopCommunication;
+    form->event.channel = EventTable::NoChannel;
     m_window->xelEvent(m_a);
     const QString id = QString::number(m_a->id);
     const QString path = m_dir.filePath(QStringLiteral("database.db3"));
     QTRY_VERIFY_WITH_TIMEOUT(storedEvents(path).size() >= 3, 10000);
     const QStringList stored = storedEvents(path);
+    const auto row = [&id](const QString &date, int code, int channel) {
+        return QStringLiteral("%1 %2 %3 %4").arg(id, date).arg(code).arg(channel);
+    };
+    const QString fixed = QStringLiteral("2026-02-03T07:05:09");
     QCOMPARE(stored.mid(stored.size() - 3),
-             (QStringList{id + QStringLiteral(" 2026-02-03T07:05:09 0 65535"),
-                          id + QStringLiteral(" 2026-02-03T07:05:09 3 5"),
-                          id + QStringLiteral(" ") + form->event.time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-                              + QStringLiteral(" 72 65535")}));
+        (QStringList{row(fixed, EventCode::E1PortFailed, EventTable::NoChannel),
+            row(fixed, EventCode::DChannelRestored, 5),
+            row(form->event.time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+                EventCode::StopCommunication, EventTable::NoChannel)}));
     form->setTypeMismatch(0);
 }
 
@@ -162,7 +168,7 @@ void TestAlarmState::alarmMarksAndSound()
     if (playing)
         QTRY_VERIFY(m_window->alarmCentre()->alarmSound()->isPlaying());
     // A second condition while the sound plays: counts rise, the sound goes on.
-    m_a->form->alarmBits |= 0x2;
+    m_a->form->alarmBits |= GatewayTraps::E1AlarmBit;
     emit m_a->form->enableAlarm(m_a);
     QCOMPARE(m_a->alarmCount, 2);
     loseConnection(m_b->form);
@@ -178,7 +184,7 @@ void TestAlarmState::alarmMarksAndSound()
     if (m_window->alarmCentre()->alarmSound())
         QVERIFY(!m_window->alarmCentre()->alarmSound()->isPlaying());
     // A condition ends while the device is still lost: lost icon, count one lower.
-    m_a->form->alarmBits &= ~0x2;
+    m_a->form->alarmBits &= ~GatewayTraps::E1AlarmBit;
     emit m_a->form->ntAlarm(m_a);
     QCOMPARE(m_a->alarmCount, 1);
     QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons().deviceLostIcon.cacheKey());

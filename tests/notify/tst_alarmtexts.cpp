@@ -3,7 +3,9 @@
 // in names, and the phones armed for a call.
 #include <QtTest>
 
+#include "gateway/gatewaytraps.h"
 #include "notify/alarmtexts.h"
+#include "xel/xelalarms.h"
 
 using namespace AlarmTexts;
 
@@ -47,15 +49,16 @@ void TestAlarmTexts::gateway_data()
     QTest::addColumn<QString>("mail");
 
     const QString h = QStringLiteral("ALARM Site\\GW: ");
-    QTest::newRow("lost by SMS") << 0x1 << 1u << 0u << 0u << h + QStringLiteral(" Connection to device lost;") + kEnd
-                                 << QString();
-    QTest::newRow("lost by mail") << 0x1 << 4u << 0u << 0u << QString()
+    QTest::newRow("lost by SMS") << LostBit << 1u << 0u << 0u
+                                 << h + QStringLiteral(" Connection to device lost;") + kEnd << QString();
+    QTest::newRow("lost by mail") << LostBit << 4u << 0u << 0u << QString()
                                   << h + QStringLiteral(" Connection to device lost;") + kCr;
-    QTest::newRow("call bit only is no phrase") << 0x1 << 2u << 2u << 2u << QString() << QString();
+    QTest::newRow("call bit only is no phrase") << LostBit << 2u << 2u << 2u << QString() << QString();
     QTest::newRow("latched 0 gives nothing") << 0 << 7u << 7u << 7u << QString() << QString();
-    QTest::newRow("all three in order") << 0xB << 5u << 5u << 1u
-                                        << h + QStringLiteral(" Connection to device lost; E1 FAILED; D channel FAILED;") + kEnd
-                                        << h + QStringLiteral(" Connection to device lost; E1 FAILED;") + kCr;
+    QTest::newRow("all three in order")
+        << (LostBit | GatewayTraps::E1AlarmBit | GatewayTraps::DChannelAlarmBit) << 5u << 5u << 1u
+        << h + QStringLiteral(" Connection to device lost; E1 FAILED; D channel FAILED;") + kEnd
+        << h + QStringLiteral(" Connection to device lost; E1 FAILED;") + kCr;
     QTest::newRow("type mismatch and others add nothing") << 0x804 << 7u << 7u << 7u << QString() << QString();
 }
 
@@ -81,22 +84,25 @@ void TestAlarmTexts::xel_data()
     const QString h = QStringLiteral("ALARM X: ");
     // Masks below: loop 4 SMS only, loops 1-3 both, humidity mail, temperature,
     // battery and both inputs SMS, CTS mail only.
-    QTest::newRow("loop 4 named by its own mask") << 0x10 << 3 << QString() << h + QStringLiteral(" Door;") + kEnd
-                                                  << QString();
-    QTest::newRow("loop 1") << 0x10 << 0 << QString() << h + QStringLiteral(" Hall;") + kEnd
-                            << h + QStringLiteral(" Hall;") + kCr;
-    QTest::newRow("no loop index names none") << 0x10 << -1 << QString() << QString() << QString();
-    QTest::newRow("CTS only in the mail") << 0x400 << 0 << QStringLiteral(" CTS #2(KDT_2),") << QString()
-                                          << h + QStringLiteral(" CTS #2(KDT_2),") + kCr;
-    QTest::newRow("general alarm alone") << 0x400 << 0 << QString() << QString() << QString();
+    QTest::newRow("loop 4 named by its own mask")
+        << int(XelAlarms::LoopBit) << 3 << QString() << h + QStringLiteral(" Door;") + kEnd << QString();
+    QTest::newRow("loop 1") << int(XelAlarms::LoopBit) << 0 << QString()
+                            << h + QStringLiteral(" Hall;") + kEnd << h + QStringLiteral(" Hall;") + kCr;
+    QTest::newRow("no loop index names none")
+        << int(XelAlarms::LoopBit) << -1 << QString() << QString() << QString();
+    QTest::newRow("CTS only in the mail") << int(XelAlarms::CtsBit) << 0 << QStringLiteral(" CTS #2(KDT_2),")
+                                          << QString() << h + QStringLiteral(" CTS #2(KDT_2),") + kCr;
+    QTest::newRow("general alarm alone")
+        << int(XelAlarms::CtsBit) << 0 << QString() << QString() << QString();
     QTest::newRow("sensors in table order")
-        << 0xE0 << 0 << QString()
+        << (XelAlarms::HumidityBit | XelAlarms::TemperatureBit | XelAlarms::BatteryBit) << 0 << QString()
         << h + QStringLiteral(" Temperature went beyond; Alarm! The battery voltage is out of range;") + kEnd
         << h + QStringLiteral(" Humidity went beyond;") + kCr;
-    QTest::newRow("both inputs") << 0x300 << 0 << QString()
-                                 << h + QStringLiteral(" Alarm operation of the sensor 220V input #1;"
-                                                       " Alarm operation of the sensor 220V input #2;") + kEnd
-                                 << QString();
+    QTest::newRow("both inputs") << (XelAlarms::Input1Bit | XelAlarms::Input2Bit) << 0 << QString()
+                                 << h
+            + QStringLiteral(" Alarm operation of the sensor 220V input #1;"
+                             " Alarm operation of the sensor 220V input #2;")
+            + kEnd << QString();
 }
 
 void TestAlarmTexts::xel()
@@ -161,7 +167,7 @@ void TestAlarmTexts::controlCharactersCannotEndTheBody()
     NotificationSettings s;
     s.stubMask2 = 1;
     const QString title = QStringLiteral("Site") + QChar(0x1A) + QStringLiteral("\\X");
-    const QString sms = composeXelAlarmSms(title, 0x10, s, names);
+    const QString sms = composeXelAlarmSms(title, XelAlarms::LoopBit, s, names);
     QCOMPARE(sms, QStringLiteral("ALARM Site \\X:  Back door   AT+CMGD=1;") + kEnd);
     QCOMPARE(sms.count(QChar(0x1A)), 1);
     QCOMPARE(sms.count(QChar(0x0D)), 1);

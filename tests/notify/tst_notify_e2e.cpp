@@ -6,55 +6,21 @@
 #include <QtTest>
 
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "gatewaysimulator.h"
 #include "scriptedmodem.h"
 #include "smtpspeer.h"
+#include "stationdatabase.h"
 #include "stationharness.h"
 #include "stationtesthelpers.h"
-#include "store/storerows.h"
-#include "store/storeschema.h"
+#include "store/eventcodes.h"
 
 namespace {
 
 const QString kDevice = QStringLiteral("127.0.0.2");
 const QString kUser = QStringLiteral("station@example.test");
 const QString kPassword = QStringLiteral("s3cret");
-
-bool prepareDatabase(const QString &path, QString *error)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("e2e-prepare"));
-        db.setDatabaseName(path);
-        ok = db.open() && StoreSchema::createNew(db, error);
-        NodeRow root;
-        root.id = 0;
-        root.name = QStringLiteral("Objects");
-        NodeRow gateway;
-        gateway.id = 1;
-        gateway.name = QStringLiteral("east");
-        gateway.type = 1;
-        gateway.ipaddr = kDevice;
-        for (const NodeRow &row : {root, gateway}) {
-            const SqlStatement s = StoreRows::insertNode(row);
-            QSqlQuery q(db);
-            ok = ok && q.prepare(s.text);
-            for (const QVariant &v : s.values)
-                q.addBindValue(v);
-            ok = ok && q.exec();
-            if (!ok && error && error->isEmpty())
-                *error = q.lastError().text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("e2e-prepare"));
-    return ok;
-}
 
 } // namespace
 
@@ -94,7 +60,8 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     QVERIFY(h.startAccessibility());
     const QString db = h.workDir() + QStringLiteral("/database.db3");
     QString error;
-    QVERIFY2(prepareDatabase(db, &error), qPrintable(error));
+    const NodeRow gateway{1, QStringLiteral("east"), 1, kDevice};
+    QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), gateway}, {}, &error), qPrintable(error));
     {
         QSettings s(h.settingsFile(), QSettings::IniFormat);
         s.beginGroup(QStringLiteral("MainWindow/ModemWork"));
@@ -142,7 +109,7 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     // The gateway stops answering: three answer time-outs later it is lost.
     QTest::qWait(3000);
     sim.pause();
-    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, 6), 1, 40000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, EventCode::ConnectionLost), 1, 40000);
     const QByteArray text = "ALARM east:  Connection to device lost;\x1A";
     QTRY_COMPARE_WITH_TIMEOUT(modem.commands(),
                               (QList<QByteArray>{"AT+CMGF=1", "AT+CSCS=\"IRA\"", "AT+CSMP=17,167,0,0",

@@ -12,6 +12,7 @@
 #include "snmp/basedevice.h"
 #include "snmp/snmpclient.h"
 #include "snmptestsupport.h"
+#include "store/eventtable.h"
 #include "tree/gatewaydesc.h"
 
 static const QString typeOid = QStringLiteral(".1.3.6.1.4.1.32473.100.4.0");
@@ -127,10 +128,13 @@ void tst_BaseDevice::typeCheck_data()
     QTest::newRow("gateway answers 2") << 1 << 150 << 2 << 0 << 0 << false << 1 << QList<int>();
     QTest::newRow("XEL-08 answers 3") << 2 << 150 << 3 << 0 << 0 << false << 1 << QList<int>();
     QTest::newRow("converter answers 4") << 3 << 150 << 4 << 0 << 0 << false << 1 << QList<int>();
-    QTest::newRow("XEL-08 node, gateway answers") << 2 << 150 << 2 << 0 << 1 << false << 0 << QList<int>{76};
-    QTest::newRow("unknown value") << 1 << 150 << 5 << 1 << 1 << false << 0 << QList<int>{76};
+    QTest::newRow("XEL-08 node, gateway answers")
+        << 2 << 150 << 2 << 0 << 1 << false << 0 << QList<int>{EventCode::TypeMismatch};
+    QTest::newRow("unknown value") << 1 << 150 << 5 << 1 << 1 << false << 0
+                                   << QList<int>{EventCode::TypeMismatch};
     QTest::newRow("no value") << 1 << 150 << -1 << 1 << 2 << true << 0 << QList<int>();
-    QTest::newRow("answer to another code") << 1 << 7 << 2 << 1 << 1 << false << 0 << QList<int>{76};
+    QTest::newRow("answer to another code")
+        << 1 << 7 << 2 << 1 << 1 << false << 0 << QList<int>{EventCode::TypeMismatch};
 }
 
 void tst_BaseDevice::typeCheck()
@@ -164,11 +168,11 @@ void tst_BaseDevice::typeTransitions()
     TestDevice form(&node);
     // A pending trap event goes out before the mismatch event.
     form.event.pending = true;
-    form.event.code = 83;
+    form.event.code = EventCode::ColdStart;
     form.setTypeMismatch(1);
     form.setTypeMismatch(1);
     form.setTypeMismatch(7);
-    QCOMPARE(form.events, (QList<int>{83, 76}));
+    QCOMPARE(form.events, (QList<int>{EventCode::ColdStart, EventCode::TypeMismatch}));
     QVERIFY(form.texts.last().endsWith(QStringLiteral("  - Device type did not match")));
     QCOMPARE(form.alarmsRaised, 1);
     form.alarmBits |= 0x1 | 0x2;
@@ -189,11 +193,11 @@ void tst_BaseDevice::standardTraps_data()
     QTest::addColumn<int>("specific");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("coldStart") << 0 << 0 << 83 << " - Trap: coldStart ";
-    QTest::newRow("warmStart") << 1 << 0 << 84 << " - Trap: warmStart ";
-    QTest::newRow("coldStart with specific 5") << 0 << 5 << 87 << " - Trap: Unknow";
-    QTest::newRow("linkUp") << 3 << 0 << 87 << " - Trap: Unknow";
-    QTest::newRow("enterprise 200") << 6 << 200 << 87 << " - Trap: Unknow";
+    QTest::newRow("coldStart") << 0 << 0 << int(EventCode::ColdStart) << " - Trap: coldStart ";
+    QTest::newRow("warmStart") << 1 << 0 << int(EventCode::WarmStart) << " - Trap: warmStart ";
+    QTest::newRow("coldStart with specific 5") << 0 << 5 << int(EventCode::UnknownTrap) << " - Trap: Unknow";
+    QTest::newRow("linkUp") << 3 << 0 << int(EventCode::UnknownTrap) << " - Trap: Unknow";
+    QTest::newRow("enterprise 200") << 6 << 200 << int(EventCode::UnknownTrap) << " - Trap: Unknow";
 }
 
 void tst_BaseDevice::standardTraps()
@@ -209,7 +213,7 @@ void tst_BaseDevice::standardTraps()
     trap.specificTrap = specific;
     form.processSnmpTrap(trap);
     QCOMPARE(form.events, QList<int>{code});
-    QCOMPARE(form.event.channel, 0xffff);
+    QCOMPARE(form.event.channel, EventTable::NoChannel);
     QVERIFY(!form.event.pending);
     QVERIFY(form.event.time.isValid());
     QCOMPARE(form.textsShown, 1);
@@ -250,7 +254,7 @@ void tst_BaseDevice::countsTimeouts()
     QVERIFY(form.events.isEmpty());
     for (int i = 0; i < 5; ++i)
         form.setLostConnection(true);
-    QCOMPARE(form.events, QList<int>{6});
+    QCOMPARE(form.events, QList<int>{EventCode::ConnectionLost});
     QCOMPARE(form.lostCount, 3u);
     QCOMPARE(form.alarmsRaised, 1);
     QCOMPARE(form.timedOut, 2);
@@ -352,7 +356,7 @@ void tst_BaseDevice::lostAndRestored()
     form.sendNextRequest();
     QTRY_COMPARE_WITH_TIMEOUT(form.timedOut, 5, 20000);
     QVERIFY(form.isConnectionLost());
-    QCOMPARE(form.events, QList<int>{6});
+    QCOMPARE(form.events, QList<int>{EventCode::ConnectionLost});
     QVERIFY(form.texts.first().endsWith(QStringLiteral("  - Connection to device lost")));
     QCOMPARE(form.alarmsRaised, 1);
     QCOMPARE(form.lostShown, 1);
@@ -373,7 +377,7 @@ void tst_BaseDevice::lostAndRestored()
     form.addRequest(new SnmpOid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0")), 9);
     form.sendNextRequest();
     QTRY_COMPARE_WITH_TIMEOUT(form.answered, (QList<int>{150, 9, 150}), 10000);
-    QCOMPARE(form.events, (QList<int>{6, 7}));
+    QCOMPARE(form.events, (QList<int>{EventCode::ConnectionLost, EventCode::ConnectionRestored}));
     QVERIFY(form.texts.last().endsWith(QStringLiteral("  - Connection to device restored")));
     QCOMPARE(form.alarmsEnded, 1);
     QCOMPARE(form.restoredMark, quint8(3));
@@ -477,7 +481,7 @@ void tst_BaseDevice::burstOfTimeouts()
     QVERIFY(!forms[answered]->isConnectionLost());
     for (int i : std::as_const(expected)) {
         QCOMPARE(forms[i]->timedOut, 1);
-        QCOMPARE(forms[i]->events, QList<int>{6});
+        QCOMPARE(forms[i]->events, QList<int>{EventCode::ConnectionLost});
     }
     QMap<int, int> perTurn;
     for (int t : std::as_const(turnOf))

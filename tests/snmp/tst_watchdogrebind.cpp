@@ -17,6 +17,7 @@
 #include "snmp/basedevice.h"
 #include "stationports_test.h"
 #include "stationtesthelpers.h"
+#include "store/eventtable.h"
 #include "tree/gatewaydesc.h"
 
 namespace {
@@ -37,8 +38,8 @@ int runChild(int argc, char **argv, const QString &held)
     w.treeController()->addDev(node);
     node->form->lost = true;
     node->form->event.time = QDateTime::currentDateTime();
-    node->form->event.code = 6;
-    node->form->event.channel = 0xffff;
+    node->form->event.code = EventCode::ConnectionLost;
+    node->form->event.channel = EventTable::NoChannel;
     w.xelEvent(node); // queued for the database thread, stored before the end
 
     // The client remembers the ports it was last asked for: point one of them at
@@ -122,7 +123,7 @@ void TestWatchdogRebind::portTakenEndsStation()
     QVERIFY2(!out.contains(QStringLiteral("check 3")), qPrintable(out));
     QVERIFY2(out.contains(box + QLatin1Char('\n')), qPrintable(out));
     // The event queued before is in the database.
-    QCOMPARE(storedEventCount(dir.filePath(QStringLiteral("database.db3")), 6), 1);
+    QCOMPARE(storedEventCount(dir.filePath(QStringLiteral("database.db3")), EventCode::ConnectionLost), 1);
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "store/eventcodes.h"
 #include "store/eventstore.h"
 
 int main(int argc, char **argv)
@@ -16,7 +17,8 @@ int main(int argc, char **argv)
         return 3;
     for (int batch = 0; batch < 100000; ++batch) {
         for (int i = 0; i < 100; ++i)
-            store.post(eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:00"), 6, batch * 100 + i));
+            store.post(eventInsertStatement(
+                1, QStringLiteral("2024-01-01T00:00:00"), EventCode::ConnectionLost, batch * 100 + i));
         std::printf("queued %d\n", (batch + 1) * 100);
         std::fflush(stdout);
         QThread::msleep(20);

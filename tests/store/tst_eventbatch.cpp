@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "store/eventbatch.h"
+#include "store/eventcodes.h"
 #include "store/eventstore.h"
 #include "store/loglistmodel.h"
 #include "storetestutil.h"
@@ -50,7 +51,7 @@ void TestEventBatch::burstInOnePiece()
         entry->source = QStringLiteral("Site\\gw");
         entry->text = i % 2 ? QStringLiteral(" - Trap: coldStart ") : QStringLiteral(" - Trap: warmStart ");
         entry->level = 1;
-        const EventRow row{12, batch.storeTime(when), i % 2 ? 83 : 84, i};
+        const EventRow row{12, batch.storeTime(when), i % 2 ? EventCode::ColdStart : EventCode::WarmStart, i};
         batch.add(entry, i % 7 == 6 ? nullptr : &row); // every seventh is not stored (as code 76)
         QCOMPARE(log.rowCount(), inBurst ? 0 : i + 1);
     }

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "store/eventstore.h"
+#include "store/eventtable.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 #include "storetestutil.h"
@@ -22,7 +23,8 @@
 static void postEvents(EventStore &store, int count)
 {
     for (int i = 0; i < count; ++i)
-        store.post(eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:00"), 6, i));
+        store.post(
+            eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:00"), EventCode::ConnectionLost, i));
 }
 
 class TestEventStore : public QObject
@@ -332,8 +334,10 @@ void TestEventStore::nodeRowUpdateMoveAndDelete()
     QVERIFY(store.exec(StoreRows::insertNode(NodeRow{3, QStringLiteral("a"), 2, {}, 0, {}, 0, true})).ok);
     QVERIFY(store.exec(StoreRows::insertNode(NodeRow{4, QStringLiteral("b"), 1, {}, 0, {}, 0, true})).ok);
     for (int i = 0; i < 3; ++i)
-        store.post(eventInsertStatement(3, QStringLiteral("2024-01-01T00:00:0%1").arg(i), 6, 65535));
-    store.post(eventInsertStatement(4, QStringLiteral("2024-01-01T00:00:00"), 6, 65535));
+        store.post(eventInsertStatement(3, QStringLiteral("2024-01-01T00:00:0%1").arg(i),
+            EventCode::ConnectionLost, EventTable::NoChannel));
+    store.post(eventInsertStatement(
+        4, QStringLiteral("2024-01-01T00:00:00"), EventCode::ConnectionLost, EventTable::NoChannel));
     QVERIFY(store.exec(StoreRows::insertXel(3, XelRow())).ok);
     QVERIFY(store.exec(StoreRows::insertProbe(3, ProbeRow{QStringLiteral("KDT_1"), -15, 55})).ok);
 
@@ -464,13 +468,21 @@ void TestEventStore::historyQueryByFilterGroups_data()
     QTest::addColumn<QList<int>>("expectedTypes");
 
     const QString day = QStringLiteral("2024-03-05T23:59:59");
-    QTest::newRow("all, nothing checked") << 2 << QList<int>{} << true << day << QList<int>{0, 6, 42, 43, 77, 85, 86};
-    QTest::newRow("gateway, E1 and Trap") << 0 << QList<int>{4, 0} << false << day << QList<int>{0, 85};
-    QTest::newRow("xel, Loop and CTS") << 1 << QList<int>{0, 8} << false << day << QList<int>{42, 43, 77};
-    QTest::newRow("xel, Trap") << 1 << QList<int>{6} << false << day << QList<int>{86};
-    QTest::newRow("all, Connect") << 2 << QList<int>{3} << true << day << QList<int>{6};
-    QTest::newRow("end second is inclusive") << 2 << QList<int>{} << true << QStringLiteral("2024-03-05T12:00:00")
-                                             << QList<int>{0, 6};
+    QTest::newRow("all, nothing checked")
+        << 2 << QList<int>{} << true << day
+        << QList<int>{EventCode::E1PortFailed, EventCode::ConnectionLost, EventCode::LoopState,
+               EventCode::LoopState + 1, EventCode::CtsInactive, EventCode::LinkDown, EventCode::LinkUp};
+    QTest::newRow("gateway, E1 and Trap")
+        << 0 << QList<int>{4, 0} << false << day << QList<int>{EventCode::E1PortFailed, EventCode::LinkDown};
+    QTest::newRow("xel, Loop and CTS")
+        << 1 << QList<int>{0, 8} << false << day
+        << QList<int>{EventCode::LoopState, EventCode::LoopState + 1, EventCode::CtsInactive};
+    QTest::newRow("xel, Trap") << 1 << QList<int>{6} << false << day << QList<int>{EventCode::LinkUp};
+    QTest::newRow("all, Connect") << 2 << QList<int>{3} << true << day
+                                  << QList<int>{EventCode::ConnectionLost};
+    QTest::newRow("end second is inclusive")
+        << 2 << QList<int>{} << true << QStringLiteral("2024-03-05T12:00:00")
+        << QList<int>{EventCode::E1PortFailed, EventCode::ConnectionLost};
     QTest::newRow("start after end") << 2 << QList<int>{} << true << QStringLiteral("2024-03-04T00:00:00") << QList<int>{};
 }
 
@@ -486,11 +498,14 @@ void TestEventStore::historyQueryByFilterGroups()
     QCOMPARE(store.open(path(dir)).status, EventStore::Created);
     // Device 1 a gateway, device 2 a XEL-08; one event outside the day.
     struct E { int id; const char *date; int type; };
-    const E events[] = {{1, "2024-03-05T00:00:00", 0},  {1, "2024-03-05T12:00:00", 6},  {1, "2024-03-05T13:00:00", 85},
-                        {2, "2024-03-05T13:00:00", 42}, {2, "2024-03-05T14:00:00", 43}, {2, "2024-03-05T15:00:00", 77},
-                        {2, "2024-03-05T16:00:00", 86}, {1, "2024-03-06T00:00:00", 0},  {1, "2024-03-04T23:59:59", 6}};
+    using namespace EventCode;
+    const E events[] = {{1, "2024-03-05T00:00:00", E1PortFailed}, {1, "2024-03-05T12:00:00", ConnectionLost},
+        {1, "2024-03-05T13:00:00", LinkDown}, {2, "2024-03-05T13:00:00", LoopState},
+        {2, "2024-03-05T14:00:00", LoopState + 1}, {2, "2024-03-05T15:00:00", CtsInactive},
+        {2, "2024-03-05T16:00:00", LinkUp}, {1, "2024-03-06T00:00:00", E1PortFailed},
+        {1, "2024-03-04T23:59:59", ConnectionLost}};
     for (const E &e : events)
-        store.post(eventInsertStatement(e.id, QLatin1String(e.date), e.type, 65535));
+        store.post(eventInsertStatement(e.id, QLatin1String(e.date), e.type, EventTable::NoChannel));
     const int device = kind == 0 ? 1 : 2;
     const QDateTime from = QDateTime::fromString(QStringLiteral("2024-03-05T00:00:00"), Qt::ISODate);
     const SqlStatement q = HistoryQuery::build(from, QDateTime::fromString(to, Qt::ISODate), kind, rows, device, allDevices);
@@ -510,7 +525,8 @@ void TestEventStore::cleanupCutoffIsInclusive()
     EventStore store;
     QCOMPARE(store.open(path(dir)).status, EventStore::Created);
     for (const char *d : {"2024-01-31T23:59:58", "2024-01-31T23:59:59", "2024-02-01T00:00:00"})
-        store.post(eventInsertStatement(1, QLatin1String(d), 6, 65535));
+        store.post(
+            eventInsertStatement(1, QLatin1String(d), EventCode::ConnectionLost, EventTable::NoChannel));
     const SqlResult del = store.exec(StoreMaintenance::cleanupStatement(
         QDateTime::fromString(QStringLiteral("2024-01-31T23:59:59"), Qt::ISODate)));
     QVERIFY(del.ok);
@@ -526,8 +542,9 @@ void TestEventStore::cleanupInChunksDeletesEverythingUpToTheCutoff()
     EventStore store;
     QCOMPARE(store.open(path(dir)).status, EventStore::Created);
     for (int i = 0; i < 10000; ++i) // several chunks' worth, old and new events mixed
-        store.post(eventInsertStatement(i % 7, i % 3 ? QStringLiteral("2024-01-10T00:00:00") : QStringLiteral("2024-03-01T00:00:00"),
-                                        6, i));
+        store.post(eventInsertStatement(i % 7,
+            i % 3 ? QStringLiteral("2024-01-10T00:00:00") : QStringLiteral("2024-03-01T00:00:00"),
+            EventCode::ConnectionLost, i));
     QSignalSpy failures(&store, &EventStore::failed);
     store.deleteEventsBefore(QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59)), QStringLiteral("failed"));
     // Work queued meanwhile is served between the chunks.
@@ -604,7 +621,8 @@ void TestEventStore::backupWhileWritingIsConsistent()
     QAtomicInt stopFlag;
     QThread *producer = QThread::create([&] {
         for (int i = 0; i < 200000 && !stopFlag.loadRelaxed(); ++i)
-            store.post(eventInsertStatement(i % 50, QStringLiteral("2024-01-01T00:00:00"), i % 89, 65535));
+            store.post(eventInsertStatement(
+                i % 50, QStringLiteral("2024-01-01T00:00:00"), i % EventCode::Count, EventTable::NoChannel));
     });
     producer->start();
     QTest::qWait(100);
@@ -671,7 +689,7 @@ void TestEventStore::queuedEventsKeepTheirOrderAndValues()
         QCOMPARE(store.open(file).status, EventStore::Created);
         int n = 0;
         const auto postOne = [&](const QString &date) {
-            store.post(eventInsertStatement(n % 7, date, n % 89, n));
+            store.post(eventInsertStatement(n % 7, date, n % EventCode::Count, n));
             expected << QStringLiteral("%1|%2|%3|%4").arg(n % 7).arg(date).arg(n % 89).arg(n);
             ++n;
         };
@@ -682,7 +700,7 @@ void TestEventStore::queuedEventsKeepTheirOrderAndValues()
             postOne(i % 3 ? shared : QStringLiteral("2024-03-01T00:00:0%1").arg(i % 10));
         QList<EventRow> burst;
         for (int i = 0; i < 11; ++i, ++n) {
-            burst.append(EventRow{n % 7, shared, n % 89, n});
+            burst.append(EventRow{n % 7, shared, n % EventCode::Count, n});
             expected << QStringLiteral("%1|%2|%3|%4").arg(n % 7).arg(shared).arg(n % 89).arg(n);
         }
         store.postEvents(burst);
@@ -708,7 +726,8 @@ static qint64 largestWalUnderLoad(const QString &file, qint64 limit)
     qint64 largest = 0;
     for (int round = 0; round < 1500; ++round) {
         for (int i = 0; i < 40; ++i)
-            store.post(eventInsertStatement(round % 50, QStringLiteral("2024-01-01T00:00:00"), i % 89, round * 40 + i));
+            store.post(eventInsertStatement(
+                round % 50, QStringLiteral("2024-01-01T00:00:00"), i % EventCode::Count, round * 40 + i));
         if (!store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok)
             return -1;
         largest = qMax(largest, QFileInfo(file + QStringLiteral("-wal")).size());
@@ -801,7 +820,8 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
         QVERIFY2(QFileInfo(wal).size() > walLimit, qPrintable(QString::number(QFileInfo(wal).size())));
 
         // The last rows of the burst, after the commit that passed the limit.
-        store.post(eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:01"), 6, burst));
+        store.post(
+            eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:01"), EventCode::ConnectionLost, burst));
         const qint64 lastMs = msUntil([&] { return committedRows(watcher) == burst + 1; }, 3000);
         QVERIFY2(lastMs >= 0 && lastMs < 1000,
                  qPrintable(lastMs < 0 ? QStringLiteral("the last row was not committed within 3 s")
@@ -866,7 +886,7 @@ void TestEventStore::pageCacheKeepsItsBoundBetweenTransactions()
         QList<EventRow> rows;
         rows.reserve(rowsPerRound);
         for (int i = 0; i < rowsPerRound; ++i)
-            rows.append(EventRow{1 + (i * 7919) % devices, date, 83, i});
+            rows.append(EventRow{1 + (i * 7919) % devices, date, EventCode::ColdStart, i});
         store.postEvents(rows);
         const int used = pageCacheBytes(store);
         QVERIFY(used >= 0);

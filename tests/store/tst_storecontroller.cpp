@@ -163,9 +163,9 @@ void TestStoreController::nodeRowsReachTheDatabase()
     GatewayDesc *gate = node(5, QStringLiteral("Gate"), GatewayDesc::Gateway, root, QStringLiteral("10.0.0.5"));
     for (GatewayDesc *n : {root, site, gate})
         m_store->insertGatewayInDatabase(n);
-    postEvent(1, QStringLiteral("2024-03-11T08:00:00"), 6);
-    postEvent(5, QStringLiteral("2024-03-11T08:00:01"), 6);
-    postEvent(5, QStringLiteral("2024-03-11T08:00:02"), 7);
+    postEvent(1, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost);
+    postEvent(5, QStringLiteral("2024-03-11T08:00:01"), EventCode::ConnectionLost);
+    postEvent(5, QStringLiteral("2024-03-11T08:00:02"), EventCode::ConnectionRestored);
 
     if (operation == QLatin1String("rename")) {
         gate->name = QStringLiteral("Gate 'B' %1");
@@ -192,8 +192,8 @@ void TestStoreController::generalMessageIsShownAtOnceWithoutARow()
     // Inside a burst the events wait for its end; a general message does not.
     m_store->eventLog().beginBurst();
     auto *event = new LogEntry{QStringLiteral("<11.03.2024 08:00:00> "), QStringLiteral("Gate"),
-                               m_store->eventLog().lineText(gate, 6, EventTable::NoChannel), 0};
-    const EventRow row{5, QStringLiteral("2024-03-11T08:00:00"), 6, EventTable::NoChannel};
+                               m_store->eventLog().lineText(gate, EventCode::ConnectionLost, EventTable::NoChannel), 0};
+    const EventRow row{5, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, EventTable::NoChannel};
     m_store->eventLog().batch().add(event, &row);
     m_store->eventLog().general(QStringLiteral("Email sent!"));
 
@@ -225,19 +225,21 @@ void TestStoreController::eventLineTextFillsThePlaceholders_data()
     const int xel = GatewayDesc::Xel;
     const int gateway = GatewayDesc::Gateway;
     const int none = EventTable::NoChannel;
-    QTest::newRow("loop named by the node") << xel << 44 << 2 << " - Loop 2 (Hall) is went into alarm state";
-    QTest::newRow("mains input named by the node") << xel << 58 << 1
-                                                   << " - Voltage present 220 V input #1 (Mains B) - Alarm state";
+    QTest::newRow("loop named by the node")
+        << xel << int(EventCode::LoopState + 2) << 2 << " - Loop 2 (Hall) is went into alarm state";
+    QTest::newRow("mains input named by the node")
+        << xel << int(EventCode::Input220State + 1) << 1
+        << " - Voltage present 220 V input #1 (Mains B) - Alarm state";
     QTest::newRow("a name holding a placeholder stays as it is")
-        << xel << 42 << 3 << " - Loop 3 (Yard %2) is in an inactive state";
-    QTest::newRow("probe the node does not have") << xel << 78 << 0
-                                                 << " - CTS #0(delete) the temperature went beyond";
+        << xel << int(EventCode::LoopState) << 3 << " - Loop 3 (Yard %2) is in an inactive state";
+    QTest::newRow("probe the node does not have")
+        << xel << int(EventCode::CtsAlarm) << 0 << " - CTS #0(delete) the temperature went beyond";
     QTest::newRow("XEL-08 loop trap without a channel is filled")
-        << xel << 68 << none << " - Trap: Change of loop condition #65535: Alarm";
+        << xel << int(EventCode::LoopTrap + 2) << none << " - Trap: Change of loop condition #65535: Alarm";
     QTest::newRow("the same code of a gateway stays unfilled")
-        << gateway << 68 << none << " - Trap: Change of loop condition #%1: Alarm";
-    QTest::newRow("gateway port") << gateway << 0 << 3 << " - E1 Port 3 failed";
-    QTest::newRow("loop channel out of range") << xel << 44 << 4 << "";
+        << gateway << int(EventCode::LoopTrap + 2) << none << " - Trap: Change of loop condition #%1: Alarm";
+    QTest::newRow("gateway port") << gateway << int(EventCode::E1PortFailed) << 3 << " - E1 Port 3 failed";
+    QTest::newRow("loop channel out of range") << xel << int(EventCode::LoopState + 2) << 4 << "";
     QTest::newRow("code not in the table") << xel << 500 << 1 << "";
 }
 
@@ -284,9 +286,9 @@ void TestStoreController::clearHistoryDeletesUpToTheCutoff()
     QFETCH(QString, cutoff);
     QFETCH(QString, left);
 
-    postEvent(5, QStringLiteral("2024-03-11T08:00:00"), 6);
-    postEvent(5, QStringLiteral("2024-03-11T09:00:00"), 7);
-    postEvent(6, QStringLiteral("2024-03-12T10:00:00"), 6);
+    postEvent(5, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost);
+    postEvent(5, QStringLiteral("2024-03-11T09:00:00"), EventCode::ConnectionRestored);
+    postEvent(6, QStringLiteral("2024-03-12T10:00:00"), EventCode::ConnectionLost);
     const QDateTime time = QDateTime::fromString(cutoff, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     if (operatorStatement)
         m_store->clearHistory(QStringLiteral("DELETE FROM logdata where date <= '%1'").arg(cutoff));
@@ -304,9 +306,9 @@ void TestStoreController::historyListsTheEventsOfKnownNodes()
     GatewayDesc *path = node(1, QStringLiteral("Path"), GatewayDesc::Object, root);
     GatewayDesc *gate = node(5, QStringLiteral("Gate"), GatewayDesc::Gateway, path);
     m_store->insertGatewayInDatabase(gate);
-    postEvent(5, QStringLiteral("2024-03-11T08:00:00"), 6);
-    postEvent(77, QStringLiteral("2024-03-11T08:30:00"), 6); // no such node
-    postEvent(5, QStringLiteral("2024-03-11T09:15:07"), 1, 2);
+    postEvent(5, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost);
+    postEvent(77, QStringLiteral("2024-03-11T08:30:00"), EventCode::ConnectionLost); // no such node
+    postEvent(5, QStringLiteral("2024-03-11T09:15:07"), EventCode::E1PortRestored, 2);
 
     m_store->histRequest({QStringLiteral("SELECT id, date, type, channel FROM logdata ORDER BY number"), {}});
 

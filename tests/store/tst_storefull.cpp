@@ -7,8 +7,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "store/eventstore.h"
 #include "mount.h"
+#include "store/eventcodes.h"
+#include "store/eventstore.h"
 #include "storetestutil.h"
 
 namespace {
@@ -20,9 +21,11 @@ void postEvents(EventStore &store, int first, int count, bool burst = false)
     QList<EventRow> rows;
     for (int i = first; i < first + count; ++i) {
         if (burst)
-            rows.append(EventRow{i % 40, QStringLiteral("2024-05-01T12:00:00"), 6, i});
+            rows.append(
+                EventRow{i % 40, QStringLiteral("2024-05-01T12:00:00"), EventCode::ConnectionLost, i});
         else
-            store.post(eventInsertStatement(i % 40, QStringLiteral("2024-05-01T12:00:00"), 6, i));
+            store.post(eventInsertStatement(
+                i % 40, QStringLiteral("2024-05-01T12:00:00"), EventCode::ConnectionLost, i));
     }
     if (burst)
         store.postEvents(rows);

@@ -12,7 +12,9 @@
 #include "forms/settingdialog.h"
 #include "peerprocess.h"
 #include "snmp/basedevice.h"
+#include "stationdatabase.h"
 #include "store/eventstore.h"
+#include "store/eventtable.h"
 #include "store/storerows.h"
 #include "storetestutil.h"
 #include "tree/gatewaydesc.h"
@@ -124,25 +126,22 @@ void TestStoreWindow::newFileGetsTheRoot()
 void TestStoreWindow::loadsTheStoredTree()
 {
     {
-        EventStore store;
-        QCOMPARE(store.open(file()).status, EventStore::Created);
         // A child read before its parent, an orphan, a cycle, an unknown kind with a child.
-        const NodeRow rows[] = {{9, QStringLiteral("Gate %1"), 1, QStringLiteral("10.0.0.9"), 20, {}, 0, false},
-                                {0, QString::fromUtf8("Станція"), 0, {}, 0, {}, 0, true},
-                                {20, QStringLiteral("O'Site"), 0, {}, 0, {}, 0, true},
-                                {12, QStringLiteral("Xel"), 2, QString(), 0, {}, 0x0a0b0c0d0e0fLL, true},
-                                {30, QStringLiteral("orphan"), 1, {}, 99, {}, 0, true},
-                                {40, QStringLiteral("c1"), 0, {}, 41, {}, 0, true},
-                                {41, QStringLiteral("c2"), 0, {}, 40, {}, 0, true},
-                                {50, QStringLiteral("odd"), 5, {}, 0, {}, 0, true},
-                                {57, QStringLiteral("below odd"), 1, {}, 50, {}, 0, true}};
-        for (const NodeRow &r : rows)
-            QVERIFY(store.exec(StoreRows::insertNode(r)).ok);
-        QVERIFY(store.exec(StoreRows::insertXel(12, sampleRow())).ok);
-        QVERIFY(store.exec(StoreRows::insertProbe(12, ProbeRow{QStringLiteral("KDT_1"), -10, 40})).ok);
-        QVERIFY(store.exec(StoreRows::insertProbe(12, ProbeRow{QStringLiteral("KDT_2"), 0, 30})).ok);
-        QVERIFY(store.exec(StoreRows::insertProbe(12, ProbeRow{QStringLiteral("beyond the count"), 0, 30})).ok);
-        store.stop();
+        const QList<NodeRow> rows{{9, QStringLiteral("Gate %1"), 1, QStringLiteral("10.0.0.9"), 20, {}, 0, false},
+                                  {0, QString::fromUtf8("Станція"), 0, {}, 0, {}, 0, true},
+                                  {20, QStringLiteral("O'Site"), 0, {}, 0, {}, 0, true},
+                                  {12, QStringLiteral("Xel"), 2, QString(), 0, {}, 0x0a0b0c0d0e0fLL, true},
+                                  {30, QStringLiteral("orphan"), 1, {}, 99, {}, 0, true},
+                                  {40, QStringLiteral("c1"), 0, {}, 41, {}, 0, true},
+                                  {41, QStringLiteral("c2"), 0, {}, 40, {}, 0, true},
+                                  {50, QStringLiteral("odd"), 5, {}, 0, {}, 0, true},
+                                  {57, QStringLiteral("below odd"), 1, {}, 50, {}, 0, true}};
+        const QList<SqlStatement> xel{StoreRows::insertXel(12, sampleRow()),
+                                      StoreRows::insertProbe(12, ProbeRow{QStringLiteral("KDT_1"), -10, 40}),
+                                      StoreRows::insertProbe(12, ProbeRow{QStringLiteral("KDT_2"), 0, 30}),
+                                      StoreRows::insertProbe(12, ProbeRow{QStringLiteral("beyond the count"), 0, 30})};
+        QString error;
+        QVERIFY2(prepareStationDatabase(file(), rows, xel, &error), qPrintable(error));
     }
     auto w = makeWindow();
     QStringList placed;
@@ -184,20 +183,17 @@ void TestStoreWindow::loadsTheStoredTree()
 void TestStoreWindow::loadKeepsObjectsBeforeDevices()
 {
     {
-        EventStore store;
-        QCOMPARE(store.open(file()).status, EventStore::Created);
-        const NodeRow rows[] = {{0, QStringLiteral("Objects"), 0, {}, 0, {}, 0, true},
-                                {5, QStringLiteral("d5"), 1, QStringLiteral("127.0.0.5"), 0, {}, 0, true},
-                                {6, QStringLiteral("d6"), 3, QStringLiteral("127.0.0.6"), 0, {}, 0, true},
-                                {7, QStringLiteral("o7"), 0, {}, 0, {}, 0, true},
-                                {8, QStringLiteral("d8"), 1, QStringLiteral("127.0.0.8"), 0, {}, 0, true},
-                                {9, QStringLiteral("o9"), 0, {}, 0, {}, 0, true},
-                                {10, QStringLiteral("d10"), 1, QStringLiteral("127.0.0.10"), 9, {}, 0, true},
-                                {11, QStringLiteral("o11"), 0, {}, 9, {}, 0, true},
-                                {12, QStringLiteral("d12"), 1, QStringLiteral("127.0.0.12"), 9, {}, 0, true}};
-        for (const NodeRow &r : rows)
-            QVERIFY(store.exec(StoreRows::insertNode(r)).ok);
-        store.stop();
+        const QList<NodeRow> rows{rootObjectRow(),
+                                  {5, QStringLiteral("d5"), 1, QStringLiteral("127.0.0.5"), 0, {}, 0, true},
+                                  {6, QStringLiteral("d6"), 3, QStringLiteral("127.0.0.6"), 0, {}, 0, true},
+                                  {7, QStringLiteral("o7"), 0, {}, 0, {}, 0, true},
+                                  {8, QStringLiteral("d8"), 1, QStringLiteral("127.0.0.8"), 0, {}, 0, true},
+                                  {9, QStringLiteral("o9"), 0, {}, 0, {}, 0, true},
+                                  {10, QStringLiteral("d10"), 1, QStringLiteral("127.0.0.10"), 9, {}, 0, true},
+                                  {11, QStringLiteral("o11"), 0, {}, 9, {}, 0, true},
+                                  {12, QStringLiteral("d12"), 1, QStringLiteral("127.0.0.12"), 9, {}, 0, true}};
+        QString error;
+        QVERIFY2(prepareStationDatabase(file(), rows, {}, &error), qPrintable(error));
     }
     auto w = makeWindow();
     const auto itemNames = [](QTreeWidgetItem *item) {
@@ -292,15 +288,11 @@ void TestStoreWindow::storedAddressThatCannotBeReadCountsLost()
     QFETCH(QString, stored);
     QFETCH(QString, address);
     {
-        EventStore store;
-        QCOMPARE(store.open(file()).status, EventStore::Created);
         // Communication off, so that nothing is sent to a readable address.
-        const NodeRow rows[] = {{0, QStringLiteral("Objects"), 0, {}, 0, {}, 0, true},
-                                {5, QStringLiteral("gw"), 1, stored, 0, {}, 0, false},
-                                {6, QStringLiteral("sfp"), 3, stored, 0, {}, 0, false}};
-        for (const NodeRow &r : rows)
-            QVERIFY(store.exec(StoreRows::insertNode(r)).ok);
-        store.stop();
+        const QList<NodeRow> rows{rootObjectRow(), {5, QStringLiteral("gw"), 1, stored, 0, {}, 0, false},
+                                  {6, QStringLiteral("sfp"), 3, stored, 0, {}, 0, false}};
+        QString error;
+        QVERIFY2(prepareStationDatabase(file(), rows, {}, &error), qPrintable(error));
     }
     if (address.isEmpty()) {
         for (int i = 0; i < 2; ++i)
@@ -337,22 +329,22 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     w->nodeRegistry().nodes.append(node);
 
     struct E { int code; int channel; const char *text; int level; };
+    using namespace EventCode;
     const E events[] = {
-        {74, 1, " - Loop 1 (Back door) bypass mode enabled", 1},
-        {75, 7, "", 1},                                             // no such loop
-        {44, 5, "", 0},                                             // no such loop
-        {42, 1, " - Loop 1 (Back door) is in an inactive state", 2},
-        {57, 0, " - Voltage present 220 V input #0 (Mains A) - Norm state", 2},
-        {58, 1, " - Voltage present 220 V input #1 (Mains %1) - Alarm state", 0},
-        {59, 2, "", 2},                                             // no such input
-        {77, 0, " - CTS #1(Hall) inactive ", 1},
-        {78, 3, " - CTS #3(delete) the temperature went beyond", 0}, // probe deleted since
-        {88, 0, " - Trap: CTS #1(Hall) crossing the temperature threshold", 1},
-        {0, 2, " - E1 Port 2 failed", 0},
-        {6, 65535, " - Connection to device lost", 0},
-        {0, 65535, " - E1 Port %1 failed", 0},
-        {83, 65535, " - Trap: coldStart ", 1},
-        {89, 1, "", 0},                                             // outside the table
+        {LoopBypassOn, 1, " - Loop 1 (Back door) bypass mode enabled", 1},
+        {LoopBypassOff, 7, "", 1}, // no such loop
+        {LoopState + 2, 5, "", 0}, // no such loop
+        {LoopState, 1, " - Loop 1 (Back door) is in an inactive state", 2},
+        {Input220State, 0, " - Voltage present 220 V input #0 (Mains A) - Norm state", 2},
+        {Input220State + 1, 1, " - Voltage present 220 V input #1 (Mains %1) - Alarm state", 0},
+        {Input220State + 2, 2, "", 2}, // no such input
+        {CtsInactive, 0, " - CTS #1(Hall) inactive ", 1},
+        {CtsAlarm, 3, " - CTS #3(delete) the temperature went beyond", 0}, // probe deleted since
+        {CtsThresholdTrap, 0, " - Trap: CTS #1(Hall) crossing the temperature threshold", 1},
+        {E1PortFailed, 2, " - E1 Port 2 failed", 0},
+        {ConnectionLost, EventTable::NoChannel, " - Connection to device lost", 0},
+        {E1PortFailed, EventTable::NoChannel, " - E1 Port %1 failed", 0},
+        {ColdStart, EventTable::NoChannel, " - Trap: coldStart ", 1}, {Count, 1, "", 0}, // outside the table
     };
     const int liveBefore = w->storeController()->logModel().rowCount();
     const QDateTime when(QDate(2024, 3, 5), QTime(10, 0));
@@ -363,7 +355,9 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         w->xelEvent(node);
     }
     w->alarmCentre()->closeEventPass(); // the turn's events go on together
-    w->storeController()->insertQueue().put(eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), 6, 65535)); // no such node
+    w->storeController()->insertQueue().put(
+        eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost,
+            EventTable::NoChannel)); // no such node
     w->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
                                        QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)), 1, {}, 3, false));
     const int count = int(std::size(events));
@@ -401,8 +395,10 @@ void TestStoreWindow::removingANodeTakesItsRows()
     gw.type = GatewayDesc::Gateway;
     gw.id = 4;
     w->storeController()->insertGatewayInDatabase(&gw);
-    w->storeController()->insertQueue().put(eventInsertStatement(4, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
-    w->storeController()->insertQueue().put(eventInsertStatement(0, QStringLiteral("2024-03-05T10:00:00"), 6, 65535));
+    w->storeController()->insertQueue().put(eventInsertStatement(
+        4, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost, EventTable::NoChannel));
+    w->storeController()->insertQueue().put(eventInsertStatement(
+        0, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost, EventTable::NoChannel));
     w->storeController()->removeGatewayInDatabase(&gw);
     w->storeController()->stopDatabaseWriter();
     QCOMPARE(sqliteShell(file(), QStringLiteral("SELECT count(*) FROM initdata WHERE id = 4;")), QStringLiteral("0"));

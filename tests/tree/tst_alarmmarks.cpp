@@ -13,6 +13,7 @@
 
 #include "app/mainwindow.h"
 #include "forms/messageboxes.h"
+#include "gateway/gatewaytraps.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/nodechain.h"
@@ -25,7 +26,9 @@ namespace {
 constexpr int kConditions = 7;
 int bitOf(int condition)
 {
-    return condition == 0 ? BaseDevice::LostBit : condition <= 4 ? 0x2 : 0x8;
+    return condition == 0 ? BaseDevice::LostBit
+        : condition <= 4  ? GatewayTraps::E1AlarmBit
+                          : GatewayTraps::DChannelAlarmBit;
 }
 
 // Clicks OK in every question box that shows, modal or not, while it lives.
@@ -229,9 +232,9 @@ void TestAlarmMarks::restoringCommunicationKeepsMarksWhilePortIsDown()
     MainWindow *w = t.w();
     BoxAnswerer answerer;
     GatewayDesc *g = t.node(QStringLiteral("G"));
-    g->form->alarmBits = 0x2;
+    g->form->alarmBits = GatewayTraps::E1AlarmBit;
     w->playAlarm(g);
-    g->form->alarmBits = 0x2 | BaseDevice::LostBit;
+    g->form->alarmBits = GatewayTraps::E1AlarmBit | BaseDevice::LostBit;
     w->playAlarm(g);
     w->treeController()->objectTree()->setCurrentItem(g->treeItem);
     w->sltStopCommun();
@@ -241,7 +244,7 @@ void TestAlarmMarks::restoringCommunicationKeepsMarksWhilePortIsDown()
     QCOMPARE(t.node(QStringLiteral("A"))->alarmCount, 2);
     QCOMPARE(t.node(QStringLiteral("B"))->alarmCount, 2);
     // The connection comes back; the port is still down.
-    g->form->alarmBits = 0x2;
+    g->form->alarmBits = GatewayTraps::E1AlarmBit;
     w->notAlarm(g);
     QCOMPARE(g->alarmCount, 1);
     QCOMPARE(t.node(QStringLiteral("A"))->alarmCount, 1);

@@ -16,6 +16,7 @@
 #include "app/mainwindow.h"
 #include "snmp/basedevice.h"
 #include "stationtesthelpers.h"
+#include "store/eventtable.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "treewindow.h"
@@ -162,7 +163,7 @@ QStringList TestOutageBatch::expectedRows(int type) const
 {
     QStringList rows;
     for (GatewayDesc *d : m_devices)
-        rows << QStringLiteral("%1 %2 65535").arg(d->id).arg(type);
+        rows << QStringLiteral("%1 %2 %3").arg(d->id).arg(type).arg(EventTable::NoChannel);
     return rows;
 }
 
@@ -237,7 +238,8 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
     QCOMPARE(w->treeController()->currentItem(), m_devices.last()->treeItem);
     // ... and the log, the tree's selection and its view take the batch at the
     // end of the turn.
-    checkTurn(logBefore, storedBefore, QStringLiteral(" - Connection to device lost"), 0, 6, inserted);
+    checkTurn(logBefore, storedBefore, QStringLiteral(" - Connection to device lost"), 0,
+        EventCode::ConnectionLost, inserted);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(current.size(), 1);
@@ -255,7 +257,8 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
         d->form->setLostConnection(false);
     checkDevices(0, w->icons().deviceNormalIcon);
     checkObjects(false);
-    checkTurn(logLost, storedLost, QStringLiteral(" - Connection to device restored"), 2, 7, inserted);
+    checkTurn(logLost, storedLost, QStringLiteral(" - Connection to device restored"), 2,
+        EventCode::ConnectionRestored, inserted);
     if (QTest::currentTestFailed())
         return;
 

@@ -9,6 +9,7 @@
 
 #include "../app/modaldriver.h"
 #include "app/mainwindow.h"
+#include "gateway/gatewaytraps.h"
 
 #include "store/devicetab.h"
 #include "tree/addeditgat.h"
@@ -151,8 +152,8 @@ private slots:
     {
         QTest::addColumn<int>("word");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("lost") << 0x1 << "[R[A!1=folderAlarm[N:gw!1=lost]]]";
-        QTest::newRow("other alarm") << 0x2 << "[R[A!1=folderAlarm[N:gw!1=alarm]]]";
+        QTest::newRow("lost") << int(BaseDevice::LostBit) << "[R[A!1=folderAlarm[N:gw!1=lost]]]";
+        QTest::newRow("other alarm") << GatewayTraps::E1AlarmBit << "[R[A!1=folderAlarm[N:gw!1=alarm]]]";
         QTest::newRow("quiet") << 0 << "[R[A[N:gw]]]";
     }
     void deviceArrivingInAlarm()
@@ -186,13 +187,17 @@ private slots:
         QTest::addColumn<QList<int>>("kinds");
         QTest::addColumn<QString>("expected");
         QTest::newRow("loops 1 and 3 with humidity")
-            << 0x30 << 0x5 << QList<int>{1, 0, 3, 0} << "{2:security,3:flood,4:humidity}";
+            << (XelAlarms::LoopBit | XelAlarms::HumidityBit) << 0x5 << QList<int>{1, 0, 3, 0}
+            << "{2:security,3:flood,4:humidity}";
         QTest::newRow("a loop without kind leaves its column empty")
-            << 0x50 << 0x3 << QList<int>{0, 2, 0, 0} << "{3:fire,4:temperature}";
+            << (XelAlarms::LoopBit | XelAlarms::TemperatureBit) << 0x3 << QList<int>{0, 2, 0, 0}
+            << "{3:fire,4:temperature}";
         QTest::newRow("loop bits without the loop alarm bit")
-            << 0x80 << 0xf << QList<int>{1, 2, 3, 4} << "{2:battery}";
+            << int(XelAlarms::BatteryBit) << 0xf << QList<int>{1, 2, 3, 4} << "{2:battery}";
         QTest::newRow("everything fills columns 2 to 10")
-            << 0x3f0 << 0xf << QList<int>{1, 2, 3, 4}
+            << (XelAlarms::LoopBit | XelAlarms::HumidityBit | XelAlarms::TemperatureBit
+                   | XelAlarms::BatteryBit | XelAlarms::Input1Bit | XelAlarms::Input2Bit)
+            << 0xf << QList<int>{1, 2, 3, 4}
             << "{2:security,3:fire,4:flood,5:custom,6:humidity,7:temperature,8:battery,9:power,10:power}";
         QTest::newRow("nothing in alarm") << 0 << 0xf << QList<int>{1, 2, 3, 4} << "";
     }
@@ -215,7 +220,7 @@ private slots:
             form->setLoopType(i, kinds.at(i));
         t.w()->iconToTree(x);
         QCOMPARE(t.items(), QStringLiteral("[R[A[X:xel%1]]]").arg(expected));
-        if (loops == 0x5 && (word & 0x20)) {
+        if (loops == 0x5 && (word & XelAlarms::HumidityBit)) {
             QCOMPARE(x->treeItem->toolTip(2), QStringLiteral("Security"));
             QCOMPARE(x->treeItem->toolTip(4), QStringLiteral("Humidity"));
         }
@@ -226,7 +231,8 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[G:gw]]"));
         GatewayDesc *g = t.node(QStringLiteral("G"));
-        g->form->alarmBits = 0x3f2;
+        g->form->alarmBits = GatewayTraps::E1AlarmBit | XelAlarms::LoopBit | XelAlarms::HumidityBit
+            | XelAlarms::TemperatureBit | XelAlarms::BatteryBit | XelAlarms::Input1Bit | XelAlarms::Input2Bit;
         g->treeItem->setIcon(5, t.w()->icons().humidityIcon);
         t.w()->iconToTree(g);
         QCOMPARE(t.items(), QStringLiteral("[R[G:gw]]"));

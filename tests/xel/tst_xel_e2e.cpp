@@ -13,6 +13,7 @@
 
 #include "sqlshell.h"
 #include "stationharness.h"
+#include "store/eventcodes.h"
 #include "xelsimulator.h"
 
 namespace {
@@ -159,8 +160,10 @@ void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
     QTest::qWait(2000);
     QCOMPARE(playing(), 0);
     QVERIFY(sim.setInteger(QStringLiteral(".5.3.1.1.3.1"), 2));
-    const QString alarmQuery =
-        QStringLiteral("SELECT count(*) FROM logdata WHERE id=%1 AND type=44 AND channel=1").arg(id);
+    const QString alarmQuery
+        = QStringLiteral("SELECT count(*) FROM logdata WHERE id=%1 AND type=%2 AND channel=1")
+              .arg(id)
+              .arg(EventCode::LoopState + 2);
     QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, alarmQuery), QStringLiteral("1"), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(playing() > 0, 10000);
     QVERIFY(h.stationRunning());

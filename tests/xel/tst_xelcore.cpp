@@ -2,6 +2,7 @@
 // alarm words of loops, inputs, sensors and CTS probes, and the meter's texts.
 #include <QtTest>
 
+#include "store/eventtable.h"
 #include "xel/xelalarms.h"
 #include "xel/xeldesc.h"
 #include "xel/xelmeter.h"
@@ -38,11 +39,11 @@ XelAlarms::Step logOnly(int code, int channel, const QString &text)
 }
 XelAlarms::Step raise()
 {
-    return XelAlarms::Step{XelAlarms::Step::Raise, 0, 0xffff, QString()};
+    return XelAlarms::Step{XelAlarms::Step::Raise, 0, EventTable::NoChannel, QString()};
 }
 XelAlarms::Step end()
 {
-    return XelAlarms::Step{XelAlarms::Step::End, 0, 0xffff, QString()};
+    return XelAlarms::Step{XelAlarms::Step::End, 0, EventTable::NoChannel, QString()};
 }
 
 TrapDesc trap(int specific, QList<int> values, int generic = 6)
@@ -87,13 +88,13 @@ void TestXelCore::objectsOfCodes_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("oid");
-    QTest::newRow("device type") << 150 << e(".100.4.0");
-    QTest::newRow("name") << 45 << e(".5.1.3.0");
-    QTest::newRow("checksum") << 50 << e(".5.2.2.0");
+    QTest::newRow("device type") << int(XelRequests::DeviceType) << e(".100.4.0");
+    QTest::newRow("name") << int(XelRequests::Name) << e(".5.1.3.0");
+    QTest::newRow("checksum") << int(XelRequests::ConfigHash) << e(".5.2.2.0");
     QTest::newRow("loop 2 name") << 47 << e(".5.3.1.1.5.1");
     QTest::newRow("loop 4 type") << 54 << e(".5.3.1.1.2.3");
-    QTest::newRow("loop 1 state") << 59 << e(".5.3.1.1.3.0");
-    QTest::newRow("input 2 state") << 67 << e(".5.7.1.1.3.1");
+    QTest::newRow("loop 1 state") << int(XelRequests::LoopState1) << e(".5.3.1.1.3.0");
+    QTest::newRow("input 2 state") << int(XelRequests::Input2State) << e(".5.7.1.1.3.1");
     QTest::newRow("input 2 name") << 77 << e(".5.7.1.1.4.1");
     QTest::newRow("mask") << 78 << e(".5.10.5.0");
     QTest::newRow("gprs server before its neighbours") << 91 << e(".5.10.14.0");
@@ -102,7 +103,7 @@ void TestXelCore::objectsOfCodes_data()
     QTest::newRow("smtp server") << 100 << e(".5.10.29.0");
     QTest::newRow("dhcp") << 127 << e(".5.10.54.0");
     QTest::newRow("uptime") << 135 << e(".5.9.8.0");
-    QTest::newRow("meter command") << 165 << e(".5.11.8.0");
+    QTest::newRow("meter command") << int(XelRequests::MeterCommand) << e(".5.11.8.0");
     QTest::newRow("no object") << 146 << QString();
 }
 
@@ -166,8 +167,10 @@ void TestXelCore::downloadAndProbeLists()
     const XelRequests::List d = XelRequests::download();
     QCOMPARE(d.size(), 77);
     QVERIFY(!codes(d).contains(146));
-    QVERIFY(!codes(d).contains(50));
-    QCOMPARE(codes(d.mid(d.size() - 4)), (QList<int>{151, 152, 159, 160}));
+    QVERIFY(!codes(d).contains(XelRequests::ConfigHash));
+    QCOMPARE(codes(d.mid(d.size() - 4)),
+        (QList<int>{XelRequests::AuxPowerMode, XelRequests::LoopPowerOffTime, XelRequests::CtsPresent,
+            XelRequests::MeterPresent}));
     QCOMPARE(codes(d).indexOf(87) < codes(d).indexOf(91), true); // E.5.10.16.0 goes before E.5.10.14.0
     for (const Request &r : d)
         QVERIFY2(!r.oid.isEmpty(), qPrintable(QString::number(r.code)));
@@ -177,8 +180,9 @@ void TestXelCore::downloadAndProbeLists()
     QCOMPARE(codes(c), (QList<int>{156, 157, 158, 156, 157, 158, 156, 157, 158}));
     QCOMPARE(c.at(3).oid, e(".5.8.1.1.3.1"));
     QCOMPARE(c.at(8).oid, e(".5.8.1.1.5.2"));
-    QCOMPARE(codes(XelRequests::startPolling()).mid(0, 2), (QList<int>{148, 149}));
-    QCOMPARE(codes(XelRequests::startPolling()).last(), 160);
+    QCOMPARE(codes(XelRequests::startPolling()).mid(0, 2),
+        (QList<int>{XelRequests::FwVersion, XelRequests::SerialNumber}));
+    QCOMPARE(codes(XelRequests::startPolling()).last(), XelRequests::MeterPresent);
 }
 
 void TestXelCore::statisticsOrder()
@@ -259,54 +263,79 @@ void TestXelCore::traps_data()
     QTest::addColumn<QString>("textEnd");
     QTest::addColumn<int>("display");
     QTest::addColumn<bool>("malformed");
-    QTest::newRow("humidity") << trap(1, {73}) << 60 << 0xffff << ": 73" << int(XelTraps::Humidity) << false;
-    QTest::newRow("temperature") << trap(2, {-5}) << 61 << 0xffff << "threshold: -5" << int(XelTraps::Temperature)
+    QTest::newRow("humidity") << trap(1, {73}) << int(EventCode::HumidityThresholdTrap)
+                              << EventTable::NoChannel << ": 73" << int(XelTraps::Humidity) << false;
+    QTest::newRow("temperature") << trap(2, {-5}) << int(EventCode::TemperatureThresholdTrap)
+                                 << EventTable::NoChannel << "threshold: -5" << int(XelTraps::Temperature)
                                  << false;
-    QTest::newRow("battery") << trap(3, {118}) << 62 << 0xffff << ": 11.8" << int(XelTraps::Battery) << false;
-    QTest::newRow("battery whole") << trap(3, {120}) << 62 << 0xffff << ": 12" << int(XelTraps::Battery) << false;
+    QTest::newRow("battery") << trap(3, {118}) << int(EventCode::BatteryThresholdTrap)
+                             << EventTable::NoChannel << ": 11.8" << int(XelTraps::Battery) << false;
+    QTest::newRow("battery whole") << trap(3, {120}) << int(EventCode::BatteryThresholdTrap)
+                                   << EventTable::NoChannel << ": 12" << int(XelTraps::Battery) << false;
     // A threshold trap without its value is still that threshold's event; no value
     // is made up for the display (-1 would read as a humidity, a temperature).
-    QTest::newRow("humidity without value") << trap(1, {}) << 60 << 0xffff << "humidity threshold: no value"
-                                            << int(XelTraps::NoDisplay) << false;
-    QTest::newRow("temperature without value") << trap(2, {}) << 61 << 0xffff << "temperature threshold: no value"
-                                               << int(XelTraps::NoDisplay) << false;
-    QTest::newRow("battery without value") << trap(3, {}) << 62 << 0xffff << "voltage threshold: no value"
-                                           << int(XelTraps::NoDisplay) << false;
-    QTest::newRow("temperature of -1 reported") << trap(2, {-1}) << 61 << 0xffff << "threshold: -1"
-                                                << int(XelTraps::Temperature) << false;
-    QTest::newRow("input on") << trap(4, {0, 1}) << 64 << 0 << "#1 (Mains): ON" << int(XelTraps::Input) << false;
-    QTest::newRow("input off") << trap(4, {1, 2}) << 65 << 1 << "#2 (Gen): OFF" << int(XelTraps::Input) << false;
+    QTest::newRow("humidity without value")
+        << trap(1, {}) << int(EventCode::HumidityThresholdTrap) << EventTable::NoChannel
+        << "humidity threshold: no value" << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("temperature without value")
+        << trap(2, {}) << int(EventCode::TemperatureThresholdTrap) << EventTable::NoChannel
+        << "temperature threshold: no value" << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("battery without value")
+        << trap(3, {}) << int(EventCode::BatteryThresholdTrap) << EventTable::NoChannel
+        << "voltage threshold: no value" << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("temperature of -1 reported")
+        << trap(2, {-1}) << int(EventCode::TemperatureThresholdTrap) << EventTable::NoChannel
+        << "threshold: -1" << int(XelTraps::Temperature) << false;
+    QTest::newRow("input on") << trap(4, {0, 1}) << int(EventCode::Input220Trap + 1) << 0 << "#1 (Mains): ON"
+                              << int(XelTraps::Input) << false;
+    QTest::newRow("input off") << trap(4, {1, 2}) << int(EventCode::Input220Trap + 2) << 1 << "#2 (Gen): OFF"
+                               << int(XelTraps::Input) << false;
     QTest::newRow("input missing is an input event")
-        << trap(4, {0, 3}) << 63 << 0 << "#1 (Mains): missing" << int(XelTraps::Input) << false;
-    QTest::newRow("input state out of table") << trap(4, {0, 4}) << 87 << 0xffff << "Trap:  unknow. "
-                                              << int(XelTraps::NoDisplay) << true;
-    QTest::newRow("input of no input") << trap(4, {5, 1}) << 64 << 0xffff << "#6 (): ON" << int(XelTraps::NoDisplay)
-                                       << false;
-    QTest::newRow("loop alarm") << trap(5, {1, 2}) << 68 << 1 << "#2 (Hall): Alarm" << int(XelTraps::Loop) << false;
-    QTest::newRow("loop damage") << trap(5, {3, 5}) << 71 << 3 << "#4 (Roof): Damage" << int(XelTraps::Loop) << false;
-    QTest::newRow("loop state out of table") << trap(5, {1, 6}) << 87 << 0xffff << "Trap:  unknow. "
-                                             << int(XelTraps::NoDisplay) << true;
-    QTest::newRow("loop negative state") << trap(5, {1, -1}) << 87 << 0xffff << "Trap:  unknow. "
-                                         << int(XelTraps::NoDisplay) << true;
-    QTest::newRow("loop without bindings") << trap(5, {}) << 87 << 0xffff << "Trap:  unknow. "
-                                           << int(XelTraps::NoDisplay) << true;
-    QTest::newRow("cts") << trap(6, {1, 70}) << 88 << 1 << "CTS #2(KDT_2) crossing the temperature threshold"
-                         << int(XelTraps::Cts) << false;
-    QTest::newRow("cts of no probe") << trap(6, {2, 70}) << 87 << 0xffff << "Trap:  unknow. "
-                                     << int(XelTraps::NoDisplay) << true;
+        << trap(4, {0, 3}) << int(EventCode::Input220Trap) << 0 << "#1 (Mains): missing"
+        << int(XelTraps::Input) << false;
+    QTest::newRow("input state out of table")
+        << trap(4, {0, 4}) << int(EventCode::UnknownTrap) << EventTable::NoChannel << "Trap:  unknow. "
+        << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("input of no input")
+        << trap(4, {5, 1}) << int(EventCode::Input220Trap + 1) << EventTable::NoChannel << "#6 (): ON"
+        << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("loop alarm") << trap(5, {1, 2}) << int(EventCode::LoopTrap + 2) << 1 << "#2 (Hall): Alarm"
+                                << int(XelTraps::Loop) << false;
+    QTest::newRow("loop damage") << trap(5, {3, 5}) << int(EventCode::LoopTrap + 5) << 3
+                                 << "#4 (Roof): Damage" << int(XelTraps::Loop) << false;
+    QTest::newRow("loop state out of table")
+        << trap(5, {1, 6}) << int(EventCode::UnknownTrap) << EventTable::NoChannel << "Trap:  unknow. "
+        << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("loop negative state")
+        << trap(5, {1, -1}) << int(EventCode::UnknownTrap) << EventTable::NoChannel << "Trap:  unknow. "
+        << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("loop without bindings")
+        << trap(5, {}) << int(EventCode::UnknownTrap) << EventTable::NoChannel << "Trap:  unknow. "
+        << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("cts") << trap(6, {1, 70}) << int(EventCode::CtsThresholdTrap) << 1
+                         << "CTS #2(KDT_2) crossing the temperature threshold" << int(XelTraps::Cts) << false;
+    QTest::newRow("cts of no probe") << trap(6, {2, 70}) << int(EventCode::UnknownTrap)
+                                     << EventTable::NoChannel << "Trap:  unknow. " << int(XelTraps::NoDisplay)
+                                     << true;
     // One value names the probe; it is no temperature for its display.
-    QTest::newRow("cts with one value") << trap(6, {1}) << 88 << 1 << "CTS #2(KDT_2) crossing the temperature threshold"
-                                        << int(XelTraps::NoDisplay) << false;
-    QTest::newRow("cts with one value naming no probe") << trap(6, {70}) << 87 << 0xffff << "Trap:  unknow. "
-                                                        << int(XelTraps::NoDisplay) << true;
-    QTest::newRow("cts of three values") << trap(6, {0, 5, 71}) << 88 << 0 << "CTS #1(KDT_1) crossing the temperature threshold"
-                                         << int(XelTraps::Cts) << false;
-    QTest::newRow("cts without bindings") << trap(6, {}) << 87 << 0xffff << "Trap:  unknow. "
-                                          << int(XelTraps::NoDisplay) << true;
-    QTest::newRow("reboot") << trap(8, {}) << 31 << 0xffff << "(esCmdReboot)" << int(XelTraps::NoDisplay) << false;
-    QTest::newRow("kind 7") << trap(7, {1}) << 87 << 0xffff << "Trap:  unknow. " << int(XelTraps::NoDisplay) << false;
-    QTest::newRow("negative kind") << trap(-3, {1}) << 87 << 0xffff << "Trap:  unknow. " << int(XelTraps::NoDisplay)
-                                   << false;
+    QTest::newRow("cts with one value")
+        << trap(6, {1}) << int(EventCode::CtsThresholdTrap) << 1
+        << "CTS #2(KDT_2) crossing the temperature threshold" << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("cts with one value naming no probe")
+        << trap(6, {70}) << int(EventCode::UnknownTrap) << EventTable::NoChannel << "Trap:  unknow. "
+        << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("cts of three values")
+        << trap(6, {0, 5, 71}) << int(EventCode::CtsThresholdTrap) << 0
+        << "CTS #1(KDT_1) crossing the temperature threshold" << int(XelTraps::Cts) << false;
+    QTest::newRow("cts without bindings")
+        << trap(6, {}) << int(EventCode::UnknownTrap) << EventTable::NoChannel << "Trap:  unknow. "
+        << int(XelTraps::NoDisplay) << true;
+    QTest::newRow("reboot") << trap(8, {}) << int(EventCode::ProgramExitTrap + 5) << EventTable::NoChannel
+                            << "(esCmdReboot)" << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("kind 7") << trap(7, {1}) << int(EventCode::UnknownTrap) << EventTable::NoChannel
+                            << "Trap:  unknow. " << int(XelTraps::NoDisplay) << false;
+    QTest::newRow("negative kind") << trap(-3, {1}) << int(EventCode::UnknownTrap) << EventTable::NoChannel
+                                   << "Trap:  unknow. " << int(XelTraps::NoDisplay) << false;
 }
 
 void TestXelCore::traps()
@@ -347,14 +376,17 @@ void TestXelCore::loopAlarms()
     // The first report of the normal state is no change; inactive is a quiet event.
     QVERIFY(a.loop(0, 1, &d).isEmpty());
     QCOMPARE(d.text, QStringLiteral("Normal"));
-    QCOMPARE(a.loop(2, 0, &d), (XelAlarms::Steps{send(42, 2, QStringLiteral(" - Loop 2 () is in an inactive state"))}));
+    QCOMPARE(a.loop(2, 0, &d),
+        (XelAlarms::Steps{
+            send(EventCode::LoopState, 2, QStringLiteral(" - Loop 2 () is in an inactive state"))}));
 
     // Loop 2 (index 1) into alarm: bits first, then the signal, then the event.
     QCOMPARE(a.loop(1, 2, &d),
-             (XelAlarms::Steps{raise(), send(44, 1, QStringLiteral(" - Loop 1 (Hall) is went into alarm state"))}));
+        (XelAlarms::Steps{raise(),
+            send(EventCode::LoopState + 2, 1, QStringLiteral(" - Loop 1 (Hall) is went into alarm state"))}));
     QCOMPARE(d.palette, XelAlarms::AlarmPalette);
-    QCOMPARE(alarm, 0x10);
-    QCOMPARE(notify, 0x10);
+    QCOMPARE(alarm, XelAlarms::LoopBit);
+    QCOMPARE(notify, XelAlarms::LoopBit);
     QCOMPARE(int(a.loopAlarmBits), 0x02);
     QCOMPARE(int(a.alarmLoop), 1);
     QVERIFY(a.loop(1, 2, &d).isEmpty()); // repeated: nothing
@@ -362,7 +394,7 @@ void TestXelCore::loopAlarms()
     // Two loops in alarm; one returns: its alarm ends, the word stays.
     QCOMPARE(a.loop(0, 3, &d).size(), 2);
     QCOMPARE(a.loop(0, 1, &d).first(), end());
-    QCOMPARE(alarm, 0x10);
+    QCOMPARE(alarm, XelAlarms::LoopBit);
     QCOMPARE(a.loop(1, 1, &d).first(), end());
     QCOMPARE(alarm, 0);
     QCOMPARE(int(a.loopAlarmBits), 0);
@@ -371,8 +403,8 @@ void TestXelCore::loopAlarms()
     QCOMPARE(a.loop(3, 6, &d).first(), raise());
     QCOMPARE(d.text, QStringLiteral("Undefined"));
     QCOMPARE(d.palette, XelAlarms::WhitePalette);
-    QCOMPARE(a.loop(3, 9, &d).at(1).code, 48);
-    QCOMPARE(a.loop(3, unsigned(-1), &d).at(1).code, 48);
+    QCOMPARE(a.loop(3, 9, &d).at(1).code, EventCode::LoopState + 6);
+    QCOMPARE(a.loop(3, unsigned(-1), &d).at(1).code, EventCode::LoopState + 6);
     QVERIFY(a.loop(4, 2, &d).isEmpty());
 }
 
@@ -391,8 +423,9 @@ void TestXelCore::bypassedLoops()
     // latched for the notifications nor named by them.
     a.alarmLoop = 3;
     QCOMPARE(a.loop(0, 3, &d),
-             (XelAlarms::Steps{logOnly(45, 0, QStringLiteral(" - Loop 0 (Door) is in a state of fire alarm(BYPASS)"))}));
-    QCOMPARE(alarm, 0x10);
+        (XelAlarms::Steps{logOnly(EventCode::LoopState + 3, 0,
+            QStringLiteral(" - Loop 0 (Door) is in a state of fire alarm(BYPASS)"))}));
+    QCOMPARE(alarm, XelAlarms::LoopBit);
     QCOMPARE(notify, 0);
     QCOMPARE(int(a.alarmLoop), 3);
     QCOMPARE(int(a.loopAlarmBits), 0);
@@ -406,7 +439,9 @@ void TestXelCore::bypassedLoops()
     QCOMPARE(int(a.loopAlarmBits), 1);
     bypass = 1;
     QCOMPARE(a.loop(0, 1, &d),
-             (XelAlarms::Steps{logOnly(43, 0, QStringLiteral(" - Loop 0 (Door) is in the normal state(BYPASS)")), end()}));
+        (XelAlarms::Steps{logOnly(EventCode::LoopState + 1, 0,
+                              QStringLiteral(" - Loop 0 (Door) is in the normal state(BYPASS)")),
+            end()}));
     QCOMPARE(int(a.loopAlarmBits), 0);
     QCOMPARE(alarm, 0);
     // Quiet to quiet is sent normally, bypass or not.
@@ -423,12 +458,16 @@ void TestXelCore::inputsAndSensors()
     XelAlarms::Display d;
 
     QVERIFY(a.input(0, 1, &d).isEmpty());
-    QCOMPARE(a.input(0, 3, &d), (XelAlarms::Steps{send(59, 0, QStringLiteral(" - Inactive sensor 220V input #0 (Mains)"))}));
+    QCOMPARE(a.input(0, 3, &d),
+        (XelAlarms::Steps{send(
+            EventCode::Input220State + 2, 0, QStringLiteral(" - Inactive sensor 220V input #0 (Mains)"))}));
     QCOMPARE(d.text, QStringLiteral("Inactive"));
     // An input sends first, then signals.
-    QCOMPARE(a.input(1, 2, &d), (XelAlarms::Steps{send(58, 1, QStringLiteral(" - Alarm at the input of the sensor 220V #1 ()")),
-                                                  raise()}));
-    QCOMPARE(alarm, 0x200);
+    QCOMPARE(a.input(1, 2, &d),
+        (XelAlarms::Steps{send(EventCode::Input220State + 1, 1,
+                              QStringLiteral(" - Alarm at the input of the sensor 220V #1 ()")),
+            raise()}));
+    QCOMPARE(alarm, XelAlarms::Input2Bit);
     QCOMPARE(a.input(1, 1, &d).last(), end());
     QCOMPARE(alarm, 0);
 
@@ -438,16 +477,22 @@ void TestXelCore::inputsAndSensors()
     QCOMPARE(d.palette, XelAlarms::NormalPalette);
     QVERIFY(a.humidity(20, &d).isEmpty());
     QCOMPARE(d.palette, XelAlarms::DamagePalette);
-    QCOMPARE(a.humidity(81, &d), (XelAlarms::Steps{send(50, 0xffff, QStringLiteral(" - Alarm! Humidity went beyond")), raise()}));
-    QCOMPARE(alarm, 0x20);
-    QCOMPARE(a.humidity(255, &d), (XelAlarms::Steps{send(49, 0xffff, QStringLiteral(" - Humidity sensor inactive")), end()}));
+    QCOMPARE(a.humidity(81, &d),
+        (XelAlarms::Steps{send(EventCode::HumidityAlarm, EventTable::NoChannel,
+                              QStringLiteral(" - Alarm! Humidity went beyond")),
+            raise()}));
+    QCOMPARE(alarm, XelAlarms::HumidityBit);
+    QCOMPARE(a.humidity(255, &d),
+        (XelAlarms::Steps{send(EventCode::HumidityInactive, EventTable::NoChannel,
+                              QStringLiteral(" - Humidity sensor inactive")),
+            end()}));
     QVERIFY(!d.enabled);
     QCOMPARE(alarm, 0);
 
     a.extLowValue = -10;
     a.extHighValue = 40;
-    QVERIFY(a.temperature(-49, &d).first().code == 53); // -49 is a reading
-    QCOMPARE(a.temperature(-50, &d).first().code, 52);
+    QVERIFY(a.temperature(-49, &d).first().code == EventCode::TemperatureAlarm); // -49 is a reading
+    QCOMPARE(a.temperature(-50, &d).first().code, EventCode::TemperatureInactive);
     QVERIFY(a.temperature(-128, &d).isEmpty());
 
     a.voltLowVal = 11.0;
@@ -456,9 +501,11 @@ void TestXelCore::inputsAndSensors()
     QCOMPARE(d.text, QStringLiteral("12.3"));
     QCOMPARE(d.palette, XelAlarms::DamagePalette);
     // The battery: bits, event, then the signal.
-    QCOMPARE(a.battery(124, &d), (XelAlarms::Steps{send(56, 0xffff, QStringLiteral(" - Alarm! The battery voltage is out of range")),
-                                                   raise()}));
-    QCOMPARE(alarm, 0x80);
+    QCOMPARE(a.battery(124, &d),
+        (XelAlarms::Steps{send(EventCode::BatteryAlarm, EventTable::NoChannel,
+                              QStringLiteral(" - Alarm! The battery voltage is out of range")),
+            raise()}));
+    QCOMPARE(alarm, XelAlarms::BatteryBit);
     QVERIFY(a.battery(130, &d).isEmpty());
     QCOMPARE(a.battery(122, &d).last(), end());
     QCOMPARE(alarm, 0);
@@ -488,14 +535,15 @@ void TestXelCore::ctsProbes()
     QCOMPARE(probes.at(0)->state, 0);
     // Only the no-reading value means no reading.
     QCOMPARE(a.cts(probes, 255, 0, &d),
-             (XelAlarms::Steps{raise(), send(77, 0, QStringLiteral(" - CTS #1(KDT_1) inactive "))}));
+        (XelAlarms::Steps{
+            raise(), send(EventCode::CtsInactive, 0, QStringLiteral(" - CTS #1(KDT_1) inactive "))}));
     QCOMPARE(d.text, QStringLiteral("OFF"));
-    QCOMPARE(alarm, 0x400);
+    QCOMPARE(alarm, XelAlarms::CtsBit);
     QVERIFY(a.cts(probes, 255, 0, &d).isEmpty());
 
     // 55 is within, 56 beyond: the notification piece grows once.
     QVERIFY(a.cts(probes, 55, 1, &d).isEmpty());
-    QCOMPARE(a.cts(probes, 56, 1, &d).last().code, 78);
+    QCOMPARE(a.cts(probes, 56, 1, &d).last().code, EventCode::CtsAlarm);
     QCOMPARE(a.ctsNotifyText, QStringLiteral(" CTS #2(KDT_2),"));
     QVERIFY(a.cts(probes, 60, 1, &d).isEmpty());
     QVERIFY(d.keepColours);
@@ -503,8 +551,10 @@ void TestXelCore::ctsProbes()
     QCOMPARE(a.ctsNotifyText, QStringLiteral(" CTS #2(KDT_2),"));
 
     // Probe 0 back to normal while probe 1 is beyond: the event, but the alarm stays.
-    QCOMPARE(a.cts(probes, 10, 0, &d), (XelAlarms::Steps{send(79, 0, QStringLiteral(" - CTS #1(KDT_1) is in the normal state "))}));
-    QCOMPARE(alarm, 0x400);
+    QCOMPARE(a.cts(probes, 10, 0, &d),
+        (XelAlarms::Steps{
+            send(EventCode::CtsNormal, 0, QStringLiteral(" - CTS #1(KDT_1) is in the normal state "))}));
+    QCOMPARE(alarm, XelAlarms::CtsBit);
     QCOMPARE(a.cts(probes, 10, 1, &d).first(), end());
     QCOMPARE(alarm, 0);
     QVERIFY(a.cts(probes, 10, 7, &d).isEmpty());

@@ -18,10 +18,12 @@
 #include "forms/settingdialog.h"
 #include "notify/alarmtexts.h"
 #include "snmp/snmpclient.h"
+#include "store/eventtable.h"
 #include "tree/gatewaydesc.h"
-#include "xel/xelform_ui.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xelform_ui.h"
+#include "xel/xelrequests.h"
 
 namespace {
 
@@ -226,9 +228,9 @@ void TestXelForm::loopAndInputEvents()
     Fixture f(false);
     f.answer(60, 2);
     QCOMPARE(f.signalsSeen, (QStringList{"raise", "event"}));
-    QCOMPARE(f.codes, QList<int>{44});
+    QCOMPARE(f.codes, QList<int>{EventCode::LoopState + 2});
     QCOMPARE(f.channels, QList<int>{1});
-    QCOMPARE(f.form->alarmFlags(), 0x10);
+    QCOMPARE(f.form->alarmFlags(), XelAlarms::LoopBit);
     QCOMPARE(int(f.form->loopAlarmBits()), 2);
     QCOMPARE(f.form->lastAlarmLoop(), 1);
     QVERIFY(f.form->logLines().last().endsWith(" - Loop 1 (Hall) is went into alarm state"));
@@ -239,8 +241,8 @@ void TestXelForm::loopAndInputEvents()
     f.clear();
     f.answer(66, 2);
     QCOMPARE(f.signalsSeen, (QStringList{"event", "raise"}));
-    QCOMPARE(f.codes, QList<int>{58});
-    QCOMPARE(f.form->alarmFlags(), 0x100);
+    QCOMPARE(f.codes, QList<int>{EventCode::Input220State + 1});
+    QCOMPARE(f.form->alarmFlags(), XelAlarms::Input1Bit);
 
     // A bypassed loop: only the form's log, no main-log event.
     f.clear();
@@ -277,7 +279,7 @@ void TestXelForm::bypassedLoopStaysOutOfNotifications()
 
     f.answer(59, 2); // loop 1, bypassed, into alarm
     QVERIFY(!f.signalsSeen.contains("raise"));
-    QCOMPARE(f.form->alarmFlags() & 0x10, 0x10);
+    QCOMPARE(f.form->alarmFlags() & XelAlarms::LoopBit, XelAlarms::LoopBit);
     QCOMPARE(f.form->notifyFlags(), 0);
     QCOMPARE(f.form->lastAlarmLoop(), -1);
 
@@ -350,12 +352,12 @@ void TestXelForm::checksumAndTypeCheck()
     f.form->requestId = 9;
     f.form->processSnmpNoValue(9, 0);
     QCOMPARE(mismatch.count(), 0);
-    QCOMPARE(f.form->alarmFlags() & 0x800, 0);
+    QCOMPARE(f.form->alarmFlags() & BaseDevice::TypeMismatchBit, 0);
     QVERIFY(!f.form->busy());
     QCOMPARE(f.form->requestId, 0);
     f.answer(150, 3);
     QVERIFY(f.form->typeConfirmed);
-    QCOMPARE(f.form->alarmFlags() & 0x800, 0);
+    QCOMPARE(f.form->alarmFlags() & BaseDevice::TypeMismatchBit, 0);
     const int queued = f.form->requestQueue.size();
     QVERIFY(queued >= 21); // firmware, serial, statistics, meter presence
     f.answer(45, 5); // an INTEGER name answer is a checksum
@@ -365,7 +367,7 @@ void TestXelForm::checksumAndTypeCheck()
     // No such type object: the name probe accepts the device.
     Fixture g(false);
     g.answer(150, -1);
-    QCOMPARE(g.form->requestQueue.last()->code, 45);
+    QCOMPARE(g.form->requestQueue.last()->code, XelRequests::Name);
     g.answerText(45, "Склад-1");
     QVERIFY(g.form->typeConfirmed);
     QCOMPARE(g.node.name, "Склад-1");
@@ -423,7 +425,7 @@ void TestXelForm::lostAndRestored()
     // The remembered loop state survives: the same report raises nothing.
     f.clear();
     f.answer(60, 2);
-    QCOMPARE(f.codes, QList<int>{7});
+    QCOMPARE(f.codes, QList<int>{EventCode::ConnectionRestored});
     QCOMPARE(f.form->ui()->tabWidget->count(), 3);
     QCOMPARE(f.form->requestQueue.last()->code, 150);
 }
@@ -473,11 +475,11 @@ void TestXelForm::ctsReadings()
     QVERIFY(f.codes.isEmpty()); // -1 °C is a reading within the thresholds
     f.answer(155, 255, 1);
     QVERIFY(!f.form->ctsTable().pollPending());
-    QCOMPARE(f.codes, QList<int>{77});
+    QCOMPARE(f.codes, QList<int>{EventCode::CtsInactive});
     QCOMPARE(f.channels, QList<int>{1});
     f.clear();
     f.answer(154, 70, 0);
-    QCOMPARE(f.codes, QList<int>{78});
+    QCOMPARE(f.codes, QList<int>{EventCode::CtsAlarm});
     QVERIFY(f.form->hasCTSstrNotif());
     QCOMPARE(f.form->getCTSstrNotif(), " CTS #1(KDT_1),");
     f.form->clearCTSstrNotif();
@@ -577,7 +579,7 @@ void TestXelForm::trapsThroughTheForm()
     t.valueCount = 2;
     f.form->processSnmpTrap(t);
     // The trap's event first, then the loop's own.
-    QCOMPARE(f.codes, (QList<int>{68, 44}));
+    QCOMPARE(f.codes, (QList<int>{EventCode::LoopTrap + 2, EventCode::LoopState + 2}));
     QCOMPARE(f.channels, (QList<int>{1, 1}));
     QCOMPARE(f.form->fieldText("lineEditSt2"), "Alarm");
     f.clear();
@@ -585,12 +587,12 @@ void TestXelForm::trapsThroughTheForm()
     t.firstValue = 0;
     t.lastValue = 3;
     f.form->processSnmpTrap(t);
-    QCOMPARE(f.codes, (QList<int>{63, 59}));
+    QCOMPARE(f.codes, (QList<int>{EventCode::Input220Trap, EventCode::Input220State + 2}));
     f.clear();
     t.specificTrap = 6;
     t.firstValue = 4;
     f.form->processSnmpTrap(t);
-    QCOMPARE(f.codes, QList<int>{87});
+    QCOMPARE(f.codes, QList<int>{EventCode::UnknownTrap});
     f.clear();
 
     // Threshold and probe traps that lost their value: the event of their kind,
@@ -613,8 +615,11 @@ void TestXelForm::trapsThroughTheForm()
     probe.firstValue = probe.lastValue = 1;
     probe.valueCount = 1;
     f.form->processSnmpTrap(probe);
-    QCOMPARE(f.codes, (QList<int>{60, 61, 62, 88}));
-    QCOMPARE(f.channels, (QList<int>{0xffff, 0xffff, 0xffff, 1}));
+    QCOMPARE(f.codes,
+        (QList<int>{EventCode::HumidityThresholdTrap, EventCode::TemperatureThresholdTrap,
+            EventCode::BatteryThresholdTrap, EventCode::CtsThresholdTrap}));
+    QCOMPARE(
+        f.channels, (QList<int>{EventTable::NoChannel, EventTable::NoChannel, EventTable::NoChannel, 1}));
     QCOMPARE(f.form->fieldText("lineEditHumCrr"), humidity);
     QCOMPARE(f.form->alarmFlags(), alarmsBefore);
     QCOMPARE(f.form->ctsSensors().at(1)->value, 20);
@@ -664,7 +669,7 @@ void TestXelForm::meterReport()
     QTest::qWait(120);
     int reads = 0;
     for (const RequestItem *r : std::as_const(f.form->requestQueue))
-        reads += r->code == 165 ? 1 : 0;
+        reads += r->code == XelRequests::MeterCommand ? 1 : 0;
     QCOMPARE(reads, 1);
     f.answerText(165, day.addDays(1).toString("d.M.yyyy") + " 0 0 0 1 1 5000500 1 700");
     QCOMPARE(f.form->meterRun().reportKind(), 0);
@@ -728,7 +733,7 @@ void TestXelForm::logShowsTextsAsTheyAre()
         Fixture f(built);
         f.record.stubName2 = name;
         f.answer(60, 4);
-        QCOMPARE(f.codes, QList<int>{46});
+        QCOMPARE(f.codes, QList<int>{EventCode::LoopState + 4});
         QVERIFY(f.form->logLines().last().endsWith(line));
         f.form->ensureWidgets();
         const QString shown = f.form->ui()->textEdit->toPlainText();

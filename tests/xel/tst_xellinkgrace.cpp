@@ -13,11 +13,10 @@
 
 #include "app/mainwindow.h"
 #include "forms/settingdialog.h"
+#include "stationdatabase.h"
 #include "stationtesthelpers.h"
-#include "store/eventstore.h"
 #include "store/loglistmodel.h"
 #include "store/storecontroller.h"
-#include "store/storerows.h"
 #include "tree/gatewaydesc.h"
 #include "tree/noderegistry.h"
 #include "xel/xeldesc.h"
@@ -177,19 +176,15 @@ void TestXelLinkGrace::startGivesLinkOnlyNodesTimeToCallIn()
     QTemporaryDir dir;
     QString oldCwd;
     QVERIFY(enterStationDir(dir, &oldCwd));
-    {
-        EventStore store;
-        QCOMPARE(store.open(dir.filePath(QStringLiteral("database.db3"))).status, EventStore::Created);
-        const NodeRow rows[] = {{0, QStringLiteral("Objects"), 0, {}, 0, {}, 0, true},
-                                {5, QStringLiteral("Depot"), 2, {}, 0, {}, kDepot, true},
-                                {6, QStringLiteral("Kiosk"), 2, {}, 0, {}, kKiosk, true},
-                                {7, QStringLiteral("Blank"), 2, {}, 0, {}, 0, true},
-                                // Communication off: nothing is sent to it.
-                                {8, QStringLiteral("Addressed"), 2, QStringLiteral("127.0.0.1"), 0, {}, 0, false}};
-        for (const NodeRow &r : rows)
-            QVERIFY(store.exec(StoreRows::insertNode(r)).ok);
-        store.stop();
-    }
+    const QList<NodeRow> rows{rootObjectRow(),
+                              {5, QStringLiteral("Depot"), 2, {}, 0, {}, kDepot, true},
+                              {6, QStringLiteral("Kiosk"), 2, {}, 0, {}, kKiosk, true},
+                              {7, QStringLiteral("Blank"), 2, {}, 0, {}, 0, true},
+                              // Communication off: nothing is sent to it.
+                              {8, QStringLiteral("Addressed"), 2, QStringLiteral("127.0.0.1"), 0, {}, 0, false}};
+    QString error;
+    QVERIFY2(prepareStationDatabase(dir.filePath(QStringLiteral("database.db3")), rows, {}, &error),
+             qPrintable(error));
     const StationPorts ports = freeStationPorts();
     auto *window = new MainWindow(nullptr, ports);
     auto formOf = [window](int id) {

@@ -24,13 +24,14 @@
 #include "eventwait.h"
 #include "forms/settingdialog.h"
 #include "stationtesthelpers.h"
+#include "store/eventtable.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "xel/devicetext.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
-#include "xel/xellinkcontroller.h"
 #include "xel/xellink.h"
+#include "xel/xellinkcontroller.h"
 #include "xel/xellinkserver.h"
 #include "xellinkpeer.h"
 
@@ -361,20 +362,37 @@ void TestXelLinkStation::statusRaisesAndEndsEvents_data()
     QTest::addColumn<int>("ended");
     QTest::addColumn<int>("channel");
     QTest::addColumn<int>("bit");
-    QTest::newRow("loop 1 inactive") << int(Loop1) << 0 << 42 << 43 << 0 << 0;
-    QTest::newRow("loop 2 alarm") << int(Loop2) << 2 << 44 << 43 << 1 << 0x10;
-    QTest::newRow("loop 3 fire") << int(Loop3) << 3 << 45 << 43 << 2 << 0x10;
-    QTest::newRow("loop 4 flooding") << int(Loop4) << 4 << 46 << 43 << 3 << 0x10;
-    QTest::newRow("loop 1 damaged") << int(Loop1) << 5 << 47 << 43 << 0 << 0x10;
-    QTest::newRow("loop 2 undefined") << int(Loop2) << 6 << 48 << 43 << 1 << 0x10;
-    QTest::newRow("humidity off") << int(Humidity) << 255 << 49 << 51 << 0xffff << 0;
-    QTest::newRow("humidity beyond") << int(Humidity) << 90 << 50 << 51 << 0xffff << 0x20;
-    QTest::newRow("temperature off") << int(Temperature) << -60 << 52 << 54 << 0xffff << 0;
-    QTest::newRow("temperature beyond") << int(Temperature) << 45 << 53 << 54 << 0xffff << 0x40;
-    QTest::newRow("battery low") << int(Battery) << 100 << 56 << 55 << 0xffff << 0x80;
-    QTest::newRow("220 V input 1 alarm") << int(Input1) << 2 << 58 << 57 << 0 << 0x100;
-    QTest::newRow("220 V input 2 alarm") << int(Input2) << 2 << 58 << 57 << 1 << 0x200;
-    QTest::newRow("220 V input 2 inactive") << int(Input2) << 0 << 59 << 57 << 1 << 0;
+    QTest::newRow("loop 1 inactive") << int(Loop1) << 0 << int(EventCode::LoopState)
+                                     << int(EventCode::LoopState + 1) << 0 << 0;
+    QTest::newRow("loop 2 alarm") << int(Loop2) << 2 << int(EventCode::LoopState + 2)
+                                  << int(EventCode::LoopState + 1) << 1 << int(XelAlarms::LoopBit);
+    QTest::newRow("loop 3 fire") << int(Loop3) << 3 << int(EventCode::LoopState + 3)
+                                 << int(EventCode::LoopState + 1) << 2 << int(XelAlarms::LoopBit);
+    QTest::newRow("loop 4 flooding") << int(Loop4) << 4 << int(EventCode::LoopState + 4)
+                                     << int(EventCode::LoopState + 1) << 3 << int(XelAlarms::LoopBit);
+    QTest::newRow("loop 1 damaged") << int(Loop1) << 5 << int(EventCode::LoopState + 5)
+                                    << int(EventCode::LoopState + 1) << 0 << int(XelAlarms::LoopBit);
+    QTest::newRow("loop 2 undefined") << int(Loop2) << 6 << int(EventCode::LoopState + 6)
+                                      << int(EventCode::LoopState + 1) << 1 << int(XelAlarms::LoopBit);
+    QTest::newRow("humidity off") << int(Humidity) << 255 << int(EventCode::HumidityInactive)
+                                  << int(EventCode::HumidityNormal) << EventTable::NoChannel << 0;
+    QTest::newRow("humidity beyond") << int(Humidity) << 90 << int(EventCode::HumidityAlarm)
+                                     << int(EventCode::HumidityNormal) << EventTable::NoChannel
+                                     << int(XelAlarms::HumidityBit);
+    QTest::newRow("temperature off") << int(Temperature) << -60 << int(EventCode::TemperatureInactive)
+                                     << int(EventCode::TemperatureNormal) << EventTable::NoChannel << 0;
+    QTest::newRow("temperature beyond")
+        << int(Temperature) << 45 << int(EventCode::TemperatureAlarm) << int(EventCode::TemperatureNormal)
+        << EventTable::NoChannel << int(XelAlarms::TemperatureBit);
+    QTest::newRow("battery low") << int(Battery) << 100 << int(EventCode::BatteryAlarm)
+                                 << int(EventCode::BatteryNormal) << EventTable::NoChannel
+                                 << int(XelAlarms::BatteryBit);
+    QTest::newRow("220 V input 1 alarm") << int(Input1) << 2 << int(EventCode::Input220State + 1)
+                                         << int(EventCode::Input220State) << 0 << int(XelAlarms::Input1Bit);
+    QTest::newRow("220 V input 2 alarm") << int(Input2) << 2 << int(EventCode::Input220State + 1)
+                                         << int(EventCode::Input220State) << 1 << int(XelAlarms::Input2Bit);
+    QTest::newRow("220 V input 2 inactive")
+        << int(Input2) << 0 << int(EventCode::Input220State + 2) << int(EventCode::Input220State) << 1 << 0;
 }
 
 void TestXelLinkStation::statusRaisesAndEndsEvents()
@@ -405,7 +423,7 @@ void TestXelLinkStation::statusRaisesAndEndsEvents()
     s = XelLinkPeer::quietStatus();
     m_peer->setStatus(s);
     m_peer->sendRaw(s.encode());
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(form->alarmFlags() & (bit ? bit : 0xffe), 0, 10000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(form->alarmFlags() & (bit ? bit : ~BaseDevice::LostBit), 0, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(storedEvents(dbPath()).size() >= rowsBefore + 2, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, ended, channel), 10000);
 }
@@ -568,7 +586,7 @@ void TestXelLinkStation::identifiedControllerThatNeverAnswersGoesLost()
     form->pollInterval = 1;
     form->setPollTickMs(kTickMs);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(stored(node->id, 6, 0xffff), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(node->id, EventCode::ConnectionLost, EventTable::NoChannel), 10000);
     QVERIFY(!form->tcpLink());
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!p->isConnected(), 5000);
     QVERIFY(p->count("fe11") >= 3);
@@ -582,7 +600,7 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
     form->setPollTickMs(kTickMs);
     m_peer->setMode(XelLinkPeer::Silent);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, 6, 0xffff), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, EventCode::ConnectionLost, EventTable::NoChannel), 10000);
     // The lost node drops its link: the device sees the close, the pages come back.
     QVERIFY(!form->tcpLink());
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_peer->isConnected(), 5000);
@@ -596,7 +614,7 @@ void TestXelLinkStation::lostBySilenceAndBackByIdentity()
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
     QVERIFY(form->tcpLink());
     QCOMPARE(m_window->nodeRegistry().nodes.size(), nodes);
-    QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, 7, 0xffff), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(m_node->id, EventCode::ConnectionRestored, EventTable::NoChannel), 10000);
     QVERIFY(!form->pages().contains(XelForm::LostPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
     form->linkSession().setAnswerMs(5000);
@@ -610,16 +628,17 @@ void TestXelLinkStation::lostByCloseAndBackByIdentity()
     // A closed link is lost at once, however many repetitions are allowed: with
     // the link gone no further request could ever time out.
     form->lostThreshold = 6;
-    const int lostRows = storedEventCount(dbPath(), 6);
+    const int lostRows = storedEventCount(dbPath(), EventCode::ConnectionLost);
     m_peer->close();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 5000);
     QVERIFY(!form->tcpLink());
-    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(dbPath(), 6), lostRows + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(dbPath(), EventCode::ConnectionLost), lostRows + 1, 10000);
 
-    const int restoredRows = storedEventCount(dbPath(), 7);
+    const int restoredRows = storedEventCount(dbPath(), EventCode::ConnectionRestored);
     m_peer = connectPeer(kNewId, DeviceText::toDevice(m_node->name));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(dbPath(), 7), restoredRows + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        storedEventCount(dbPath(), EventCode::ConnectionRestored), restoredRows + 1, 10000);
     form->lostThreshold = 3;
 }
 
@@ -634,7 +653,8 @@ void TestXelLinkStation::knownIdentityTakesStoredNode()
     XelLinkPeer *p = connectPeer(kStoredId, QByteArray("Depot"));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->tcpLink(), 10000);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(stored(m_stored->id, 7, 0xffff), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        stored(m_stored->id, EventCode::ConnectionRestored, EventTable::NoChannel), 10000);
     QCOMPARE(m_window->nodeRegistry().nodes.size(), nodes);
     QCOMPARE(nodeRows(), rows);
     // The stand-in of the connection used one id; later nodes skip it.
@@ -650,7 +670,7 @@ void TestXelLinkStation::secondClaimReplacesTheLink()
     QVERIFY(form->tcpLink());
     XelLinkPeer *first = m_peers.back().get();
     QPointer<XelLink> firstLink = form->tcpLink();
-    const int lostRows = storedEventCount(dbPath(), 6);
+    const int lostRows = storedEventCount(dbPath(), EventCode::ConnectionLost);
 
     XelLinkPeer *second = connectPeer(kStoredId, QByteArray("Depot"));
     m_storedPeer = second;
@@ -660,7 +680,7 @@ void TestXelLinkStation::secondClaimReplacesTheLink()
     // Handing the link over is not a loss of the device.
     QVERIFY(!form->isConnectionLost());
     QTest::qWait(200);
-    QCOMPARE(storedEventCount(dbPath(), 6), lostRows);
+    QCOMPARE(storedEventCount(dbPath(), EventCode::ConnectionLost), lostRows);
 }
 
 // A further connection claiming a linked identity takes the link but not the

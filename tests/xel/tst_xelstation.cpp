@@ -15,6 +15,7 @@
 #include "peerprocess.h"
 #include "stationtesthelpers.h"
 #include "store/devicetab.h"
+#include "store/eventtable.h"
 #include "tree/gatewaydesc.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
@@ -142,19 +143,22 @@ void TestXelStation::pollRaisesAndEndsAlarms()
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.1"), 2));
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditSt2->text(), QStringLiteral("Alarm"), 15000);
     QVERIFY(m_node->alarmOn);
-    QCOMPARE(m_form->alarmFlags() & 0x10, 0x10);
-    const QString line = m_window->eventText().value(44).arg(QStringLiteral("1"), QStringLiteral("Hall"));
+    QCOMPARE(m_form->alarmFlags() & XelAlarms::LoopBit, XelAlarms::LoopBit);
+    const QString line = m_window->eventText().value(EventCode::LoopState + 2)
+                             .arg(QStringLiteral("1"), QStringLiteral("Hall"));
     m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY2(logTexts(m_window->storeController()->logModel()).contains(line), qPrintable(logTexts(m_window->storeController()->logModel()).join(QLatin1Char('|'))));
-    QTRY_VERIFY_WITH_TIMEOUT(stored(44, 1), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::LoopState + 2, 1), 10000);
     QVERIFY(!m_node->treeItem->icon(2).isNull());
 
     // The other conditions, each raised and ended.
     struct Case { const char *oid; int bad; int good; int raised; int ended; int channel; int bit; };
-    const Case cases[] = {{".5.7.1.1.3.0", 2, 1, 58, 57, 0, 0x100},
-                          {".5.4.1.0", 90, 50, 50, 51, 0xffff, 0x20},
-                          {".5.5.1.0", 45, 21, 53, 54, 0xffff, 0x40},
-                          {".5.6.1.0", 150, 125, 56, 55, 0xffff, 0x80}};
+    using namespace EventCode;
+    const Case cases[] = {{".5.7.1.1.3.0", 2, 1, Input220State + 1, Input220State, 0, XelAlarms::Input1Bit},
+        {".5.4.1.0", 90, 50, HumidityAlarm, HumidityNormal, EventTable::NoChannel, XelAlarms::HumidityBit},
+        {".5.5.1.0", 45, 21, TemperatureAlarm, TemperatureNormal, EventTable::NoChannel,
+            XelAlarms::TemperatureBit},
+        {".5.6.1.0", 150, 125, BatteryAlarm, BatteryNormal, EventTable::NoChannel, XelAlarms::BatteryBit}};
     for (const Case &c : cases) {
         QVERIFY(m_sim.setInteger(QLatin1String(c.oid), c.bad));
         DOZ_TRY_VERIFY2_WITH_TIMEOUT(m_form->alarmFlags() & c.bit, c.oid, 15000);
@@ -163,14 +167,14 @@ void TestXelStation::pollRaisesAndEndsAlarms()
         QTRY_VERIFY2_WITH_TIMEOUT(stored(c.raised, c.channel) && stored(c.ended, c.channel), c.oid, 10000);
     }
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.1"), 1));
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x10, 0, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(stored(43, 1), 10000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & XelAlarms::LoopBit, 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::LoopState + 1, 1), 10000);
     // The humidity sensor off and back.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), 255));
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditHumCrr->text(), QStringLiteral("OFF"), 15000);
     QVERIFY(!m_form->ui()->spinBoxHumLwr->isEnabled());
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), 50));
-    QTRY_VERIFY_WITH_TIMEOUT(stored(49, 0xffff), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::HumidityInactive, EventTable::NoChannel), 15000);
 }
 
 void TestXelStation::ctsProbes()
@@ -187,30 +191,30 @@ void TestXelStation::ctsProbes()
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->tableWidget->item(1, 2)->text(), QStringLiteral("20"), 15000);
     // Beyond, then no reading: events 78 and 77 with the probe's index, the CTS alarm.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 70));
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(stored(78, 1), 10000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & XelAlarms::CtsBit, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::CtsAlarm, 1), 10000);
     // The probe's object stops answering: no reading (event 77), the alarm stays.
     QVERIFY(m_sim.forget(QStringLiteral(".5.8.1.1.2.1")));
-    QTRY_VERIFY_WITH_TIMEOUT(stored(77, 1), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::CtsInactive, 1), 15000);
     QCOMPARE(m_form->ui()->tableWidget->item(1, 2)->text(), QStringLiteral("OFF"));
-    QVERIFY(!stored(79, 1));
-    QVERIFY(m_form->alarmFlags() & 0x400);
+    QVERIFY(!stored(EventCode::CtsNormal, 1));
+    QVERIFY(m_form->alarmFlags() & XelAlarms::CtsBit);
     QVERIFY(m_sim.forget(QString()));
     // A real reading of -1 degrees is a reading: back within the thresholds.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), -1));
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->tableWidget->item(1, 2)->text(), QStringLiteral("-1"), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(stored(79, 1), 10000);
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::CtsNormal, 1), 10000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & XelAlarms::CtsBit, 0, 15000);
     // Beyond again for the steps below.
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 70));
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & XelAlarms::CtsBit, 15000);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), 255));
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->tableWidget->item(1, 2)->text(), QStringLiteral("OFF"), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(stored(77, 1), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::CtsInactive, 1), 10000);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.8.1.1.2.1"), -3));
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->tableWidget->item(1, 2)->text(), QStringLiteral("-3"), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(stored(79, 1), 10000);
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & 0x400, 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::CtsNormal, 1), 10000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & XelAlarms::CtsBit, 0, 15000);
 }
 
 void TestXelStation::trapsGiveTheirCodes_data()
@@ -219,16 +223,22 @@ void TestXelStation::trapsGiveTheirCodes_data()
     QTest::addColumn<QList<int>>("values");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("channel");
-    QTest::newRow("1 humidity") << 1 << QList<int>{73} << 60 << 0xffff;
-    QTest::newRow("2 temperature") << 2 << QList<int>{30} << 61 << 0xffff;
-    QTest::newRow("3 battery") << 3 << QList<int>{118} << 62 << 0xffff;
-    QTest::newRow("4 input") << 4 << QList<int>{1, 2} << 65 << 1;
-    QTest::newRow("5 loop") << 5 << QList<int>{2, 3} << 69 << 2;
-    QTest::newRow("6 cts") << 6 << QList<int>{1, 80} << 88 << 1;
-    QTest::newRow("7 unknown") << 7 << QList<int>{} << 87 << 0xffff;
-    QTest::newRow("8 reboot") << 8 << QList<int>{} << 31 << 0xffff;
-    QTest::newRow("loop state out of table") << 5 << QList<int>{0, 9} << 87 << 0xffff;
-    QTest::newRow("loop index out of table") << 5 << QList<int>{9, 2} << 68 << 0xffff;
+    QTest::newRow("1 humidity") << 1 << QList<int>{73} << int(EventCode::HumidityThresholdTrap)
+                                << EventTable::NoChannel;
+    QTest::newRow("2 temperature") << 2 << QList<int>{30} << int(EventCode::TemperatureThresholdTrap)
+                                   << EventTable::NoChannel;
+    QTest::newRow("3 battery") << 3 << QList<int>{118} << int(EventCode::BatteryThresholdTrap)
+                               << EventTable::NoChannel;
+    QTest::newRow("4 input") << 4 << QList<int>{1, 2} << int(EventCode::Input220Trap + 2) << 1;
+    QTest::newRow("5 loop") << 5 << QList<int>{2, 3} << int(EventCode::LoopTrap + 3) << 2;
+    QTest::newRow("6 cts") << 6 << QList<int>{1, 80} << int(EventCode::CtsThresholdTrap) << 1;
+    QTest::newRow("7 unknown") << 7 << QList<int>{} << int(EventCode::UnknownTrap) << EventTable::NoChannel;
+    QTest::newRow("8 reboot") << 8 << QList<int>{} << int(EventCode::ProgramExitTrap + 5)
+                              << EventTable::NoChannel;
+    QTest::newRow("loop state out of table")
+        << 5 << QList<int>{0, 9} << int(EventCode::UnknownTrap) << EventTable::NoChannel;
+    QTest::newRow("loop index out of table")
+        << 5 << QList<int>{9, 2} << int(EventCode::LoopTrap + 2) << EventTable::NoChannel;
 }
 
 void TestXelStation::trapsGiveTheirCodes()
@@ -330,10 +340,10 @@ void TestXelStation::lostAndRestored()
     QCOMPARE(m_form->ui()->tabWidget->currentWidget(), m_form->ui()->tab_lost_conn);
     QCOMPARE(m_form->ui()->lineEditSt1->text(), QStringLiteral("--"));
     QVERIFY(m_node->alarmOn);
-    QTRY_VERIFY_WITH_TIMEOUT(stored(6, 0xffff), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::ConnectionLost, EventTable::NoChannel), 10000);
     m_sim.resume();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_form->isConnectionLost(), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(stored(7, 0xffff), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::ConnectionRestored, EventTable::NoChannel), 10000);
     QVERIFY(!m_form->pages().contains(XelForm::LostPage));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed, 15000);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditSt1->text(), QStringLiteral("Normal"), 15000);

@@ -21,9 +21,10 @@
 #include <QToolButton>
 
 #include "forms/calendarclean.h"
-#include "gateway/colortable.h"
 #include "forms/settingdialog.h"
-#include "modaldriver.h"
+#include "gateway/colortable.h"
+#include "../app/modaldriver.h"
+#include "store/eventcodes.h"
 
 static QStringList texts(std::initializer_list<const char *> list)
 {
@@ -644,8 +645,10 @@ private slots:
             QVERIFY(q.exec(QStringLiteral("CREATE TABLE logdata (id INTEGER, date TEXT, type INTEGER, channel INTEGER)")));
             for (const char *date : {"2021-03-04T23:59:59", "2021-03-05T00:00:00", "2021-03-05T00:00:01",
                                      "2022-01-01T00:00:00"}) {
-                q.prepare(QStringLiteral("INSERT INTO logdata (id, date, type, channel) VALUES (1, ?, 6, 0)"));
+                q.prepare(
+                    QStringLiteral("INSERT INTO logdata (id, date, type, channel) VALUES (1, ?, ?, 0)"));
                 q.addBindValue(QString::fromLatin1(date));
+                q.addBindValue(int(EventCode::ConnectionLost));
                 QVERIFY(q.exec());
             }
             QVERIFY(q.exec(SettingDialog::cleanStatement(QDateTime(QDate(2021, 3, 5), QTime(0, 0)))));

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "forms/messageboxes.h"
-#include "modaldriver.h"
+#include "../app/modaldriver.h"
 
 class tst_MessageBoxes : public QObject
 {

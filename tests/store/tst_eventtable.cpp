@@ -22,6 +22,8 @@ class tst_EventTable : public QObject
     Q_OBJECT
 private slots:
     void tableShape();
+    void storedNumbers_data();
+    void storedNumbers();
     void entries_data();
     void entries();
     void outsideTheTable_data();
@@ -52,6 +54,44 @@ void tst_EventTable::tableShape()
         const int expected = alarm.contains(code) ? 0 : normal.contains(code) ? 2 : 1;
         QCOMPARE(levels.value(code), expected);
     }
+}
+
+// Codes are stored in "logdata" and named in the history's filters: each name
+// keeps the number that files written before it hold.
+void tst_EventTable::storedNumbers_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("stored");
+    using namespace EventCode;
+    struct Stored
+    {
+        const char *name;
+        int code;
+        int number;
+    };
+    const Stored codes[] = {{"E1PortFailed", E1PortFailed, 0}, {"DChannelRestored", DChannelRestored, 3},
+        {"EthernetPortFailed", EthernetPortFailed, 4}, {"ConnectionLost", ConnectionLost, 6},
+        {"ConnectionRestored", ConnectionRestored, 7}, {"E1StateTrap", E1StateTrap, 8},
+        {"DChannelStateTrap", DChannelStateTrap, 17}, {"TemperatureTrap", TemperatureTrap, 22},
+        {"ProgramExitTrap", ProgramExitTrap, 26}, {"MediaProcessorTrap", MediaProcessorTrap, 37},
+        {"LoopState", LoopState, 42}, {"HumidityInactive", HumidityInactive, 49},
+        {"TemperatureInactive", TemperatureInactive, 52}, {"BatteryNormal", BatteryNormal, 55},
+        {"Input220State", Input220State, 57}, {"HumidityThresholdTrap", HumidityThresholdTrap, 60},
+        {"Input220Trap", Input220Trap, 63}, {"LoopTrap", LoopTrap, 66},
+        {"StopCommunication", StopCommunication, 72}, {"RestoreCommunication", RestoreCommunication, 73},
+        {"LoopBypassOn", LoopBypassOn, 74}, {"TypeMismatch", TypeMismatch, 76},
+        {"CtsInactive", CtsInactive, 77}, {"FreeMemoryTrap", FreeMemoryTrap, 80},
+        {"ColdStart", ColdStart, 83}, {"UnknownTrap", UnknownTrap, 87},
+        {"CtsThresholdTrap", CtsThresholdTrap, 88}, {"Count", Count, 89}};
+    for (const Stored &c : codes)
+        QTest::newRow(c.name) << c.code << c.number;
+}
+
+void tst_EventTable::storedNumbers()
+{
+    QFETCH(int, code);
+    QFETCH(int, stored);
+    QCOMPARE(code, stored);
 }
 
 void tst_EventTable::entries_data()
@@ -104,11 +144,11 @@ void tst_EventTable::buildTranslatesInQObjectContext()
     QMap<int, int> levels;
     EventTable::build(texts, levels);
     QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(texts.value(6), QStringLiteral("T: - Connection to device lost"));
-    QCOMPARE(levels.value(6), 0);
+    QCOMPARE(texts.value(EventCode::ConnectionLost), QStringLiteral("T: - Connection to device lost"));
+    QCOMPARE(levels.value(EventCode::ConnectionLost), 0);
     // The standard traps read as written in every language.
     for (int code = 0; code < EventTable::CodeCount; ++code) {
-        const bool asWritten = code >= 83 && code <= 87;
+        const bool asWritten = code >= EventCode::ColdStart && code <= EventCode::UnknownTrap;
         QCOMPARE(texts.value(code), asWritten ? EventTable::sourceText(code)
                                               : QStringLiteral("T:") + EventTable::sourceText(code));
     }
@@ -120,31 +160,46 @@ void tst_EventTable::placeholders_data()
     QTest::addColumn<int>("channel");
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("xel"); // a XEL-08's event: filled also without a channel
-    QTest::newRow("E1 port 2") << 0 << 2 << QStringLiteral(" - E1 Port 2 failed") << false;
-    QTest::newRow("no channel keeps text") << 0 << 0xFFFF << QStringLiteral(" - E1 Port %1 failed") << false;
-    QTest::newRow("lost, no channel") << 6 << 0xFFFF << QStringLiteral(" - Connection to device lost") << false;
-    QTest::newRow("text without placeholder") << 6 << 3 << QStringLiteral(" - Connection to device lost") << false;
-    QTest::newRow("loop 0") << 44 << 0 << QStringLiteral(" - Loop 0 (Door %1) is went into alarm state") << false;
-    QTest::newRow("loop 3") << 42 << 3 << QStringLiteral(" - Loop 3 (Roof) is in an inactive state") << false;
-    QTest::newRow("loop 4 empty") << 45 << 4 << QString() << false;
-    QTest::newRow("loop -1 empty") << 45 << -1 << QString() << false;
-    QTest::newRow("bypass names loop") << 74 << 1 << QStringLiteral(" - Loop 1 (Hall) bypass mode enabled") << false;
-    QTest::newRow("input 1") << 58 << 1
-                             << QStringLiteral(" - Voltage present 220 V input #1 (Backup) - Alarm state") << false;
-    QTest::newRow("input 2 empty") << 57 << 2 << QString() << false;
-    QTest::newRow("cts first probe") << 78 << 0 << QStringLiteral(" - CTS #1(KDT_1) the temperature went beyond") << false;
-    QTest::newRow("cts trap second") << 88 << 1
-                                     << QStringLiteral(" - Trap: CTS #2(KDT_2) crossing the temperature threshold") << false;
+    QTest::newRow("E1 port 2") << int(EventCode::E1PortFailed) << 2 << QStringLiteral(" - E1 Port 2 failed")
+                               << false;
+    QTest::newRow("no channel keeps text") << int(EventCode::E1PortFailed) << EventTable::NoChannel
+                                           << QStringLiteral(" - E1 Port %1 failed") << false;
+    QTest::newRow("lost, no channel") << int(EventCode::ConnectionLost) << EventTable::NoChannel
+                                      << QStringLiteral(" - Connection to device lost") << false;
+    QTest::newRow("text without placeholder")
+        << int(EventCode::ConnectionLost) << 3 << QStringLiteral(" - Connection to device lost") << false;
+    QTest::newRow("loop 0") << int(EventCode::LoopState + 2) << 0
+                            << QStringLiteral(" - Loop 0 (Door %1) is went into alarm state") << false;
+    QTest::newRow("loop 3") << int(EventCode::LoopState) << 3
+                            << QStringLiteral(" - Loop 3 (Roof) is in an inactive state") << false;
+    QTest::newRow("loop 4 empty") << int(EventCode::LoopState + 3) << 4 << QString() << false;
+    QTest::newRow("loop -1 empty") << int(EventCode::LoopState + 3) << -1 << QString() << false;
+    QTest::newRow("bypass names loop") << int(EventCode::LoopBypassOn) << 1
+                                       << QStringLiteral(" - Loop 1 (Hall) bypass mode enabled") << false;
+    QTest::newRow("input 1") << int(EventCode::Input220State + 1) << 1
+                             << QStringLiteral(" - Voltage present 220 V input #1 (Backup) - Alarm state")
+                             << false;
+    QTest::newRow("input 2 empty") << int(EventCode::Input220State) << 2 << QString() << false;
+    QTest::newRow("cts first probe") << int(EventCode::CtsAlarm) << 0
+                                     << QStringLiteral(" - CTS #1(KDT_1) the temperature went beyond")
+                                     << false;
+    QTest::newRow("cts trap second") << int(EventCode::CtsThresholdTrap) << 1
+                                     << QStringLiteral(
+                                            " - Trap: CTS #2(KDT_2) crossing the temperature threshold")
+                                     << false;
     // A probe deleted since: the stored channel itself and the word for it.
-    QTest::newRow("cts past list") << 77 << 2 << QStringLiteral(" - CTS #2(delete) inactive ") << false;
-    QTest::newRow("cts far past list") << 79 << 5
-                                            << QStringLiteral(" - CTS #5(delete) is in the normal state ") << false;
+    QTest::newRow("cts past list") << int(EventCode::CtsInactive) << 2
+                                   << QStringLiteral(" - CTS #2(delete) inactive ") << false;
+    QTest::newRow("cts far past list")
+        << int(EventCode::CtsNormal) << 5 << QStringLiteral(" - CTS #5(delete) is in the normal state ")
+        << false;
     // A XEL-08 trap naming no loop: every placeholder filled, %1 with 65535.
-    QTest::newRow("xel loop trap, no channel") << 68 << 0xFFFF
-                                               << QStringLiteral(" - Trap: Change of loop condition #65535: Alarm")
-                                               << true;
-    QTest::newRow("trap interface") << 12 << 7
-                                    << QStringLiteral(" - Trap: Change the status of the E1 interface #7 Loss") << false;
+    QTest::newRow("xel loop trap, no channel")
+        << int(EventCode::LoopTrap + 2) << EventTable::NoChannel
+        << QStringLiteral(" - Trap: Change of loop condition #65535: Alarm") << true;
+    QTest::newRow("trap interface") << int(EventCode::E1StateTrap
+        + 4) << 7 << QStringLiteral(" - Trap: Change the status of the E1 interface #7 Loss")
+                                    << false;
 }
 
 void tst_EventTable::placeholders()

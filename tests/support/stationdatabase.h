@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "store/storerows.h"
+
+// The station's database file as a test lays it out before the station starts:
+// made by the event store with the schema of this version, then the node rows
+// and any further rows (XEL-08 settings, probes), each bound as the station
+// binds them.
+
+// The root object "Objects" (id 0), as a fresh station stores it.
+NodeRow rootObjectRow();
+
+// Makes `path` (no file yet, or an empty one) with `nodes` in their order and
+// then `more`. False, with the step that failed and the driver's words in
+// `error` when it is given, where anything failed.
+bool prepareStationDatabase(const QString &path, const QList<NodeRow> &nodes,
+                            const QList<SqlStatement> &more = {}, QString *error = nullptr);
