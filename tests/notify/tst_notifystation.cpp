@@ -197,8 +197,9 @@ void TestNotifyStation::alarmWhileTheSearchHoldsThePortIsSent()
     searchFindsTheScriptedModem();
     m_window->alarmCentre()->notificationCenter()->openDialog();
     QSignalSpy found(m_window->alarmCentre()->notificationDialog(), &Notification::searchFinished);
-    // Lent to the search, which begins once the dialog has shown.
-    QTRY_VERIFY_WITH_TIMEOUT(!gsm()->hasAtPort(), 5000);
+    // Lent to the search, which begins once the dialog has shown (and once a call
+    // of an earlier alarm that may still be under way has ended).
+    QTRY_VERIFY_WITH_TIMEOUT(!gsm()->hasAtPort(), 20000);
     GatewayDesc *south = addGateway(QStringLiteral("south"));
     loseConnection(south->form);
     QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);

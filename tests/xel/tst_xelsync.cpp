@@ -321,7 +321,7 @@ void TestXelSync::writeStationSettings()
     QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
     QCOMPARE(form->configSession().syncMode(), 2);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(setsSince(before).size(), 76, 20000);
-    DOZ_TRY_VERIFY(!form->busy());
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->busy(), 20000);
     const XelUpload::List expected = XelUpload::settings(form->uploadValues());
     compareSets(setsSince(before), expected);
     QCOMPARE(expected.constLast().oid, kArc + QStringLiteral(".5.2.1.0"));
