@@ -31,6 +31,7 @@
 #include "tree/noderegistry.h"
 #include "tree/noderows.h"
 #include "tree/wizardpages.h"
+#include "xel/xelalarms.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
@@ -367,7 +368,7 @@ void TreeController::iconToTree(GatewayDesc *desc)
         return;
     const int word = xel->alarmFlags();
     int column = FirstMarkColumn;
-    if (word & 0x10) {
+    if (word & XelAlarms::LoopBit) {
         for (int loop = 0; loop < 4; ++loop) {
             if (!(xel->loopAlarmBits() & (1 << loop)))
                 continue;
@@ -400,11 +401,11 @@ void TreeController::iconToTree(GatewayDesc *desc)
         const QIcon *icon;
         const char *tip;
     } conditions[] = {
-        {0x20, &m_icons.humidityIcon, QT_TRANSLATE_NOOP("MainWindow", "Humidity")},
-        {0x40, &m_icons.temperatureIcon, QT_TRANSLATE_NOOP("MainWindow", "Temperature")},
-        {0x80, &m_icons.batteryIcon, QT_TRANSLATE_NOOP("MainWindow", "Battery")},
-        {0x100, &m_icons.powerInputIcon, QT_TRANSLATE_NOOP("MainWindow", "Input 220_1")},
-        {0x200, &m_icons.powerInputIcon, QT_TRANSLATE_NOOP("MainWindow", "Input 220_2")},
+        {XelAlarms::HumidityBit, &m_icons.humidityIcon, QT_TRANSLATE_NOOP("MainWindow", "Humidity")},
+        {XelAlarms::TemperatureBit, &m_icons.temperatureIcon, QT_TRANSLATE_NOOP("MainWindow", "Temperature")},
+        {XelAlarms::BatteryBit, &m_icons.batteryIcon, QT_TRANSLATE_NOOP("MainWindow", "Battery")},
+        {XelAlarms::Input1Bit, &m_icons.powerInputIcon, QT_TRANSLATE_NOOP("MainWindow", "Input 220_1")},
+        {XelAlarms::Input2Bit, &m_icons.powerInputIcon, QT_TRANSLATE_NOOP("MainWindow", "Input 220_2")},
     };
     for (const auto &condition : conditions) {
         if (!(word & condition.bit))
