@@ -832,11 +832,15 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
     {
         QSqlDatabase watcher = QSqlDatabase::database(watcherName);
         postEvents(store, 10);
-        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst + 11 && QFileInfo(wal).size() <= walLimit; },
-                         3000) >= 0,
-                 qPrintable(QString::number(QFileInfo(wal).size())));
+        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst + 11; }, 3000) >= 0,
+                 qPrintable(QString::number(committedRows(watcher))));
     }
+    // The watcher counting rows is a reader too: a commit it overlapped kept the
+    // log. With no reader left, the next commit truncates it.
     QSqlDatabase::removeDatabase(watcherName);
+    postEvents(store, 1);
+    QVERIFY2(msUntil([&] { return QFileInfo(wal).size() <= walLimit; }, 3000) >= 0,
+             qPrintable(QString::number(QFileInfo(wal).size())));
     store.stop();
 }
 
