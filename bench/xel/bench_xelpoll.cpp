@@ -46,6 +46,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
+    if (qEnvironmentVariableIsEmpty("DOZ_SOURCE_DIR"))
+        qputenv("DOZ_SOURCE_DIR", DOZ_BENCH_SOURCE_DIR);
     QApplication app(argc, argv);
     const int devices = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const int seconds = argc > 2 ? std::clamp(std::atoi(argv[2]), 10, 600) : 40;
@@ -122,5 +124,10 @@ int main(int argc, char **argv)
     std::printf("station CPU: %.1f %% of one core\n", 100.0 * cpu / measured);
     forms.clear();
     sim.stop();
+    if (confirmed == 0) {
+        // No figure above means anything when the simulator never answered.
+        std::fprintf(stderr, "no device confirmed its type: the simulator did not answer (agent script missing?)\n");
+        return 1;
+    }
     return 0;
 }
