@@ -487,7 +487,8 @@ def run(args, procs, work):
     results["silent"], pressed = open_dialog(args, st, window, "%d silent ports" % SILENT_MODEMS)
     firsts = [ptys.first_byte("silent%d" % i, pressed) for i in range(SILENT_MODEMS)]
     probed = [t for t in firsts if t is not None]
-    texts = set(b" ".join(ptys.received("silent%d" % i).split()) for i in range(SILENT_MODEMS))
+    texts = set(b" ".join(ptys.received("silent%d" % i).replace(b"\x1b", b"ESC ").split())
+                for i in range(SILENT_MODEMS))
     results["silent_probed"] = len(probed)
     print("    probed %d of %d silent ports (received: %s), the first %.0f ms after the press was started, the last"
           " %.0f ms after the first"

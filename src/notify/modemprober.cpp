@@ -3,12 +3,14 @@
 #include <QIODevice>
 #include <QTimer>
 
+#include <algorithm>
+
 struct ModemProber::Probe
 {
     int index = 0;
     QIODevice *port = nullptr;
     QTimer *timer = nullptr;
-    int stage = 0; // 0 ATE0, 1 AT+CNUM, 2 ATI, 3 done
+    int stage = 0; // 0 ESC, 1 ATE0, 2 AT+CNUM, 3 ATI, 4 done
     QByteArray reply;
     QByteArray cnumReply;
 };
@@ -52,6 +54,8 @@ void ModemProber::probe(int index, const QString &name, bool lastTry)
             p->reply += p->port->readAll();
             if (p->reply.size() > 4096)
                 p->reply = p->reply.right(4096);
+            if (p->stage == 0)
+                return; // whatever ends a text entry says; the settle time ends the step
             const QString text = QString::fromLatin1(p->reply);
             if (text.contains(QLatin1String("\r\nOK")) || text.startsWith(QLatin1String("OK"))
                 || text.contains(QLatin1String("ERROR"))) {
@@ -64,18 +68,27 @@ void ModemProber::probe(int index, const QString &name, bool lastTry)
     step(p);
 }
 
+// A modem the station left in its text entry (the station stopped between
+// "AT+CMGS" and the text) would take the commands as text and answer none of
+// them: ESC ends that entry without sending anything, and the commands follow
+// once the modem has settled. A modem not in a text entry ignores the ESC.
 void ModemProber::step(Probe *p)
 {
-    if (p->stage == 2)
+    if (p->stage == 3)
         p->cnumReply = p->reply; // the reply to AT+CNUM has just been read
-    if (p->stage == 3 || !p->port) {
+    if (p->stage == 4 || !p->port) {
         done(p);
         return;
     }
-    static const char *const commands[] = {"ATE0\r\n", "AT+CNUM\r\n", "ATI\r\n"};
+    static const char *const commands[] = {"\x1B", "ATE0\r\n", "AT+CNUM\r\n", "ATI\r\n"};
     p->reply.clear();
     p->port->write(commands[p->stage]);
-    p->timer->start(m_replyTimeout);
+    p->timer->start(p->stage == 0 ? escapeSettleMs() : m_replyTimeout);
+}
+
+int ModemProber::escapeSettleMs() const
+{
+    return std::min(250, m_replyTimeout / 4);
 }
 
 void ModemProber::done(Probe *p)

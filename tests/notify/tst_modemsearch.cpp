@@ -242,15 +242,27 @@ void TestModemSearch::valueAfterKey()
 void TestModemSearch::probesAPtyModem_data()
 {
     QTest::addColumn<int>("splitSize");
-    QTest::newRow("whole replies") << 0;
-    QTest::newRow("replies in 4-byte pieces") << 4;
+    QTest::addColumn<bool>("leftInTextEntry"); // the station stopped between "AT+CMGS" and the text
+    QTest::newRow("whole replies") << 0 << false;
+    QTest::newRow("replies in 4-byte pieces") << 4 << false;
+    QTest::newRow("modem left in its text entry") << 0 << true;
 }
 
 void TestModemSearch::probesAPtyModem()
 {
     QFETCH(int, splitSize);
+    QFETCH(bool, leftInTextEntry);
     ScriptedModem modem;
     QVERIFY2(modem.start(), qPrintable(modem.error()));
+    if (leftInTextEntry) {
+        QObject owner;
+        QIODevice *at = open9600(modem.stationPort(ScriptedModem::At), &owner);
+        QVERIFY(at);
+        at->write("AT+CMGS=\"1\"\r");
+        QTRY_VERIFY_WITH_TIMEOUT(modem.inTextEntry(), 5000);
+        at->close();
+        modem.clear();
+    }
     modem.splitReplies(splitSize, 5);
     const QString hw = QStringLiteral("USB\\VID_12D1&PID_1001&MI_%1");
     const QString container = QStringLiteral("/sys/devices/usb1/1-4");
@@ -277,6 +289,10 @@ void TestModemSearch::probesAPtyModem()
     QCOMPARE(m.ownNumber, QStringLiteral("\"+10005550100\""));
     QCOMPARE(search.preselectedRow(), 0);
     QCOMPARE(modem.commands(), (QList<QByteArray>{"ATE0", "AT+CNUM", "ATI"}));
+    // ESC before the first command; a text entry left open sent nothing.
+    QVERIFY(modem.received(ScriptedModem::At).startsWith('\x1B'));
+    QVERIFY(!modem.inTextEntry());
+    QVERIFY(modem.delivered().isEmpty());
 }
 
 void TestModemSearch::atMostTenModemsAndClosedPorts()
