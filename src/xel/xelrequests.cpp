@@ -21,7 +21,7 @@ int settingsCode(int k)
     for (const SettingsObject &o : movedSettings)
         if (o.k == k)
             return o.code;
-    return 73 + k;
+    return NetMask + (k - 5); // E.5.10.5.0 is the net mask, the others follow in order
 }
 
 QString fixedOid(int code)
