@@ -27,7 +27,7 @@ namespace {
 
 const QString eventDate = QStringLiteral("2024-01-01T00:00:00");
 
-void removeDatabase(const QString &file)
+void removeDatabaseFiles(const QString &file)
 {
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(file + QLatin1String(suffix));
@@ -37,7 +37,7 @@ void removeDatabase(const QString &file)
 // transaction, the rows of the store's benchmark.
 double referenceRate(const QString &file, qint64 events, bool storeCache)
 {
-    removeDatabase(file);
+    removeDatabaseFiles(file);
     {
         EventStore maker; // the station's tables, indexes and journal
         if (maker.open(file).status != EventStore::Created)
@@ -80,7 +80,7 @@ double referenceRate(const QString &file, qint64 events, bool storeCache)
 // or one statement each, until the last is committed.
 double storeRate(const QString &file, qint64 events, bool bursts)
 {
-    removeDatabase(file);
+    removeDatabaseFiles(file);
     EventStore store;
     if (store.open(file).status != EventStore::Created)
         return 0;
@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     const int rate = args.value(2, QStringLiteral("20000")).toInt();
     const QString file = args.value(3, QStringLiteral("/tmp/doz-bench-events.db3"));
     const qint64 burst = args.value(4, QStringLiteral("1000000")).toLongLong();
-    removeDatabase(file);
+    removeDatabaseFiles(file);
 
     EventStore store;
     if (store.open(file).status != EventStore::Created) {
@@ -197,7 +197,7 @@ int main(int argc, char **argv)
                     "store, one statement per event %.0f/s (%.2fx, %.2fx)\n",
                     burst, reference, cached, rows, rows / reference, rows / cached, single, single / reference,
                     single / cached);
-        removeDatabase(file + QStringLiteral("-ref"));
+        removeDatabaseFiles(file + QStringLiteral("-ref"));
     }
     return 0;
 }
