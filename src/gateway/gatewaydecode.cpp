@@ -30,14 +30,14 @@ QString onOff(int value)
 bool e1StateColor(int state, quint32 *color)
 {
     switch (state) {
-    case 0: *color = ColorTable::white; return true;
-    case 1: *color = ColorTable::lightGrey; return true;
-    case 2: *color = E1Reset; return true;
-    case 10: *color = ColorTable::green; return true;
-    case 11: *color = ColorTable::red; return true;
-    case 12:
-    case 13:
-    case 14: *color = E1Alarm; return true;
+    case E1Undefined: *color = ColorTable::white; return true;
+    case E1Unused: *color = ColorTable::lightGrey; return true;
+    case E1ResetState: *color = E1Reset; return true;
+    case E1Normal: *color = ColorTable::green; return true;
+    case E1Loss: *color = ColorTable::red; return true;
+    case E1Ais:
+    case E1Ais16:
+    case E1Rai: *color = E1Alarm; return true;
     default: return false;
     }
 }

@@ -15,12 +15,26 @@ namespace GatewayDecode {
 constexpr quint32 E1Reset = 0xff940000; // 148, 0, 0
 constexpr quint32 E1Alarm = 0xffff6163; // 255, 97, 99 (AIS, AIS16, RAI)
 
+// An E1 stream's states as the gateway reports them, in its answers and traps.
+enum E1State {
+    E1Undefined = 0,
+    E1Unused = 1,
+    E1ResetState = 2,
+    E1Normal = 10,
+    E1Loss = 11,
+    E1Ais = 12,
+    E1Ais16 = 13,
+    E1Rai = 14,
+};
+// A D channel's states (0 to 4), likewise.
+enum DChannelState { DChannelUndefined, DChannelUnused, DChannelUp, DChannelDown, DChannelReset };
+
 // Colour of an E1 stream lamp; false (colour unchanged) for an undefined state.
 bool e1StateColor(int state, quint32 *color);
-// A stream counts as working only when not used (1) or normal (10).
-inline bool e1Failed(int state) { return state != 1 && state != 10; }
-// A D channel counts as working only when not used (1) or up (2).
-inline bool dChannelFailed(int state) { return state != 1 && state != 2; }
+// A stream counts as working only when not used or normal.
+inline bool e1Failed(int state) { return state != E1Unused && state != E1Normal; }
+// A D channel counts as working only when not used or up.
+inline bool dChannelFailed(int state) { return state != DChannelUnused && state != DChannelUp; }
 
 // Palette lookups; false when the state lies outside the palette.
 bool timeslotColor(int state, quint32 *color);

@@ -577,7 +577,7 @@ void gatewayForm::showLostConnectionTab()
                                     QString());
             tabDeviceWidget->setCurrentWidget(tab_lost_conn);
         } else {
-            moveToTab(4);
+            moveToTab(LostPage);
         }
     }
     setPagesEnabled(true);
@@ -595,9 +595,9 @@ void gatewayForm::sltAcknowlageLostConnGateway()
         tabDeviceWidget->setCurrentWidget(tab);
     } else {
         // Taking away the page in front shows its left neighbour first.
-        if (hadPage && m_view.currentTab == 4)
-            moveToTab(3);
-        moveToTab(0);
+        if (hadPage && m_view.currentTab == LostPage)
+            moveToTab(SipPage);
+        moveToTab(ParametersPage);
     }
     setPagesEnabled(!isConnectionLost());
 }
@@ -674,13 +674,13 @@ void gatewayForm::pollTick()
     }
     if (typeConfirmed) {
         requestE1States(sfpMode);
-        if (pagePolled[0])
+        if (pagePolled[ParametersPage])
             requestDeviceParameters();
-        if (pagePolled[1])
+        if (pagePolled[E1Page])
             requestDChannelStates(sfpMode);
-        if (pagePolled[2])
+        if (pagePolled[TdmPage])
             requestTdmStates(sfpMode);
-        if (pagePolled[3])
+        if (pagePolled[SipPage])
             requestSipStates();
     } else {
         queue(GatewayRequests::deviceType());
@@ -695,7 +695,7 @@ void gatewayForm::tabSelected(int index)
         if (m_built)
             tabDeviceWidget->setCurrentWidget(tab_lost_conn);
         else
-            moveToTab(4);
+            moveToTab(LostPage);
     }
     if (!typeConfirmed)
         return;
@@ -705,26 +705,26 @@ void gatewayForm::tabSelected(int index)
     // batch would poll it twice. (A converter's pages ask other identifiers.)
     const bool sweepFollows = !sfpMode && typeReadDue();
     switch (index) {
-    case 0:
+    case ParametersPage:
         descriptionWork(desc ? desc->descrpt : QString());
-        pagePolled[0] = true;
+        pagePolled[ParametersPage] = true;
         if (!sweepFollows)
             requestDeviceParameters();
         break;
-    case 1:
-        pagePolled[1] = true;
+    case E1Page:
+        pagePolled[E1Page] = true;
         if (!sweepFollows) {
             requestE1States(sfpMode);
             requestDChannelStates(sfpMode);
         }
         break;
-    case 2:
-        pagePolled[2] = true;
+    case TdmPage:
+        pagePolled[TdmPage] = true;
         if (!sweepFollows)
             requestTdmStates(sfpMode);
         break;
-    case 3:
-        pagePolled[3] = true;
+    case SipPage:
+        pagePolled[SipPage] = true;
         if (!sweepFollows)
             requestSipStates();
         break;

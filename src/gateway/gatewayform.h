@@ -129,7 +129,10 @@ public:
     Indicator **timeslotLamps = nullptr;   // 16 * 32
     Indicator **dChannelLamps = nullptr;   // 16
     Indicator **sipChannelLamps = nullptr; // 12 * 39
-    bool pagePolled[4] = {false, false, false, false};
+    // The form's pages by tab index (the lost page, when shown, last); a page
+    // is polled once it was shown.
+    enum Page { ParametersPage, E1Page, TdmPage, SipPage, LostPage };
+    bool pagePolled[LostPage] = {false, false, false, false};
     bool sfpMode = false;
     bool streamPresent[16];
     bool mediaCorePresent[2] = {true, true};

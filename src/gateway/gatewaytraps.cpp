@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "gateway/gatewaydecode.h"
+
 namespace GatewayTraps {
 
 namespace {
@@ -14,14 +16,14 @@ QString trGw(const char *text) { return QCoreApplication::translate("GatewayBase
 
 struct E1State { int value; const char *name; int code; bool general; };
 const E1State kE1States[] = {
-    {0, QT_TRANSLATE_NOOP("GatewayBaseFunc", "undefined"), EventCode::E1StateTrap, false},
-    {1, QT_TRANSLATE_NOOP("GatewayBaseFunc", "unused"), EventCode::E1StateTrap + 1, false},
-    {2, QT_TRANSLATE_NOOP("GatewayBaseFunc", "reset"), EventCode::E1StateTrap + 2, false},
-    {10, QT_TRANSLATE_NOOP("GatewayBaseFunc", "normal"), EventCode::E1StateTrap + 3, false},
-    {11, QT_TRANSLATE_NOOP("QObject", "LOSS"), EventCode::E1StateTrap + 4, true},
-    {12, QT_TRANSLATE_NOOP("GatewayBaseFunc", "aiss"), EventCode::E1StateTrap + 5, false},
-    {13, QT_TRANSLATE_NOOP("GatewayBaseFunc", "ais16s"), EventCode::E1StateTrap + 6, false},
-    {14, QT_TRANSLATE_NOOP("GatewayBaseFunc", "rais"), EventCode::E1StateTrap + 7, false}};
+    {GatewayDecode::E1Undefined, QT_TRANSLATE_NOOP("GatewayBaseFunc", "undefined"), EventCode::E1StateTrap, false},
+    {GatewayDecode::E1Unused, QT_TRANSLATE_NOOP("GatewayBaseFunc", "unused"), EventCode::E1StateTrap + 1, false},
+    {GatewayDecode::E1ResetState, QT_TRANSLATE_NOOP("GatewayBaseFunc", "reset"), EventCode::E1StateTrap + 2, false},
+    {GatewayDecode::E1Normal, QT_TRANSLATE_NOOP("GatewayBaseFunc", "normal"), EventCode::E1StateTrap + 3, false},
+    {GatewayDecode::E1Loss, QT_TRANSLATE_NOOP("QObject", "LOSS"), EventCode::E1StateTrap + 4, true},
+    {GatewayDecode::E1Ais, QT_TRANSLATE_NOOP("GatewayBaseFunc", "aiss"), EventCode::E1StateTrap + 5, false},
+    {GatewayDecode::E1Ais16, QT_TRANSLATE_NOOP("GatewayBaseFunc", "ais16s"), EventCode::E1StateTrap + 6, false},
+    {GatewayDecode::E1Rai, QT_TRANSLATE_NOOP("GatewayBaseFunc", "rais"), EventCode::E1StateTrap + 7, false}};
 
 struct ExitCause { int value; const char *name; int code; };
 const ExitCause kExitCauses[] = {
@@ -51,7 +53,7 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
     // F - 1, wrapping at the lowest integer (a device may send any value).
     const int portNumber = int(quint32(firstValue) - 1u);
     switch (static_cast<unsigned>(specificTrap)) {
-    case 1: {
+    case ProgramExit: {
         ev.code = EventCode::ProgramExitTrap + 10; // the unknown cause
         QString cause = trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "(unknow)"));
         for (const ExitCause &c : kExitCauses) {
@@ -63,7 +65,7 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
         ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "exit of the program ")) + cause;
         break;
     }
-    case 4:
+    case MediaProcessorStatus:
         if (lastValue >= 0 && lastValue <= 3) {
             ev.code = EventCode::MediaProcessorTrap + lastValue;
             ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "Media processor #%1 status: ")).arg(lastValue / 2)
@@ -73,7 +75,7 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
             ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "Media processor status: Unknow"));
         }
         break;
-    case 5: {
+    case E1Status: {
         ev.code = EventCode::E1StateTrap + 8; // an unknown state
         QString name = trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "unknow"));
         for (const E1State &s : kE1States) {
@@ -87,10 +89,10 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
                   + QStringLiteral(": ") + name;
         ev.edge = TrapEvent::E1Port;
         ev.port = static_cast<quint8>(portNumber);
-        ev.failed = lastValue != 1 && lastValue != 10;
+        ev.failed = GatewayDecode::e1Failed(lastValue);
         break;
     }
-    case 6: {
+    case DChannelStatus: {
         // A state outside the table has no event of its own; it is reported as an
         // unrecognised trap, but still decides the channel's failure edge.
         const bool known = lastValue >= 0 && lastValue <= 4;
@@ -100,14 +102,14 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
                   + QStringLiteral(": ") + (known ? trGw(kDChannelStates[lastValue]) : trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "unknow")));
         ev.edge = TrapEvent::DChannel;
         ev.port = static_cast<quint8>(portNumber);
-        ev.failed = lastValue != 1 && lastValue != 2;
+        ev.failed = GatewayDecode::dChannelFailed(lastValue);
         break;
     }
-    case 7:
+    case FreeMemoryLow:
         ev.code = EventCode::FreeMemoryTrap;
         ev.text = trGeneral(QT_TRANSLATE_NOOP("QObject", " - Trap: Ammount of free memory is < threshold."));
         break;
-    case 9: {
+    case TemperatureCrossed: {
         // An unknown sensor index would otherwise borrow the code of another event.
         const bool known = lastValue >= 0 && lastValue <= 3;
         ev.code = known ? EventCode::TemperatureTrap + lastValue : EventCode::UnknownTrap;
@@ -115,12 +117,12 @@ TrapEvent decode(int specificTrap, int firstValue, int lastValue)
                   + (known ? trGw(kSensors[lastValue]) : trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "unknow")));
         break;
     }
-    case 11:
+    case E1LoadExceeded:
         ev.code = EventCode::E1LoadTrap;
         ev.channel = lastValue;
         ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", "Load on the #%1 E1 channel exceeded the threshold.")).arg(lastValue);
         break;
-    case 12:
+    case SipLoadExceeded:
         ev.code = EventCode::SipLoadTrap;
         ev.text = QStringLiteral("Trap: ") + trGw(QT_TRANSLATE_NOOP("GatewayBaseFunc", " The load on the SIP channels has exceeded the threshold."));
         break;

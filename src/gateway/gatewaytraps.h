@@ -12,6 +12,18 @@ constexpr int NoChannel = EventTable::NoChannel;
 constexpr int E1AlarmBit = 0x2;
 constexpr int DChannelAlarmBit = 0x8;
 
+// The gateway's enterprise-specific trap numbers.
+enum SpecificTrap {
+    ProgramExit = 1,
+    MediaProcessorStatus = 4,
+    E1Status = 5,
+    DChannelStatus = 6,
+    FreeMemoryLow = 7,
+    TemperatureCrossed = 9,
+    E1LoadExceeded = 11,
+    SipLoadExceeded = 12,
+};
+
 struct TrapEvent
 {
     enum Edge { NoEdge, E1Port, DChannel };

@@ -555,7 +555,7 @@ void TestGatewayForm::tickAndTabs()
     f.form->requestQueue.clear();
     f.form->tabSelected(2);
     QVERIFY(f.queuedCodes().isEmpty());
-    QVERIFY(!f.form->pagePolled[2]);
+    QVERIFY(!f.form->pagePolled[gatewayForm::TdmPage]);
 
     // Confirmed, interval 5: a cycle on every fifth tick only.
     f.form->typeConfirmed = true;
@@ -586,11 +586,11 @@ void TestGatewayForm::tickAndTabs()
     // The tabs: streams 3 and 7 absent.
     f.form->streamPresent[3] = f.form->streamPresent[7] = false;
     f.form->tabSelected(1);
-    QVERIFY(f.form->pagePolled[1]);
+    QVERIFY(f.form->pagePolled[gatewayForm::E1Page]);
     QCOMPARE(f.queuedCodes().size(), 16 + 14);
     f.form->requestQueue.clear();
     f.form->tabSelected(2);
-    QVERIFY(!f.form->pagePolled[1] && f.form->pagePolled[2]);
+    QVERIFY(!f.form->pagePolled[gatewayForm::E1Page] && f.form->pagePolled[gatewayForm::TdmPage]);
     QCOMPARE(f.queuedCodes().size(), 448);
     f.form->requestQueue.clear();
     // A due cycle then asks the E1 states and the open tab's table.
@@ -611,7 +611,7 @@ void TestGatewayForm::tickAndTabs()
     // Closing the own window stops the detail polling.
     f.form->ownWindow = true;
     f.form->close();
-    QVERIFY(!f.form->pagePolled[0]);
+    QVERIFY(!f.form->pagePolled[gatewayForm::ParametersPage]);
     QVERIFY(!f.form->ownWindow);
 }
 
