@@ -1,7 +1,11 @@
 #include "peerprocess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
@@ -120,16 +124,63 @@ QString PeerProcess::findProgram(const QString &name)
     return path;
 }
 
+namespace {
+
+// The ports the kernel hands out for a bind to port 0 or an outgoing
+// connection; a port picked there and released can be taken by any test
+// running beside before the station under test binds it.
+void ephemeralRange(int *low, int *high)
+{
+    *low = 32768;
+    *high = 60999;
+    QFile f(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> parts = f.readAll().simplified().split(' ');
+        if (parts.size() == 2 && parts.at(0).toInt() > 1024 && parts.at(1).toInt() >= parts.at(0).toInt()) {
+            *low = parts.at(0).toInt();
+            *high = parts.at(1).toInt();
+        }
+    }
+}
+
+// A port free now on every local address, picked at random below the
+// ephemeral range (above it when that leaves more room), so that what other
+// tests bind to port 0 meanwhile never takes it; the ports this process
+// handed out before are not given again. Falls back to the kernel's choice.
+template <typename Free>
+quint16 pickPort(Free isFree)
+{
+    static QMutex lock;
+    static QSet<quint16> given;
+    QMutexLocker locker(&lock);
+    int low = 0, high = 0;
+    ephemeralRange(&low, &high);
+    const int first = low - 1 - 10000 >= 10000 ? low - 10000 : high + 1;
+    const int last = low - 1 - 10000 >= 10000 ? low - 1 : std::min(65535, high + 10000);
+    for (int tries = 0; tries < 200 && last > first; ++tries) {
+        const auto port = quint16(QRandomGenerator::global()->bounded(first, last + 1));
+        if (!given.contains(port) && isFree(port)) {
+            given.insert(port);
+            return port;
+        }
+    }
+    return isFree(0);
+}
+
+} // namespace
+
 quint16 PeerProcess::freeUdpPort()
 {
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
+    return pickPort([](quint16 port) -> quint16 {
+        QUdpSocket s;
+        return s.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress) ? s.localPort() : 0;
+    });
 }
 
 quint16 PeerProcess::freeTcpPort()
 {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
+    return pickPort([](quint16 port) -> quint16 {
+        QTcpServer s;
+        return s.listen(QHostAddress::AnyIPv4, port) ? s.serverPort() : 0;
+    });
 }

@@ -35,7 +35,8 @@ public:
     static QStringList environmentWith(const QStringList &extra);
     // Finds a program on PATH or in /usr/sbin, /usr/bin; empty when missing.
     static QString findProgram(const QString &name);
-    // A UDP or TCP port on 127.0.0.1 that was free a moment ago.
+    // A UDP or TCP port, free a moment ago on every local address, outside the
+    // range the kernel picks from for port 0 and outgoing connections.
     static quint16 freeUdpPort();
     static quint16 freeTcpPort();
 
