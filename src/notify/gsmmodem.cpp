@@ -11,7 +11,7 @@
 namespace {
 
 // Ends a text entry the modem may have begun ("> " shown, text not ended).
-const QByteArray kEscape("\x1B");
+const QByteArray kEscape(ModemEscape::Byte);
 
 // A modem's reply as it goes into a line of the live log.
 QString replyForLog(const QString &text)

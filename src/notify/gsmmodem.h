@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "notify/atreplyreader.h"
+#include "notify/modemescape.h"
 #include "notify/notificationsettings.h"
 
 class QIODevice;
@@ -75,7 +76,7 @@ public:
         int dialSetup = 30000; // ^ORIG: after ATD
         int ringing = 60000;   // ^CONN: or ^CEND: after ^ORIG:
         int callEnd = 15000;   // ^CEND: after AT+CHUP, or of a call that plays
-        int escapeSettle = 250; // after ESC: what comes meanwhile is no reply
+        int escapeSettle = ModemEscape::SettleMs; // after ESC: what comes meanwhile is no reply
     };
 
     enum SmsState {

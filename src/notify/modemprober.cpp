@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "notify/modemescape.h"
+
 struct ModemProber::Probe
 {
     int index = 0;
@@ -80,7 +82,7 @@ void ModemProber::step(Probe *p)
         done(p);
         return;
     }
-    static const char *const commands[] = {"\x1B", "ATE0\r\n", "AT+CNUM\r\n", "ATI\r\n"};
+    static const char *const commands[] = {ModemEscape::Byte, "ATE0\r\n", "AT+CNUM\r\n", "ATI\r\n"};
     p->reply.clear();
     p->port->write(commands[p->stage]);
     p->timer->start(p->stage == 0 ? escapeSettleMs() : m_replyTimeout);
@@ -88,7 +90,7 @@ void ModemProber::step(Probe *p)
 
 int ModemProber::escapeSettleMs() const
 {
-    return std::min(250, m_replyTimeout / 4);
+    return std::min(ModemEscape::SettleMs, m_replyTimeout / 4);
 }
 
 void ModemProber::done(Probe *p)

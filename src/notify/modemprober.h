@@ -13,7 +13,7 @@ class QTimer;
 // The port work of the modem search, on the serial port thread
 // (serialPortThread()): opening a
 // modem's AT port (the lock file written to disk, the terminal set up), the
-// probe: ESC (a text entry left open ends) and a short settle, then "ATE0",
+// probe: ESC (ModemEscape: a text entry left open ends) and a short settle, then "ATE0",
 // "AT+CNUM", "ATI" with one time-out per reply, and closing the
 // port again. The search, on the window thread, asks for a probe by a queued
 // call and gets the outcome back by the queued signals below; the replies are

@@ -340,7 +340,7 @@ void XelForm::buildWidgets()
     }
     QRadioButton *radios[8] = {m_ui->radioButton_1, m_ui->radioButton_2, m_ui->radioButton_3, m_ui->radioButton_4,
                                m_ui->radioButton_5, m_ui->radioButton_6, m_ui->radioButton_7, m_ui->radioButton_8};
-    radios[qBound(0, m_meter.choice(), 7)]->setChecked(true);
+    radios[qBound(0, m_meter.choice(), int(XelMeterRun::PeriodChoice))]->setChecked(true);
     setDate();
 
     for (const QString &text : std::as_const(m_log))
@@ -1947,7 +1947,7 @@ void XelForm::setDate()
         for (int k = 0; k < 8; ++k)
             if (radios[k]->isChecked())
                 m_meter.setChoice(k);
-        const bool period = m_meter.choice() == 7;
+        const bool period = m_meter.choice() == XelMeterRun::PeriodChoice;
         m_ui->dateEdit_2->setVisible(period);
         m_ui->label_16->setVisible(period);
         m_ui->label_31->setVisible(period);

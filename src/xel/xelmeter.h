@@ -43,6 +43,10 @@ struct Result
 };
 Result result(const QString &answer);
 
+// The meter's reports: its counter now, or at the end of the day, month or year
+// of the date given.
+enum Report { PresentReading = 0, DayReport = 1, MonthReport = 2, YearReport = 3 };
+
 // The report command: "<short date> <kind> 0 0".
 QString command(const QDate &date, int kind);
 

@@ -16,44 +16,45 @@ void XelMeterRun::request(const QDate &today)
     m_total = 0.0;
     QString command;
     const int r = m_choice;
-    if (r <= 3) {
-        m_kind = 0;
+    if (r < DaySpanChoice) {
+        m_kind = NoSpan;
         command = XelMeter::command(m_to, r);
     } else {
+        // A span still open today ends at the present reading.
         m_from = m_firstDay;
-        if (r == 4) {
-            m_kind = 1;
+        if (r == DaySpanChoice) {
+            m_kind = DaySpan;
             if (m_firstDay == today) {
-                command = XelMeter::command(m_to, 0);
+                command = XelMeter::command(m_to, XelMeter::PresentReading);
             } else {
                 m_to = m_firstDay.addDays(1);
-                command = XelMeter::command(m_to, 1);
+                command = XelMeter::command(m_to, XelMeter::DayReport);
             }
-        } else if (r == 5) {
-            m_kind = 2;
+        } else if (r == MonthSpanChoice) {
+            m_kind = MonthSpan;
             if (m_firstDay.year() == today.year() && m_firstDay.month() == today.month()) {
-                command = XelMeter::command(m_to, 0);
+                command = XelMeter::command(m_to, XelMeter::PresentReading);
             } else {
                 m_to = m_firstDay.addMonths(1);
-                command = XelMeter::command(m_to, 2);
+                command = XelMeter::command(m_to, XelMeter::MonthReport);
             }
-        } else if (r == 6) {
-            m_kind = 3;
+        } else if (r == YearSpanChoice) {
+            m_kind = YearSpan;
             if (m_firstDay.year() == today.year()) {
-                command = XelMeter::command(m_to, 0);
+                command = XelMeter::command(m_to, XelMeter::PresentReading);
             } else {
                 m_to = m_firstDay.addYears(1);
-                command = XelMeter::command(m_to, 3);
+                command = XelMeter::command(m_to, XelMeter::YearReport);
             }
         } else {
             m_to = m_lastDay;
             m_from = m_firstDay;
-            m_kind = 4;
+            m_kind = PeriodSpan;
             if (m_firstDay == today || m_lastDay == today) {
-                command = XelMeter::command(m_to, 0);
+                command = XelMeter::command(m_to, XelMeter::PresentReading);
             } else {
                 m_to = m_lastDay.addDays(1);
-                command = XelMeter::command(m_to, 1);
+                command = XelMeter::command(m_to, XelMeter::DayReport);
             }
         }
     }
@@ -103,14 +104,16 @@ void XelMeterRun::answer(const QString &answer)
     end(QString());
     if (r.pPresent != 0) {
         double energy = 0.001 * r.pCounter;
-        if (m_kind == 0) {
+        if (m_kind == NoSpan) {
             if (m_total != 0.0)
                 energy = m_total - energy;
             m_host.showMeterEnergy(Active, true, XelMeter::number(energy));
         } else if (r.date == m_to) {
             m_total = energy;
-            const int k = m_kind == 4 ? 1 : m_kind;
-            m_kind = 0;
+            // The counter at the span's start, by the report of its length (a
+            // period counts in days).
+            const int k = m_kind == PeriodSpan ? int(XelMeter::DayReport) : m_kind;
+            m_kind = NoSpan;
             start(XelMeter::command(m_from, k));
         }
     } else {

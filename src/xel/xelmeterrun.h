@@ -40,9 +40,14 @@ public:
     XelMeterRun(const XelMeterRun &) = delete;
     XelMeterRun &operator=(const XelMeterRun &) = delete;
 
-    // The operator's choice: the report (the radio buttons 0 .. 7: readings
-    // 0 .. 3 at the first day, 4 a day, 5 a month, 6 a year, 7 a period) and its
-    // first and last day.
+    // The operator's choice of report, in the order of the form's radio buttons:
+    // one of the meter's own reports at the first day (XelMeter::Report, 0 .. 3),
+    // or the energy used in that day, month or year, or in a period.
+    enum Choice { DaySpanChoice = 4, MonthSpanChoice, YearSpanChoice, PeriodChoice };
+    // The command in flight: the last or only one, or the end of a span.
+    enum Span { NoSpan, DaySpan, MonthSpan, YearSpan, PeriodSpan };
+
+    // The choice (Choice or XelMeter::Report) and its first and last day.
     int choice() const { return m_choice; }
     void setChoice(int choice) { m_choice = choice; }
     QDate firstDay() const { return m_firstDay; }
@@ -56,9 +61,8 @@ public:
     // The answer to the command (the meter command object's text).
     void answer(const QString &answer);
 
-    // The run under way: the re-read timer, the re-reads so far, the report kind
-    // of the command in flight (0 the last or only command; 1 .. 4 the span's
-    // end of a day, month, year or period), its dates and the counter at the end.
+    // The run under way: the re-read timer, the re-reads so far, the span of the
+    // command in flight (Span), its dates and the counter at the end.
     const QTimer *timer() const { return &m_timer; }
     int polls() const { return m_polls; }
     int reportKind() const { return m_kind; }
@@ -80,7 +84,7 @@ private:
     QTimer m_timer;
     int m_periodMs = 500;
     int m_polls = 0;
-    int m_kind = 0;
+    int m_kind = NoSpan;
     QDate m_from;
     QDate m_to;
     double m_total = 0;

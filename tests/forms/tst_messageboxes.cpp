@@ -7,6 +7,25 @@
 #include "forms/messageboxes.h"
 #include "../app/modaldriver.h"
 
+namespace {
+
+// Answers a question box as the operator may: a button, a key, or closing it.
+void answerBox(QMessageBox *box, const QString &answer)
+{
+    if (answer == QLatin1String("ok"))
+        box->button(QMessageBox::Ok)->click();
+    else if (answer == QLatin1String("cancel"))
+        box->button(QMessageBox::Cancel)->click();
+    else if (answer == QLatin1String("enter"))
+        QTest::keyClick(box, Qt::Key_Return);
+    else if (answer == QLatin1String("escape"))
+        QTest::keyClick(box, Qt::Key_Escape);
+    else
+        box->close();
+}
+
+} // namespace
+
 class tst_MessageBoxes : public QObject
 {
     Q_OBJECT
@@ -56,16 +75,7 @@ void tst_MessageBoxes::confirmAnswers()
         hasIcon = !box->windowIcon().isNull();
         onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
         QCOMPARE(box->icon(), QMessageBox::Question);
-        if (answer == QLatin1String("ok"))
-            box->button(QMessageBox::Ok)->click();
-        else if (answer == QLatin1String("cancel"))
-            box->button(QMessageBox::Cancel)->click();
-        else if (answer == QLatin1String("enter"))
-            QTest::keyClick(box, Qt::Key_Return);
-        else if (answer == QLatin1String("escape"))
-            QTest::keyClick(box, Qt::Key_Escape);
-        else
-            box->close();
+        answerBox(box, answer);
     }});
     QCOMPARE(confirmBox(&flag, kind), result);
     QVERIFY(driver.finished());
@@ -102,16 +112,7 @@ void tst_MessageBoxes::confirmLaterAnswers()
     QVERIFY(!box->windowIcon().isNull());
     QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
     QTRY_VERIFY(box->isVisible());
-    if (answer == QLatin1String("ok"))
-        box->button(QMessageBox::Ok)->click();
-    else if (answer == QLatin1String("cancel"))
-        box->button(QMessageBox::Cancel)->click();
-    else if (answer == QLatin1String("enter"))
-        QTest::keyClick(box, Qt::Key_Return);
-    else if (answer == QLatin1String("escape"))
-        QTest::keyClick(box, Qt::Key_Escape);
-    else
-        box->close();
+    answerBox(box, answer);
     QTRY_COMPARE(answers, 1);
     QCOMPARE(answered, result);
     QVERIFY(!questionOpen);
