@@ -7,12 +7,19 @@
 
 #include "notify/modemescape.h"
 
+namespace {
+// The steps of a probe, in order: ESC and its settle, then the three commands.
+enum Stage { Escape, Echo, Number, Identity, Done };
+const char *const kWritten[] = {ModemEscape::Byte, "ATE0\r\n", "AT+CNUM\r\n", "ATI\r\n"};
+} // namespace
+
 struct ModemProber::Probe
 {
     int index = 0;
     QIODevice *port = nullptr;
     QTimer *timer = nullptr;
-    int stage = 0; // 0 ESC, 1 ATE0, 2 AT+CNUM, 3 ATI, 4 done
+    int stage = Escape;
+    int afterEscape = Echo; // the command an ESC's settle leads to
     QByteArray reply;
     QByteArray cnumReply;
 };
@@ -47,23 +54,19 @@ void ModemProber::probe(int index, const QString &name, bool lastTry)
     m_probes.append(p);
     p->timer = new QTimer(this);
     p->timer->setSingleShot(true);
-    connect(p->timer, &QTimer::timeout, this, [this, p] {
-        ++p->stage; // no final result in time: the next command
-        step(p);
-    });
+    connect(p->timer, &QTimer::timeout, this, [this, p] { next(p, false); });
     if (p->port) {
         connect(p->port, &QIODevice::readyRead, this, [this, p] {
             p->reply += p->port->readAll();
             if (p->reply.size() > 4096)
                 p->reply = p->reply.right(4096);
-            if (p->stage == 0)
+            if (p->stage == Escape)
                 return; // whatever ends a text entry says; the settle time ends the step
             const QString text = QString::fromLatin1(p->reply);
             if (text.contains(QLatin1String("\r\nOK")) || text.startsWith(QLatin1String("OK"))
                 || text.contains(QLatin1String("ERROR"))) {
                 p->timer->stop();
-                ++p->stage;
-                step(p);
+                next(p, true);
             }
         });
     }
@@ -76,16 +79,32 @@ void ModemProber::probe(int index, const QString &name, bool lastTry)
 // once the modem has settled. A modem not in a text entry ignores the ESC.
 void ModemProber::step(Probe *p)
 {
-    if (p->stage == 3)
-        p->cnumReply = p->reply; // the reply to AT+CNUM has just been read
-    if (p->stage == 4 || !p->port) {
+    if (p->stage == Done || !p->port) {
         done(p);
         return;
     }
-    static const char *const commands[] = {ModemEscape::Byte, "ATE0\r\n", "AT+CNUM\r\n", "ATI\r\n"};
     p->reply.clear();
-    p->port->write(commands[p->stage]);
-    p->timer->start(p->stage == 0 ? escapeSettleMs() : m_replyTimeout);
+    p->port->write(kWritten[p->stage]);
+    p->timer->start(p->stage == Escape ? escapeSettleMs() : m_replyTimeout);
+}
+
+// Ends the step under way: the settle after an ESC, or a command by its final
+// result (`answered`) or its time-out. A command without a reply may have gone
+// into a text entry (a modem that missed the ESC, busy with itself): ESC and
+// the settle go before the next command, as when the modem connects.
+void ModemProber::next(Probe *p, bool answered)
+{
+    if (p->stage == Number)
+        p->cnumReply = p->reply;
+    if (p->stage == Escape) {
+        p->stage = p->afterEscape;
+    } else if (!answered && p->stage < Identity) {
+        p->afterEscape = p->stage + 1;
+        p->stage = Escape;
+    } else {
+        ++p->stage;
+    }
+    step(p);
 }
 
 int ModemProber::escapeSettleMs() const

@@ -14,7 +14,8 @@ class QTimer;
 // (serialPortThread()): opening a
 // modem's AT port (the lock file written to disk, the terminal set up), the
 // probe: ESC (ModemEscape: a text entry left open ends) and a short settle, then "ATE0",
-// "AT+CNUM", "ATI" with one time-out per reply, and closing the
+// "AT+CNUM", "ATI" with one time-out per reply (ESC and the settle again after a
+// command that timed out), and closing the
 // port again. The search, on the window thread, asks for a probe by a queued
 // call and gets the outcome back by the queued signals below; the replies are
 // read there. Deleted (deleteLater) on its own thread, it closes every port it
@@ -44,6 +45,7 @@ signals:
 private:
     struct Probe;
     void step(Probe *p);
+    void next(Probe *p, bool answered);
     void done(Probe *p);
     // The pause after the ESC: 250 ms, shorter with a short reply time-out.
     int escapeSettleMs() const;

@@ -243,15 +243,19 @@ void TestModemSearch::probesAPtyModem_data()
 {
     QTest::addColumn<int>("splitSize");
     QTest::addColumn<bool>("leftInTextEntry"); // the station stopped between "AT+CMGS" and the text
-    QTest::newRow("whole replies") << 0 << false;
-    QTest::newRow("replies in 4-byte pieces") << 4 << false;
-    QTest::newRow("modem left in its text entry") << 0 << true;
+    QTest::addColumn<int>("missedEsc");        // ESC bytes the modem misses (busy with itself)
+    QTest::newRow("whole replies") << 0 << false << 0;
+    QTest::newRow("replies in 4-byte pieces") << 4 << false << 0;
+    QTest::newRow("modem left in its text entry") << 0 << true << 0;
+    // "ATE0" becomes text and times out; the ESC after that time-out ends the entry.
+    QTest::newRow("text entry, first ESC missed") << 0 << true << 1;
 }
 
 void TestModemSearch::probesAPtyModem()
 {
     QFETCH(int, splitSize);
     QFETCH(bool, leftInTextEntry);
+    QFETCH(int, missedEsc);
     ScriptedModem modem;
     QVERIFY2(modem.start(), qPrintable(modem.error()));
     if (leftInTextEntry) {
@@ -262,6 +266,7 @@ void TestModemSearch::probesAPtyModem()
         QTRY_VERIFY_WITH_TIMEOUT(modem.inTextEntry(), 5000);
         at->close();
         modem.clear();
+        modem.missEscapes(missedEsc);
     }
     modem.splitReplies(splitSize, 5);
     const QString hw = QStringLiteral("USB\\VID_12D1&PID_1001&MI_%1");
@@ -288,7 +293,9 @@ void TestModemSearch::probesAPtyModem()
     QCOMPARE(m.imei, QStringLiteral("350000000000001"));
     QCOMPARE(m.ownNumber, QStringLiteral("\"+10005550100\""));
     QCOMPARE(search.preselectedRow(), 0);
-    QCOMPARE(modem.commands(), (QList<QByteArray>{"ATE0", "AT+CNUM", "ATI"}));
+    // A missed ESC costs the echo setting only: "ATE0" went into the text.
+    QCOMPARE(modem.commands(), missedEsc ? (QList<QByteArray>{"AT+CNUM", "ATI"})
+                                         : (QList<QByteArray>{"ATE0", "AT+CNUM", "ATI"}));
     // ESC before the first command; a text entry left open sent nothing.
     QVERIFY(modem.received(ScriptedModem::At).startsWith('\x1B'));
     QVERIFY(!modem.inTextEntry());
