@@ -5,6 +5,7 @@
 // text reaches the modem and the mail the server, each once.
 #include <QtTest>
 
+#include <QSerialPort>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -45,6 +46,16 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     QVERIFY2(smtp.start(kUser, kPassword), qPrintable(smtp.error()));
     ScriptedModem modem;
     QVERIFY2(modem.start(), qPrintable(modem.error()));
+    // The station's last run stopped in the middle of a text: the modem is still
+    // in its text entry, and the search must get its answers all the same.
+    {
+        QSerialPort at(modem.stationPort(ScriptedModem::At));
+        QVERIFY(at.open(QIODevice::ReadWrite));
+        at.write("AT+CMGS=\"+1001\"\r");
+        QVERIFY(at.waitForBytesWritten(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(modem.inTextEntry(), 5000);
+    }
+    modem.clear();
     QTemporaryDir rig;
     QFile list(rig.filePath(QStringLiteral("ports.txt")));
     QVERIFY(list.open(QIODevice::WriteOnly));
@@ -95,6 +106,7 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     QCOMPARE(dialog.size(), 1);
     // The search probes the modem.
     QTRY_COMPARE_WITH_TIMEOUT(modem.commands(), (QList<QByteArray>{"ATE0", "AT+CNUM", "ATI"}), 10000);
+    QVERIFY(!modem.inTextEntry());
     // The "Modems" page, then "Connect" on it: a checkable button (shown as a
     // check box) that acts on a click, so it is clicked where it shows.
     QVERIFY2(h.press(QStringLiteral("Modems"), QStringLiteral("page tab"), title, 15000, &error), qPrintable(error));
