@@ -316,6 +316,11 @@ void TestXelSync::writeStationSettings()
     // device's own (loop power supply, 5 s), not those of absent widgets.
     QVERIFY(!form->widgetsBuilt());
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.10.55.0"), 1));
+    // The simulator has one checksum for all its devices, the other device's: a
+    // poll of this node after the write would find a difference again and hold
+    // the poll for a new question. The node starts no new poll from here on (its
+    // queued requests still go out each tick), so that the write's end shows.
+    form->pollInterval = form->pollCountdown = 1000000;
     const int before = m_sim.setsReceived().size();
     pressButton(button(m_window->xelLinkController()->acceptConfigDialog(), "acceptConfigPushButtonDown_2"));
     QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
