@@ -31,7 +31,10 @@ its translation: a finished translation like any other.
     --lupdate PATH                   the lupdate to run (default: $LUPDATE,
                                      lupdate on PATH, /usr/lib/qt6/bin/lupdate)
 
-Exit codes: 0 all translated, 1 texts missing, 2 lupdate not found or failed.
+A catalog that holds one text twice under one context fails the check too
+(lrelease keeps the first entry and warns at every build).
+
+Exit codes: 0 all translated, 1 texts missing or held twice, 2 lupdate not found or failed.
 Only literal texts are seen; a text built at run time is not checked.
 """
 import os
@@ -156,6 +159,20 @@ def add_messages(path, additions):
         f.write(text)
 
 
+def duplicates(path):
+    """Messages a catalog holds more than once under one context (lrelease keeps
+    the first and warns): [(context, source), ...]."""
+    seen, twice = set(), []
+    for ctx in ET.parse(path).getroot().iter("context"):
+        name = ctx.findtext("name")
+        for msg in ctx.iter("message"):
+            key = (name, msg.findtext("source"), msg.findtext("comment"))
+            if key in seen and key[:2] not in twice:
+                twice.append(key[:2])
+            seen.add(key)
+    return twice
+
+
 def donor_of(catalog, context, source):
     """Another context under which the catalog translates the same text."""
     donors = ["MainWindow"] + sorted(c for c in catalog if c != "MainWindow")
@@ -217,6 +234,11 @@ def main(argv):
                 copied += sum(len(items) for items in by_context.values())
         print("trcontexts: %d translations copied into the contexts the code uses" % copied)
         return 0
+    doubles = ["%s: %s: %r twice (one source text, one entry)" % (os.path.basename(path), context, source)
+               for path in catalogs for context, source in duplicates(path)]
+    if doubles:
+        print("Entries a catalog holds twice:")
+        print("\n".join(doubles))
     if warnings:
         print("Texts whose context lupdate cannot tell or tells wrong:")
         print("\n".join(warnings))
@@ -224,7 +246,7 @@ def main(argv):
         print("Texts the code translates that a catalog does not (write the translation, or see the head of "
               "scripts/trcontexts.py for texts that read the same in every language):")
         print("\n".join(lines))
-    if lines or warnings:
+    if lines or warnings or doubles:
         return 1
     print("trcontexts: the %d texts the code translates are translated in all %d catalogs" % (count, len(catalogs)))
     return 0

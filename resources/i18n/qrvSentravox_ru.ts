@@ -667,10 +667,6 @@
         <translation>Голосовой вызов на телефон %1 по %2: не удаётся прочитать файл сообщения %3</translation>
     </message>
     <message>
-        <source>GSM modem lost: its ports closed. Texts wait until it is connected again</source>
-        <translation>GSM-модем потерян: его порты закрылись. Сообщения ждут, пока он не будет подключён снова</translation>
-    </message>
-    <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call</source>
         <translation>Номер телефона %1 неверен (цифры и один &quot;+&quot; в начале): на него не отправляются SMS и не звонят</translation>
     </message>

@@ -668,10 +668,6 @@
         <translation>Голосовий виклик на телефон %1 щодо %2: не вдається прочитати файл повідомлення %3</translation>
     </message>
     <message>
-        <source>GSM modem lost: its ports closed. Texts wait until it is connected again</source>
-        <translation>GSM-модем втрачено: його порти закрилися. Повідомлення чекають, доки його не буде підключено знову</translation>
-    </message>
-    <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call</source>
         <translation>Номер телефону %1 неправильний (цифри та один &quot;+&quot; на початку): на нього не надсилаються SMS і не телефонують</translation>
     </message>

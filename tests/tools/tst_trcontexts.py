@@ -147,6 +147,16 @@ class TrContextsTest(unittest.TestCase):
                 self.assertEqual(len([l for l in out.splitlines() if "no translation" in l]), 1, out)
                 self.assertEqual(before, after)
 
+    def test_a_text_held_twice_fails(self):
+        # lrelease keeps the first of two entries and warns at every build; the
+        # second's translation is never seen.
+        twice = dict(COMPLETE, Probe=COMPLETE["Probe"] + [("Modem lost", "Модем загублено")])
+        code, out, before, after = self.run_on(COMPLETE, twice)
+        self.assertEqual(code, 1, out)
+        self.assertIn("app_ru.ts: Probe: 'Modem lost' twice (one source text, one entry)", out.splitlines())
+        self.assertNotIn("app_uk.ts: Probe", out)
+        self.assertEqual(before, after)
+
     def test_fix_copies_a_text_into_the_context_the_code_uses(self):
         moved = {"Probe": [("Probe", "Зонд"), ("XEL-08", "XEL-08")],
                  "MainWindow": [("Backup failed", "Копію не зроблено"), ("Modem lost", "Модем втрачено")],
