@@ -5,6 +5,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
+# Each file compiled on its own (scripts/build.sh); scripts/test.sh builds the
+# program the same way, with the tests beside it.
 "$top/scripts/build.sh" -DDOZ_TESTS=OFF -DDOZ_BENCH=OFF
 bin="$top/build/dozidez"
 # UDP port 162 is privileged: let the binary bind it when a normal user runs it.

@@ -63,15 +63,19 @@ stage "packages"
 stage "layers"
 python3 "$top/scripts/layers.py"
 
-# The three builds below compile each library in batches (DOZ_UNITY) and parse
-# the Qt headers once per library and once for all the tests (DOZ_PCH): about a
-# quarter less wall time on two cores than one file at a time.
+# The sanitizer and fuzz builds below compile the core library in batches
+# (DOZ_UNITY) and parse the Qt headers once per library and once for all the
+# tests (DOZ_PCH). Both hide a file that does not include what it uses (another
+# file of its batch, or the precompiled header, includes it for it), so the main
+# build never uses them.
 fast_build=(-DDOZ_PCH=ON -DDOZ_UNITY=ON)
 
 stage "build"
-# Whatever build/ holds (scripts/run.sh configures it without tests), this run
-# builds the program with every test and benchmark.
-"$top/scripts/build.sh" -DDOZ_CORE_ONLY=OFF -DDOZ_TESTS=ON -DDOZ_BENCH=ON "${fast_build[@]}"
+# Configured as scripts/run.sh configures build/ (scripts/build.sh: each file
+# compiled on its own), with every test, benchmark and simulator: a file that
+# would not compile in the README's run command fails here. tests/headers also
+# compiles each header that has no .cpp of its own alone.
+"$top/scripts/build.sh" -DDOZ_TESTS=ON -DDOZ_BENCH=ON
 
 # The sanitizer build and then the fuzz build need the CPU that the tests leave
 # idle (on two cores the unit and end-to-end tests use about half of it): each
