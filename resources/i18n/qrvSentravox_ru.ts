@@ -1052,6 +1052,10 @@
         <translation>Объект &quot;%1&quot;, в который должно было быть добавлено это устройство, удалён. Добавить устройство в &quot;%2&quot;?</translation>
     </message>
     <message>
+        <source>XEL-08 link: identity %1 of %2 is claimed from %3 while linked from %4; two devices may report the same identity, and each new connection takes the link</source>
+        <translation>Канал XEL-08: идентификатор %1 устройства %2 заявлен с адреса %3, пока канал установлен с адреса %4; возможно, два устройства имеют одинаковый идентификатор, и каждое новое соединение забирает канал</translation>
+    </message>
+    <message>
         <source>XEL-08 link: %1 new devices stored since the start; further new devices are refused</source>
         <translation>Канал XEL-08: с момента запуска сохранено новых устройств: %1; дальнейшие новые устройства отклоняются</translation>
     </message>

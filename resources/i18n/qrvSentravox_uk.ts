@@ -1053,6 +1053,10 @@
         <translation>Об&apos;єкт &quot;%1&quot;, до якого мав бути доданий цей пристрій, видалено. Додати пристрій до &quot;%2&quot;?</translation>
     </message>
     <message>
+        <source>XEL-08 link: identity %1 of %2 is claimed from %3 while linked from %4; two devices may report the same identity, and each new connection takes the link</source>
+        <translation>Канал XEL-08: ідентифікатор %1 пристрою %2 заявлено з адреси %3, поки канал встановлено з адреси %4; можливо, два пристрої мають однаковий ідентифікатор, і кожне нове з&apos;єднання забирає канал</translation>
+    </message>
+    <message>
         <source>XEL-08 link: %1 new devices stored since the start; further new devices are refused</source>
         <translation>Канал XEL-08: з моменту запуску збережено нових пристроїв: %1; подальші нові пристрої відхиляються</translation>
     </message>

@@ -123,13 +123,8 @@ void XelLinkController::newFormReceive(XelForm *form)
     if (found) {
         qDebug() << "find exist XEL" << XelTraps::escapeControls(found->name);
         auto *owner = qobject_cast<XelForm *>(found->form);
-        if (XelLink *held = owner->tcpLink()) {
-            const XelLink *claim = form->tcpLink();
-            qWarning().noquote() << "newFormReceive" << "identity" << QString::number(identity) << "of node"
-                                 << XelTraps::escapeControls(found->name) << "linked from" << held->peerText()
-                                 << "is claimed from" << (claim ? claim->peerText() : QString()) << "under the name"
-                                 << XelTraps::escapeControls(node->name) << "; the node keeps its name";
-        }
+        if (XelLink *held = owner->tcpLink())
+            noteClaim(found, quint64(identity), held, form->tcpLink());
         owner->attachTcpLink(form->takeTcpLink());
         owner->hideStatSettingsTabs();
         discardStandIn(form);
@@ -176,6 +171,27 @@ void XelLinkController::newFormReceive(XelForm *form)
     if (node->ipaddr.isNull())
         form->setBusy(false);
     form->checkAddress();
+}
+
+// A claim of an identity whose node holds a link: the newer connection takes it.
+// Two devices with one identity keep doing that; the live log tells it once a clash.
+void XelLinkController::noteClaim(const GatewayDesc *node, quint64 identity, const XelLink *held, const XelLink *claim)
+{
+    const QString claimPeer = claim ? claim->peerText() : QString();
+    qWarning().noquote() << "newFormReceive" << "identity" << QString::number(identity) << "of node"
+                         << XelTraps::escapeControls(node->name) << "linked from" << held->peerText()
+                         << "is claimed from" << claimPeer << "under the name"
+                         << XelTraps::escapeControls(claim ? claim->name() : QString()) << "; the node keeps its name";
+    if (!m_clock.isValid())
+        m_clock.start();
+    if (!m_clashes.claim(identity, held->peerAddress(), claim ? claim->peerAddress() : QString(), m_clock.elapsed()))
+        return;
+    m_eventLog.general(QCoreApplication::translate("MainWindow",
+                                                   "XEL-08 link: identity %1 of %2 is claimed from %3 while linked "
+                                                   "from %4; two devices may report the same identity, and each new "
+                                                   "connection takes the link")
+                           .arg(QString::number(identity), XelTraps::escapeControls(nodePath(node)), claimPeer,
+                                held->peerText()));
 }
 
 // One dialog at a time; nodes that report a mismatch meanwhile wait in turn.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
+
+#include "xel/xellinkclashes.h"
 
 class AcceptConfig;
 class EventLog;
@@ -23,6 +26,9 @@ class XelLinkServer;
 // 0, and hands out the identified ones. Each identified link gets a stand-in node
 // and form; the form's infoReady then brings it to newFormReceive, which gives
 // the link to the stored node of that identity or stores a new node.
+//
+// Two devices with one identity take its link from each other; the live log
+// tells of each such clash once (XelLinkClashes).
 //
 // A node whose settings checksum differs from the station's copy asks through
 // sltDNMatchXEL; one dialog is on screen at a time, the other nodes wait in turn.
@@ -76,6 +82,7 @@ signals:
 
 private:
     void receiveLink(XelLink *link);
+    void noteClaim(const GatewayDesc *node, quint64 identity, const XelLink *held, const XelLink *claim);
 
     NodeRegistry &m_nodes;
     SnmpClient &m_snmpClient;
@@ -87,6 +94,8 @@ private:
     int m_nodeLimit = 256;
     int m_nodesMade = 0;
     bool m_limitNoted = false;
+    XelLinkClashes m_clashes;
+    QElapsedTimer m_clock;
     QList<GatewayDesc *> m_acceptConfigQueue;
     AcceptConfig *m_acceptConfigDialog = nullptr;
 };
