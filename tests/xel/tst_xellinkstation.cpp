@@ -815,12 +815,13 @@ void TestXelLinkStation::controllerCallsInOverIPv6()
     QCOMPARE(nodeOf(kId)->name, QStringLiteral("Six"));
 }
 
-// Every node the link makes is logged with its peer's address; beyond the bound
-// of one run a new identity is refused, and that is reported once.
+// Every node the link makes is logged with its peer's address; with as many
+// nodes known only by their link as the bound allows, a new identity is refused,
+// and that is reported once, with the first one's identity and address.
 void TestXelLinkStation::linkMadeNodesAreBounded()
 {
     const int limit = m_window->xelLinkController()->nodeLimit();
-    m_window->xelLinkController()->setNodeLimit(m_window->xelLinkController()->nodesMade() + 1);
+    m_window->xelLinkController()->setNodeLimit(m_window->xelLinkController()->linkNodeCount() + 1);
     const int nodes = int(m_window->nodeRegistry().nodes.size());
     const QMap<int, QString> rows = nodeRows();
     s_messages.clear();
@@ -841,10 +842,12 @@ void TestXelLinkStation::linkMadeNodesAreBounded()
     QCOMPARE(m_window->nodeRegistry().nodes.size(), nodes + 1);
     QCOMPARE(nodeRows().size(), rows.size() + 1);
     QCOMPARE(s_messages.filter(QLatin1String("new XEL-08 node")).filter(QLatin1String("127.0.0.4")).size(), 1);
-    const QStringList refused = s_messages.filter(QLatin1String("refused"));
+    const QStringList refused = s_messages.filter(QLatin1String("further new identities are refused"));
     QCOMPARE(refused.size(), 1);
     QVERIFY2(refused[0].contains(QLatin1String("127.0.0.5")), qPrintable(refused[0]));
-    QCOMPARE(logTexts(m_window->storeController()->logModel()).filter(QLatin1String("refused")).size(), 1);
+    const QStringList lines = logTexts(m_window->storeController()->logModel()).filter(QLatin1String("refused"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QLatin1String("identity 114 from 127.0.0.5:")), qPrintable(lines[0]));
 }
 
 // The benchmarks' load tool: many controllers from one process, each with its
