@@ -18,8 +18,8 @@ warm-up it is measured for 60 s:
   - memory per link: the station's resident memory before the devices call and
     once they are all linked and polled, divided by their number.
 With --new the nodes are not stored beforehand: the station stores each link
-as a new node (and reads its settings) as it comes; it stores at most 256 new
-nodes of the link in one run, so --new runs at most 256 links.
+as a new node (and reads its settings) as it comes; it keeps at most 256 nodes
+known only by their link, so --new (on a new database) runs at most 256 links.
 
 It uses the station's fixed ports: run it under the shared lock, as root, with
 a built tree:
@@ -39,7 +39,7 @@ from xelbench import bs  # noqa: E402
 
 LINK_PORT = 7500
 FIRST_IDENTITY = 700001
-NEW_NODES_PER_RUN = 256  # the station refuses further new identities in one run
+NEW_NODES_PER_RUN = 256  # the station refuses new identities beyond 256 link-only nodes
 
 
 def main():
@@ -51,7 +51,7 @@ def main():
     args.seconds = max(5, min(300, args.seconds))
     args.warmup = max(5, min(300, args.warmup))
     if args.new and args.links > NEW_NODES_PER_RUN:
-        print("--new: %d links (the station stores at most %d new nodes in one run)"
+        print("--new: %d links (the station keeps at most %d nodes known only by their link)"
               % (NEW_NODES_PER_RUN, NEW_NODES_PER_RUN))
         args.links = NEW_NODES_PER_RUN
     bs.need("Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo")

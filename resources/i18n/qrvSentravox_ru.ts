@@ -1048,8 +1048,12 @@
         <translation>Объект &quot;%1&quot;, в который должно было быть добавлено это устройство, удалён. Добавить устройство в &quot;%2&quot;?</translation>
     </message>
     <message>
-        <source>XEL-08 link: %1 new devices stored since the start; further new devices are refused</source>
-        <translation>Канал XEL-08: с момента запуска сохранено новых устройств: %1; дальнейшие новые устройства отклоняются</translation>
+        <source>XEL-08 link: identity %1 of %2 is claimed from %3 while linked from %4; two devices may report the same identity, and each new connection takes the link</source>
+        <translation>Канал XEL-08: идентификатор %1 устройства %2 заявлен с адреса %3, пока канал установлен с адреса %4; возможно, два устройства имеют одинаковый идентификатор, и каждое новое соединение забирает канал</translation>
+    </message>
+    <message>
+        <source>XEL-08 link: new device with identity %1 from %2 refused: %3 devices added by the link are stored, the most allowed; further new devices are refused until one of them is removed or given an address</source>
+        <translation>Канал XEL-08: новое устройство с идентификатором %1 с адреса %2 отклонено: сохранено устройств, добавленных каналом: %3, это наибольшее допустимое число; дальнейшие новые устройства будут отклоняться, пока одно из них не будет удалено или не получит адрес</translation>
     </message>
 </context>
 <context>

@@ -1049,8 +1049,12 @@
         <translation>Об&apos;єкт &quot;%1&quot;, до якого мав бути доданий цей пристрій, видалено. Додати пристрій до &quot;%2&quot;?</translation>
     </message>
     <message>
-        <source>XEL-08 link: %1 new devices stored since the start; further new devices are refused</source>
-        <translation>Канал XEL-08: з моменту запуску збережено нових пристроїв: %1; подальші нові пристрої відхиляються</translation>
+        <source>XEL-08 link: identity %1 of %2 is claimed from %3 while linked from %4; two devices may report the same identity, and each new connection takes the link</source>
+        <translation>Канал XEL-08: ідентифікатор %1 пристрою %2 заявлено з адреси %3, поки канал встановлено з адреси %4; можливо, два пристрої мають однаковий ідентифікатор, і кожне нове з&apos;єднання забирає канал</translation>
+    </message>
+    <message>
+        <source>XEL-08 link: new device with identity %1 from %2 refused: %3 devices added by the link are stored, the most allowed; further new devices are refused until one of them is removed or given an address</source>
+        <translation>Канал XEL-08: новий пристрій з ідентифікатором %1 з адреси %2 відхилено: збережено пристроїв, доданих каналом: %3, це найбільше дозволене число; подальші нові пристрої відхилятимуться, доки один із них не буде видалено або він не отримає адресу</translation>
     </message>
 </context>
 <context>

@@ -14,7 +14,8 @@ XelLink::XelLink(QTcpSocket *socket, QObject *parent)
     const quint32 v4 = peer.toIPv4Address(&isV4);
     if (isV4)
         peer = QHostAddress(v4);
-    m_peer = peer.toString() + QLatin1Char(':') + QString::number(m_socket->peerPort());
+    m_peerAddress = peer.toString();
+    m_peer = m_peerAddress + QLatin1Char(':') + QString::number(m_socket->peerPort());
 
     m_partialTimer.setSingleShot(true);
     m_partialTimer.setInterval(5000);

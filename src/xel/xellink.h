@@ -25,6 +25,7 @@ public:
     bool isIdentified() const { return m_identified; }
     QString name() const { return m_name; }
     QString peerText() const { return m_peer; } // "address:port" of the device
+    QString peerAddress() const { return m_peerAddress; } // its address alone
     bool isOpen() const;
     // The connection itself, for writes of whoever holds the link.
     QTcpSocket *socket() const { return m_socket; }
@@ -63,6 +64,7 @@ private:
     QList<XelLinkFrame> m_frames;
     QTimer m_partialTimer;
     QString m_peer;
+    QString m_peerAddress;
     QString m_name;
     quint64 m_identity = 0;
     bool m_identified = false;

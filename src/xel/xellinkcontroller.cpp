@@ -123,39 +123,25 @@ void XelLinkController::newFormReceive(XelForm *form)
     if (found) {
         qDebug() << "find exist XEL" << XelTraps::escapeControls(found->name);
         auto *owner = qobject_cast<XelForm *>(found->form);
-        if (XelLink *held = owner->tcpLink()) {
-            const XelLink *claim = form->tcpLink();
-            qWarning().noquote() << "newFormReceive" << "identity" << QString::number(identity) << "of node"
-                                 << XelTraps::escapeControls(found->name) << "linked from" << held->peerText()
-                                 << "is claimed from" << (claim ? claim->peerText() : QString()) << "under the name"
-                                 << XelTraps::escapeControls(node->name) << "; the node keeps its name";
-        }
+        if (XelLink *held = owner->tcpLink())
+            noteClaim(found, quint64(identity), held, form->tcpLink());
         owner->attachTcpLink(form->takeTcpLink());
         owner->hideStatSettingsTabs();
         discardStandIn(form);
         return;
     }
 
-    // Every identity that calls in is a node of its own: a bound on them keeps a
-    // peer that makes up identities from filling the tree and the database.
-    if (m_nodesMade >= m_nodeLimit) {
-        if (!m_limitNoted) {
-            m_limitNoted = true;
-            const XelLink *link = form->tcpLink();
-            qWarning().noquote() << "newFormReceive" << m_nodeLimit
-                                 << "new XEL-08 nodes made by the link in this run; further new identities are refused,"
-                                 << "the first from" << (link ? link->peerText() : QString());
-            m_eventLog.general(
-                QCoreApplication::translate(
-                    "MainWindow", "XEL-08 link: %1 new devices stored since the start; further new devices are refused")
-                    .arg(m_nodeLimit));
-        }
+    // Every identity that calls in is a node of its own: a bound on the nodes the
+    // link has added keeps a peer that makes up identities from filling the tree
+    // and the database, however often the station restarts.
+    if (linkNodeCount() >= m_nodeLimit) {
+        noteRefused(quint64(identity), form->tcpLink());
         if (XelLink *link = form->takeTcpLink())
             link->close();
         discardStandIn(form);
         return;
     }
-    ++m_nodesMade;
+    m_limitNoted = false;
     qDebug() << "Create new XEL" << XelTraps::escapeControls(node->name);
     {
         const XelLink *link = form->tcpLink();
@@ -176,6 +162,56 @@ void XelLinkController::newFormReceive(XelForm *form)
     if (node->ipaddr.isNull())
         form->setBusy(false);
     form->checkAddress();
+}
+
+int XelLinkController::linkNodeCount() const
+{
+    int n = 0;
+    for (const GatewayDesc *d : std::as_const(m_nodes.nodes))
+        n += d->type == GatewayDesc::Xel && d->macID != 0 && d->ipaddr.isNull() ? 1 : 0;
+    return n;
+}
+
+// A claim of an identity whose node holds a link: the newer connection takes it.
+// Two devices with one identity keep doing that; the live log tells it once a clash.
+void XelLinkController::noteClaim(const GatewayDesc *node, quint64 identity, const XelLink *held, const XelLink *claim)
+{
+    const QString claimPeer = claim ? claim->peerText() : QString();
+    qWarning().noquote() << "newFormReceive" << "identity" << QString::number(identity) << "of node"
+                         << XelTraps::escapeControls(node->name) << "linked from" << held->peerText()
+                         << "is claimed from" << claimPeer << "under the name"
+                         << XelTraps::escapeControls(claim ? claim->name() : QString()) << "; the node keeps its name";
+    if (!m_clock.isValid())
+        m_clock.start();
+    if (!m_clashes.claim(identity, held->peerAddress(), claim ? claim->peerAddress() : QString(), m_clock.elapsed()))
+        return;
+    m_eventLog.general(QCoreApplication::translate("MainWindow",
+                                                   "XEL-08 link: identity %1 of %2 is claimed from %3 while linked "
+                                                   "from %4; two devices may report the same identity, and each new "
+                                                   "connection takes the link")
+                           .arg(QString::number(identity), XelTraps::escapeControls(nodePath(node)), claimPeer,
+                                held->peerText()));
+}
+
+// A new identity at the bound: the live log tells the first one refused since the
+// bound was reached, the debug log each one.
+void XelLinkController::noteRefused(quint64 identity, const XelLink *link)
+{
+    const QString peer = link ? link->peerText() : QString();
+    qDebug() << "newFormReceive" << "new identity" << identity << "from" << peer << "refused";
+    if (m_limitNoted)
+        return;
+    m_limitNoted = true;
+    qWarning().noquote() << "newFormReceive" << "new identity" << QString::number(identity) << "from" << peer
+                         << "refused:" << QString::number(m_nodeLimit)
+                         << "XEL-08 nodes known only by their link are stored; further new identities are refused"
+                         << "until one of them is removed or given an address";
+    m_eventLog.general(QCoreApplication::translate("MainWindow",
+                                                   "XEL-08 link: new device with identity %1 from %2 refused: %3 "
+                                                   "devices added by the link are stored, the most allowed; further "
+                                                   "new devices are refused until one of them is removed or given an "
+                                                   "address")
+                           .arg(QString::number(identity), peer, QString::number(m_nodeLimit)));
 }
 
 // One dialog at a time; nodes that report a mismatch meanwhile wait in turn.

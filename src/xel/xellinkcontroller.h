@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
+
+#include "xel/xellinkclashes.h"
 
 class AcceptConfig;
 class EventLog;
@@ -23,6 +26,12 @@ class XelLinkServer;
 // 0, and hands out the identified ones. Each identified link gets a stand-in node
 // and form; the form's infoReady then brings it to newFormReceive, which gives
 // the link to the stored node of that identity or stores a new node.
+//
+// Two devices with one identity take its link from each other; the live log
+// tells of each such clash once (XelLinkClashes). The nodes the link adds are
+// bounded: a new identity is refused while the tree holds nodeLimit() XEL-08
+// nodes known only by their link, which the live log tells once each time the
+// bound is reached.
 //
 // A node whose settings checksum differs from the station's copy asks through
 // sltDNMatchXEL; one dialog is on screen at a time, the other nodes wait in turn.
@@ -47,10 +56,13 @@ public:
     // Serves the TCP server's connections.
     XelLinkServer *linkServer() const { return m_linkServer; }
 
-    // New nodes the link may store in one run, and the count stored so far.
+    // The XEL-08 nodes known only by their link (an identity and no address) the
+    // tree may hold for a new identity to become a node, and how many it holds:
+    // the nodes the link added and that are still there, whichever run added
+    // them. A node removed, or given an address, frees its place.
     int nodeLimit() const { return m_nodeLimit; }
     void setNodeLimit(int limit) { m_nodeLimit = limit; }
-    int nodesMade() const { return m_nodesMade; }
+    int linkNodeCount() const;
 
     AcceptConfig *acceptConfigDialog() const { return m_acceptConfigDialog; }
     QList<GatewayDesc *> &acceptConfigQueue() { return m_acceptConfigQueue; }
@@ -76,6 +88,8 @@ signals:
 
 private:
     void receiveLink(XelLink *link);
+    void noteClaim(const GatewayDesc *node, quint64 identity, const XelLink *held, const XelLink *claim);
+    void noteRefused(quint64 identity, const XelLink *link);
 
     NodeRegistry &m_nodes;
     SnmpClient &m_snmpClient;
@@ -85,8 +99,9 @@ private:
     QTcpServer m_tcpServer;
     XelLinkServer *m_linkServer = nullptr;
     int m_nodeLimit = 256;
-    int m_nodesMade = 0;
-    bool m_limitNoted = false;
+    bool m_limitNoted = false; // since the bound was last reached
+    XelLinkClashes m_clashes;
+    QElapsedTimer m_clock;
     QList<GatewayDesc *> m_acceptConfigQueue;
     AcceptConfig *m_acceptConfigDialog = nullptr;
 };

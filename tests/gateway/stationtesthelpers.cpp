@@ -6,12 +6,17 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "app/mainwindow.h"
 #include "eventwait.h"
 #include "peerprocess.h"
+#include "snmp/basedevice.h"
+#include "tree/gatewaydesc.h"
+#include "tree/noderegistry.h"
 
 bool enterStationDir(const QTemporaryDir &dir, QString *oldCwd)
 {
@@ -53,21 +58,24 @@ void clickBoxButtonSoon(QObject *context, QMessageBox::StandardButton button)
     });
 }
 
-QStringList storedEvents(const QString &databasePath)
+QStringList storedRows(const QString &databasePath, const QString &select)
 {
     QStringList rows;
-    const QString connection = QStringLiteral("stored-events");
+    const QString connection = QStringLiteral("stored-rows");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(databasePath);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT id, date, type, channel FROM logdata ORDER BY rowid"))) {
-                while (q.next())
-                    rows << QStringLiteral("%1 %2 %3 %4")
-                                .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                     q.value(3).toString());
+            if (q.exec(select)) {
+                const int columns = q.record().count();
+                while (q.next()) {
+                    QStringList fields;
+                    for (int i = 0; i < columns; ++i)
+                        fields << q.value(i).toString();
+                    rows << fields.join(QLatin1Char(' '));
+                }
             }
         }
         db.close();
@@ -76,12 +84,31 @@ QStringList storedEvents(const QString &databasePath)
     return rows;
 }
 
+QStringList storedEvents(const QString &databasePath)
+{
+    return storedRows(databasePath, QStringLiteral("SELECT id, date, type, channel FROM logdata ORDER BY rowid"));
+}
+
 int storedEventCount(const QString &databasePath, int type)
 {
     int count = 0;
     for (const QString &row : storedEvents(databasePath))
         count += row.section(QLatin1Char(' '), 2, 2).toInt() == type ? 1 : 0;
     return count;
+}
+
+void deleteStation(MainWindow *window)
+{
+    if (!window)
+        return;
+    for (GatewayDesc *node : std::as_const(window->nodeRegistry().nodes)) {
+        if (node->form) {
+            node->form->cancelRequest();
+            delete node->form;
+            node->form = nullptr;
+        }
+    }
+    delete window;
 }
 
 int runWithPrivateSettings(QObject *test, int argc, char **argv)

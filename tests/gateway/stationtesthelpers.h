@@ -8,6 +8,7 @@
 
 #include "app/stationports.h"
 
+class MainWindow;
 class QObject;
 class QTemporaryDir;
 
@@ -25,6 +26,9 @@ StationPorts freeStationPorts();
 // event loop (the alarm questions open without a nested loop).
 void clickBoxButtonSoon(QObject *context, QMessageBox::StandardButton button);
 
+// The rows of `select` on the database file, each its fields joined by blanks;
+// empty when the file cannot be read. Opened read-only.
+QStringList storedRows(const QString &databasePath, const QString &select);
 // The "logdata" rows of the database file, oldest first, each as
 // "id date type channel"; empty when the file cannot be read. Opened read-only.
 QStringList storedEvents(const QString &databasePath);
@@ -38,6 +42,10 @@ int storedEventCount(const QString &databasePath, int type);
 // sweep of a device's tables goes at one request a pass (a minute for the
 // gateway's), where the program's own loop goes as fast as the device answers.
 bool runEventsUntil(const std::function<bool()> &done, int timeoutMs);
+
+// Ends a main window and its device forms, which have no parent: the forms go
+// first, as a removed node's do.
+void deleteStation(MainWindow *window);
 
 // Runs `test` with a QApplication whose settings live in a temporary directory.
 int runWithPrivateSettings(QObject *test, int argc, char **argv);

@@ -1,8 +1,8 @@
 // XelLinkController without a main window: the link listens on a free port and
 // XEL-08 peers call in over loopback TCP; what it asks of the window's other parts
 // is recorded from its signals. A known identity takes its stored node, a new one
-// becomes a node up to the bound of the run, and the synchronisation dialogs
-// come one at a time in the order the nodes asked.
+// becomes a node up to the bound on the nodes known only by their link, and the
+// synchronisation dialogs come one at a time in the order the nodes asked.
 #include <QtTest>
 
 #include <algorithm>
@@ -100,49 +100,64 @@ void TestXelLinkController::initTestCase()
 }
 
 // Peers call in one after another, each with an identity of its own.
-//   known     the registry holds a XEL-08 node for kKnownId (with or without its form)
-//   limit     the new nodes the link may make in the run
+//   known     the registry holds a XEL-08 node for kKnownId, known only by its
+//             link (with or without its form)
+//   others    the registry holds two XEL-08 nodes that are not known by their
+//             link alone: one with an address and an identity, one with neither
+//   limit     the nodes known only by their link the registry may hold for a new
+//             identity to become a node
 //   callers   identities in the order they call
 //   told      what the window's parts were told, in order ("listed": the node was
 //             in the registry when it was stored)
 //   linked    the callers whose connection stays open
-//   messages  general messages to the live log
+//   refused   the new identity the live log names as refused (0: no message)
 void TestXelLinkController::callersTakeOrMakeNodes_data()
 {
     QTest::addColumn<int>("known"); // 0 none, 1 with form, 2 without form
+    QTest::addColumn<bool>("others");
     QTest::addColumn<int>("limit");
     QTest::addColumn<QList<quint64>>("callers");
     QTest::addColumn<QStringList>("told");
     QTest::addColumn<QList<quint64>>("linked");
-    QTest::addColumn<int>("messages");
+    QTest::addColumn<quint64>("refused");
 
     const QStringList made71{QStringLiteral("connect N71"), QStringLiteral("place N71"),
                              QStringLiteral("store N71 listed")};
     QTest::newRow("new identity below the bound becomes a node")
-        << 0 << 256 << QList<quint64>{0x71} << made71 << QList<quint64>{0x71} << 0;
+        << 0 << false << 256 << QList<quint64>{0x71} << made71 << QList<quint64>{0x71} << quint64(0);
     QTest::newRow("known identity takes its node, even at the bound")
-        << 1 << 0 << QList<quint64>{kKnownId} << QStringList() << QList<quint64>{kKnownId} << 0;
+        << 1 << false << 0 << QList<quint64>{kKnownId} << QStringList() << QList<quint64>{kKnownId} << quint64(0);
     QTest::newRow("known identity without a form is closed")
-        << 2 << 256 << QList<quint64>{kKnownId} << QStringList() << QList<quint64>() << 0;
+        << 2 << false << 256 << QList<quint64>{kKnownId} << QStringList() << QList<quint64>() << quint64(0);
     QTest::newRow("new identities at the bound are refused, noted once")
-        << 0 << 0 << QList<quint64>{0x71, 0x72} << QStringList() << QList<quint64>() << 1;
-    QTest::newRow("the bound counts the nodes made in the run")
-        << 1 << 1 << QList<quint64>{0x71, kKnownId, 0x72, 0x73} << made71 << QList<quint64>{0x71, kKnownId} << 1;
+        << 0 << false << 0 << QList<quint64>{0x71, 0x72} << QStringList() << QList<quint64>() << quint64(0x71);
+    QTest::newRow("the bound counts the link's nodes in the registry, stored before as well")
+        << 1 << false << 2 << QList<quint64>{0x71, kKnownId, 0x72, 0x73} << made71 << QList<quint64>{0x71, kKnownId}
+        << quint64(0x72);
+    QTest::newRow("a stored node known only by its link takes a place")
+        << 2 << false << 1 << QList<quint64>{0x71} << QStringList() << QList<quint64>() << quint64(0x71);
+    QTest::newRow("nodes with an address or without an identity take no place")
+        << 0 << true << 1 << QList<quint64>{0x71, 0x72} << made71 << QList<quint64>{0x71} << quint64(0x72);
 }
 
 void TestXelLinkController::callersTakeOrMakeNodes()
 {
     QFETCH(int, known);
+    QFETCH(bool, others);
     QFETCH(int, limit);
     QFETCH(QList<quint64>, callers);
     QFETCH(QStringList, told);
     QFETCH(QList<quint64>, linked);
-    QFETCH(int, messages);
+    QFETCH(quint64, refused);
 
     Nodes nodes;
     GatewayDesc *root = nodes.add(QStringLiteral("Root"), 0, false);
     root->type = GatewayDesc::Object;
     GatewayDesc *stored = known ? nodes.add(QStringLiteral("Stored"), kKnownId, known == 1) : nullptr;
+    if (others) {
+        nodes.add(QStringLiteral("Addressed"), 0x99, false)->ipaddr = QHostAddress(QStringLiteral("192.0.2.9"));
+        nodes.add(QStringLiteral("Blank"), 0, false);
+    }
     auto *storedForm = stored ? qobject_cast<XelForm *>(stored->form) : nullptr;
 
     auto link = std::make_unique<XelLinkController>(nodes.registry, m_snmp, m_eventLog);
@@ -191,12 +206,14 @@ void TestXelLinkController::callersTakeOrMakeNodes()
         if (peers[i]->isConnected())
             open << callers.at(int(i));
     QCOMPARE(open, linked);
-    QCOMPARE(generalMessages.size(), messages);
-    if (messages)
-        QCOMPARE(generalMessages.constFirst(),
-                 QStringLiteral("XEL-08 link: %1 new devices stored since the start; further new devices are refused")
-                     .arg(limit));
-    QCOMPARE(link->nodesMade(), int(made.size()));
+    QCOMPARE(generalMessages.size(), refused ? 1 : 0);
+    if (refused) {
+        const QString line = generalMessages.constFirst();
+        QVERIFY2(line.startsWith(QStringLiteral("XEL-08 link: new device with identity %1 from 127.0.0.1:").arg(refused))
+                     && line.contains(QStringLiteral(" refused: %1 devices added by the link are stored").arg(limit)),
+                 qPrintable(line));
+    }
+    QCOMPARE(link->linkNodeCount(), (known ? 1 : 0) + int(made.size()));
     // A new node is listed with the identity and name its device told, in a form
     // of its own that keeps the link; a known one keeps its node and name.
     for (GatewayDesc *node : std::as_const(made)) {
@@ -205,7 +222,7 @@ void TestXelLinkController::callersTakeOrMakeNodes()
         QVERIFY(form && form->tcpLink());
         nodes.owned.push_back(node);
     }
-    QCOMPARE(nodes.registry.nodes.size(), qsizetype(1 + (stored ? 1 : 0) + made.size()));
+    QCOMPARE(nodes.registry.nodes.size(), qsizetype(1 + (stored ? 1 : 0) + (others ? 2 : 0) + made.size()));
     if (stored)
         QCOMPARE(stored->name, QStringLiteral("Stored"));
     if (storedForm)

@@ -233,14 +233,7 @@ void TestXelLinkGrace::startGivesLinkOnlyNodesTimeToCallIn()
     QCOMPARE(lostLines(log, QStringLiteral("Depot")), 1);
 
     peer.close();
-    for (GatewayDesc *node : std::as_const(window->nodeRegistry().nodes)) {
-        if (node->form) {
-            node->form->cancelRequest();
-            delete node->form;
-            node->form = nullptr;
-        }
-    }
-    delete window;
+    deleteStation(window);
     QDir::setCurrent(oldCwd);
 }
 

@@ -97,6 +97,7 @@ private slots:
     void knownIdentityTakesStoredNode();
     void secondClaimReplacesTheLink();
     void claimDoesNotRenameTheNode();
+    void twinsClashToldOnce();
     void identityZeroIsNeverPlaced();
     void removedNodeClosesItsLink();
     void nameWithControlCharacters();
@@ -681,6 +682,9 @@ void TestXelLinkStation::secondClaimReplacesTheLink()
     QVERIFY(!form->isConnectionLost());
     QTest::qWait(200);
     QCOMPARE(storedEventCount(dbPath(), EventCode::ConnectionLost), lostRows);
+    // A controller calling again from its address is no clash of two devices.
+    QCOMPARE(logTexts(m_window->storeController()->logModel()).filter(QLatin1String("is claimed from")),
+             QStringList());
 }
 
 // A further connection claiming a linked identity takes the link but not the
@@ -706,6 +710,38 @@ void TestXelLinkStation::claimDoesNotRenameTheNode()
         logged = logged || (m.contains(QLatin1String("Claimant")) && m.contains(QLatin1String("127.0.0.3"))
                             && m.contains(QLatin1String("Depot")));
     QVERIFY2(logged, qPrintable(s_messages.join(QLatin1Char('\n'))));
+}
+
+// Three controllers with one identity take its link from each other, each
+// calling again as soon as it is closed: the newest connection holds the link,
+// and the live log says so once, naming the identity, the node and the first two
+// addresses.
+void TestXelLinkStation::twinsClashToldOnce()
+{
+    constexpr quint64 kTwinId = 0x00000000717171ull;
+    const QStringList from{QStringLiteral("127.0.0.7"), QStringLiteral("127.0.0.8"), QStringLiteral("127.0.0.9")};
+    const LogListModel &log = m_window->storeController()->logModel();
+    const int linesBefore = int(logTexts(log).size());
+    connectPeer(kTwinId, QByteArray("Twin"), QHostAddress(from[0]));
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(kTwinId) && qobject_cast<XelForm *>(nodeOf(kTwinId)->form)->tcpLink(),
+                                10000);
+    GatewayDesc *node = nodeOf(kTwinId);
+    auto *form = qobject_cast<XelForm *>(node->form);
+    // Nine claims in turn from the three addresses.
+    for (int i = 1; i <= 9; ++i) {
+        const QString address = from[i % 3];
+        XelLinkPeer *p = connectPeer(kTwinId, QByteArray("Twin"), QHostAddress(address));
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(form->tcpLink() && form->tcpLink()->peerAddress() == address
+                                        && p->statusAnswers() >= 1,
+                                    10000);
+    }
+    QCOMPARE(m_window->nodeRegistry().nodes.count(node), 1);
+    const QStringList claims = logTexts(log).mid(linesBefore).filter(QLatin1String("is claimed from"));
+    QCOMPARE(claims.size(), 1);
+    QVERIFY2(claims[0].contains(QString::number(kTwinId)) && claims[0].contains(QLatin1String("Twin"))
+                 && claims[0].contains(from[0] + QLatin1Char(':')) && claims[0].contains(from[1] + QLatin1Char(':')),
+             qPrintable(claims[0]));
+    QVERIFY(!claims[0].contains(from[2]));
 }
 
 void TestXelLinkStation::identityZeroIsNeverPlaced()
@@ -779,12 +815,13 @@ void TestXelLinkStation::controllerCallsInOverIPv6()
     QCOMPARE(nodeOf(kId)->name, QStringLiteral("Six"));
 }
 
-// Every node the link makes is logged with its peer's address; beyond the bound
-// of one run a new identity is refused, and that is reported once.
+// Every node the link makes is logged with its peer's address; with as many
+// nodes known only by their link as the bound allows, a new identity is refused,
+// and that is reported once, with the first one's identity and address.
 void TestXelLinkStation::linkMadeNodesAreBounded()
 {
     const int limit = m_window->xelLinkController()->nodeLimit();
-    m_window->xelLinkController()->setNodeLimit(m_window->xelLinkController()->nodesMade() + 1);
+    m_window->xelLinkController()->setNodeLimit(m_window->xelLinkController()->linkNodeCount() + 1);
     const int nodes = int(m_window->nodeRegistry().nodes.size());
     const QMap<int, QString> rows = nodeRows();
     s_messages.clear();
@@ -805,10 +842,12 @@ void TestXelLinkStation::linkMadeNodesAreBounded()
     QCOMPARE(m_window->nodeRegistry().nodes.size(), nodes + 1);
     QCOMPARE(nodeRows().size(), rows.size() + 1);
     QCOMPARE(s_messages.filter(QLatin1String("new XEL-08 node")).filter(QLatin1String("127.0.0.4")).size(), 1);
-    const QStringList refused = s_messages.filter(QLatin1String("refused"));
+    const QStringList refused = s_messages.filter(QLatin1String("further new identities are refused"));
     QCOMPARE(refused.size(), 1);
     QVERIFY2(refused[0].contains(QLatin1String("127.0.0.5")), qPrintable(refused[0]));
-    QCOMPARE(logTexts(m_window->storeController()->logModel()).filter(QLatin1String("refused")).size(), 1);
+    const QStringList lines = logTexts(m_window->storeController()->logModel()).filter(QLatin1String("refused"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QLatin1String("identity 114 from 127.0.0.5:")), qPrintable(lines[0]));
 }
 
 // The benchmarks' load tool: many controllers from one process, each with its
