@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QMessageBox>
 #include <QRadioButton>
