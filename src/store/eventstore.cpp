@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSemaphore>
+#include <QSqlRecord>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QtDebug>
 
 #include <sqlite3.h>
@@ -56,9 +58,19 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
         result.error = q.lastError().text();
         return result;
     }
-    if (q.isSelect())
+    if (q.isSelect()) {
         while (q.next())
             result.rows.append(q.record());
+        // A row that cannot be read (a damaged page) ends the loop as the last
+        // row would: the statement fails, and the rows read before it do not
+        // count, so that no caller takes part of a table for all of it.
+        if (q.lastError().isValid()) {
+            result.ok = false;
+            result.error = q.lastError().text();
+            result.rows.clear();
+            return result;
+        }
+    }
     result.rowsAffected = q.numRowsAffected();
     return result;
 }
@@ -74,6 +86,45 @@ sqlite3 *connectionHandle(QSqlDatabase &db)
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// What the engine's check of every page of `fileName` found wrong, or empty
+// when it found nothing. It reads the whole file on a connection of its own,
+// read only, which is closed afterwards: the store's connection keeps none of
+// the pages it read. Lines beyond the first few are left out.
+QString damageFound(const QString &fileName, const QString &connectionName, int busyTimeoutMs)
+{
+    QString found;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        if (!db.open()) {
+            found = db.lastError().text();
+        } else {
+            const SqlResult r = execStatement(db, SqlStatement{QStringLiteral("PRAGMA quick_check;"), {}});
+            // One row "ok", or rows of findings of one or more lines each.
+            QStringList lines;
+            for (const QSqlRecord &row : r.rows)
+                lines << row.value(0).toString().split(QLatin1Char('\n'));
+            lines.removeIf([](const QString &line) {
+                return line.trimmed().isEmpty() || line.startsWith(QLatin1String("*** in database"));
+            });
+            if (!r.ok)
+                found = r.error; // so damaged that the check itself stops
+            else if (lines.isEmpty())
+                found = QStringLiteral("the check of its pages gave no answer");
+            else if (lines != QStringList{QStringLiteral("ok")})
+                found = lines.mid(0, 3).join(QLatin1Char('\n'));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    qDebug() << "openDataBase" << "quick_check of" << QFileInfo(fileName).size() << "bytes in" << clock.elapsed() << "ms"
+             << (found.isEmpty() ? QStringLiteral("ok") : found);
+    return found;
 }
 
 } // namespace
@@ -689,6 +740,15 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
                 return;
             }
             probe.exec(QStringLiteral("ROLLBACK;"));
+            // A damaged file (a page overwritten, inner pages that no longer fit
+            // together) would give some of its rows and lose the rest unseen,
+            // and take no event: it is found here, before anything in it is changed.
+            const QString damage = damageFound(fileName, connection + QStringLiteral("-check"), busyTimeoutMs);
+            if (!damage.isEmpty()) {
+                result.status = Unusable;
+                result.error = QStringLiteral("\"%1\" is damaged: %2").arg(fileName, damage);
+                return;
+            }
         }
         QString error;
         bool otherVersion = false;

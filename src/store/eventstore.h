@@ -22,11 +22,12 @@ struct SqlResult
 {
     bool ok = true;
     QString error;           // the driver's error text when !ok
-    QList<QSqlRecord> rows;  // every row of a query, read on the database thread
+    QList<QSqlRecord> rows;  // every row of a query, read on the database thread; none when !ok
     int rowsAffected = 0;
 };
 
 // Runs `statement` on `db` with its values bound; reads all rows of a query.
+// A row that cannot be read fails the statement (no rows, the driver's error).
 SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 
 // The database thread: the only thread that touches the station's connection.

@@ -98,6 +98,12 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     const EventStore::OpenResult opened = m_database.open(fileName);
     m_writerThread = m_database.thread();
     // A database that cannot be used ends the station: it could store nothing.
+    // Its connection is closed first, so that no journal is left beside a file
+    // that is left as it was.
+    if (opened.status != EventStore::Created && opened.status != EventStore::Opened) {
+        m_database.stop();
+        m_writerThread = nullptr;
+    }
     switch (opened.status) {
     case EventStore::Unusable:
         fatalFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), opened.error);
