@@ -119,6 +119,7 @@ private slots:
     void aRowThatCannotBeReadFailsTheStatement();
     void damagedFilesAreRefused_data();
     void damagedFilesAreRefused();
+    void aFileDamagedWhileRunningKeepsEventsInMemoryOnly();
 
 private:
     QString path(const QTemporaryDir &dir) const { return dir.filePath(QStringLiteral("database.db3")); }
@@ -1060,6 +1061,45 @@ void TestEventStore::damagedFilesAreRefused()
     store.stop();
     QVERIFY(fileBytes(file) == before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("database.db3")});
+}
+
+// The file turns out damaged while the station runs (an insert meets the
+// overwritten root of the events): that is told once, as damage, and nothing
+// more is written to the file. The events stay in memory only, up to the
+// bound, and the end of the store says they could not be stored.
+void TestEventStore::aFileDamagedWhileRunningKeepsEventsInMemoryOnly()
+{
+    QTemporaryDir dir;
+    StoredPages pages;
+    const QString file = damageCopy(dir, QStringLiteral("logdata"), &pages);
+    QVERIFY(!file.isEmpty());
+    EventStore store;
+    store.setRetryIntervalMs(20);
+    store.setRetryLimit(100);
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy limit(&store, &EventStore::storingLimitReached);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+    QVERIFY(overwritePage(file, pages.root, pages.pageSize));
+
+    postEvents(store, 60);
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY2(failed.first().at(0).toString().contains(QStringLiteral("malformed")),
+             qPrintable(failed.first().at(0).toString()));
+    QCOMPARE(failed.first().at(2).toBool(), true);
+    QTRY_COMPARE(store.keptEvents(), qint64(60));
+    // More than the bound: kept up to it, told once, as damage.
+    postEvents(store, 60);
+    QTRY_COMPARE(limit.count(), 1);
+    QCOMPARE(limit.first().at(1).toInt(), 100);
+    QCOMPARE(limit.first().at(2).toBool(), true);
+    QTest::qWait(200); // ten retry intervals: none is made
+    QCOMPARE(store.keptEvents(), qint64(100));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(resumed.count(), 0);
+    QString error;
+    QVERIFY(!store.finish(&error));
+    QVERIFY2(error.contains(QStringLiteral("120 events could not be stored")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestEventStore)

@@ -40,6 +40,7 @@ private slots:
     void scheduleRunsOnTheTick_data();
     void scheduleRunsOnTheTick();
     void damagedHistoryIsABoxAndNoLines();
+    void damageFoundWhileRunningIsToldAsSuch();
 
 private:
     // Rows of `sql` read from the file after the store has stopped, columns joined
@@ -444,6 +445,37 @@ void TestStoreController::damagedHistoryIsABoxAndNoLines()
     QVERIFY2(shown.startsWith(QStringLiteral("Error|Error select from the database\r\n")) && shown.contains(QStringLiteral("malformed")),
              qPrintable(shown));
     QCOMPARE(m_store->historyModel().rowCount(), 0);
+}
+
+// The events' inner page is overwritten while the station runs: the first
+// event insert meets it. The operator is told that the file is damaged and
+// that the events are kept in memory only, not that they will be written
+// once the database accepts them again.
+void TestStoreController::damageFoundWhileRunningIsToldAsSuch()
+{
+    StoredPages pages;
+    prepareEvents(&pages);
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    QVERIFY(overwritePage(file(), pages.root, pages.pageSize));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^insertDatabaseThread.*damaged")));
+    postEvent(5, QStringLiteral("2024-03-12T08:00:00"), EventCode::ConnectionLost);
+    QMessageBox *box = nullptr;
+    const auto findBox = [&box] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("storageBox") && top->isVisible())
+                box = qobject_cast<QMessageBox *>(top);
+        return box != nullptr;
+    };
+    QTRY_VERIFY(findBox());
+    const QString text = box->text();
+    box->close();
+    QVERIFY2(text.startsWith(QStringLiteral("The database file is damaged and takes no more events. They are kept in memory only, "
+                                            "up to 1000000, and are lost when the station ends.\r\n"))
+                 && text.contains(QStringLiteral("malformed")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("accepts them again")));
+    QCOMPARE(m_store->logModel().rowCount(), 1);
+    QCOMPARE(m_store->logModel().index(0).data(LogListModel::TextRole).toString(), text);
 }
 
 QTEST_MAIN(TestStoreController)
