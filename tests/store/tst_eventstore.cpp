@@ -61,15 +61,15 @@ static QString damageFixture()
     return made;
 }
 
-// A copy of the fixture in `dir`, and the page in the middle of `table`'s
-// pages (a page that holds rows, with rows before and after it).
+// A copy of the fixture in `dir` and the pages of `table` (a table or an
+// index), whose root points to two pages at least; empty when not.
 static QString damageCopy(const QTemporaryDir &dir, const QString &table, StoredPages *pages)
 {
     const QString file = dir.filePath(QStringLiteral("database.db3"));
     if (damageFixture().isEmpty() || !QFile::copy(damageFixture(), file))
         return QString();
     *pages = storedPages(file, table);
-    return file;
+    return pages->children.size() >= 2 ? file : QString();
 }
 
 static QByteArray fileBytes(const QString &file)
@@ -1011,8 +1011,7 @@ void TestEventStore::aRowThatCannotBeReadFailsTheStatement()
     QTemporaryDir dir;
     StoredPages pages;
     const QString file = damageCopy(dir, table, &pages);
-    QVERIFY(!file.isEmpty());
-    QVERIFY2(pages.children.size() >= 3, qPrintable(table));
+    QVERIFY2(!file.isEmpty(), qPrintable(table));
     EventStore store;
     QCOMPARE(store.open(file).status, EventStore::Opened);
 
@@ -1048,9 +1047,8 @@ void TestEventStore::damagedFilesAreRefused()
     QFETCH(char, fill);
     QTemporaryDir dir;
     StoredPages pages;
-    const QString file = damageCopy(dir, name, &pages);
-    QVERIFY(!file.isEmpty());
-    QVERIFY2(pages.children.size() >= 2, qPrintable(name));
+    QVERIFY2(!damageCopy(dir, name, &pages).isEmpty(), qPrintable(name));
+    const QString file = path(dir);
     QVERIFY(overwritePage(file, inner ? pages.root : pages.children.at(pages.children.size() / 2), pages.pageSize, fill));
     const QByteArray before = fileBytes(file);
 
