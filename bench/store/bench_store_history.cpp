@@ -1,10 +1,14 @@
 // The history query, the start-up load and the midnight clean-up against a large
-// generated database.
+// generated database. First the check of every page that the store runs on an
+// existing file at the start ("PRAGMA quick_check;"), on its own: with the file
+// in the system's cache (a restart) and with its pages dropped from it first
+// (the first start after a boot, as far as the disk is concerned).
 //   bench_store_history [events=5000000] [devices=500] [nodes=2000] [file=/tmp/doz-bench-store.db3]
 // The database is generated once and kept; delete the file to generate it anew.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,12 +17,46 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "store/eventstore.h"
 #include "store/eventtable.h"
 #include "store/storerows.h"
 
 static const QDateTime yearStart(QDate(2023, 1, 1), QTime(0, 0));
+
+// Drops the file's pages from the system's cache (this file only).
+static void dropCached(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// Milliseconds of "PRAGMA quick_check;" on a connection of its own, and its answer.
+static qint64 timedCheck(const QString &file, QString *answer)
+{
+    qint64 ms = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QElapsedTimer t;
+            t.start();
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA quick_check;")) && q.next())
+                *answer = q.value(0).toString();
+            ms = t.elapsed();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return ms;
+}
 
 static bool generate(const QString &file, qint64 events, int devices, int nodes)
 {
@@ -86,7 +124,17 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Start-up load: open (schema check) and read and order every node row.
+    // The check of the file at the start, warm and cold.
+    QString answer;
+    const double megabytes = QFileInfo(file).size() / (1024.0 * 1024.0);
+    const qint64 warm = (timedCheck(file, &answer), timedCheck(file, &answer));
+    dropCached(file);
+    const qint64 cold = timedCheck(file, &answer);
+    std::printf("check at the start (PRAGMA quick_check) of %.1f MB: %lld ms with the file in the system's cache, "
+                "%lld ms with its pages dropped first; \"%s\"\n",
+                megabytes, warm, cold, qPrintable(answer));
+
+    // Start-up load: open (schema and page check) and read and order every node row.
     QElapsedTimer t;
     t.start();
     EventStore store;

@@ -1016,6 +1016,14 @@
         <translation>%1 событий ожидают сохранения, и больше хранить в памяти невозможно: новые события теряются, пока база данных снова не станет принимать события.</translation>
     </message>
     <message>
+        <source>The database file is damaged and takes no more events. They are kept in memory only, up to %1, and are lost when the station ends.</source>
+        <translation>Файл базы данных повреждён и больше не принимает событий. Они хранятся только в памяти, до %1, и будут потеряны, когда станция завершит работу.</translation>
+    </message>
+    <message>
+        <source>%1 events are kept in memory and no more can be kept: newer events are lost.</source>
+        <translation>%1 событий хранится в памяти, и больше хранить невозможно: более новые события теряются.</translation>
+    </message>
+    <message>
         <source>%1 newer events could not be kept and are lost.</source>
         <translation>%1 новых событий не удалось сохранить, они потеряны.</translation>
     </message>

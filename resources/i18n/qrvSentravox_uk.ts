@@ -1017,6 +1017,14 @@
         <translation>%1 подій чекають на збереження, і більше зберігати в пам&apos;яті неможливо: новіші події втрачаються, доки база даних знову не прийматиме події.</translation>
     </message>
     <message>
+        <source>The database file is damaged and takes no more events. They are kept in memory only, up to %1, and are lost when the station ends.</source>
+        <translation>Файл бази даних пошкоджено, і він більше не приймає подій. Вони зберігаються лише в пам&apos;яті, до %1, і будуть втрачені, коли станція завершить роботу.</translation>
+    </message>
+    <message>
+        <source>%1 events are kept in memory and no more can be kept: newer events are lost.</source>
+        <translation>%1 подій зберігається в пам&apos;яті, і більше зберігати неможливо: новіші події втрачаються.</translation>
+    </message>
+    <message>
         <source>%1 newer events could not be kept and are lost.</source>
         <translation>%1 новіших подій не вдалося зберегти, їх втрачено.</translation>
     </message>

@@ -7,13 +7,18 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSemaphore>
+#include <QSqlRecord>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QtDebug>
 
 #include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "store/storerows.h"
 #include "store/storeschema.h"
@@ -56,9 +61,19 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
         result.error = q.lastError().text();
         return result;
     }
-    if (q.isSelect())
+    if (q.isSelect()) {
         while (q.next())
             result.rows.append(q.record());
+        // A row that cannot be read (a damaged page) ends the loop as the last
+        // row would: the statement fails, and the rows read before it do not
+        // count, so that no caller takes part of a table for all of it.
+        if (q.lastError().isValid()) {
+            result.ok = false;
+            result.error = q.lastError().text();
+            result.rows.clear();
+            return result;
+        }
+    }
     result.rowsAffected = q.numRowsAffected();
     return result;
 }
@@ -74,6 +89,45 @@ sqlite3 *connectionHandle(QSqlDatabase &db)
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// What the engine's check of every page of `fileName` found wrong, or empty
+// when it found nothing. It reads the whole file on a connection of its own,
+// read only, which is closed afterwards: the store's connection keeps none of
+// the pages it read. Lines beyond the first few are left out.
+QString damageFound(const QString &fileName, const QString &connectionName, int busyTimeoutMs)
+{
+    QString found;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        if (!db.open()) {
+            found = db.lastError().text();
+        } else {
+            const SqlResult r = execStatement(db, SqlStatement{QStringLiteral("PRAGMA quick_check;"), {}});
+            // One row "ok", or rows of findings of one or more lines each.
+            QStringList lines;
+            for (const QSqlRecord &row : r.rows)
+                lines << row.value(0).toString().split(QLatin1Char('\n'));
+            lines.removeIf([](const QString &line) {
+                return line.trimmed().isEmpty() || line.startsWith(QLatin1String("*** in database"));
+            });
+            if (!r.ok)
+                found = r.error; // so damaged that the check itself stops
+            else if (lines.isEmpty())
+                found = QStringLiteral("the check of its pages gave no answer");
+            else if (lines != QStringList{QStringLiteral("ok")})
+                found = lines.mid(0, 3).join(QLatin1Char('\n'));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    qDebug() << "openDataBase" << "quick_check of" << QFileInfo(fileName).size() << "bytes in" << clock.elapsed() << "ms"
+             << (found.isEmpty() ? QStringLiteral("ok") : found);
+    return found;
 }
 
 } // namespace
@@ -100,12 +154,12 @@ public:
         sqlite3 *handle = connectionHandle(db);
         if (!handle) {
             *error = db.lastError().text();
+            m_failure = 0;
             return nullptr;
         }
         s = nullptr;
-        if (sqlite3_prepare_v3(handle, text.toUtf8().constData(), -1,
-                               SQLITE_PREPARE_PERSISTENT, &s, nullptr)
-            != SQLITE_OK) {
+        m_failure = sqlite3_prepare_v3(handle, text.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (m_failure != SQLITE_OK) {
             *error = QString::fromUtf8(sqlite3_errmsg(handle));
             sqlite3_finalize(s);
             return nullptr;
@@ -121,6 +175,8 @@ public:
     // The same for the one-row event inserts `tasks[0..count)` run as one
     // insert of `count` rows (`s` has their parameters, in order).
     bool execRows(sqlite3_stmt *s, const DbTask *tasks, int count, QString *error);
+    // The engine's code of the last failure of get(), exec() or execRows().
+    int failure() const { return m_failure; }
     // Every statement is reset after its step: none is left in progress, so a
     // ROLLBACK or COMMIT never finds one.
     void finish() {}
@@ -145,6 +201,7 @@ private:
     QHash<QString, sqlite3_stmt *> m_statements;
     QString m_lastText; // the text of m_last, shared with the statements of its shape
     sqlite3_stmt *m_last = nullptr;
+    int m_failure = SQLITE_OK;
     // The texts bound to the statement being run, with their bytes; the newest
     // is kept for the next statement.
     struct Utf8Text
@@ -216,8 +273,10 @@ bool insertDatabaseThread::Prepared::step(sqlite3_stmt *s, int rc, QString *erro
     if (rc == SQLITE_OK)
         rc = sqlite3_step(s);
     const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
-    if (!ok)
+    if (!ok) {
         *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s)));
+        m_failure = rc;
+    }
     sqlite3_reset(s);
     return ok;
 }
@@ -245,6 +304,33 @@ qint64 eventsIn(const SqlStatement &statement)
     return qMax<qint64>(1, statement.values.size() / 4);
 }
 
+// Whether `statement` is an event insert of several rows, which can be cut.
+bool isEventRows(const SqlStatement &statement)
+{
+    const qsizetype rows = statement.values.size() / 4;
+    return rows > 1 && statement.values.size() % 4 == 0 && statement.text == eventRowsInsertText(int(rows));
+}
+
+// The insert of the first `rows` rows of an event insert of several rows.
+SqlStatement firstRows(const SqlStatement &statement, qint64 rows)
+{
+    return SqlStatement{eventRowsInsertText(int(rows)), statement.values.mid(0, qsizetype(rows) * 4)};
+}
+
+// Whether the engine's code (of a statement, or of the SQL module's error) says
+// that the file is damaged: it will not take events again by itself.
+bool isDamage(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+bool isDamage(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && isDamage(code);
+}
+
 } // namespace
 
 insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString &connectionName)
@@ -264,9 +350,10 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("COMMIT;"))) {
         const QString error = q.lastError().text();
+        const bool damaged = isDamage(q.lastError());
         if (!db.isOpen() || !m_uncommitted.isEmpty() || m_failing) {
             q.finish();
-            storingStopped(db, prepared, error);
+            storingStopped(db, prepared, error, damaged);
             return false;
         }
         // No transaction was open (a job ended it): nothing was lost.
@@ -331,7 +418,9 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 
 // Storing stopped: the engine may have undone the whole transaction, so every
 // event since the last good commit is kept again, ahead of those kept before.
-void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error)
+// Beyond the bound the newest are dropped, event by event: of a statement of
+// several rows its oldest rows stay.
+void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error, bool damaged)
 {
     prepared.finish();
     QSqlQuery q(db);
@@ -343,44 +432,73 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
         m_keptEvents += eventsIn(*it);
     }
     m_uncommitted.clear();
-    while (m_keptEvents > m_retryLimit && !m_kept.empty()) { // the newest beyond the bound are lost
-        m_keptEvents -= eventsIn(m_kept.back());
-        m_dropped += eventsIn(m_kept.back());
+    while (m_keptEvents > m_retryLimit && !m_kept.empty()) {
+        const qint64 excess = m_keptEvents - m_retryLimit;
+        SqlStatement &newest = m_kept.back();
+        const qint64 events = eventsIn(newest);
+        if (events > excess && isEventRows(newest)) {
+            newest = firstRows(newest, events - excess);
+            m_keptEvents -= excess;
+            m_dropped += excess;
+            break;
+        }
+        m_keptEvents -= events;
+        m_dropped += events;
         m_kept.pop_back();
     }
     setKept(m_keptEvents);
     m_dirty = false;
     m_lastError = error;
     m_sinceRetry.start();
-    if (!m_failing) {
-        m_failing = true;
-        // A failure soon after storing resumed belongs to the incident already told.
-        if (m_incident)
-            qWarning() << "insertDatabaseThread" << "storing stopped again," << m_keptEvents << "events kept:" << error;
-        else
-            emit storingFailed(error, int(m_keptEvents));
-        m_incident = true;
-    }
-    if (!m_limitReported && (m_keptEvents >= m_retryLimit || m_dropped > 0)) {
-        m_limitReported = true;
-        emit storingLimitReached(error, int(m_keptEvents));
-    }
+    tellStopped(error, damaged);
+    tellLimitIfReached(error);
 }
 
+// Storing stopped: told once an incident, and once more when it turns out that
+// the file is damaged, which takes no events again by itself.
+void insertDatabaseThread::tellStopped(const QString &error, bool damaged)
+{
+    const bool newlyDamaged = damaged && !m_damaged;
+    m_damaged = m_damaged || damaged;
+    if (m_failing && !newlyDamaged)
+        return;
+    m_failing = true;
+    // A failure soon after storing resumed belongs to the incident already told.
+    if (m_incident && !newlyDamaged)
+        qWarning() << "insertDatabaseThread" << "storing stopped again," << m_keptEvents << "events kept:" << error;
+    else
+        emit storingFailed(error, int(m_keptEvents), m_damaged);
+    m_incident = true;
+}
+
+void insertDatabaseThread::tellLimitIfReached(const QString &error)
+{
+    if (m_limitReported || (m_keptEvents < m_retryLimit && m_dropped == 0))
+        return;
+    m_limitReported = true;
+    emit storingLimitReached(error, int(m_keptEvents), m_damaged);
+}
+
+// Keeps an event insert while storing fails, up to the bound, event by event:
+// of a statement of several rows that does not fit, the oldest rows take the
+// room left and the others are dropped.
 void insertDatabaseThread::keep(const SqlStatement &statement, const QString &error)
 {
     const qint64 events = eventsIn(statement);
-    if (m_keptEvents + events > m_retryLimit) {
-        m_dropped += events;
-        if (!m_limitReported) {
-            m_limitReported = true;
-            emit storingLimitReached(error, int(m_keptEvents));
+    const qint64 room = m_retryLimit - m_keptEvents;
+    if (events <= room) {
+        m_kept.push_back(statement);
+        m_keptEvents += events;
+    } else {
+        const qint64 taken = room > 0 && isEventRows(statement) ? room : 0;
+        if (taken > 0) {
+            m_kept.push_back(firstRows(statement, taken));
+            m_keptEvents += taken;
         }
-        return;
+        m_dropped += events - taken;
     }
-    m_kept.push_back(statement);
-    m_keptEvents += events;
     setKept(m_keptEvents);
+    tellLimitIfReached(error);
 }
 
 void insertDatabaseThread::setKept(qint64 events)
@@ -434,7 +552,7 @@ int insertDatabaseThread::insertEvents(QSqlDatabase &db, Prepared &prepared, con
     if (!ok) {
         if (error.isEmpty())
             error = db.lastError().text();
-        storingStopped(db, prepared, error);
+        storingStopped(db, prepared, error, db.isOpen() && isDamage(prepared.failure()));
     }
     return shape;
 }
@@ -451,17 +569,21 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
         m_uncommitted.append(statement);
         return;
     }
+    const bool damaged = db.isOpen() && isDamage(prepared.failure());
     if (error.isEmpty())
         error = db.lastError().text();
     m_uncommitted.append(statement);
-    storingStopped(db, prepared, error);
+    storingStopped(db, prepared, error, damaged);
 }
 
-// Writes the kept events again, oldest first, in transactions of a bounded
-// size, truncating the write-ahead log after each, so that a disk with little
-// room again still takes them; on success the store is back to normal. What is
-// written stays written when a later part fails. Whatever jobs wrote meanwhile
-// is committed first.
+// Writes the kept events again, oldest first, one transaction of a bounded
+// size at each call, truncating the write-ahead log after it, so that a disk
+// with little room again still takes them. Between two parts the thread takes
+// what was queued meanwhile: new events are kept behind the older ones, within
+// the bound, instead of waiting in the queue beyond it for as long as the
+// whole backlog takes. True once everything kept is written: the store is
+// back to normal. What is written stays written when a later part fails.
+// Whatever jobs wrote meanwhile is committed first.
 bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
 {
     constexpr qint64 partEvents = 5000;
@@ -471,27 +593,35 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
     QString error;
     if (!q.exec(QStringLiteral("COMMIT;")))
         q.exec(QStringLiteral("ROLLBACK;"));
-    while (!m_kept.empty()) {
+    if (!m_kept.empty()) {
         bool ok = q.exec(QStringLiteral("BEGIN;"));
-        if (!ok)
+        bool damaged = false;
+        if (!ok) {
             error = q.lastError().text();
+            damaged = isDamage(q.lastError());
+        }
         qint64 events = 0;
         size_t statements = 0;
         for (auto it = m_kept.cbegin(); ok && it != m_kept.cend() && events < partEvents; ++it, ++statements) {
             sqlite3_stmt *insert = prepared.get(db, it->text, &error);
             ok = insert && prepared.exec(insert, *it, &error);
+            damaged = !ok && isDamage(prepared.failure());
             events += eventsIn(*it);
         }
         prepared.finish();
         if (ok && !q.exec(QStringLiteral("COMMIT;"))) {
             ok = false;
             error = q.lastError().text();
+            damaged = isDamage(q.lastError());
         }
         if (!ok) {
             q.exec(QStringLiteral("ROLLBACK;"));
             truncateWal(db);
             q.exec(QStringLiteral("BEGIN;"));
             m_lastError = error;
+            m_writingBack = false;
+            if (damaged)
+                tellStopped(error, true);
             return false;
         }
         m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(statements));
@@ -499,9 +629,16 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         setKept(m_keptEvents);
         m_recovered += events;
         truncateWal(db);
+        if (!m_kept.empty()) {
+            m_writingBack = true; // the next part at the next turn of the loop
+            q.exec(QStringLiteral("BEGIN;"));
+            return false;
+        }
     }
+    m_writingBack = false;
     m_keptEvents = 0;
     setKept(0);
+    releaseBacklog();
     m_failing = false;
     m_dirty = false;
     q.exec(QStringLiteral("BEGIN;"));
@@ -510,6 +647,18 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         qWarning() << "insertDatabaseThread" << "storing resumed," << m_recovered << "kept events written";
     endIncidentIfQuiet();
     return true;
+}
+
+// The backlog is written: the memory of its containers goes back to the
+// allocator, and what the allocator then holds free back to the system (a
+// million kept events left more than a hundred megabytes with the process).
+void insertDatabaseThread::releaseBacklog()
+{
+    std::deque<SqlStatement>().swap(m_kept);
+    QList<SqlStatement>().swap(m_uncommitted);
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void insertDatabaseThread::run()
@@ -525,8 +674,8 @@ void insertDatabaseThread::run()
                 const int waited = int(sinceChange.elapsed());
                 wait = waited >= commitLimitMs ? 0 : qMax(0, commitDelayMs - waited);
             }
-            if (m_failing) {
-                const int retryIn = qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed()));
+            if (m_failing && !m_damaged) {
+                const int retryIn = m_writingBack ? 0 : qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed()));
                 wait = wait < 0 ? retryIn : qMin(wait, retryIn);
             } else if (m_incident) {
                 const int quietIn = qMax(0, m_resumeQuietMs - int(m_sinceRecovery.elapsed()));
@@ -537,7 +686,7 @@ void insertDatabaseThread::run()
                 db = QSqlDatabase::database(m_connection, false);
             if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
                 commitIfDirty(db, prepared);
-            if (m_failing && m_sinceRetry.elapsed() >= m_retryIntervalMs)
+            if (m_failing && !m_damaged && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
                 retryKept(db, prepared);
             endIncidentIfQuiet();
             if (!got)
@@ -556,9 +705,11 @@ void insertDatabaseThread::run()
         }
         DbTask task = batch.takeFirst();
         if (task.kind == DbTask::Stop) {
-            // One last try for what is kept, then the final commit.
-            if (m_failing && db.isOpen())
-                retryKept(db, prepared);
+            // One last try for what is kept (never into a damaged file), then
+            // the final commit.
+            if (m_failing && !m_damaged && db.isOpen())
+                while (!retryKept(db, prepared) && m_writingBack) {
+                }
             prepared.finish();
             if (db.isOpen()) { // a file that never opened has nothing to commit
                 QSqlQuery q(db);
@@ -689,6 +840,15 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
                 return;
             }
             probe.exec(QStringLiteral("ROLLBACK;"));
+            // A damaged file (a page overwritten, inner pages that no longer fit
+            // together) would give some of its rows and lose the rest unseen,
+            // and take no event: it is found here, before anything in it is changed.
+            const QString damage = damageFound(fileName, connection + QStringLiteral("-check"), busyTimeoutMs);
+            if (!damage.isEmpty()) {
+                result.status = Unusable;
+                result.error = QStringLiteral("\"%1\" is damaged: %2").arg(fileName, damage);
+                return;
+            }
         }
         QString error;
         bool otherVersion = false;

@@ -22,11 +22,12 @@ struct SqlResult
 {
     bool ok = true;
     QString error;           // the driver's error text when !ok
-    QList<QSqlRecord> rows;  // every row of a query, read on the database thread
+    QList<QSqlRecord> rows;  // every row of a query, read on the database thread; none when !ok
     int rowsAffected = 0;
 };
 
 // Runs `statement` on `db` with its values bound; reads all rows of a query.
+// A row that cannot be read fails the statement (no rows, the driver's error).
 SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 
 // The database thread: the only thread that touches the station's connection.
@@ -37,13 +38,18 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 //
 // An event insert or a commit that fails (a full disk, a file that went away)
 // loses nothing: the events since the last good commit are kept in memory, in
-// order, and written again once a second until the database takes them. One
+// order, and written again once a second until the database takes them (part
+// by part, with the events that come meanwhile kept behind them). One
 // incident is told once: storingFailed when storing first stops, and
 // storingResumed only once storing has gone on without a failure for
 // resumeQuietMs(), so that a nearly full disk that takes and refuses events by
-// turns is not reported at every retry. At `retryLimit()` kept events the
-// newest beyond the bound are dropped and counted (storingLimitReached once);
-// the thread goes on trying to write the kept ones.
+// turns is not reported at every retry. The bound of `retryLimit()` kept
+// events is held event by event: beyond it the newest are dropped and counted
+// (storingLimitReached once); the thread goes on trying to write the kept ones.
+// A file that the engine finds damaged (SQLITE_CORRUPT, SQLITE_NOTADB) is
+// written no more: its events stay in memory only, up to the bound, until the
+// store ends. Once the kept events are written, the memory they took goes back
+// to the system.
 // After a commit the page cache gives back its pages once it holds more than
 // the bound kept between transactions (setPageCacheKeptBytes).
 // After each commit the write-ahead log is checkpointed and truncated once it
@@ -84,13 +90,18 @@ public:
     qint64 keptEvents() const { return m_keptShown.loadRelaxed(); }
 
 signals:
-    // Events could not be stored; `kept` of them wait in memory.
-    void storingFailed(const QString &error, int kept);
+    // Events could not be stored; `kept` of them wait in memory. `damaged`: the
+    // engine found the file damaged; nothing more is written to it, the events
+    // stay in memory only (up to the bound) and are lost when the store ends.
+    // Told again, with `damaged`, when a file already refusing events turns
+    // out to be damaged.
+    void storingFailed(const QString &error, int kept, bool damaged);
     // The database takes events again; `written` kept events are in the file,
     // `dropped` newer ones were lost at the bound.
     void storingResumed(int written, int dropped);
-    // `kept` events wait and no more can be kept: newer ones are dropped.
-    void storingLimitReached(const QString &error, int kept);
+    // `kept` events wait, exactly the bound (or fewer when a statement that is
+    // no event insert did not fit), and no more can be kept: newer ones are dropped.
+    void storingLimitReached(const QString &error, int kept, bool damaged);
 
 protected:
     void run() override;
@@ -102,9 +113,12 @@ private:
     // Writes the statement that heads `tasks`, or the one-row event inserts
     // that head it as one insert; the count of tasks done.
     int insertEvents(QSqlDatabase &db, Prepared &prepared, const QList<DbTask> &tasks);
-    void storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error);
+    void storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error, bool damaged);
+    void tellStopped(const QString &error, bool damaged);
+    void tellLimitIfReached(const QString &error);
     void keep(const SqlStatement &statement, const QString &error);
     bool retryKept(QSqlDatabase &db, Prepared &prepared);
+    void releaseBacklog();
     void checkpointIfLarge(QSqlDatabase &db);
     void releasePageCacheIfLarge(QSqlDatabase &db);
     void truncateWal(QSqlDatabase &db);
@@ -126,6 +140,8 @@ private:
     qint64 m_recovered = 0;            // kept events written since the incident began
     QAtomicInteger<qint64> m_keptShown;
     bool m_failing = false;
+    bool m_writingBack = false;        // the kept events are being written, part by part
+    bool m_damaged = false;            // the engine found the file damaged: nothing more is written to it
     bool m_incident = false;           // told as failed, not yet as resumed
     QElapsedTimer m_sinceRecovery;     // storing works again since
     bool m_limitReported = false;
@@ -210,6 +226,7 @@ public:
 
     // Take effect at the next open().
     void setRetryLimit(int events) { m_retryLimit = events; }
+    int retryLimit() const { return m_retryLimit; }
     void setRetryIntervalMs(int ms) { m_retryIntervalMs = ms; }
     void setResumeQuietMs(int ms) { m_resumeQuietMs = ms; }
     // How long a statement waits for a lock that another program holds (the
@@ -235,9 +252,9 @@ signals:
     void failed(const QString &operation, const QString &message);
     // Relayed from the database thread (see insertDatabaseThread), delivered on
     // the thread that owns the store.
-    void storingFailed(const QString &error, int kept);
+    void storingFailed(const QString &error, int kept, bool damaged);
     void storingResumed(int written, int dropped);
-    void storingLimitReached(const QString &error, int kept);
+    void storingLimitReached(const QString &error, int kept, bool damaged);
 
 private:
     void startCheckpoints();

@@ -61,9 +61,15 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
     });
     // Storing events stopped and resumed: the operator is told at once, in a box,
     // in the live log and in the log file; the events wait in the store meanwhile.
-    connect(&m_database, &EventStore::storingFailed, this, [this](const QString &error, int) {
-        const QString text = QCoreApplication::translate("MainWindow", "Events cannot be stored in the database; they are kept and written "
-                                "as soon as the database accepts them again.")
+    // A damaged file takes no events again by itself: the operator is not told
+    // that they will be written.
+    connect(&m_database, &EventStore::storingFailed, this, [this](const QString &error, int, bool damaged) {
+        const QString text =
+            (damaged ? QCoreApplication::translate("MainWindow", "The database file is damaged and takes no more events. They are kept "
+                                                   "in memory only, up to %1, and are lost when the station ends.")
+                           .arg(m_database.retryLimit())
+                     : QCoreApplication::translate("MainWindow", "Events cannot be stored in the database; they are kept and written "
+                                                   "as soon as the database accepts them again."))
             + QStringLiteral("\r\n") + error;
         qCritical() << "insertDatabaseThread" << text;
         m_eventLog.general(text);
@@ -80,10 +86,12 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
     });
     // At the bound the newest events are dropped and counted; the station goes
     // on monitoring and keeps trying to write what it holds.
-    connect(&m_database, &EventStore::storingLimitReached, this, [this](const QString &error, int kept) {
-        const QString text = QCoreApplication::translate("MainWindow", "%1 events wait to be stored and no more can be kept: newer events are lost "
-                                "until the database accepts events again.")
-                                 .arg(kept)
+    connect(&m_database, &EventStore::storingLimitReached, this, [this](const QString &error, int kept, bool damaged) {
+        const QString text =
+            (damaged ? QCoreApplication::translate("MainWindow", "%1 events are kept in memory and no more can be kept: newer events are lost.")
+                     : QCoreApplication::translate("MainWindow", "%1 events wait to be stored and no more can be kept: newer events are lost "
+                                                   "until the database accepts events again."))
+                .arg(kept)
             + QStringLiteral("\r\n") + error;
         qCritical() << "insertDatabaseThread" << text;
         m_eventLog.general(text);
@@ -98,6 +106,12 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     const EventStore::OpenResult opened = m_database.open(fileName);
     m_writerThread = m_database.thread();
     // A database that cannot be used ends the station: it could store nothing.
+    // Its connection is closed first, so that no journal is left beside a file
+    // that is left as it was.
+    if (opened.status != EventStore::Created && opened.status != EventStore::Opened) {
+        m_database.stop();
+        m_writerThread = nullptr;
+    }
     switch (opened.status) {
     case EventStore::Unusable:
         fatalFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), opened.error);

@@ -64,7 +64,11 @@ bool run(QSqlDatabase &db, const QString &text, QString *error)
 bool addColumnIfMissing(QSqlDatabase &db, const QString &table, const QString &column,
                         const QString &type, QString *error)
 {
-    if (columnsOf(db, table).contains(column, Qt::CaseInsensitive))
+    bool read = false;
+    const QStringList present = columnsOf(db, table, &read, error);
+    if (!read)
+        return false;
+    if (present.contains(column, Qt::CaseInsensitive))
         return true;
     return run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(table, column, type), error);
 }
@@ -170,24 +174,40 @@ QString xel2Create(const QString &table)
     return text.arg(table, initdata);
 }
 
-QStringList columnsOf(QSqlDatabase &db, const QString &table)
+QStringList columnsOf(QSqlDatabase &db, const QString &table, bool *ok, QString *error)
 {
     QStringList list;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?);"));
     q.addBindValue(table);
-    if (q.exec())
+    bool read = q.exec();
+    if (read) {
         while (q.next())
             list << q.value(0).toString();
+        read = !q.lastError().isValid(); // a row that could not be read
+    }
+    if (!read) {
+        list.clear();
+        if (error)
+            *error = q.lastError().text();
+    }
+    if (ok)
+        *ok = read;
     return list;
 }
 
-bool hasTable(QSqlDatabase &db, const QString &table)
+bool hasTable(QSqlDatabase &db, const QString &table, bool *ok, QString *error)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?;"));
     q.addBindValue(table);
-    return q.exec() && q.next();
+    const bool found = q.exec() && q.next();
+    const bool read = !q.lastError().isValid();
+    if (!read && error)
+        *error = q.lastError().text();
+    if (ok)
+        *ok = read;
+    return found && read;
 }
 
 QString fileProblem(const QString &fileName)
@@ -257,6 +277,9 @@ StoredVersion readVersion(QSqlDatabase &db)
     if (q.next()) {
         v.hasRow = true;
         v.version = q.record().value(QStringLiteral("version")).toInt();
+    } else if (q.lastError().isValid()) { // the row is there but cannot be read
+        v.readable = false;
+        v.error = q.lastError().text();
     }
     return v;
 }
@@ -274,8 +297,9 @@ bool applyPragmas(QSqlDatabase &db, QString *error)
 
 bool ensureIndexes(QSqlDatabase &db, QString *error)
 {
-    if (!hasTable(db, QStringLiteral("logdata")))
-        return true;
+    bool read = false;
+    if (!hasTable(db, QStringLiteral("logdata"), &read, error))
+        return read; // no table of events: nothing to index, unless the schema could not be read
     return run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS logdata_id_date ON logdata(id, date);"), error)
            && run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS logdata_date ON logdata(date);"), error);
 }
@@ -305,7 +329,10 @@ static bool repairXelColumnsIn(QSqlDatabase &db, QString *error)
 {
     // Every setting column the table lacks, in table order (older files lack the
     // protection and probe columns, hand-repaired ones may lack others).
-    const QStringList present = columnsOf(db, QStringLiteral("xeldata"));
+    bool read = false;
+    const QStringList present = columnsOf(db, QStringLiteral("xeldata"), &read, error);
+    if (!read)
+        return false;
     for (const ColumnDef &c : xelColumnDefs) {
         const QString name = QLatin1String(c.name);
         if (present.contains(name, Qt::CaseInsensitive))
@@ -327,6 +354,11 @@ CheckResult checkAndUpgrade(QSqlDatabase &db, QString *error)
         return CheckUpgradeFailed;
     }
     const bool hasRow = q.next();
+    if (!hasRow && q.lastError().isValid()) { // a version row that cannot be read
+        if (error)
+            *error = q.lastError().text();
+        return CheckUpgradeFailed;
+    }
     const int version = hasRow ? q.record().value(QStringLiteral("version")).toInt() : 0;
     q.finish();
     if (hasRow && version != 1 && version != currentVersion)

@@ -59,7 +59,11 @@ bool repairXelColumns(QSqlDatabase &db, QString *error);
 // The indexes of the history query and the clean-up (older readers ignore them).
 bool ensureIndexes(QSqlDatabase &db, QString *error);
 
-QStringList columnsOf(QSqlDatabase &db, const QString &table);
-bool hasTable(QSqlDatabase &db, const QString &table);
+// The table's columns (none for a missing table). `ok` is false, with the
+// driver's error, when they could not be read (a damaged file).
+QStringList columnsOf(QSqlDatabase &db, const QString &table, bool *ok = nullptr, QString *error = nullptr);
+// Whether the table exists; false with `ok` false and the driver's error when
+// the schema could not be read.
+bool hasTable(QSqlDatabase &db, const QString &table, bool *ok = nullptr, QString *error = nullptr);
 
 } // namespace StoreSchema

@@ -4,9 +4,11 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
+#include "stationdatabase.h"
 #include "stationharness.h"
 
 #include <csignal>
@@ -56,6 +58,29 @@ int answerQuit(StationHarness &h, const QString &mainWindow)
         QTest::qWait(200);
     }
     return -3;
+}
+
+// The bytes of a station database of 600 objects and 5,000 events in which one
+// page of `name` (a table or an index) is overwritten: the one in the middle
+// of those its root points to, or the root itself.
+QByteArray damagedDatabase(const QString &name, bool root)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    QList<NodeRow> nodes{rootObjectRow()};
+    for (int id = 1; id < 600; ++id)
+        nodes << NodeRow{id, QStringLiteral("Site %1").arg(id), 0, QString(), 0, QStringLiteral("the site's description"), 0, true};
+    QList<EventRow> events;
+    for (int i = 0; i < 5000; ++i)
+        events << EventRow{i % 600, QStringLiteral("2024-05-01T12:00:00"), 6, i};
+    if (!prepareStationDatabase(file, nodes, eventInsertStatements(events)))
+        return QByteArray();
+    const StoredPages pages = storedPages(file, name);
+    if (pages.children.size() < 2
+        || !overwritePage(file, root ? pages.root : pages.children.at(pages.children.size() / 2), pages.pageSize))
+        return QByteArray();
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void writeLanguage(StationHarness &h, int language)
@@ -202,12 +227,19 @@ void tst_StationE2E::trayQuitWithADialogOpen()
 void tst_StationE2E::unusableDatabaseEndsTheStart_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: a folder named database.db3
-    QTest::newRow("a folder") << QByteArray();
-    QTest::newRow("a text file") << QByteArray("these are not the events you are looking for\n").repeated(100);
+    QTest::addColumn<QByteArray>("told");    // in the log file (the box's text, a critical line)
+    QTest::newRow("a folder") << QByteArray() << QByteArray();
+    QTest::newRow("a text file") << QByteArray("these are not the events you are looking for\n").repeated(100) << QByteArray();
     QByteArray cut = QByteArray("SQLite format 3", 16) + QByteArray(84, '\0');
     cut[16] = 0x10; // pages of 4096 bytes
     cut[31] = 9;    // nine pages, of which one is there
-    QTest::newRow("cut short") << cut + QByteArray(4096 - 100, '\0');
+    QTest::newRow("cut short") << cut + QByteArray(4096 - 100, '\0') << QByteArray();
+    // Damaged inside: a page of node rows (the tree would lose the nodes on it),
+    // and the inner page of the events.
+    QTest::newRow("a damaged page of node rows") << damagedDatabase(QStringLiteral("initdata"), false)
+                                                 << QByteArray("is damaged");
+    QTest::newRow("a damaged inner page of events") << damagedDatabase(QStringLiteral("logdata"), true)
+                                                    << QByteArray("is damaged");
 }
 
 // A database.db3 the station cannot use: its boxes, then exit code 1 (not an
@@ -215,6 +247,8 @@ void tst_StationE2E::unusableDatabaseEndsTheStart_data()
 void tst_StationE2E::unusableDatabaseEndsTheStart()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QByteArray, told);
+    QVERIFY(!content.isNull() || QByteArray(QTest::currentDataTag()) == "a folder");
     StationHarness h;
     const QString file = h.workDir() + QStringLiteral("/database.db3");
     if (content.isEmpty()) {
@@ -225,7 +259,7 @@ void tst_StationE2E::unusableDatabaseEndsTheStart()
         f.write(content);
     }
     QVERIFY(h.startDisplay(true));
-    QVERIFY(h.startStation({QStringLiteral("-f")}));
+    QVERIFY(h.startStation({QStringLiteral("-f"), QStringLiteral("-c")}));
     int boxes = 0;
     for (int i = 0; i < 3 && h.stationRunning(); ++i) {
         const QStringList shown = h.waitForWindows(QStringLiteral("Error"), i == 0 ? 20000 : 3000);
@@ -242,6 +276,7 @@ void tst_StationE2E::unusableDatabaseEndsTheStart()
     QVERIFY(h.waitForWindows(QStringLiteral("XEL Dozidez"), 0).isEmpty());
     // The fatal line is in the log file, written before the end.
     QVERIFY2(h.logText().contains("] Fatal - "), h.logText().constData());
+    QVERIFY2(h.logText().contains(told), h.logText().constData());
     if (content.isEmpty()) {
         QVERIFY(QFileInfo(file).isDir());
     } else {

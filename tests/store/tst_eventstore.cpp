@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include "stationdatabase.h"
 #include "store/eventstore.h"
 #include "store/eventtable.h"
 #include "store/storerows.h"
@@ -25,6 +26,56 @@ static void postEvents(EventStore &store, int count)
     for (int i = 0; i < count; ++i)
         store.post(
             eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:00"), EventCode::ConnectionLost, i));
+}
+
+// A station database whose tables and indexes each span pages of their own:
+// 1,500 nodes, 20,000 events of the year 2024 and 400 XEL-08 settings rows
+// (nodes 1000 to 1399), made once for the tests that damage copies of it.
+static QString damageFixture()
+{
+    static QTemporaryDir dir;
+    static QString made;
+    if (!made.isEmpty())
+        return made;
+    const QString file = dir.filePath(QStringLiteral("fixture.db3"));
+    QList<NodeRow> nodes{rootObjectRow()};
+    for (int id = 1; id < 1500; ++id)
+        nodes << NodeRow{id, QStringLiteral("Site %1").arg(id), id >= 1000 && id < 1400 ? 2 : 0, QString(),
+                         (id - 1) / 10, QStringLiteral("a description of site %1").arg(id), 0, true};
+    QList<EventRow> events;
+    for (int i = 0; i < 20000; ++i)
+        events << EventRow{i % 1500, QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i * 60).toString(Qt::ISODate),
+                           EventCode::ConnectionLost, i};
+    QList<SqlStatement> more = eventInsertStatements(events);
+    for (int id = 1000; id < 1400; ++id) {
+        XelRow row;
+        row.set(QStringLiteral("stubName1"), QStringLiteral("Front door of site %1").arg(id));
+        row.set(QStringLiteral("smtpHost"), QStringLiteral("mail.example.test"));
+        more << StoreRows::insertXel(id, row);
+    }
+    QString error;
+    if (!prepareStationDatabase(file, nodes, more, &error))
+        qWarning() << "damageFixture" << error;
+    else
+        made = file;
+    return made;
+}
+
+// A copy of the fixture in `dir` and the pages of `table` (a table or an
+// index), whose root points to two pages at least; empty when not.
+static QString damageCopy(const QTemporaryDir &dir, const QString &table, StoredPages *pages)
+{
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    if (damageFixture().isEmpty() || !QFile::copy(damageFixture(), file))
+        return QString();
+    *pages = storedPages(file, table);
+    return pages->children.size() >= 2 ? file : QString();
+}
+
+static QByteArray fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class TestEventStore : public QObject
@@ -64,6 +115,11 @@ private slots:
     void commitsStayPromptWhileAReaderHoldsTheLog();
     void pageCacheKeepsItsBoundBetweenTransactions_data();
     void pageCacheKeepsItsBoundBetweenTransactions();
+    void aRowThatCannotBeReadFailsTheStatement_data();
+    void aRowThatCannotBeReadFailsTheStatement();
+    void damagedFilesAreRefused_data();
+    void damagedFilesAreRefused();
+    void aFileDamagedWhileRunningKeepsEventsInMemoryOnly();
 
 private:
     QString path(const QTemporaryDir &dir) const { return dir.filePath(QStringLiteral("database.db3")); }
@@ -198,7 +254,7 @@ void TestEventStore::unusableFilesAreLeftAlone_data()
     header[31] = 3;    // three pages, and the count is valid (bytes 92-95 match 24-27)
     QTest::newRow("cut after the first page") << header + QByteArray(4096 - 100, '\0') << int(EventStore::Unusable);
     QByteArray garbage = header + QByteArray(4096 * 3 - 100, '\x5a');
-    QTest::newRow("damaged pages") << garbage << int(EventStore::VersionFailed);
+    QTest::newRow("damaged pages") << garbage << int(EventStore::Unusable);
 }
 
 // A file the station cannot use is reported and left exactly as it was.
@@ -927,6 +983,121 @@ void TestEventStore::anotherVersionIsUsedAsItIs()
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name;")), schema);
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QStringLiteral("3"));
+}
+
+void TestEventStore::aRowThatCannotBeReadFailsTheStatement_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<SqlStatement>("statement");
+    QTest::addColumn<int>("rows"); // of the whole table
+    QTest::newRow("node rows (the start-up load)") << QStringLiteral("initdata") << StoreRows::selectNodes() << 1500;
+    QTest::newRow("events (the history)")
+        << QStringLiteral("logdata")
+        << HistoryQuery::build(QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QDateTime(QDate(2024, 12, 31), QTime(23, 59)),
+                               HistoryQuery::AllKind, {}, 0, true)
+        << 20000;
+    QTest::newRow("XEL-08 settings (a row before the damaged page)") << QStringLiteral("xeldata") << StoreRows::selectXel(1000) << 1;
+}
+
+// A page of rows overwritten while the station runs: the rows before it are
+// read, then the engine says the file is damaged. The statement fails with
+// the engine's words and gives no rows, so that no caller takes part of a
+// table for all of it; the store itself goes on.
+void TestEventStore::aRowThatCannotBeReadFailsTheStatement()
+{
+    QFETCH(QString, table);
+    QFETCH(SqlStatement, statement);
+    QFETCH(int, rows);
+    QTemporaryDir dir;
+    StoredPages pages;
+    const QString file = damageCopy(dir, table, &pages);
+    QVERIFY2(!file.isEmpty(), qPrintable(table));
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+
+    QVERIFY(overwritePage(file, pages.children.at(pages.children.size() / 2), pages.pageSize));
+    const SqlResult r = store.exec(statement);
+    QVERIFY2(!r.ok, qPrintable(QStringLiteral("%1 of %2 rows read, no error").arg(r.rows.size()).arg(rows)));
+    QVERIFY2(r.error.contains(QStringLiteral("malformed")), qPrintable(r.error));
+    QCOMPARE(r.rows.size(), 0);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT version FROM version"), {}}).ok);
+    store.stop();
+}
+
+void TestEventStore::damagedFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inner"); // the root of a b-tree of several pages, else a page it points to
+    QTest::addColumn<char>("fill");
+    QTest::newRow("a page of node rows") << QStringLiteral("initdata") << false << '\x5a';
+    QTest::newRow("a page of events") << QStringLiteral("logdata") << false << '\x5a';
+    QTest::newRow("a page of events, zeroed") << QStringLiteral("logdata") << false << '\0';
+    QTest::newRow("the inner page of the events") << QStringLiteral("logdata") << true << '\x5a';
+    QTest::newRow("an inner page of an index") << QStringLiteral("logdata_date") << true << '\x5a';
+    QTest::newRow("a page of XEL-08 settings") << QStringLiteral("xeldata") << false << '\xff';
+}
+
+// A file with a damaged page is found at the start, whatever the page holds:
+// refused as the other files the station cannot use, and left byte for byte
+// as it was, with no journal beside it.
+void TestEventStore::damagedFilesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, inner);
+    QFETCH(char, fill);
+    QTemporaryDir dir;
+    StoredPages pages;
+    QVERIFY2(!damageCopy(dir, name, &pages).isEmpty(), qPrintable(name));
+    const QString file = path(dir);
+    QVERIFY(overwritePage(file, inner ? pages.root : pages.children.at(pages.children.size() / 2), pages.pageSize, fill));
+    const QByteArray before = fileBytes(file);
+
+    EventStore store;
+    const EventStore::OpenResult r = store.open(file);
+    QCOMPARE(r.status, EventStore::Unusable);
+    QVERIFY2(r.error.contains(QStringLiteral("is damaged")), qPrintable(r.error));
+    store.stop();
+    QVERIFY(fileBytes(file) == before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("database.db3")});
+}
+
+// The file turns out damaged while the station runs (an insert meets the
+// overwritten root of the events): that is told once, as damage, and nothing
+// more is written to the file. The events stay in memory only, up to the
+// bound, and the end of the store says they could not be stored.
+void TestEventStore::aFileDamagedWhileRunningKeepsEventsInMemoryOnly()
+{
+    QTemporaryDir dir;
+    StoredPages pages;
+    const QString file = damageCopy(dir, QStringLiteral("logdata"), &pages);
+    QVERIFY(!file.isEmpty());
+    EventStore store;
+    store.setRetryIntervalMs(20);
+    store.setRetryLimit(100);
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy limit(&store, &EventStore::storingLimitReached);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+    QVERIFY(overwritePage(file, pages.root, pages.pageSize));
+
+    postEvents(store, 60);
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY2(failed.first().at(0).toString().contains(QStringLiteral("malformed")),
+             qPrintable(failed.first().at(0).toString()));
+    QCOMPARE(failed.first().at(2).toBool(), true);
+    QTRY_COMPARE(store.keptEvents(), qint64(60));
+    // More than the bound: kept up to it, told once, as damage.
+    postEvents(store, 60);
+    QTRY_COMPARE(limit.count(), 1);
+    QCOMPARE(limit.first().at(1).toInt(), 100);
+    QCOMPARE(limit.first().at(2).toBool(), true);
+    QTest::qWait(200); // ten retry intervals: none is made
+    QCOMPARE(store.keptEvents(), qint64(100));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(resumed.count(), 0);
+    QString error;
+    QVERIFY(!store.finish(&error));
+    QVERIFY2(error.contains(QStringLiteral("120 events could not be stored")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestEventStore)

@@ -2,6 +2,9 @@
 // temporary folder, with a node list and the event table of its own.
 #include <QtTest>
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -9,9 +12,12 @@
 
 #include <memory>
 
+#include "../app/modaldriver.h"
 #include "forms/settingdialog.h"
+#include "stationdatabase.h"
 #include "store/eventtable.h"
 #include "store/storecontroller.h"
+#include "store/storerows.h"
 #include "tree/gatewaydesc.h"
 #include "tree/noderegistry.h"
 #include "xel/xeldesc.h"
@@ -33,12 +39,17 @@ private slots:
     void historyListsTheEventsOfKnownNodes();
     void scheduleRunsOnTheTick_data();
     void scheduleRunsOnTheTick();
+    void damagedHistoryIsABoxAndNoLines();
+    void damageFoundWhileRunningIsToldAsSuch();
 
 private:
     // Rows of `sql` read from the file after the store has stopped, columns joined
     // by "|", rows by ";".
     QString rowsOf(const QString &sql) const;
     QString file() const { return m_dir->filePath(QStringLiteral("database.db3")); }
+    // A file of 20,000 events of node 5 ("Gate" below "Path"), the nodes in the
+    // registry, and the pages of the events.
+    void prepareEvents(StoredPages *pages);
     // Places a node in the registry; the registry owns none, the test does.
     GatewayDesc *node(int id, const QString &name, quint8 type, GatewayDesc *parent, const QString &address = QString());
     void postEvent(int id, const QString &date, int code, int channel = EventTable::NoChannel);
@@ -81,6 +92,9 @@ void TestStoreController::init()
     QCOMPARE(m_store->logModel().maxRows(), LogListModel::LiveLogRows);
     // The texts of events need no file; every other test works on a new one.
     if (QByteArray(QTest::currentTestFunction()).startsWith("eventLineText"))
+        return;
+    // These lay out their own file first.
+    if (QByteArray(QTest::currentTestFunction()).startsWith("damage"))
         return;
     QCOMPARE(m_store->openDatabase(file()), EventStore::Created);
     QVERIFY(m_store->writerThread());
@@ -381,6 +395,87 @@ void TestStoreController::scheduleRunsOnTheTick()
     QVERIFY(m_store->stopDatabaseWriter());
     QCOMPARE(rowsOf(QStringLiteral("SELECT date FROM logdata ORDER BY number")), left);
     m_store.reset(); // before the settings it reads
+}
+
+void TestStoreController::prepareEvents(StoredPages *pages)
+{
+    GatewayDesc *root = node(0, QStringLiteral("Objects"), GatewayDesc::Object, nullptr);
+    GatewayDesc *path = node(1, QStringLiteral("Path"), GatewayDesc::Object, root);
+    node(5, QStringLiteral("Gate"), GatewayDesc::Gateway, path);
+    QList<EventRow> events;
+    for (int i = 0; i < 20000; ++i)
+        events << EventRow{5, QDateTime(QDate(2024, 3, 11), QTime(0, 0)).addSecs(i).toString(Qt::ISODate),
+                           EventCode::ConnectionLost, EventTable::NoChannel};
+    QString error;
+    QVERIFY2(prepareStationDatabase(file(),
+                                    {rootObjectRow(), NodeRow{1, QStringLiteral("Path"), 0, {}, 0, {}, 0, true},
+                                     NodeRow{5, QStringLiteral("Gate"), 1, {}, 1, {}, 0, true}},
+                                    eventInsertStatements(events), &error),
+             qPrintable(error));
+    *pages = storedPages(file(), QStringLiteral("logdata"));
+    QVERIFY(pages->children.size() >= 3);
+}
+
+// A page of events is overwritten while the station runs: the history query
+// that meets it shows the box of a failed query with the engine's words, and
+// the list holds no line, not the lines read before the damaged page.
+void TestStoreController::damagedHistoryIsABoxAndNoLines()
+{
+    StoredPages pages;
+    prepareEvents(&pages);
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    // The first minute: lines in the list (from pages before the damaged one).
+    m_store->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 11), QTime(0, 0)),
+                                             QDateTime(QDate(2024, 3, 11), QTime(0, 0, 59)), HistoryQuery::AllKind, {}, 0, true));
+    QCOMPARE(m_store->historyModel().rowCount(), 60);
+    const SqlStatement query = HistoryQuery::build(QDateTime(QDate(2024, 3, 11), QTime(0, 0)),
+                                                   QDateTime(QDate(2024, 3, 12), QTime(0, 0)), HistoryQuery::AllKind, {}, 0, true);
+
+    QVERIFY(overwritePage(file(), pages.children.at(pages.children.size() / 2), pages.pageSize));
+    QString shown;
+    ModalDriver driver({[&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        shown = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->button(QMessageBox::Ok)->click();
+    }});
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^histRequest \"Error select from the database")));
+    m_store->histRequest(query);
+    QVERIFY(driver.finished());
+    QVERIFY2(shown.startsWith(QStringLiteral("Error|Error select from the database\r\n")) && shown.contains(QStringLiteral("malformed")),
+             qPrintable(shown));
+    QCOMPARE(m_store->historyModel().rowCount(), 0);
+}
+
+// The events' inner page is overwritten while the station runs: the first
+// event insert meets it. The operator is told that the file is damaged and
+// that the events are kept in memory only, not that they will be written
+// once the database accepts them again.
+void TestStoreController::damageFoundWhileRunningIsToldAsSuch()
+{
+    StoredPages pages;
+    prepareEvents(&pages);
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    QVERIFY(overwritePage(file(), pages.root, pages.pageSize));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^insertDatabaseThread.*damaged")));
+    postEvent(5, QStringLiteral("2024-03-12T08:00:00"), EventCode::ConnectionLost);
+    QMessageBox *box = nullptr;
+    const auto findBox = [&box] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("storageBox") && top->isVisible())
+                box = qobject_cast<QMessageBox *>(top);
+        return box != nullptr;
+    };
+    QTRY_VERIFY(findBox());
+    const QString text = box->text();
+    box->close();
+    QVERIFY2(text.startsWith(QStringLiteral("The database file is damaged and takes no more events. They are kept in memory only, "
+                                            "up to 1000000, and are lost when the station ends.\r\n"))
+                 && text.contains(QStringLiteral("malformed")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("accepts them again")));
+    QCOMPARE(m_store->logModel().rowCount(), 1);
+    QCOMPARE(m_store->logModel().index(0).data(LogListModel::TextRole).toString(), text);
 }
 
 QTEST_MAIN(TestStoreController)

@@ -40,6 +40,8 @@ private slots:
     void initTestCase();
     void fullDiskKeepsEveryEvent();
     void theBoundIsReportedOnce();
+    void theBoundIsHeldEventByEvent_data();
+    void theBoundIsHeldEventByEvent();
     void aDiskThatFlapsIsOneIncident();
     void readOnlyPlacesAreRefused_data();
     void readOnlyPlacesAreRefused();
@@ -137,6 +139,63 @@ void TestStoreFull::theBoundIsReportedOnce()
     QString error;
     QVERIFY(!store.finish(&error));
     QVERIFY2(error.contains(QStringLiteral("could not be stored")), qPrintable(error));
+}
+
+void TestStoreFull::theBoundIsHeldEventByEvent_data()
+{
+    QTest::addColumn<int>("beforeTold"); // events of one burst before the failure is known
+    QTest::addColumn<int>("afterTold");  // events of one burst after it
+    // 4,064 events are 127 statements of 32 rows; the bound of 4,010 lies
+    // inside the 126th.
+    QTest::newRow("bound crossed by the transaction that failed") << 4064 << 0;
+    QTest::newRow("bound crossed while events are kept") << 4000 << 64;
+}
+
+// The bound counts events, not statements: it is reached exactly, also where it
+// lies inside a statement of several rows (whose oldest rows are kept), and the
+// next event is dropped and counted. What was kept is written, in order, once
+// the disk has room.
+void TestStoreFull::theBoundIsHeldEventByEvent()
+{
+    QFETCH(int, beforeTold);
+    QFETCH(int, afterTold);
+    QTemporaryDir dir;
+    Mount fs;
+    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("2m")));
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    EventStore store;
+    store.setRetryIntervalMs(200);
+    store.setResumeQuietMs(200);
+    store.setRetryLimit(4010);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy limit(&store, &EventStore::storingLimitReached);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+    QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
+
+    postEvents(store, 0, beforeTold, true);
+    QTRY_COMPARE(failed.count(), 1);
+    QTRY_COMPARE(store.keptEvents(), qint64(qMin(beforeTold, 4010)));
+    postEvents(store, beforeTold, afterTold, true);
+    QTRY_COMPARE(limit.count(), 1);
+    QCOMPARE(limit.first().at(1).toInt(), 4010);
+    QCOMPARE(store.keptEvents(), qint64(4010));
+    postEvents(store, beforeTold + afterTold, 1); // one more: dropped
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
+    QCOMPARE(store.keptEvents(), qint64(4010));
+    QCOMPARE(limit.count(), 1);
+
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("filler"))));
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 15000);
+    QCOMPARE(resumed.first().at(0).toInt(), 4010);
+    QCOMPARE(resumed.first().at(1).toInt(), 4064 + 1 - 4010);
+    QString error;
+    QVERIFY2(store.finish(&error), qPrintable(error));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), count(DISTINCT channel), min(channel), max(channel) FROM logdata;")),
+             QStringLiteral("4010|4010|0|4009"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata a JOIN logdata b ON b.number = a.number + 1 "
+                                              "WHERE b.channel < a.channel;")),
+             QStringLiteral("0"));
 }
 
 // A nearly full disk takes and refuses events by turns: storing stops and

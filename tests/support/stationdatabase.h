@@ -18,3 +18,18 @@ NodeRow rootObjectRow();
 // `error` when it is given, where anything failed.
 bool prepareStationDatabase(const QString &path, const QList<NodeRow> &nodes,
                             const QList<SqlStatement> &more = {}, QString *error = nullptr);
+
+// The b-tree pages of a table or an index of a database file that no program
+// has open, read from the file itself (for a test that damages one): its root
+// and, when the root is an inner page, the pages the root points to, in key
+// order.
+struct StoredPages
+{
+    int pageSize = 0;
+    int root = 0;        // 0: no such table or index
+    QList<int> children; // empty when the root is the only page
+};
+StoredPages storedPages(const QString &path, const QString &name);
+
+// Overwrites page `page` (the first is 1) of the file with `fill` bytes.
+bool overwritePage(const QString &path, int page, int pageSize, char fill = '\x5a');
