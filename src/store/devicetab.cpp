@@ -435,10 +435,11 @@ void DeviceTab::createForm()
     if (inner)
         inner->setCurrentIndex(innerIndex);
     form->tabSelected(innerIndex);
-    const QPoint where = pos();
+    // The window opens over the tab area, on the main window's screen.
+    const QPoint where = mapToGlobal(QPoint(0, 0));
     form->setParent(nullptr);
-    form->toggleOwnWindow();
-    form->move(where);
+    form->ownWindowPos = where;
+    form->toggleOwnWindow(this);
     form->ownWindow = true;
     menuFormKind = 0;
 }
