@@ -40,22 +40,27 @@ namespace {
 // The clock of events, read to the second: the local time and the text every
 // event line starts with are made once a second and shared by a burst's events
 // (a trap storm, a site losing power).
+// The date is written in the short form of the station's language (the
+// default locale), as the operator reads it in the device windows.
 struct EventSecond
 {
     qint64 second = std::numeric_limits<qint64>::min();
     QDateTime time;
     QString prefix;
+    QLocale locale;
 };
 
 const EventSecond &eventSecond()
 {
     thread_local EventSecond s;
     const qint64 now = qint64(std::time(nullptr));
-    if (now != s.second || s.prefix.isEmpty()) {
+    const QLocale locale;
+    if (now != s.second || s.prefix.isEmpty() || locale != s.locale) {
         s.time = QDateTime::fromSecsSinceEpoch(now);
-        s.prefix = QLocale::system().toString(s.time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        s.prefix = locale.toString(s.time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
             + s.time.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
         s.second = now;
+        s.locale = locale;
     }
     return s;
 }

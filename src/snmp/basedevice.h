@@ -122,7 +122,8 @@ public:
     void setSnmpClient(SnmpClient *client) { snmpClient = client; m_client = client; }
     void acknowledgeAlarm();
 
-    // "<short date> <HH:mm:ss> " in local time: the start of every event text.
+    // "<short date> <HH:mm:ss> " in local time, the date in the short form of the
+    // station's language (the default locale): the start of every event text.
     static QString eventPrefix();
     // The local time of an event made now, to the second.
     static QDateTime eventTime();
