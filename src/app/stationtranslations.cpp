@@ -6,8 +6,19 @@
 
 namespace StationTranslations {
 
+QLocale locale(int language)
+{
+    const QLocale::Language wanted = language == 1   ? QLocale::Ukrainian
+                                     : language == 2 ? QLocale::Russian
+                                                     : QLocale::English;
+    const QLocale system = QLocale::system();
+    const QLocale::Language spoken = system.language() == QLocale::C ? QLocale::English : system.language();
+    return spoken == wanted ? system : QLocale(wanted);
+}
+
 void install(int language, QTranslator &toolkit, QTranslator &program)
 {
+    QLocale::setDefault(locale(language));
     if (language != 1 && language != 2)
         return;
     const QString suffix = language == 1 ? QStringLiteral("uk") : QStringLiteral("ru");

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QStyle>
 
+#include "forms/datefields.h"
 #include "ui_calendarclean.h"
 
 CalendarClean::CalendarClean(QWidget *parent) : QDialog(parent), ui(new Ui::CalendarClean)
@@ -16,6 +17,8 @@ CalendarClean::CalendarClean(QWidget *parent) : QDialog(parent), ui(new Ui::Cale
     // than a column (they come from the locale) the single-letter names are
     // shown, so that no heading is cut to "...".
     QCalendarWidget *calendar = ui->calendarWidget;
+    DateFields::localise(calendar);
+    DateFields::localise(ui->timeEdit);
     QFont font = calendar->font();
     font.setBold(false);
     calendar->setFont(font);

@@ -2,7 +2,12 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QDebug>
@@ -197,7 +202,48 @@ void gatewayForm::buildWidgets()
     tabDeviceWidget->removeTab(4);
     m_built = true;
     applyView();
+    fitSipHeaders();
     m_building = false;
+}
+
+void gatewayForm::changeEvent(QEvent *e)
+{
+    GatewayBaseFunc::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        fitSipHeaders();
+}
+
+// A channel column of the SIP grid is as wide as a lamp, also where the device
+// has none of that channel (its lamps hidden): it would otherwise shrink to its
+// number and the numbers would run together. Where the widest number and a
+// blank are wider than a lamp (two digits at the larger font sizes), the
+// numbers take the largest smaller font that fits them, so that each stays
+// apart from its neighbours, over its own column, within the window's width.
+void gatewayForm::fitSipHeaders()
+{
+    if (!m_built)
+        return;
+    const int columnWidth = sipChannelLamps[0]->minimumWidth();
+    const int room = columnWidth + qMax(0, gridLayout_10->horizontalSpacing());
+    QFont font = m_sipHeaders[0]->parentWidget()->font();
+    constexpr qreal SmallestPoints = 6;
+    for (qreal points = font.pointSizeF(); points >= SmallestPoints; points -= 0.5) {
+        font.setPointSizeF(points);
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (int n = 0; n < GatewayRequests::ChannelsPerCore; ++n)
+            widest = qMax(widest, metrics.horizontalAdvance(m_sipHeaders[n]->text()));
+        if (widest + metrics.horizontalAdvance(QLatin1Char(' ')) <= room)
+            break;
+    }
+    // Only the size is set: the numbers follow the form's font otherwise.
+    QFont size;
+    if (font.pointSizeF() > 0)
+        size.setPointSizeF(font.pointSizeF());
+    for (int n = 0; n < GatewayRequests::ChannelsPerCore; ++n) {
+        m_sipHeaders[n]->setFont(size);
+        gridLayout_10->setColumnMinimumWidth(n + 1, columnWidth);
+    }
 }
 
 // Everything the state holds, onto the new widgets (the inner tab's index without

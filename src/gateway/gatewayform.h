@@ -121,6 +121,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 public:
     int sfpPollInterval = 1;
@@ -147,6 +148,9 @@ private:
     void hideStream(int stream);
     void colourLegends();
     void collectLamps();
+    // Keeps the numbers heading the SIP grid's channel columns apart, each over
+    // its column, at the form's font (see the definition).
+    void fitSipHeaders();
     void applyView();
     QLabel *labelNamed(const QString &name);
     void setLabelText(const QString &name, const QString &text);

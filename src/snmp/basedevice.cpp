@@ -4,9 +4,12 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
+#include <QMargins>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -16,6 +19,7 @@
 #include <deque>
 #include <limits>
 
+#include "forms/windowplacement.h"
 #include "snmp/slicedrun.h"
 #include "tree/gatewaydesc.h"
 
@@ -36,22 +40,27 @@ namespace {
 // The clock of events, read to the second: the local time and the text every
 // event line starts with are made once a second and shared by a burst's events
 // (a trap storm, a site losing power).
+// The date is written in the short form of the station's language (the
+// default locale), as the operator reads it in the device windows.
 struct EventSecond
 {
     qint64 second = std::numeric_limits<qint64>::min();
     QDateTime time;
     QString prefix;
+    QLocale locale;
 };
 
 const EventSecond &eventSecond()
 {
     thread_local EventSecond s;
     const qint64 now = qint64(std::time(nullptr));
-    if (now != s.second || s.prefix.isEmpty()) {
+    const QLocale locale;
+    if (now != s.second || s.prefix.isEmpty() || locale != s.locale) {
         s.time = QDateTime::fromSecsSinceEpoch(now);
-        s.prefix = QLocale::system().toString(s.time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        s.prefix = locale.toString(s.time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
             + s.time.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
         s.second = now;
+        s.locale = locale;
     }
     return s;
 }
@@ -412,17 +421,46 @@ bool BaseDevice::sendEventToMain()
     return true;
 }
 
-void BaseDevice::toggleOwnWindow()
+namespace {
+
+// The frame the window manager draws around a window, once it has drawn one.
+QMargins frameMargins(const QWidget *window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+} // namespace
+
+void BaseDevice::toggleOwnWindow(const QWidget *mainWindow)
 {
     setWindowTitle(titleName + QStringLiteral(" : ") + (desc ? desc->ipaddr.toString() : QString()));
     if (isVisible()) {
         ownWindowPos = pos();
         hide();
-    } else {
-        show();
-        if (!ownWindowPos.isNull())
-            move(ownWindowPos);
+        return;
     }
+    const QPoint topLeft = ownWindowPos.isNull() ? pos() : ownWindowPos;
+    const QWidget *main = mainWindow ? mainWindow->window() : nullptr;
+    QScreen *screen = main ? main->screen() : QGuiApplication::screenAt(topLeft);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    // The frame the window manager will draw: this window's own where it had
+    // one, else the main window's (the same decorations).
+    QMargins frame = frameMargins(this);
+    if (frame.isNull() && main)
+        frame = frameMargins(main);
+    const QSize least = minimumSizeHint().expandedTo(minimumSize()).grownBy(frame);
+    const QRect fitted = WindowPlacement::fit(QRect(topLeft, size().grownBy(frame)),
+                                              screen ? screen->availableGeometry() : QRect(), least);
+    // Placed before it is shown, the window maps with its frame's corner where
+    // it is told (a window moved once shown, before the window manager framed
+    // it, would have its client area there and its title bar above).
+    resize(fitted.marginsRemoved(frame).size());
+    move(fitted.topLeft());
+    show();
 }
 
 QHostAddress BaseDevice::deviceAddress() const

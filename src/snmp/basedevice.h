@@ -99,7 +99,13 @@ public:
     void setLostConnection(bool noAnswer);
     void setTypeMismatch(uint mismatch);
     bool sendEventToMain();
-    void toggleOwnWindow();
+    // Hides the form's own window (remembering its place), or shows the form as
+    // a window of its own, titled with its node path and address, at its
+    // remembered place (where it is now, without one). The window comes up
+    // wholly on the screen that holds `mainWindow` (or the one at that place,
+    // without it), its frame and title bar included: a place or a size beyond
+    // the screen's free area is brought in.
+    void toggleOwnWindow(const QWidget *mainWindow = nullptr);
     QHostAddress deviceAddress() const override;
     bool deviceLost() const override { return lost; }
     bool checkAddress();
@@ -116,7 +122,8 @@ public:
     void setSnmpClient(SnmpClient *client) { snmpClient = client; m_client = client; }
     void acknowledgeAlarm();
 
-    // "<short date> <HH:mm:ss> " in local time: the start of every event text.
+    // "<short date> <HH:mm:ss> " in local time, the date in the short form of the
+    // station's language (the default locale): the start of every event text.
     static QString eventPrefix();
     // The local time of an event made now, to the second.
     static QDateTime eventTime();

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include "forms/datefields.h"
 #include "snmp/basedevice.h"
 #include "store/loglistmodel.h"
 #include "store/logviewdelegate.h"
@@ -116,6 +117,9 @@ DeviceTab::DeviceTab(QWidget *parent) : QTabWidget(parent), ui(new Ui_devTab)
     currentFilterBox = allFilterBox;
     filterKind = HistoryQuery::AllKind;
 
+    // The date range in the station's language.
+    DateFields::localise(ui->dateTimeEdit);
+    DateFields::localise(ui->dateTimeEdit_2);
     const QDate today = QDate::currentDate();
     ui->dateTimeEdit->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     ui->dateTimeEdit_2->setDateTime(QDateTime(today, QTime(23, 59, 59)));
@@ -435,10 +439,11 @@ void DeviceTab::createForm()
     if (inner)
         inner->setCurrentIndex(innerIndex);
     form->tabSelected(innerIndex);
-    const QPoint where = pos();
+    // The window opens over the tab area, on the main window's screen.
+    const QPoint where = mapToGlobal(QPoint(0, 0));
     form->setParent(nullptr);
-    form->toggleOwnWindow();
-    form->move(where);
+    form->ownWindowPos = where;
+    form->toggleOwnWindow(this);
     form->ownWindow = true;
     menuFormKind = 0;
 }

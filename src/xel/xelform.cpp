@@ -13,6 +13,7 @@
 
 #include "gateway/colortable.h"
 #include "forms/messageboxes.h"
+#include "forms/datefields.h"
 #include "forms/settingdialog.h"
 #include "tree/gatewaydesc.h"
 #include "tree/nodeboxes.h"
@@ -335,6 +336,9 @@ void XelForm::buildWidgets()
     {
         const QSignalBlocker b1(m_ui->dateEdit);
         const QSignalBlocker b2(m_ui->dateEdit_2);
+        // The meter's dates in the station's language.
+        DateFields::localise(m_ui->dateEdit);
+        DateFields::localise(m_ui->dateEdit_2);
         m_ui->dateEdit->setDate(m_meter.firstDay());
         m_ui->dateEdit_2->setDate(m_meter.lastDay());
     }
@@ -376,7 +380,7 @@ void XelForm::buildWidgets()
 
 QString XelForm::computerTimeText(const QDateTime &time)
 {
-    return time.time().toString() + QStringLiteral(" (") + QLocale::system().toString(time.date(), QLocale::ShortFormat)
+    return time.time().toString() + QStringLiteral(" (") + QLocale().toString(time.date(), QLocale::ShortFormat)
            + QStringLiteral(") ");
 }
 

@@ -149,7 +149,8 @@ public:
     void hideStatSettingsTabs();
     void showStatSettingsTabs();
     static QString formatStatText(const QStringList &templates, const QString &answer);
-    // What the computer's clock field shows at `time`.
+    // What the computer's clock field shows at `time` (its date in the short form
+    // of the station's language).
     static QString computerTimeText(const QDateTime &time);
 
     // Settings page

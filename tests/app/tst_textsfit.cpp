@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QLabel>
@@ -47,6 +48,7 @@
 #include "forms/settingdialog.h"
 #include "app/stationtranslations.h"
 #include "gateway/gatewayform.h"
+#include "gateway/gatewayrequests.h"
 #include "notify/notification.h"
 #include "store/devicetab.h"
 #include "peerprocess.h"
@@ -563,6 +565,90 @@ void fillWidestValues(XelForm *form, const QHash<QString, QStringList> &texts)
             edit->setText(widest(edit, it.value()));
 }
 
+// The SIP page of a gateway form as a device with `cores` DSP cores of
+// `channels` SIP channels each reports it: every other channel answered
+// absent, and each media core whose six DSP cores are all missing absent too.
+void reportSipChannels(gatewayForm *form, int cores, int channels)
+{
+    const auto answer = [form](int code, int value, int index) {
+        form->requestQueue.clear();
+        form->requestId = 7;
+        form->requestCode = code;
+        form->requestPending = true;
+        form->processSnmpRequest(7, value, index);
+    };
+    for (int core = 0; core < 2; ++core)
+        answer(GatewayRequests::MediaCore0Probe + core, cores > 6 * core ? 0 : -1, 1 + 234 * core);
+    for (int c = 0; c < GatewayRequests::DspCores; ++c)
+        for (int n = 0; n < GatewayRequests::ChannelsPerCore; ++n)
+            answer(GatewayRequests::SipChannel, c < cores && n < channels ? n % 7 : -1,
+                   c * GatewayRequests::ChannelsPerCore + n + 1);
+}
+
+// The SIP page's column numbers as the operator reads them: each shown whole,
+// centred over its column (over its lamps, where the column has any) and kept
+// apart from its neighbours by at least a blank of its font.
+void checkSipHeaders(gatewayForm *form, const QString &what, QStringList *faults)
+{
+    QGridLayout *grid = form->gridLayout_10;
+    QList<QLabel *> headers;
+    for (int n = 0; n < GatewayRequests::ChannelsPerCore; ++n) {
+        auto *label = qobject_cast<QLabel *>(grid->itemAtPosition(0, n + 1)->widget());
+        if (!label || !label->isVisible())
+            continue;
+        headers << label;
+        const QFontMetrics fm = label->fontMetrics();
+        const int centre = label->geometry().center().x();
+        if (fm.horizontalAdvance(label->text()) > label->contentsRect().width())
+            *faults << QStringLiteral("%1: number %2 cut to %3 px").arg(what, label->text()).arg(label->contentsRect().width());
+        for (int row = 1; row < grid->rowCount(); ++row) {
+            QLayoutItem *item = grid->itemAtPosition(row, n + 1);
+            QWidget *lamp = item ? item->widget() : nullptr;
+            if (lamp && lamp->isVisible() && qAbs(lamp->geometry().center().x() - centre) > 1)
+                *faults << QStringLiteral("%1: number %2 at x %3, its lamps at x %4")
+                               .arg(what, label->text())
+                               .arg(centre)
+                               .arg(lamp->geometry().center().x());
+        }
+    }
+    for (int i = 1; i < headers.size(); ++i) {
+        QLabel *left = headers.at(i - 1);
+        QLabel *right = headers.at(i);
+        const QFontMetrics fm = right->fontMetrics();
+        const qreal leftEnd = left->geometry().center().x() + fm.horizontalAdvance(left->text()) / 2.0;
+        const qreal rightStart = right->geometry().center().x() - fm.horizontalAdvance(right->text()) / 2.0;
+        const int blank = fm.horizontalAdvance(QLatin1Char(' '));
+        if (rightStart - leftEnd < blank)
+            *faults << QStringLiteral("%1: %2 and %3 %4 px apart, a blank is %5 px")
+                           .arg(what, left->text(), right->text())
+                           .arg(rightStart - leftEnd)
+                           .arg(blank);
+    }
+}
+
+// The SIP page of a docked gateway form with every count of DSP cores a
+// gateway reports (1 to 12), each with one SIP channel, seven or all 39, and
+// of a converter (DSP core 0 only) with one or all of its 32: the column
+// numbers stay whole, apart and each over its column, and the page is reached
+// without scrolling sideways.
+void checkSipPage(gatewayForm *form, QStringList *faults)
+{
+    const bool converter = form->sfpMode;
+    if (converter)
+        form->setGatewaySipPartsVisible(false); // as its confirmed type does
+    form->tabDeviceWidget->setCurrentIndex(gatewayForm::SipPage);
+    for (int cores = 1; cores <= (converter ? 1 : GatewayRequests::DspCores); ++cores) {
+        for (int channels : converter ? QList<int>{1, 32} : QList<int>{1, 7, 39}) {
+            reportSipChannels(form, cores, channels);
+            settle();
+            const QString what =
+                QStringLiteral("%1 with %2 DSP core(s) of %3 channel(s)").arg(form->desc->name).arg(cores).arg(channels);
+            checkSipHeaders(form, what, faults);
+            checkReach(form, faults);
+        }
+    }
+}
+
 // Every fault on a line of its own (a long list would be cut in one message).
 void printFaults(QStringList *faults)
 {
@@ -677,8 +763,9 @@ private slots:
     // opens them, at the window's first size and maximised on a 1920 x 1080
     // screen, at each font size the settings dialog offers: every page is
     // reached without scrolling sideways, the XEL-08 form's value fields show
-    // the widest text each can be given whole, its log stays in view, and the
-    // lost-connection pages stand centred.
+    // the widest text each can be given whole, its log stays in view, the
+    // lost-connection pages stand centred, and the SIP page's column numbers
+    // stay apart with every count of DSP cores and channels (checkSipPage).
     void dockedForms_data()
     {
         QTest::addColumn<int>("language");
@@ -764,6 +851,8 @@ private slots:
                     };
                 }
                 checkPages(&window, form, &faults, pageCheck);
+                if (form != xelTab)
+                    checkSipPage(static_cast<gatewayForm *>(form), &faults);
             }
             for (BaseDevice *form : forms)
                 delete form;

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -97,6 +98,8 @@ private slots:
     void formGoingAway();
     void burstOfTimeouts();
     void ownWindow();
+    void ownWindowOnTheScreen_data();
+    void ownWindowOnTheScreen();
 };
 
 void tst_BaseDevice::construction()
@@ -510,6 +513,61 @@ void tst_BaseDevice::ownWindow()
     form.acknowledgeAlarm();
     form.on_acknowledge_clicked();
     QCOMPARE(form.alarmsConfirmed, 2);
+}
+
+// The window comes up wholly on the screen, title bar included, wherever its
+// remembered place is and however large the form is; a place on the screen
+// is kept.
+void tst_BaseDevice::ownWindowOnTheScreen_data()
+{
+    QTest::addColumn<QPoint>("stored"); // relative to the free area's top-left
+    QTest::addColumn<QSize>("size");    // in free areas; 0 keeps the form's size
+    QTest::addColumn<bool>("kept");     // the stored place is where it opens
+    QTest::newRow("on the screen") << QPoint(20, 30) << QSize() << true;
+    QTest::newRow("above the top") << QPoint(20, -40) << QSize() << false;
+    QTest::newRow("far off to the top left") << QPoint(-5000, -5000) << QSize() << false;
+    QTest::newRow("far off to the bottom right") << QPoint(9000, 9000) << QSize() << false;
+    QTest::newRow("larger than the screen") << QPoint(20, 30) << QSize(3, 3) << false;
+}
+
+void tst_BaseDevice::ownWindowOnTheScreen()
+{
+    QFETCH(QPoint, stored);
+    QFETCH(QSize, size);
+    QFETCH(bool, kept);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    const QRect available = screen->availableGeometry();
+    GatewayDesc node;
+    node.ipaddr = QHostAddress(QStringLiteral("127.0.0.5"));
+    TestDevice form(&node);
+    form.resize(size.isEmpty() ? available.size() / 2
+                               : QSize(available.width() * size.width(), available.height() * size.height()));
+    form.ownWindowPos = available.topLeft() + stored;
+    QWidget mainWindow; // framed as the form's window will be
+    mainWindow.setGeometry(QRect(available.topLeft() + QPoint(10, 10), available.size() / 3));
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    form.toggleOwnWindow(&mainWindow);
+    QVERIFY(form.isVisible());
+    QVERIFY2(available.contains(form.frameGeometry()),
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4 on a free area of %5x%6")
+                            .arg(form.frameGeometry().x())
+                            .arg(form.frameGeometry().y())
+                            .arg(form.frameGeometry().width())
+                            .arg(form.frameGeometry().height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    if (kept)
+        QCOMPARE(form.frameGeometry().topLeft(), form.ownWindowPos);
+    // Hidden and shown again, it comes back where it was.
+    const QPoint shownAt = form.pos();
+    form.toggleOwnWindow();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.ownWindowPos, shownAt);
+    form.toggleOwnWindow();
+    QCOMPARE(form.pos(), shownAt);
+    QVERIFY(available.contains(form.frameGeometry()));
 }
 
 QTEST_MAIN(tst_BaseDevice)

@@ -5,6 +5,7 @@
 #include <QDateTimeEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
@@ -115,6 +116,8 @@ private slots:
     void selectedDeviceFormShowsItsPage();
     void leavingTheTabAreaAsksTheForm_data();
     void leavingTheTabAreaAsksTheForm();
+    void ownWindowOnTheScreen_data();
+    void ownWindowOnTheScreen();
 };
 
 static void check(MultiListWidget *box, int row, bool on = true)
@@ -422,6 +425,107 @@ void TestDeviceTab::leavingTheTabAreaAsksTheForm()
     QCOMPARE(form->parent() == nullptr, ownWindow && !stays);
     if (xel && !stays)
         QVERIFY(!d.xel->edited()); // the typed settings gave way to the stored ones
+}
+
+// "Open on the new window" opens the form over the tab area, wholly on the
+// screen that holds the main window (title bar included): a window that does
+// not fit there is pushed in and, larger than the screen, shrunk. Closed, the
+// form leaves no tab and no window behind and can be docked again. (The test
+// runs on two screens side by side, of 1366 x 768 and 1920 x 1080.)
+void TestDeviceTab::ownWindowOnTheScreen_data()
+{
+    QTest::addColumn<bool>("xel");
+    QTest::addColumn<int>("screen");       // that holds the main window
+    QTest::addColumn<QPointF>("windowAt"); // the main window's place, in its screen's free areas
+    QTest::addColumn<QPointF>("tabAt");    // the tab area's place in the main window, in free areas
+    QTest::addColumn<QSizeF>("tabSize");   // in free areas
+    QTest::addColumn<QString>("expected"); // "over the tab", "pushed in", "shrunk"
+    for (bool xel : {false, true}) {
+        const char *kind = xel ? "XEL-08" : "gateway";
+        QTest::addRow("%s, tab area at the window's corner", kind)
+            << xel << 1 << QPointF(0.05, 0.1) << QPointF(0, 0) << QSizeF(0.6, 0.7) << "over the tab";
+        QTest::addRow("%s, tab area inside the window", kind)
+            << xel << 1 << QPointF(0.05, 0.05) << QPointF(0.2, 0.1) << QSizeF(0.6, 0.7) << "over the tab";
+        QTest::addRow("%s, tab area off the bottom right", kind)
+            << xel << 0 << QPointF(0.3, 0.4) << QPointF(0.2, 0.2) << QSizeF(0.7, 0.7) << "pushed in";
+        QTest::addRow("%s, tab area reaching into the next screen", kind)
+            << xel << 0 << QPointF(0.4, 0.1) << QPointF(0.5, 0.1) << QSizeF(0.7, 0.8) << "pushed in";
+        QTest::addRow("%s, tab area off the left of the right screen", kind)
+            << xel << 1 << QPointF(-0.1, 0.2) << QPointF(0, 0) << QSizeF(0.6, 0.6) << "pushed in";
+        QTest::addRow("%s, tab area above the top", kind)
+            << xel << 1 << QPointF(0.1, -0.2) << QPointF(0.1, 0.05) << QSizeF(0.6, 0.7) << "pushed in";
+        QTest::addRow("%s, tab area larger than the screen", kind)
+            << xel << 1 << QPointF(-0.2, -0.3) << QPointF(0.1, 0.1) << QSizeF(2, 2) << "shrunk";
+    }
+}
+
+void TestDeviceTab::ownWindowOnTheScreen()
+{
+    QFETCH(bool, xel);
+    QFETCH(int, screen);
+    QFETCH(QPointF, windowAt);
+    QFETCH(QPointF, tabAt);
+    QFETCH(QSizeF, tabSize);
+    QFETCH(QString, expected);
+    if (QGuiApplication::screens().size() < 2)
+        QSKIP("the offscreen platform has one screen only");
+    const QRect available = QGuiApplication::screens().at(screen)->availableGeometry();
+    const auto scaled = [&available](qreal x, qreal y) {
+        return QPoint(qRound(x * available.width()), qRound(y * available.height()));
+    };
+    QWidget mainWindow; // outlives the tab area, which leaves it first
+    DockedForms d;
+    d.tab.setParent(&mainWindow);
+    const QPoint tabCorner = scaled(tabAt.x(), tabAt.y());
+    const QPoint tabExtent = scaled(tabSize.width(), tabSize.height());
+    d.tab.setGeometry(QRect(tabCorner, QSize(tabExtent.x(), tabExtent.y())));
+    // Most of the main window lies on its screen.
+    mainWindow.setGeometry(QRect(available.topLeft() + scaled(windowAt.x(), windowAt.y()),
+                                 QSize(tabCorner.x() + tabExtent.x(), tabCorner.y() + tabExtent.y())));
+    mainWindow.show();
+    QCOMPARE(mainWindow.screen(), QGuiApplication::screens().at(screen));
+    BaseDevice *form = xel ? static_cast<BaseDevice *>(d.xel) : d.gateway;
+    d.tab.setCurrentIndex(d.tab.indexOf(form));
+    QCoreApplication::processEvents();
+    const QPoint tabOnScreen = d.tab.mapToGlobal(QPoint(0, 0));
+
+    QVERIFY(DeviceTabTest::menuOf(d.tab, d.tab.indexOf(form)));
+    d.tab.createForm();
+    QVERIFY(form->ownWindow);
+    QVERIFY(form->isVisible() && form->isWindow());
+    QCOMPARE(d.tab.indexOf(form), -1);
+    const QRect frame = form->frameGeometry();
+    const QString placed = QStringLiteral("frame %1,%2 %3x%4, tab area at %5,%6, free area %7,%8 %9x%10")
+                               .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                               .arg(tabOnScreen.x()).arg(tabOnScreen.y())
+                               .arg(available.x()).arg(available.y()).arg(available.width()).arg(available.height());
+    QVERIFY2(available.contains(frame), qPrintable(placed));
+    if (expected == QLatin1String("over the tab")) {
+        QVERIFY2(frame.topLeft() == tabOnScreen, qPrintable(placed));
+    } else if (expected == QLatin1String("shrunk")) {
+        QVERIFY2(frame == available, qPrintable(placed));
+    } else {
+        // Moved no further than onto the screen.
+        const QPoint nearest(qBound(available.left(), tabOnScreen.x(), available.right() + 1 - frame.width()),
+                             qBound(available.top(), tabOnScreen.y(), available.bottom() + 1 - frame.height()));
+        QVERIFY2(frame.topLeft() == nearest, qPrintable(placed));
+        QVERIFY2(frame.topLeft() != tabOnScreen, qPrintable(placed));
+    }
+
+    // Closed, the window is gone and so is its tab; the tab area docks the form
+    // again as the tree's double-click does.
+    QVERIFY(form->close());
+    QVERIFY(!form->isVisible());
+    QVERIFY(!form->ownWindow);
+    QCOMPARE(form->ownWindowPos, frame.topLeft());
+    QCOMPARE(d.tab.indexOf(form), -1);
+    form->setWindowFlags(Qt::Widget);
+    form->tabIndex = d.tab.addTab(form, form->desc->name);
+    d.tab.setCurrentIndex(form->tabIndex);
+    QCoreApplication::processEvents();
+    QVERIFY(!form->isWindow());
+    QVERIFY(form->isVisible());
+    QCOMPARE(d.tab.currentWidget(), static_cast<QWidget *>(form));
 }
 
 QTEST_MAIN(TestDeviceTab)

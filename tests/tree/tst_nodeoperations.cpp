@@ -13,9 +13,11 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 
 #include "../app/modaldriver.h"
 #include "app/mainwindow.h"
+#include "gateway/gatewayform.h"
 #include "store/devicetab.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
@@ -633,6 +635,79 @@ private slots:
                 w->respItemClick(node->treeItem);
             }
             QCOMPARE(w->deviceTab()->currentWidget(), static_cast<QWidget *>(node->form));
+        }
+    }
+
+    // A device opened on a window of its own from its tab's menu comes up on
+    // the screen; closed, it leaves neither window nor tab, and a double-click
+    // or Enter on the device shows it as a tab again, from where it opens on a
+    // window of its own once more.
+    void aClosedDeviceWindowOpensAgain_data()
+    {
+        QTest::addColumn<bool>("xel");
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("gateway, double-click") << false << false;
+        QTest::newRow("gateway, Enter") << false << true;
+        QTest::newRow("XEL-08, double-click") << true << false;
+    }
+
+    void aClosedDeviceWindowOpensAgain()
+    {
+        QFETCH(bool, xel);
+        QFETCH(bool, byEnter);
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[G:gw X:xel]]]"));
+        MainWindow *w = t.w();
+        DeviceTab *tabs = w->deviceTab();
+        if (!tabs)
+            QSKIP("no tab area");
+        GatewayDesc *node = t.node(xel ? QStringLiteral("X") : QStringLiteral("G"));
+        if (!xel) { // a gateway's own form, with its menu on its tab
+            delete node->form;
+            node->form = new gatewayForm(node);
+        }
+        BaseDevice *form = node->form;
+        const QRect available = w->screen()->availableGeometry();
+        w->move(available.topLeft());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const auto open = [&] {
+            if (byEnter) {
+                w->treeController()->objectTree()->setCurrentItem(node->treeItem);
+                QTest::keyClick(w, Qt::Key_Return);
+            } else {
+                w->respItemClick(node->treeItem);
+            }
+        };
+        for (int round = 0; round < 2; ++round) {
+            open();
+            QCOMPARE(tabs->currentWidget(), static_cast<QWidget *>(form));
+            QVERIFY(form->isVisible() && !form->isWindow());
+            tabs->menuTabIndex = tabs->indexOf(form);
+            tabs->menuFormKind = int(form->kind());
+            tabs->createForm();
+            QVERIFY(form->ownWindow);
+            QVERIFY(form->isVisible() && form->isWindow());
+            QCOMPARE(tabs->indexOf(form), -1);
+            // Wholly on the screen; across a width or height the form's least
+            // size exceeds, from the screen's left or top edge.
+            const QRect frame = form->frameGeometry();
+            const QSize least = form->minimumSizeHint().expandedTo(form->minimumSize()) + (frame.size() - form->size());
+            const QString placed = QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                                       .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                       .arg(available.width()).arg(available.height());
+            if (least.width() <= available.width())
+                QVERIFY2(frame.left() >= available.left() && frame.right() <= available.right(), qPrintable(placed));
+            else
+                QVERIFY2(frame.left() == available.left(), qPrintable(placed));
+            if (least.height() <= available.height())
+                QVERIFY2(frame.top() >= available.top() && frame.bottom() <= available.bottom(), qPrintable(placed));
+            else
+                QVERIFY2(frame.top() == available.top(), qPrintable(placed));
+            form->close();
+            QVERIFY(!form->isVisible());
+            QVERIFY(!form->ownWindow);
+            QCOMPARE(tabs->indexOf(form), -1);
         }
     }
 };
