@@ -619,6 +619,10 @@
 <context>
     <name>GsmModem</name>
     <message>
+        <source>Voice call to phone %1 for %2 hung up: no audio from the modem for %3 s</source>
+        <translation>Голосовой вызов на телефон %1 по %2 завершён: от модема нет звука %3 с</translation>
+    </message>
+    <message>
         <source>GSM modem lost: its ports closed while the SMS for %1 was under way. It waits with the other texts until the modem is connected again</source>
         <translation>GSM-модем потерян: его порты закрылись во время отправки SMS по %1. Оно ожидает вместе с другими сообщениями, пока модем не будет снова подключён</translation>
     </message>

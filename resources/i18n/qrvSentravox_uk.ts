@@ -620,6 +620,10 @@
 <context>
     <name>GsmModem</name>
     <message>
+        <source>Voice call to phone %1 for %2 hung up: no audio from the modem for %3 s</source>
+        <translation>Голосовий виклик на телефон %1 щодо %2 завершено: від модему немає звуку %3 с</translation>
+    </message>
+    <message>
         <source>GSM modem lost: its ports closed while the SMS for %1 was under way. It waits with the other texts until the modem is connected again</source>
         <translation>GSM-модем втрачено: його порти закрилися під час надсилання SMS щодо %1. Воно чекає разом з іншими повідомленнями, доки модем не буде знову підключено</translation>
     </message>

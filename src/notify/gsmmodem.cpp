@@ -27,6 +27,9 @@ GsmModem::GsmModem(NotificationSettings &settings, PortOpener opener, QObject *p
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &GsmModem::onTimeout);
+    m_audioWatch = new QTimer(this);
+    m_audioWatch->setSingleShot(true);
+    connect(m_audioWatch, &QTimer::timeout, this, &GsmModem::onAudioSilence);
 }
 
 GsmModem::~GsmModem()
@@ -112,6 +115,7 @@ void GsmModem::disconnectPorts()
     m_busy = false;
     m_smsState = SmsIdle;
     m_callState = CallIdle;
+    m_audioWatch->stop();
     m_voiceFile.close();
     m_atReader.clear();
     m_statusReader.clear();
@@ -629,6 +633,7 @@ void GsmModem::dial(int phone)
 
 void GsmModem::hangUp()
 {
+    m_audioWatch->stop();
     m_callState = CallHangingUp;
     m_voiceFile.close();
     m_timer->start(m_timings.callEnd);
@@ -638,6 +643,7 @@ void GsmModem::hangUp()
 void GsmModem::attemptEnded(bool answered)
 {
     m_timer->stop();
+    m_audioWatch->stop();
     m_voiceFile.close();
     m_callState = CallIdle;
     const int i = m_lastCalledPhone - 1;
@@ -734,6 +740,9 @@ void GsmModem::handleStatusLine(const QString &line)
         m_callAnswered = true;
         m_callState = CallPlaying;
         m_timer->start(m_timings.callEnd * 20); // a long message still ends
+        // The message is paced by the modem's audio: when none comes, nobody
+        // hears it and the modem would wait for the whole time above.
+        m_audioWatch->start(m_timings.audioSilence);
         writeAt("AT^DDSETEX=2\r");
         if (m_audio)
             m_audio->write(m_voiceFile.read(AudioChunk));
@@ -748,9 +757,24 @@ void GsmModem::onAudioData()
     m_audio->readAll(); // the far end's audio is not kept
     if (m_callState != CallPlaying)
         return;
+    m_audioWatch->start(m_timings.audioSilence);
     const QByteArray chunk = m_voiceFile.read(AudioChunk);
     if (!chunk.isEmpty())
         m_audio->write(chunk);
     if (m_voiceFile.atEnd())
         hangUp();
+}
+
+void GsmModem::onAudioSilence()
+{
+    if (m_callState != CallPlaying)
+        return;
+    // Answered, but the voice port sends nothing: the message does not play.
+    // Hung up and counted as an attempt nobody heard; the next call or text
+    // goes on.
+    report(tr("Voice call to phone %1 for %2 hung up: no audio from the modem for %3 s")
+               .arg(QString::number(m_lastCalledPhone), callAlarms(m_lastCalledPhone - 1),
+                    QString::number(m_timings.audioSilence / 1000.0)));
+    m_callAnswered = false;
+    hangUp();
 }

@@ -52,8 +52,10 @@ class QTimer;
 // "+CMGS:", 500 ms), then every phone with a pending call is dialled ("ATD n;")
 // until it answers or three calls went unanswered; an answered call gets
 // "AT^DDSETEX=2" and the message file in 320-byte chunks on the audio port, one
-// per arrival of audio, then "AT+CHUP". A call never starts while an SMS
-// exchange runs.
+// per arrival of audio, then "AT+CHUP". A call whose audio stops coming (a
+// voice port that sends nothing, from the answer on or midway) is hung up
+// after a few seconds of silence, said in the live log and counted as an
+// attempt that nobody heard. A call never starts while an SMS exchange runs.
 class GsmModem : public QObject
 {
     Q_OBJECT
@@ -76,6 +78,7 @@ public:
         int dialSetup = 30000; // ^ORIG: after ATD
         int ringing = 60000;   // ^CONN: or ^CEND: after ^ORIG:
         int callEnd = 15000;   // ^CEND: after AT+CHUP, or of a call that plays
+        int audioSilence = 5000; // audio from the modem while the message plays
         int escapeSettle = ModemEscape::SettleMs; // after ESC: what comes meanwhile is no reply
     };
 
@@ -176,6 +179,7 @@ private:
     void onTimeout();
     void watchPort(QIODevice *port);
     void onPortClosed();
+    void onAudioSilence();
     bool takeAtPort(QIODevice *port);
     void resume();
     void handleAtReply(const AtReplyReader::Reply &reply);
@@ -219,6 +223,7 @@ private:
     AtReplyReader m_atReader;
     AtReplyReader m_statusReader;
     QTimer *m_timer = nullptr;
+    QTimer *m_audioWatch = nullptr; // audio of the call that plays
     // A text waiting or under way: the alarm (node path) it tells of, the text
     // (ending with 0x1A 0x0D), and the first phone it still has to reach.
     struct SmsItem

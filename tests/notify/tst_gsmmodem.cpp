@@ -2,9 +2,10 @@
 // pseudo-terminals that records every byte: the command order for phones 1 to
 // 3, replies split, echoed or mixed with unsolicited lines, errors and time-outs
 // at each step, calls with "^ORIG:", "^CONN:", "^CEND:", the message in 320-byte
-// frames, three attempts per phone, and a storm of alarms; a late or missing
-// prompt or confirmation (ESC, a line in the live log), an echoed text with
-// "error" in it, texts in UCS2, and a modem whose tty hangs up.
+// frames, three attempts per phone, a call whose audio never comes, and a
+// storm of alarms; a late or missing prompt or confirmation (ESC, a line in
+// the live log), an echoed text with "error" in it, texts in UCS2, and a modem
+// whose tty hangs up.
 #include <QtTest>
 
 #include <QSignalSpy>
@@ -61,6 +62,8 @@ private slots:
     void voiceCalls_data();
     void voiceCalls();
     void missingMessageFileIsNotAnAnsweredCall();
+    void silentCallIsHungUp_data();
+    void silentCallIsHungUp();
     void noCallDuringAnSmsExchange();
     void onlyPhoneNumbersReachTheModem();
     void portThatFailsLeavesNothingOpen();
@@ -402,6 +405,56 @@ void TestGsmModem::missingMessageFileIsNotAnAnsweredCall()
         QVERIFY2(got.at(i).contains(QStringLiteral("absent.wav")) && got.at(i).contains(QStringLiteral("for GW")),
                  qPrintable(got.at(i)));
     QCOMPARE(got.last(), QStringLiteral("Voice call to phone 1 for GW given up after 3 attempts"));
+}
+
+void TestGsmModem::silentCallIsHungUp_data()
+{
+    QTest::addColumn<int>("frames"); // audio frames the modem sends in each answered call
+    QTest::newRow("no audio after the answer") << 0;
+    QTest::newRow("audio stops midway") << 1;
+}
+
+void TestGsmModem::silentCallIsHungUp()
+{
+    // A call that is answered but whose audio never comes (or stops) held the
+    // modem until the time-out of a whole message (here 30 s), and the next
+    // alarm's text waited behind it.
+    QFETCH(int, frames);
+    GsmModem::Timings t;
+    t.sentPause = 50;
+    t.escapeSettle = 30;
+    t.dialSetup = t.ringing = 3000;
+    t.callEnd = 1500;
+    t.audioSilence = 300;
+    m_station->setTimings(t);
+    m_modem->limitAudioFrames(frames);
+    QVERIFY(connectModem(QStringLiteral("12"), 2, 1)); // a call to phone 1, texts to phone 2
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    m_station->notifyAlarm(kAlarm, QString(), true);
+    DOZ_TRY_VERIFY(m_station->callState() == GsmModem::CallPlaying);
+    // The next alarm's text, behind the call.
+    const QByteArray next = "ALARM B:  E1 FAILED;\x1A\r";
+    QVERIFY(m_station->queueSms(QStringLiteral("B"), QString::fromLatin1(next)));
+    // The calls' cycle, then the text's.
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 20000);
+    // Each silent call hung up, said and counted as an attempt nobody heard.
+    const QString silent = QStringLiteral("Voice call to phone 1 for GW hung up: no audio from the modem for 0.3 s");
+    QCOMPARE(linesOf(lines), (QStringList{silent, silent, silent,
+                                          QStringLiteral("Voice call to phone 1 for GW given up after 3 attempts")}));
+    const QList<QByteArray> c = m_modem->commands();
+    QCOMPARE(c.count("ATD1111;"), 3);
+    QCOMPARE(c.count("AT+CHUP"), 3);
+    // The message went out as far as the modem's audio paced it.
+    QFile voice(m_dir.filePath(QStringLiteral("tel_out.wav")));
+    QVERIFY(voice.open(QIODevice::ReadOnly));
+    QCOMPARE(m_modem->received(ScriptedModem::Audio),
+             voice.readAll().left(GsmModem::AudioChunk * (frames + 1)).repeated(3));
+    QCOMPARE(m_modem->delivered().size(), 1);
+    QCOMPARE(m_modem->delivered().first().number, QStringLiteral("2222"));
+    QCOMPARE(m_modem->delivered().first().text, QString::fromLatin1(next.chopped(2)));
+    QCOMPARE(m_station->callPending(0), 0);
+    QVERIFY(!m_station->isBusy());
 }
 
 void TestGsmModem::noCallDuringAnSmsExchange()
