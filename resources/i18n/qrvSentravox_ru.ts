@@ -619,6 +619,22 @@
 <context>
     <name>GsmModem</name>
     <message>
+        <source>No SMS or call for %1: no modem is connected</source>
+        <translation>Нет SMS и вызова по %1: модем не подключён</translation>
+    </message>
+    <message>
+        <source>Further alarms without SMS or call: %1 (%2); no modem is connected</source>
+        <translation>Ещё тревог без SMS и вызова: %1 (%2); модем не подключён</translation>
+    </message>
+    <message>
+        <source>Further alarms without SMS: %1 (%2); too many alarm texts were waiting</source>
+        <translation>Ещё тревог без SMS: %1 (%2); в очереди было слишком много тревожных сообщений</translation>
+    </message>
+    <message>
+        <source>GSM modem lost: its AT port did not open again after the modem search. Texts and calls wait until it is connected again</source>
+        <translation>GSM-модем потерян: его AT-порт не открылся снова после поиска модемов. Сообщения и вызовы ожидают, пока его снова не подключат</translation>
+    </message>
+    <message>
         <source>Voice call to phone %1 for %2 hung up: no audio from the modem for %3 s</source>
         <translation>Голосовой вызов на телефон %1 по %2 завершён: от модема нет звука %3 с</translation>
     </message>

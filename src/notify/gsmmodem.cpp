@@ -30,6 +30,23 @@ GsmModem::GsmModem(NotificationSettings &settings, PortOpener opener, QObject *p
     m_audioWatch = new QTimer(this);
     m_audioWatch->setSingleShot(true);
     connect(m_audioWatch, &QTimer::timeout, this, &GsmModem::onAudioSilence);
+    // The others of a storm, told when it ends.
+    connect(&m_noModem, &AlarmTally::stormEnded, this, [this](int more, const QStringList &names) {
+        report(tr("Further alarms without SMS or call: %1 (%2); no modem is connected")
+                   .arg(QString::number(more), AlarmTally::namesText(more, names)));
+    });
+    connect(&m_queueFull, &AlarmTally::stormEnded, this, [this](int more, const QStringList &names) {
+        report(tr("Further alarms without SMS: %1 (%2); too many alarm texts were waiting")
+                   .arg(QString::number(more), AlarmTally::namesText(more, names)));
+    });
+    setTimings(m_timings);
+}
+
+void GsmModem::setTimings(const Timings &timings)
+{
+    m_timings = timings;
+    m_noModem.setIntervals(timings.stormQuiet, timings.stormLongest);
+    m_queueFull.setIntervals(timings.stormQuiet, timings.stormLongest);
 }
 
 GsmModem::~GsmModem()
@@ -49,7 +66,7 @@ void GsmModem::closePort(QIODevice *&port)
 
 bool GsmModem::connectPorts()
 {
-    disconnectPorts();
+    closeAll();
     const ModemInfo *modem = m_settings.savedModem;
     if (modem && !modem->atPortName.isEmpty() && !modem->pcuiPortName.isEmpty() && !modem->audioPortName.isEmpty()) {
         m_atName = modem->atPortName;
@@ -73,6 +90,7 @@ bool GsmModem::connectPorts()
     connect(m_audio, &QIODevice::readyRead, this, &GsmModem::onAudioData);
     for (QIODevice *port : {m_at, m_status, m_audio})
         watchPort(port);
+    m_away = false;
     m_callState = CallIdle;
     m_settings.modemConnected = true;
     emit connectionChanged(true);
@@ -106,6 +124,13 @@ void GsmModem::finishConnecting()
 }
 
 void GsmModem::disconnectPorts()
+{
+    // Switched off: later alarms are not kept for a modem that may never come.
+    m_away = false;
+    closeAll();
+}
+
+void GsmModem::closeAll()
 {
     const bool wasConnected = m_at || m_status || m_audio;
     ++m_atRequest;
@@ -162,18 +187,26 @@ void GsmModem::onPortClosed()
         return;
     qWarning() << "GsmModem" << "a modem port failed; the modem is disconnected";
     if (m_textUnderWay) {
-        emit generalMessage(tr("GSM modem lost: its ports closed while the SMS for %1 was under way. "
-                               "It waits with the other texts until the modem is connected again")
-                                .arg(m_current.alarm));
+        lose(tr("GSM modem lost: its ports closed while the SMS for %1 was under way. "
+                "It waits with the other texts until the modem is connected again")
+                 .arg(m_current.alarm));
     } else if (m_callState != CallIdle && m_lastCalledPhone > 0) {
-        emit generalMessage(tr("GSM modem lost: its ports closed during the call to phone %1 for %2. "
-                               "The call is made again when the modem is connected again")
-                                .arg(m_lastCalledPhone)
-                                .arg(callAlarms(m_lastCalledPhone - 1)));
+        lose(tr("GSM modem lost: its ports closed during the call to phone %1 for %2. "
+                "The call is made again when the modem is connected again")
+                 .arg(m_lastCalledPhone)
+                 .arg(callAlarms(m_lastCalledPhone - 1)));
     } else {
-        emit generalMessage(tr("GSM modem lost: its ports closed. Texts wait until it is connected again"));
+        lose(tr("GSM modem lost: its ports closed. Texts wait until it is connected again"));
     }
-    disconnectPorts();
+}
+
+void GsmModem::lose(const QString &line)
+{
+    // The modem is expected back: the texts and calls of alarms raised
+    // meanwhile wait for it with the others.
+    emit generalMessage(line);
+    m_away = true;
+    closeAll();
     emit portLost();
 }
 
@@ -225,7 +258,8 @@ bool GsmModem::takeAtPort(QIODevice *port)
 {
     if (!port) {
         qWarning() << "GsmModem" << "the AT port did not open again" << m_atName;
-        disconnectPorts();
+        lose(tr("GSM modem lost: its AT port did not open again after the modem search. "
+                "Texts and calls wait until it is connected again"));
         return false;
     }
     port->setParent(this);
@@ -279,8 +313,28 @@ bool GsmModem::smsEligible(int phone)
     return (m_settings.phoneMask(phone) & NotificationSettings::NotifySms) && usablePhone(phone, m_current.alarm);
 }
 
+bool GsmModem::wantsModem(const QString &sms, bool armCalls) const
+{
+    for (int i = 0; i < 3; ++i) {
+        if (m_settings.phone(i).isEmpty())
+            continue;
+        const quint32 mask = m_settings.phoneMask(i);
+        if ((!sms.isEmpty() && (mask & NotificationSettings::NotifySms))
+            || (armCalls && (mask & NotificationSettings::NotifyCall)))
+            return true;
+    }
+    return false;
+}
+
 void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCalls)
 {
+    if (!isReady() && !m_away) {
+        // Never connected in this run, or switched off: nothing waits for a
+        // modem that may never come, and the operator hears of it.
+        if (wantsModem(sms, armCalls) && m_noModem.add(alarm))
+            report(tr("No SMS or call for %1: no modem is connected").arg(alarm));
+        return;
+    }
     if (armCalls) {
         AlarmTexts::armVoiceCalls(m_settings, m_callPending);
         for (int i = 0; i < 3; ++i) {
@@ -307,9 +361,8 @@ bool GsmModem::queueSms(const QString &alarm, const QString &text)
 {
     if (m_queue.size() >= MaxQueuedSms) {
         qWarning() << "GsmModem" << "SMS queue full, alarm text dropped" << alarm;
-        if (!m_overflowReported)
+        if (m_queueFull.add(alarm))
             emit generalMessage(tr("SMS for %1 not sent: too many alarm texts are waiting").arg(alarm));
-        m_overflowReported = true;
         return false;
     }
     m_queue.append(SmsItem{alarm, text, 0});
@@ -326,8 +379,6 @@ void GsmModem::sendNextSms()
     m_textUnderWay = true;
     m_smsPhone = -1;
     m_ucs2 = AlarmTexts::smsNeedsUcs2(m_current.text);
-    if (m_queue.isEmpty())
-        m_overflowReported = false;
     startStep(SmsTextMode, m_timings.textMode);
     writeAt("AT+CMGF=1\r\n");
 }
