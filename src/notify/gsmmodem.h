@@ -21,8 +21,8 @@ class QTimer;
 
 // The GSM modem of the notifications: its three ports (AT commands, call status
 // lines, call audio), the queue of alarm SMS texts, the SMS dialogue and the
-// voice calls that follow it. Everything is driven by the ports' data and one
-// timer; nothing waits.
+// voice calls that follow it. Everything is driven by the ports' data and
+// timers; nothing waits.
 //
 // Replies are read as lines: a reply split over several reads, an echo of the
 // command, or an unsolicited line ("RING", "^BOOT:", "^RSSI:", "+CMTI:" ...)
