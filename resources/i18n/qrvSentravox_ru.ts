@@ -619,6 +619,26 @@
 <context>
     <name>GsmModem</name>
     <message>
+        <source>No SMS or call for %1: no modem is connected</source>
+        <translation>Нет SMS и вызова по %1: модем не подключён</translation>
+    </message>
+    <message>
+        <source>Further alarms without SMS or call: %1 (%2); no modem is connected</source>
+        <translation>Ещё тревог без SMS и вызова: %1 (%2); модем не подключён</translation>
+    </message>
+    <message>
+        <source>Further alarms without SMS: %1 (%2); too many alarm texts were waiting</source>
+        <translation>Ещё тревог без SMS: %1 (%2); в очереди было слишком много тревожных сообщений</translation>
+    </message>
+    <message>
+        <source>GSM modem lost: its AT port did not open again after the modem search. Texts and calls wait until it is connected again</source>
+        <translation>GSM-модем потерян: его AT-порт не открылся снова после поиска модемов. Сообщения и вызовы ожидают, пока его снова не подключат</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 hung up: no audio from the modem for %3 s</source>
+        <translation>Голосовой вызов на телефон %1 по %2 завершён: от модема нет звука %3 с</translation>
+    </message>
+    <message>
         <source>GSM modem lost: its ports closed while the SMS for %1 was under way. It waits with the other texts until the modem is connected again</source>
         <translation>GSM-модем потерян: его порты закрылись во время отправки SMS по %1. Оно ожидает вместе с другими сообщениями, пока модем не будет снова подключён</translation>
     </message>

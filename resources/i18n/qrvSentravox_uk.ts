@@ -620,6 +620,26 @@
 <context>
     <name>GsmModem</name>
     <message>
+        <source>No SMS or call for %1: no modem is connected</source>
+        <translation>Немає SMS і виклику щодо %1: модем не підключено</translation>
+    </message>
+    <message>
+        <source>Further alarms without SMS or call: %1 (%2); no modem is connected</source>
+        <translation>Ще тривог без SMS і виклику: %1 (%2); модем не підключено</translation>
+    </message>
+    <message>
+        <source>Further alarms without SMS: %1 (%2); too many alarm texts were waiting</source>
+        <translation>Ще тривог без SMS: %1 (%2); у черзі було забагато тривожних повідомлень</translation>
+    </message>
+    <message>
+        <source>GSM modem lost: its AT port did not open again after the modem search. Texts and calls wait until it is connected again</source>
+        <translation>GSM-модем втрачено: його AT-порт не відкрився знову після пошуку модемів. Повідомлення та виклики чекають, доки його знову не підключать</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 hung up: no audio from the modem for %3 s</source>
+        <translation>Голосовий виклик на телефон %1 щодо %2 завершено: від модему немає звуку %3 с</translation>
+    </message>
+    <message>
         <source>GSM modem lost: its ports closed while the SMS for %1 was under way. It waits with the other texts until the modem is connected again</source>
         <translation>GSM-модем втрачено: його порти закрилися під час надсилання SMS щодо %1. Воно чекає разом з іншими повідомленнями, доки модем не буде знову підключено</translation>
     </message>

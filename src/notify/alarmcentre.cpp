@@ -49,15 +49,15 @@ AlarmCentre::AlarmCentre(EventLog &eventLog, DeviceMarks &marks, NodeRegistry &n
 AlarmCentre::~AlarmCentre() = default;
 
 // Hands one alarm to the notifications (the SMS text with the calls that follow
-// it while the modem is ready, the mail while e-mail is on; neither waits) and
-// then consumes the latched bits and the XEL-08's pending CTS text, whether or
-// not anything went out, so that the next alarm of the device reports only what
-// began since.
+// it, the mail while e-mail is on; neither waits) and then consumes the latched
+// bits and the XEL-08's pending CTS text, whether or not anything went out, so
+// that the next alarm of the device reports only what began since. The modem
+// keeps the text and the calls while it is connected or away (pulled out, to
+// come back), and names the alarm in the live log when no modem is connected.
 void AlarmCentre::dispatchAlarmNotification(GatewayDesc *node)
 {
     NotificationCenter *center = notificationCenter();
-    if (m_modemReady)
-        center->composeSms(node);
+    center->composeSms(node);
     if (m_mailEnabled)
         center->composeMail(node);
     center->afterDispatch(node);

@@ -89,8 +89,8 @@ public:
     NotificationSettings &notificationSettings() { return m_notificationSettings; }
     void loadSettings(QSettings &settings);
     void saveSettings(QSettings &settings) const;
-    // The modem is connected and takes alarms; e-mail is switched on (and its
-    // icon shown).
+    // The modem is connected (the tool bar's icon); e-mail is switched on (and
+    // its icon shown).
     bool modemReady() const { return m_modemReady; }
     void setModemReady(bool ready) { m_modemReady = ready; }
     bool mailEnabled() const { return m_mailEnabled; }

@@ -27,6 +27,26 @@ GsmModem::GsmModem(NotificationSettings &settings, PortOpener opener, QObject *p
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &GsmModem::onTimeout);
+    m_audioWatch = new QTimer(this);
+    m_audioWatch->setSingleShot(true);
+    connect(m_audioWatch, &QTimer::timeout, this, &GsmModem::onAudioSilence);
+    // The others of a storm, told when it ends.
+    connect(&m_noModem, &AlarmTally::stormEnded, this, [this](int more, const QStringList &names) {
+        report(tr("Further alarms without SMS or call: %1 (%2); no modem is connected")
+                   .arg(QString::number(more), AlarmTally::namesText(more, names)));
+    });
+    connect(&m_queueFull, &AlarmTally::stormEnded, this, [this](int more, const QStringList &names) {
+        report(tr("Further alarms without SMS: %1 (%2); too many alarm texts were waiting")
+                   .arg(QString::number(more), AlarmTally::namesText(more, names)));
+    });
+    setTimings(m_timings);
+}
+
+void GsmModem::setTimings(const Timings &timings)
+{
+    m_timings = timings;
+    m_noModem.setIntervals(timings.stormQuiet, timings.stormLongest);
+    m_queueFull.setIntervals(timings.stormQuiet, timings.stormLongest);
 }
 
 GsmModem::~GsmModem()
@@ -46,7 +66,7 @@ void GsmModem::closePort(QIODevice *&port)
 
 bool GsmModem::connectPorts()
 {
-    disconnectPorts();
+    closeAll();
     const ModemInfo *modem = m_settings.savedModem;
     if (modem && !modem->atPortName.isEmpty() && !modem->pcuiPortName.isEmpty() && !modem->audioPortName.isEmpty()) {
         m_atName = modem->atPortName;
@@ -70,6 +90,7 @@ bool GsmModem::connectPorts()
     connect(m_audio, &QIODevice::readyRead, this, &GsmModem::onAudioData);
     for (QIODevice *port : {m_at, m_status, m_audio})
         watchPort(port);
+    m_away = false;
     m_callState = CallIdle;
     m_settings.modemConnected = true;
     emit connectionChanged(true);
@@ -104,6 +125,13 @@ void GsmModem::finishConnecting()
 
 void GsmModem::disconnectPorts()
 {
+    // Switched off: later alarms are not kept for a modem that may never come.
+    m_away = false;
+    closeAll();
+}
+
+void GsmModem::closeAll()
+{
     const bool wasConnected = m_at || m_status || m_audio;
     ++m_atRequest;
     keepTextUnderWay();
@@ -112,6 +140,7 @@ void GsmModem::disconnectPorts()
     m_busy = false;
     m_smsState = SmsIdle;
     m_callState = CallIdle;
+    m_audioWatch->stop();
     m_voiceFile.close();
     m_atReader.clear();
     m_statusReader.clear();
@@ -158,18 +187,26 @@ void GsmModem::onPortClosed()
         return;
     qWarning() << "GsmModem" << "a modem port failed; the modem is disconnected";
     if (m_textUnderWay) {
-        emit generalMessage(tr("GSM modem lost: its ports closed while the SMS for %1 was under way. "
-                               "It waits with the other texts until the modem is connected again")
-                                .arg(m_current.alarm));
+        lose(tr("GSM modem lost: its ports closed while the SMS for %1 was under way. "
+                "It waits with the other texts until the modem is connected again")
+                 .arg(m_current.alarm));
     } else if (m_callState != CallIdle && m_lastCalledPhone > 0) {
-        emit generalMessage(tr("GSM modem lost: its ports closed during the call to phone %1 for %2. "
-                               "The call is made again when the modem is connected again")
-                                .arg(m_lastCalledPhone)
-                                .arg(callAlarms(m_lastCalledPhone - 1)));
+        lose(tr("GSM modem lost: its ports closed during the call to phone %1 for %2. "
+                "The call is made again when the modem is connected again")
+                 .arg(m_lastCalledPhone)
+                 .arg(callAlarms(m_lastCalledPhone - 1)));
     } else {
-        emit generalMessage(tr("GSM modem lost: its ports closed. Texts wait until it is connected again"));
+        lose(tr("GSM modem lost: its ports closed. Texts wait until it is connected again"));
     }
-    disconnectPorts();
+}
+
+void GsmModem::lose(const QString &line)
+{
+    // The modem is expected back: the texts and calls of alarms raised
+    // meanwhile wait for it with the others.
+    emit generalMessage(line);
+    m_away = true;
+    closeAll();
     emit portLost();
 }
 
@@ -221,7 +258,8 @@ bool GsmModem::takeAtPort(QIODevice *port)
 {
     if (!port) {
         qWarning() << "GsmModem" << "the AT port did not open again" << m_atName;
-        disconnectPorts();
+        lose(tr("GSM modem lost: its AT port did not open again after the modem search. "
+                "Texts and calls wait until it is connected again"));
         return false;
     }
     port->setParent(this);
@@ -275,8 +313,28 @@ bool GsmModem::smsEligible(int phone)
     return (m_settings.phoneMask(phone) & NotificationSettings::NotifySms) && usablePhone(phone, m_current.alarm);
 }
 
+bool GsmModem::wantsModem(const QString &sms, bool armCalls) const
+{
+    for (int i = 0; i < 3; ++i) {
+        if (m_settings.phone(i).isEmpty())
+            continue;
+        const quint32 mask = m_settings.phoneMask(i);
+        if ((!sms.isEmpty() && (mask & NotificationSettings::NotifySms))
+            || (armCalls && (mask & NotificationSettings::NotifyCall)))
+            return true;
+    }
+    return false;
+}
+
 void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCalls)
 {
+    if (!isReady() && !m_away) {
+        // Never connected in this run, or switched off: nothing waits for a
+        // modem that may never come, and the operator hears of it.
+        if (wantsModem(sms, armCalls) && m_noModem.add(alarm))
+            report(tr("No SMS or call for %1: no modem is connected").arg(alarm));
+        return;
+    }
     if (armCalls) {
         AlarmTexts::armVoiceCalls(m_settings, m_callPending);
         for (int i = 0; i < 3; ++i) {
@@ -303,9 +361,8 @@ bool GsmModem::queueSms(const QString &alarm, const QString &text)
 {
     if (m_queue.size() >= MaxQueuedSms) {
         qWarning() << "GsmModem" << "SMS queue full, alarm text dropped" << alarm;
-        if (!m_overflowReported)
+        if (m_queueFull.add(alarm))
             emit generalMessage(tr("SMS for %1 not sent: too many alarm texts are waiting").arg(alarm));
-        m_overflowReported = true;
         return false;
     }
     m_queue.append(SmsItem{alarm, text, 0});
@@ -322,8 +379,6 @@ void GsmModem::sendNextSms()
     m_textUnderWay = true;
     m_smsPhone = -1;
     m_ucs2 = AlarmTexts::smsNeedsUcs2(m_current.text);
-    if (m_queue.isEmpty())
-        m_overflowReported = false;
     startStep(SmsTextMode, m_timings.textMode);
     writeAt("AT+CMGF=1\r\n");
 }
@@ -629,6 +684,7 @@ void GsmModem::dial(int phone)
 
 void GsmModem::hangUp()
 {
+    m_audioWatch->stop();
     m_callState = CallHangingUp;
     m_voiceFile.close();
     m_timer->start(m_timings.callEnd);
@@ -638,6 +694,7 @@ void GsmModem::hangUp()
 void GsmModem::attemptEnded(bool answered)
 {
     m_timer->stop();
+    m_audioWatch->stop();
     m_voiceFile.close();
     m_callState = CallIdle;
     const int i = m_lastCalledPhone - 1;
@@ -734,6 +791,9 @@ void GsmModem::handleStatusLine(const QString &line)
         m_callAnswered = true;
         m_callState = CallPlaying;
         m_timer->start(m_timings.callEnd * 20); // a long message still ends
+        // The message is paced by the modem's audio: when none comes, nobody
+        // hears it and the modem would wait for the whole time above.
+        m_audioWatch->start(m_timings.audioSilence);
         writeAt("AT^DDSETEX=2\r");
         if (m_audio)
             m_audio->write(m_voiceFile.read(AudioChunk));
@@ -748,9 +808,24 @@ void GsmModem::onAudioData()
     m_audio->readAll(); // the far end's audio is not kept
     if (m_callState != CallPlaying)
         return;
+    m_audioWatch->start(m_timings.audioSilence);
     const QByteArray chunk = m_voiceFile.read(AudioChunk);
     if (!chunk.isEmpty())
         m_audio->write(chunk);
     if (m_voiceFile.atEnd())
         hangUp();
+}
+
+void GsmModem::onAudioSilence()
+{
+    if (m_callState != CallPlaying)
+        return;
+    // Answered, but the voice port sends nothing: the message does not play.
+    // Hung up and counted as an attempt nobody heard; the next call or text
+    // goes on.
+    report(tr("Voice call to phone %1 for %2 hung up: no audio from the modem for %3 s")
+               .arg(QString::number(m_lastCalledPhone), callAlarms(m_lastCalledPhone - 1),
+                    QString::number(m_timings.audioSilence / 1000.0)));
+    m_callAnswered = false;
+    hangUp();
 }

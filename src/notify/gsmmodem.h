@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "notify/alarmtally.h"
 #include "notify/atreplyreader.h"
 #include "notify/modemescape.h"
 #include "notify/notificationsettings.h"
@@ -20,8 +21,8 @@ class QTimer;
 
 // The GSM modem of the notifications: its three ports (AT commands, call status
 // lines, call audio), the queue of alarm SMS texts, the SMS dialogue and the
-// voice calls that follow it. Everything is driven by the ports' data and one
-// timer; nothing waits.
+// voice calls that follow it. Everything is driven by the ports' data and
+// timers; nothing waits.
 //
 // Replies are read as lines: a reply split over several reads, an echo of the
 // command, or an unsolicited line ("RING", "^BOOT:", "^RSSI:", "+CMTI:" ...)
@@ -45,15 +46,26 @@ class QTimer;
 //
 // A port that fails (a modem pulled out) closes all three: the modem counts as
 // disconnected, the live log says so once, and the waiting texts stay queued,
-// the one under way among them (for the phones it has not reached).
+// the one under way among them (for the phones it has not reached). Until the
+// modem is connected again (or the operator switches it off), the alarms
+// raised meanwhile queue their texts and arm their calls as well; they go out
+// when it is back. Before any connection of this run, and after the operator
+// switched the modem off, an alarm that would send a text or make a call
+// leaves a line that names it and says that no modem is connected.
+//
+// The live log is not flooded: of the alarms that get no text for one reason
+// (no modem, the queue of waiting texts full) the first of a storm is named at
+// once and the others are counted in one line when the storm ends.
 //
 // One cycle: the text goes to every phone with NotifySms in the order 1, 2, 3
 // ("AT+CMGF=1", the character set, "AT+CMGS=\"n\"", the prompt, the text,
 // "+CMGS:", 500 ms), then every phone with a pending call is dialled ("ATD n;")
 // until it answers or three calls went unanswered; an answered call gets
 // "AT^DDSETEX=2" and the message file in 320-byte chunks on the audio port, one
-// per arrival of audio, then "AT+CHUP". A call never starts while an SMS
-// exchange runs.
+// per arrival of audio, then "AT+CHUP". A call whose audio stops coming (a
+// voice port that sends nothing, from the answer on or midway) is hung up
+// after a few seconds of silence, said in the live log and counted as an
+// attempt that nobody heard. A call never starts while an SMS exchange runs.
 class GsmModem : public QObject
 {
     Q_OBJECT
@@ -76,7 +88,12 @@ public:
         int dialSetup = 30000; // ^ORIG: after ATD
         int ringing = 60000;   // ^CONN: or ^CEND: after ^ORIG:
         int callEnd = 15000;   // ^CEND: after AT+CHUP, or of a call that plays
+        int audioSilence = 5000; // audio from the modem while the message plays
         int escapeSettle = ModemEscape::SettleMs; // after ESC: what comes meanwhile is no reply
+        // The end of a storm of alarms without a text: none for `stormQuiet`,
+        // or a storm told every `stormLongest` while it goes on.
+        int stormQuiet = 5000;
+        int stormLongest = 60000;
     };
 
     enum SmsState {
@@ -102,14 +119,15 @@ public:
     GsmModem(NotificationSettings &settings, PortOpener opener, QObject *parent = nullptr);
     ~GsmModem() override;
 
-    void setTimings(const Timings &timings) { m_timings = timings; }
+    void setTimings(const Timings &timings);
     // The recorded message played into answered calls ("tel_out.wav").
     void setVoiceFile(const QString &path) { m_voicePath = path; }
 
     // Opens the AT, status and audio ports of the saved modem. All three must
     // open, else none stays open. Returns modemConnected.
     bool connectPorts();
-    // Closes every port; queued texts stay queued.
+    // Closes every port (the operator switched the modem off); queued texts
+    // stay queued, later alarms are told to have no modem.
     void disconnectPorts();
     // Closes the AT port only (the modem search needs it) / opens it again.
     // A modem in the middle of a text or a call keeps its port: false. With an
@@ -124,6 +142,9 @@ public:
     // The modem is connected: alarms are turned into SMS texts and calls. The
     // modem search may have borrowed the AT port; texts and calls then wait.
     bool isReady() const { return m_status != nullptr; }
+    // The modem was lost (a port failed) and is expected back: alarms still
+    // queue their texts and arm their calls.
+    bool isAway() const { return m_away; }
     // The AT port is open (not lent to the modem search).
     bool hasAtPort() const { return m_at != nullptr; }
     bool isBusy() const { return m_busy; }
@@ -132,10 +153,13 @@ public:
     // `sms` is its finished SMS text (empty when none), `armCalls` whether the
     // phones that want calls are armed (the alarm's latched word is not 0).
     // Without a text the calls are dialled at once, unless a cycle runs (it
-    // reaches them when its texts are sent).
+    // reaches them when its texts are sent). Without a modem (none connected,
+    // none away) nothing is kept: the live log names the alarm when it would
+    // have sent a text or made a call.
     void notifyAlarm(const QString &alarm, const QString &sms, bool armCalls);
     // Appends a finished text of `alarm` (bounded queue) and starts it when the
-    // modem is free.
+    // modem is free; a text beyond the bound is dropped and accounted for in
+    // the live log.
     bool queueSms(const QString &alarm, const QString &text);
     void sendNextSms();
     // The voice-call step: dials the next phone with a pending call, or ends the cycle.
@@ -176,6 +200,10 @@ private:
     void onTimeout();
     void watchPort(QIODevice *port);
     void onPortClosed();
+    void lose(const QString &line);
+    void closeAll();
+    void onAudioSilence();
+    bool wantsModem(const QString &sms, bool armCalls) const;
     bool takeAtPort(QIODevice *port);
     void resume();
     void handleAtReply(const AtReplyReader::Reply &reply);
@@ -219,6 +247,10 @@ private:
     AtReplyReader m_atReader;
     AtReplyReader m_statusReader;
     QTimer *m_timer = nullptr;
+    QTimer *m_audioWatch = nullptr; // audio of the call that plays
+    bool m_away = false;            // lost, not switched off: texts and calls wait
+    AlarmTally m_noModem;           // alarms without a modem
+    AlarmTally m_queueFull;         // texts beyond the bound
     // A text waiting or under way: the alarm (node path) it tells of, the text
     // (ending with 0x1A 0x0D), and the first phone it still has to reach.
     struct SmsItem
@@ -244,7 +276,6 @@ private:
     int m_moreCallAlarms[3] = {0, 0, 0};
     bool m_callAnswered = false;
     QFile m_voiceFile;
-    bool m_overflowReported = false;
     bool m_ucs2 = false; // the current text goes in UCS2
     QSet<QString> m_badNumbersReported;
 };

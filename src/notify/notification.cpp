@@ -38,7 +38,7 @@ Notification::Notification(NotificationSettings &settings, QWidget *parent, Mode
 
     m_preselectImei = m_savedModem ? m_savedModem->imei : QString();
     m_settings.connectRequested = m_settings.modemConnected;
-    ui->buttonConnect->setChecked(m_settings.modemConnected);
+    showModemState();
     if (!opener)
         opener = [](const QString &name, QObject *p) { return openSerialPort(name, 9600, p); };
     m_search = new ModemSearch(opener, this);
@@ -239,18 +239,28 @@ void Notification::on_pushButtonSMSSave_clicked()
     emit sgnEnableMail(ui->checkBox_enblEmail->isChecked());
 }
 
-void Notification::on_buttonConnect_clicked(bool checked)
+void Notification::showModemState()
 {
-    qDebug() << "on_buttonConnect_clicked";
+    const QSignalBlocker block(ui->buttonConnect);
+    ui->buttonConnect->setChecked(m_settings.modemConnected);
+}
+
+void Notification::on_buttonConnect_toggled(bool checked)
+{
+    // The state change, not the click: a screen reader or an automation
+    // toggles the button through its accessible action, which clicks nothing.
+    qDebug() << "on_buttonConnect_toggled" << checked;
     const QString problem = checkInput();
     ui->labelStatus->setText(problem);
     if (!problem.isEmpty()) {
-        ui->buttonConnect->setChecked(m_settings.modemConnected);
+        showModemState();
         return;
     }
     m_settings.connectRequested = checked;
     saveNotificationSettings();
     emit openCom();
+    // Connected or not, as the modem's ports opened or closed.
+    showModemState();
 }
 
 void Notification::portFreed()
@@ -263,6 +273,6 @@ void Notification::verf_flg_connect()
     // A connection that was asked for and failed.
     if (m_settings.connectRequested && !m_settings.modemConnected)
         ui->labelStatus->setText(tr("The modem's ports did not open"));
-    ui->buttonConnect->setChecked(m_settings.modemConnected);
+    showModemState();
     m_settings.connectRequested = m_settings.modemConnected;
 }

@@ -40,24 +40,30 @@ public:
     const QList<ModemInfo> &modems() const { return m_modems; }
 
 signals:
+    // The Connect button changed its state (by a click, the keyboard or its
+    // accessible action): connect or disconnect as `connectRequested` says.
     void openCom();
     void sgnEnableMail(bool on);
     // The modem search is over and the list is filled.
     void searchFinished();
 
 public slots:
+    // The modem's real state: the Connect button shows it, and the wish follows it.
     void verf_flg_connect();
     // The station gave up a modem port the search waits for.
     void portFreed();
 
 private slots:
     void on_pushButtonSMSSave_clicked();
-    void on_buttonConnect_clicked(bool checked);
+    void on_buttonConnect_toggled(bool checked);
     void onLineEditCOM1(const QString &text);
 
 private:
     void startSearch();
     void loadWidgets();
+    // Checks the Connect button exactly while the modem is connected; a
+    // change made here is no request of the operator's.
+    void showModemState();
     void fillModemList();
     struct MaskBoxes;
     QList<MaskBoxes> maskBoxes() const;

@@ -31,7 +31,8 @@ public:
     GsmModem *modem() const { return m_modem; }
     MailDispatcher *mail() const { return m_mail; }
 
-    // The alarm's SMS text and calls / its mail (the dispatch tests the switches).
+    // The alarm's SMS text and calls (the modem keeps them, or names the alarm
+    // when none is connected) / its mail (the dispatch tests the e-mail switch).
     void composeSms(GatewayDesc *node);
     void composeMail(GatewayDesc *node);
     // After composing: the XEL-08 form drops its pending CTS text.
@@ -53,7 +54,7 @@ public:
 signals:
     // The modem was disconnected: the dialog shows it.
     void closeFlg_connect();
-    // The modem takes alarms (connected, its AT port not lent to the search) or no longer.
+    // The modem is connected (its AT port may be lent to the search) or no longer.
     void modemReadyChanged(bool ready);
     // The modem was connected or disconnected.
     void connectionChanged();
@@ -66,8 +67,8 @@ signals:
 
 private:
     // The modem's readiness follows whether the modem is connected; while the modem
-    // search borrows the AT port, alarms still queue their texts and calls,
-    // which go out when the port comes back.
+    // search borrows the AT port, or the modem is away, alarms still queue their
+    // texts and calls, which go out when the port comes back.
     void syncModemReady();
     void onConnectionChanged();
 

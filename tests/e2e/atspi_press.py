@@ -9,8 +9,9 @@ NAME (a tool bar or push button, a page tab, a menu item ...), optionally of the
 role ROLE ('push button', 'page tab', ...) and inside the top-level window titled
 TITLE. It retries until the widget shows or SECONDS (default 10) have passed,
 then performs the widget's first action (press, click, switch). With --click
-it clicks the middle of the widget where it shows instead (xdotool, on $DISPLAY):
-a checkable button's own action only toggles it, while programs act on clicks.
+it clicks the middle of the widget where it shows instead (xdotool, on $DISPLAY),
+the mouse's way (a checkable button's own action only toggles it, clicking
+nothing).
 With --find it only reports the widget found (a tree row, a label), touching
 nothing.
 

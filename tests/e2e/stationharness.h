@@ -58,8 +58,9 @@ public:
     // failure `error` says why.
     bool press(const QString &name, const QString &role = QString(), const QString &window = QString(),
                int timeoutMs = 15000, QString *error = nullptr);
-    // As press(), but clicks the middle of the widget where it shows: for a
-    // checkable button, whose own action only toggles it without a click.
+    // As press(), but clicks the middle of the widget where it shows: the
+    // mouse's way, beside the accessible action (which only toggles a
+    // checkable button, clicking nothing).
     bool click(const QString &name, const QString &role = QString(), const QString &window = QString(),
                int timeoutMs = 15000, QString *error = nullptr);
     // Whether such a widget shows (a tree row by its text, a label), within

@@ -20,9 +20,10 @@ ScriptedModem::ScriptedModem()
         m_ports[At]->write(m_pieces.takeFirst());
     });
     connect(&m_audioTimer, &QTimer::timeout, this, [this] {
-        if (m_callUp && m_ports[Audio]) {
+        if (m_callUp && m_ports[Audio] && (m_audioLimit < 0 || m_callFrames < m_audioLimit)) {
             m_ports[Audio]->write(QByteArray(320, '\x55'));
             ++m_framesSent;
+            ++m_callFrames;
         }
     });
 }
@@ -232,6 +233,7 @@ void ScriptedModem::handleCommand(const QByteArray &command)
             QTimer::singleShot(30, this, [this] {
                 inject(Status, "\r\n^ORIG:1,0\r\n\r\n^CONN:1,0\r\n");
                 m_callUp = true;
+                m_callFrames = 0;
                 m_audioTimer.start(20);
             });
             return;
@@ -241,6 +243,7 @@ void ScriptedModem::handleCommand(const QByteArray &command)
             QTimer::singleShot(80, this, [this] {
                 inject(Status, "\r\n^CONN:1,0\r\n");
                 m_callUp = true;
+                m_callFrames = 0;
                 m_audioTimer.start(20);
             });
         } else {

@@ -24,7 +24,8 @@ class QSerialPort;
 //   AT+CSCS="IRA"|"GSM"|"UCS2" -> OK (others ERROR), AT+CSCS? -> the set in use;
 //   AT+CSMP=fo,vp,pid,dcs -> OK;
 //   ATD n; -> OK, then ^ORIG:1,0 on the status port and, when the number
-//   answers, ^CONN:1,0 and 320-byte audio frames every 20 ms; AT+CHUP -> OK and
+//   answers, ^CONN:1,0 and 320-byte audio frames every 20 ms (as many as
+//   limitAudioFrames allows); AT+CHUP -> OK and
 //   ^CEND:1,...; ATE0 / AT+CNUM / ATI -> the identity below.
 // Like a real modem it is in its text entry from "AT+CMGS" on (unless the
 // reply is an error), however late its prompt comes; ESC ends the entry
@@ -77,6 +78,10 @@ public:
     QByteArray cnum = "\r\n+CNUM: \"\",\"+10005550100\",145\r\n\r\nOK\r\n";
 
     int audioFramesSent() const { return m_framesSent; }
+    // An answered call gets at most `count` audio frames from the modem, then
+    // silence (a voice port that sends nothing); -1: frames for as long as
+    // the call is up.
+    void limitAudioFrames(int count) { m_audioLimit = count; }
 
     // The texts the modem sent, as the phones got them.
     struct Sms
@@ -131,6 +136,8 @@ private:
     QTimer m_pieceTimer;
     QList<QByteArray> m_pieces;
     int m_framesSent = 0;
+    int m_audioLimit = -1;
+    int m_callFrames = 0; // frames of the call that is up
     int m_delayedSent = 0;
     QString m_error;
 };

@@ -2,13 +2,16 @@
 // pseudo-terminals that records every byte: the command order for phones 1 to
 // 3, replies split, echoed or mixed with unsolicited lines, errors and time-outs
 // at each step, calls with "^ORIG:", "^CONN:", "^CEND:", the message in 320-byte
-// frames, three attempts per phone, and a storm of alarms; a late or missing
-// prompt or confirmation (ESC, a line in the live log), an echoed text with
-// "error" in it, texts in UCS2, and a modem whose tty hangs up.
+// frames, three attempts per phone, a call whose audio never comes, and a
+// storm of alarms (each alarm without a text named or counted); a late or
+// missing prompt or confirmation (ESC, a line in the live log), an echoed text
+// with "error" in it, texts in UCS2, a modem whose tty hangs up, and alarms
+// while the modem is away or was never connected.
 #include <QtTest>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "notify/alarmtexts.h"
 #include "notify/gsmmodem.h"
@@ -61,10 +64,16 @@ private slots:
     void voiceCalls_data();
     void voiceCalls();
     void missingMessageFileIsNotAnAnsweredCall();
+    void silentCallIsHungUp_data();
+    void silentCallIsHungUp();
     void noCallDuringAnSmsExchange();
     void onlyPhoneNumbersReachTheModem();
     void portThatFailsLeavesNothingOpen();
+    void stormKeepsTheQueueBounded_data();
     void stormKeepsTheQueueBounded();
+    void alarmsWhileTheModemIsAway_data();
+    void alarmsWhileTheModemIsAway();
+    void stormWithoutAModem();
     void lateOrMissingReplyEndsTheTextEntry_data();
     void lateOrMissingReplyEndsTheTextEntry();
     void echoedTextWithErrorIsNoRefusal();
@@ -82,6 +91,9 @@ private slots:
     void atPortOpenedAway();
 
 private:
+    // The saved modem is on that modem's ports.
+    void useModem(const ScriptedModem &modem);
+    void setPhones(const QString &phones, int smsMask, int callMask);
     bool connectModem(const QString &phones, int smsMask, int callMask);
     // The station quits and starts again: a new modem object (the ports are
     // opened anew by connectPorts).
@@ -90,6 +102,7 @@ private:
 
     std::unique_ptr<ScriptedModem> m_modem;
     std::unique_ptr<GsmModem> m_station;
+    GsmModem::Timings m_timings; // the cases' own, set by init
     NotificationSettings m_settings;
     ModemInfo m_saved;
     QTemporaryDir m_dir;
@@ -101,9 +114,7 @@ void TestGsmModem::init()
     QVERIFY2(m_modem->start(), qPrintable(m_modem->error()));
     m_settings = NotificationSettings();
     m_saved = ModemInfo();
-    m_saved.atPortName = m_modem->stationPort(ScriptedModem::At);
-    m_saved.pcuiPortName = m_modem->stationPort(ScriptedModem::Status);
-    m_saved.audioPortName = m_modem->stationPort(ScriptedModem::Audio);
+    useModem(*m_modem);
     m_settings.savedModem = &m_saved;
     m_station = std::make_unique<GsmModem>(m_settings, &open115200);
     GsmModem::Timings t;
@@ -114,6 +125,7 @@ void TestGsmModem::init()
     t.dialSetup = t.ringing = 3000;
     t.callEnd = 1500;
     t.escapeSettle = 30;
+    m_timings = t;
     m_station->setTimings(t);
     QFile voice(m_dir.filePath(QStringLiteral("tel_out.wav")));
     QVERIFY(voice.open(QIODevice::WriteOnly));
@@ -139,8 +151,15 @@ void TestGsmModem::restartStation(const GsmModem::Timings &timings)
     m_station->setVoiceFile(m_dir.filePath(QStringLiteral("tel_out.wav")));
 }
 
-// `phones`: "123" = numbers for phones 1 to 3 ("1"..."3" stand for 1001..3003).
-bool TestGsmModem::connectModem(const QString &phones, int smsMask, int callMask)
+void TestGsmModem::useModem(const ScriptedModem &modem)
+{
+    m_saved.atPortName = modem.stationPort(ScriptedModem::At);
+    m_saved.pcuiPortName = modem.stationPort(ScriptedModem::Status);
+    m_saved.audioPortName = modem.stationPort(ScriptedModem::Audio);
+}
+
+// `phones`: "123" = numbers for phones 1 to 3 ("1"..."3" stand for 1111..3333).
+void TestGsmModem::setPhones(const QString &phones, int smsMask, int callMask)
 {
     QString *numbers[3] = {&m_settings.phone1, &m_settings.phone2, &m_settings.phone3};
     quint32 *masks[3] = {&m_settings.phoneMask1, &m_settings.phoneMask2, &m_settings.phoneMask3};
@@ -149,6 +168,11 @@ bool TestGsmModem::connectModem(const QString &phones, int smsMask, int callMask
         *masks[i] = ((smsMask >> i) & 1 ? NotificationSettings::NotifySms : 0)
                     | ((callMask >> i) & 1 ? NotificationSettings::NotifyCall : 0);
     }
+}
+
+bool TestGsmModem::connectModem(const QString &phones, int smsMask, int callMask)
+{
+    setPhones(phones, smsMask, callMask);
     if (!m_station->connectPorts() || !m_settings.modemConnected)
         return false;
     // "ATE0" goes first; the cases below look at what follows it.
@@ -404,6 +428,52 @@ void TestGsmModem::missingMessageFileIsNotAnAnsweredCall()
     QCOMPARE(got.last(), QStringLiteral("Voice call to phone 1 for GW given up after 3 attempts"));
 }
 
+void TestGsmModem::silentCallIsHungUp_data()
+{
+    QTest::addColumn<int>("frames"); // audio frames the modem sends in each answered call
+    QTest::newRow("no audio after the answer") << 0;
+    QTest::newRow("audio stops midway") << 1;
+}
+
+void TestGsmModem::silentCallIsHungUp()
+{
+    // A call that is answered but whose audio never comes (or stops) held the
+    // modem until the time-out of a whole message (here 30 s), and the next
+    // alarm's text waited behind it.
+    QFETCH(int, frames);
+    GsmModem::Timings t = m_timings;
+    t.audioSilence = 300;
+    m_station->setTimings(t);
+    m_modem->limitAudioFrames(frames);
+    QVERIFY(connectModem(QStringLiteral("12"), 2, 1)); // a call to phone 1, texts to phone 2
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    m_station->notifyAlarm(kAlarm, QString(), true);
+    DOZ_TRY_VERIFY(m_station->callState() == GsmModem::CallPlaying);
+    // The next alarm's text, behind the call.
+    const QByteArray next = "ALARM B:  E1 FAILED;\x1A\r";
+    QVERIFY(m_station->queueSms(QStringLiteral("B"), QString::fromLatin1(next)));
+    // The calls' cycle, then the text's.
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 20000);
+    // Each silent call hung up, said and counted as an attempt nobody heard.
+    const QString silent = QStringLiteral("Voice call to phone 1 for GW hung up: no audio from the modem for 0.3 s");
+    QCOMPARE(linesOf(lines), (QStringList{silent, silent, silent,
+                                          QStringLiteral("Voice call to phone 1 for GW given up after 3 attempts")}));
+    const QList<QByteArray> c = m_modem->commands();
+    QCOMPARE(c.count("ATD1111;"), 3);
+    QCOMPARE(c.count("AT+CHUP"), 3);
+    // The message went out as far as the modem's audio paced it.
+    QFile voice(m_dir.filePath(QStringLiteral("tel_out.wav")));
+    QVERIFY(voice.open(QIODevice::ReadOnly));
+    QCOMPARE(m_modem->received(ScriptedModem::Audio),
+             voice.readAll().left(GsmModem::AudioChunk * (frames + 1)).repeated(3));
+    QCOMPARE(m_modem->delivered().size(), 1);
+    QCOMPARE(m_modem->delivered().first().number, QStringLiteral("2222"));
+    QCOMPARE(m_modem->delivered().first().text, QString::fromLatin1(next.chopped(2)));
+    QCOMPARE(m_station->callPending(0), 0);
+    QVERIFY(!m_station->isBusy());
+}
+
 void TestGsmModem::noCallDuringAnSmsExchange()
 {
     QVERIFY(connectModem(QStringLiteral("12"), 1, 0)); // phone 1 texts
@@ -456,20 +526,202 @@ void TestGsmModem::portThatFailsLeavesNothingOpen()
     QVERIFY(again);
 }
 
+void TestGsmModem::stormKeepsTheQueueBounded_data()
+{
+    QTest::addColumn<int>("alarms");
+    QTest::addColumn<QStringList>("expected");
+    const QString first = QStringLiteral("SMS for D33 not sent: too many alarm texts are waiting");
+    // The one in flight and 32 waiting: the others have no text.
+    QTest::newRow("40 alarms") << 40
+                               << QStringList{first, QStringLiteral("Further alarms without SMS: 6 (D34, D35, D36, "
+                                                                    "D37, D38, ...); too many alarm texts were waiting")};
+    QTest::newRow("35 alarms") << 35
+                               << QStringList{first, QStringLiteral("Further alarms without SMS: 1 (D34); too many "
+                                                                    "alarm texts were waiting")};
+    QTest::newRow("34 alarms") << 34 << QStringList{first};
+    QTest::newRow("200 alarms") << 200
+                                << QStringList{first, QStringLiteral("Further alarms without SMS: 166 (D34, D35, D36, "
+                                                                     "D37, D38, ...); too many alarm texts were waiting")};
+}
+
 void TestGsmModem::stormKeepsTheQueueBounded()
 {
+    QFETCH(int, alarms);
+    GsmModem::Timings t = m_timings;
+    t.stormQuiet = 100;
+    t.textMode = 30000; // the first text stays in flight throughout
+    m_station->setTimings(t);
     QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     m_modem->overrideReply("AT+CMGF", QByteArray()); // keep the first text in flight
     int queued = 0;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < alarms; ++i)
         queued += m_station->queueSms(QStringLiteral("D%1").arg(i),
                                       QStringLiteral("ALARM D%1:  Connection to device lost;\x1A\r").arg(i))
                       ? 1
                       : 0;
     QCOMPARE(m_station->queuedSms(), GsmModem::MaxQueuedSms);
     QCOMPARE(queued, GsmModem::MaxQueuedSms + 1); // one in flight
-    QCOMPARE(linesOf(lines), QStringList{QStringLiteral("SMS for D33 not sent: too many alarm texts are waiting")});
+    // The first without a text at once, the others in one line when the storm is over.
+    QFETCH(QStringList, expected);
+    QCOMPARE(linesOf(lines), expected.mid(0, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(lines).size(), qMin(alarms - queued, 2), 5000);
+    QCOMPARE(linesOf(lines), expected);
+    QTest::qWait(200);
+    QCOMPARE(lines.size(), qMin(alarms - queued, 2));
+}
+
+void TestGsmModem::alarmsWhileTheModemIsAway_data()
+{
+    QTest::addColumn<QString>("how");      // what became of the modem before the alarms
+    QTest::addColumn<int>("smsMask");       // phones 1 and 2
+    QTest::addColumn<int>("callMask");
+    QTest::addColumn<int>("alarms");        // A0, A1 ... each with a text (when a phone wants one) and calls
+    QTest::addColumn<QStringList>("lines"); // the live log's lines before the modem is back
+    QTest::addColumn<int>("delivered");     // texts that reach a phone once a modem is connected
+    QTest::addColumn<int>("dials");
+    const QString pulled = QStringLiteral("GSM modem lost: its ports closed. Texts wait until it is connected again");
+    const QString none = QStringLiteral("No SMS or call for A0: no modem is connected");
+    QTest::newRow("pulled out: texts and calls wait") << QStringLiteral("pulled out") << 1 << 3 << 3
+                                                      << QStringList{pulled} << 3 << 2;
+    QTest::newRow("pulled out: calls only wait") << QStringLiteral("pulled out") << 0 << 2 << 2 << QStringList{pulled}
+                                                 << 0 << 1;
+    // The bound holds while the modem is away: one text in 32 dropped is
+    // named, the rest counted.
+    QTest::newRow("pulled out: 40 alarms")
+        << QStringLiteral("pulled out") << 1 << 0 << 40
+        << QStringList{pulled, QStringLiteral("SMS for A32 not sent: too many alarm texts are waiting"),
+                       QStringLiteral("Further alarms without SMS: 7 (A33, A34, A35, A36, A37, ...); "
+                                      "too many alarm texts were waiting")}
+        << GsmModem::MaxQueuedSms << 0;
+    QTest::newRow("AT port lost after the search")
+        << QStringLiteral("AT port lost") << 1 << 1 << 1
+        << QStringList{QStringLiteral("GSM modem lost: its AT port did not open again after the modem search. "
+                                      "Texts and calls wait until it is connected again")}
+        << 1 << 1;
+    // Nothing is kept for a modem that may never come.
+    QTest::newRow("never connected") << QStringLiteral("never") << 1 << 1 << 1 << QStringList{none} << 0 << 0;
+    QTest::newRow("never connected, calls only") << QStringLiteral("never") << 0 << 2 << 1 << QStringList{none} << 0
+                                                 << 0;
+    QTest::newRow("ports did not open") << QStringLiteral("failed") << 1 << 0 << 1 << QStringList{none} << 0 << 0;
+    QTest::newRow("switched off") << QStringLiteral("off") << 1 << 1 << 1 << QStringList{none} << 0 << 0;
+    QTest::newRow("pulled out, then switched off") << QStringLiteral("pulled out, off") << 1 << 1 << 1
+                                                   << QStringList{pulled, none} << 0 << 0;
+    QTest::newRow("no phone wants anything") << QStringLiteral("never") << 0 << 0 << 1 << QStringList() << 0 << 0;
+}
+
+void TestGsmModem::alarmsWhileTheModemIsAway()
+{
+    QFETCH(QString, how);
+    QFETCH(int, smsMask);
+    QFETCH(int, callMask);
+    QFETCH(int, alarms);
+    QFETCH(int, delivered);
+    QFETCH(int, dials);
+    GsmModem::Timings t = m_timings;
+    t.sentPause = 20;
+    t.stormQuiet = 100;
+    m_station->setTimings(t);
+    QSignalSpy said(m_station.get(), &GsmModem::generalMessage);
+    if (how == QLatin1String("never")) {
+        setPhones(QStringLiteral("12"), smsMask, callMask);
+    } else if (how == QLatin1String("failed")) {
+        m_saved.audioPortName = m_dir.filePath(QStringLiteral("no-such-port"));
+        QVERIFY(!connectModem(QStringLiteral("12"), smsMask, callMask));
+    } else if (how == QLatin1String("off")) {
+        QVERIFY(connectModem(QStringLiteral("12"), smsMask, callMask));
+        m_station->disconnectPorts();
+    } else if (how == QLatin1String("AT port lost")) {
+        QVERIFY(connectModem(QStringLiteral("12"), smsMask, callMask));
+        // The search borrowed the AT port, and it does not open again.
+        QVERIFY(m_station->releaseAtPort());
+        m_modem->hangUp(ScriptedModem::At);
+        QVERIFY(!m_station->reopenAtPort());
+        QVERIFY(!m_settings.modemConnected);
+    } else {
+        QVERIFY(connectModem(QStringLiteral("12"), smsMask, callMask));
+        m_modem->hangUp(ScriptedModem::At);
+        DOZ_TRY_VERIFY(!m_settings.modemConnected);
+        if (how.endsWith(QLatin1String("off")))
+            m_station->disconnectPorts();
+    }
+    QCOMPARE(m_station->isAway(),
+             (how.startsWith(QLatin1String("pulled out")) && !how.endsWith(QLatin1String("off")))
+                 || how == QLatin1String("AT port lost"));
+    for (int i = 0; i < alarms; ++i) {
+        const QString alarm = QStringLiteral("A%1").arg(i);
+        const QString text = smsMask ? QStringLiteral("ALARM %1:  Connection to device lost;\x1A\r").arg(alarm)
+                                     : QString();
+        m_station->notifyAlarm(alarm, text, true);
+    }
+    QFETCH(QStringList, lines);
+    QTRY_COMPARE_WITH_TIMEOUT(linesOf(said), lines, 5000);
+    QCOMPARE(m_station->queuedSms(), delivered);
+
+    // A modem (plugged in again, or for the first time) gets what waited, and nothing else.
+    ScriptedModem again;
+    QVERIFY2(again.start(), qPrintable(again.error()));
+    useModem(again);
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QVERIFY(m_station->connectPorts());
+    if (delivered + dials > 0) {
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(idle.size() > 0 && m_station->queuedSms() == 0 && !m_station->isBusy(), 30000);
+    } else {
+        DOZ_TRY_VERIFY(!m_station->isBusy());
+        QTest::qWait(200);
+    }
+    QStringList texts;
+    for (const ScriptedModem::Sms &sms : again.delivered()) {
+        QCOMPARE(sms.number, QStringLiteral("1111"));
+        texts.append(sms.text);
+    }
+    QCOMPARE(texts.size(), delivered);
+    for (int i = 0; i < delivered; ++i)
+        QCOMPARE(texts.at(i), QStringLiteral("ALARM A%1:  Connection to device lost;").arg(i));
+    // One call per phone for all the alarms that waited.
+    QCOMPARE(countStarting(again.commands(), "ATD"), dials);
+    QCOMPARE(m_station->queuedSms(), 0);
+    QCOMPARE(linesOf(said), lines);
+}
+
+void TestGsmModem::stormWithoutAModem()
+{
+    // Never connected: the first alarm of a storm is named, the others are
+    // counted when it is over, or while it goes on once the longest interval
+    // has passed.
+    GsmModem::Timings t = m_timings;
+    t.stormQuiet = 150;
+    t.stormLongest = 400;
+    m_station->setTimings(t);
+    setPhones(QStringLiteral("1"), 1, 1);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    auto alarm = [this](int i) {
+        m_station->notifyAlarm(QStringLiteral("N%1").arg(i),
+                               QStringLiteral("ALARM N%1:  Connection to device lost;\x1A\r").arg(i), true);
+    };
+    for (int i = 0; i < 12; ++i)
+        alarm(i);
+    QCOMPARE(linesOf(lines), QStringList{QStringLiteral("No SMS or call for N0: no modem is connected")});
+    QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 2, 5000);
+    QCOMPARE(linesOf(lines).last(),
+             QStringLiteral("Further alarms without SMS or call: 11 (N1, N2, N3, N4, N5, ...); no modem is connected"));
+    // The next storm goes on for longer than the longest interval (the event
+    // loop is held, so no quiet ends it): it is told at the first alarm after
+    // that interval, which begins the next storm.
+    lines.clear();
+    alarm(20);
+    alarm(21);
+    alarm(22);
+    QThread::msleep(450);
+    alarm(23);
+    QCOMPARE(linesOf(lines),
+             (QStringList{QStringLiteral("No SMS or call for N20: no modem is connected"),
+                          QStringLiteral("Further alarms without SMS or call: 2 (N21, N22); no modem is connected"),
+                          QStringLiteral("No SMS or call for N23: no modem is connected")}));
+    QTest::qWait(300);
+    QCOMPARE(lines.size(), 3); // N23 alone: nothing more to tell
+    QCOMPARE(m_station->queuedSms(), 0);
+    QCOMPARE(m_station->callPending(0), 0);
 }
 
 void TestGsmModem::lateOrMissingReplyEndsTheTextEntry_data()
@@ -794,9 +1046,7 @@ void TestGsmModem::workUnderWayWhenTheModemIsPulledOut()
     // Plugged in again (a new modem on new ptys): the work goes on where it stopped.
     ScriptedModem again;
     QVERIFY2(again.start(), qPrintable(again.error()));
-    m_saved.atPortName = again.stationPort(ScriptedModem::At);
-    m_saved.pcuiPortName = again.stationPort(ScriptedModem::Status);
-    m_saved.audioPortName = again.stationPort(ScriptedModem::Audio);
+    useModem(again);
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QVERIFY(m_station->connectPorts());
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);

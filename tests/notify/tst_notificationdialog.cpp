@@ -1,9 +1,11 @@
 // The notification dialog offscreen: its widgets by name, loading and saving
 // every mask (the two "Connection lost" rows as one), phone and account checks,
-// Save, Connect and Cancel, and the modem list filled by the search.
+// Save, Connect and Cancel, Connect pressed or toggled by its accessible action,
+// and the modem list filled by the search.
 #undef QT_NO_CAST_FROM_ASCII // the tables below are written with plain literals
 #include <QtTest>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -72,6 +74,8 @@ private slots:
     void inputChecks_data();
     void inputChecks();
     void saveConnectCancel();
+    void connectShowsTheModemsState_data();
+    void connectShowsTheModemsState();
     void modemListFromTheSearch();
     void searchAfterTheDialogIsBuilt();
 
@@ -241,6 +245,76 @@ void TestNotificationDialog::saveConnectCancel()
     QVERIFY(!d.isVisible());
     QCOMPARE(mailSwitch.size(), 1);
     QCOMPARE(mailSwitch.first().first().toBool(), false);
+}
+
+void TestNotificationDialog::connectShowsTheModemsState_data()
+{
+    QTest::addColumn<QString>("how"); // how the operator works the button
+    QTest::addColumn<bool>("opens");  // the modem's ports open
+    QTest::addColumn<QString>("phone");
+    QTest::newRow("click, ports open") << "click" << true << "+1001";
+    QTest::newRow("click, ports fail") << "click" << false << "+1001";
+    QTest::newRow("accessible toggle, ports open") << "toggle" << true << "+1001";
+    QTest::newRow("accessible toggle, ports fail") << "toggle" << false << "+1001";
+    QTest::newRow("space key, ports open") << "key" << true << "+1001";
+    QTest::newRow("accessible toggle, bad phone") << "toggle" << true << "12a4";
+}
+
+void TestNotificationDialog::connectShowsTheModemsState()
+{
+    // Whatever works the button, the wish goes to the station once, and the
+    // button then shows what the modem really is; the dialog's own change of
+    // the button asks nothing.
+    QFETCH(QString, how);
+    QFETCH(bool, opens);
+    QFETCH(QString, phone);
+    m_settings.phone1 = phone;
+    Notification d(m_settings);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto *button = child<QPushButton>(&d, "buttonConnect");
+    int asked = 0;
+    // As the station answers openCom: the ports open or not, and a
+    // disconnection or a failure is told back.
+    connect(&d, &Notification::openCom, &d, [&] {
+        ++asked;
+        m_settings.modemConnected = m_settings.connectRequested && opens;
+        if (!m_settings.modemConnected)
+            d.verf_flg_connect();
+    });
+    auto work = [&] {
+        if (how == "click") {
+            button->click();
+        } else if (how == "key") {
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(a11y && a11y->actionInterface());
+            // Its first action, the one a screen reader offers.
+            QCOMPARE(a11y->actionInterface()->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+            a11y->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        }
+    };
+    work();
+    const bool usable = phone == "+1001";
+    QCOMPARE(asked, usable ? 1 : 0);
+    QCOMPARE(m_settings.modemConnected, usable && opens);
+    QCOMPARE(button->isChecked(), usable && opens);
+    QCOMPARE(m_settings.connectRequested, usable && opens);
+    const QString note = child<QLabel>(&d, "labelStatus")->text();
+    if (!usable)
+        QVERIFY2(note.startsWith("Phone number 1"), qPrintable(note));
+    else
+        QCOMPARE(note, opens ? QString() : QStringLiteral("The modem's ports did not open"));
+    if (!usable || !opens)
+        return;
+    // And off again the same way.
+    work();
+    QCOMPARE(asked, 2);
+    QVERIFY(!m_settings.modemConnected);
+    QVERIFY(!button->isChecked());
+    QVERIFY(!m_settings.connectRequested);
 }
 
 void TestNotificationDialog::modemListFromTheSearch()

@@ -1,8 +1,9 @@
 // The real station program on a private display with one gateway at 127.0.0.2
 // (the simulator on the fixed agent port), a scripted modem on pseudo-terminals
 // and an SMTP server with TLS: the operator opens "Notification", the search
-// finds the modem, Connect opens it; when the gateway stops answering, the SMS
-// text reaches the modem and the mail the server, each once.
+// finds the modem, Connect (toggled by its accessible action) opens it; when the
+// gateway stops answering, the SMS text reaches the modem and the mail the
+// server, each once.
 #include <QtTest>
 
 #include <QSerialPort>
@@ -108,9 +109,10 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     QTRY_COMPARE_WITH_TIMEOUT(modem.commands(), (QList<QByteArray>{"ATE0", "AT+CNUM", "ATI"}), 10000);
     QVERIFY(!modem.inTextEntry());
     // The "Modems" page, then "Connect" on it: a checkable button (shown as a
-    // check box) that acts on a click, so it is clicked where it shows.
+    // check box), pressed by its accessible action ("Toggle", as a screen
+    // reader does it), which clicks nothing.
     QVERIFY2(h.press(QStringLiteral("Modems"), QStringLiteral("page tab"), title, 15000, &error), qPrintable(error));
-    QVERIFY2(h.click(QStringLiteral("Connect"), QStringLiteral("check box"), title, 15000, &error),
+    QVERIFY2(h.press(QStringLiteral("Connect"), QStringLiteral("check box"), title, 15000, &error),
              qPrintable(error));
     h.keyIn(dialog.first(), QStringLiteral("Escape"));
     // The connection ends any text entry (ESC) and turns the echo off ("ATE0"

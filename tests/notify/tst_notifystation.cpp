@@ -4,11 +4,17 @@
 // in the live log and the next mail still goes out; the window keeps running
 // its event loop meanwhile. The dialog's modem search borrows the AT port: an
 // alarm meanwhile still gets its text, and a call under way keeps the port.
+// Before any connection an alarm is named in the live log; the dialog's Connect
+// button connects by its accessible action as by a click; an alarm while the
+// modem is pulled out gets its text and call once it is back.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "app/mainwindow.h"
@@ -42,10 +48,13 @@ class TestNotifyStation : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void alarmBeforeAnyConnectionIsNamed();
+    void connectByTheButtonsAccessibleAction();
     void lostGatewayGivesOneSmsOneCallOneMail();
     void failedMailIsLoggedAndTheNextGoesOut();
     void alarmWhileTheSearchHoldsThePortIsSent();
     void searchWaitsForACallToEnd();
+    void alarmWhileTheModemIsPulledOutWaits();
 
 private:
     QStringList logTexts() const
@@ -56,6 +65,8 @@ private:
         return out;
     }
     GatewayDesc *addGateway(const QString &name);
+    // The modem connected as the operator's Connect does it (when it is not).
+    void ensureConnected();
     // The enumerator lists the scripted modem; the modem is left idle.
     void searchFindsTheScriptedModem();
     GsmModem *gsm() const { return m_window->alarmCentre()->notificationCenter()->modem(); }
@@ -105,6 +116,15 @@ void TestNotifyStation::initTestCase()
     s.smtpUser = kUser;
     s.smtpPassword = kPassword;
     s.smtpRecipient = QStringLiteral("operator@example.test");
+    m_window->alarmCentre()->notificationCenter()->setExtraCaCertificates(m_smtp.caCertificates());
+    m_window->sltEnableMail(true);
+}
+
+void TestNotifyStation::ensureConnected()
+{
+    NotificationSettings &s = m_window->alarmCentre()->notificationSettings();
+    if (s.modemConnected)
+        return;
     s.savedModem->atPortName = m_modem.stationPort(ScriptedModem::At);
     s.savedModem->pcuiPortName = m_modem.stationPort(ScriptedModem::Status);
     s.savedModem->audioPortName = m_modem.stationPort(ScriptedModem::Audio);
@@ -112,12 +132,75 @@ void TestNotifyStation::initTestCase()
     m_window->changeSettMod();
     QVERIFY(m_window->alarmCentre()->modemReady());
     QVERIFY(s.modemConnected);
-    QTRY_VERIFY(!m_window->alarmCentre()->notificationCenter()->modem()->isBusy()); // "ATE0"
+    QTRY_VERIFY(!gsm()->isBusy()); // "ATE0"
     m_modem.clear();
     QCOMPARE(m_window->findChild<QAction *>(QStringLiteral("actionNotification"))->icon().cacheKey(),
              m_window->icons().notificationActiveIcon.cacheKey());
-    m_window->alarmCentre()->notificationCenter()->setExtraCaCertificates(m_smtp.caCertificates());
-    m_window->sltEnableMail(true);
+}
+
+void TestNotifyStation::alarmBeforeAnyConnectionIsNamed()
+{
+    // The modem is never connected at start: an alarm that would send a text
+    // and make a call says so in the live log, and nothing waits.
+    m_window->sltEnableMail(false);
+    const auto mailBack = qScopeGuard([this] { m_window->sltEnableMail(true); });
+    GatewayDesc *early = addGateway(QStringLiteral("early"));
+    loseConnection(early->form);
+    QVERIFY(early->alarmOn);
+    QTRY_VERIFY(logTexts().contains(QStringLiteral("No SMS or call for early: no modem is connected")));
+    QCOMPARE(logTexts().filter(QStringLiteral("no modem is connected")).size(), 1);
+    QCOMPARE(gsm()->queuedSms(), 0);
+    QCOMPARE(gsm()->callPending(0), 0);
+    QVERIFY(m_modem.commands().isEmpty());
+}
+
+void TestNotifyStation::connectByTheButtonsAccessibleAction()
+{
+    // A screen reader or an automation toggles the checkable Connect button
+    // through its accessible action, which clicks nothing: the modem connects
+    // all the same, and the button shows the modem's real state.
+    m_window->sltEnableMail(false);
+    const auto mailBack = qScopeGuard([this] { m_window->sltEnableMail(true); });
+    searchFindsTheScriptedModem();
+    NotificationSettings &s = m_window->alarmCentre()->notificationSettings();
+    QVERIFY(!s.modemConnected);
+    m_window->alarmCentre()->notificationCenter()->openDialog();
+    Notification *dialog = m_window->alarmCentre()->notificationDialog();
+    QSignalSpy found(dialog, &Notification::searchFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
+    auto *button = dialog->findChild<QPushButton *>(QStringLiteral("buttonConnect"));
+    QVERIFY(button && !button->isChecked());
+    QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(a11y && a11y->actionInterface());
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    QCOMPARE(a11y->actionInterface()->actionNames().value(0), toggle);
+    a11y->actionInterface()->doAction(toggle);
+    QVERIFY(s.modemConnected);
+    QVERIFY(button->isChecked());
+    QVERIFY(a11y->state().checked);
+    QCOMPARE(m_window->findChild<QAction *>(QStringLiteral("actionNotification"))->icon().cacheKey(),
+             m_window->icons().notificationActiveIcon.cacheKey());
+    QTRY_VERIFY(!gsm()->isBusy());
+    m_modem.clear();
+    // The next alarm gets its text and its call.
+    QSignalSpy idle(gsm(), &GsmModem::idle);
+    GatewayDesc *toggled = addGateway(QStringLiteral("toggled"));
+    loseConnection(toggled->form);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    QVERIFY(m_modem.commands().contains("ALARM toggled:  Connection to device lost;\x1A"));
+    QCOMPARE(m_modem.commands().count("ATD+1001;"), 1);
+    // Toggled off the same way: disconnected, and the button shows it.
+    a11y->actionInterface()->doAction(toggle);
+    QVERIFY(!s.modemConnected);
+    QVERIFY(!button->isChecked());
+    QVERIFY(!a11y->state().checked);
+    // On again for what follows.
+    a11y->actionInterface()->doAction(toggle);
+    QVERIFY(s.modemConnected);
+    QVERIFY(button->isChecked());
+    QTRY_VERIFY(!gsm()->isBusy());
+    m_modem.clear();
+    dialog->close();
 }
 
 void TestNotifyStation::cleanupTestCase()
@@ -128,6 +211,7 @@ void TestNotifyStation::cleanupTestCase()
 
 void TestNotifyStation::lostGatewayGivesOneSmsOneCallOneMail()
 {
+    ensureConnected();
     GatewayDesc *east = addGateway(QStringLiteral("east"));
     QSignalSpy idle(m_window->alarmCentre()->notificationCenter()->modem(), &GsmModem::idle);
     int ticks = 0;
@@ -157,6 +241,7 @@ void TestNotifyStation::lostGatewayGivesOneSmsOneCallOneMail()
 
 void TestNotifyStation::failedMailIsLoggedAndTheNextGoesOut()
 {
+    ensureConnected();
     m_modem.clear();
     NotificationSettings &s = m_window->alarmCentre()->notificationSettings();
     const int mails = int(m_smtp.mails().size());
@@ -194,6 +279,7 @@ void TestNotifyStation::searchFindsTheScriptedModem()
 
 void TestNotifyStation::alarmWhileTheSearchHoldsThePortIsSent()
 {
+    ensureConnected();
     searchFindsTheScriptedModem();
     m_window->alarmCentre()->notificationCenter()->openDialog();
     QSignalSpy found(m_window->alarmCentre()->notificationDialog(), &Notification::searchFinished);
@@ -218,6 +304,7 @@ void TestNotifyStation::searchWaitsForACallToEnd()
     QVERIFY(voice.open(QIODevice::WriteOnly));
     voice.write(QByteArray(GsmModem::AudioChunk * 50, 'v'));
     voice.close();
+    ensureConnected();
     searchFindsTheScriptedModem();
     GatewayDesc *first = addGateway(QStringLiteral("first"));
     loseConnection(first->form);
@@ -240,6 +327,37 @@ void TestNotifyStation::searchWaitsForACallToEnd()
     QVERIFY(c.indexOf("ATE0") > hangUp);
     QVERIFY(c.indexOf(text) > c.indexOf("ATI"));
     m_window->alarmCentre()->notificationDialog()->close();
+}
+
+void TestNotifyStation::alarmWhileTheModemIsPulledOutWaits()
+{
+    ensureConnected();
+    QTRY_VERIFY_WITH_TIMEOUT(!gsm()->isBusy(), 20000);
+    m_modem.hangUp(ScriptedModem::Status); // pulled out
+    NotificationSettings &s = m_window->alarmCentre()->notificationSettings();
+    QTRY_VERIFY(!s.modemConnected);
+    QVERIFY(logTexts().contains(QStringLiteral("GSM modem lost: its ports closed. Texts wait until it is connected again")));
+    const int noModem = int(logTexts().filter(QStringLiteral("no modem is connected")).size());
+    GatewayDesc *away = addGateway(QStringLiteral("away"));
+    loseConnection(away->form);
+    QVERIFY(away->alarmOn);
+    QCOMPARE(gsm()->queuedSms(), 1);
+    QVERIFY(gsm()->callPending(0) > 0);
+    // Plugged in again (on new ports) and connected: the text and the call go out.
+    ScriptedModem again;
+    QVERIFY2(again.start(), qPrintable(again.error()));
+    s.savedModem->atPortName = again.stationPort(ScriptedModem::At);
+    s.savedModem->pcuiPortName = again.stationPort(ScriptedModem::Status);
+    s.savedModem->audioPortName = again.stationPort(ScriptedModem::Audio);
+    s.connectRequested = true;
+    m_window->changeSettMod();
+    QVERIFY(s.modemConnected);
+    QTRY_VERIFY_WITH_TIMEOUT(again.commands().contains("ALARM away:  Connection to device lost;\x1A"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(again.commands().count("ATD+1001;"), 1, 10000);
+    QCOMPARE(logTexts().filter(QStringLiteral("no modem is connected")).size(), noModem);
+    QTRY_VERIFY_WITH_TIMEOUT(!gsm()->isBusy(), 20000);
+    s.connectRequested = false;
+    m_window->changeSettMod();
 }
 
 int main(int argc, char **argv)
