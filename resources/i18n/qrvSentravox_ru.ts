@@ -728,6 +728,10 @@
         <source>Email for %1 not sent: too many alarm mails are waiting</source>
         <translation>Письмо по %1 не отправлено: в очереди слишком много тревожных писем</translation>
     </message>
+    <message>
+        <source>Further alarms without email: %1 (%2); too many alarm mails were waiting</source>
+        <translation>Ещё тревог без письма: %1 (%2); в очереди было слишком много тревожных писем</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

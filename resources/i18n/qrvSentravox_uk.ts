@@ -729,6 +729,10 @@
         <source>Email for %1 not sent: too many alarm mails are waiting</source>
         <translation>Лист щодо %1 не надіслано: в черзі забагато тривожних листів</translation>
     </message>
+    <message>
+        <source>Further alarms without email: %1 (%2); too many alarm mails were waiting</source>
+        <translation>Ще тривог без листа: %1 (%2); у черзі було забагато тривожних листів</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -12,7 +12,13 @@ constexpr int kMailTimeoutMs = 30000;
 
 } // namespace
 
-MailDispatcher::MailDispatcher(QObject *parent) : QObject(parent) {}
+MailDispatcher::MailDispatcher(QObject *parent) : QObject(parent)
+{
+    connect(&m_dropped, &AlarmTally::stormEnded, this, [this](int more, const QStringList &names) {
+        emit generalMessage(tr("Further alarms without email: %1 (%2); too many alarm mails were waiting")
+                                .arg(QString::number(more), AlarmTally::namesText(more, names)));
+    });
+}
 
 void MailDispatcher::setLimits(int maxClients, int maxQueued)
 {
@@ -40,9 +46,8 @@ bool MailDispatcher::enqueue(const QString &alarm, const QString &body, const Ma
     }
     if (m_queue.size() + m_retrying >= m_maxQueued && m_running >= m_maxClients) {
         qWarning() << "MailDispatcher" << "queue full, alarm mail dropped" << alarm;
-        if (!m_overflowReported)
+        if (m_dropped.add(alarm))
             emit generalMessage(tr("Email for %1 not sent: too many alarm mails are waiting").arg(alarm));
-        m_overflowReported = true;
         return false;
     }
     m_queue.append(Item{alarm, body, account, 0});
@@ -68,8 +73,6 @@ void MailDispatcher::startNext()
                 [this, client, item](const QString &reason) { finishedItem(client, item, reason); });
         connect(client, &Smtp::finished, this, [this] {
             --m_running;
-            if (m_queue.isEmpty())
-                m_overflowReported = false;
             startNext();
         });
         client->sendMail(item.account.user, item.account.recipient, QStringLiteral("Sentravox"), item.body);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "notify/alarmtally.h"
+
 class Smtp;
 
 // The e-mail account an alarm mail goes out with.
@@ -21,8 +23,8 @@ struct MailAccount
 // Hands alarm mails to `Smtp` clients, one connection per mail. Each mail tells
 // of one alarm, whose node path every line about the mail names. At most
 // `maxClients` dialogues run at once; further mails wait in a queue of at most
-// `maxQueued` texts (beyond that a mail is dropped with one general message per
-// storm). A mail that the server refuses for now (a 4xx reply, as greylisting
+// `maxQueued` texts (beyond that a mail is dropped: the first of a storm is named
+// at once, the others are counted in one line when the storm is over). A mail that the server refuses for now (a 4xx reply, as greylisting
 // gives) is tried again up to `retries` times, after `backoff` ms and then twice
 // as long each time; while it waits it counts against `maxQueued`. Any other
 // failure, or the last refusal, is reported and the next mail goes on.
@@ -34,6 +36,9 @@ public:
 
     void setLimits(int maxClients, int maxQueued);
     void setRetry(int retries, int backoffMs);
+    // How long a storm of dropped mails must be quiet before its count is told,
+    // and the longest it is held (AlarmTally).
+    void setStormIntervals(int quietMs, int longestMs) { m_dropped.setIntervals(quietMs, longestMs); }
     // Certificate authorities trusted besides the system's (tests).
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates) { m_extraCa = certificates; }
 
@@ -78,5 +83,5 @@ private:
     int m_retries = 3;
     int m_backoffMs = 60000;
     int m_retrying = 0;
-    bool m_overflowReported = false;
+    AlarmTally m_dropped; // alarms whose mail found the queue full
 };

@@ -435,6 +435,7 @@ void TestSmtp::stormIsBounded()
     MailDispatcher dispatcher;
     dispatcher.setExtraCaCertificates(m_peer.caCertificates());
     dispatcher.setLimits(2, 5);
+    dispatcher.setStormIntervals(200, 60000);
     QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
     QSignalSpy lines(&dispatcher, &MailDispatcher::generalMessage);
     int accepted = 0;
@@ -443,9 +444,14 @@ void TestSmtp::stormIsBounded()
     QCOMPARE(accepted, 7); // two running, five waiting
     QCOMPARE(dispatcher.running(), 2);
     QCOMPARE(dispatcher.queued(), 5);
-    // One line for the whole storm, naming the first alarm whose mail was dropped.
+    // The first alarm whose mail was dropped is named at once; the others are
+    // counted in one line once the storm has been quiet for a while.
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.at(0).at(0).toString(), QStringLiteral("Email for S7 not sent: too many alarm mails are waiting"));
+    QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 2, 10000);
+    QCOMPARE(lines.at(1).at(0).toString(),
+             QStringLiteral("Further alarms without email: 12 (S8, S9, S10, S11, S12, ...); too many alarm mails were "
+                            "waiting"));
     QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 7, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(dispatcher.running(), 0, 10000);
     const QList<QByteArray> mails = m_peer.mails().mid(m_mailsBefore);
