@@ -75,6 +75,11 @@ bool XelSimulator::forget(const QString &tail)
     return set({{QStringLiteral(".5.99.9.0"), QStringLiteral("s"), tail}});
 }
 
+bool XelSimulator::checksumFollowsSettings()
+{
+    return setInteger(QStringLiteral(".5.99.8.0"), 1);
+}
+
 QStringList XelSimulator::setsReceived() const
 {
     QFile f(m_setLog);
