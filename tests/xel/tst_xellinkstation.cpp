@@ -879,18 +879,6 @@ void TestXelLinkStation::restartedStationGetsItsControllersBack()
     if (!QFile::exists(tool))
         QSKIP("xellinkload is not built");
     constexpr quint64 kFirst = 6000000;
-    // The station ends with its device windows first, as a quit does.
-    const auto endStation = [this] {
-        for (GatewayDesc *node : std::as_const(m_window->nodeRegistry().nodes)) {
-            if (node->form) {
-                node->form->cancelRequest();
-                delete node->form;
-                node->form = nullptr;
-            }
-        }
-        delete m_window;
-        m_window = nullptr;
-    };
     if (!m_window) // the case before ended it
         m_window = new MainWindow(nullptr, m_ports);
     QProcess load;
@@ -913,7 +901,9 @@ void TestXelLinkStation::restartedStationGetsItsControllersBack()
     };
     DOZ_TRY_VERIFY_WITH_TIMEOUT(linked(kFirst) && linked(kFirst + 1), 10000);
 
-    endStation();
+    // The station ends (its device windows stay, as in the case before).
+    delete m_window;
+    m_window = nullptr;
     DOZ_TRY_VERIFY2_WITH_TIMEOUT(lines(QStringLiteral("link closed")) == 2, qPrintable(printed), 10000);
     m_window = new MainWindow(nullptr, m_ports);
     QVERIFY(nodeOf(kFirst) && nodeOf(kFirst + 1));
