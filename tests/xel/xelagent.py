@@ -140,15 +140,14 @@ class Checksum:
         self.step(value)
 
 
-def held(tail, default=0):
+def held(tail, default):
+    # An object taken away counts as empty or 0.
     kind_value = values.get(E + tail)
-    if kind_value is None:
-        return b"" if isinstance(default, bytes) else default
-    return kind_value[1]
+    return default if kind_value is None else kind_value[1]
 
 
 def held_number(tail):
-    v = held(tail)
+    v = held(tail, 0)
     return v if isinstance(v, int) else 0
 
 
