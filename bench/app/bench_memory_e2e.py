@@ -151,7 +151,7 @@ def main():
                                         "--seconds", str(run_seconds + 60), "--first-identity", str(FIRST_IDENTITY),
                                         "--name-prefix", "XEL ", "--source-net", "127.0.1",
                                         "--sources", str(min(args.links, 200)), "--stagger", "20", "--redial", "3",
-                                        "--plain-status", "--ticks"], stdout=out, stderr=subprocess.DEVNULL)
+                                        "--plain-status", "--ticks", "--quiet"], stdout=out, stderr=subprocess.DEVNULL)
             traps = None
             if args.traps:
                 traps = procs.start([sender, addresses[0], "162", str(args.traps), str(run_seconds),

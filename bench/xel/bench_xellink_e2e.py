@@ -73,7 +73,7 @@ def main():
                                 "--warmup", str(args.warmup), "--seconds", str(args.seconds),
                                 "--first-identity", str(FIRST_IDENTITY), "--name-prefix", "XEL ",
                                 "--source-net", "127.0.1", "--sources", "200", "--stagger", "0",
-                                "--redial", "3", "--plain-status", "--ticks"],
+                                "--redial", "3", "--plain-status", "--ticks", "--quiet"],
                                stdout=subprocess.PIPE, text=True)
             cpu0 = t0 = rss1 = row_end = cpu1 = t1 = rss2 = None
             summary = None

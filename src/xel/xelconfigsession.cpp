@@ -321,6 +321,13 @@ bool XelConfigSession::modelCheckQueued() const
 void XelConfigSession::deviceChecksum(quint32 hash)
 {
     m_lastDeviceHash = hash;
+    // While the station takes the device's settings, or a save or a
+    // synchronisation waits to write its own, the two differ for a moment: a
+    // checksum read then (one sent before the save changed the station's
+    // checksum, answered after it) tells nothing. The next poll's read compares
+    // the settings as they end up.
+    if (m_downloading || m_modelCheckPending)
+        return;
     const XelDesc *record = m_host.record();
     if (record && hash == record->configHash)
         return;

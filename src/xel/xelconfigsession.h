@@ -119,7 +119,8 @@ public:
 
     // ---- synchronisation
     // The device's configuration checksum: a difference asks for synchronisation
-    // unless the operator put that same difference off.
+    // unless the operator put that same difference off, or settings are on their
+    // way between the two (a download, or a write waiting for its model check).
     void deviceChecksum(quint32 hash);
     // A device without the checksum object (noted once).
     void noChecksum();

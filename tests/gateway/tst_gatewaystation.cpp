@@ -16,11 +16,14 @@
 #include <QSignalSpy>
 #include <QUdpSocket>
 
+#include <functional>
+
 #include "store/devicetab.h"
 
 #include "app/mainwindow.h"
 #include "eventwait.h"
 #include "gateway/gatewayform.h"
+#include "gateway/gatewayrequests.h"
 #include "gatewaysimulator.h"
 #include "peerprocess.h"
 #include "snmp/slicedrun.h"
@@ -75,11 +78,6 @@ private slots:
     void oneRequestChainAcrossLostAndRestored();
 
 private:
-    // Answers the device gave from the count `from` to the end of the next `ms`
-    // milliseconds; `maxPending` gets the most requests seen outstanding at once
-    // (sampled every few milliseconds).
-    quint64 answersOver(int ms, int *maxPending, quint64 from);
-
     QTemporaryDir m_dir;
     QString m_oldCwd;
     GatewaySimulator m_sim;
@@ -338,95 +336,143 @@ void TestGatewayStation::silentDevicesRecreateSockets()
     QCOMPARE(m_window->alarmCentre()->lostStreak(), 0);
 }
 
-quint64 TestGatewayStation::answersOver(int ms, int *maxPending, quint64 from)
+// Every answer the gateway gives, as the request code it answers, and the most
+// requests seen outstanding at once. Outstanding requests are counted as each
+// batch of answers comes in, before any is taken off (two chains' requests are
+// both out then), and on every pass of the event loop the waits run.
+class AnswerLog : public QObject
 {
-    SnmpClient &client = m_window->snmpClient();
-    QElapsedTimer clock;
-    clock.start();
-    // The event loop runs meanwhile as the program's does, the requests going at
-    // the simulator's pace. Requests outstanding are also counted as each answer
-    // comes in, before it is taken off: a request answered within the same pass
-    // of the loop that sent it is seen there.
-    const QMetaObject::Connection sample = connect(&client, &SnmpClient::deliveryBegins, this, [&] {
-        *maxPending = qMax(*maxPending, client.pendingCount());
-    });
-    EventWait::until([&] {
-        *maxPending = qMax(*maxPending, client.pendingCount());
-        return clock.elapsed() >= ms;
-    }, ms + 1000);
-    disconnect(sample);
-    return client.counters().answers - from;
+public:
+    AnswerLog(SnmpClient &client, BaseDevice *form) : m_client(client), m_form(form)
+    {
+        connect(&client, &SnmpClient::deliveryBegins, this, [this] {
+            note();
+            m_answers = m_client.counters().answers;
+            m_code = m_form->requestCode;
+        });
+        connect(&client, &SnmpClient::deliveryEnds, this, [this] {
+            const quint64 taken = m_client.counters().answers - m_answers;
+            if (taken == 1)
+                codes << m_code;
+            else if (taken > 1)
+                maxPending = qMax(maxPending, int(taken)); // two answers in one batch: two were out
+        });
+    }
+    void note() { maxPending = qMax(maxPending, m_client.pendingCount()); }
+
+    QList<int> codes;
+    int maxPending = 0;
+
+private:
+    SnmpClient &m_client;
+    BaseDevice *m_form;
+    quint64 m_answers = 0;
+    int m_code = -1;
+};
+
+namespace {
+
+// The requests of one poll period with the first page open: the E1 states and
+// the page's parameters, in that order.
+QList<int> parametersPeriod()
+{
+    QList<int> codes;
+    for (const GatewayRequest &r : GatewayRequests::e1States(false) + GatewayRequests::deviceParameters(false))
+        codes << r.code;
+    return codes;
 }
+
+// Whether `codes` are whole poll periods `period`, one after the other, at
+// least `periods` of them (a period begun at the end may be cut short).
+bool periodsOf(const QList<int> &codes, const QList<int> &period, int periods)
+{
+    if (codes.size() < period.size() * periods)
+        return false;
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        if (codes.at(i) != period.at(i % period.size()))
+            return false;
+    return true;
+}
+
+QString codeList(const QList<int> &codes)
+{
+    QStringList out;
+    for (int c : codes)
+        out << QString::number(c);
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
 
 void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
 {
+    using namespace GatewayRequests;
     auto *form = qobject_cast<gatewayForm *>(m_node->form);
-    // Shorter time-outs (0.45 s) and rate windows (two and a half ticks) than a
-    // device needs: the simulator answers at once, and the chain's shape (one
-    // request out, the same rate before and after) shows in any window of some
-    // dozens of answers.
+    // Shorter time-outs (0.45 s) than a device needs: the simulator answers at once.
     QCOMPARE(form->answerTimeoutUnitMs, 150);
-    constexpr int windowMs = kTickMs * 5 / 2;
-    // A period's answers come within some milliseconds of its tick: a pause of
-    // three tenths of a tick without any is the gap before the next period.
-    constexpr int quietMs = kTickMs * 3 / 10;
+    const QList<int> period = parametersPeriod();
+    QCOMPARE(period.constLast(), int(UpTime));
     // The waits run the event loop as the program does (see runEventsUntil): the
     // sweeps go at the simulator's pace, not at one request per pass of QTRY's.
-    const auto connected = [form] { return !form->isConnectionLost(); };
-    const auto swept = [form] { return form->typeConfirmed && form->requestQueue.size() < 40; };
-    // Once the sweep is through, a period's requests are answered within some
-    // milliseconds of the tick. Every rate window starts with a period (the
-    // first answers after a quiet moment, counted from the answer count of that
-    // moment, as the whole period may be through by the time it is seen), so
-    // each takes in as many periods: started anywhere, one window could hold
-    // two periods and the next three.
-    SnmpClient &client = m_window->snmpClient();
-    quint64 periodStart = 0; // the answer count before the period began
-    const auto periodBegins = [&client, &periodStart] {
-        quint64 seen = client.counters().answers;
-        QElapsedTimer quiet;
-        quiet.start();
-        return runEventsUntil([&] {
-            const quint64 now = client.counters().answers;
-            if (now == seen)
-                return false;
-            periodStart = seen;
-            seen = now;
-            const bool afterQuiet = quiet.elapsed() >= quietMs;
-            quiet.restart();
-            return afterQuiet;
-        }, 5000);
-    };
-    QVERIFY(runEventsUntil(connected, 20000));
-    // The sweep after the type check is done; the operator looks at the first page
-    // (as after a restore), so every period polls the same requests.
-    QVERIFY(runEventsUntil(swept, 30000));
+    QVERIFY(runEventsUntil([form] { return !form->isConnectionLost(); }, 20000));
+    QVERIFY(runEventsUntil([form] { return form->typeConfirmed && form->requestQueue.size() < 40; }, 30000));
+    // The operator looks at the first page (as after a restore), so every period
+    // polls the same requests.
     form->setCurrentTab(1);
     form->setCurrentTab(0);
-    QVERIFY(runEventsUntil([form] { return form->requestQueue.size() < 40; }, 30000));
-    int maxPending = 0;
-    QVERIFY(periodBegins());
-    const quint64 before = answersOver(windowMs, &maxPending, periodStart);
-    qInfo("answers in %d ms before the first loss: %llu", windowMs, before);
-    QVERIFY(before > 0);
-    QCOMPARE(maxPending, 1);
+    AnswerLog log(m_window->snmpClient(), form);
+    const auto noted = [&log](const std::function<bool()> &done) {
+        return [&log, done] {
+            log.note();
+            return done();
+        };
+    };
+    // Before any loss: once the pages' own batches are through (a parameters
+    // batch followed by a period's first request), whole periods.
+    const auto firstPeriod = [&log]() -> qsizetype {
+        for (qsizetype i = 0; i + 1 < log.codes.size(); ++i)
+            if (log.codes.at(i) == int(UpTime) && log.codes.at(i + 1) == int(E1StateFirst))
+                return i + 1;
+        return -1;
+    };
+    QVERIFY2(runEventsUntil(noted([&] {
+                 const qsizetype first = firstPeriod();
+                 return first >= 0 && log.codes.size() - first >= 2 * period.size();
+             }), 30000),
+             qPrintable(codeList(log.codes)));
+    QVERIFY2(periodsOf(log.codes.mid(firstPeriod()), period, 2), qPrintable(codeList(log.codes)));
+    QCOMPARE(log.maxPending, 1);
 
     for (int cycle = 1; cycle <= 3; ++cycle) {
         m_sim.pause();
-        QVERIFY(runEventsUntil([form] { return form->isConnectionLost(); }, 20000));
-        maxPending = 0;
-        answersOver(300, &maxPending, client.counters().answers);
+        QVERIFY(runEventsUntil(noted([form] { return form->isConnectionLost(); }), 20000));
+        log.codes.clear();
         m_sim.resume();
-        QVERIFY(runEventsUntil(connected, 20000));
-        // The sweep of the new type check first, then the same period as before.
-        QVERIFY(runEventsUntil(swept, 30000));
-        QVERIFY(periodBegins());
-        const quint64 after = answersOver(windowMs, &maxPending, periodStart);
-        qInfo("answers in %d ms after restore %d: %llu", windowMs, cycle, after);
-        QVERIFY2(maxPending <= 1, qPrintable(QStringLiteral("cycle %1: %2 requests outstanding at once")
-                                                 .arg(cycle).arg(maxPending)));
-        QVERIFY2(after * 2 < before * 3, qPrintable(QStringLiteral("cycle %1: %2 answers in %3 ms, %4 before")
-                                                       .arg(cycle).arg(after).arg(windowMs).arg(before)));
+        // What the device answers from its return on: what was left of the queue,
+        // then one type read, the one sweep it starts (the MAC address first, the
+        // SIP channels last), then whole periods again. The sweep ends with the
+        // last request that no period asks.
+        const auto sweepEnd = [&] {
+            qsizetype end = -1;
+            for (int code : {int(DeviceType), int(MacAddress), int(DChannel), int(Timeslot), int(SipChannel),
+                             int(MediaCore0Probe), int(MediaCore1Probe)})
+                end = qMax(end, log.codes.lastIndexOf(code));
+            return end;
+        };
+        const auto afterSweep = [&] {
+            return log.codes.contains(int(MacAddress)) ? log.codes.size() - sweepEnd() - 1 : 0;
+        };
+        QVERIFY2(runEventsUntil(noted([&] { return afterSweep() >= 2 * period.size(); }), 60000),
+                 qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(codeList(log.codes))));
+        QVERIFY2(periodsOf(log.codes.mid(sweepEnd() + 1), period, 2),
+                 qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(codeList(log.codes))));
+        QVERIFY(!form->isConnectionLost());
+        QVERIFY2(log.maxPending <= 1, qPrintable(QStringLiteral("cycle %1: %2 requests outstanding at once")
+                                                     .arg(cycle).arg(log.maxPending)));
+        // One type read, one sweep right behind it: no second chain, no second sweep.
+        QCOMPARE(log.codes.count(int(DeviceType)), 1);
+        QCOMPARE(log.codes.count(int(MacAddress)), 1);
+        QCOMPARE(log.codes.at(log.codes.indexOf(int(DeviceType)) + 1), int(MacAddress));
     }
 }
 

@@ -176,7 +176,8 @@ int main(int argc, char **argv)
             return 1;
         }
         say(QStringLiteral("XEL-08 on %1, port %2 (snmpd PID %3): device type 3, named \"Склад\", communities "
-                           "public/private; the SETs it takes go to %4. Ctrl-C ends it.")
+                           "public/private; its configuration checksum follows the settings it holds, as the "
+                           "station computes it; the SETs it takes go to %4. Ctrl-C ends it.")
                 .arg(addresses.join(QStringLiteral(", ")))
                 .arg(port)
                 .arg(sim.pid())

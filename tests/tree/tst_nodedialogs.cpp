@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

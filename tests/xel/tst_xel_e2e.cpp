@@ -178,6 +178,9 @@ void TestXelE2E::trayQuitsWhileTheSyncDialogIsOpen()
     QTemporaryDir simDir;
     XelSimulator sim;
     QVERIFY2(sim.start({kDevice}, 161, simDir.path(), true), qPrintable(sim.errorString()));
+    // A checksum of its own that its settings do not give: it differs from the
+    // station's once the wizard has taken them.
+    QVERIFY(sim.setInteger(QStringLiteral(".5.2.2.0"), 1));
     StationHarness h;
     QVERIFY(h.startDisplay(true));
     QVERIFY(h.startAccessibility());

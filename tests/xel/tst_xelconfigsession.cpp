@@ -109,6 +109,8 @@ private slots:
     void deviceThatMovedIsAskedAtTheNewAddress();
     void downloadKeptWholeOrNotAtAll();
     void putOffAsksAgainOnlyAfterAChange();
+    void checksumReadAcrossAWriteAsksNothing_data();
+    void checksumReadAcrossAWriteAsksNothing();
 };
 
 void tst_XelConfigSession::saveWritesOnlyToAKnownModel_data()
@@ -327,6 +329,59 @@ void tst_XelConfigSession::putOffAsksAgainOnlyAfterAChange()
     // Equal again: nothing to ask.
     session.deviceChecksum(20);
     QCOMPARE(host.syncAsks, 3);
+}
+
+void tst_XelConfigSession::checksumReadAcrossAWriteAsksNothing_data()
+{
+    QTest::addColumn<int>("mode"); // 1 a save, 2 the dialog's write, 0 a download
+    QTest::addColumn<QString>("model"); // the model answered; null: the write is not reached
+    QTest::addColumn<int>("asksAfter"); // questions of the read after it ended
+    QTest::newRow("save written") << 1 << QStringLiteral("XEL002") << 0;
+    QTest::newRow("synchronisation written") << 2 << QStringLiteral("XEL001") << 0;
+    // Nothing written: the device keeps its settings, the station has others.
+    QTest::newRow("save to an unknown model") << 1 << QStringLiteral("XEL9") << 1;
+    QTest::newRow("download") << 0 << QString() << 0;
+}
+
+// A checksum read that was out when the station's settings changed (a save), or
+// that comes while settings move between the two, asks nothing; the first read
+// after them compares as ever.
+void tst_XelConfigSession::checksumReadAcrossAWriteAsksNothing()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, model);
+    QFETCH(int, asksAfter);
+    RecordingHost host;
+    host.m_record.configHash = 10;
+    XelConfigSession session(host);
+    session.deviceChecksum(10);
+    if (mode == 0) {
+        session.startDownload();
+    } else {
+        if (mode == 1) {
+            host.m_record.configHash = 11; // the store's save gives the station's settings a new checksum
+            session.save(false);
+        } else {
+            session.checkModel(2);
+        }
+        QVERIFY(host.isQueued(XelRequests::Model));
+    }
+    // The device still has its settings of before.
+    session.deviceChecksum(10);
+    session.deviceChecksum(12);
+    QCOMPARE(host.syncAsks, 0);
+    if (mode == 0) {
+        host.m_record.configHash = 12; // the downloaded settings stored
+        session.finishDownload();
+        session.deviceChecksum(12);
+        QCOMPARE(host.syncAsks, asksAfter);
+        return;
+    }
+    session.modelAnswered(model);
+    QVERIFY(!host.busy);
+    // What the device has now: the station's settings when they were written.
+    session.deviceChecksum(asksAfter ? 10 : host.m_record.configHash);
+    QCOMPARE(host.syncAsks, asksAfter);
 }
 
 QTEST_GUILESS_MAIN(tst_XelConfigSession)

@@ -105,6 +105,7 @@ private slots:
     void linkMadeNodesAreBounded();
     void manyControllersCallInTogether();
     void formOutlivesItsWindow();
+    void restartedStationGetsItsControllersBack();
 
 private:
     QString dbPath() const { return m_dir.filePath(QStringLiteral("database.db3")); }
@@ -868,7 +869,14 @@ void TestXelLinkStation::manyControllersCallInTogether()
     QVERIFY(load.waitForStarted(5000));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(load.state() == QProcess::NotRunning, 60000);
     QCOMPARE(load.exitCode(), 0);
-    const QJsonObject out = QJsonDocument::fromJson(load.readAllStandardOutput()).object();
+    // A line for every call the station took, then the summary, last.
+    const QStringList lines = QString::fromLocal8Bit(load.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.filter(QStringLiteral("connected to the station at port %1").arg(m_ports.xelLink)).size(), kCount);
+    QCOMPARE(lines.filter(QStringLiteral("connected to the station at port %1 again").arg(m_ports.xelLink)).size(), 0);
+    QVERIFY2(lines.filter(QStringLiteral("XEL-39 (identity %1) connected").arg(kFirst + kCount - 1)).size() == 1,
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    const QJsonObject out = QJsonDocument::fromJson(lines.constLast().toUtf8()).object();
     QCOMPARE(out.value(QStringLiteral("connected")).toInt(), kCount);
     QCOMPARE(out.value(QStringLiteral("polled")).toInt(), kCount);
     QCOMPARE(out.value(QStringLiteral("closedByStation")).toInt(), 0);
@@ -899,6 +907,50 @@ void TestXelLinkStation::formOutlivesItsWindow()
     QVERIFY(QMetaObject::invokeMethod(form, "ButtonDisPowerClicked"));
     form->pollTick();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_peer->isConnected(), 5000);
+}
+
+// The load tool's controllers, as a user starts it (no --redial): the station
+// ends and starts again on its database, and they call again by themselves,
+// each taking its stored node; the tool prints a line for each call taken.
+void TestXelLinkStation::restartedStationGetsItsControllersBack()
+{
+    const QString tool = qEnvironmentVariable("DOZ_BINARY_DIR") + QStringLiteral("/tests/xel/xellinkload");
+    if (!QFile::exists(tool))
+        QSKIP("xellinkload is not built");
+    constexpr quint64 kFirst = 6000000;
+    if (!m_window) // the case before ended it
+        m_window = new MainWindow(nullptr, m_ports);
+    QProcess load;
+    load.start(tool, {QStringLiteral("--port"), QString::number(m_ports.xelLink), QStringLiteral("--count"),
+                      QStringLiteral("2"), QStringLiteral("--seconds"), QStringLiteral("60"),
+                      QStringLiteral("--first-identity"), QString::number(kFirst), QStringLiteral("--stagger"),
+                      QStringLiteral("0")});
+    QVERIFY(load.waitForStarted(5000));
+    QString printed;
+    const auto lines = [&](const QString &part) {
+        printed += QString::fromLocal8Bit(load.readAllStandardOutput());
+        return printed.split(QLatin1Char('\n')).filter(part).size();
+    };
+    const QString taken = QStringLiteral("connected to the station at port %1").arg(m_ports.xelLink);
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(lines(taken) == 2, qPrintable(printed), 20000);
+    const auto linked = [this](quint64 identity) {
+        GatewayDesc *node = nodeOf(identity);
+        auto *form = node ? qobject_cast<XelForm *>(node->form) : nullptr;
+        return form && form->tcpLink() && !form->isConnectionLost();
+    };
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(linked(kFirst) && linked(kFirst + 1), 10000);
+
+    // The station ends (its device windows stay, as in the case before).
+    delete m_window;
+    m_window = nullptr;
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(lines(QStringLiteral("link closed")) == 2, qPrintable(printed), 10000);
+    m_window = new MainWindow(nullptr, m_ports);
+    QVERIFY(nodeOf(kFirst) && nodeOf(kFirst + 1));
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(lines(taken + QStringLiteral(" again")) == 2, qPrintable(printed), 20000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(linked(kFirst) && linked(kFirst + 1), 10000);
+    QCOMPARE(lines(taken), 4);
+    load.kill();
+    QVERIFY(load.waitForFinished(5000));
 }
 
 int main(int argc, char **argv)

@@ -105,6 +105,7 @@ private slots:
     void saveFollowsADeviceThatMoved_data();
     void saveFollowsADeviceThatMoved();
     void probeCountTypedOver();
+    void settledDeviceAsksNothing();
 
 private:
     // A node whose device reports the station's checksum plus `offset` from the
@@ -128,6 +129,8 @@ private:
     }
     void compareSets(const QList<XelUpload::Set> &got, const XelUpload::List &expected);
     bool removeNode(GatewayDesc *node);
+    // Ends the station (its device windows first), leaving its database.
+    void endStation();
 
     QTemporaryDir m_simDir;
     QString m_oldCwd;
@@ -167,7 +170,7 @@ void TestXelSync::init()
     m_window->snmpClient().setSetGaps(kSetPauseMs, kSetPauseMs);
 }
 
-void TestXelSync::cleanup()
+void TestXelSync::endStation()
 {
     // The device windows have no parent: they go first, as a removed node's do.
     for (GatewayDesc *node : std::as_const(m_window->nodeRegistry().nodes)) {
@@ -179,14 +182,21 @@ void TestXelSync::cleanup()
     }
     delete m_window;
     m_window = nullptr;
+}
+
+void TestXelSync::cleanup()
+{
+    endStation();
     QDir::setCurrent(m_oldCwd);
     delete m_dir;
     m_dir = nullptr;
     // The simulator as every test expects it.
     m_sim.resume();
     m_sim.forget(QString());
+    m_sim.checksumFollowsSettings();
     m_sim.set({XelSimulator::integer(QStringLiteral(".5.2.4.0"), 0), XelSimulator::integer(QStringLiteral(".5.5.4.0"), 0),
                XelSimulator::text(QStringLiteral(".5.1.4.0"), QStringLiteral("XEL002")),
+               XelSimulator::text(QStringLiteral(".5.1.3.0"), QString::fromUtf8("Склад")),
                XelSimulator::integer(QStringLiteral(".5.3.1.1.3.0"), 1),
                XelSimulator::integer(QStringLiteral(".5.10.55.0"), 0),
                XelSimulator::integer(QStringLiteral(".5.10.56.0"), 5)});
@@ -724,6 +734,82 @@ void TestXelSync::probeCountTypedOver()
         QCOMPARE(form.ui()->tableWidget->item(i, 0)->text(), form.ctsSensors().at(i)->name);
     }
     QCOMPARE(got, (QStringList{QStringLiteral("North"), QString::fromUtf8("Юг"), QStringLiteral("KDT_3")}));
+}
+
+// The simulator is a settled device: its checksum is the station's over the
+// settings it holds. A node that takes them by a download (as the wizard's
+// "Connect to configured device" does), the station started again on that node,
+// and a save written to the device ask no synchronisation question; nor does a
+// checksum read that was on its way when the save changed the station's settings.
+void TestXelSync::settledDeviceAsksNothing()
+{
+    QVERIFY(m_sim.checksumFollowsSettings());
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"), 0, false);
+    XelForm *form = formOf(node);
+    disconnect(form, &XelForm::signSaveXEL, this, nullptr); // the simulator's checksum is its own
+    QSignalSpy saved(form, &XelForm::signSaveXEL);
+    QSignalSpy asked(form, &XelForm::signDNMatchXEL);
+    form->downloadXelSettings();
+    form->setBusy(true);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->configSession().downloading(), 30000);
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(node->name, QString::fromUtf8("Склад"));
+    // Each poll reads the checksum first: a loop alarm seen and then its end take two.
+    const auto twoPolls = [this](XelForm *f) {
+        QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(f->alarmFlags() & 0x10, 20000);
+        QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 1));
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(!(f->alarmFlags() & 0x10), 20000);
+    };
+    twoPolls(form);
+    QCOMPARE(asked.count(), 0);
+    QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
+    const quint32 stored = node->xelDesc->configHash;
+
+    // The station starts again on its database.
+    const int id = node->id;
+    endStation();
+    m_window = new MainWindow(nullptr, m_ports);
+    m_window->snmpClient().setSetGaps(kSetPauseMs, kSetPauseMs);
+    node = m_window->nodeRegistry().findById(id);
+    QVERIFY(node);
+    QCOMPARE(node->xelDesc->configHash, stored);
+    form = formOf(node);
+    form->answerTimeoutUnitMs = 200;
+    form->pollInterval = 1;
+    form->setPollTickMs(kTickMs);
+    form->setSetPauses(kSetPauseMs, kSetPauseMs);
+    QSignalSpy askedAtStart(form, &XelForm::signDNMatchXEL);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    twoPolls(form);
+    QCOMPARE(askedAtStart.count(), 0);
+    QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
+
+    // A save while a poll's checksum read is out (the device silent for a
+    // moment): that read is answered after the station's settings changed, with
+    // the checksum of the device's settings before the write. The save writes them.
+    form->pollInterval = form->pollCountdown = 1000000; // no poll of the form's own meanwhile
+    DOZ_TRY_VERIFY(form->requestQueue.isEmpty() && !form->requestPending);
+    m_sim.pause();
+    form->answerTimeoutUnitMs = 1000; // the read outlasts the save
+    form->pollCountdown = 1;
+    form->pollTick();
+    QVERIFY(form->requestPending);
+    QCOMPARE(form->requestCode, int(XelRequests::ConfigHash));
+    form->setLine(QStringLiteral("lineEditNm1"), QString::fromUtf8("Ворота"));
+    form->setSpin(QStringLiteral("spinBoxHumUpr"), 75);
+    const int before = m_sim.setsReceived().size();
+    QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
+    QVERIFY(node->xelDesc->configHash != stored);
+    m_sim.resume();
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->busy(), 20000);
+    DOZ_TRY_COMPARE(setsSince(before).size(), 76);
+    form->answerTimeoutUnitMs = 200;
+    form->pollInterval = form->pollCountdown = 1;
+    twoPolls(form);
+    QCOMPARE(askedAtStart.count(), 0);
+    QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
+    QVERIFY(!form->busy());
 }
 
 int main(int argc, char **argv)

@@ -142,6 +142,7 @@ class TestXelWizard : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void connectToConfiguredDevice();
     void setParametersManually();
     void copyFromStoredDevice();
@@ -172,6 +173,13 @@ void TestXelWizard::initTestCase()
 void TestXelWizard::cleanupTestCase()
 {
     m_sim.stop();
+}
+
+void TestXelWizard::cleanup()
+{
+    // A save writes the node's name to the device, which then reports it: the
+    // simulated devices are "Склад" again for the next case.
+    QVERIFY(m_sim.setText(QStringLiteral(".5.1.3.0"), QString::fromUtf8("Склад")));
 }
 
 void TestXelWizard::checkPolled(XelForm *form, int humidity)

@@ -9,9 +9,17 @@ A command that names kind 1, 2 or 3 (the second step of an interval) answers wit
 .5.99.5.0 as the P counter instead, and with the date of .5.99.6.0.
 A SET of .5.99.9.0 to an object's tail (".5.10.30.0") takes that object away, so
 that it is answered without a value; a SET of "" brings every such object back.
-These control SETs are not logged.
+The configuration checksum (.5.2.2.0) is the one the station computes over the
+same settings, made afresh from the values held at every read, so that a station
+that has taken the controller's settings, or written its own, finds no
+difference. A SET of .5.2.2.0 holds the value set instead (a controller that
+differs on purpose) until a SET of .5.99.8.0 to 1 lets it follow the settings
+again. These control SETs are not logged.
+The name the station writes (.5.10.1.0) is the name the controller reports
+(.5.1.3.0), whichever is set.
 Every SET is appended to the file named by the first argument, one line each.
 """
+import re
 import sys
 
 E = ".1.3.6.1.4.1.32473"
@@ -87,11 +95,126 @@ integer(".5.99.4.0", 0)
 integer(".5.99.5.0", 0)
 string(".5.99.6.0", "1.1.2026")
 string(".5.99.9.0", "")
+integer(".5.99.8.0", 1)
 forgotten = {}
+# The checksum follows the settings until a SET of .5.2.2.0 holds it.
+checksum_follows = [True]
 
 log_path = sys.argv[1] if len(sys.argv) > 1 else None
 if len(sys.argv) > 2 and sys.argv[2] == "nochecksum":
     del values[E + ".5.2.2.0"]
+
+
+ADDRESS = re.compile(rb"^[\t\n\v\f\r \xa0]*([0-9]{1,3})\.([0-9]{1,3})\.([0-9]{1,3})\.([0-9]{1,3})[\t\n\v\f\r \xa0]*$")
+
+
+class Checksum:
+    """The station's configuration checksum: the JS hash from 0x4E67C6A7, one step
+    per input, unsigned 32-bit."""
+
+    def __init__(self):
+        self.h = 0x4E67C6A7
+
+    def step(self, c):
+        h = self.h
+        self.h = (h ^ (((h << 5) & 0xFFFFFFFF) + (h >> 2) + (c & 0xFFFFFFFF))) & 0xFFFFFFFF
+
+    def number(self, v):
+        self.step(v)
+
+    def text(self, raw):
+        # Windows-1251 bytes, each taken as a signed byte; an empty text is one step with 0.
+        if not raw:
+            self.step(0)
+        for b in raw:
+            self.step(b - 256 if b >= 128 else b)
+
+    def address(self, raw):
+        # Dotted IPv4 with four parts as a number, first part highest; 0 for
+        # anything else. Blanks around it (a no-break space too) do not count.
+        m = ADDRESS.match(raw)
+        value = 0
+        if m and all(int(p) <= 255 for p in m.groups()):
+            for p in m.groups():
+                value = (value << 8) | int(p)
+        self.step(value)
+
+
+def held(tail, default):
+    # An object taken away counts as empty or 0.
+    kind_value = values.get(E + tail)
+    return default if kind_value is None else kind_value[1]
+
+
+def held_number(tail):
+    v = held(tail, 0)
+    return v if isinstance(v, int) else 0
+
+
+def held_text(tail):
+    v = held(tail, b"")
+    return v if isinstance(v, bytes) else str(v).encode("ascii")
+
+
+def flag(tail):
+    return 1 if held_number(tail) != 0 else 0
+
+
+def config_checksum():
+    """The checksum over what a settings download takes from these objects into
+    the station, in the station's order: name, loops, 220 V inputs, limits,
+    services, serial line, network and accounts, then the CTS probes."""
+    c = Checksum()
+    c.text(held_text(".5.1.3.0"))
+    for i in range(4):
+        c.text(held_text(".5.3.1.1.5.%d" % i))
+        c.number(flag(".5.3.1.1.4.%d" % i))
+        c.number(held_number(".5.3.1.1.2.%d" % i))
+    for j in range(2):
+        c.text(held_text(".5.7.1.1.4.%d" % j))
+        c.number(held_number(".5.7.1.1.2.%d" % j))
+    for tail in (".5.4.3.0", ".5.4.2.0", ".5.5.3.0", ".5.5.2.0", ".5.6.3.0", ".5.6.2.0"):
+        c.number(held_number(tail))  # the battery limits are held in tenths of a volt already
+    s = lambda k: ".5.10.%d.0" % k
+    c.number(flag(s(10)))
+    c.text(held_text(s(11)))
+    c.number(held_number(s(12)) & 0xFFFF)
+    c.number(flag(s(20)))
+    for k in (21, 22, 23, 24):
+        c.address(held_text(s(k)))
+    c.number(flag(s(25)))
+    c.text(held_text(s(26)))
+    c.text(held_text(s(29)))
+    c.number(held_number(s(30)) & 0xFFFF)
+    for k in (31, 27, 28, 32, 33):
+        c.text(held_text(s(k)))
+    c.number(flag(s(13)))
+    c.number(flag(s(16)))
+    for k in (17, 18, 19, 14):
+        c.text(held_text(s(k)))
+    c.number(held_number(s(15)) & 0xFFFF)
+    c.number(flag(s(40)))
+    for k in (41, 42):
+        c.text(held_text(s(k)).split(b"\0")[0])
+    for k in range(43, 52):
+        c.number(flag(s(k)))
+    c.number(flag(s(34)))
+    for k in range(35, 40):
+        c.number(held_number(s(k)) & 0xFF)
+    c.number(flag(s(54)))
+    for k in (5, 6, 7):
+        c.address(held_text(s(k)))
+    for k in (8, 9, 52, 53):
+        c.text(held_text(s(k)))
+    if held_number(".5.2.4.0") == 1:
+        count = max(0, min(held_number(".5.5.4.0"), 255))
+        c.number(count)
+        for i in range(count):
+            c.text(held_text(".5.8.1.1.5.%d" % i))
+            c.number(held_number(".5.8.1.1.3.%d" % i))
+            c.number(held_number(".5.8.1.1.4.%d" % i))
+    # Sent as an INTEGER: the same 32 bits, signed.
+    return c.h - (1 << 32) if c.h >= (1 << 31) else c.h
 
 
 def key(oid):
@@ -106,6 +229,8 @@ def out(*lines):
 
 
 def answer(oid):
+    if oid == E + ".5.2.2.0" and checksum_follows[0]:
+        values[oid] = ("integer", config_checksum())
     kind, v = values[oid]
     if kind == "integer":
         out(oid, "integer", str(v))
@@ -180,6 +305,14 @@ while True:
             values[oid] = ("string", b"")
             out("DONE")
             continue
+        if oid == E + ".5.99.8.0":
+            checksum_follows[0] = values[oid][1] == 1
+            out("DONE")
+            continue
+        if oid == E + ".5.2.2.0":
+            checksum_follows[0] = False
+        if oid in (E + ".5.10.1.0", E + ".5.1.3.0"):
+            values[E + ".5.1.3.0"] = values[E + ".5.10.1.0"] = values[oid]
         if oid == E + ".5.99.2.0":
             meter_commands[0] = 0
         if oid == E + ".5.11.8.0":

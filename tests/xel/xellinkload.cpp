@@ -1,21 +1,25 @@
-// Many XEL-08s on their TCP link from one process, for tests, benchmarks and soak
-// runs against a running station:
+// Many XEL-08s on their TCP link from one process, for trying the station by hand,
+// tests, benchmarks and soak runs against a running station:
 //
 //   xellinkload --port 7500 --count 500 --seconds 60 [--warmup W] [--first-identity N]
 //               [--name-prefix TEXT] [--source-net 127.0.0] [--sources K] [--stagger MS]
-//               [--redial S] [--plain-status] [--ticks]
+//               [--redial S] [--plain-status] [--ticks] [--quiet]
 //
 // Each peer has its own identity (first-identity + i) and name (prefix + i),
 // connects from one of K loopback addresses (<source-net>.1 .. <source-net>.K),
 // answers the station's GetInfo and GetData at once (with the status of a quiet
 // device, or with --plain-status the peer's own plain one). With --stagger 0 all
-// peers call at once. With --redial S a peer that is not connected (closed, or
-// its call not taken) calls again S seconds later, as a real device does.
+// peers call at once. A peer that is not connected (closed, its call not taken,
+// or no station yet) calls again 3 seconds later, or S seconds with --redial S,
+// as a real device does, so that a station started or restarted meanwhile gets
+// its controllers (back); --redial 0 calls once only.
 //
-// Once the last peer has called, the run lasts warm-up plus `seconds` seconds;
-// what is counted is counted in the measured `seconds` only. With --ticks it prints
-// once a second "t <s> connected <n> requests <total>". At the end it prints one
-// line of JSON:
+// It prints a line when the station takes a peer's call (it asks for the
+// identity) and when a peer's link goes, unless --quiet. Once the last peer has
+// called, the run lasts warm-up plus `seconds` seconds; what is counted is
+// counted in the measured `seconds` only. With --ticks it prints once a second
+// "t <s> connected <n> requests <total>". At the end it prints one line of JSON,
+// the last line of its output:
 //   peers, connected (peers the station spoke to), connectedAtEnd, polled (peers
 //   with two status requests or more), closedByStation (connections that ended),
 //   calls (connections begun in the whole run, the first ones included),
@@ -30,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QString>
 #include <QTimer>
 
 #include "xel/devicetext.h"
@@ -45,11 +50,21 @@
 
 namespace {
 
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
 struct Peer
 {
     std::unique_ptr<XelLinkPeer> link;
     QHostAddress local;
+    QString name;
+    quint64 identity = 0;
     bool spokenTo = false;
+    bool announced = false; // the station took this connection (and it was printed)
+    int connections = 0;    // connections the station took
     bool wasConnected = false;
     qint64 lastRequestMs = -1;
     qint64 longestGapMs = 0;
@@ -91,12 +106,14 @@ int main(int argc, char **argv)
                                         QStringLiteral("ms"), QStringLiteral("2"));
     const QCommandLineOption redialOpt(QStringLiteral("redial"),
                                        QStringLiteral("Seconds after which a peer not connected calls again (0: never)."),
-                                       QStringLiteral("s"), QStringLiteral("0"));
+                                       QStringLiteral("s"), QStringLiteral("3"));
     const QCommandLineOption plainOpt(QStringLiteral("plain-status"),
                                       QStringLiteral("Answer with the peer's plain status, not a quiet one."));
     const QCommandLineOption ticksOpt(QStringLiteral("ticks"), QStringLiteral("Print a line once a second."));
+    const QCommandLineOption quietOpt(QStringLiteral("quiet"),
+                                      QStringLiteral("No line for each connection taken or lost."));
     parser.addOptions({portOpt, countOpt, secondsOpt, warmupOpt, firstOpt, prefixOpt, netOpt, sourcesOpt, staggerOpt,
-                       redialOpt, plainOpt, ticksOpt});
+                       redialOpt, plainOpt, ticksOpt, quietOpt});
     parser.process(app);
 
     const quint16 port = quint16(parser.value(portOpt).toUInt());
@@ -112,10 +129,21 @@ int main(int argc, char **argv)
     const int redial = std::clamp(parser.value(redialOpt).toInt(), 0, 3600);
     const bool plain = parser.isSet(plainOpt);
     const bool ticks = parser.isSet(ticksOpt);
+    const bool quiet = parser.isSet(quietOpt);
     if (port == 0 || first == 0 || !QHostAddress(net + QStringLiteral(".1")).isLoopback()) {
         std::fprintf(stderr, "xellinkload: port, first identity or source net out of range\n");
         return 2;
     }
+
+    if (!quiet)
+        say(QStringLiteral("%1 XEL-08 controller%2 (identities %3 to %4) calling the station at 127.0.0.1:%5%6")
+                .arg(count)
+                .arg(count == 1 ? QString() : QStringLiteral("s"))
+                .arg(first)
+                .arg(first + quint64(count) - 1)
+                .arg(port)
+                .arg(redial > 0 ? QStringLiteral("; each calls again %1 s after its link is down").arg(redial)
+                                : QStringLiteral(", once each")));
 
     QElapsedTimer clock;
     clock.start();
@@ -128,13 +156,26 @@ int main(int argc, char **argv)
             return;
         const int i = started++;
         Peer &p = peers[size_t(i)];
-        p.link = std::make_unique<XelLinkPeer>(first + quint64(i), prefix + QByteArray::number(i));
+        p.identity = first + quint64(i);
+        p.name = parser.value(prefixOpt) + QString::number(i);
+        p.link = std::make_unique<XelLinkPeer>(p.identity, prefix + QByteArray::number(i));
         if (!plain)
             p.link->setStatus(XelLinkPeer::quietStatus());
         p.local = QHostAddress(QStringLiteral("%1.%2").arg(net).arg(1 + i % sources));
         QObject::connect(p.link.get(), &XelLinkPeer::stationFrame, p.link.get(),
-                         [&p, &clock, &measuring](const QByteArray &f) {
+                         [&p, &clock, &measuring, port, quiet](const QByteArray &f) {
                              p.spokenTo = true;
+                             if (!p.announced) {
+                                 // The station asks for the identity of every call it takes.
+                                 p.announced = true;
+                                 ++p.connections;
+                                 if (!quiet)
+                                     say(QStringLiteral("%1 (identity %2) connected to the station at port %3%4")
+                                             .arg(p.name)
+                                             .arg(p.identity)
+                                             .arg(port)
+                                             .arg(p.connections > 1 ? QStringLiteral(" again") : QString()));
+                             }
                              if (f.size() >= 2 && quint8(f[1]) == 0x11) {
                                  const qint64 now = clock.elapsed();
                                  if (measuring) {
@@ -207,6 +248,13 @@ int main(int argc, char **argv)
             if (p.wasConnected && !up && measuring)
                 ++p.closed;
             p.wasConnected = up;
+            // A call the station took, however short.
+            if (p.announced && !up) {
+                p.announced = false;
+                if (!quiet)
+                    say(redial > 0 ? QStringLiteral("%1: link closed; calling again every %2 s").arg(p.name).arg(redial)
+                                   : QStringLiteral("%1: link closed").arg(p.name));
+            }
         }
     });
     watch.start();

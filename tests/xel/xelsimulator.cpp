@@ -18,7 +18,12 @@ bool runTool(const QString &tool, const QStringList &args) { return SnmpAgent::r
 bool XelSimulator::start(const QStringList &addresses, quint16 port, const QString &workDir, bool checksumObject)
 {
     const QString snmpd = PeerProcess::findProgram(QStringLiteral("snmpd"));
-    const QString python = PeerProcess::findProgram(QStringLiteral("python3"));
+    // Debian's own: snmpd starts the agent at the first request it gets, and a
+    // wrapper on the PATH (a version manager's shim) can take seconds on busy
+    // cores, longer than a test's SET waits.
+    QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFile::exists(python))
+        python = PeerProcess::findProgram(QStringLiteral("python3"));
     if (snmpd.isEmpty() || python.isEmpty()) {
         m_error = QStringLiteral("snmpd or python3 not installed");
         return false;
@@ -73,6 +78,11 @@ bool XelSimulator::setText(const QString &tail, const QString &text)
 bool XelSimulator::forget(const QString &tail)
 {
     return set({{QStringLiteral(".5.99.9.0"), QStringLiteral("s"), tail}});
+}
+
+bool XelSimulator::checksumFollowsSettings()
+{
+    return setInteger(QStringLiteral(".5.99.8.0"), 1);
 }
 
 QStringList XelSimulator::setsReceived() const

@@ -10,7 +10,9 @@
 // one or more loopback addresses, its objects served by a pass_persist script
 // (xelagent.py) with texts in Windows-1251. A test changes values with SET and
 // sends the controller's traps with snmptrap. Every address serves the same
-// values. The process is ended by its PID.
+// values. The configuration checksum follows the settings held, as the station
+// computes it, until a test sets it (a controller that differs on purpose).
+// The process is ended by its PID.
 class XelSimulator
 {
 public:
@@ -38,6 +40,9 @@ public:
     // Takes an object away (answered without a value from then on); an empty
     // tail brings every such object back.
     bool forget(const QString &tail);
+    // The configuration checksum follows the settings again after a SET of it
+    // held a value of the test's.
+    bool checksumFollowsSettings();
     // The SETs the agent took, one line each ("<oid> <type> <value>").
     QStringList setsReceived() const;
 
