@@ -240,7 +240,7 @@ void TestXelLinkBound::floodFromManyAddressesPastTheBound()
                       QStringLiteral("--first-identity"), QString::number(kNewBase + 100), QStringLiteral("--sources"),
                       QStringLiteral("8"), QStringLiteral("--source-net"), QStringLiteral("127.0.3"),
                       QStringLiteral("--stagger"), QStringLiteral("0"), QStringLiteral("--redial"),
-                      QStringLiteral("1")});
+                      QStringLiteral("1"), QStringLiteral("--quiet")});
     QVERIFY(load.waitForStarted(5000));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(load.state() == QProcess::NotRunning, 60000);
     QCOMPARE(load.exitCode(), 0);
