@@ -11,6 +11,7 @@
 
 #include "forms/messageboxes.h"
 #include "notify/maildispatcher.h"
+#include "notify/notification.h"
 #include "notify/notificationcenter.h"
 #include "notify/notificationstore.h"
 #include "notify/smtp.h"
