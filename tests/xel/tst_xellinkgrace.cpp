@@ -6,6 +6,7 @@
 // times, then the start-up load of the main window.
 #include <QtTest>
 
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <memory>
