@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 #include "forms/settingdialog.h"
@@ -756,20 +757,34 @@ void gatewayForm::startPolling()
 
 int gatewayForm::processSnmpRequest(int reqId, int value, int index)
 {
+    answer(reqId, value, index);
+    return 0;
+}
+
+int gatewayForm::processSnmpRequestUnsigned(int reqId, quint32 value, int index)
+{
+    answer(reqId, value, index);
+    return 0;
+}
+
+void gatewayForm::answer(int reqId, qint64 value, int index)
+{
     if (!beginAnswer(reqId)) {
         qDebug() << __FILE__ << __LINE__ << "request does not much respond req_id = " << reqId;
-        return 0;
+        return;
     }
     if (desc && desc->stopComm)
         handleIntegerAnswer(value, index);
     finishAnswer();
-    return 0;
 }
 
-void gatewayForm::handleIntegerAnswer(int v, int i)
+void gatewayForm::handleIntegerAnswer(qint64 value, int i)
 {
     using namespace GatewayRequests;
-    const bool absent = v == -1;
+    // States and the device type as ints: an unsigned value beyond INT_MAX is no
+    // state of any table (and never reads as the absent -1).
+    const int v = value > INT_MAX ? INT_MAX : int(value);
+    const bool absent = value == -1;
     quint32 colour = 0;
     const int code = requestCode;
     switch (code) {
@@ -849,20 +864,20 @@ void gatewayForm::handleIntegerAnswer(int v, int i)
         absent ? hideStream(code - E1StateFirst) : e1StreamAnswer(code - E1StateFirst, v);
         return;
     }
-    const GatewayDecode::LabelUpdate u = GatewayDecode::labelAnswer(code, v, &memoryUnit);
+    const GatewayDecode::LabelUpdate u = GatewayDecode::labelAnswer(code, value, &memoryUnit);
     if (u.action == GatewayDecode::LabelUpdate::None)
         return;
-    const QString value = QLatin1String(u.label);
+    const QString name = QLatin1String(u.label);
     switch (u.action) {
-    case GatewayDecode::LabelUpdate::SetText: setLabelText(value, u.text); break;
-    case GatewayDecode::LabelUpdate::Clear: setLabelText(value, QString()); break;
+    case GatewayDecode::LabelUpdate::SetText: setLabelText(name, u.text); break;
+    case GatewayDecode::LabelUpdate::Clear: setLabelText(name, QString()); break;
     case GatewayDecode::LabelUpdate::Enable:
     case GatewayDecode::LabelUpdate::Disable: {
         const bool on = u.action == GatewayDecode::LabelUpdate::Enable;
-        setLabelEnabled(value, on);
+        setLabelEnabled(name, on);
         if (u.title)
             setLabelEnabled(QLatin1String(u.title), on);
-        setLabelText(value, u.text);
+        setLabelText(name, u.text);
         break;
     }
     default: break;

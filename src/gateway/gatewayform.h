@@ -68,6 +68,8 @@ public:
     void setCurrentTab(int index) override;
     int currentTab() override;
     int processSnmpRequest(int reqId, int value, int index) override;
+    // Counter32, Gauge32 and TimeTicks answers (up time, calls, memory) whole.
+    int processSnmpRequestUnsigned(int reqId, quint32 value, int index) override;
     void processSnmpRequestString(int reqId, const QString &value, int index) override;
     void applySettings(SettingDialog *settings) override;
     void switchTransmit() override;
@@ -142,9 +144,12 @@ public:
 private:
     void queue(const GatewayRequest &request);
     void queue(const QList<GatewayRequest> &requests);
-    void handleIntegerAnswer(int value, int index);
+    void answer(int reqId, qint64 value, int index);
+    // `value`: an INTEGER, or an unsigned answer whole (0 to 4294967295).
+    void handleIntegerAnswer(qint64 value, int index);
     void e1StreamAnswer(int stream, int value);
     void hideStream(int stream);
+    void scrollPages();
     void colourLegends();
     void collectLamps();
     void applyView();

@@ -121,6 +121,7 @@ public:
     // The device's configuration checksum: a difference asks for synchronisation
     // unless the operator put that same difference off.
     void deviceChecksum(quint32 hash);
+    quint32 lastDeviceChecksum() const { return m_lastDeviceHash; }
     // A device without the checksum object (noted once).
     void noChecksum();
     // The operator put the synchronisation off: the poll goes on, and the same

@@ -1680,13 +1680,27 @@ const XelForm::IntAnswers &XelForm::intAnswers()
         t[XelRequests::MeterState] = [](XelForm &f, int, int v, int) {
             f.setFieldEnabled(QStringLiteral("tab_EM"), v == 1);
         };
-        t[XelRequests::MeterNumber] = [](XelForm &f, int, int v, int) {
-            if (v != 0)
-                f.showField(QStringLiteral("lineEdit_Number"), QString::number(v));
-        };
+        t[XelRequests::MeterNumber] = [](XelForm &f, int, int v, int) { f.showMeterNumber(v); };
         return t;
     }();
     return table;
+}
+
+int XelForm::processSnmpRequestUnsigned(int reqId, quint32 value, int index)
+{
+    const int code = requestCode;
+    if (code != XelRequests::Name && code != XelRequests::ConfigHash && code != XelRequests::MeterNumber)
+        return BaseDevice::processSnmpRequestUnsigned(reqId, value, index);
+    if (!beginXelAnswer(reqId))
+        return 0;
+    if (desc && desc->stopComm) {
+        if (code == XelRequests::MeterNumber)
+            showMeterNumber(value);
+        else
+            m_config.deviceChecksum(value);
+    }
+    finishAnswer();
+    return 0;
 }
 
 int XelForm::processSnmpNoValue(int reqId, int index)
@@ -1880,6 +1894,13 @@ void XelForm::meterReadings(const QString &answer)
         if (pairs.at(k).present)
             showField(QLatin1String(meterFields[k][0]), XelMeter::number(pairs.at(k).value));
     }
+}
+
+void XelForm::showMeterNumber(qint64 number)
+{
+    // 0 is no number: the field keeps the last one.
+    if (number != 0)
+        showField(QStringLiteral("lineEdit_Number"), QString::number(number));
 }
 
 void XelForm::emRequest()

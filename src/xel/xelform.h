@@ -81,6 +81,9 @@ public:
     int currentTab() override;
     void processSnmpTrap(TrapDesc trap) override;
     int processSnmpRequest(int reqId, int value, int index) override;
+    // The configuration checksum and the meter's number whole when they come as
+    // Counter32, Gauge32 or TimeTicks; other codes as numbers (capped).
+    int processSnmpRequestUnsigned(int reqId, quint32 value, int index) override;
     int processSnmpNoValue(int reqId, int index) override;
     void processSnmpRequestString(int reqId, const QString &value, int index) override;
     void applySettings(SettingDialog *settings) override;
@@ -348,6 +351,7 @@ private:
     // at the form's font and language.
     void fitValueFields();
     void meterReadings(const QString &answer);
+    void showMeterNumber(qint64 number);
     void setBypass(int loop, bool on);
     void takeNames();
     // The answers go to a handler by request code, from a table made once

@@ -50,6 +50,7 @@ private slots:
     void trapsGiveTheirCodes();
     void statisticsPage();
     void meterReport();
+    void unsignedAnswersWhole();
     void lostAndRestored();
 
 private:
@@ -328,6 +329,35 @@ void TestXelStation::meterReport()
         DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->history_info->text(), s.second, 15000);
         QVERIFY(!m_form->meterRun().timer()->isActive());
     }
+    m_form->switchTransmit();
+}
+
+// Numbers that come as Gauge32 (or Counter32, TimeTicks) reach the form whole:
+// the meter's number at its end, and a configuration checksum above 2^31 that
+// equals the station's asks for no synchronisation (one cut at 2^31 - 1 would
+// differ from it at every poll). The statistics are texts: their counts stay
+// whole as well.
+void TestXelStation::unsignedAnswersWhole()
+{
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->meterPresent(), 15000);
+    const quint32 stationHash = m_node->xelDesc->configHash;
+    m_node->xelDesc->configHash = 0xF00DCAFEu;
+    QVERIFY(m_sim.set({XelSimulator::gauge(QStringLiteral(".5.2.2.0"), 0xF00DCAFEu),
+                       XelSimulator::gauge(QStringLiteral(".5.11.2.0"), 4294967295u),
+                       XelSimulator::text(QStringLiteral(".5.9.3.0"), QStringLiteral("11;4294967296;3000000000"))}));
+    // The meter's page asked for again (its fields are polled while it is on show).
+    m_form->setCurrentTab(m_form->pages().indexOf(XelForm::MonitoringPage));
+    m_form->setCurrentTab(m_form->pages().indexOf(XelForm::MeterPage));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->configSession().lastDeviceChecksum(), 0xF00DCAFEu, 15000);
+    QVERIFY(!m_form->busy());
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEdit_Number->text(), QStringLiteral("4294967295"), 15000);
+    m_form->setCurrentTab(m_form->pages().indexOf(XelForm::StatisticsPage));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEdit_statusSNMP->text(),
+                                 QStringLiteral("In progress: OK - 4294967296, Errors - 3000000000"), 20000);
+    m_node->xelDesc->configHash = stationHash;
+    QVERIFY(m_sim.set({XelSimulator::integer(QStringLiteral(".5.2.2.0"), int(stationHash)),
+                       XelSimulator::integer(QStringLiteral(".5.11.2.0"), 4711),
+                       XelSimulator::text(QStringLiteral(".5.9.3.0"), QStringLiteral("11;5;0"))}));
     m_form->switchTransmit();
 }
 
