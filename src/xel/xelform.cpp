@@ -1248,6 +1248,33 @@ void XelForm::setBatteryVoltage(int tenths)
     applyDisplay(id, d);
 }
 
+void XelForm::sensorNotAnswering(int code)
+{
+    static const char *const names[] = {QT_TR_NOOP("Humidity"), QT_TR_NOOP("Temperature"),
+                                        QT_TR_NOOP("Battery voltage")};
+    const int sensor = code - XelRequests::Humidity;
+    if (sensor < 0 || sensor > 2)
+        return;
+    if (!(m_silentSensors & (1u << sensor))) {
+        m_silentSensors |= quint8(1u << sensor);
+        logEvent(tr(" - %1: the controller did not answer %2, no reading")
+                     .arg(tr(names[sensor]), XelRequests::oidOfCode(code)));
+    }
+    if (code == XelRequests::Humidity) {
+        setHumidity(XelAlarms::HumidityNoReading);
+    } else if (code == XelRequests::Temperature) {
+        setTemperature(XelAlarms::TemperatureNoReading);
+    } else {
+        static const int id = fieldId(QStringLiteral("lineEditBtrCrr"));
+        applyDisplay(id, XelAlarms::batteryNoReading());
+    }
+}
+
+void XelForm::sensorAnswered(int code)
+{
+    m_silentSensors &= quint8(~(1u << (code - XelRequests::Humidity)));
+}
+
 // ---- CTS probes ---------------------------------------------------------------------
 
 void XelForm::setKDTPresent(bool present)
@@ -1515,9 +1542,16 @@ const XelForm::IntAnswers &XelForm::intAnswers()
         range(XelRequests::LoopState1, XelRequests::LoopState4, [](XelForm &f, int code, int v, int) {
             f.setLoopState(code - XelRequests::LoopState1, unsigned(v));
         });
-        t[XelRequests::Humidity] = [](XelForm &f, int, int v, int) { f.setHumidity(v); };
-        t[XelRequests::Temperature] = [](XelForm &f, int, int v, int) { f.setTemperature(v); };
-        t[XelRequests::Battery] = [](XelForm &f, int, int v, int) {
+        t[XelRequests::Humidity] = [](XelForm &f, int code, int v, int) {
+            f.sensorAnswered(code);
+            f.setHumidity(v);
+        };
+        t[XelRequests::Temperature] = [](XelForm &f, int code, int v, int) {
+            f.sensorAnswered(code);
+            f.setTemperature(v);
+        };
+        t[XelRequests::Battery] = [](XelForm &f, int code, int v, int) {
+            f.sensorAnswered(code);
             if (v <= 2200) {
                 f.setBatteryVoltage(v);
             } else {
@@ -1720,6 +1754,17 @@ int XelForm::processSnmpNoValue(int reqId, int index)
     // of -1 degrees.
     if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
         return processSnmpRequest(reqId, XelAlarms::CtsNoReading, index);
+    // Nor has a humidity, temperature or battery sensor whose object is gone
+    // (-1 would be -1 %, -1 degrees, -0.1 V).
+    if (requestCode == XelRequests::Humidity || requestCode == XelRequests::Temperature
+        || requestCode == XelRequests::Battery) {
+        if (!beginXelAnswer(reqId))
+            return 0;
+        if (desc && desc->stopComm)
+            sensorNotAnswering(requestCode);
+        finishAnswer();
+        return 0;
+    }
     if (requestCode != XelRequests::Name && requestCode != XelRequests::ConfigHash)
         return processSnmpRequest(reqId, -1, index);
     // A controller without the checksum object: nothing to compare, and no

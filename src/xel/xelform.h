@@ -145,6 +145,10 @@ public:
     void setHumidity(int percent);
     void setTemperature(int degrees);
     void setBatteryVoltage(int tenths);
+    // The humidity, temperature or battery object (request `code`) answered
+    // without a value: the sensor has no reading. The form's log names the
+    // object once, until it answers with a value again.
+    void sensorNotAnswering(int code);
     void processingCTS(int value, int index);
     bool hasCTSstrNotif() const { return !m_alarms.ctsNotifyText.isEmpty(); }
     QString getCTSstrNotif() const;
@@ -352,6 +356,9 @@ private:
     void fitValueFields();
     void meterReadings(const QString &answer);
     void showMeterNumber(qint64 number);
+    // The sensor of request `code` answered with a value: a later silence is
+    // named in the log again.
+    void sensorAnswered(int code);
     void setBypass(int loop, bool on);
     void takeNames();
     // The answers go to a handler by request code, from a table made once
@@ -418,6 +425,7 @@ private:
     int m_intSetPauseMs = 40;
     int m_textSetPauseMs = 10;
     bool m_lostPageHidden = true;
+    quint8 m_silentSensors = 0; // humidity, temperature, battery: bit code - Humidity
     QRegularExpressionValidator *m_addressValidator = nullptr;
 
     // Any answer ends the wait for a device at its new address.
