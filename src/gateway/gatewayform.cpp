@@ -259,9 +259,7 @@ void gatewayForm::applyView()
     for (int c = 0; c < GatewayRequests::DspCores; ++c)
         if (v.sipRowShown[c] != GatewayView::AsDesigned)
             m_sipRowLabels[c]->setVisible(v.sipRowShown[c]);
-    textEdit->document()->setMaximumBlockCount(GatewayView::LogLines);
-    for (const QString &line : v.log)
-        textEdit->append(line);
+    m_view.log.setView(textEdit);
     if (v.lostPageShown)
         tabDeviceWidget->addTab(tab_lost_conn, QIcon(QStringLiteral(":/resource/icons8-monitor_red_x-40.png")),
                                 QString());
@@ -536,13 +534,7 @@ void gatewayForm::restoreConnection()
 
 void gatewayForm::showEventText()
 {
-    if (m_view.log.size() >= GatewayView::LogLines && m_view.log.capacity() < GatewayView::LogRoom)
-        m_view.log.reserve(GatewayView::LogRoom);
     m_view.log.append(event.text);
-    if (m_view.log.size() > GatewayView::LogLines)
-        m_view.log.removeFirst();
-    if (m_built)
-        textEdit->append(event.text);
 }
 
 BaseDevice::Kind gatewayForm::kind() const

@@ -5,6 +5,7 @@
 #include <memory>
 #include <QStringList>
 
+#include "forms/formlog.h"
 #include "gateway/gatewaybasefunc.h"
 #include "gateway/gatewayrequests.h"
 #include "ui_gatewayform.h"
@@ -17,14 +18,6 @@ class QLabel;
 struct GatewayView
 {
     static constexpr qint8 AsDesigned = -1;
-    // The form keeps its newest event lines only; every event stays in the
-    // database and the history, so a station running for months stays small.
-    static constexpr int LogLines = 1000;
-    // The room of the list of those lines once it is full: with half as many
-    // again, the list moves its lines back to its front when it reaches its
-    // end, where it otherwise grew to 2.7 times its lines (and wrote to ever
-    // more of that for a quarter of an hour), in every gateway's form.
-    static constexpr int LogRoom = LogLines * 3 / 2 + 2;
     // The lamps' states as answered, plus one; 0 until a state with a colour came
     // (the lamp stays white). The colours follow from the states.
     quint8 e1State[16] = {};
@@ -45,7 +38,7 @@ struct GatewayView
     bool firstRowLayoutEnabled = false;
     QMap<QString, QString> labelText; // by object name
     QMap<QString, bool> labelEnabled;
-    QStringList log;                  // the form's own event lines
+    FormLog log;                      // the form's own event lines
     QString description;
     int currentTab = 0;               // of the inner tabs; 4 is the lost-connection page
     bool lostPageShown = false;

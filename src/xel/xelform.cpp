@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpressionValidator>
-#include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -40,22 +39,6 @@ void setFieldText(QLineEdit *edit, const QString &text)
     edit->setText(text);
     if (edit->isReadOnly())
         edit->setCursorPosition(0);
-}
-
-// Adds one line to a log view as plain text: a node's name or a controller's
-// text may hold characters that rich text takes for markup or entities. Like
-// QTextEdit::append, it keeps a view that shows the newest line at the end.
-void appendLogLine(QTextEdit *log, const QString &line)
-{
-    QScrollBar *bar = log->verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum();
-    QTextCursor cursor(log->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!log->document()->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(line);
-    if (atEnd)
-        bar->setValue(bar->maximum());
 }
 
 // A line edit at least as wide as it must be to show each of `texts` whole at
@@ -142,8 +125,6 @@ const char *const resetFields[] = {
     "lineEditStatusMonEther", "lineEdit_statusMonGPRS", "lineEdit_statusSNMP", "lineEditStatHumid",
     "lineEditStatTemp", "lineEditStatBatt", "lineEdit_statusPowerMain", "lineEdit_statusPowerAcc",
     "lineEdit_StatAC220_1", "lineEdit_StatAC220_2", "lineEdit_statusSMTP", "lineEdit_statusSPI"};
-
-constexpr int LogLimit = 2000; // lines kept while the log view is not built
 
 const char *pageIcon(int page)
 {
@@ -343,8 +324,7 @@ void XelForm::buildWidgets()
     radios[qBound(0, m_meter.choice(), int(XelMeterRun::PeriodChoice))]->setChecked(true);
     setDate();
 
-    for (const QString &text : std::as_const(m_log))
-        appendLogLine(m_ui->textEdit, text);
+    m_log.setView(m_ui->textEdit);
     m_cts.setView(m_ui->tableWidget);
     m_ui->labelName->setText(titleName.isEmpty() && desc ? desc->name : titleName);
     if (desc) {
@@ -1134,10 +1114,6 @@ void XelForm::showEventText()
 {
     const QString text = XelTraps::escapeControls(event.text);
     m_log.append(text);
-    if (m_log.size() > LogLimit)
-        m_log.removeFirst();
-    if (m_ui)
-        appendLogLine(m_ui->textEdit, text);
 }
 
 void XelForm::logEvent(const QString &text)

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QStringList>
 
+#include "forms/formlog.h"
 #include "snmp/basedevice.h"
 #include "xel/xelalarms.h"
 #include "xel/xelconfigsession.h"
@@ -173,7 +174,7 @@ public:
     QString fieldText(const QString &name) const;
     bool fieldEnabled(const QString &name) const;
     int fieldPalette(const QString &name) const;
-    QStringList logLines() const { return m_log; }
+    const QStringList &logLines() const { return m_log.lines(); }
 
     // Settings values by widget name, widget or not.
     bool checkValue(const QString &name) const;
@@ -416,7 +417,7 @@ private:
     XelAlarms m_alarms;
     bool m_busy = false;
     QList<Field> m_fields; // by field number
-    QStringList m_log;
+    FormLog m_log;
     QList<int> m_pages;
     int m_current = MonitoringPage;
     int m_tick = 0;
