@@ -53,7 +53,11 @@ void fitLineEdit(QLineEdit *edit, const QStringList &texts)
         widest = qMax(widest, fm.horizontalAdvance(text));
     const int chrome = edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
     // Two pixels for the text cursor and a glyph's overhang.
-    edit->setMinimumWidth(widest + chrome + 2);
+    const int width = widest + chrome + 2;
+    edit->setMinimumWidth(width);
+    // A field the designer kept narrow grows as far as its longest text needs.
+    if (edit->maximumWidth() < width)
+        edit->setMaximumWidth(width);
 }
 
 // Every field name the forms use gets a small number at its first use; the forms
@@ -380,6 +384,17 @@ void XelForm::fitValueFields()
     fitLineEdit(m_ui->lineEditHumCrr, XelAlarms::humidityTexts());
     fitLineEdit(m_ui->lineEditTempCrr, XelAlarms::temperatureTexts());
     fitLineEdit(m_ui->lineEditBtrCrr, XelAlarms::batteryTexts());
+    // The electricity meter: its readings and a report's energies at their
+    // longest, its number as the longest 32-bit one, its clock with seconds,
+    // every status a report ends with.
+    const QStringList meterNumbers = XelMeter::longestNumbers();
+    for (const auto &field : meterFields)
+        fitLineEdit(findChild<QLineEdit *>(QLatin1String(field[0])), meterNumbers);
+    fitLineEdit(m_ui->history_EnergyP, meterNumbers);
+    fitLineEdit(m_ui->history_EnergyQ, meterNumbers);
+    fitLineEdit(m_ui->lineEdit_Number, {QStringLiteral("4294967295"), QStringLiteral("-2147483648")});
+    fitLineEdit(m_ui->lineEdit_DateTime, {QStringLiteral("28.12.2099 23:59:59")});
+    fitLineEdit(m_ui->history_info, XelMeter::statusTexts());
 
     // The Statistics page's captions of one width, so its fields line up
     // from group to group.

@@ -37,6 +37,7 @@
 #include <QTranslator>
 #include <QWizard>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -60,6 +61,8 @@
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
+#include "xel/xelmeterrun.h"
+#include "xel/xelrequests.h"
 #include "xel/xelstattext.h"
 #include "forms/pagescroll.h"
 
@@ -551,6 +554,56 @@ QHash<QString, QStringList> valueTexts(XelForm *form)
     const QDate first(2099, 1, 1);
     for (int day = 0; day < 365; ++day)
         shown[QStringLiteral("lineEdit_TimePC")] << XelForm::computerTimeText(QDateTime(first.addDays(day), QTime(23, 59, 59)));
+
+    // The electricity meter, through its answers: every reading at the ends of
+    // its 32-bit count and with wide digits, a report's energy of a span (the
+    // difference of two counters at their ends), the meter's number as the
+    // longest Gauge32 and INTEGER, every status text.
+    const auto answerText = [form](int code, const QString &text) {
+        form->requestCode = code;
+        form->requestId = 1;
+        form->processSnmpRequestString(1, text, 0);
+    };
+    const auto answerNumber = [form](int code, qint64 value) {
+        form->requestCode = code;
+        form->requestId = 1;
+        if (value > INT_MAX)
+            form->processSnmpRequestUnsigned(1, quint32(value), 0);
+        else
+            form->processSnmpRequest(1, int(value), 0);
+    };
+    const char *readings[] = {"lineEdit_EnergyP", "lineEdit__EnergyQ", "lineEdit_PowerP", "lineEdit_PowerQ",
+                              "lineEdit_Voltage", "lineEdit_Current", "lineEdit_Frequency", "lineEdit_PowerFactor"};
+    const QList<qint64> counts{INT_MIN, INT_MAX, -888888888, -999999999};
+    for (qint64 count : counts) {
+        answerText(XelRequests::MeterValues, QStringLiteral("1 %1 ").arg(count).repeated(8));
+        for (const char *name : readings)
+            shown[QLatin1String(name)] << form->fieldText(QLatin1String(name));
+    }
+    XelMeterRun &run = form->meterRun();
+    const QString day = QStringLiteral("d.M.yyyy");
+    for (qint64 end : counts)
+        for (qint64 start : counts) {
+            run.setChoice(XelMeterRun::DaySpanChoice);
+            run.setFirstDay(QDate(2026, 1, 1));
+            run.request(QDate(2026, 6, 1));
+            run.answer(QStringLiteral("%1 0 0 0 1 1 %2 1 %2").arg(run.toDate().toString(day)).arg(end));
+            run.answer(QStringLiteral("1.1.2026 0 0 0 1 1 %1 1 %1").arg(start));
+            shown[QStringLiteral("history_EnergyP")] << form->fieldText(QStringLiteral("history_EnergyP"));
+            shown[QStringLiteral("history_EnergyQ")] << form->fieldText(QStringLiteral("history_EnergyQ"));
+        }
+    for (int status : {2, 3, 4, 5}) {
+        run.setChoice(0);
+        run.request(QDate(2026, 6, 1));
+        run.answer(QStringLiteral("1.1.2026 0 0 0 %1").arg(status));
+        shown[QStringLiteral("history_info")] << form->fieldText(QStringLiteral("history_info"));
+    }
+    for (qint64 number : {qint64(4294967295LL), qint64(INT_MIN)}) {
+        answerNumber(XelRequests::MeterNumber, number);
+        shown[QStringLiteral("lineEdit_Number")] << form->fieldText(QStringLiteral("lineEdit_Number"));
+    }
+    answerText(XelRequests::MeterTime, QStringLiteral("28.12.2099 23:59:59"));
+    shown[QStringLiteral("lineEdit_DateTime")] << form->fieldText(QStringLiteral("lineEdit_DateTime"));
     return shown;
 }
 

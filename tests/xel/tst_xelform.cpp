@@ -803,6 +803,10 @@ void TestXelForm::valuesShowFromTheirStart_data()
                                          << "wwww";
     QTest::newRow("device clock") << 136 << "Tuesday, 31 December 2099 23:59:59" << "lineEdit_systemTimeXEL"
                                   << "Tuesday";
+    // The meter's readings: a negative power shows its sign.
+    QTest::newRow("meter power Q") << 164 << "1 1 1 1 1 1 1 -123456789 1 1 1 1 1 1 1 1" << "lineEdit_PowerQ"
+                                   << "-1.23457e+06";
+    QTest::newRow("meter clock") << 163 << "Tuesday, 31 December 2099 23:59:59" << "lineEdit_DateTime" << "Tuesday";
 }
 
 // A read-only value longer than its field shows its beginning and loses its
