@@ -13,6 +13,7 @@
 #include <climits>
 #include <iterator>
 
+#include "forms/labelelision.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewaydecode.h"
 #include "snmp/slicedrun.h"
@@ -189,6 +190,7 @@ void gatewayForm::buildWidgets()
     // Names and descriptions are shown as written, never as markup.
     label->setTextFormat(Qt::PlainText);
     label_Descrpt->setTextFormat(Qt::PlainText);
+    LabelElision::install(label); // a long path never widens the form
     setWindowTitle(title);
     if (keepGeometry)
         setGeometry(placed);

@@ -310,7 +310,9 @@ def page_settings():
     caption = NORMAL
     general = group("groupBox_3", "General", layout("QGridLayout", "gridLayout_12", [
         item(label("labelSettingsGeneralName", "Device name:", caption), 0, 0),
-        item(line("lineEditSettingsObjectName", BOLD + prop("maxLength", num(32)) + minsize(334, 0)), 0, 1),
+        # Across the row below: a name of 32 wide letters shows whole (the form
+        # widens the field to it).
+        item(line("lineEditSettingsObjectName", BOLD + prop("maxLength", num(32)) + minsize(334, 0)), 0, 1, 1, 3),
         item(label("labelSettingsGeneralNaumber", "Serial number:", caption), 1, 0),
         item(line("lineEditSettingsSerialNumber", BOLD + READONLY + YELLOW + CENTER + prop("maxLength", num(20))
                   + minsize(150, 0) + maxsize(200, 16777215), "00:NO:__:IN:FO:00"), 1, 1),

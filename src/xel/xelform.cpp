@@ -12,6 +12,7 @@
 
 #include "gateway/colortable.h"
 #include "forms/messageboxes.h"
+#include "forms/labelelision.h"
 #include "forms/settingdialog.h"
 #include "tree/gatewaydesc.h"
 #include "tree/nodeboxes.h"
@@ -261,6 +262,7 @@ void XelForm::buildWidgets()
     setMinimumSize(0, 0);
     XelSettingsPageFit::install(m_ui);
     m_ui->labelName->setTextFormat(Qt::PlainText);
+    LabelElision::install(m_ui->labelName); // a long path never widens the form
     m_addressValidator = newAddressValidator(this);
     for (QLineEdit *e : {m_ui->lineEditSettingsNetIP, m_ui->lineEditSettingsNetMask, m_ui->lineEditSettingsNetGatewayIP,
                          m_ui->lineEditSettingsNetDNS})
@@ -384,6 +386,11 @@ void XelForm::fitValueFields()
     fitLineEdit(m_ui->lineEditHumCrr, XelAlarms::humidityTexts());
     fitLineEdit(m_ui->lineEditTempCrr, XelAlarms::temperatureTexts());
     fitLineEdit(m_ui->lineEditBtrCrr, XelAlarms::batteryTexts());
+    // The device's name as long as the field takes it, in wide letters.
+    QStringList names;
+    for (const QChar wide : {u'W', u'M', u'@', u'\u0416', u'\u0428', u'\u0429', u'\u042E'}) // Ж Ш Щ Ю
+        names << QString(m_ui->lineEditSettingsObjectName->maxLength(), wide);
+    fitLineEdit(m_ui->lineEditSettingsObjectName, names);
     // The electricity meter: its readings and a report's energies at their
     // longest, its number as the longest 32-bit one, its clock with seconds,
     // every status a report ends with.

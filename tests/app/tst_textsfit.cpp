@@ -64,6 +64,7 @@
 #include "xel/xelmeterrun.h"
 #include "xel/xelrequests.h"
 #include "xel/xelstattext.h"
+#include "forms/labelelision.h"
 #include "forms/pagescroll.h"
 
 namespace {
@@ -111,7 +112,10 @@ void checkLabel(const QLabel *label, QStringList *faults)
 {
     if (label->text().isEmpty() || label->wordWrap() || label->pixmap().cacheKey() != 0)
         return;
-    const int needed = labelTextWidth(label);
+    // A label that elides its text shows as much as fits, and the rest as "…".
+    const int needed = LabelElision::installedOn(label)
+                           ? plainWidth(label->fontMetrics(), LabelElision::shownText(label))
+                           : labelTextWidth(label);
     const int available = label->contentsRect().width() - 2 * label->margin() - qMax(0, label->indent());
     if (needed > available)
         *faults << QStringLiteral("%1 \"%2\": %3 px in %4 px").arg(where(label), label->text()).arg(needed).arg(available);
@@ -616,6 +620,19 @@ void fillWidestValues(XelForm *form, const QHash<QString, QStringList> &texts)
             edit->setText(widest(edit, it.value()));
 }
 
+// The longest node name the station takes, in a wide letter: as long as the
+// node dialogs' name fields let one be typed (a name the link reports is at
+// most 255 bytes).
+QString longestName()
+{
+    cl_addNode object{QString()};
+    addEditGat device{QString()};
+    int longest = 0;
+    for (QLineEdit *field : object.findChildren<QLineEdit *>() + device.findChildren<QLineEdit *>(QStringLiteral("lineEditName")))
+        longest = qMax(longest, field->maxLength());
+    return QString(longest, QChar(0x0428)); // Ш
+}
+
 // Every fault on a line of its own (a long list would be cut in one message).
 void printFaults(QStringList *faults)
 {
@@ -676,9 +693,12 @@ private slots:
             gateway.name = QStringLiteral("Gateway_1");
             gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
             gateway.parent = window.nodeRegistry().nodes.first();
+            // The forms show their node's path: the longest name there is.
+            GatewayDesc named = gateway;
+            named.name = longestName();
             GatewayDesc xel = gateway;
             xel.type = GatewayDesc::Xel;
-            xel.name = QStringLiteral("XEL_1");
+            xel.name = longestName();
             XelDesc xelSettings;
             xel.xelDesc = &xelSettings;
             NotificationSettings notifySettings;
@@ -691,9 +711,9 @@ private slots:
                 [] { return new addEditGat(QStringLiteral("Device_1")); },
                 [&gateway] { return new editGat(&gateway); },
                 [] { return new AddObjWizard; },
-                [&gateway] { return new gatewayForm(&gateway); },
-                [&gateway] {
-                    auto *form = new gatewayForm(&gateway);
+                [&named] { return new gatewayForm(&named); },
+                [&named] {
+                    auto *form = new gatewayForm(&named);
                     form->setSfpMode();
                     return form;
                 },
@@ -766,14 +786,12 @@ private slots:
 
             GatewayDesc gateway;
             gateway.type = GatewayDesc::Gateway;
-            gateway.name = QStringLiteral("Gateway_1");
+            gateway.name = longestName();
             gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
             gateway.parent = window.nodeRegistry().nodes.first();
             GatewayDesc sfp = gateway;
-            sfp.name = QStringLiteral("SFP_1");
             GatewayDesc xel = gateway;
             xel.type = GatewayDesc::Xel;
-            xel.name = QStringLiteral("XEL_1");
             XelDesc xelSettings;
             xel.xelDesc = &xelSettings;
 
@@ -854,7 +872,7 @@ private slots:
             settings.fontSize = points;
             GatewayDesc node;
             node.type = GatewayDesc::Xel;
-            node.name = QStringLiteral("XEL_1");
+            node.name = longestName();
             XelDesc record;
             node.xelDesc = &record;
             XelForm form(&node);
