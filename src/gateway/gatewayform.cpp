@@ -8,12 +8,14 @@
 #include <QDebug>
 #include <QTextCursor>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
 #include <iterator>
 
 #include "forms/labelelision.h"
+#include "forms/pagescroll.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewaydecode.h"
 #include "snmp/slicedrun.h"
@@ -198,9 +200,38 @@ void gatewayForm::buildWidgets()
     collectLamps();
     const QSignalBlocker blocker(tabDeviceWidget);
     tabDeviceWidget->removeTab(4);
+    scrollPages();
+    // As high as the window leaves it, not as its contents would like: its
+    // pages scroll instead.
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Preferred);
+    setSizePolicy(policy);
     m_built = true;
     applyView();
     m_building = false;
+}
+
+// The four pages scroll up and down inside their tabs when the form is lower
+// than they are (the TDM and SIP grids are tall), as the XEL-08 form's pages
+// do: the log below them keeps its height and stays in view, at the window's
+// first size too. The lost-connection page is small and stays as it is.
+void gatewayForm::scrollPages()
+{
+    for (int index = ParametersPage; index <= SipPage; ++index) {
+        QWidget *page = tabDeviceWidget->widget(index);
+        const QString title = tabDeviceWidget->tabText(index);
+        const QIcon icon = tabDeviceWidget->tabIcon(index);
+        auto *holder = new QWidget;
+        holder->setObjectName(QStringLiteral("scrollHolder_") + page->objectName());
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new PageScroll(holder);
+        scroll->setObjectName(QStringLiteral("scrollArea_") + page->objectName());
+        layout->addWidget(scroll);
+        tabDeviceWidget->removeTab(index);
+        scroll->setWidget(page);
+        tabDeviceWidget->insertTab(index, holder, icon, title);
+    }
 }
 
 // Everything the state holds, onto the new widgets (the inner tab's index without
@@ -587,7 +618,7 @@ void gatewayForm::sltAcknowlageLostConnGateway()
         const int index = tabDeviceWidget->indexOf(tab_lost_conn);
         if (index >= 0)
             tabDeviceWidget->removeTab(index);
-        tabDeviceWidget->setCurrentWidget(tab);
+        tabDeviceWidget->setCurrentIndex(ParametersPage);
     } else {
         // Taking away the page in front shows its left neighbour first.
         if (hadPage && m_view.currentTab == LostPage)

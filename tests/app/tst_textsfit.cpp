@@ -831,6 +831,7 @@ private slots:
                     settle();
                     pageCheck = [gateway](QStringList *f) {
                         checkReach(gateway, f);
+                        checkLogInView(gateway, gateway->textEdit, f);
                         checkCentred(gateway->tab_lost_conn, {gateway->label_87, gateway->pushButton_4}, f);
                     };
                 }
