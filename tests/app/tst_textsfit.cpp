@@ -77,11 +77,16 @@ QString withoutMnemonic(QString text)
     return text;
 }
 
+// The width of the widest line as drawn: blanks at a line's end show nothing
+// (a label sizes itself without them).
 int plainWidth(const QFontMetrics &fm, const QString &text)
 {
     int width = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
         width = qMax(width, fm.horizontalAdvance(line));
+    }
     return width;
 }
 
@@ -343,12 +348,63 @@ void showUnpainted(QWidget *w)
     w->show();
 }
 
-// Lets the posted layout requests run: a change of page or font travels up
-// through the layouts (and a scroll area) one round at a time.
+// Counts the events by which widgets change their fonts, sizes and layouts.
+class LayoutTraffic : public QObject
+{
+public:
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::Resize:
+        case QEvent::FontChange:
+        case QEvent::ApplicationFontChange:
+        case QEvent::StyleChange:
+        case QEvent::LanguageChange:
+        case QEvent::Polish:
+        case QEvent::PolishRequest:
+        case QEvent::Show:
+            ++seen;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Lets the layouts settle: the event loop turns until a turn passes in which no
+// widget changed its font, size or layout. A change of page or font travels up
+// through the layouts, scroll areas and fitted windows a turn at a time, and how
+// many turns that takes is the layouts' own affair: a fixed count of turns
+// checked some windows before they had settled.
 void settle()
 {
-    for (int round = 0; round < 5; ++round)
+    LayoutTraffic traffic;
+    QCoreApplication::instance()->installEventFilter(&traffic);
+    for (int turn = 0; turn < 100; ++turn) {
+        traffic.seen = 0;
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        if (traffic.seen == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&traffic);
+}
+
+// The font size the station applies when its main window is made: the size a
+// test's row checks. Stored before the window is made, so that no font change
+// comes after its windows were built (a change of the application's font
+// reaches the windows that exist as posted events, and their layouts follow
+// only as the event loop gets to them).
+void storeStationFont(int points)
+{
+    QSettings settings(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+    settings.setValue(QStringLiteral("MainWindow/fontSize"), points);
+    settings.sync();
 }
 
 // Shows every page of the stacked widgets under `pages` in turn and checks
@@ -682,9 +738,11 @@ private slots:
         QTranslator toolkit;
         QTranslator program;
         StationTranslations::install(language, toolkit, program);
+        storeStationFont(points);
         QStringList faults;
         {
             MainWindow window(nullptr, freePorts());
+            QCOMPARE(QApplication::font().pointSize(), points);
             checkWindow(&window, &faults);
             checkWindow(window.settingDialog(), &faults);
 
@@ -775,11 +833,11 @@ private slots:
         QTranslator program;
         StationTranslations::install(language, toolkit, program);
         const QFont appFont = QApplication::font();
+        storeStationFont(points);
         QStringList faults;
         {
             MainWindow window(nullptr, freePorts());
-            window.settingDialog()->fontSize = points;
-            window.sltGlbSttChng();
+            QCOMPARE(QApplication::font().pointSize(), points);
             window.resize(windowSize);
             showUnpainted(&window);
             settle();
