@@ -2555,6 +2555,22 @@ threshold:</source>
         <translation>Не определено</translation>
     </message>
     <message>
+        <source> - %1: the controller did not answer %2, no reading</source>
+        <translation> - %1: контроллер не ответил на %2, показаний нет</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Влажность</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напряжение батареи</translation>
+    </message>
+    <message>
         <source>No answer XEL </source>
         <translation>Нет ответа XEL </translation>
     </message>

@@ -2556,6 +2556,22 @@ threshold:</source>
         <translation>Невизначено</translation>
     </message>
     <message>
+        <source> - %1: the controller did not answer %2, no reading</source>
+        <translation> - %1: контролер не відповів на %2, показів немає</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>Вологість</translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Температура</translation>
+    </message>
+    <message>
+        <source>Battery voltage</source>
+        <translation>Напруга батареї</translation>
+    </message>
+    <message>
         <source>No answer XEL </source>
         <translation>Немає відповіді XEL </translation>
     </message>

@@ -74,7 +74,7 @@ bool GatewayBaseFunc::failureEdge(bool dChannel, quint8 port, bool failed)
     return true;
 }
 
-QString GatewayBaseFunc::uptimeText(int hundredths) { return GatewayDecode::uptimeText(hundredths); }
+QString GatewayBaseFunc::uptimeText(qint64 hundredths) { return GatewayDecode::uptimeText(hundredths); }
 
 void GatewayBaseFunc::requestTimeslotStates(int first)
 {

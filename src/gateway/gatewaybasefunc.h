@@ -20,7 +20,7 @@ public:
     // case the event went out and enableAlarm / ntAlarm was emitted.
     bool e1PortEvent(quint8 port, bool failed);
     bool dChannelEvent(quint8 port, bool failed);
-    static QString uptimeText(int hundredths);
+    static QString uptimeText(qint64 hundredths);
     // Queues the 32 timeslot states from table index `first` on.
     void requestTimeslotStates(int first);
 

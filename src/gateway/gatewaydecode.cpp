@@ -9,18 +9,18 @@ namespace GatewayDecode {
 namespace {
 // The value texts belong to the gateway window: they are written out with their
 // context so that the translation tools file them where the window looks them up.
-QString bold(int value) { return QCoreApplication::translate("gatewayForm", "<b>%1</b>").arg(value); }
-QString celsius(int value) { return QCoreApplication::translate("gatewayForm", "<b>%1</b>°C").arg(value); }
+QString bold(qint64 value) { return QCoreApplication::translate("gatewayForm", "<b>%1</b>").arg(value); }
+QString celsius(qint64 value) { return QCoreApplication::translate("gatewayForm", "<b>%1</b>°C").arg(value); }
 QString memory(qint64 value, const QString &unit)
 {
     return QCoreApplication::translate("gatewayForm", "<b>%1</b> %2").arg(value).arg(unit);
 }
-QString upDown(int value)
+QString upDown(qint64 value)
 {
     return value == 1 ? QCoreApplication::translate("gatewayForm", "Up")
                       : QCoreApplication::translate("gatewayForm", "Down");
 }
-QString onOff(int value)
+QString onOff(qint64 value)
 {
     return value == 1 ? QCoreApplication::translate("gatewayForm", "On")
                       : QCoreApplication::translate("gatewayForm", "Off");
@@ -55,11 +55,11 @@ bool sipChannelColor(int state, quint32 *color)
     return ColorTable::paletteColor(ColorTable::channelStateColors, 8, state, color);
 }
 
-QString uptimeText(int hundredths)
+QString uptimeText(qint64 hundredths)
 {
-    // TimeTicks arrive as a signed 32-bit value; a device up for more than about
-    // 248 days wraps negative. Read it back as the unsigned counter it is, except
-    // -1: that is an absent value, and the signed formula makes it 0:00:00.
+    // TimeTicks come whole; a device that sends its up time as an INTEGER wraps
+    // negative past about 248 days: read that back as the unsigned counter it
+    // is, except -1, which is an absent value (shown as 0:00:00).
     const quint32 t = hundredths == -1 ? 0u : static_cast<quint32>(hundredths);
     const quint32 days = t / 8640000u;
     quint32 rest = t - days * 8640000u;
@@ -87,7 +87,7 @@ QString macText(const QString &latin1)
     return text;
 }
 
-LabelUpdate labelAnswer(int code, int value, QString *memoryUnit)
+LabelUpdate labelAnswer(int code, qint64 value, QString *memoryUnit)
 {
     using namespace GatewayRequests;
     LabelUpdate u;

@@ -41,8 +41,11 @@ bool timeslotColor(int state, quint32 *color);
 bool dChannelColor(int state, quint32 *color);
 bool sipChannelColor(int state, quint32 *color);
 
-// Up time in hundredths of a second as " 2 day 13:05:09" or "  0:59:59".
-QString uptimeText(int hundredths);
+// Up time in hundredths of a second as " 2 day 13:05:09" or "  0:59:59": the
+// whole TimeTicks value (up to 4294967295, 497 days). -1 is no value; another
+// negative number is a TimeTicks value a device sent as an INTEGER, which
+// wrapped past 2^31.
+QString uptimeText(qint64 hundredths);
 // The bytes of an OCTET STRING as "00:00:5e:00:53:0a".
 QString macText(const QString &latin1);
 
@@ -56,8 +59,9 @@ struct LabelUpdate
     QString text;
 };
 
-// Decodes the answer `value` (-1 = absent) to request `code`. `memoryUnit` is the
-// unit written after memory values; code 25 updates it.
-LabelUpdate labelAnswer(int code, int value, QString *memoryUnit);
+// Decodes the answer `value` (-1 = absent) to request `code`: an INTEGER, or an
+// unsigned value (Counter32, Gauge32, TimeTicks) whole, 0 to 4294967295.
+// `memoryUnit` is the unit written after memory values; code 25 updates it.
+LabelUpdate labelAnswer(int code, qint64 value, QString *memoryUnit);
 
 } // namespace GatewayDecode

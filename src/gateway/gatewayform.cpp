@@ -13,10 +13,14 @@
 #include <QDebug>
 #include <QTextCursor>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
+#include "forms/labelelision.h"
+#include "forms/pagescroll.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewaydecode.h"
 #include "snmp/slicedrun.h"
@@ -193,6 +197,7 @@ void gatewayForm::buildWidgets()
     // Names and descriptions are shown as written, never as markup.
     label->setTextFormat(Qt::PlainText);
     label_Descrpt->setTextFormat(Qt::PlainText);
+    LabelElision::install(label); // a long path never widens the form
     setWindowTitle(title);
     if (keepGeometry)
         setGeometry(placed);
@@ -200,6 +205,12 @@ void gatewayForm::buildWidgets()
     collectLamps();
     const QSignalBlocker blocker(tabDeviceWidget);
     tabDeviceWidget->removeTab(4);
+    scrollPages();
+    // As high as the window leaves it, not as its contents would like: its
+    // pages scroll instead.
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Preferred);
+    setSizePolicy(policy);
     m_built = true;
     applyView();
     fitSipHeaders();
@@ -243,6 +254,29 @@ void gatewayForm::fitSipHeaders()
     for (int n = 0; n < GatewayRequests::ChannelsPerCore; ++n) {
         m_sipHeaders[n]->setFont(size);
         gridLayout_10->setColumnMinimumWidth(n + 1, columnWidth);
+    }
+}
+
+// The four pages scroll up and down inside their tabs when the form is lower
+// than they are (the TDM and SIP grids are tall), as the XEL-08 form's pages
+// do: the log below them keeps its height and stays in view, at the window's
+// first size too. The lost-connection page is small and stays as it is.
+void gatewayForm::scrollPages()
+{
+    for (int index = ParametersPage; index <= SipPage; ++index) {
+        QWidget *page = tabDeviceWidget->widget(index);
+        const QString title = tabDeviceWidget->tabText(index);
+        const QIcon icon = tabDeviceWidget->tabIcon(index);
+        auto *holder = new QWidget;
+        holder->setObjectName(QStringLiteral("scrollHolder_") + page->objectName());
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new PageScroll(holder);
+        scroll->setObjectName(QStringLiteral("scrollArea_") + page->objectName());
+        layout->addWidget(scroll);
+        tabDeviceWidget->removeTab(index);
+        scroll->setWidget(page);
+        tabDeviceWidget->insertTab(index, holder, icon, title);
     }
 }
 
@@ -304,9 +338,7 @@ void gatewayForm::applyView()
     for (int c = 0; c < GatewayRequests::DspCores; ++c)
         if (v.sipRowShown[c] != GatewayView::AsDesigned)
             m_sipRowLabels[c]->setVisible(v.sipRowShown[c]);
-    textEdit->document()->setMaximumBlockCount(GatewayView::LogLines);
-    for (const QString &line : v.log)
-        textEdit->append(line);
+    m_view.log.setView(textEdit);
     if (v.lostPageShown)
         tabDeviceWidget->addTab(tab_lost_conn, QIcon(QStringLiteral(":/resource/icons8-monitor_red_x-40.png")),
                                 QString());
@@ -581,13 +613,7 @@ void gatewayForm::restoreConnection()
 
 void gatewayForm::showEventText()
 {
-    if (m_view.log.size() >= GatewayView::LogLines && m_view.log.capacity() < GatewayView::LogRoom)
-        m_view.log.reserve(GatewayView::LogRoom);
     m_view.log.append(event.text);
-    if (m_view.log.size() > GatewayView::LogLines)
-        m_view.log.removeFirst();
-    if (m_built)
-        textEdit->append(event.text);
 }
 
 BaseDevice::Kind gatewayForm::kind() const
@@ -638,7 +664,7 @@ void gatewayForm::sltAcknowlageLostConnGateway()
         const int index = tabDeviceWidget->indexOf(tab_lost_conn);
         if (index >= 0)
             tabDeviceWidget->removeTab(index);
-        tabDeviceWidget->setCurrentWidget(tab);
+        tabDeviceWidget->setCurrentIndex(ParametersPage);
     } else {
         // Taking away the page in front shows its left neighbour first.
         if (hadPage && m_view.currentTab == LostPage)
@@ -802,20 +828,34 @@ void gatewayForm::startPolling()
 
 int gatewayForm::processSnmpRequest(int reqId, int value, int index)
 {
+    answer(reqId, value, index);
+    return 0;
+}
+
+int gatewayForm::processSnmpRequestUnsigned(int reqId, quint32 value, int index)
+{
+    answer(reqId, value, index);
+    return 0;
+}
+
+void gatewayForm::answer(int reqId, qint64 value, int index)
+{
     if (!beginAnswer(reqId)) {
         qDebug() << __FILE__ << __LINE__ << "request does not much respond req_id = " << reqId;
-        return 0;
+        return;
     }
     if (desc && desc->stopComm)
         handleIntegerAnswer(value, index);
     finishAnswer();
-    return 0;
 }
 
-void gatewayForm::handleIntegerAnswer(int v, int i)
+void gatewayForm::handleIntegerAnswer(qint64 value, int i)
 {
     using namespace GatewayRequests;
-    const bool absent = v == -1;
+    // States and the device type as ints: an unsigned value beyond INT_MAX is no
+    // state of any table (and never reads as the absent -1).
+    const int v = value > INT_MAX ? INT_MAX : int(value);
+    const bool absent = value == -1;
     quint32 colour = 0;
     const int code = requestCode;
     switch (code) {
@@ -895,20 +935,20 @@ void gatewayForm::handleIntegerAnswer(int v, int i)
         absent ? hideStream(code - E1StateFirst) : e1StreamAnswer(code - E1StateFirst, v);
         return;
     }
-    const GatewayDecode::LabelUpdate u = GatewayDecode::labelAnswer(code, v, &memoryUnit);
+    const GatewayDecode::LabelUpdate u = GatewayDecode::labelAnswer(code, value, &memoryUnit);
     if (u.action == GatewayDecode::LabelUpdate::None)
         return;
-    const QString value = QLatin1String(u.label);
+    const QString name = QLatin1String(u.label);
     switch (u.action) {
-    case GatewayDecode::LabelUpdate::SetText: setLabelText(value, u.text); break;
-    case GatewayDecode::LabelUpdate::Clear: setLabelText(value, QString()); break;
+    case GatewayDecode::LabelUpdate::SetText: setLabelText(name, u.text); break;
+    case GatewayDecode::LabelUpdate::Clear: setLabelText(name, QString()); break;
     case GatewayDecode::LabelUpdate::Enable:
     case GatewayDecode::LabelUpdate::Disable: {
         const bool on = u.action == GatewayDecode::LabelUpdate::Enable;
-        setLabelEnabled(value, on);
+        setLabelEnabled(name, on);
         if (u.title)
             setLabelEnabled(QLatin1String(u.title), on);
-        setLabelText(value, u.text);
+        setLabelText(name, u.text);
         break;
     }
     default: break;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <QStringList>
 
+#include "forms/formlog.h"
 #include "gateway/gatewaybasefunc.h"
 #include "gateway/gatewayrequests.h"
 #include "ui_gatewayform.h"
@@ -17,14 +18,6 @@ class QLabel;
 struct GatewayView
 {
     static constexpr qint8 AsDesigned = -1;
-    // The form keeps its newest event lines only; every event stays in the
-    // database and the history, so a station running for months stays small.
-    static constexpr int LogLines = 1000;
-    // The room of the list of those lines once it is full: with half as many
-    // again, the list moves its lines back to its front when it reaches its
-    // end, where it otherwise grew to 2.7 times its lines (and wrote to ever
-    // more of that for a quarter of an hour), in every gateway's form.
-    static constexpr int LogRoom = LogLines * 3 / 2 + 2;
     // The lamps' states as answered, plus one; 0 until a state with a colour came
     // (the lamp stays white). The colours follow from the states.
     quint8 e1State[16] = {};
@@ -45,7 +38,7 @@ struct GatewayView
     bool firstRowLayoutEnabled = false;
     QMap<QString, QString> labelText; // by object name
     QMap<QString, bool> labelEnabled;
-    QStringList log;                  // the form's own event lines
+    FormLog log;                      // the form's own event lines
     QString description;
     int currentTab = 0;               // of the inner tabs; 4 is the lost-connection page
     bool lostPageShown = false;
@@ -68,6 +61,8 @@ public:
     void setCurrentTab(int index) override;
     int currentTab() override;
     int processSnmpRequest(int reqId, int value, int index) override;
+    // Counter32, Gauge32 and TimeTicks answers (up time, calls, memory) whole.
+    int processSnmpRequestUnsigned(int reqId, quint32 value, int index) override;
     void processSnmpRequestString(int reqId, const QString &value, int index) override;
     void applySettings(SettingDialog *settings) override;
     void switchTransmit() override;
@@ -143,9 +138,12 @@ public:
 private:
     void queue(const GatewayRequest &request);
     void queue(const QList<GatewayRequest> &requests);
-    void handleIntegerAnswer(int value, int index);
+    void answer(int reqId, qint64 value, int index);
+    // `value`: an INTEGER, or an unsigned answer whole (0 to 4294967295).
+    void handleIntegerAnswer(qint64 value, int index);
     void e1StreamAnswer(int stream, int value);
     void hideStream(int stream);
+    void scrollPages();
     void colourLegends();
     void collectLamps();
     // Keeps the numbers heading the SIP grid's channel columns apart, each over

@@ -26,6 +26,7 @@
 namespace {
 
 const char formScrollName[] = "deviceFormScroll";
+const char designedWidth[] = "dozDesignedWidth";
 
 // The scroll area a device form is docked in, or null.
 QScrollArea *formScroll(const QWidget *page)
@@ -91,12 +92,14 @@ DeviceTab::DeviceTab(QWidget *parent) : QTabWidget(parent), ui(new Ui_devTab)
     iconNormal = QIcon(QStringLiteral(":/resource/icons8-circle-green-40.png"));
 
     ui->setupUi(this);
-    // The date labels keep their least widths but never cut their (translated)
-    // texts.
-    for (QLabel *label : {ui->label_3, ui->label_4}) {
+    // The filter captions keep their least widths but never cut their
+    // (translated) texts, at any font size.
+    for (QLabel *label : {ui->label, ui->label_3, ui->label_4}) {
         label->setMaximumWidth(QWIDGETSIZE_MAX);
-        label->setMinimumWidth(qMax(label->minimumWidth(), label->sizeHint().width()));
+        label->setProperty(designedWidth, label->minimumWidth());
     }
+    m_captionsPlaced = true;
+    fitCaptions();
     connect(this, &QTabWidget::tabCloseRequested, this, &DeviceTab::removeRootTab);
     connect(this, &QTabWidget::currentChanged, this, &DeviceTab::tabSelect);
 
@@ -138,6 +141,20 @@ DeviceTab::DeviceTab(QWidget *parent) : QTabWidget(parent), ui(new Ui_devTab)
     connect(actWebInterface, &QAction::triggered, this, &DeviceTab::sltOpenWEB);
     connect(ui->pushButton_Print, &QPushButton::clicked, this, &DeviceTab::SLOT_pushButton_Print);
     menuFormKind = 0;
+}
+
+void DeviceTab::fitCaptions()
+{
+    for (QLabel *label : {ui->label, ui->label_3, ui->label_4})
+        label->setMinimumWidth(qMax(label->property(designedWidth).toInt(), label->sizeHint().width()));
+}
+
+void DeviceTab::changeEvent(QEvent *event)
+{
+    // The captions' fonts changed with the tab area's (its children's first).
+    if (m_captionsPlaced && (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange))
+        fitCaptions();
+    QTabWidget::changeEvent(event);
 }
 
 DeviceTab::~DeviceTab()

@@ -80,7 +80,13 @@ public:
     QIcon iconAlarm;
     QIcon iconNormal;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The history filter's captions as wide as their texts at the font in use.
+    void fitCaptions();
+    bool m_captionsPlaced = false; // the designer form is built
     // Builds the menu of the tab at `tabIndex` without running it; null for a
     // tab that has none (History, Log, no tab).
     QMenu *buildContextMenu(int tabIndex);

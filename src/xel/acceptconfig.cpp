@@ -1,7 +1,9 @@
 #include "xel/acceptconfig.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 
+#include "forms/fittocontents.h"
 #include "tree/gatewaydesc.h"
 #include "ui_acceptconfig.h"
 #include "xel/xelform.h"
@@ -15,9 +17,17 @@ AcceptConfig::AcceptConfig(XelForm *xelForm, QWidget *parent)
     ui->setupUi(this);
     choicePending = false;
     const QString address = m_node && !m_node->ipaddr.isNull() ? m_node->ipaddr.toString() : QString();
-    ui->label_2->setText(tr("The settings in the <XEL Dozidez> software are different from those in the \n ")
-                         + QLatin1Char('"') + (form ? form->windowTitle() : QString())
-                         + QStringLiteral("   IP=") + address + QLatin1Char('"'));
+    const QString sentence = tr("The settings in the <XEL Dozidez> software are different from those in the \n ");
+    const QString device = QLatin1Char('"') + (form ? form->windowTitle() : QString()) + QStringLiteral("   IP=")
+                           + address + QLatin1Char('"');
+    // A device's path is never wider than the sentence above it: a long one is
+    // shortened in its middle rather than widening the dialog.
+    const QFontMetrics metrics(ui->label_2->font());
+    ui->label_2->setText(sentence
+                         + metrics.elidedText(device, Qt::ElideMiddle, metrics.horizontalAdvance(sentence.trimmed())));
+    // The dialog keeps its designed size, or grows to what its texts need at
+    // the font and language in use.
+    FitToContents::install(this);
     connect(ui->pushButton_Refuse, &QPushButton::clicked, this, &AcceptConfig::finishButton2);
 }
 

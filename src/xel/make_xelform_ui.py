@@ -310,7 +310,9 @@ def page_settings():
     caption = NORMAL
     general = group("groupBox_3", "General", layout("QGridLayout", "gridLayout_12", [
         item(label("labelSettingsGeneralName", "Device name:", caption), 0, 0),
-        item(line("lineEditSettingsObjectName", BOLD + prop("maxLength", num(32)) + minsize(334, 0)), 0, 1),
+        # Across the row below: a name of 32 wide letters shows whole (the form
+        # widens the field to it).
+        item(line("lineEditSettingsObjectName", BOLD + prop("maxLength", num(32)) + minsize(334, 0)), 0, 1, 1, 3),
         item(label("labelSettingsGeneralNaumber", "Serial number:", caption), 1, 0),
         item(line("lineEditSettingsSerialNumber", BOLD + READONLY + YELLOW + CENTER + prop("maxLength", num(20))
                   + minsize(150, 0) + maxsize(200, 16777215), "00:NO:__:IN:FO:00"), 1, 1),
@@ -393,14 +395,16 @@ def page_meter():
         # let the layout cut a caption at the window's least width).
         return label(name, text, NORMAL + RIGHT)
 
-    def val(name, text, ro=True):
-        return line(name, NORMAL + minsize(70, 0) + maxsize(100, 16777215) + (READONLY if ro else ""), text, notr=True)
+    # The readings are shown, never edited: read-only, so that a long one shows
+    # from its start (the form widens each to its longest value).
+    def val(name, text):
+        return line(name, NORMAL + minsize(70, 0) + maxsize(100, 16777215) + READONLY, text, notr=True)
 
     phase = group("groupBox_7", "Phase A", layout("QGridLayout", "gridLayout_23", [
         item(cap("label_8", "Energy P, kWh: "), 0, 0), item(val("lineEdit_EnergyP", "0.000"), 0, 1),
         item(cap("label_28", "Energy Q, kVarh: "), 0, 2), item(val("lineEdit__EnergyQ", "0.000"), 0, 3),
-        item(cap("label_17", "Power P, W", False), 1, 0), item(val("lineEdit_PowerP", "0,00", False), 1, 1),
-        item(cap("label_27", "Power Q, Var", False), 1, 2), item(val("lineEdit_PowerQ", "0,00", False), 1, 3),
+        item(cap("label_17", "Power P, W", False), 1, 0), item(val("lineEdit_PowerP", "0,00"), 1, 1),
+        item(cap("label_27", "Power Q, Var", False), 1, 2), item(val("lineEdit_PowerQ", "0,00"), 1, 3),
         item(cap("label_9", "Voltage, V: "), 2, 0), item(val("lineEdit_Voltage", "0,00"), 2, 1),
         item(cap("label_10", "Current, A: "), 2, 2), item(val("lineEdit_Current", "0,000"), 2, 3),
         item(cap("label_11", "Frequency, Hz: "), 3, 0), item(val("lineEdit_Frequency", "0,00"), 3, 1),
@@ -438,7 +442,7 @@ def page_meter():
         item(label("label_12", "Electric meter number", BOLD), 0, 0),
         item(line("lineEdit_Number", BOLD + READONLY, "", notr=True), 0, 1),
         item(label("label_13", "Date & time: "), 0, 2),
-        item(line("lineEdit_DateTime", minsize(100, 0)), 0, 3),
+        item(line("lineEdit_DateTime", minsize(100, 0) + READONLY), 0, 3),
         item(phase, 1, 0, 1, 2),
         item(history, 2, 0, 1, 4)])
     return page("tab_EM", "Electricity meter", "icons8-electricity-meter-40.png", grid, scroll=True)

@@ -119,6 +119,7 @@ QStringList XelAlarms::batteryTexts()
         scratch.battery(tenths, &d);
         texts << d.text;
     }
+    texts << batteryNoReading().text;
     return texts;
 }
 
@@ -318,6 +319,14 @@ XelAlarms::Steps XelAlarms::battery(int t, Display *display)
               << Step{Step::End, 0, EventTable::NoChannel, QString()};
     }
     return steps;
+}
+
+XelAlarms::Display XelAlarms::batteryNoReading()
+{
+    Display d;
+    d.text = generalText(QT_TRANSLATE_NOOP("QObject", "OFF"));
+    d.palette = InactivePalette;
+    return d;
 }
 
 XelAlarms::Steps XelAlarms::ctsAlarm(bool raise, QList<CtsSensor *> &probes, int code, int channel, const QString &text)

@@ -81,6 +81,13 @@ public:
 
     // The value no probe reading takes: the probe has no reading.
     static constexpr int CtsNoReading = 255;
+    // Humidity and temperature values that mean no reading: the sensor shows
+    // "OFF" (its row disabled) and is inactive.
+    static constexpr int HumidityNoReading = 255;
+    static constexpr int TemperatureNoReading = -128;
+    // The battery without a reading: "OFF" on the inactive colours. It raises
+    // no event, and its alarm stays as it was until a reading decides.
+    static Display batteryNoReading();
     static QString ctsValueText(int value);
     // A number with at most six significant digits, no trailing zeros.
     static QString shortNumber(double value);

@@ -122,6 +122,7 @@ public:
     // unless the operator put that same difference off, or settings are on their
     // way between the two (a download, or a write waiting for its model check).
     void deviceChecksum(quint32 hash);
+    quint32 lastDeviceChecksum() const { return m_lastDeviceHash; }
     // A device without the checksum object (noted once).
     void noChecksum();
     // The operator put the synchronisation off: the poll goes on, and the same

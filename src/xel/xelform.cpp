@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpressionValidator>
-#include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -14,6 +13,7 @@
 #include "gateway/colortable.h"
 #include "forms/messageboxes.h"
 #include "forms/datefields.h"
+#include "forms/labelelision.h"
 #include "forms/settingdialog.h"
 #include "tree/gatewaydesc.h"
 #include "tree/nodeboxes.h"
@@ -43,22 +43,6 @@ void setFieldText(QLineEdit *edit, const QString &text)
         edit->setCursorPosition(0);
 }
 
-// Adds one line to a log view as plain text: a node's name or a controller's
-// text may hold characters that rich text takes for markup or entities. Like
-// QTextEdit::append, it keeps a view that shows the newest line at the end.
-void appendLogLine(QTextEdit *log, const QString &line)
-{
-    QScrollBar *bar = log->verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum();
-    QTextCursor cursor(log->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!log->document()->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(line);
-    if (atEnd)
-        bar->setValue(bar->maximum());
-}
-
 // A line edit at least as wide as it must be to show each of `texts` whole at
 // its font (its frame and margins as its own size hint counts them).
 void fitLineEdit(QLineEdit *edit, const QStringList &texts)
@@ -71,7 +55,11 @@ void fitLineEdit(QLineEdit *edit, const QStringList &texts)
         widest = qMax(widest, fm.horizontalAdvance(text));
     const int chrome = edit->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
     // Two pixels for the text cursor and a glyph's overhang.
-    edit->setMinimumWidth(widest + chrome + 2);
+    const int width = widest + chrome + 2;
+    edit->setMinimumWidth(width);
+    // A field the designer kept narrow grows as far as its longest text needs.
+    if (edit->maximumWidth() < width)
+        edit->setMaximumWidth(width);
 }
 
 // Every field name the forms use gets a small number at its first use; the forms
@@ -143,8 +131,6 @@ const char *const resetFields[] = {
     "lineEditStatusMonEther", "lineEdit_statusMonGPRS", "lineEdit_statusSNMP", "lineEditStatHumid",
     "lineEditStatTemp", "lineEditStatBatt", "lineEdit_statusPowerMain", "lineEdit_statusPowerAcc",
     "lineEdit_StatAC220_1", "lineEdit_StatAC220_2", "lineEdit_statusSMTP", "lineEdit_statusSPI"};
-
-constexpr int LogLimit = 2000; // lines kept while the log view is not built
 
 const char *pageIcon(int page)
 {
@@ -277,6 +263,7 @@ void XelForm::buildWidgets()
     setMinimumSize(0, 0);
     XelSettingsPageFit::install(m_ui);
     m_ui->labelName->setTextFormat(Qt::PlainText);
+    LabelElision::install(m_ui->labelName); // a long path never widens the form
     m_addressValidator = newAddressValidator(this);
     for (QLineEdit *e : {m_ui->lineEditSettingsNetIP, m_ui->lineEditSettingsNetMask, m_ui->lineEditSettingsNetGatewayIP,
                          m_ui->lineEditSettingsNetDNS})
@@ -347,8 +334,7 @@ void XelForm::buildWidgets()
     radios[qBound(0, m_meter.choice(), int(XelMeterRun::PeriodChoice))]->setChecked(true);
     setDate();
 
-    for (const QString &text : std::as_const(m_log))
-        appendLogLine(m_ui->textEdit, text);
+    m_log.setView(m_ui->textEdit);
     m_cts.setView(m_ui->tableWidget);
     m_ui->labelName->setText(titleName.isEmpty() && desc ? desc->name : titleName);
     if (desc) {
@@ -404,6 +390,22 @@ void XelForm::fitValueFields()
     fitLineEdit(m_ui->lineEditHumCrr, XelAlarms::humidityTexts());
     fitLineEdit(m_ui->lineEditTempCrr, XelAlarms::temperatureTexts());
     fitLineEdit(m_ui->lineEditBtrCrr, XelAlarms::batteryTexts());
+    // The device's name as long as the field takes it, in wide letters.
+    QStringList names;
+    for (const QChar wide : {u'W', u'M', u'@', u'\u0416', u'\u0428', u'\u0429', u'\u042E'}) // Ж Ш Щ Ю
+        names << QString(m_ui->lineEditSettingsObjectName->maxLength(), wide);
+    fitLineEdit(m_ui->lineEditSettingsObjectName, names);
+    // The electricity meter: its readings and a report's energies at their
+    // longest, its number as the longest 32-bit one, its clock with seconds,
+    // every status a report ends with.
+    const QStringList meterNumbers = XelMeter::longestNumbers();
+    for (const auto &field : meterFields)
+        fitLineEdit(findChild<QLineEdit *>(QLatin1String(field[0])), meterNumbers);
+    fitLineEdit(m_ui->history_EnergyP, meterNumbers);
+    fitLineEdit(m_ui->history_EnergyQ, meterNumbers);
+    fitLineEdit(m_ui->lineEdit_Number, {QStringLiteral("4294967295"), QStringLiteral("-2147483648")});
+    fitLineEdit(m_ui->lineEdit_DateTime, {QStringLiteral("28.12.2099 23:59:59")});
+    fitLineEdit(m_ui->history_info, XelMeter::statusTexts());
 
     // The Statistics page's captions of one width, so its fields line up
     // from group to group.
@@ -1138,10 +1140,6 @@ void XelForm::showEventText()
 {
     const QString text = XelTraps::escapeControls(event.text);
     m_log.append(text);
-    if (m_log.size() > LogLimit)
-        m_log.removeFirst();
-    if (m_ui)
-        appendLogLine(m_ui->textEdit, text);
 }
 
 void XelForm::logEvent(const QString &text)
@@ -1250,6 +1248,33 @@ void XelForm::setBatteryVoltage(int tenths)
     showField(id, d.text);
     runSteps(steps);
     applyDisplay(id, d);
+}
+
+void XelForm::sensorNotAnswering(int code)
+{
+    static const char *const names[] = {QT_TR_NOOP("Humidity"), QT_TR_NOOP("Temperature"),
+                                        QT_TR_NOOP("Battery voltage")};
+    const int sensor = code - XelRequests::Humidity;
+    if (sensor < 0 || sensor > 2)
+        return;
+    if (!(m_silentSensors & (1u << sensor))) {
+        m_silentSensors |= quint8(1u << sensor);
+        logEvent(tr(" - %1: the controller did not answer %2, no reading")
+                     .arg(tr(names[sensor]), XelRequests::oidOfCode(code)));
+    }
+    if (code == XelRequests::Humidity) {
+        setHumidity(XelAlarms::HumidityNoReading);
+    } else if (code == XelRequests::Temperature) {
+        setTemperature(XelAlarms::TemperatureNoReading);
+    } else {
+        static const int id = fieldId(QStringLiteral("lineEditBtrCrr"));
+        applyDisplay(id, XelAlarms::batteryNoReading());
+    }
+}
+
+void XelForm::sensorAnswered(int code)
+{
+    m_silentSensors &= quint8(~(1u << (code - XelRequests::Humidity)));
 }
 
 // ---- CTS probes ---------------------------------------------------------------------
@@ -1519,9 +1544,16 @@ const XelForm::IntAnswers &XelForm::intAnswers()
         range(XelRequests::LoopState1, XelRequests::LoopState4, [](XelForm &f, int code, int v, int) {
             f.setLoopState(code - XelRequests::LoopState1, unsigned(v));
         });
-        t[XelRequests::Humidity] = [](XelForm &f, int, int v, int) { f.setHumidity(v); };
-        t[XelRequests::Temperature] = [](XelForm &f, int, int v, int) { f.setTemperature(v); };
-        t[XelRequests::Battery] = [](XelForm &f, int, int v, int) {
+        t[XelRequests::Humidity] = [](XelForm &f, int code, int v, int) {
+            f.sensorAnswered(code);
+            f.setHumidity(v);
+        };
+        t[XelRequests::Temperature] = [](XelForm &f, int code, int v, int) {
+            f.sensorAnswered(code);
+            f.setTemperature(v);
+        };
+        t[XelRequests::Battery] = [](XelForm &f, int code, int v, int) {
+            f.sensorAnswered(code);
             if (v <= 2200) {
                 f.setBatteryVoltage(v);
             } else {
@@ -1684,13 +1716,27 @@ const XelForm::IntAnswers &XelForm::intAnswers()
         t[XelRequests::MeterState] = [](XelForm &f, int, int v, int) {
             f.setFieldEnabled(QStringLiteral("tab_EM"), v == 1);
         };
-        t[XelRequests::MeterNumber] = [](XelForm &f, int, int v, int) {
-            if (v != 0)
-                f.showField(QStringLiteral("lineEdit_Number"), QString::number(v));
-        };
+        t[XelRequests::MeterNumber] = [](XelForm &f, int, int v, int) { f.showMeterNumber(v); };
         return t;
     }();
     return table;
+}
+
+int XelForm::processSnmpRequestUnsigned(int reqId, quint32 value, int index)
+{
+    const int code = requestCode;
+    if (code != XelRequests::Name && code != XelRequests::ConfigHash && code != XelRequests::MeterNumber)
+        return BaseDevice::processSnmpRequestUnsigned(reqId, value, index);
+    if (!beginXelAnswer(reqId))
+        return 0;
+    if (desc && desc->stopComm) {
+        if (code == XelRequests::MeterNumber)
+            showMeterNumber(value);
+        else
+            m_config.deviceChecksum(value);
+    }
+    finishAnswer();
+    return 0;
 }
 
 int XelForm::processSnmpNoValue(int reqId, int index)
@@ -1710,6 +1756,17 @@ int XelForm::processSnmpNoValue(int reqId, int index)
     // of -1 degrees.
     if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
         return processSnmpRequest(reqId, XelAlarms::CtsNoReading, index);
+    // Nor has a humidity, temperature or battery sensor whose object is gone
+    // (-1 would be -1 %, -1 degrees, -0.1 V).
+    if (requestCode == XelRequests::Humidity || requestCode == XelRequests::Temperature
+        || requestCode == XelRequests::Battery) {
+        if (!beginXelAnswer(reqId))
+            return 0;
+        if (desc && desc->stopComm)
+            sensorNotAnswering(requestCode);
+        finishAnswer();
+        return 0;
+    }
     if (requestCode != XelRequests::Name && requestCode != XelRequests::ConfigHash)
         return processSnmpRequest(reqId, -1, index);
     // A controller without the checksum object: nothing to compare, and no
@@ -1884,6 +1941,13 @@ void XelForm::meterReadings(const QString &answer)
         if (pairs.at(k).present)
             showField(QLatin1String(meterFields[k][0]), XelMeter::number(pairs.at(k).value));
     }
+}
+
+void XelForm::showMeterNumber(qint64 number)
+{
+    // 0 is no number: the field keeps the last one.
+    if (number != 0)
+        showField(QStringLiteral("lineEdit_Number"), QString::number(number));
 }
 
 void XelForm::emRequest()

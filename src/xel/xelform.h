@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QStringList>
 
+#include "forms/formlog.h"
 #include "snmp/basedevice.h"
 #include "xel/xelalarms.h"
 #include "xel/xelconfigsession.h"
@@ -81,6 +82,9 @@ public:
     int currentTab() override;
     void processSnmpTrap(TrapDesc trap) override;
     int processSnmpRequest(int reqId, int value, int index) override;
+    // The configuration checksum and the meter's number whole when they come as
+    // Counter32, Gauge32 or TimeTicks; other codes as numbers (capped).
+    int processSnmpRequestUnsigned(int reqId, quint32 value, int index) override;
     int processSnmpNoValue(int reqId, int index) override;
     void processSnmpRequestString(int reqId, const QString &value, int index) override;
     void applySettings(SettingDialog *settings) override;
@@ -142,6 +146,10 @@ public:
     void setHumidity(int percent);
     void setTemperature(int degrees);
     void setBatteryVoltage(int tenths);
+    // The humidity, temperature or battery object (request `code`) answered
+    // without a value: the sensor has no reading. The form's log names the
+    // object once, until it answers with a value again.
+    void sensorNotAnswering(int code);
     void processingCTS(int value, int index);
     bool hasCTSstrNotif() const { return !m_alarms.ctsNotifyText.isEmpty(); }
     QString getCTSstrNotif() const;
@@ -167,7 +175,7 @@ public:
     QString fieldText(const QString &name) const;
     bool fieldEnabled(const QString &name) const;
     int fieldPalette(const QString &name) const;
-    QStringList logLines() const { return m_log; }
+    const QStringList &logLines() const { return m_log.lines(); }
 
     // Settings values by widget name, widget or not.
     bool checkValue(const QString &name) const;
@@ -349,6 +357,10 @@ private:
     // at the form's font and language.
     void fitValueFields();
     void meterReadings(const QString &answer);
+    void showMeterNumber(qint64 number);
+    // The sensor of request `code` answered with a value: a later silence is
+    // named in the log again.
+    void sensorAnswered(int code);
     void setBypass(int loop, bool on);
     void takeNames();
     // The answers go to a handler by request code, from a table made once
@@ -406,7 +418,7 @@ private:
     XelAlarms m_alarms;
     bool m_busy = false;
     QList<Field> m_fields; // by field number
-    QStringList m_log;
+    FormLog m_log;
     QList<int> m_pages;
     int m_current = MonitoringPage;
     int m_tick = 0;
@@ -415,6 +427,7 @@ private:
     int m_intSetPauseMs = 40;
     int m_textSetPauseMs = 10;
     bool m_lostPageHidden = true;
+    quint8 m_silentSensors = 0; // humidity, temperature, battery: bit code - Humidity
     QRegularExpressionValidator *m_addressValidator = nullptr;
 
     // Any answer ends the wait for a device at its new address.

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <climits>
+
 namespace XelMeter {
 
 namespace {
@@ -30,6 +32,16 @@ int readInt(const QString &token)
 QString number(double value)
 {
     return QString::number(value, 'g', 6);
+}
+
+QStringList longestNumbers()
+{
+    QStringList texts;
+    for (double scale : {0.001, 0.01})
+        for (double count : {double(INT_MIN), double(INT_MAX), -888888888.0, -999999999.0})
+            texts << number(count * scale);
+    texts << number((double(INT_MIN) - double(INT_MAX)) * 0.001);
+    return texts;
 }
 
 QList<Pair> readings(const QString &answer)
@@ -85,6 +97,16 @@ QString statusText(int status, int pollCount, bool *ends)
     default:
         return QString();
     }
+}
+
+QStringList statusTexts()
+{
+    QStringList texts;
+    bool ends = false;
+    texts << statusText(Waiting, 13, &ends);
+    for (int status : {NoData, NotSupported, MeterSilent, Failed})
+        texts << statusText(status, 0, &ends);
+    return texts;
 }
 
 } // namespace XelMeter

@@ -21,6 +21,11 @@ QList<Pair> readings(const QString &answer);
 int readInt(const QString &token);
 // A value in the meter fields' form: six significant digits, dot separator.
 QString number(double value);
+// The longest values the meter fields can show, in their form: the readings'
+// counts at the ends of their range (and of wide digits) in each scale, and
+// the energy of a span, the difference of two counters: a sign, six digits
+// and an exponent ("-2.14748e+07").
+QStringList longestNumbers();
 
 // The status of a report command's answer.
 enum Status {
@@ -53,5 +58,7 @@ QString command(const QDate &date, int kind);
 // The text a final status shows; null for status 1 (data) and for an unfinished
 // status 0; `ends` tells whether the run ends.
 QString statusText(int status, int pollCount, bool *ends);
+// Every text a final status shows, in the language installed now.
+QStringList statusTexts();
 
 } // namespace XelMeter

@@ -38,6 +38,7 @@
 #include <QTranslator>
 #include <QWizard>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -62,7 +63,10 @@
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
+#include "xel/xelmeterrun.h"
+#include "xel/xelrequests.h"
 #include "xel/xelstattext.h"
+#include "forms/labelelision.h"
 #include "forms/pagescroll.h"
 
 namespace {
@@ -75,11 +79,16 @@ QString withoutMnemonic(QString text)
     return text;
 }
 
+// The width of the widest line as drawn: blanks at a line's end show nothing
+// (a label sizes itself without them).
 int plainWidth(const QFontMetrics &fm, const QString &text)
 {
     int width = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
         width = qMax(width, fm.horizontalAdvance(line));
+    }
     return width;
 }
 
@@ -110,7 +119,10 @@ void checkLabel(const QLabel *label, QStringList *faults)
 {
     if (label->text().isEmpty() || label->wordWrap() || label->pixmap().cacheKey() != 0)
         return;
-    const int needed = labelTextWidth(label);
+    // A label that elides its text shows as much as fits, and the rest as "…".
+    const int needed = LabelElision::installedOn(label)
+                           ? plainWidth(label->fontMetrics(), LabelElision::shownText(label))
+                           : labelTextWidth(label);
     const int available = label->contentsRect().width() - 2 * label->margin() - qMax(0, label->indent());
     if (needed > available)
         *faults << QStringLiteral("%1 \"%2\": %3 px in %4 px").arg(where(label), label->text()).arg(needed).arg(available);
@@ -338,12 +350,63 @@ void showUnpainted(QWidget *w)
     w->show();
 }
 
-// Lets the posted layout requests run: a change of page or font travels up
-// through the layouts (and a scroll area) one round at a time.
+// Counts the events by which widgets change their fonts, sizes and layouts.
+class LayoutTraffic : public QObject
+{
+public:
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::Resize:
+        case QEvent::FontChange:
+        case QEvent::ApplicationFontChange:
+        case QEvent::StyleChange:
+        case QEvent::LanguageChange:
+        case QEvent::Polish:
+        case QEvent::PolishRequest:
+        case QEvent::Show:
+            ++seen;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Lets the layouts settle: the event loop turns until a turn passes in which no
+// widget changed its font, size or layout. A change of page or font travels up
+// through the layouts, scroll areas and fitted windows a turn at a time, and how
+// many turns that takes is the layouts' own affair: a fixed count of turns
+// checked some windows before they had settled.
 void settle()
 {
-    for (int round = 0; round < 5; ++round)
+    LayoutTraffic traffic;
+    QCoreApplication::instance()->installEventFilter(&traffic);
+    for (int turn = 0; turn < 100; ++turn) {
+        traffic.seen = 0;
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        if (traffic.seen == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&traffic);
+}
+
+// The font size the station applies when its main window is made: the size a
+// test's row checks. Stored before the window is made, so that no font change
+// comes after its windows were built (a change of the application's font
+// reaches the windows that exist as posted events, and their layouts follow
+// only as the event loop gets to them).
+void storeStationFont(int points)
+{
+    QSettings settings(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+    settings.setValue(QStringLiteral("MainWindow/fontSize"), points);
+    settings.sync();
 }
 
 // Shows every page of the stacked widgets under `pages` in turn and checks
@@ -553,6 +616,56 @@ QHash<QString, QStringList> valueTexts(XelForm *form)
     const QDate first(2099, 1, 1);
     for (int day = 0; day < 365; ++day)
         shown[QStringLiteral("lineEdit_TimePC")] << XelForm::computerTimeText(QDateTime(first.addDays(day), QTime(23, 59, 59)));
+
+    // The electricity meter, through its answers: every reading at the ends of
+    // its 32-bit count and with wide digits, a report's energy of a span (the
+    // difference of two counters at their ends), the meter's number as the
+    // longest Gauge32 and INTEGER, every status text.
+    const auto answerText = [form](int code, const QString &text) {
+        form->requestCode = code;
+        form->requestId = 1;
+        form->processSnmpRequestString(1, text, 0);
+    };
+    const auto answerNumber = [form](int code, qint64 value) {
+        form->requestCode = code;
+        form->requestId = 1;
+        if (value > INT_MAX)
+            form->processSnmpRequestUnsigned(1, quint32(value), 0);
+        else
+            form->processSnmpRequest(1, int(value), 0);
+    };
+    const char *readings[] = {"lineEdit_EnergyP", "lineEdit__EnergyQ", "lineEdit_PowerP", "lineEdit_PowerQ",
+                              "lineEdit_Voltage", "lineEdit_Current", "lineEdit_Frequency", "lineEdit_PowerFactor"};
+    const QList<qint64> counts{INT_MIN, INT_MAX, -888888888, -999999999};
+    for (qint64 count : counts) {
+        answerText(XelRequests::MeterValues, QStringLiteral("1 %1 ").arg(count).repeated(8));
+        for (const char *name : readings)
+            shown[QLatin1String(name)] << form->fieldText(QLatin1String(name));
+    }
+    XelMeterRun &run = form->meterRun();
+    const QString day = QStringLiteral("d.M.yyyy");
+    for (qint64 end : counts)
+        for (qint64 start : counts) {
+            run.setChoice(XelMeterRun::DaySpanChoice);
+            run.setFirstDay(QDate(2026, 1, 1));
+            run.request(QDate(2026, 6, 1));
+            run.answer(QStringLiteral("%1 0 0 0 1 1 %2 1 %2").arg(run.toDate().toString(day)).arg(end));
+            run.answer(QStringLiteral("1.1.2026 0 0 0 1 1 %1 1 %1").arg(start));
+            shown[QStringLiteral("history_EnergyP")] << form->fieldText(QStringLiteral("history_EnergyP"));
+            shown[QStringLiteral("history_EnergyQ")] << form->fieldText(QStringLiteral("history_EnergyQ"));
+        }
+    for (int status : {2, 3, 4, 5}) {
+        run.setChoice(0);
+        run.request(QDate(2026, 6, 1));
+        run.answer(QStringLiteral("1.1.2026 0 0 0 %1").arg(status));
+        shown[QStringLiteral("history_info")] << form->fieldText(QStringLiteral("history_info"));
+    }
+    for (qint64 number : {qint64(4294967295LL), qint64(INT_MIN)}) {
+        answerNumber(XelRequests::MeterNumber, number);
+        shown[QStringLiteral("lineEdit_Number")] << form->fieldText(QStringLiteral("lineEdit_Number"));
+    }
+    answerText(XelRequests::MeterTime, QStringLiteral("28.12.2099 23:59:59"));
+    shown[QStringLiteral("lineEdit_DateTime")] << form->fieldText(QStringLiteral("lineEdit_DateTime"));
     return shown;
 }
 
@@ -642,11 +755,27 @@ void checkSipPage(gatewayForm *form, QStringList *faults)
             reportSipChannels(form, cores, channels);
             settle();
             const QString what =
-                QStringLiteral("%1 with %2 DSP core(s) of %3 channel(s)").arg(form->desc->name).arg(cores).arg(channels);
+                QStringLiteral("%1 with %2 DSP core(s) of %3 channel(s)")
+                    .arg(converter ? QStringLiteral("converter") : QStringLiteral("gateway"))
+                    .arg(cores)
+                    .arg(channels);
             checkSipHeaders(form, what, faults);
             checkReach(form, faults);
         }
     }
+}
+
+// The longest node name the station takes, in a wide letter: as long as the
+// node dialogs' name fields let one be typed (a name the link reports is at
+// most 255 bytes).
+QString longestName()
+{
+    cl_addNode object{QString()};
+    addEditGat device{QString()};
+    int longest = 0;
+    for (QLineEdit *field : object.findChildren<QLineEdit *>() + device.findChildren<QLineEdit *>(QStringLiteral("lineEditName")))
+        longest = qMax(longest, field->maxLength());
+    return QString(longest, QChar(0x0428)); // Ш
 }
 
 // Every fault on a line of its own (a long list would be cut in one message).
@@ -698,9 +827,11 @@ private slots:
         QTranslator toolkit;
         QTranslator program;
         StationTranslations::install(language, toolkit, program);
+        storeStationFont(points);
         QStringList faults;
         {
             MainWindow window(nullptr, freePorts());
+            QCOMPARE(QApplication::font().pointSize(), points);
             checkWindow(&window, &faults);
             checkWindow(window.settingDialog(), &faults);
 
@@ -709,9 +840,12 @@ private slots:
             gateway.name = QStringLiteral("Gateway_1");
             gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
             gateway.parent = window.nodeRegistry().nodes.first();
+            // The forms show their node's path: the longest name there is.
+            GatewayDesc named = gateway;
+            named.name = longestName();
             GatewayDesc xel = gateway;
             xel.type = GatewayDesc::Xel;
-            xel.name = QStringLiteral("XEL_1");
+            xel.name = longestName();
             XelDesc xelSettings;
             xel.xelDesc = &xelSettings;
             NotificationSettings notifySettings;
@@ -724,9 +858,9 @@ private slots:
                 [] { return new addEditGat(QStringLiteral("Device_1")); },
                 [&gateway] { return new editGat(&gateway); },
                 [] { return new AddObjWizard; },
-                [&gateway] { return new gatewayForm(&gateway); },
-                [&gateway] {
-                    auto *form = new gatewayForm(&gateway);
+                [&named] { return new gatewayForm(&named); },
+                [&named] {
+                    auto *form = new gatewayForm(&named);
                     form->setSfpMode();
                     return form;
                 },
@@ -789,25 +923,23 @@ private slots:
         QTranslator program;
         StationTranslations::install(language, toolkit, program);
         const QFont appFont = QApplication::font();
+        storeStationFont(points);
         QStringList faults;
         {
             MainWindow window(nullptr, freePorts());
-            window.settingDialog()->fontSize = points;
-            window.sltGlbSttChng();
+            QCOMPARE(QApplication::font().pointSize(), points);
             window.resize(windowSize);
             showUnpainted(&window);
             settle();
 
             GatewayDesc gateway;
             gateway.type = GatewayDesc::Gateway;
-            gateway.name = QStringLiteral("Gateway_1");
+            gateway.name = longestName();
             gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
             gateway.parent = window.nodeRegistry().nodes.first();
             GatewayDesc sfp = gateway;
-            sfp.name = QStringLiteral("SFP_1");
             GatewayDesc xel = gateway;
             xel.type = GatewayDesc::Xel;
-            xel.name = QStringLiteral("XEL_1");
             XelDesc xelSettings;
             xel.xelDesc = &xelSettings;
 
@@ -847,6 +979,7 @@ private slots:
                     settle();
                     pageCheck = [gateway](QStringList *f) {
                         checkReach(gateway, f);
+                        checkLogInView(gateway, gateway->textEdit, f);
                         checkCentred(gateway->tab_lost_conn, {gateway->label_87, gateway->pushButton_4}, f);
                     };
                 }
@@ -890,7 +1023,7 @@ private slots:
             settings.fontSize = points;
             GatewayDesc node;
             node.type = GatewayDesc::Xel;
-            node.name = QStringLiteral("XEL_1");
+            node.name = longestName();
             XelDesc record;
             node.xelDesc = &record;
             XelForm form(&node);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
+
 #include "snmpagent.h"
 
 namespace {
@@ -21,8 +23,12 @@ bool GatewaySimulator::start(const QStringList &addresses, quint16 port, const Q
     QString conf;
     conf += QStringLiteral("rocommunity public 127.0.0.0/8\nrwcommunity private 127.0.0.0/8\n");
     conf += QStringLiteral("dontLogTCPWrappersConnects yes\n");
-    auto integer = [&conf](const QString &oid, int value) {
-        conf += QStringLiteral("override -rw %1 integer %2\n").arg(oid).arg(value);
+    const auto served = [this](const QString &oid) {
+        return std::any_of(m_served.cbegin(), m_served.cend(), [&oid](const Served &s) { return s.oid == oid; });
+    };
+    auto integer = [&conf, &served](const QString &oid, int value) {
+        if (!served(oid))
+            conf += QStringLiteral("override -rw %1 integer %2\n").arg(oid).arg(value);
     };
     const QString arc = QStringLiteral(".1.3.6.1.4.1.32473");
     integer(arc + QStringLiteral(".100.4.0"), deviceType);
@@ -52,10 +58,17 @@ bool GatewaySimulator::start(const QStringList &addresses, quint16 port, const Q
     integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.6.1"), 131072);
     integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.5.39"), 7800);
     integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.6.39"), 1200);
+    for (const Served &s : std::as_const(m_served))
+        conf += QStringLiteral("override %1 %2 %3\n").arg(s.oid, s.type, s.value);
     return SnmpAgent::start(m_snmpd, snmpd, conf, addresses, port, workDir, &m_error);
 }
 
 void GatewaySimulator::stop() { m_snmpd.stop(); }
+
+void GatewaySimulator::serve(const QString &oid, const QString &type, const QString &value)
+{
+    m_served.append({oid, type, value});
+}
 
 bool GatewaySimulator::setInteger(const QString &address, const QString &oid, int value)
 {

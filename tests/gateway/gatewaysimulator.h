@@ -23,6 +23,10 @@ public:
     qint64 pid() const { return m_snmpd.pid(); }
     QString errorString() const { return m_error; }
 
+    // Serves `oid` with a value of net-snmp's `type` ("timeticks", "counter",
+    // "uinteger" for Gauge32, ...) in place of the simulator's own, from the
+    // next start on.
+    void serve(const QString &oid, const QString &type, const QString &value);
     // Changes one INTEGER value through SET to `address`.
     bool setInteger(const QString &address, const QString &oid, int value);
     // Sends an SNMPv1 trap from `source` to 127.0.0.1:`trapPort` with INTEGER
@@ -31,6 +35,11 @@ public:
                          const QList<int> &values = {});
 
 private:
+    struct Served
+    {
+        QString oid, type, value;
+    };
+    QList<Served> m_served;
     PeerProcess m_snmpd;
     quint16 m_port = 0;
     QString m_error;

@@ -102,25 +102,29 @@ void TestGatewayDecode::memoryUnitFollowsCode25()
 
 void TestGatewayDecode::uptime_data()
 {
-    QTest::addColumn<int>("ticks");
+    QTest::addColumn<qint64>("ticks");
     QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << 0 << "  0:00:00";
-    QTest::newRow("hundredths dropped") << 99 << "  0:00:00";
-    QTest::newRow("hour less one") << 359999 << "  0:59:59";
-    QTest::newRow("day less one") << 8639999 << "  23:59:59";
-    QTest::newRow("one day") << 8640000 << " 1 day 0:00:00";
-    QTest::newRow("2d 13:05:09") << (2 * 8640000 + 13 * 360000 + 5 * 6000 + 9 * 100) << " 2 day 13:05:09";
-    QTest::newRow("int max") << 2147483647 << " 248 day 13:13:56";
-    // Past 2^31 hundredths the counter arrives negative; it still reads as time.
-    QTest::newRow("wrapped") << int(0x80000000u) << " 248 day 13:13:56";
-    QTest::newRow("wrapped further") << int(0xfffffffeu) << " 497 day 2:27:52";
+    QTest::newRow("zero") << qint64(0) << "  0:00:00";
+    QTest::newRow("hundredths dropped") << qint64(99) << "  0:00:00";
+    QTest::newRow("hour less one") << qint64(359999) << "  0:59:59";
+    QTest::newRow("day less one") << qint64(8639999) << "  23:59:59";
+    QTest::newRow("one day") << qint64(8640000) << " 1 day 0:00:00";
+    QTest::newRow("2d 13:05:09") << qint64(2 * 8640000 + 13 * 360000 + 5 * 6000 + 9 * 100) << " 2 day 13:05:09";
+    QTest::newRow("int max") << qint64(2147483647) << " 248 day 13:13:56";
+    // TimeTicks come whole, to their end.
+    QTest::newRow("2^31") << qint64(2147483648LL) << " 248 day 13:13:56";
+    QTest::newRow("347 days") << qint64(3000000000LL) << " 347 day 5:20:00";
+    QTest::newRow("TimeTicks end") << qint64(4294967295LL) << " 497 day 2:27:52";
+    // An up time sent as an INTEGER arrives negative past 2^31; it still reads as time.
+    QTest::newRow("wrapped") << qint64(int(0x80000000u)) << " 248 day 13:13:56";
+    QTest::newRow("wrapped further") << qint64(int(0xfffffffeu)) << " 497 day 2:27:52";
     // -1 is an absent value, not a device up for 497 days.
-    QTest::newRow("absent") << -1 << "  0:00:00";
+    QTest::newRow("absent") << qint64(-1) << "  0:00:00";
 }
 
 void TestGatewayDecode::uptime()
 {
-    QFETCH(int, ticks);
+    QFETCH(qint64, ticks);
     QFETCH(QString, text);
     QCOMPARE(GatewayDecode::uptimeText(ticks), text);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "forms/formlog.h"
 #include "forms/settingdialog.h"
 #include "gateway/colortable.h"
 #include "gateway/gatewayform.h"
@@ -790,7 +791,7 @@ void TestGatewayForm::neverShownKeepsEventsAndShowsThemLater()
     QCOMPARE(v.streamShown[5], qint8(0));
     QCOMPARE(v.labelText.value(QStringLiteral("label519_d")), QStringLiteral("Down"));
     QCOMPARE(v.currentTab, 4);
-    QCOMPARE(v.log.size(), 4);
+    QCOMPARE(v.log.lines().size(), 4);
 
     // Opened as a page of the tab area: built, and showing all of it.
     area.addTab(form, node.name);
@@ -810,7 +811,7 @@ void TestGatewayForm::neverShownKeepsEventsAndShowsThemLater()
     QCOMPARE(form->label_3->text(), QStringLiteral("127.0.0.2"));
     QCOMPARE(form->tabDeviceWidget->count(), 5);
     QCOMPARE(form->tabDeviceWidget->currentWidget(), form->tab_lost_conn);
-    QCOMPARE(form->textEdit->toPlainText().split(QLatin1Char('\n')), v.log);
+    QCOMPARE(form->textEdit->toPlainText().split(QLatin1Char('\n')), v.log.lines());
     // From now on the widgets follow the answers directly.
     answer(6, 10, 3);
     QCOMPARE(form->chnE1_2->color(), rgb(ColorTable::green));
@@ -818,13 +819,13 @@ void TestGatewayForm::neverShownKeepsEventsAndShowsThemLater()
     QCOMPARE(form->textEdit->toPlainText().split(QLatin1Char('\n')).size(), 6);
 
     // A form that runs for months keeps its newest lines only, shown or not.
-    for (int i = 0; i < GatewayView::LogLines + 50; ++i)
+    for (int i = 0; i < FormLog::Lines + 50; ++i)
         trapLine(form, i);
-    QCOMPARE(v.log.size(), GatewayView::LogLines);
-    QVERIFY(v.log.last().endsWith(QString::number(GatewayView::LogLines + 49)));
-    QVERIFY(v.log.first().endsWith(QStringLiteral(" 50")));
-    QCOMPARE(form->textEdit->document()->blockCount(), GatewayView::LogLines);
-    QCOMPARE(form->textEdit->toPlainText().split(QLatin1Char('\n')), v.log);
+    QCOMPARE(v.log.lines().size(), FormLog::Lines);
+    QVERIFY(v.log.lines().last().endsWith(QString::number(FormLog::Lines + 49)));
+    QVERIFY(v.log.lines().first().endsWith(QStringLiteral(" 50")));
+    QCOMPARE(form->textEdit->document()->blockCount(), FormLog::Lines);
+    QCOMPARE(form->textEdit->toPlainText().split(QLatin1Char('\n')), v.log.lines());
 }
 
 // A form's own lines over a long run (ten times as many events as it keeps):
@@ -835,17 +836,17 @@ void TestGatewayForm::eventLinesKeepTheirRoom()
     Fixture f(GatewayDesc::Gateway, true);
     const GatewayView &v = f.form->view();
     qsizetype roomWhenFull = 0;
-    for (int i = 0; i < 10 * GatewayView::LogLines; ++i) {
+    for (int i = 0; i < 10 * FormLog::Lines; ++i) {
         trapLine(f.form, i);
-        if (i + 1 == GatewayView::LogLines + 1)
-            roomWhenFull = v.log.capacity();
-        QVERIFY2(v.log.capacity() <= GatewayView::LogRoom,
-                 qPrintable(QStringLiteral("after %1 lines: room for %2").arg(i + 1).arg(v.log.capacity())));
+        if (i + 1 == FormLog::Lines + 1)
+            roomWhenFull = v.log.lines().capacity();
+        QVERIFY2(v.log.lines().capacity() <= FormLog::Room,
+                 qPrintable(QStringLiteral("after %1 lines: room for %2").arg(i + 1).arg(v.log.lines().capacity())));
     }
-    QCOMPARE(v.log.capacity(), roomWhenFull);
-    QCOMPARE(v.log.size(), GatewayView::LogLines);
-    QCOMPARE(v.log.first(), QStringLiteral("line %1").arg(9 * GatewayView::LogLines));
-    QCOMPARE(v.log.last(), QStringLiteral("line %1").arg(10 * GatewayView::LogLines - 1));
+    QCOMPARE(v.log.lines().capacity(), roomWhenFull);
+    QCOMPARE(v.log.lines().size(), FormLog::Lines);
+    QCOMPARE(v.log.lines().first(), QStringLiteral("line %1").arg(9 * FormLog::Lines));
+    QCOMPARE(v.log.lines().last(), QStringLiteral("line %1").arg(10 * FormLog::Lines - 1));
 }
 
 void TestGatewayForm::settings()

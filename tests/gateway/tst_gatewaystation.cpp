@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSoundEffect>
@@ -40,6 +41,31 @@ constexpr int kTickMs = 500;
 constexpr int E1Loss = EventCode::E1StateTrap + 4;
 const QString kStranger = QStringLiteral("127.0.0.9");
 
+// Values the simulated gateway serves as unsigned types (TimeTicks, Counter32,
+// Gauge32), at 2^31 and beyond, and what the form shows of each: a gateway up
+// 347 days, counters at their end.
+struct UnsignedValue
+{
+    const char *name;
+    const char *oid;
+    const char *type; // net-snmp's name of the type
+    const char *value;
+    const char *label;
+    const char *shown;
+};
+const UnsignedValue kUnsigned[] = {
+    {"up time, 347 days", ".1.3.6.1.2.1.1.3.0", "timeticks", "3000000000", "labelUpTime_d", " 347 day 5:20:00"},
+    {"success calls at the end", ".1.3.6.1.4.1.32473.1.2.7.1.0", "counter", "4294967295", "label50_d",
+     "<b>4294967295</b>"},
+    {"normal calls at 2^31", ".1.3.6.1.4.1.32473.1.2.7.2.0", "uinteger", "2147483648", "label51_d",
+     "<b>2147483648</b>"},
+    {"fail calls at 2^31 - 1", ".1.3.6.1.4.1.32473.1.2.7.3.0", "counter", "2147483647", "label52_d",
+     "<b>2147483647</b>"},
+    {"memory", ".1.3.6.1.2.1.25.2.3.1.5.1", "uinteger", "3000000000", "label58_d", "<b>2929687</b> MByte"},
+    {"memory on SD", ".1.3.6.1.2.1.25.2.3.1.5.39", "uinteger", "4000000000", "label510_d",
+     "<b>15625000</b> MByte"},
+};
+
 QStringList logTexts(const LogListModel &model)
 {
     QStringList texts;
@@ -72,6 +98,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void pollLoseRestoreConfirm();
+    void unsignedValuesWhole_data();
+    void unsignedValuesWhole();
     void trapsAreRoutedByAddress();
     void trapBurstReachesEverythingInOrder();
     void silentDevicesRecreateSockets();
@@ -96,6 +124,8 @@ void TestGatewayStation::initTestCase()
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     QVERIFY(enterStationDir(m_dir, &m_oldCwd));
     m_ports = freeStationPorts();
+    for (const UnsignedValue &v : kUnsigned)
+        m_sim.serve(QLatin1String(v.oid), QLatin1String(v.type), QLatin1String(v.value));
     QVERIFY2(m_sim.start({kDevice}, m_ports.snmpAgent, m_dir.filePath(QStringLiteral("sim"))),
              qPrintable(m_sim.errorString()));
 
@@ -196,6 +226,27 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     flags = 2;
     m_window->alarmCentre()->checkConnections(&flags);
     QCOMPARE(flags, 0);
+}
+
+// Unsigned answers reach the form whole, from the agent through the client.
+void TestGatewayStation::unsignedValuesWhole_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    for (const UnsignedValue &v : kUnsigned)
+        QTest::newRow(v.name) << QString::fromLatin1(v.label) << QString::fromUtf8(v.shown);
+}
+
+void TestGatewayStation::unsignedValuesWhole()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    auto *form = qobject_cast<gatewayForm *>(m_node->form);
+    QLabel *field = form->findChild<QLabel *>(label);
+    QVERIFY(field);
+    form->setCurrentTab(gatewayForm::ParametersPage);
+    runEventsUntil([field, &shown] { return field->text() == shown; }, 15000);
+    QCOMPARE(field->text(), shown);
 }
 
 void TestGatewayStation::trapsAreRoutedByAddress()

@@ -252,7 +252,7 @@ void TestXelCore::fieldTextsForTheirWidths()
     QCOMPARE(XelAlarms::inputStateTexts(), list("Inactive|Norm|Alarm"));
     QCOMPARE(XelAlarms::humidityTexts(), list("0|100|254|OFF"));
     QCOMPARE(XelAlarms::temperatureTexts(), list("OFF|-49|127"));
-    QCOMPARE(XelAlarms::batteryTexts(), list("0|199.9|219.9"));
+    QCOMPARE(XelAlarms::batteryTexts(), list("0|199.9|219.9|OFF"));
 }
 
 void TestXelCore::traps_data()

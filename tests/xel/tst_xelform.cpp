@@ -11,10 +11,13 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextCodec>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUdpSocket>
 
+#include "forms/formlog.h"
 #include "forms/settingdialog.h"
 #include "notify/alarmtexts.h"
 #include "snmp/snmpclient.h"
@@ -105,6 +108,8 @@ private slots:
     void deviceTextsArePlain();
     void logShowsTextsAsTheyAre_data();
     void logShowsTextsAsTheyAre();
+    void logKeepsItsNewestLines_data();
+    void logKeepsItsNewestLines();
     void valuesShowFromTheirStart_data();
     void valuesShowFromTheirStart();
 };
@@ -746,6 +751,45 @@ void TestXelForm::logShowsTextsAsTheyAre()
     }
 }
 
+void TestXelForm::logKeepsItsNewestLines_data()
+{
+    QTest::addColumn<bool>("built");
+    QTest::newRow("log on show") << true;
+    QTest::newRow("built after the lines") << false;
+}
+
+// A form left open for months: ten times as many events as it keeps leave its
+// newest lines, in order, in its list and its view alike, the view without an
+// undo history of them, and the list's room what it was when it first filled.
+void TestXelForm::logKeepsItsNewestLines()
+{
+    QFETCH(bool, built);
+    Fixture f(built);
+    const QStringList &lines = f.form->logLines();
+    qsizetype roomWhenFull = 0;
+    for (int i = 0; i < 10 * FormLog::Lines; ++i) {
+        f.form->event.text = QStringLiteral("line %1").arg(i);
+        f.form->showEventText();
+        if (i + 1 == FormLog::Lines + 1)
+            roomWhenFull = lines.capacity();
+    }
+    QCOMPARE(lines.capacity(), roomWhenFull);
+    QCOMPARE(lines.size(), FormLog::Lines);
+    QCOMPARE(lines.first(), QStringLiteral("line %1").arg(9 * FormLog::Lines));
+    QCOMPARE(lines.last(), QStringLiteral("line %1").arg(10 * FormLog::Lines - 1));
+    f.form->ensureWidgets();
+    QTextDocument *shown = f.form->ui()->textEdit->document();
+    QCOMPARE(shown->blockCount(), FormLog::Lines);
+    QCOMPARE(shown->toPlainText().split('\n'), lines);
+    QCOMPARE(shown->availableUndoSteps(), 0);
+    // One more line: still as many, the oldest gone.
+    f.form->event.text = "last";
+    f.form->showEventText();
+    QCOMPARE(shown->blockCount(), FormLog::Lines);
+    QCOMPARE(shown->firstBlock().text(), QStringLiteral("line %1").arg(9 * FormLog::Lines + 1));
+    QCOMPARE(shown->lastBlock().text(), "last");
+}
+
 void TestXelForm::valuesShowFromTheirStart_data()
 {
     QTest::addColumn<int>("code");
@@ -759,6 +803,10 @@ void TestXelForm::valuesShowFromTheirStart_data()
                                          << "wwww";
     QTest::newRow("device clock") << 136 << "Tuesday, 31 December 2099 23:59:59" << "lineEdit_systemTimeXEL"
                                   << "Tuesday";
+    // The meter's readings: a negative power shows its sign.
+    QTest::newRow("meter power Q") << 164 << "1 1 1 1 1 1 1 -123456789 1 1 1 1 1 1 1 1" << "lineEdit_PowerQ"
+                                   << "-1.23457e+06";
+    QTest::newRow("meter clock") << 163 << "Tuesday, 31 December 2099 23:59:59" << "lineEdit_DateTime" << "Tuesday";
 }
 
 // A read-only value longer than its field shows its beginning and loses its

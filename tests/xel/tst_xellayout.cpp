@@ -196,7 +196,7 @@ void TestXelLayout::objects_data()
     row("pushButton_CTS", "QPushButton", "Save");
     row("label_12", "QLabel", "Electric meter number");
     row("lineEdit_EnergyP", "QLineEdit", "0.000", true);
-    row("lineEdit_PowerP", "QLineEdit", "0,00");
+    row("lineEdit_PowerP", "QLineEdit", "0,00", true);
     row("lineEdit_PowerFactor", "QLineEdit", "0,0000", true);
     row("radioButton_1", "QRadioButton", "Current data ");
     row("radioButton_8", "QRadioButton", "For the period");

@@ -45,11 +45,14 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void pollRaisesAndEndsAlarms();
+    void silentSensorsHaveNoReading_data();
+    void silentSensorsHaveNoReading();
     void ctsProbes();
     void trapsGiveTheirCodes_data();
     void trapsGiveTheirCodes();
     void statisticsPage();
     void meterReport();
+    void unsignedAnswersWhole();
     void lostAndRestored();
 
 private:
@@ -175,6 +178,78 @@ void TestXelStation::pollRaisesAndEndsAlarms()
     QVERIFY(!m_form->ui()->spinBoxHumLwr->isEnabled());
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), 50));
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::HumidityInactive, EventTable::NoChannel), 15000);
+}
+
+// A sensor whose object answers without a value (noSuchInstance) has no
+// reading: "OFF", no threshold event and no alarm, and the form's log names
+// the object, once for as long as it stays silent. A real -1 is still a reading.
+void TestXelStation::silentSensorsHaveNoReading_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<int>("inactiveCode"); // the sensor's own no-reading event, or 0
+    QTest::addColumn<int>("reading");      // a value back: within the thresholds
+    QTest::addColumn<QString>("shown");
+    using namespace EventCode;
+    QTest::newRow("humidity") << ".5.4.1.0" << "lineEditHumCrr" << int(XelAlarms::HumidityBit)
+                              << int(HumidityInactive) << 50 << "50";
+    QTest::newRow("temperature") << ".5.5.1.0" << "lineEditTempCrr" << int(XelAlarms::TemperatureBit)
+                                 << int(TemperatureInactive) << -1 << "-1";
+    QTest::newRow("battery") << ".5.6.1.0" << "lineEditBtrCrr" << int(XelAlarms::BatteryBit) << 0 << 125
+                             << "12.5";
+}
+
+void TestXelStation::silentSensorsHaveNoReading()
+{
+    QFETCH(QString, tail);
+    QFETCH(QString, field);
+    QFETCH(int, bit);
+    QFETCH(int, inactiveCode);
+    QFETCH(int, reading);
+    QFETCH(QString, shown);
+    using namespace EventCode;
+    const QString object = QStringLiteral(".1.3.6.1.4.1.32473") + tail;
+    const auto namingLines = [this, &object] {
+        int n = 0;
+        for (const QString &line : m_form->logLines())
+            n += line.contains(object);
+        return n;
+    };
+    QList<int> codes;
+    const QMetaObject::Connection c
+        = connect(m_form, &BaseDevice::msgToMain, this, [&codes, this](GatewayDesc *) { codes << m_form->event.code; });
+    const auto edit = m_form->findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    // A reading first, on show.
+    QVERIFY(m_sim.setInteger(tail, reading));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(edit->text(), shown, 15000);
+    codes.clear();
+    QVERIFY(m_sim.forget(tail));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("OFF"), 15000);
+    // Several polls later (a hundred answers more): still no reading, and the
+    // object named once.
+    const quint64 answered = m_window->snmpClient().counters().answers;
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->snmpClient().counters().answers >= answered + 100, 15000);
+    QCOMPARE(edit->text(), QStringLiteral("OFF"));
+    QCOMPARE(namingLines(), 1);
+    QCOMPARE(m_form->alarmFlags() & bit, 0);
+    for (int code : {HumidityAlarm, HumidityNormal, TemperatureAlarm, TemperatureNormal, BatteryAlarm, BatteryNormal})
+        QVERIFY2(!codes.contains(code), qPrintable(QStringLiteral("event %1").arg(code)));
+    // The sensor's own no-reading event, where it has one (a device lost and
+    // back meanwhile, as on a busy machine, may send it again).
+    if (inactiveCode)
+        QVERIFY(codes.contains(inactiveCode));
+    // The object back with a value: a reading again, and a later silence is named again.
+    QVERIFY(m_sim.forget(QString()));
+    QVERIFY(m_sim.setInteger(tail, reading));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(edit->text(), shown, 15000);
+    QCOMPARE(m_form->alarmFlags() & bit, 0);
+    QVERIFY(m_sim.forget(tail));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(namingLines(), 2, 15000);
+    QVERIFY(m_sim.forget(QString()));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(edit->text(), shown, 15000);
+    disconnect(c);
 }
 
 void TestXelStation::ctsProbes()
@@ -328,6 +403,35 @@ void TestXelStation::meterReport()
         DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->history_info->text(), s.second, 15000);
         QVERIFY(!m_form->meterRun().timer()->isActive());
     }
+    m_form->switchTransmit();
+}
+
+// Numbers that come as Gauge32 (or Counter32, TimeTicks) reach the form whole:
+// the meter's number at its end, and a configuration checksum above 2^31 that
+// equals the station's asks for no synchronisation (one cut at 2^31 - 1 would
+// differ from it at every poll). The statistics are texts: their counts stay
+// whole as well.
+void TestXelStation::unsignedAnswersWhole()
+{
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->meterPresent(), 15000);
+    const quint32 stationHash = m_node->xelDesc->configHash;
+    m_node->xelDesc->configHash = 0xF00DCAFEu;
+    QVERIFY(m_sim.set({XelSimulator::gauge(QStringLiteral(".5.2.2.0"), 0xF00DCAFEu),
+                       XelSimulator::gauge(QStringLiteral(".5.11.2.0"), 4294967295u),
+                       XelSimulator::text(QStringLiteral(".5.9.3.0"), QStringLiteral("11;4294967296;3000000000"))}));
+    // The meter's page asked for again (its fields are polled while it is on show).
+    m_form->setCurrentTab(m_form->pages().indexOf(XelForm::MonitoringPage));
+    m_form->setCurrentTab(m_form->pages().indexOf(XelForm::MeterPage));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->configSession().lastDeviceChecksum(), 0xF00DCAFEu, 15000);
+    QVERIFY(!m_form->busy());
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEdit_Number->text(), QStringLiteral("4294967295"), 15000);
+    m_form->setCurrentTab(m_form->pages().indexOf(XelForm::StatisticsPage));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEdit_statusSNMP->text(),
+                                 QStringLiteral("In progress: OK - 4294967296, Errors - 3000000000"), 20000);
+    m_node->xelDesc->configHash = stationHash;
+    QVERIFY(m_sim.set({XelSimulator::integer(QStringLiteral(".5.2.2.0"), int(stationHash)),
+                       XelSimulator::integer(QStringLiteral(".5.11.2.0"), 4711),
+                       XelSimulator::text(QStringLiteral(".5.9.3.0"), QStringLiteral("11;5;0"))}));
     m_form->switchTransmit();
 }
 

@@ -7,6 +7,8 @@ object answers with the result the test put into the simulator's own objects:
     .5.99.3.0  P counter (Wh),                   .5.99.4.0  Q counter (varh).
 A command that names kind 1, 2 or 3 (the second step of an interval) answers with
 .5.99.5.0 as the P counter instead, and with the date of .5.99.6.0.
+A SET of an unsigned type (snmpset's u or t) makes the object answer with that
+type from then on (Gauge32, TimeTicks); a SET of an INTEGER makes it an INTEGER again.
 A SET of .5.99.9.0 to an object's tail (".5.10.30.0") takes that object away, so
 that it is answered without a value; a SET of "" brings every such object back.
 The configuration checksum (.5.2.2.0) is the one the station computes over the
@@ -228,12 +230,15 @@ def out(*lines):
     sys.stdout.buffer.flush()
 
 
+UNSIGNED = ("gauge", "counter", "timeticks")
+
+
 def answer(oid):
     if oid == E + ".5.2.2.0" and checksum_follows[0]:
         values[oid] = ("integer", config_checksum())
     kind, v = values[oid]
-    if kind == "integer":
-        out(oid, "integer", str(v))
+    if kind == "integer" or kind in UNSIGNED:
+        out(oid, kind, str(v))
     else:
         out(oid, "string", v)
 
@@ -288,6 +293,8 @@ while True:
             continue
         if kind == b"integer":
             values[oid] = ("integer", int(raw))
+        elif kind.decode("ascii") in UNSIGNED:  # answered with that type from now on
+            values[oid] = (kind.decode("ascii"), int(raw) % 2 ** 32)
         else:
             if raw.startswith(b'"') and raw.endswith(b'"'):
                 raw = raw[1:-1]

@@ -49,6 +49,11 @@ XelSimulator::Value XelSimulator::integer(const QString &tail, int value)
     return {tail, QStringLiteral("i"), QString::number(value)};
 }
 
+XelSimulator::Value XelSimulator::gauge(const QString &tail, quint32 value)
+{
+    return {tail, QStringLiteral("u"), QString::number(value)};
+}
+
 XelSimulator::Value XelSimulator::text(const QString &tail, const QString &text)
 {
     const QByteArray bytes = DeviceText::toDevice(text);

@@ -31,11 +31,13 @@ public:
     struct Value
     {
         QString tail;
-        QString type; // snmpset's: "i" or "x"
+        QString type; // snmpset's: "i", "u" or "x"
         QString value;
     };
     static Value integer(const QString &tail, int value);
     static Value text(const QString &tail, const QString &text);
+    // A Gauge32: the object answers with that type from then on.
+    static Value gauge(const QString &tail, quint32 value);
     bool set(const QList<Value> &values);
     // Takes an object away (answered without a value from then on); an empty
     // tail brings every such object back.
