@@ -7,7 +7,13 @@ sources (src/**) so that a change can be given as before -> after:
   MainWindow ctor       the lines of MainWindow::MainWindow, from its first line
                         to its closing brace;
   XelForm               lines of its files (xel/xelform*.h/.cpp), the member
-                        functions and the data members its class declares;
+                        functions (and the public ones) and the data members
+                        its class declares;
+  XelForm's reach       the files outside src/xel that include xel/xelform.h,
+                        and the names of its designer widgets (xel/xelform.ui)
+                        and of its Q_PROPERTYs written as string literals
+                        outside src/xel (distinct names, and where; the
+                        store's SQL column lists left out);
   public data members   per class with any (constants and static members left out);
   numeric case labels   `case 12:` in the answer and trap switches of the device
                         forms (src/xel, src/gateway), per file;
@@ -134,11 +140,13 @@ def classes(src):
         text = strip_comments(read(path))
         for kind, name, body in class_bodies(text):
             default = "public" if kind == "struct" else "private"
-            members = {"function": [], "data": {}}
+            members = {"function": [], "public function": [], "data": {}}
             for access, stmt in top_level_statements(body):
                 k = member_kind(stmt)
                 if k == "function":
                     members["function"].append(stmt)
+                    if (access or default) == "public":
+                        members["public function"].append(stmt)
                 elif k == "data":
                     members["data"].setdefault(access or default, []).append(stmt)
             found.setdefault(name, (kind, os.path.relpath(path, src), members))
@@ -194,6 +202,42 @@ BY_NAME = [
 ]
 
 
+def xel_reach(src):
+    """Files outside src/xel that include the XEL-08 form's header, and the form's
+    widget and property names spelt as string literals outside src/xel."""
+    xel = os.path.join(src, "xel")
+    outside = [p for p in sources(src, (".h", ".cpp")) if not p.startswith(xel + os.sep)]
+    includers = [os.path.relpath(p, src) for p in outside
+                 if re.search(r'^\s*#\s*include\s+"xel/xelform\.h"', read(p), flags=re.M)]
+    folders = sorted({os.path.dirname(p) for p in includers})
+    print(f"includes of xel/xelform.h outside xel/: {len(includers)} files in {len(folders)} folders")
+    for path in includers:
+        print(f"    {path}")
+    # The form's own widget names (not its class, nor a name another designer
+    # form uses too) and its properties' names.
+    widget = r'<widget class="\w+" name="(\w+)"'
+    names = set()
+    ui = os.path.join(xel, "xelform.ui")
+    if os.path.exists(ui):
+        names |= set(re.findall(widget, read(ui))) - {"XelForm"}
+    for other in sources(src, (".ui",)):
+        if other != ui:
+            names -= set(re.findall(widget, read(other)))
+    header = os.path.join(xel, "xelform.h")
+    if os.path.exists(header):
+        names |= set(re.findall(r"Q_PROPERTY\(\s*\w+\s+(\w+)", read(header)))
+    # The database's column lists spell some of them too, as columns.
+    sql = {os.path.join(src, "store", f) for f in ("storeschema.cpp", "storerows.cpp")}
+    used = {}
+    for path in (p for p in outside if p not in sql):
+        for literal in re.findall(r'"(\w+)"', strip_comments(read(path))):
+            if literal in names:
+                used.setdefault(literal, set()).add(os.path.relpath(path, src))
+    print(f"XelForm widget and property names outside xel/: {len(used)}")
+    for name in sorted(used):
+        print(f"    {name}  ({', '.join(sorted(used[name]))})")
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--src", default=os.path.join(TOP, "src"))
@@ -214,8 +258,10 @@ def main(argv=None):
     if "XelForm" in all_classes:
         _k, _p, m = all_classes["XelForm"]
         data = m["data"]
-        print(f"XelForm: {xel_lines} lines in xel/xelform*, {len(m['function'])} member functions, "
+        print(f"XelForm: {xel_lines} lines in xel/xelform*, {len(m['function'])} member functions "
+              f"({len(m['public function'])} public), "
               f"{sum(len(v) for v in data.values())} data members ({len(data.get('public', []))} public)")
+    xel_reach(src)
 
     pub = [(name, len(m["data"].get("public", [])), path) for name, (kind, path, m) in all_classes.items()
            if kind == "class" and m["data"].get("public")]
