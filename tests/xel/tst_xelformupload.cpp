@@ -1,5 +1,9 @@
+#include <memory>
+
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
@@ -8,16 +12,27 @@
 #include <QtTest>
 
 #include "snmp/snmpclient.h"
+#include "store/storerows.h"
+#include "store/storeschema.h"
+#include "store/xelrowbinding.h"
 #include "tree/gatewaydesc.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
 // The form's settings upload against a UDP socket in the device's place: a full
-// upload is 76 SETs; one the device could not store sends nothing at all.
+// upload is 76 SETs; one the device could not store sends nothing at all. The
+// settings' ways between the store's row, the form and the device are held to
+// recorded lists (golden/): the row put into a form and read back, and the
+// requests of an upload, a save, a save with CTS probes and a download, object
+// by object, in their order.
 class tst_XelFormUpload : public QObject
 {
     Q_OBJECT
 private slots:
+    void rowThroughTheForm_data();
+    void rowThroughTheForm();
+    void requestsOfTheSettings_data();
+    void requestsOfTheSettings();
     void upload_data();
     void upload();
     void parameterDialogsOpenOnTheRecord_data();
@@ -82,7 +97,369 @@ private:
     QElapsedTimer m_clock;
 };
 
+// BER as the station's messages have it: a tag, a length (short or long form)
+// and the content.
+struct Tlv
+{
+    int tag = -1;
+    QByteArray content;
+    int end = 0;
+};
+
+Tlv readTlv(const QByteArray &m, int at)
+{
+    Tlv t;
+    if (at + 2 > m.size())
+        return t;
+    t.tag = uchar(m.at(at));
+    int length = uchar(m.at(at + 1));
+    int p = at + 2;
+    if (length & 0x80) {
+        const int bytes = length & 0x7f;
+        length = 0;
+        for (int i = 0; i < bytes && p < m.size(); ++i)
+            length = length << 8 | uchar(m.at(p++));
+    }
+    t.content = m.mid(p, length);
+    t.end = p + length;
+    return t;
+}
+
+QByteArray berTlv(int tag, const QByteArray &content)
+{
+    QByteArray length;
+    if (content.size() < 0x80) {
+        length = QByteArray(1, char(content.size()));
+    } else {
+        length = QByteArray(1, char(0x82));
+        length += char(content.size() >> 8);
+        length += char(content.size() & 0xff);
+    }
+    return QByteArray(1, char(tag)) + length + content;
+}
+
+QString oidText(const QByteArray &oid)
+{
+    if (oid.isEmpty())
+        return QString();
+    QString out = QStringLiteral(".%1.%2").arg(uchar(oid.at(0)) / 40).arg(uchar(oid.at(0)) % 40);
+    quint32 sub = 0;
+    for (int i = 1; i < oid.size(); ++i) {
+        sub = sub << 7 | (uchar(oid.at(i)) & 0x7f);
+        if (!(uchar(oid.at(i)) & 0x80)) {
+            out += QLatin1Char('.') + QString::number(sub);
+            sub = 0;
+        }
+    }
+    return out;
+}
+
+QString valueText(const Tlv &v)
+{
+    if (v.tag == 0x02) {
+        qint64 n = v.content.isEmpty() ? 0 : qint8(v.content.at(0));
+        for (int i = 1; i < v.content.size(); ++i)
+            n = n << 8 | uchar(v.content.at(i));
+        return QStringLiteral("integer ") + QString::number(n);
+    }
+    return QStringLiteral("tag%1 ").arg(v.tag, 2, 16, QLatin1Char('0')) + QString::fromLatin1(v.content.toHex());
+}
+
+// A XEL-08 in a UDP socket's place that keeps what it is set: a GetRequest is
+// answered with the value last set to its object, else with the model text for
+// the model and the number 0 for any other object. Every request is kept as a
+// line: "get <oid>" or "set <oid> <value>". SETs get no answer.
+class KeepingAgent : public QObject
+{
+public:
+    KeepingAgent() { connect(&socket, &QUdpSocket::readyRead, this, [this] { read(); }); }
+    QUdpSocket socket;
+    QStringList requests;
+    QHash<QByteArray, QByteArray> values; // by OID bytes: the value's TLV
+
+private:
+    void read()
+    {
+        while (socket.hasPendingDatagrams()) {
+            const QNetworkDatagram d = socket.receiveDatagram();
+            const QByteArray reply = take(d.data());
+            if (!reply.isEmpty())
+                socket.writeDatagram(reply, d.senderAddress(), quint16(d.senderPort()));
+        }
+    }
+    QByteArray take(const QByteArray &m)
+    {
+        const Tlv message = readTlv(m, 0);
+        const Tlv version = readTlv(message.content, 0);
+        const Tlv community = readTlv(message.content, version.end);
+        const Tlv pdu = readTlv(message.content, community.end);
+        const Tlv id = readTlv(pdu.content, 0);
+        const Tlv status = readTlv(pdu.content, id.end);
+        const Tlv index = readTlv(pdu.content, status.end);
+        const Tlv list = readTlv(pdu.content, index.end);
+        QByteArray bindings;
+        for (int at = 0; at < list.content.size();) {
+            const Tlv binding = readTlv(list.content, at);
+            if (binding.tag < 0)
+                break;
+            at = binding.end;
+            const Tlv oid = readTlv(binding.content, 0);
+            const Tlv value = readTlv(binding.content, oid.end);
+            if (pdu.tag == 0xA3) {
+                requests << QStringLiteral("set ") + oidText(oid.content) + QLatin1Char(' ') + valueText(value);
+                values.insert(oid.content, binding.content.mid(oid.end));
+                continue;
+            }
+            requests << QStringLiteral("get ") + oidText(oid.content);
+            QByteArray answer = values.value(oid.content);
+            if (answer.isEmpty())
+                answer = oidText(oid.content).endsWith(QLatin1String(".5.1.4.0")) ? berTlv(0x04, "XEL002")
+                                                                                   : berTlv(0x02, QByteArray(1, 0));
+            bindings += berTlv(0x30, berTlv(0x06, oid.content) + answer);
+        }
+        if (pdu.tag != 0xA0)
+            return {};
+        const QByteArray reply = berTlv(0x02, id.content) + berTlv(0x02, QByteArray(1, 0)) + berTlv(0x02, QByteArray(1, 0))
+                                 + berTlv(0x30, bindings);
+        return berTlv(0x30, berTlv(0x02, version.content) + berTlv(0x04, community.content) + berTlv(0xA2, reply));
+    }
+};
+
+// The settings row the recorded lists start from: every column a value of its
+// own, texts in Cyrillic where the device takes them so.
+XelRow fixtureRow()
+{
+    XelRow row;
+    const QList<QPair<const char *, QVariant>> values = {
+        {"stubName1", QString::fromUtf8("Вход 1")}, {"stubSO1", 1}, {"stubType1", 1},
+        {"stubName2", QString::fromUtf8("Вход 2")}, {"stubSO2", 0}, {"stubType2", 2},
+        {"stubName3", QStringLiteral("Loop 3")}, {"stubSO3", 1}, {"stubType3", 0},
+        {"stubName4", QStringLiteral("Loop 4")}, {"stubSO4", 0}, {"stubType4", 1},
+        {"ac220aName", QString::fromUtf8("Ввод А")}, {"ac220aConf", 1},
+        {"ac220bName", QString::fromUtf8("Ввод Б")}, {"ac220bConf", 3},
+        {"humidHighVal", 85}, {"humidLowVal", 15}, {"extHighValue", 40}, {"extLowValue", -5},
+        {"voltHighVal", 14.2}, {"voltLowVal", 11.3},
+        {"flUseMonitor", 1}, {"monitorServer", QStringLiteral("10.1.2.3")}, {"monitorPort", 5050},
+        {"flUseSNMP", 1}, {"snmp_traps1", QStringLiteral("10.1.2.4")}, {"snmp_traps2", QStringLiteral("10.1.2.5")},
+        {"snmp_traps3", QString()}, {"snmp_traps4", QStringLiteral("10.1.2.6")},
+        {"flUseSMTP", 0}, {"smtpHost", QStringLiteral("mail")}, {"smtpServ", QStringLiteral("10.1.2.8")},
+        {"smtpPort", 25}, {"devEmail", QStringLiteral("xel@site")}, {"smtpLogin", QStringLiteral("xel")},
+        {"smtpPass", QStringLiteral("pw1")}, {"smtpEmail0", QStringLiteral("a@b")}, {"smtpEmail1", QStringLiteral("c@d")},
+        {"flUseGPRS", 1}, {"flModeGPRS", 1}, {"gprsAPN", QStringLiteral("apn")}, {"gprsUser", QStringLiteral("u")},
+        {"gprsPass", QStringLiteral("p")}, {"gprsServ", QStringLiteral("10.1.2.9")}, {"gprsPort", 6060},
+        {"flUseSMS", 0}, {"telNumSMS1", QStringLiteral("+380501112233")}, {"telNumSMS2", QString()},
+        {"UseS0SMS", 1}, {"UseS1SMS", 0}, {"UseS2SMS", 1}, {"UseS3SMS", 0}, {"UseHSMS", 1},
+        {"UseTSMS", 0}, {"UseBSMS", 1}, {"UseAC0SMS", 0}, {"UseAC1SMS", 1},
+        {"flNet2RS", 1}, {"nrBaud", 3}, {"nrData", 1}, {"nrParity", 2}, {"nrStop", 1}, {"nrFlow", 0},
+        {"dev_dhcp", 0}, {"dev_mask", QStringLiteral("255.255.255.0")}, {"dev_gateway", QStringLiteral("10.1.2.1")},
+        {"dev_dns", QStringLiteral("10.1.2.2")}, {"adminLogin", QStringLiteral("admin")},
+        {"adminPass", QStringLiteral("apass")}, {"userLogin", QStringLiteral("user")}, {"userPass", QStringLiteral("upass")},
+        {"enbl_protect_st1", 1}, {"enbl_protect_st2", 0}, {"enbl_protect_st3", 0}, {"enbl_protect_st4", 1},
+        {"kdt", 1}, {"tKdtNumber", 3}};
+    for (const auto &v : values)
+        row.set(QLatin1String(v.first), v.second);
+    return row;
+}
+
+QList<ProbeRow> fixtureProbes()
+{
+    return {{QString::fromUtf8("Щит"), -10, 45}, {QStringLiteral("Rack"), 5, 35}, {QStringLiteral("Roof"), -30, 60}};
+}
+
+// A row as lines "<column> <type> <value>", the recorded lists' form.
+QStringList rowLines(const XelRow &row)
+{
+    QStringList out;
+    const QStringList &columns = StoreSchema::xelColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        out << columns.at(i) + QLatin1Char(' ') + QString::fromLatin1(row.values.at(i).typeName()) + QLatin1Char(' ')
+                   + row.values.at(i).toString();
+    return out;
+}
+
+QStringList probeLines(const QList<ProbeRow> &probes)
+{
+    QStringList out;
+    for (const ProbeRow &p : probes)
+        out << QStringLiteral("probe %1 %2 %3").arg(p.name).arg(p.lowThreshold).arg(p.highThreshold);
+    return out;
+}
+
+// The recorded list `name` (golden/<name>.txt beside this file); with
+// DOZ_GOLDEN_WRITE=1 in the environment the list is written from `got` instead.
+QStringList golden(const QString &name, const QStringList &got)
+{
+    const QString dir = QFINDTESTDATA("golden");
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".txt");
+    QFile file(path);
+    if (qEnvironmentVariableIntValue("DOZ_GOLDEN_WRITE") == 1) {
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(got.join(QLatin1Char('\n')).toUtf8() + '\n');
+        return got;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no recorded list at ") + path};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// A XEL-08 node of its own with its form, on the agent's socket.
+struct FormFixture
+{
+    XelDesc record;
+    GatewayDesc node;
+    SnmpClient client;
+    std::unique_ptr<XelForm> form;
+
+    bool start(quint16 agentPort)
+    {
+        node.type = GatewayDesc::Xel;
+        node.stopComm = true;
+        node.ipaddr = QHostAddress(QHostAddress::LocalHost);
+        node.name = QString::fromUtf8("Склад");
+        node.xelDesc = &record;
+        if (client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)) != SnmpClient::Bound)
+            return false;
+        client.setAgentPort(agentPort);
+        client.setSetGaps(1, 1);
+        form = std::make_unique<XelForm>(&node);
+        node.form = form.get();
+        form->setRecord(&record);
+        form->setSnmpClient(&client);
+        form->setSetPauses(1, 1);
+        form->answerTimeoutUnitMs = 200;
+        // No poll of its own: only what a test asks goes out.
+        form->pollInterval = form->pollCountdown = 1000000;
+        form->checkAddress();
+        return true;
+    }
+    // The store's row and probes put into the node, as a start does.
+    void load(const XelRow &row, const QList<ProbeRow> &probes)
+    {
+        XelRowBinding::rowToNode(&node, row);
+        XelRowBinding::setKdtPresent(&node, row.value(QStringLiteral("kdt")).toInt() != 0);
+        XelRowBinding::probesToForm(&node, row.value(QStringLiteral("tKdtNumber")).toInt(), probes);
+    }
+};
+
+// Waits until the agent has taken nothing new for a while (bounded).
+void settle(const KeepingAgent &agent)
+{
+    for (int i = 0; i < 100; ++i) {
+        const qsizetype before = agent.requests.size();
+        QTest::qWait(100);
+        if (agent.requests.size() == before)
+            return;
+    }
+}
+
 } // namespace
+
+void tst_XelFormUpload::rowThroughTheForm_data()
+{
+    QTest::addColumn<int>("widgets"); // 0 none, 1 built before the row comes, 2 after
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("no widgets") << 0 << false << QStringLiteral("row-nowidgets");
+    QTest::newRow("no widgets, insert") << 0 << true << QStringLiteral("row-nowidgets-insert");
+    QTest::newRow("widgets built first") << 1 << false << QStringLiteral("row-widgets");
+    QTest::newRow("widgets built after the row") << 2 << false << QStringLiteral("row-widgets");
+    QTest::newRow("widgets, insert") << 1 << true << QStringLiteral("row-widgets-insert");
+}
+
+// The store's row put into a node's form and read back, with its probes: the
+// same row, whether the form's widgets are built before, after or not at all.
+void tst_XelFormUpload::rowThroughTheForm()
+{
+    QFETCH(int, widgets);
+    QFETCH(bool, insert);
+    QFETCH(QString, list);
+    FormFixture f;
+    QVERIFY(f.start(0));
+    if (widgets == 1)
+        f.form->ensureWidgets();
+    f.load(fixtureRow(), fixtureProbes());
+    if (widgets == 2)
+        f.form->ensureWidgets();
+    const XelRow back = XelRowBinding::rowFromNode(&f.node, insert);
+    const QStringList got = rowLines(back) + probeLines(XelRowBinding::probesOfForm(&f.node));
+    QCOMPARE(got, golden(list, got));
+    // Every value as it came (an insert takes the SNMP switch from the record).
+    const XelRow row = fixtureRow();
+    for (int i = 0; i < row.values.size(); ++i)
+        if (!insert || StoreSchema::xelColumns().at(i) != QLatin1String("flUseSNMP"))
+            QCOMPARE(StoreSchema::xelColumns().at(i) + QLatin1Char(' ') + back.values.at(i).toString(),
+                     StoreSchema::xelColumns().at(i) + QLatin1Char(' ') + row.values.at(i).toString());
+    QCOMPARE(probeLines(XelRowBinding::probesOfForm(&f.node)), probeLines(fixtureProbes()));
+}
+
+void tst_XelFormUpload::requestsOfTheSettings_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("widgets");
+    QTest::addColumn<bool>("probes");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("upload") << QStringLiteral("upload") << false << false << QStringLiteral("upload");
+    QTest::newRow("upload, widgets") << QStringLiteral("upload") << true << false << QStringLiteral("upload-widgets");
+    QTest::newRow("save") << QStringLiteral("save") << false << false << QStringLiteral("save");
+    QTest::newRow("save, widgets") << QStringLiteral("save") << true << false << QStringLiteral("save-widgets");
+    QTest::newRow("save with probes") << QStringLiteral("save") << true << true << QStringLiteral("save-probes");
+    QTest::newRow("download") << QStringLiteral("download") << false << true << QStringLiteral("download");
+    QTest::newRow("download, widgets") << QStringLiteral("download") << true << true
+                                       << QStringLiteral("download-widgets");
+}
+
+// What the form sends for the settings, request by request: an upload, a save
+// (its model check first; without widgets the power settings read before), a
+// save with CTS probes (their SETs and apply command ahead of the upload), and
+// a download of what a save left in the device, with the row it then gives.
+void tst_XelFormUpload::requestsOfTheSettings()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, widgets);
+    QFETCH(bool, probes);
+    QFETCH(QString, list);
+    KeepingAgent agent;
+    QVERIFY(agent.socket.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    XelRow row = fixtureRow();
+    if (!probes) {
+        row.set(QStringLiteral("kdt"), 0);
+        row.set(QStringLiteral("tKdtNumber"), 0);
+    }
+    FormFixture f;
+    QVERIFY(f.start(agent.socket.localPort()));
+    if (widgets && action != QLatin1String("download"))
+        f.form->ensureWidgets();
+    f.load(row, probes ? fixtureProbes() : QList<ProbeRow>());
+    QStringList got;
+    if (action == QLatin1String("upload")) {
+        f.form->setBusy(true);
+        f.form->sendToXelParam();
+    } else {
+        QVERIFY(QMetaObject::invokeMethod(f.form.get(), "on_pushButton_3_clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.form->busy(), 20000);
+    }
+    settle(agent);
+    QVERIFY(!f.form->busy());
+    if (action == QLatin1String("download")) {
+        // What the device now holds goes into a node of its own.
+        agent.requests.clear();
+        FormFixture d;
+        QVERIFY(d.start(agent.socket.localPort()));
+        if (widgets)
+            d.form->ensureWidgets();
+        d.form->downloadXelSettings();
+        QTRY_VERIFY_WITH_TIMEOUT(!d.form->configSession().downloading(), 20000);
+        settle(agent);
+        got = agent.requests + rowLines(XelRowBinding::rowFromNode(&d.node, false))
+              + probeLines(XelRowBinding::probesOfForm(&d.node));
+    } else {
+        got = agent.requests;
+    }
+    QCOMPARE(got, golden(list, got));
+}
 
 void tst_XelFormUpload::upload_data()
 {
