@@ -329,7 +329,7 @@ XelAlarms::Display XelAlarms::batteryNoReading()
     return d;
 }
 
-XelAlarms::Steps XelAlarms::ctsAlarm(bool raise, QList<CtsSensor *> &probes, int code, int channel, const QString &text)
+XelAlarms::Steps XelAlarms::ctsAlarm(bool raise, const QList<CtsSensor *> &probes, int code, int channel, const QString &text)
 {
     Steps steps;
     if (raise) {
@@ -349,7 +349,7 @@ XelAlarms::Steps XelAlarms::ctsAlarm(bool raise, QList<CtsSensor *> &probes, int
     return steps;
 }
 
-XelAlarms::Steps XelAlarms::cts(QList<CtsSensor *> &probes, int value, int index, Display *display)
+XelAlarms::Steps XelAlarms::cts(const QList<CtsSensor *> &probes, int value, int index, Display *display)
 {
     Steps steps;
     if (index < 0 || index >= probes.size() || !probes.at(index))

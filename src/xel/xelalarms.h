@@ -68,7 +68,7 @@ public:
     Steps temperature(int value, Display *display);
     Steps battery(int tenths, Display *display);
     // One reading of probe `index`; `display` gets the value cell's text and colours.
-    Steps cts(QList<CtsSensor *> &probes, int value, int index, Display *display);
+    Steps cts(const QList<CtsSensor *> &probes, int value, int index, Display *display);
 
     // Every text a state or reading field of the form can show, in the language
     // installed now: the loop states, the 220 V input states, and the humidity,
@@ -99,5 +99,5 @@ private:
                       const char *const texts[3], Display *display);
     void set(int bits, bool notify = true);
     void clear(int bits);
-    Steps ctsAlarm(bool raise, QList<CtsSensor *> &probes, int code, int channel, const QString &text);
+    Steps ctsAlarm(bool raise, const QList<CtsSensor *> &probes, int code, int channel, const QString &text);
 };

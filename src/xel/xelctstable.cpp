@@ -206,3 +206,27 @@ void XelCtsTable::spinChanged(int n)
         m_spinTimer.start(m_spinWaitMs);
     }
 }
+
+void XelCtsTable::setProbes(int count, const QList<CtsSensor> &rows)
+{
+    if (count <= 0)
+        return;
+    const bool replace = count != m_probes.size();
+    m_count = count;
+    if (m_view)
+        m_view->setRowCount(count);
+    if (replace) {
+        qDeleteAll(m_probes);
+        m_probes.clear();
+    }
+    for (int i = 0; i < rows.size() && i < count; ++i) {
+        CtsSensor *record = replace ? new CtsSensor : m_probes.at(i);
+        if (replace)
+            m_probes.append(record);
+        record->name = rows.at(i).name;
+        record->lowThreshold = rows.at(i).lowThreshold;
+        record->highThreshold = rows.at(i).highThreshold;
+        if (replace)
+            createRow(record, i);
+    }
+}

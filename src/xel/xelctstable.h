@@ -34,8 +34,11 @@ public:
     XelCtsTable &operator=(const XelCtsTable &) = delete;
 
     // The probes' records, in table order; the table owns them.
-    QList<CtsSensor *> &probes() { return m_probes; }
     const QList<CtsSensor *> &probes() const { return m_probes; }
+    // The records the store read for a device with `count` probes (nothing for
+    // none): the records are kept, their names and thresholds replaced, when
+    // their number is `count`, else replaced by new ones with rows of their own.
+    void setProbes(int count, const QList<CtsSensor> &rows);
     // Whether the device has the probe adapter (its page is shown).
     bool present() const { return m_present; }
     void setPresent(bool present) { m_present = present; }

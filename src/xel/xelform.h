@@ -21,6 +21,7 @@
 
 struct CtsSensor;
 struct XelDesc;
+struct XelSettings;
 class QLineEdit;
 class XelLink;
 struct XelStatusFrame;
@@ -42,8 +43,8 @@ struct Values;
 // and in the field states below, and every operation works without widgets;
 // building the widgets fills them from that state. Settings that live only in a
 // widget (check boxes, the network fields, ...) are kept meanwhile in a dynamic
-// property of the widget's object name, the same place the store's row binding
-// reads and writes them.
+// property of the widget's object name; the store reaches them only as a record
+// (XelSettings: settings, setSettings).
 //
 // The form owns the parts of its work that have seams of their own, each a
 // class that calls back through its Host interface, which the form implements:
@@ -60,15 +61,6 @@ class XelForm : public BaseDevice,
                 private XelConfigSession::Host
 {
     Q_OBJECT
-    Q_PROPERTY(int ac220aConf READ ac220aConf WRITE setAc220aConf)
-    Q_PROPERTY(int ac220bConf READ ac220bConf WRITE setAc220bConf)
-    Q_PROPERTY(int humidHighVal READ humidHighVal WRITE setHumidHighVal)
-    Q_PROPERTY(int humidLowVal READ humidLowVal WRITE setHumidLowVal)
-    Q_PROPERTY(int extHighValue READ extHighValue WRITE setExtHighValue)
-    Q_PROPERTY(int extLowValue READ extLowValue WRITE setExtLowValue)
-    Q_PROPERTY(double voltHighVal READ voltHighVal WRITE setVoltHighVal)
-    Q_PROPERTY(double voltLowVal READ voltLowVal WRITE setVoltLowVal)
-    Q_PROPERTY(int ctsCount READ ctsCount WRITE setCtsCount)
 public:
     enum Page { MonitoringPage, StatisticsPage, SettingsPage, CtsPage, MeterPage, LostPage };
 
@@ -161,7 +153,10 @@ public:
     // of the station's language).
     static QString computerTimeText(const QDateTime &time);
 
-    // Settings page
+    // Settings page. The settings beside the node's XelDesc as a record: read
+    // from the page, and put into it (xelform_settings.cpp).
+    XelSettings settings() const;
+    void setSettings(const XelSettings &settings);
     void widgetsToRecord();
     void storeIpAddressEdit();
     void showIpAddress() override;
@@ -225,32 +220,14 @@ public:
     void awaitCallIn(int graceMs);
     bool awaitingCallIn() const;
 
-    int ac220aConf() const { return m_ac220Conf[0]; }
-    void setAc220aConf(int v) { m_ac220Conf[0] = v; }
-    int ac220bConf() const { return m_ac220Conf[1]; }
-    void setAc220bConf(int v) { m_ac220Conf[1] = v; }
-    int humidHighVal() const { return m_alarms.humidHighVal; }
-    void setHumidHighVal(int v) { m_alarms.humidHighVal = v; }
-    int humidLowVal() const { return m_alarms.humidLowVal; }
-    void setHumidLowVal(int v) { m_alarms.humidLowVal = v; }
-    int extHighValue() const { return m_alarms.extHighValue; }
-    void setExtHighValue(int v) { m_alarms.extHighValue = v; }
-    int extLowValue() const { return m_alarms.extLowValue; }
-    void setExtLowValue(int v) { m_alarms.extLowValue = v; }
-    double voltHighVal() const { return m_alarms.voltHighVal; }
-    void setVoltHighVal(double v) { m_alarms.voltHighVal = v; }
-    double voltLowVal() const { return m_alarms.voltLowVal; }
-    void setVoltLowVal(double v) { m_alarms.voltLowVal = v; }
     int lastAlarmLoop() const { return (notifyBits & XelAlarms::LoopBit) ? int(m_alarms.alarmLoop) : -1; }
     // The loops in alarm, one bit each (loop 1 the lowest).
     quint8 loopAlarmBits() const { return m_alarms.loopAlarmBits; }
-    int ctsCount() const { return m_cts.count(); }
-    void setCtsCount(int v) { m_cts.setCount(v); }
 
-    // The CTS probes: the table, and for the store its records and whether the
-    // device has probes.
+    // The CTS probes: the table (its records change only through it), and for
+    // the store its records and whether the device has probes.
     XelCtsTable &ctsTable() { return m_cts; }
-    QList<CtsSensor *> &ctsSensors() { return m_cts.probes(); }
+    const XelCtsTable &ctsTable() const { return m_cts; }
     const QList<CtsSensor *> &ctsSensors() const { return m_cts.probes(); }
     bool kdtPresent() const { return m_cts.present(); }
     // The electricity meter's report.

@@ -19,6 +19,7 @@
 #include "xel/devicetext.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xelsettings.h"
 #include "xel/xeltraps.h"
 #include "xel/xelupload.h"
 
@@ -174,32 +175,33 @@ XelUpload::Values XelForm::uploadValues() const
     v.nodeName = desc ? desc->name : QString();
     if (m_xelDesc)
         v.desc = *m_xelDesc;
+    const XelSettings s = settings();
     for (int i = 0; i < 4; ++i) {
         v.stubType[i] = m_stubType[i];
-        v.sound[i] = checkValue(QStringLiteral("checkBox_snd%1").arg(i + 1));
+        v.sound[i] = s.loopSound[i];
     }
-    v.humHigh = spinValue(QStringLiteral("spinBoxHumUpr"));
-    v.humLow = spinValue(QStringLiteral("spinBoxHumLwr"));
-    v.tempHigh = spinValue(QStringLiteral("spinBoxTempUpr"));
-    v.tempLow = spinValue(QStringLiteral("spinBoxTempLwr"));
-    v.voltHigh = doubleValue(QStringLiteral("doubleSpinBoxBtrUpr"));
-    v.voltLow = doubleValue(QStringLiteral("doubleSpinBoxBtrLwr"));
-    v.ac220Conf[0] = m_ac220Conf[0];
-    v.ac220Conf[1] = m_ac220Conf[1];
-    v.ethernet = checkValue(QStringLiteral("checkBoxSettingsProtocolsMonitorEthernet"));
-    v.snmp = checkValue(QStringLiteral("checkBoxSettingsProtocolsSNMP"));
-    v.smtp = checkValue(QStringLiteral("checkBoxSettingsProtocolsSMTP"));
-    v.gprs = checkValue(QStringLiteral("checkBoxSettingsProtocolsMonitorGPRS"));
-    v.sms = checkValue(QStringLiteral("checkBoxSettingsProtocolsSMS"));
-    v.telnet = checkValue(QStringLiteral("checkBoxSettingsProtocolsTelnet"));
-    v.dhcp = checkValue(QStringLiteral("checkBoxSettingsNetDHCP"));
-    v.netMask = lineValue(QStringLiteral("lineEditSettingsNetMask"));
-    v.gateway = lineValue(QStringLiteral("lineEditSettingsNetGatewayIP"));
-    v.dns = lineValue(QStringLiteral("lineEditSettingsNetDNS"));
-    v.login = lineValue(QStringLiteral("lineEditSettingsAuthenticationLogin"));
-    v.password = lineValue(QStringLiteral("lineEditSettingsAuthenticationPassword"));
-    v.login2 = lineValue(QStringLiteral("lineEditSettingsAuthenticationLogin_2"));
-    v.password2 = lineValue(QStringLiteral("lineEditSettingsAuthenticationPassword_2"));
+    v.humHigh = s.humidHigh;
+    v.humLow = s.humidLow;
+    v.tempHigh = s.tempHigh;
+    v.tempLow = s.tempLow;
+    v.voltHigh = s.voltHigh;
+    v.voltLow = s.voltLow;
+    v.ac220Conf[0] = s.ac220Conf[0];
+    v.ac220Conf[1] = s.ac220Conf[1];
+    v.ethernet = s.ethernet;
+    v.snmp = s.snmp;
+    v.smtp = s.smtp;
+    v.gprs = s.gprs;
+    v.sms = s.sms;
+    v.telnet = s.telnet;
+    v.dhcp = s.dhcp;
+    v.netMask = s.netMask;
+    v.gateway = s.gateway;
+    v.dns = s.dns;
+    v.login = s.adminLogin;
+    v.password = s.adminPass;
+    v.login2 = s.userLogin;
+    v.password2 = s.userPass;
     if (m_ui) {
         v.auxPowerMode = comboValue(QStringLiteral("comboBoxSelect"));
         v.loopPowerOffTime = spinValue(QStringLiteral("spinBoxTim"));

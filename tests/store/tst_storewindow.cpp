@@ -236,7 +236,7 @@ void TestStoreWindow::xelRowWrittenAndReadBackGivesTheSameChecksum()
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
     form->ctsTable().setPresent(true);
-    form->ctsSensors() << new CtsSensor{QStringLiteral("KDT_1"), 0, -15, 55, 0, false};
+    form->ctsTable().setProbes(1, {CtsSensor{QStringLiteral("KDT_1"), 0, -15, 55, 0, false}});
     w->storeController()->insertGatewayInDatabase(node);
     const quint32 written = node->xelDesc->configHash;
     QVERIFY(written != 0);
@@ -325,7 +325,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     node->xelDesc->ac220aName = QStringLiteral("Mains A");
     node->xelDesc->ac220bName = QStringLiteral("Mains %1");
     w->deviceForms()->createXelForm(node);
-    qobject_cast<XelForm *>(node->form)->ctsSensors() << new CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false};
+    qobject_cast<XelForm *>(node->form)->ctsTable().setProbes(1, {CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false}});
     w->nodeRegistry().nodes.append(node);
 
     struct E { int code; int channel; const char *text; int level; };

@@ -154,12 +154,12 @@ void TestXelForm::answersIntoFields()
     QFETCH(bool, enabled);
     for (bool built : {true, false}) {
         Fixture f(built);
-        f.form->setProperty("humidLowVal", 20);
-        f.form->setProperty("humidHighVal", 80);
-        f.form->setProperty("extLowValue", -10);
-        f.form->setProperty("extHighValue", 40);
-        f.form->setProperty("voltLowVal", 11.0);
-        f.form->setProperty("voltHighVal", 12.3);
+        f.form->alarms().humidLowVal = 20;
+        f.form->alarms().humidHighVal = 80;
+        f.form->alarms().extLowValue = -10;
+        f.form->alarms().extHighValue = 40;
+        f.form->alarms().voltLowVal = 11.0;
+        f.form->alarms().voltHighVal = 12.3;
         f.answer(code, value);
         if (!built) {
             // Kept by field number, read back by name.
@@ -514,7 +514,7 @@ void TestXelForm::settingsCopies()
     ui->doubleSpinBoxBtrUpr->setValue(12.1);
     QCOMPARE(ui->doubleSpinBoxBtrUpr->value(), 12.1);
     f.form->widgetsToRecord();
-    QCOMPARE(f.form->voltHighVal(), 12.1);
+    QCOMPARE(f.form->alarms().voltHighVal, 12.1);
     f.form->recordToWidgets();
     QCOMPARE(ui->doubleSpinBoxBtrUpr->value(), 12.2);
     ui->lineEditNm1->setText("Door");

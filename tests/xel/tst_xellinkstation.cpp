@@ -30,6 +30,7 @@
 #include "xel/devicetext.h"
 #include "xel/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xelsettings.h"
 #include "xel/xellink.h"
 #include "xel/xellinkcontroller.h"
 #include "xel/xellinkserver.h"
@@ -332,9 +333,9 @@ void TestXelLinkStation::statusFrameValues()
     QCOMPARE(form->fieldText(QStringLiteral("lineEditSt1")), QStringLiteral("Normal"));
     QCOMPARE(form->fieldText(QStringLiteral("lineEditHumCrr")), QStringLiteral("OFF"));
     QCOMPARE(form->fieldText(QStringLiteral("lineEditTempCrr")), QStringLiteral("-10"));
-    QCOMPARE(form->humidLowVal(), 30);
-    QCOMPARE(form->extLowValue(), -20);
-    QCOMPARE(form->voltLowVal(), 10.0);
+    QCOMPARE(form->alarms().humidLowVal, 30);
+    QCOMPARE(form->alarms().extLowValue, -20);
+    QCOMPARE(form->alarms().voltLowVal, 10.0);
     QCOMPARE(form->spinValue(QStringLiteral("spinBoxHumLwr")), 20);
     QCOMPARE(form->spinValue(QStringLiteral("spinBoxTempLwr")), -10);
 
@@ -481,7 +482,9 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     form->setCombo(QStringLiteral("comboBoxSelect"), 1);
     form->setSpin(QStringLiteral("spinBoxTim"), 7);
     // Input 2 is not fitted: its mode stays 3.
-    form->setAc220bConf(3);
+    XelSettings settings = form->settings();
+    settings.ac220Conf[1] = 3;
+    form->setSettings(settings);
     m_peer->clearFrames();
     // The save button of the settings: the widgets into the record, then the frames.
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
@@ -496,7 +499,7 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
     // The node is known from its link alone: the inputs' control modes, which no
     // status frame carries, were never read from the device and are not written.
     QCOMPARE(f, expected);
-    QCOMPARE(form->ac220bConf(), 3);
+    QCOMPARE(form->settings().ac220Conf[1], 3);
     // The form's log names what the save kept but did not send.
     const QString log = form->logLines().join(QLatin1Char('\n'));
     QVERIFY2(log.contains(QLatin1String(

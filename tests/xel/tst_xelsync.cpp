@@ -513,7 +513,7 @@ void TestXelSync::probesPresentButNone()
     QCOMPARE(saved.count(), 1);
     QVERIFY(!form->busy());
     QVERIFY(form->kdtPresent());
-    QCOMPARE(form->ctsCount(), 0);
+    QCOMPARE(form->ctsTable().count(), 0);
     QVERIFY(form->ctsSensors().isEmpty());
 }
 
@@ -712,7 +712,7 @@ void TestXelSync::probeCountTypedOver()
     form.ctsTable().setSpinWaitMs(50);
     form.ensureWidgets();
     form.setKDTPresent(true);
-    form.setCtsCount(4);
+    form.ctsTable().setCount(4);
     form.ctsTable().setRowCount(4);
     form.ui()->spinBoxKDT->setValue(4);
     const QStringList names{QStringLiteral("North"), QString::fromUtf8("Юг"), QStringLiteral("East"),
