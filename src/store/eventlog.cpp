@@ -8,9 +8,9 @@
 #include "store/eventcodes.h"
 #include "store/eventtable.h"
 #include "store/loglistmodel.h"
+#include "store/xelrowbinding.h"
 #include "tree/gatewaydesc.h"
 #include "xel/xeldesc.h"
-#include "xel/xelform.h"
 
 EventLog::EventLog(LogListModel *log, EventStore *store, const QMap<int, QString> &texts,
                    const QMap<int, int> &levels)
@@ -82,10 +82,8 @@ QString EventLog::lineText(const GatewayDesc *node, int code, int channel) const
         names.loops = QStringList{x->stubName1, x->stubName2, x->stubName3, x->stubName4};
         names.inputs = QStringList{x->ac220aName, x->ac220bName};
     }
-    if (const auto *xel = node ? qobject_cast<const XelForm *>(node->form) : nullptr) {
-        for (const CtsSensor *probe : xel->ctsSensors())
-            names.probes.append(probe ? probe->name : QString());
-    }
+    for (const ProbeRow &probe : XelRowBinding::probesOfForm(node))
+        names.probes.append(probe.name);
     // A XEL-08's input and loop traps (220 V input traps to the last loop
     // condition trap) name their input or loop by number: one that names none
     // still gets every placeholder filled.

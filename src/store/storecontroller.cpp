@@ -22,7 +22,6 @@
 #include "tree/gatewaydesc.h"
 #include "tree/noderegistry.h"
 #include "xel/xeldesc.h"
-#include "xel/xelform.h"
 
 using StoreBoxes::fatalFailure;
 using StoreBoxes::reportFailure;
@@ -160,8 +159,7 @@ void StoreController::writeNodeRows(GatewayDesc *desc, bool insert)
                       insert ? QCoreApplication::translate("MainWindow", "Error write to database")
                              : QCoreApplication::translate("MainWindow", "Error update database"),
                       x.error);
-    auto *form = qobject_cast<XelForm *>(desc->form);
-    if (form && form->kdtPresent()) {
+    if (row.value(QStringLiteral("kdt")).toLongLong() != 0) {
         hash = saveKDTtoDB(desc, hash);
     } else if (!insert) {
         const SqlResult k = m_database.exec(StoreRows::resetKdt(desc->id));
@@ -216,9 +214,7 @@ void StoreController::readXELDatabase(GatewayDesc *desc, uint id)
 {
     if (!desc || desc->type != GatewayDesc::Xel || !desc->form || !desc->xelDesc)
         return;
-    auto *form = qobject_cast<XelForm *>(desc->form);
-    if (form)
-        form->showIpAddress();
+    XelRowBinding::showAddress(desc);
 
     // The row, with the columns an older file lacks added first, and the probes.
     QString selectError, repairError;
@@ -290,8 +286,7 @@ void StoreController::readXELDatabase(GatewayDesc *desc, uint id)
         desc->xelDesc->configHash = hash;
         break;
     }
-    if (auto *xel = qobject_cast<XelForm *>(desc->form))
-        xel->setNodeDesc(desc);
+    XelRowBinding::takeNode(desc);
 }
 
 void StoreController::reReadXelForm(GatewayDesc *desc)

@@ -108,7 +108,7 @@ const NetLine netLines[] = {{"dev_mask", &XelSettings::netMask},
                             {"userLogin", &XelSettings::userLogin},
                             {"userPass", &XelSettings::userPass}};
 
-XelForm *formOf(GatewayDesc *desc)
+XelForm *formOf(const GatewayDesc *desc)
 {
     return desc ? qobject_cast<XelForm *>(desc->form) : nullptr;
 }
@@ -210,7 +210,7 @@ void rowToNode(GatewayDesc *desc, const XelRow &row)
         form->setSettings(s);
 }
 
-QList<ProbeRow> probesOfForm(GatewayDesc *desc)
+QList<ProbeRow> probesOfForm(const GatewayDesc *desc)
 {
     QList<ProbeRow> list;
     if (const XelForm *form = formOf(desc))
@@ -224,6 +224,18 @@ void setKdtPresent(GatewayDesc *desc, bool present)
 {
     if (XelForm *form = formOf(desc))
         form->setKDTPresent(present);
+}
+
+void showAddress(GatewayDesc *desc)
+{
+    if (XelForm *form = formOf(desc))
+        form->showIpAddress();
+}
+
+void takeNode(GatewayDesc *desc)
+{
+    if (XelForm *form = formOf(desc))
+        form->setNodeDesc(desc);
 }
 
 void probesToForm(GatewayDesc *desc, int count, const QList<ProbeRow> &rows)
