@@ -193,6 +193,14 @@ void recordChoice(XelForm &form, int, int value, int)
         record->*Field = quint8(value);
 }
 
+// The codes first .. last of an answer table go to `handle`.
+template <typename Table, typename Handle>
+void setAnswerRange(Table &t, int first, int last, Handle handle)
+{
+    for (int code = first; code <= last; ++code)
+        t[size_t(code)] = handle;
+}
+
 } // namespace
 
 // ---- construction --------------------------------------------------------------
@@ -554,12 +562,6 @@ bool XelForm::fieldEnabled(const QString &name) const
             return w->isEnabled();
     const Field *f = findField(knownFieldId(name));
     return f ? f->enabled != 0 && !f->locked : true;
-}
-
-int XelForm::fieldPalette(const QString &name) const
-{
-    const Field *f = findField(knownFieldId(name));
-    return f ? f->palette : -1;
 }
 
 // Settings values: the widget when there is one, else the property of its name.
@@ -1288,11 +1290,6 @@ void XelForm::setKDTPresent(bool present)
         removePage(CtsPage);
 }
 
-void XelForm::createCTSRow(CtsSensor *record, int row)
-{
-    m_cts.createRow(record, row);
-}
-
 void XelForm::on_spinBoxKDT_valueChanged(int n)
 {
     m_cts.spinChanged(n);
@@ -1370,7 +1367,6 @@ void XelForm::queue(const XelRequests::List &list)
 }
 
 void XelForm::requestStatistics() { queue(XelRequests::statistics()); }
-void XelForm::requestMeterPresence() { queue(XelRequests::meterPresence()); }
 void XelForm::requestPowerSettings() { queue(XelRequests::powerSettings()); }
 void XelForm::requestCtsSettings() { queue(XelRequests::ctsSettings(m_cts.probes().size())); }
 void XelForm::requestMeterState() { queue({XelRequests::request(XelRequests::MeterState)}); }
@@ -1512,214 +1508,231 @@ void XelForm::answerAction(int v, int i)
         handle(*this, code, v, i);
 }
 
-// The integer answers' handlers by request code, made once. A handler gets the
-// request code (a run of like objects shares one), the value and the probe index.
+// The integer answers' handlers by request code, made once, page by page. A
+// handler gets the request code (a run of like objects shares one), the value
+// and the probe index.
 const XelForm::IntAnswers &XelForm::intAnswers()
 {
     static const IntAnswers table = [] {
         IntAnswers t{};
-        const auto range = [&t](int first, int last, IntAnswer handle) {
-            for (int code = first; code <= last; ++code)
-                t[size_t(code)] = handle;
-        };
-        t[XelRequests::DeviceType] = [](XelForm &f, int, int v, int i) {
-            const int unexpected = f.BaseDevice::processSnmpRequest(f.requestId, v, i);
-            if (unexpected && f.typeNotSupported)
-                f.queue({XelRequests::request(XelRequests::Name)});
-        };
-        // Every number is a checksum, 0xFFFFFFFF (-1) too; a device without the
-        // object answers without a value (processSnmpNoValue).
-        t[XelRequests::Name] = t[XelRequests::ConfigHash]
-            = [](XelForm &f, int, int v, int) { f.m_config.deviceChecksum(quint32(v)); };
-
-        // ---- loops, climate, battery, 220 V inputs
-        range(XelRequests::LoopType1, XelRequests::LoopType4, [](XelForm &f, int code, int v, int) {
-            const int loop = code - XelRequests::LoopType1;
-            f.m_stubType[loop] = v;
-            f.setCombo(QStringLiteral("comboBox_Tp%1").arg(loop + 1), v);
-        });
-        range(XelRequests::LoopSound1, XelRequests::LoopSound4, [](XelForm &f, int code, int v, int) {
-            f.setCheck(QStringLiteral("checkBox_snd%1").arg(code - XelRequests::LoopSound1 + 1), v != 0);
-        });
-        range(XelRequests::LoopState1, XelRequests::LoopState4, [](XelForm &f, int code, int v, int) {
-            f.setLoopState(code - XelRequests::LoopState1, unsigned(v));
-        });
-        t[XelRequests::Humidity] = [](XelForm &f, int code, int v, int) {
-            f.sensorAnswered(code);
-            f.setHumidity(v);
-        };
-        t[XelRequests::Temperature] = [](XelForm &f, int code, int v, int) {
-            f.sensorAnswered(code);
-            f.setTemperature(v);
-        };
-        t[XelRequests::Battery] = [](XelForm &f, int code, int v, int) {
-            f.sensorAnswered(code);
-            if (v <= 2200) {
-                f.setBatteryVoltage(v);
-            } else {
-                for (const char *w : {"label_23", "doubleSpinBoxBtrLwr", "lineEditBtrCrr", "doubleSpinBoxBtrUpr"})
-                    f.setFieldEnabled(QLatin1String(w), false);
-            }
-        };
-        range(XelRequests::Input1State, XelRequests::Input2State, [](XelForm &f, int code, int v, int) {
-            f.setInput220State(code - XelRequests::Input1State, v);
-        });
-        t[XelRequests::HumidityLow] = [](XelForm &f, int, int v, int) {
-            f.setSpin(QStringLiteral("spinBoxHumLwr"), v);
-            f.m_alarms.humidLowVal = v;
-        };
-        t[XelRequests::HumidityHigh] = [](XelForm &f, int, int v, int) {
-            f.setSpin(QStringLiteral("spinBoxHumUpr"), v);
-            f.m_alarms.humidHighVal = v;
-        };
-        t[XelRequests::TemperatureLow] = [](XelForm &f, int, int v, int) {
-            f.setSpin(QStringLiteral("spinBoxTempLwr"), v);
-            f.m_alarms.extLowValue = v;
-        };
-        t[XelRequests::TemperatureHigh] = [](XelForm &f, int, int v, int) {
-            f.setSpin(QStringLiteral("spinBoxTempUpr"), v);
-            f.m_alarms.extHighValue = v;
-        };
-        t[XelRequests::BatteryLow] = [](XelForm &f, int, int v, int) {
-            f.m_alarms.voltLowVal = v / 10.0;
-            f.setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), f.m_alarms.voltLowVal);
-        };
-        t[XelRequests::BatteryHigh] = [](XelForm &f, int, int v, int) {
-            f.m_alarms.voltHighVal = v / 10.0;
-            f.setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), f.m_alarms.voltHighVal);
-        };
-        range(XelRequests::Input1Mode, XelRequests::Input2Mode, [](XelForm &f, int code, int v, int) {
-            if (v < 0 || v > 3)
-                return;
-            const int j = code - XelRequests::Input1Mode;
-            const QString n = QString::number(j + 1);
-            f.setCombo(QStringLiteral("comboBox220V%1Cnt").arg(n), v & 1);
-            f.m_ac220Conf[j] = v;
-            if (v == 3)
-                for (const QString &w : {QStringLiteral("lineEditNm220V") + n, QStringLiteral("lineEdit220V%1St").arg(n),
-                                         QStringLiteral("comboBox220V%1Cnt").arg(n)})
-                    f.setFieldEnabled(w, false);
-        });
-
-        // ---- the settings page: protocols, ports, serial line, SMS events, DHCP
-        t[XelRequests::EthernetMonitor] = [](XelForm &f, int, int v, int) {
-            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorEthernet"), v != 0);
-        };
-        t[XelRequests::GprsMonitor] = [](XelForm &f, int, int v, int) {
-            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorGPRS"), v != 0);
-        };
-        t[XelRequests::Snmp] = [](XelForm &f, int, int v, int) {
-            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSNMP"), v != 0);
-        };
-        t[XelRequests::Smtp] = [](XelForm &f, int, int v, int) {
-            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSMTP"), v != 0);
-        };
-        t[XelRequests::Telnet] = [](XelForm &f, int, int v, int) {
-            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsTelnet"), v != 0);
-        };
-        t[XelRequests::Sms] = [](XelForm &f, int, int v, int) {
-            f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSMS"), v != 0);
-        };
-        t[XelRequests::MonitorPort] = &recordPort<&XelDesc::monitorPort>;
-        t[XelRequests::GprsPort] = &recordPort<&XelDesc::gprsPort>;
-        t[XelRequests::SmtpPort] = &recordPort<&XelDesc::smtpPort>;
-        t[XelRequests::GprsMode] = [](XelForm &f, int, int v, int) {
-            if (f.m_xelDesc)
-                f.m_xelDesc->flModeGPRS = v != 0;
-        };
-        t[XelRequests::SerialBaud] = &recordChoice<&XelDesc::nrBaud, 5>;
-        t[XelRequests::SerialData] = &recordChoice<&XelDesc::nrData, 1>;
-        t[XelRequests::SerialParity] = &recordChoice<&XelDesc::nrParity, 2>;
-        t[XelRequests::SerialStop] = &recordChoice<&XelDesc::nrStop, 2>;
-        t[XelRequests::SerialFlow] = &recordChoice<&XelDesc::nrFlow, 2>;
-        range(XelRequests::SmsEventFirst, XelRequests::SmsEventLast, [](XelForm &f, int code, int v, int) {
-            if (!f.m_xelDesc)
-                return;
-            bool XelDesc::*flags[9] = {&XelDesc::UseS0SMS, &XelDesc::UseS1SMS, &XelDesc::UseS2SMS,
-                                       &XelDesc::UseS3SMS, &XelDesc::UseHSMS,  &XelDesc::UseTSMS,
-                                       &XelDesc::UseBSMS,  &XelDesc::UseAC0SMS, &XelDesc::UseAC1SMS};
-            f.m_xelDesc->*flags[code - XelRequests::SmsEventFirst] = v != 0;
-        });
-        t[XelRequests::Dhcp] = [](XelForm &f, int, int v, int) {
-            f.setCheck(QStringLiteral("checkBoxSettingsNetDHCP"), v != 0);
-            for (const char *w : {"lineEditSettingsNetIP", "lineEditSettingsNetMask", "lineEditSettingsNetGatewayIP",
-                                  "lineEditSettingsNetDNS"})
-                f.setFieldReadOnly(QLatin1String(w), v != 0);
-        };
-        t[XelRequests::AuxPowerMode] = [](XelForm &f, int, int v, int) {
-            f.setCombo(QStringLiteral("comboBoxSelect"), v <= 1 ? qMax(0, v) : 1);
-            if (v >= 2)
-                f.setFieldEnabled(QStringLiteral("comboBoxSelect"), false);
-            f.m_auxPowerMode = v;
-        };
-        t[XelRequests::LoopPowerOffTime] = [](XelForm &f, int, int v, int) {
-            f.setSpin(QStringLiteral("spinBoxTim"), v);
-            f.m_loopPowerOffTime = v;
-        };
-        // A model answered as a number is no known model.
-        t[XelRequests::Model] = [](XelForm &f, int, int, int) { f.m_config.modelAnswered(QString()); };
-
-        // ---- CTS probes
-        t[XelRequests::CtsCount] = [](XelForm &f, int, int v, int) {
-            // A device without the count object answers -1: no probes.
-            const int count = qBound(0, v, 255);
-            if (count != f.m_cts.count() || count != f.m_cts.probes().size()) {
-                f.m_cts.setCount(count);
-                f.m_cts.setRowCount(count);
-            }
-            f.requestCtsSettings();
-            // Without probes no probe name ends the download: it ends here.
-            if (f.m_cts.probes().isEmpty() && f.m_config.downloading()) {
-                f.widgetsToRecord();
-                f.m_config.finishDownload();
-            }
-        };
-        t[XelRequests::CtsValue] = [](XelForm &f, int, int v, int i) {
-            f.m_cts.setPollPending(true);
-            f.processingCTS(v, i);
-        };
-        t[XelRequests::CtsLastValue] = [](XelForm &f, int, int v, int i) {
-            f.m_cts.setPollPending(false);
-            f.processingCTS(v, i);
-        };
-        t[XelRequests::CtsLow] = [](XelForm &f, int, int v, int i) {
-            if (i >= 0 && i < f.m_cts.probes().size())
-                f.m_cts.probes().at(i)->lowThreshold = v;
-        };
-        t[XelRequests::CtsHigh] = [](XelForm &f, int, int v, int i) {
-            if (i >= 0 && i < f.m_cts.probes().size())
-                f.m_cts.probes().at(i)->highThreshold = v;
-        };
-        t[XelRequests::CtsPresent] = [](XelForm &f, int, int v, int) {
-            if (v == 1) {
-                if (!f.m_cts.present())
-                    f.setKDTPresent(true);
-                f.queue({XelRequests::request(XelRequests::CtsCount)});
-            } else {
-                if (f.m_cts.present())
-                    f.setKDTPresent(false);
-                f.widgetsToRecord();
-                f.m_config.finishDownload();
-            }
-        };
-
-        // ---- electricity meter
-        t[XelRequests::MeterPresent] = [](XelForm &f, int, int v, int) {
-            if (v != 1)
-                return;
-            if (!f.m_meterPresent) {
-                f.m_meterPresent = true;
-                f.addPage(MeterPage);
-            }
-            f.requestMeterState();
-        };
-        t[XelRequests::MeterState] = [](XelForm &f, int, int v, int) {
-            f.setFieldEnabled(QStringLiteral("tab_EM"), v == 1);
-        };
-        t[XelRequests::MeterNumber] = [](XelForm &f, int, int v, int) { f.showMeterNumber(v); };
+        monitoringAnswers(t);
+        settingsAnswers(t);
+        probeAnswers(t);
+        meterAnswers(t);
         return t;
     }();
     return table;
+}
+
+// The device's identity and checksum; loops, climate, battery, 220 V inputs.
+void XelForm::monitoringAnswers(IntAnswers &t)
+{
+    const auto range = [&t](int first, int last, IntAnswer handle) { setAnswerRange(t, first, last, handle); };
+    t[XelRequests::DeviceType] = [](XelForm &f, int, int v, int i) {
+        const int unexpected = f.BaseDevice::processSnmpRequest(f.requestId, v, i);
+        if (unexpected && f.typeNotSupported)
+            f.queue({XelRequests::request(XelRequests::Name)});
+    };
+    // Every number is a checksum, 0xFFFFFFFF (-1) too; a device without the
+    // object answers without a value (processSnmpNoValue).
+    t[XelRequests::Name] = t[XelRequests::ConfigHash]
+        = [](XelForm &f, int, int v, int) { f.m_config.deviceChecksum(quint32(v)); };
+
+    // ---- loops, climate, battery, 220 V inputs
+    range(XelRequests::LoopType1, XelRequests::LoopType4, [](XelForm &f, int code, int v, int) {
+        const int loop = code - XelRequests::LoopType1;
+        f.m_stubType[loop] = v;
+        f.setCombo(QStringLiteral("comboBox_Tp%1").arg(loop + 1), v);
+    });
+    range(XelRequests::LoopSound1, XelRequests::LoopSound4, [](XelForm &f, int code, int v, int) {
+        f.setCheck(QStringLiteral("checkBox_snd%1").arg(code - XelRequests::LoopSound1 + 1), v != 0);
+    });
+    range(XelRequests::LoopState1, XelRequests::LoopState4, [](XelForm &f, int code, int v, int) {
+        f.setLoopState(code - XelRequests::LoopState1, unsigned(v));
+    });
+    t[XelRequests::Humidity] = [](XelForm &f, int code, int v, int) {
+        f.sensorAnswered(code);
+        f.setHumidity(v);
+    };
+    t[XelRequests::Temperature] = [](XelForm &f, int code, int v, int) {
+        f.sensorAnswered(code);
+        f.setTemperature(v);
+    };
+    t[XelRequests::Battery] = [](XelForm &f, int code, int v, int) {
+        f.sensorAnswered(code);
+        if (v <= 2200) {
+            f.setBatteryVoltage(v);
+        } else {
+            for (const char *w : {"label_23", "doubleSpinBoxBtrLwr", "lineEditBtrCrr", "doubleSpinBoxBtrUpr"})
+                f.setFieldEnabled(QLatin1String(w), false);
+        }
+    };
+    range(XelRequests::Input1State, XelRequests::Input2State, [](XelForm &f, int code, int v, int) {
+        f.setInput220State(code - XelRequests::Input1State, v);
+    });
+    t[XelRequests::HumidityLow] = [](XelForm &f, int, int v, int) {
+        f.setSpin(QStringLiteral("spinBoxHumLwr"), v);
+        f.m_alarms.humidLowVal = v;
+    };
+    t[XelRequests::HumidityHigh] = [](XelForm &f, int, int v, int) {
+        f.setSpin(QStringLiteral("spinBoxHumUpr"), v);
+        f.m_alarms.humidHighVal = v;
+    };
+    t[XelRequests::TemperatureLow] = [](XelForm &f, int, int v, int) {
+        f.setSpin(QStringLiteral("spinBoxTempLwr"), v);
+        f.m_alarms.extLowValue = v;
+    };
+    t[XelRequests::TemperatureHigh] = [](XelForm &f, int, int v, int) {
+        f.setSpin(QStringLiteral("spinBoxTempUpr"), v);
+        f.m_alarms.extHighValue = v;
+    };
+    t[XelRequests::BatteryLow] = [](XelForm &f, int, int v, int) {
+        f.m_alarms.voltLowVal = v / 10.0;
+        f.setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), f.m_alarms.voltLowVal);
+    };
+    t[XelRequests::BatteryHigh] = [](XelForm &f, int, int v, int) {
+        f.m_alarms.voltHighVal = v / 10.0;
+        f.setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), f.m_alarms.voltHighVal);
+    };
+    range(XelRequests::Input1Mode, XelRequests::Input2Mode, [](XelForm &f, int code, int v, int) {
+        if (v < 0 || v > 3)
+            return;
+        const int j = code - XelRequests::Input1Mode;
+        const QString n = QString::number(j + 1);
+        f.setCombo(QStringLiteral("comboBox220V%1Cnt").arg(n), v & 1);
+        f.m_ac220Conf[j] = v;
+        if (v == 3)
+            for (const QString &w : {QStringLiteral("lineEditNm220V") + n, QStringLiteral("lineEdit220V%1St").arg(n),
+                                     QStringLiteral("comboBox220V%1Cnt").arg(n)})
+                f.setFieldEnabled(w, false);
+    });
+}
+
+// The settings page: protocols, ports, serial line, SMS events, DHCP.
+void XelForm::settingsAnswers(IntAnswers &t)
+{
+    const auto range = [&t](int first, int last, IntAnswer handle) { setAnswerRange(t, first, last, handle); };
+    t[XelRequests::EthernetMonitor] = [](XelForm &f, int, int v, int) {
+        f.setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorEthernet"), v != 0);
+    };
+    t[XelRequests::GprsMonitor] = [](XelForm &f, int, int v, int) {
+        f.setCheck(QStringLiteral("checkBoxSettingsProtocolsMonitorGPRS"), v != 0);
+    };
+    t[XelRequests::Snmp] = [](XelForm &f, int, int v, int) {
+        f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSNMP"), v != 0);
+    };
+    t[XelRequests::Smtp] = [](XelForm &f, int, int v, int) {
+        f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSMTP"), v != 0);
+    };
+    t[XelRequests::Telnet] = [](XelForm &f, int, int v, int) {
+        f.setCheck(QStringLiteral("checkBoxSettingsProtocolsTelnet"), v != 0);
+    };
+    t[XelRequests::Sms] = [](XelForm &f, int, int v, int) {
+        f.setCheck(QStringLiteral("checkBoxSettingsProtocolsSMS"), v != 0);
+    };
+    t[XelRequests::MonitorPort] = &recordPort<&XelDesc::monitorPort>;
+    t[XelRequests::GprsPort] = &recordPort<&XelDesc::gprsPort>;
+    t[XelRequests::SmtpPort] = &recordPort<&XelDesc::smtpPort>;
+    t[XelRequests::GprsMode] = [](XelForm &f, int, int v, int) {
+        if (f.m_xelDesc)
+            f.m_xelDesc->flModeGPRS = v != 0;
+    };
+    t[XelRequests::SerialBaud] = &recordChoice<&XelDesc::nrBaud, 5>;
+    t[XelRequests::SerialData] = &recordChoice<&XelDesc::nrData, 1>;
+    t[XelRequests::SerialParity] = &recordChoice<&XelDesc::nrParity, 2>;
+    t[XelRequests::SerialStop] = &recordChoice<&XelDesc::nrStop, 2>;
+    t[XelRequests::SerialFlow] = &recordChoice<&XelDesc::nrFlow, 2>;
+    range(XelRequests::SmsEventFirst, XelRequests::SmsEventLast, [](XelForm &f, int code, int v, int) {
+        if (!f.m_xelDesc)
+            return;
+        bool XelDesc::*flags[9] = {&XelDesc::UseS0SMS, &XelDesc::UseS1SMS, &XelDesc::UseS2SMS,
+                                   &XelDesc::UseS3SMS, &XelDesc::UseHSMS,  &XelDesc::UseTSMS,
+                                   &XelDesc::UseBSMS,  &XelDesc::UseAC0SMS, &XelDesc::UseAC1SMS};
+        f.m_xelDesc->*flags[code - XelRequests::SmsEventFirst] = v != 0;
+    });
+    t[XelRequests::Dhcp] = [](XelForm &f, int, int v, int) {
+        f.setCheck(QStringLiteral("checkBoxSettingsNetDHCP"), v != 0);
+        for (const char *w : {"lineEditSettingsNetIP", "lineEditSettingsNetMask", "lineEditSettingsNetGatewayIP",
+                              "lineEditSettingsNetDNS"})
+            f.setFieldReadOnly(QLatin1String(w), v != 0);
+    };
+    t[XelRequests::AuxPowerMode] = [](XelForm &f, int, int v, int) {
+        f.setCombo(QStringLiteral("comboBoxSelect"), v <= 1 ? qMax(0, v) : 1);
+        if (v >= 2)
+            f.setFieldEnabled(QStringLiteral("comboBoxSelect"), false);
+        f.m_auxPowerMode = v;
+    };
+    t[XelRequests::LoopPowerOffTime] = [](XelForm &f, int, int v, int) {
+        f.setSpin(QStringLiteral("spinBoxTim"), v);
+        f.m_loopPowerOffTime = v;
+    };
+    // A model answered as a number is no known model.
+    t[XelRequests::Model] = [](XelForm &f, int, int, int) { f.m_config.modelAnswered(QString()); };
+}
+
+// The CTS probes.
+void XelForm::probeAnswers(IntAnswers &t)
+{
+    t[XelRequests::CtsCount] = [](XelForm &f, int, int v, int) {
+        // A device without the count object answers -1: no probes.
+        const int count = qBound(0, v, 255);
+        if (count != f.m_cts.count() || count != f.m_cts.probes().size()) {
+            f.m_cts.setCount(count);
+            f.m_cts.setRowCount(count);
+        }
+        f.requestCtsSettings();
+        // Without probes no probe name ends the download: it ends here.
+        if (f.m_cts.probes().isEmpty() && f.m_config.downloading()) {
+            f.widgetsToRecord();
+            f.m_config.finishDownload();
+        }
+    };
+    t[XelRequests::CtsValue] = [](XelForm &f, int, int v, int i) {
+        f.m_cts.setPollPending(true);
+        f.processingCTS(v, i);
+    };
+    t[XelRequests::CtsLastValue] = [](XelForm &f, int, int v, int i) {
+        f.m_cts.setPollPending(false);
+        f.processingCTS(v, i);
+    };
+    t[XelRequests::CtsLow] = [](XelForm &f, int, int v, int i) {
+        if (i >= 0 && i < f.m_cts.probes().size())
+            f.m_cts.probes().at(i)->lowThreshold = v;
+    };
+    t[XelRequests::CtsHigh] = [](XelForm &f, int, int v, int i) {
+        if (i >= 0 && i < f.m_cts.probes().size())
+            f.m_cts.probes().at(i)->highThreshold = v;
+    };
+    t[XelRequests::CtsPresent] = [](XelForm &f, int, int v, int) {
+        if (v == 1) {
+            if (!f.m_cts.present())
+                f.setKDTPresent(true);
+            f.queue({XelRequests::request(XelRequests::CtsCount)});
+        } else {
+            if (f.m_cts.present())
+                f.setKDTPresent(false);
+            f.widgetsToRecord();
+            f.m_config.finishDownload();
+        }
+    };
+}
+
+// The electricity meter.
+void XelForm::meterAnswers(IntAnswers &t)
+{
+    t[XelRequests::MeterPresent] = [](XelForm &f, int, int v, int) {
+        if (v != 1)
+            return;
+        if (!f.m_meterPresent) {
+            f.m_meterPresent = true;
+            f.addPage(MeterPage);
+        }
+        f.requestMeterState();
+    };
+    t[XelRequests::MeterState] = [](XelForm &f, int, int v, int) {
+        f.setFieldEnabled(QStringLiteral("tab_EM"), v == 1);
+    };
+    t[XelRequests::MeterNumber] = [](XelForm &f, int, int v, int) { f.showMeterNumber(v); };
 }
 
 int XelForm::processSnmpRequestUnsigned(int reqId, quint32 value, int index)

@@ -116,20 +116,11 @@ public:
     void pollTick();
     // The tick's period, a second; pollInterval counts ticks. Tests shorten it.
     void setPollTickMs(int ms);
-    int pollTickMs() const { return m_pollTickMs; }
     // Busy: the poll waits (a download, a save's model check and upload, the
     // synchronisation asked).
     bool busy() const { return m_busy; }
     void setBusy(bool busy) override { m_busy = busy; }
 
-    // Request lists (they only queue).
-    void requestStatistics();
-    void requestMeterPresence();
-    void requestCtsSettings();
-    void requestMeterState();
-    void requestMeterNumber();
-    void requestMeterTime();
-    void requestMeterValues();
     void queue(const XelRequests::List &list) override;
 
     // Displays
@@ -138,14 +129,9 @@ public:
     void setHumidity(int percent);
     void setTemperature(int degrees);
     void setBatteryVoltage(int tenths);
-    // The humidity, temperature or battery object (request `code`) answered
-    // without a value: the sensor has no reading. The form's log names the
-    // object once, until it answers with a value again.
-    void sensorNotAnswering(int code);
     void processingCTS(int value, int index);
     bool hasCTSstrNotif() const { return !m_alarms.ctsNotifyText.isEmpty(); }
     QString getCTSstrNotif() const;
-    void resetIndicators();
     void hideStatSettingsTabs();
     void showStatSettingsTabs();
     static QString formatStatText(const QStringList &templates, const QString &answer);
@@ -169,7 +155,6 @@ public:
     int currentPage() const;
     QString fieldText(const QString &name) const;
     bool fieldEnabled(const QString &name) const;
-    int fieldPalette(const QString &name) const;
     const QStringList &logLines() const { return m_log.lines(); }
 
     // Settings values by widget name, widget or not.
@@ -197,9 +182,6 @@ public:
     // The pauses after each SET of a number and of a text, in which other work is
     // served (tests shorten them).
     void setSetPauses(int intMs, int textMs);
-    int snmpSetInt(const QString &oid, int value);
-    int snmpSetString(const QString &oid, const QString &text);
-    int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
 
     // The TCP link (XelLinkSession; the form's side in xelform_link.cpp). The
     // form holding a link polls it instead of SNMP.
@@ -251,29 +233,16 @@ public slots:
     void syncTime();
     void statReset();
     void on_spinBoxKDT_valueChanged(int value);
-    void SLOTcomboBox_Tp1(int index);
-    void SLOTcomboBox_Tp2(int index);
-    void SLOTcomboBox_Tp3(int index);
-    void SLOTcomboBox_Tp4(int index);
-    void doubleSpinBoxBtrUprChanged(double value);
     void setDate();
-    void onDateChanged(const QDate &date);
-    void onDateChanged_2(const QDate &date);
     void sltCancelData();
-    void SLOTpushButton_Reboot();
     void sltAcknowlageLostConnXEL();
 
     // The tab area's and the store's calls.
     void showLostConnectionTab();
-    int markShownTab();
-    void enableTempWidgets();
-    void requestPowerSettings();
     void recordToWidgets();
-    void scrollLogToEnd();
     bool confirmClose() override;
     void setNodeDesc(GatewayDesc *desc);
     void setKDTPresent(bool present);
-    void createCTSRow(CtsSensor *record, int row);
     void markLostWithoutAddress();
     void clearCTSstrNotif() { m_alarms.ctsNotifyText.clear(); }
 
@@ -295,6 +264,14 @@ private slots:
     void on_toolButtonSettingsProtocolsSMS_clicked();
     void ButtonDisPowerClicked();
     void emRequest();
+    void SLOTcomboBox_Tp1(int index);
+    void SLOTcomboBox_Tp2(int index);
+    void SLOTcomboBox_Tp3(int index);
+    void SLOTcomboBox_Tp4(int index);
+    void doubleSpinBoxBtrUprChanged(double value);
+    void onDateChanged(const QDate &date);
+    void onDateChanged_2(const QDate &date);
+    void SLOTpushButton_Reboot();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -311,6 +288,26 @@ private:
         bool locked = false; // disabled whatever `enabled` says, `lockTip` telling why
         QString lockTip;
     };
+    // What only the form's own work asks: the requests it queues, the SETs it
+    // sends (xelform_config.cpp), the tab area's and the indicators' upkeep.
+    void requestStatistics();
+    void requestCtsSettings();
+    void requestMeterState();
+    void requestMeterNumber();
+    void requestMeterTime();
+    void requestMeterValues();
+    void requestPowerSettings();
+    int snmpSetInt(const QString &oid, int value);
+    int snmpSetString(const QString &oid, const QString &text);
+    int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
+    int markShownTab();
+    void enableTempWidgets();
+    void scrollLogToEnd();
+    void resetIndicators();
+    // The humidity, temperature or battery object (request `code`) answered
+    // without a value: the sensor has no reading. The form's log names the
+    // object once, until it answers with a value again.
+    void sensorNotAnswering(int code);
     void runSteps(const XelAlarms::Steps &steps);
     // The fields by number (see fieldId in the source): the answers of every poll
     // reach their fields without a string lookup.
@@ -347,6 +344,10 @@ private:
     using IntAnswers = std::array<IntAnswer, XelRequests::CodeEnd>;
     using TextAnswers = std::array<TextAnswer, XelRequests::CodeEnd>;
     static const IntAnswers &intAnswers();
+    static void monitoringAnswers(IntAnswers &t);
+    static void settingsAnswers(IntAnswers &t);
+    static void probeAnswers(IntAnswers &t);
+    static void meterAnswers(IntAnswers &t);
     static const TextAnswers &textAnswers();
     void answerAction(int value, int index);
     void answerTextAction(const QString &text, int index);
