@@ -67,46 +67,29 @@ const ByteField serialFields[] = {{"nrBaud", &XelDesc::nrBaud},     {"nrData", &
                                   {"nrFlow", &XelDesc::nrFlow}};
 
 // The columns of the form's settings (XelSettings).
-struct Switch
+template <typename T>
+struct SettingColumn
 {
     const char *column;
-    bool XelSettings::*field;
+    T XelSettings::*field;
 };
-const Switch protocols[] = {{"flUseMonitor", &XelSettings::ethernet},
-                            {"flUseSMTP", &XelSettings::smtp},
-                            {"flUseGPRS", &XelSettings::gprs},
-                            {"flUseSMS", &XelSettings::sms},
-                            {"flNet2RS", &XelSettings::telnet}};
-
-struct Threshold
-{
-    const char *column;
-    int XelSettings::*field;
-};
-const Threshold thresholds[] = {{"humidHighVal", &XelSettings::humidHigh},
-                                {"humidLowVal", &XelSettings::humidLow},
-                                {"extHighValue", &XelSettings::tempHigh},
-                                {"extLowValue", &XelSettings::tempLow}};
-
-struct Volts
-{
-    const char *column;
-    double XelSettings::*field;
-};
-const Volts volts[] = {{"voltHighVal", &XelSettings::voltHigh}, {"voltLowVal", &XelSettings::voltLow}};
-
-struct NetLine
-{
-    const char *column;
-    QString XelSettings::*field;
-};
-const NetLine netLines[] = {{"dev_mask", &XelSettings::netMask},
-                            {"dev_gateway", &XelSettings::gateway},
-                            {"dev_dns", &XelSettings::dns},
-                            {"adminLogin", &XelSettings::adminLogin},
-                            {"adminPass", &XelSettings::adminPass},
-                            {"userLogin", &XelSettings::userLogin},
-                            {"userPass", &XelSettings::userPass}};
+const SettingColumn<bool> protocols[] = {{"flUseMonitor", &XelSettings::ethernet},
+                                         {"flUseSMTP", &XelSettings::smtp},
+                                         {"flUseGPRS", &XelSettings::gprs},
+                                         {"flUseSMS", &XelSettings::sms},
+                                         {"flNet2RS", &XelSettings::telnet}};
+const SettingColumn<int> thresholds[] = {{"humidHighVal", &XelSettings::humidHigh},
+                                         {"humidLowVal", &XelSettings::humidLow},
+                                         {"extHighValue", &XelSettings::tempHigh},
+                                         {"extLowValue", &XelSettings::tempLow}};
+const SettingColumn<double> volts[] = {{"voltHighVal", &XelSettings::voltHigh}, {"voltLowVal", &XelSettings::voltLow}};
+const SettingColumn<QString> netLines[] = {{"dev_mask", &XelSettings::netMask},
+                                           {"dev_gateway", &XelSettings::gateway},
+                                           {"dev_dns", &XelSettings::dns},
+                                           {"adminLogin", &XelSettings::adminLogin},
+                                           {"adminPass", &XelSettings::adminPass},
+                                           {"userLogin", &XelSettings::userLogin},
+                                           {"userPass", &XelSettings::userPass}};
 
 XelForm *formOf(const GatewayDesc *desc)
 {
@@ -134,11 +117,11 @@ XelRow rowFromNode(GatewayDesc *desc, bool insert)
         row.set(QLatin1String(t.column), x->*t.field);
     row.set(QStringLiteral("ac220aConf"), qint64(s.ac220Conf[0]));
     row.set(QStringLiteral("ac220bConf"), qint64(s.ac220Conf[1]));
-    for (const Threshold &t : thresholds)
+    for (const auto &t : thresholds)
         row.set(QLatin1String(t.column), s.*t.field);
-    for (const Volts &v : volts)
+    for (const auto &v : volts)
         row.set(QLatin1String(v.column), s.*v.field);
-    for (const Switch &p : protocols)
+    for (const auto &p : protocols)
         row.set(QLatin1String(p.column), s.*p.field ? 1 : 0);
     row.set(QStringLiteral("monitorPort"), x->monitorPort);
     row.set(QStringLiteral("flUseSNMP"), insert ? (x->flUseSNMP ? 1 : 0) : (s.snmp ? 1 : 0));
@@ -152,7 +135,7 @@ XelRow rowFromNode(GatewayDesc *desc, bool insert)
     for (const ByteField &b : serialFields)
         row.set(QLatin1String(b.column), x->*b.field);
     row.set(QStringLiteral("dev_dhcp"), s.dhcp ? 1 : 0);
-    for (const NetLine &l : netLines)
+    for (const auto &l : netLines)
         row.set(QLatin1String(l.column), s.*l.field);
     for (int n = 1; n <= 4; ++n)
         row.set(name("enbl_protect_st", n), *protectFlag(x, n) ? 1 : 0);
@@ -177,11 +160,11 @@ void rowToNode(GatewayDesc *desc, const XelRow &row)
         x->*t.field = row.value(QLatin1String(t.column)).toString();
     s.ac220Conf[0] = int(num("ac220aConf"));
     s.ac220Conf[1] = int(num("ac220bConf"));
-    for (const Threshold &t : thresholds)
+    for (const auto &t : thresholds)
         s.*t.field = int(num(t.column));
-    for (const Volts &v : volts)
+    for (const auto &v : volts)
         s.*v.field = row.value(QLatin1String(v.column)).toDouble();
-    for (const Switch &p : protocols)
+    for (const auto &p : protocols)
         s.*p.field = num(p.column) != 0;
     s.snmp = num("flUseSNMP") != 0;
     x->monitorPort = quint16(num("monitorPort"));
@@ -195,7 +178,7 @@ void rowToNode(GatewayDesc *desc, const XelRow &row)
     for (const ByteField &b : serialFields)
         x->*b.field = quint8(num(b.column));
     s.dhcp = num("dev_dhcp") != 0;
-    for (const NetLine &l : netLines)
+    for (const auto &l : netLines)
         s.*l.field = row.value(QLatin1String(l.column)).toString();
     x->bypassMask &= 0x0f;
     for (int n = 1; n <= 4; ++n) {
