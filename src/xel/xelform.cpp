@@ -301,27 +301,14 @@ void XelForm::buildWidgets()
     connect(m_ui->dateEdit_2, &QDateEdit::dateChanged, this, &XelForm::onDateChanged_2);
     connect(m_ui->pushButton_Reboot, &QPushButton::clicked, this, &XelForm::SLOTpushButton_Reboot);
 
-    // Values kept while there were no widgets move into them.
+    // Values kept while there were no widgets move into them: the settings'
+    // record, then the other values kept in properties of the widgets' names.
+    for (const auto &kept : takeKeptSettings())
+        putWidgetValue(findChild<QObject *>(kept.first), kept.second, true);
     const QList<QByteArray> names = dynamicPropertyNames();
-    for (const QByteArray &n : names) {
-        QObject *w = findChild<QObject *>(QString::fromLatin1(n));
-        if (!w)
-            continue;
-        const QVariant v = property(n.constData());
-        if (auto *b = qobject_cast<QAbstractButton *>(w))
-            b->setChecked(v.toBool());
-        else if (auto *c = qobject_cast<QComboBox *>(w))
-            c->setCurrentIndex(v.toInt());
-        else if (auto *s = qobject_cast<QSpinBox *>(w))
-            s->setValue(v.toInt());
-        else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
-            d->setValue(v.toDouble());
-        else if (auto *e = qobject_cast<QLineEdit *>(w))
-            setFieldText(e, v.toString());
-        else
-            continue;
-        setProperty(n.constData(), QVariant());
-    }
+    for (const QByteArray &n : names)
+        if (putWidgetValue(findChild<QObject *>(QString::fromLatin1(n)), property(n.constData()), true))
+            setProperty(n.constData(), QVariant());
     for (int i = 0; i < 4; ++i)
         (this->*typeSlots[i])(types[i]->currentIndex());
     for (int id = 0; id < m_fields.size(); ++id)
@@ -564,13 +551,13 @@ bool XelForm::fieldEnabled(const QString &name) const
     return f ? f->enabled != 0 && !f->locked : true;
 }
 
-// Settings values: the widget when there is one, else the property of its name.
+// Settings values: the widget when there is one, else the value kept for it.
 bool XelForm::checkValue(const QString &name) const
 {
     if (m_ui)
         if (auto *b = findChild<QAbstractButton *>(name))
             return b->isChecked();
-    return property(name.toLatin1().constData()).toBool();
+    return keptValue(name).toBool();
 }
 
 void XelForm::setCheck(const QString &name, bool on)
@@ -580,7 +567,7 @@ void XelForm::setCheck(const QString &name, bool on)
             b->setChecked(on);
             return;
         }
-    setProperty(name.toLatin1().constData(), on);
+    keepValue(name, on);
     for (const auto &p : protocolBoxes)
         if (name == QLatin1String(p[0]))
             setFieldEnabled(QLatin1String(p[1]), on);
@@ -593,7 +580,7 @@ int XelForm::comboValue(const QString &name) const
     if (m_ui)
         if (auto *c = findChild<QComboBox *>(name))
             return c->currentIndex();
-    return property(name.toLatin1().constData()).toInt();
+    return keptValue(name).toInt();
 }
 
 void XelForm::setCombo(const QString &name, int index)
@@ -603,7 +590,7 @@ void XelForm::setCombo(const QString &name, int index)
             c->setCurrentIndex(index);
             return;
         }
-    setProperty(name.toLatin1().constData(), index);
+    keepValue(name, index);
     if (name.startsWith(QLatin1String("comboBox_Tp")))
         setFieldEnabled(QStringLiteral("toolButton_St") + name.right(1), index != 0);
 }
@@ -613,7 +600,7 @@ int XelForm::spinValue(const QString &name) const
     if (m_ui)
         if (auto *s = findChild<QSpinBox *>(name))
             return s->value();
-    return property(name.toLatin1().constData()).toInt();
+    return keptValue(name).toInt();
 }
 
 void XelForm::setSpin(const QString &name, int value)
@@ -623,7 +610,7 @@ void XelForm::setSpin(const QString &name, int value)
             s->setValue(value);
             return;
         }
-    setProperty(name.toLatin1().constData(), value);
+    keepValue(name, value);
 }
 
 double XelForm::doubleValue(const QString &name) const
@@ -631,7 +618,7 @@ double XelForm::doubleValue(const QString &name) const
     if (m_ui)
         if (auto *s = findChild<QDoubleSpinBox *>(name))
             return s->value();
-    return property(name.toLatin1().constData()).toDouble();
+    return keptValue(name).toDouble();
 }
 
 void XelForm::setDouble(const QString &name, double value)
@@ -641,7 +628,7 @@ void XelForm::setDouble(const QString &name, double value)
             s->setValue(value);
             return;
         }
-    setProperty(name.toLatin1().constData(), qRound(value * 10) / 10.0);
+    keepValue(name, qRound(value * 10) / 10.0);
 }
 
 QString XelForm::lineValue(const QString &name) const
@@ -649,7 +636,7 @@ QString XelForm::lineValue(const QString &name) const
     if (m_ui)
         if (auto *e = findChild<QLineEdit *>(name))
             return e->text();
-    return property(name.toLatin1().constData()).toString();
+    return keptValue(name).toString();
 }
 
 void XelForm::setLine(const QString &name, const QString &text)
@@ -659,7 +646,7 @@ void XelForm::setLine(const QString &name, const QString &text)
             setFieldText(e, text);
             return;
         }
-    setProperty(name.toLatin1().constData(), text);
+    keepValue(name, text);
 }
 
 // ---- pages -------------------------------------------------------------------------

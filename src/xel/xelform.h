@@ -18,10 +18,10 @@
 #include "xel/xellinksession.h"
 #include "xel/xelmeterrun.h"
 #include "xel/xelrequests.h"
+#include "xel/xelsettings.h"
 
 struct CtsSensor;
 struct XelDesc;
-struct XelSettings;
 class QLineEdit;
 class XelLink;
 struct XelStatusFrame;
@@ -42,9 +42,9 @@ struct Values;
 // `ensureWidgets` is called). Until then the form's state lives in its members
 // and in the field states below, and every operation works without widgets;
 // building the widgets fills them from that state. Settings that live only in a
-// widget (check boxes, the network fields, ...) are kept meanwhile in a dynamic
-// property of the widget's object name; the store reaches them only as a record
-// (XelSettings: settings, setSettings).
+// widget (check boxes, the network fields, ...) are kept meanwhile in the form's
+// settings record, other widget values in a property of the widget's name; the
+// store reaches the settings only as a record (XelSettings: settings, setSettings).
 //
 // The form owns the parts of its work that have seams of their own, each a
 // class that calls back through its Host interface, which the form implements:
@@ -405,6 +405,18 @@ private:
     int m_intSetPauseMs = 40;
     int m_textSetPauseMs = 10;
     bool m_lostPageHidden = true;
+    // While the widgets are not built, the settings' widgets' values are kept in
+    // a record, the others' in properties of the widgets' names; building the
+    // widgets moves them in (xelform_settings.cpp). A bit for each settings
+    // widget given a value.
+    XelSettings m_settings;
+    quint64 m_settingsKept = 0;
+    QVariant keptValue(const QString &name) const;
+    void keepValue(const QString &name, const QVariant &value);
+    QList<QPair<QString, QVariant>> takeKeptSettings();
+    // A value into widget `w`, a read-only line edit's text shown from its start
+    // when `textFromStart`; false when `w` is no widget that holds a value.
+    static bool putWidgetValue(QObject *w, const QVariant &v, bool textFromStart);
     quint8 m_silentSensors = 0; // humidity, temperature, battery: bit code - Humidity
     QRegularExpressionValidator *m_addressValidator = nullptr;
 

@@ -4,6 +4,8 @@
 // widgets moves into the widget.
 #include "xel/xelform.h"
 
+#include <array>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStringList>
 
 #include "xel/xeldesc.h"
 #include "xel/xelsettings.h"
@@ -28,41 +31,71 @@ W *child(QObject *form, const QString &objectName)
     return form ? form->findChild<W *>(objectName) : nullptr;
 }
 
-template<typename W, typename Write>
-void writeValue(QObject *form, const QString &n, const QVariant &v, Write write)
+// The settings' widgets and where the record keeps each one's value while the
+// widgets are not built: a check box's, a combo or spin box's number, a double
+// spin box's, a line edit's text.
+struct Slot
 {
-    if (auto *w = child<W>(form, n))
-        write(w, v);
-    else if (form)
-        form->setProperty(n.toLatin1().constData(), v);
+    const char *widget;
+    bool *check = nullptr;
+    int *number = nullptr;
+    double *real = nullptr;
+    QString *text = nullptr;
+};
+
+std::array<Slot, 28> slotsOf(XelSettings &s)
+{
+    return {{{"checkBox_snd1", &s.loopSound[0]},
+             {"checkBox_snd2", &s.loopSound[1]},
+             {"checkBox_snd3", &s.loopSound[2]},
+             {"checkBox_snd4", &s.loopSound[3]},
+             {"comboBox_Tp1", nullptr, &s.loopType[0]},
+             {"comboBox_Tp2", nullptr, &s.loopType[1]},
+             {"comboBox_Tp3", nullptr, &s.loopType[2]},
+             {"comboBox_Tp4", nullptr, &s.loopType[3]},
+             {"spinBoxHumUpr", nullptr, &s.humidHigh},
+             {"spinBoxHumLwr", nullptr, &s.humidLow},
+             {"spinBoxTempUpr", nullptr, &s.tempHigh},
+             {"spinBoxTempLwr", nullptr, &s.tempLow},
+             {"doubleSpinBoxBtrUpr", nullptr, nullptr, &s.voltHigh},
+             {"doubleSpinBoxBtrLwr", nullptr, nullptr, &s.voltLow},
+             {"checkBoxSettingsProtocolsMonitorEthernet", &s.ethernet},
+             {"checkBoxSettingsProtocolsSNMP", &s.snmp},
+             {"checkBoxSettingsProtocolsSMTP", &s.smtp},
+             {"checkBoxSettingsProtocolsMonitorGPRS", &s.gprs},
+             {"checkBoxSettingsProtocolsSMS", &s.sms},
+             {"checkBoxSettingsProtocolsTelnet", &s.telnet},
+             {"checkBoxSettingsNetDHCP", &s.dhcp},
+             {"lineEditSettingsNetMask", nullptr, nullptr, nullptr, &s.netMask},
+             {"lineEditSettingsNetGatewayIP", nullptr, nullptr, nullptr, &s.gateway},
+             {"lineEditSettingsNetDNS", nullptr, nullptr, nullptr, &s.dns},
+             {"lineEditSettingsAuthenticationLogin", nullptr, nullptr, nullptr, &s.adminLogin},
+             {"lineEditSettingsAuthenticationPassword", nullptr, nullptr, nullptr, &s.adminPass},
+             {"lineEditSettingsAuthenticationLogin_2", nullptr, nullptr, nullptr, &s.userLogin},
+             {"lineEditSettingsAuthenticationPassword_2", nullptr, nullptr, nullptr, &s.userPass}}};
 }
 
-void putCheck(QObject *form, const QString &n, bool on, const QString &follower = QString())
+int slotOf(const QString &widget)
 {
-    writeValue<QAbstractButton>(form, n, on ? 1 : 0, [](QAbstractButton *w, const QVariant &v) { w->setChecked(v.toBool()); });
-    if (!follower.isEmpty())
-        if (auto *b = child<QWidget>(form, follower))
-            b->setEnabled(on);
+    static const QStringList names = [] {
+        XelSettings s;
+        QStringList n;
+        for (const Slot &slot : slotsOf(s))
+            n << QLatin1String(slot.widget);
+        return n;
+    }();
+    return int(names.indexOf(widget));
 }
 
-void putCombo(QObject *form, const QString &n, int index)
+QVariant slotValue(const Slot &slot)
 {
-    writeValue<QComboBox>(form, n, index, [](QComboBox *w, const QVariant &v) { w->setCurrentIndex(v.toInt()); });
-}
-
-void putSpin(QObject *form, const QString &n, int value)
-{
-    writeValue<QSpinBox>(form, n, value, [](QSpinBox *w, const QVariant &v) { w->setValue(v.toInt()); });
-}
-
-void putDouble(QObject *form, const QString &n, double value)
-{
-    writeValue<QDoubleSpinBox>(form, n, value, [](QDoubleSpinBox *w, const QVariant &v) { w->setValue(v.toDouble()); });
-}
-
-void putLine(QObject *form, const QString &n, const QString &text)
-{
-    writeValue<QLineEdit>(form, n, text, [](QLineEdit *w, const QVariant &v) { w->setText(v.toString()); });
+    if (slot.check)
+        return *slot.check;
+    if (slot.number)
+        return *slot.number;
+    if (slot.real)
+        return *slot.real;
+    return *slot.text;
 }
 
 struct Protocol
@@ -142,40 +175,51 @@ XelSettings XelForm::settings() const
 void XelForm::setSettings(const XelSettings &s)
 {
     QObject *f = this;
+    // A value into the widget named `n`, or kept for it while there is none.
+    const auto put = [this](const QString &n, const QVariant &v) {
+        if (!putWidgetValue(findChild<QObject *>(n), v, false))
+            keepValue(n, v);
+    };
+    const auto putCheck = [&put, f](const QString &n, bool on, const QString &follower = QString()) {
+        put(n, on ? 1 : 0);
+        if (!follower.isEmpty())
+            if (auto *b = child<QWidget>(f, follower))
+                b->setEnabled(on);
+    };
     for (int n = 1; n <= 4; ++n) {
-        putCheck(f, name("checkBox_snd", n), s.loopSound[n - 1]);
+        putCheck(name("checkBox_snd", n), s.loopSound[n - 1]);
         m_stubType[n - 1] = s.loopType[n - 1];
-        putCombo(f, name("comboBox_Tp", n), s.loopType[n - 1]);
+        put(name("comboBox_Tp", n), s.loopType[n - 1]);
     }
     const char *acWidgets[2][3] = {{"comboBox220V1Cnt", "lineEditNm220V1", "lineEdit220V1St"},
                                    {"comboBox220V2Cnt", "lineEditNm220V2", "lineEdit220V2St"}};
     for (int i = 0; i < 2; ++i) {
         const int conf = s.ac220Conf[i];
         m_ac220Conf[i] = conf;
-        putCombo(f, QLatin1String(acWidgets[i][0]), conf & 1);
+        put(QLatin1String(acWidgets[i][0]), conf & 1);
         if (conf == 3)
             for (const char *w : acWidgets[i])
                 if (auto *widget = child<QWidget>(f, QLatin1String(w)))
                     widget->setEnabled(false);
     }
     for (const Threshold &t : thresholds) {
-        putSpin(f, QLatin1String(t.spin), s.*t.field);
+        put(QLatin1String(t.spin), s.*t.field);
         m_alarms.*t.alarm = s.*t.field;
     }
     for (const Volts &v : volts) {
-        putDouble(f, QLatin1String(v.spin), s.*v.field);
+        put(QLatin1String(v.spin), s.*v.field);
         m_alarms.*v.alarm = s.*v.field;
     }
     for (const Protocol &p : protocols)
-        putCheck(f, QLatin1String(p.box), s.*p.field, QLatin1String(p.button));
-    putCheck(f, QStringLiteral("checkBoxSettingsProtocolsSNMP"), s.snmp, QStringLiteral("toolButtonSettingsProtocolsSNMP"));
-    putCheck(f, QStringLiteral("checkBoxSettingsNetDHCP"), s.dhcp);
+        putCheck(QLatin1String(p.box), s.*p.field, QLatin1String(p.button));
+    putCheck(QStringLiteral("checkBoxSettingsProtocolsSNMP"), s.snmp, QStringLiteral("toolButtonSettingsProtocolsSNMP"));
+    putCheck(QStringLiteral("checkBoxSettingsNetDHCP"), s.dhcp);
     for (const char *w : {"lineEditSettingsNetIP", "lineEditSettingsNetMask", "lineEditSettingsNetGatewayIP",
                           "lineEditSettingsNetDNS"})
         if (auto *edit = child<QLineEdit>(f, QLatin1String(w)))
             edit->setReadOnly(s.dhcp);
     for (const NetLine &l : netLines)
-        putLine(f, QLatin1String(l.edit), s.*l.field);
+        put(QLatin1String(l.edit), s.*l.field);
     if (!m_xelDesc)
         return;
     const bool protect[4] = {m_xelDesc->enbl_protect_st1, m_xelDesc->enbl_protect_st2, m_xelDesc->enbl_protect_st3,
@@ -188,4 +232,67 @@ void XelForm::setSettings(const XelSettings &s)
             button->setText(on ? QCoreApplication::translate("XelForm", "OFF") : QCoreApplication::translate("XelForm", "ON"));
         }
     }
+}
+
+// ---- values kept while the widgets are not built
+
+bool XelForm::putWidgetValue(QObject *w, const QVariant &v, bool textFromStart)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+        b->setChecked(v.toBool());
+    } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+        c->setCurrentIndex(v.toInt());
+    } else if (auto *s = qobject_cast<QSpinBox *>(w)) {
+        s->setValue(v.toInt());
+    } else if (auto *d = qobject_cast<QDoubleSpinBox *>(w)) {
+        d->setValue(v.toDouble());
+    } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        e->setText(v.toString());
+        if (textFromStart && e->isReadOnly())
+            e->setCursorPosition(0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QVariant XelForm::keptValue(const QString &name) const
+{
+    const int at = slotOf(name);
+    if (at < 0)
+        return property(name.toLatin1().constData());
+    if (!(m_settingsKept & (quint64(1) << at)))
+        return QVariant();
+    return slotValue(slotsOf(const_cast<XelSettings &>(m_settings))[size_t(at)]);
+}
+
+void XelForm::keepValue(const QString &name, const QVariant &value)
+{
+    const int at = slotOf(name);
+    if (at < 0) {
+        setProperty(name.toLatin1().constData(), value);
+        return;
+    }
+    const Slot slot = slotsOf(m_settings)[size_t(at)];
+    if (slot.check)
+        *slot.check = value.toBool();
+    else if (slot.number)
+        *slot.number = value.toInt();
+    else if (slot.real)
+        *slot.real = value.toDouble();
+    else
+        *slot.text = value.toString();
+    m_settingsKept |= quint64(1) << at;
+}
+
+QList<QPair<QString, QVariant>> XelForm::takeKeptSettings()
+{
+    QList<QPair<QString, QVariant>> kept;
+    const auto all = slotsOf(m_settings);
+    for (size_t at = 0; at < all.size(); ++at)
+        if (m_settingsKept & (quint64(1) << at))
+            kept << qMakePair(QString::fromLatin1(all[at].widget), slotValue(all[at]));
+    m_settingsKept = 0;
+    m_settings = XelSettings();
+    return kept;
 }
