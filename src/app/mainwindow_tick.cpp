@@ -32,7 +32,7 @@ void MainWindow::timerEvent(QTimerEvent *)
     }
 
     for (GatewayDesc *node : nodes) {
-        if (node->type == GatewayDesc::Object || !node->form || node->form->tabIndex == -1 || !m_deviceTab)
+        if (node->type == GatewayDesc::Object || !node->form || node->form->tabIndex() == -1 || !m_deviceTab)
             continue;
         m_deviceTab->setTabColor(m_deviceTab->indexOf(node->form), node->alarmOn ? phase : QColor(Qt::black));
     }

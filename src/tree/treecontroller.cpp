@@ -852,7 +852,7 @@ void TreeController::finishPlacing(GatewayDesc *desc)
 static void showOwnWindow(BaseDevice *form)
 {
     form->setWindowFlags(Qt::Window);
-    form->ownWindow = true;
+    form->setOwnWindow(true);
     form->showNormal();
 }
 
@@ -967,7 +967,7 @@ void TreeController::addDev(GatewayDesc *desc)
         return;
     if (BaseDevice *form = desc->form) {
         form->descriptionWork(desc->descrpt);
-        form->ownWindowPos = m_window ? m_window->pos() : QPoint();
+        form->setOwnWindowPos(m_window ? m_window->pos() : QPoint());
         form->setSnmpClient(m_snmpClient);
         if (m_forms)
             m_forms->connectDeviceForm(form);
@@ -980,7 +980,7 @@ void TreeController::addXelNode(GatewayDesc *desc)
     if (!desc)
         return;
     if (auto *form = qobject_cast<XelForm *>(desc->form)) {
-        form->ownWindowPos = m_window ? m_window->pos() : QPoint();
+        form->setOwnWindowPos(m_window ? m_window->pos() : QPoint());
         form->setSnmpClient(m_snmpClient);
         if (m_forms)
             m_forms->connectDeviceForm(form);
@@ -1150,10 +1150,10 @@ void TreeController::respItemClick(QTreeWidgetItem *item)
         return;
     BaseDevice *form = node->form;
     DeviceTab *tab = deviceTab();
-    if (form->ownWindow) {
+    if (form->ownWindow()) {
         form->showNormal();
         form->activateWindow();
-    } else if (form->tabIndex != -1) {
+    } else if (form->tabIndex() != -1) {
         // The stored index goes stale when a tab to its left is closed; the tab
         // itself is found from the form.
         if (tab && tab->indexOf(form) != -1)
@@ -1162,8 +1162,8 @@ void TreeController::respItemClick(QTreeWidgetItem *item)
         form->updateDevice(node);
         form->setWindowFlags(Qt::Widget);
         tab->addTab(form, node->name);
-        form->tabIndex = tab->count() - 1;
-        tab->setCurrentIndex(form->tabIndex);
+        form->setTabIndex(tab->count() - 1);
+        tab->setCurrentIndex(form->tabIndex());
         form->setCurrentTab(0);
         tab->setTabStateIcon(node);
     }

@@ -241,7 +241,7 @@ public:
     void setVoltHighVal(double v) { m_alarms.voltHighVal = v; }
     double voltLowVal() const { return m_alarms.voltLowVal; }
     void setVoltLowVal(double v) { m_alarms.voltLowVal = v; }
-    int lastAlarmLoop() const { return (notifyBits & XelAlarms::LoopBit) ? int(m_alarms.alarmLoop) : -1; }
+    int lastAlarmLoop() const { return (notifyFlags() & XelAlarms::LoopBit) ? int(m_alarms.alarmLoop) : -1; }
     // The loops in alarm, one bit each (loop 1 the lowest).
     quint8 loopAlarmBits() const { return m_alarms.loopAlarmBits; }
     int ctsCount() const { return m_cts.count(); }
@@ -390,7 +390,7 @@ private:
     XelMeterRun m_meter{*this};
 
     // XelLinkSession::Host (xelform_link.cpp)
-    GatewayDesc *node() const override { return desc; }
+    GatewayDesc *node() const override { return desc(); }
     void logEvent(const QString &text) override;
     void linkAnswered() override;
     void linkLost() override;

@@ -248,7 +248,7 @@ void tst_XelFormUpload::addressChangeWaitsForTheApply()
     XelForm form(&node);
     form.setRecord(&record);
     form.setSnmpClient(&client);
-    form.answerTimeoutUnitMs = 100;
+    form.setAnswerTimeoutUnitMs(100);
     form.configSession().setAddressChangePauseMs(400);
     form.checkAddress();
     // What the station's store does with a save's new address.
