@@ -334,7 +334,7 @@ void AlarmCentre::checkConnections(int *flags)
             ++lostDevices;
         anyAlarmed = anyAlarmed || node->alarmOn;
     }
-    if (*flags & 1) {
+    if (*flags & LostCheckDue) {
         if (devices > 0 && lostDevices == devices) {
             if (++m_lostStreak > 2) {
                 m_lostStreak = 0;
@@ -345,7 +345,7 @@ void AlarmCentre::checkConnections(int *flags)
         }
     }
     if (!anyAlarmed)
-        *flags &= ~2;
+        *flags &= ~Blinking;
 }
 
 NotificationCenter *AlarmCentre::notificationCenter()
