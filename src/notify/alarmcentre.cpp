@@ -25,9 +25,6 @@
 
 namespace {
 
-// BaseDevice::restoredMark of a device whose connection has just come back.
-constexpr quint8 kConnectionRestored = 3;
-
 bool isDevice(const GatewayDesc *node) { return node && node->type != GatewayDesc::Object && node->form; }
 
 bool soundUsable(const QSoundEffect *sound) { return sound && sound->status() != QSoundEffect::Error; }
@@ -175,7 +172,7 @@ void AlarmCentre::notAlarm(GatewayDesc *node)
         return;
     openEventPass();
     BaseDevice *form = node->form;
-    if (form->restoredMark() == kConnectionRestored) {
+    if (form->restoredMark() == BaseDevice::ConnectionRestoredMark) {
         form->setRestoredMark(0);
         m_lostStreak = 0;
     }

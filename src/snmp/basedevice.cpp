@@ -28,6 +28,8 @@ namespace {
 
 const char DeviceTypeOid[] = ".1.3.6.1.4.1.32473.100.4.0";
 constexpr int DeviceTypeCode = 150;
+// The device type object's values.
+enum DeviceTypeValue { GatewayTypeValue = 2, XelTypeValue = 3, ConverterTypeValue = 4 };
 
 QString trText(const char *text)
 {
@@ -335,7 +337,7 @@ void BaseDevice::setLostConnection(bool noAnswer)
         m_event.channel = EventTable::NoChannel;
         m_event.code = EventCode::ConnectionRestored;
         sendEventToMain();
-        m_restoredMark = 3;
+        m_restoredMark = ConnectionRestoredMark;
         emit ntAlarm(m_desc);
         restoreConnection();
     }
@@ -346,7 +348,7 @@ void BaseDevice::setTypeMismatch(uint mismatch)
     if (mismatch > 1 || int(mismatch) == m_typeState)
         return;
     if (mismatch == 1) {
-        m_typeState = 1;
+        m_typeState = TypeMismatched;
         m_alarmBits |= TypeMismatchBit;
         m_typeConfirmed = false;
         if (m_event.pending)
@@ -359,9 +361,9 @@ void BaseDevice::setTypeMismatch(uint mismatch)
     } else {
         m_typeConfirmed = true;
         m_alarmBits &= ~TypeMismatchBit;
-        if (m_typeState == 1)
+        if (m_typeState == TypeMismatched)
             emit ntAlarm(m_desc);
-        m_typeState = 0;
+        m_typeState = TypeMatched;
     }
 }
 
@@ -377,9 +379,9 @@ int BaseDevice::processSnmpRequest(int, int value, int)
     }
     int expected = 0;
     switch (value) {
-    case 2: expected = GatewayDesc::Gateway; break;
-    case 3: expected = GatewayDesc::Xel; break;
-    case 4: expected = GatewayDesc::Converter; break;
+    case GatewayTypeValue: expected = GatewayDesc::Gateway; break;
+    case XelTypeValue: expected = GatewayDesc::Xel; break;
+    case ConverterTypeValue: expected = GatewayDesc::Converter; break;
     default:
         setTypeMismatch(1);
         return 1;

@@ -150,14 +150,16 @@ public:
     void setLostThreshold(uint requests) { m_lostThreshold = requests; }
 
     // The connection: unanswered requests counted so far, lost or not, and the
-    // mark the alarm centre reads once the connection came back.
+    // mark the alarm centre reads once the connection came back (it clears it).
+    static constexpr quint8 ConnectionRestoredMark = 3;
     uint lostCount() const { return m_lostCount; }
     void setDeviceLost(bool lost) { m_lost = lost; }
     quint8 restoredMark() const { return m_restoredMark; }
     void setRestoredMark(quint8 mark) { m_restoredMark = mark; }
 
-    // The device-type check: 2 not asked yet, 1 a mismatch, 0 the type matched;
-    // whether the device said it has no type object.
+    // The device-type check (a TypeState; a mismatch is the state setTypeMismatch
+    // is given), and whether the device said it has no type object.
+    enum TypeState { TypeMatched = 0, TypeMismatched = 1, TypeUnchecked = 2 };
     int typeState() const { return m_typeState; }
     bool typeConfirmed() const { return m_typeConfirmed; }
     void setTypeConfirmed(bool confirmed) { m_typeConfirmed = confirmed; }
@@ -182,7 +184,7 @@ public:
     void setAlarmFlags(int bits) { m_alarmBits = bits; }
     int notifyFlags() const { return m_notifyBits; }
     void clearNotifyFlags() { m_notifyBits = 0; }
-    void resetTypeCheck() { m_typeState = 2; }
+    void resetTypeCheck() { m_typeState = TypeUnchecked; }
     // Whether a type read is on its way: the answer in hand is one (its handler
     // checks the type and starts the sweep right away) or one waits in the queue.
     // A device that comes back then queues no second one, and is swept once.
@@ -265,7 +267,7 @@ private:
     uint m_lostCount = 0;
     bool m_lost = false;
     quint8 m_restoredMark = 0;
-    int m_typeState = 2;
+    int m_typeState = TypeUnchecked;
     bool m_typeConfirmed = false;
     bool m_typeNotSupported = false;
     int m_tabIndex = -1;
