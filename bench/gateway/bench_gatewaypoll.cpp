@@ -23,7 +23,7 @@ public:
     using gatewayForm::gatewayForm;
     int processSnmpRequest(int reqId, int value, int index) override
     {
-        if (measuring && requestCode >= 4 && requestCode <= 19)
+        if (measuring && requestCode() >= 4 && requestCode() <= 19)
             ++e1Answers;
         return gatewayForm::processSnmpRequest(reqId, value, index);
     }
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
         node->form = form.get();
         form->setSnmpClient(&client);
         CountingForm *f = form.get();
-        QObject::connect(form->requestTimer, &QTimer::timeout, f, [f] {
+        QObject::connect(form->requestTimer(), &QTimer::timeout, f, [f] {
             if (f->measuring)
                 ++f->timeouts;
         });
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
         minAnswers = std::min(minAnswers, forms[i]->e1Answers);
         maxAnswers = std::max(maxAnswers, forms[i]->e1Answers);
         liveTimeouts += forms[i]->timeouts;
-        confirmed += forms[i]->typeConfirmed ? 1 : 0;
+        confirmed += forms[i]->typeConfirmed() ? 1 : 0;
     }
     std::printf("%d gateways, interval 1 s, %.1f s measured after %d s warm-up\n", devices, measured, warmup);
     std::printf("type confirmed: %d of %d\n", confirmed, devices);

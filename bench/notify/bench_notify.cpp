@@ -96,7 +96,7 @@ GatewayDesc *addGateway(MainWindow *w, const QString &name)
 
 void loseConnection(BaseDevice *form)
 {
-    for (uint i = 0; i < form->lostThreshold; ++i)
+    for (uint i = 0; i < form->lostThreshold(); ++i)
         form->setLostConnection(true);
 }
 

@@ -28,8 +28,8 @@ public:
     using XelForm::XelForm;
     int processSnmpRequest(int reqId, int value, int index) override
     {
-        if (measuring && reqId == requestId && requestCode >= XelRequests::LoopState1
-            && requestCode <= XelRequests::LoopState1 + 3)
+        if (measuring && reqId == requestId() && requestCode() >= XelRequests::LoopState1
+            && requestCode() <= XelRequests::LoopState1 + 3)
             ++loopAnswers;
         return XelForm::processSnmpRequest(reqId, value, index);
     }
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
         node->form = form.get();
         form->setSnmpClient(&client);
         CountingForm *f = form.get();
-        QObject::connect(form->requestTimer, &QTimer::timeout, f, [f] {
+        QObject::connect(form->requestTimer(), &QTimer::timeout, f, [f] {
             if (f->measuring)
                 ++f->timeouts;
         });
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
         minAnswers = std::min(minAnswers, forms[i]->loopAnswers);
         maxAnswers = std::max(maxAnswers, forms[i]->loopAnswers);
         liveTimeouts += forms[i]->timeouts;
-        confirmed += forms[i]->typeConfirmed ? 1 : 0;
+        confirmed += forms[i]->typeConfirmed() ? 1 : 0;
     }
     std::printf("%d XEL-08s, interval 1 s, %.1f s measured after %d s warm-up\n", devices, measured, warmup);
     std::printf("type confirmed: %d of %d\n", confirmed, devices);

@@ -41,9 +41,9 @@ void DeviceForms::createXelForm(GatewayDesc *desc)
     auto *form = new XelForm(desc);
     form->applySettings(m_settings);
     desc->form = form;
-    form->ownWindowPos = m_window ? m_window->pos() : QPoint();
+    form->setOwnWindowPos(m_window ? m_window->pos() : QPoint());
     connectDeviceForm(form);
-    form->pollInterval = m_settings->flagInterval ? m_settings->commonInterval : m_settings->xelInterval;
+    form->setPollInterval(m_settings->flagInterval ? m_settings->commonInterval : m_settings->xelInterval);
 }
 
 void DeviceForms::connectDeviceForm(BaseDevice *form)

@@ -179,7 +179,7 @@ public:
     QAction *expandBranchAction() const { return m_expandBranchAction; }
     QAction *webAction() const { return m_webAction; }
 
-    // The tick: its flags (1 lost check due, 2 blinking), the blink phase and the
+    // The tick: its flags (AlarmCentre::TickFlag), the blink phase and the
     // seconds to the next lost check.
     int tickFlags() const { return m_tickFlags; }
     bool blinkOn() const { return m_blinkOn; }

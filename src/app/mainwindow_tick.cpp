@@ -6,6 +6,7 @@
 
 #include "gateway/colortable.h"
 #include "forms/settingdialog.h"
+#include "notify/alarmcentre.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
 #include "store/schedule.h"
@@ -25,14 +26,14 @@ void MainWindow::timerEvent(QTimerEvent *)
     if (m_blinkOn) {
         m_blinkOn = false;
         phase = QColor(kBlinkColor);
-        m_tickFlags |= 2;
+        m_tickFlags |= AlarmCentre::Blinking;
     } else {
         m_blinkOn = true;
         phase = QColor(Qt::black);
     }
 
     for (GatewayDesc *node : nodes) {
-        if (node->type == GatewayDesc::Object || !node->form || node->form->tabIndex == -1 || !m_deviceTab)
+        if (node->type == GatewayDesc::Object || !node->form || node->form->tabIndex() == -1 || !m_deviceTab)
             continue;
         m_deviceTab->setTabColor(m_deviceTab->indexOf(node->form), node->alarmOn ? phase : QColor(Qt::black));
     }
@@ -42,14 +43,14 @@ void MainWindow::timerEvent(QTimerEvent *)
 
     if (Schedule::countDown(m_lostCheckCountdown)) {
         m_lostCheckCountdown = 20;
-        m_tickFlags |= 1;
+        m_tickFlags |= AlarmCentre::LostCheckDue;
     }
 
     m_alarmCentre->checkConnections(&m_tickFlags);
 
     // Set only when the other one shows: a new icon every second also put new
     // pictures into the pixmap cache every second, until it was full.
-    const int wanted = (m_tickFlags & 2) ? 1 : 0;
+    const int wanted = (m_tickFlags & AlarmCentre::Blinking) ? 1 : 0;
     if (wanted != m_windowIconShown) {
         if (m_windowIcons[wanted].isNull())
             m_windowIcons[wanted] = QIcon(QString::fromLatin1(wanted ? ":/resource/esd1.png" : ":/resource/esd.png"));

@@ -117,7 +117,7 @@ void StartupLoad::xelConfigLoad()
     // never answer: it counts as lost from the start instead of staying green.
     const auto countLost = [](GatewayDesc *desc) {
         BaseDevice *form = desc->form;
-        for (uint i = 0; form && i <= form->lostThreshold && !form->isConnectionLost(); ++i)
+        for (uint i = 0; form && i <= form->lostThreshold() && !form->isConnectionLost(); ++i)
             form->setLostConnection(true);
     };
     // Placed nodes by id, and the device placed last below each node: a device is

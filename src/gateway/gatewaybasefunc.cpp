@@ -16,7 +16,7 @@ void GatewayBaseFunc::processSnmpTrap(TrapDesc trap)
 {
     if (debugOn())
         qDebug() << "processSnmpTrap" << "Trap:" << trap.specificTrap;
-    if (!desc || !desc->stopComm)
+    if (!desc() || !desc()->stopComm)
         return; // communication stopped by the operator
     if (trap.genericTrap != 6) {
         BaseDevice::processSnmpTrap(trap);
@@ -25,14 +25,14 @@ void GatewayBaseFunc::processSnmpTrap(TrapDesc trap)
     const QString stamp = eventPrefix();
     const GatewayTraps::TrapEvent ev =
         GatewayTraps::decode(trap.specificTrap, trap.firstValue, trap.lastValue);
-    event.code = ev.code;
-    event.channel = ev.channel;
-    event.text = stamp + ev.text;
+    currentEvent().code = ev.code;
+    currentEvent().channel = ev.channel;
+    currentEvent().text = stamp + ev.text;
     if (ev.edge == GatewayTraps::TrapEvent::NoEdge) {
         sendEventToMain();
         return;
     }
-    event.pending = true;
+    currentEvent().pending = true;
     const bool changed = ev.edge == GatewayTraps::TrapEvent::E1Port ? e1PortEvent(ev.port, ev.failed)
                                                                      : dChannelEvent(ev.port, ev.failed);
     if (!changed)
@@ -51,26 +51,26 @@ bool GatewayBaseFunc::failureEdge(bool dChannel, quint8 port, bool failed)
 {
     const GatewayTraps::EdgeResult edge = GatewayTraps::applyEdge(
         dChannel ? &dChannelFailMask : &e1FailMask,
-        dChannel ? GatewayTraps::DChannelAlarmBit : GatewayTraps::E1AlarmBit, port, failed, &alarmBits,
-        &notifyBits);
+        dChannel ? GatewayTraps::DChannelAlarmBit : GatewayTraps::E1AlarmBit, port, failed, alarmWord(),
+        notifyWord());
     if (edge == GatewayTraps::NoChange)
         return false;
-    if (event.pending) {
+    if (currentEvent().pending) {
         sendEventToMain();
-        event.pending = false;
+        currentEvent().pending = false;
     }
     const bool down = edge == GatewayTraps::FailureEdge;
     const char *text = dChannel ? (down ? " - Status of the D channel #%1 failed" : " - Status of the D channel #%1 restore")
                                 : (down ? " - E1 Port %1 failed" : " - E1 Port %1 restored");
-    event.text = eventPrefix() + QCoreApplication::translate("QObject", text).arg(port);
-    event.channel = port;
-    event.code = dChannel ? (down ? EventCode::DChannelFailed : EventCode::DChannelRestored)
+    currentEvent().text = eventPrefix() + QCoreApplication::translate("QObject", text).arg(port);
+    currentEvent().channel = port;
+    currentEvent().code = dChannel ? (down ? EventCode::DChannelFailed : EventCode::DChannelRestored)
                           : (down ? EventCode::E1PortFailed : EventCode::E1PortRestored);
     sendEventToMain();
     if (down)
-        emit enableAlarm(desc);
+        emit enableAlarm(desc());
     else
-        emit ntAlarm(desc);
+        emit ntAlarm(desc());
     return true;
 }
 

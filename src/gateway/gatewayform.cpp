@@ -152,7 +152,7 @@ gatewayForm::gatewayForm(GatewayDesc *node, QWidget *parent) : GatewayBaseFunc(n
     std::fill(std::begin(m_view.sipRowShown), std::end(m_view.sipRowShown), GatewayView::AsDesigned);
     setLabelText(QStringLiteral("label_3"), node ? node->ipaddr.toString() : QString());
     memoryUnit = QStringLiteral("KByte");
-    pollCountdown = pollInterval;
+    setPollCountdown(pollInterval());
     switchTransmit();
     GatewayTicker::instance()->add(this);
 }
@@ -555,8 +555,8 @@ void gatewayForm::updateDevice(GatewayDesc *node)
     const QString path = nodePath(node);
     setLabelText(QStringLiteral("label"), path);
     setLabelText(QStringLiteral("label_3"), node->ipaddr.toString());
-    titleName = path;
-    if (ownWindow)
+    setTitleName(path);
+    if (ownWindow())
         setWindowTitle(path + QStringLiteral(" : ") + node->ipaddr.toString());
 }
 
@@ -586,7 +586,7 @@ void gatewayForm::applySettings(SettingDialog *settings)
             toolButton_WEB->setIconSize(side);
         }
     }
-    pollInterval = settings->flagInterval ? settings->commonInterval : settings->gatInterval;
+    setPollInterval(settings->flagInterval ? settings->commonInterval : settings->gatInterval);
     sfpPollInterval = settings->sfpInterval;
 }
 
@@ -594,7 +594,7 @@ void gatewayForm::switchTransmit()
 {
     for (bool &polled : pagePolled)
         polled = false;
-    qDebug() << "switchTransmit" << (desc ? desc->name : QString());
+    qDebug() << "switchTransmit" << (desc() ? desc()->name : QString());
 }
 
 void gatewayForm::showLostConnection()
@@ -613,7 +613,7 @@ void gatewayForm::restoreConnection()
 
 void gatewayForm::showEventText()
 {
-    m_view.log.append(event.text);
+    m_view.log.append(currentEvent().text);
 }
 
 BaseDevice::Kind gatewayForm::kind() const
@@ -641,8 +641,8 @@ void gatewayForm::scrollLogToEnd()
 
 void gatewayForm::showLostConnectionTab()
 {
-    if (lostTabArmed) {
-        lostTabArmed = false;
+    if (m_lostTabArmed) {
+        m_lostTabArmed = false;
         m_view.lostPageShown = true;
         if (m_built) {
             tabDeviceWidget->addTab(tab_lost_conn, QIcon(QStringLiteral(":/resource/icons8-monitor_red_x-40.png")),
@@ -657,7 +657,7 @@ void gatewayForm::showLostConnectionTab()
 
 void gatewayForm::sltAcknowlageLostConnGateway()
 {
-    lostTabArmed = true;
+    m_lostTabArmed = true;
     const bool hadPage = m_view.lostPageShown;
     m_view.lostPageShown = false;
     if (m_built) {
@@ -676,9 +676,9 @@ void gatewayForm::sltAcknowlageLostConnGateway()
 
 void gatewayForm::closeEvent(QCloseEvent *e)
 {
-    ownWindowPos = pos();
+    setOwnWindowPos(pos());
     switchTransmit();
-    ownWindow = false;
+    setOwnWindow(false);
     QWidget::closeEvent(e);
 }
 
@@ -733,18 +733,19 @@ void gatewayForm::requestSipChannelRun(int first) { queue(GatewayRequests::sipCh
 
 void gatewayForm::pollTick()
 {
-    if (--pollCountdown > 0) {
+    setPollCountdown(pollCountdown() - 1);
+    if (pollCountdown() > 0) {
         sendNextRequest();
         return;
     }
-    pollCountdown = sfpMode ? sfpPollInterval : pollInterval;
-    if (!desc || !desc->stopComm)
+    setPollCountdown(sfpMode ? sfpPollInterval : pollInterval());
+    if (!desc() || !desc()->stopComm)
         return;
-    if (requestPending) {
+    if (requestPending()) {
         sendNextRequest();
         return;
     }
-    if (typeConfirmed) {
+    if (typeConfirmed()) {
         requestE1States(sfpMode);
         if (pagePolled[ParametersPage])
             requestDeviceParameters();
@@ -763,13 +764,13 @@ void gatewayForm::pollTick()
 void gatewayForm::tabSelected(int index)
 {
     qDebug() << metaObject()->className() << "tabSelected";
-    if (isConnectionLost() && !lostTabArmed) {
+    if (isConnectionLost() && !m_lostTabArmed) {
         if (m_built)
             tabDeviceWidget->setCurrentWidget(tab_lost_conn);
         else
             moveToTab(LostPage);
     }
-    if (!typeConfirmed)
+    if (!typeConfirmed())
         return;
     switchTransmit();
     // A gateway that came back shows its first page again while its type read is
@@ -778,7 +779,7 @@ void gatewayForm::tabSelected(int index)
     const bool sweepFollows = !sfpMode && typeReadDue();
     switch (index) {
     case ParametersPage:
-        descriptionWork(desc ? desc->descrpt : QString());
+        descriptionWork(desc() ? desc()->descrpt : QString());
         pagePolled[ParametersPage] = true;
         if (!sweepFollows)
             requestDeviceParameters();
@@ -844,7 +845,7 @@ void gatewayForm::answer(int reqId, qint64 value, int index)
         qDebug() << __FILE__ << __LINE__ << "request does not much respond req_id = " << reqId;
         return;
     }
-    if (desc && desc->stopComm)
+    if (desc() && desc()->stopComm)
         handleIntegerAnswer(value, index);
     finishAnswer();
 }
@@ -857,7 +858,7 @@ void gatewayForm::handleIntegerAnswer(qint64 value, int i)
     const int v = value > INT_MAX ? INT_MAX : int(value);
     const bool absent = value == -1;
     quint32 colour = 0;
-    const int code = requestCode;
+    const int code = requestCode();
     switch (code) {
     case Timeslot:
         if (i >= 1 && i <= TimeslotCount && GatewayDecode::timeslotColor(v, &colour))
@@ -888,17 +889,17 @@ void gatewayForm::handleIntegerAnswer(qint64 value, int i)
     }
     case E1StateFirst:
         if (absent) {
-            typeNotSupported = false;
+            setTypeNotSupported(false);
             setTypeMismatch(true);
             return;
         }
-        if (typeNotSupported)
+        if (typeNotSupported())
             queue(sfpMode ? e1State(1) : macAddress(false));
         e1StreamAnswer(0, v);
         return;
     case E1StateFirst + 1:
-        if (typeNotSupported) {
-            typeNotSupported = false;
+        if (typeNotSupported()) {
+            setTypeNotSupported(false);
             // A converter has one stream: an answer for stream 1 means a gateway.
             const bool matches = sfpMode ? absent : !absent;
             setTypeMismatch(!matches);
@@ -917,15 +918,15 @@ void gatewayForm::handleIntegerAnswer(qint64 value, int i)
         }
         return;
     case MacAddress:
-        if (absent && typeNotSupported) {
-            typeNotSupported = false;
+        if (absent && typeNotSupported()) {
+            setTypeNotSupported(false);
             setTypeMismatch(!sfpMode);
             if (sfpMode)
                 startPolling();
         }
         return;
     case DeviceType:
-        if (BaseDevice::processSnmpRequest(requestId, v, i) != 0 && typeNotSupported)
+        if (BaseDevice::processSnmpRequest(requestId(), v, i) != 0 && typeNotSupported())
             queue(e1State(0));
         return;
     default:
@@ -1019,10 +1020,10 @@ void gatewayForm::processSnmpRequestString(int reqId, const QString &value, int)
         qDebug() << __FILE__ << __LINE__ << "request does not much respond req_id = " << reqId;
         return;
     }
-    if (desc && desc->stopComm && requestCode == GatewayRequests::MacAddress) {
+    if (desc() && desc()->stopComm && requestCode() == GatewayRequests::MacAddress) {
         bool show = true;
-        if (typeNotSupported) {
-            typeNotSupported = false;
+        if (typeNotSupported()) {
+            setTypeNotSupported(false);
             setTypeMismatch(sfpMode);
             show = !sfpMode;
             if (show)

@@ -119,6 +119,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 public:
+    // Whether a loss of the connection shows the lost-connection page (false
+    // from its showing until the operator confirms it).
+    bool lostTabArmed() const { return m_lostTabArmed; }
+
     int sfpPollInterval = 1;
     // The lamps by stream, timeslot and channel: null until the widgets are built.
     Indicator **e1StatusLamps = nullptr;   // 16
@@ -166,6 +170,7 @@ private:
     void moveToTab(int index);
 
     GatewayView m_view;
+    bool m_lostTabArmed = true;
     bool m_built = false;
     bool m_building = false;
     QHash<QString, QLabel *> m_labels;

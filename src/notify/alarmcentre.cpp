@@ -25,9 +25,6 @@
 
 namespace {
 
-// BaseDevice::restoredMark of a device whose connection has just come back.
-constexpr quint8 kConnectionRestored = 3;
-
 bool isDevice(const GatewayDesc *node) { return node && node->type != GatewayDesc::Object && node->form; }
 
 bool soundUsable(const QSoundEffect *sound) { return sound && sound->status() != QSoundEffect::Error; }
@@ -109,7 +106,7 @@ void AlarmCentre::xelEvent(GatewayDesc *node)
     if (!isDevice(node))
         return;
     openEventPass(false); // a line and a row: nothing in the tree changes
-    m_eventLog.post(node, node->form->event);
+    m_eventLog.post(node, node->form->currentEvent());
 }
 
 void AlarmCentre::playAlarm(GatewayDesc *node)
@@ -175,8 +172,8 @@ void AlarmCentre::notAlarm(GatewayDesc *node)
         return;
     openEventPass();
     BaseDevice *form = node->form;
-    if (form->restoredMark == kConnectionRestored) {
-        form->restoredMark = 0;
+    if (form->restoredMark() == BaseDevice::ConnectionRestoredMark) {
+        form->setRestoredMark(0);
         m_lostStreak = 0;
     }
     // The device counts its raised conditions, and its ancestors the sum of their
@@ -244,9 +241,9 @@ void AlarmCentre::sltStopCommun()
     if (!isDevice(node))
         return;
     BaseDevice *form = node->form;
-    form->event.time = QDateTime::currentDateTime();
-    form->event.pending = false;
-    form->event.channel = EventTable::NoChannel;
+    form->currentEvent().time = QDateTime::currentDateTime();
+    form->currentEvent().pending = false;
+    form->currentEvent().channel = EventTable::NoChannel;
     auto finish = [this](GatewayDesc *n) {
         emit deviceStateChanged(n);
         emit communicationSwitched(n);
@@ -259,8 +256,8 @@ void AlarmCentre::sltStopCommun()
         m_marks.setDeviceAlarmCount(node, form->alarmFlags() == 0 ? 0 : qMax(node->alarmCount, 1));
         node->stopComm = true;
         m_marks.paintRow(node, DeviceMarks::PlainRow);
-        form->event.text = stamp + m_eventLog.text(EventCode::RestoreCommunication);
-        form->event.code = EventCode::RestoreCommunication;
+        form->currentEvent().text = stamp + m_eventLog.text(EventCode::RestoreCommunication);
+        form->currentEvent().code = EventCode::RestoreCommunication;
         form->showEventText();
         xelEvent(node);
         finish(node);
@@ -279,11 +276,11 @@ void AlarmCentre::sltStopCommun()
             m_marks.paintRow(node, DeviceMarks::StoppedRow);
             node->stopComm = false;
             BaseDevice *f = node->form;
-            f->event.time = QDateTime::currentDateTime();
-            f->event.pending = false;
-            f->event.channel = EventTable::NoChannel;
-            f->event.text = stamp + m_eventLog.text(EventCode::StopCommunication);
-            f->event.code = EventCode::StopCommunication;
+            f->currentEvent().time = QDateTime::currentDateTime();
+            f->currentEvent().pending = false;
+            f->currentEvent().channel = EventTable::NoChannel;
+            f->currentEvent().text = stamp + m_eventLog.text(EventCode::StopCommunication);
+            f->currentEvent().code = EventCode::StopCommunication;
             f->showEventText();
             xelEvent(node);
         }
@@ -330,11 +327,11 @@ void AlarmCentre::checkConnections(int *flags)
         if (!isDevice(node))
             continue;
         ++devices;
-        if (node->form->lost)
+        if (node->form->deviceLost())
             ++lostDevices;
         anyAlarmed = anyAlarmed || node->alarmOn;
     }
-    if (*flags & 1) {
+    if (*flags & LostCheckDue) {
         if (devices > 0 && lostDevices == devices) {
             if (++m_lostStreak > 2) {
                 m_lostStreak = 0;
@@ -345,7 +342,7 @@ void AlarmCentre::checkConnections(int *flags)
         }
     }
     if (!anyAlarmed)
-        *flags &= ~2;
+        *flags &= ~Blinking;
 }
 
 NotificationCenter *AlarmCentre::notificationCenter()

@@ -66,8 +66,10 @@ public:
     // A node is about to be freed.
     void forgetNode(GatewayDesc *node);
 
-    // The all-devices-lost watchdog and tab blinking: bit 1 of `flags` asks for
-    // the lost check, bit 2 (blinking) is cleared when no device is in alarm.
+    // The flags of the frame's tick that checkConnections reads and clears.
+    enum TickFlag { LostCheckDue = 0x1, Blinking = 0x2 };
+    // The all-devices-lost watchdog and tab blinking: LostCheckDue in `flags`
+    // asks for the lost check, Blinking is cleared when no device is in alarm.
     void checkConnections(int *flags);
     // Checks in a row that found every device lost.
     int lostStreak() const { return m_lostStreak; }

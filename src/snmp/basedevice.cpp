@@ -18,6 +18,7 @@
 #include <ctime>
 #include <deque>
 #include <limits>
+#include <utility>
 
 #include "forms/windowplacement.h"
 #include "snmp/slicedrun.h"
@@ -27,6 +28,8 @@ namespace {
 
 const char DeviceTypeOid[] = ".1.3.6.1.4.1.32473.100.4.0";
 constexpr int DeviceTypeCode = 150;
+// The device type object's values.
+enum DeviceTypeValue { GatewayTypeValue = 2, XelTypeValue = 3, ConverterTypeValue = 4 };
 
 QString trText(const char *text)
 {
@@ -143,14 +146,14 @@ bool BaseDevice::debugOn()
     return QLoggingCategory::defaultCategory()->isDebugEnabled();
 }
 
-BaseDevice::BaseDevice(GatewayDesc *node, QWidget *parent) : QWidget(parent), desc(node)
+BaseDevice::BaseDevice(GatewayDesc *node, QWidget *parent) : QWidget(parent), m_desc(node)
 {
-    requestTimer = new QTimer(this);
+    m_requestTimer = new QTimer(this);
     // Never early: a request times out at its time, after the poll tick that comes
     // due with it (the gateways' tick is precise as well), so that every device sent
     // in one tick keeps the same rhythm of polls and time-outs.
-    requestTimer->setTimerType(Qt::PreciseTimer);
-    connect(requestTimer, &QTimer::timeout, this, &BaseDevice::requestTimerFired);
+    m_requestTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_requestTimer, &QTimer::timeout, this, &BaseDevice::requestTimerFired);
     addRequest(new SnmpOid(QLatin1String(DeviceTypeOid)), DeviceTypeCode);
 }
 
@@ -162,13 +165,13 @@ BaseDevice::~BaseDevice()
     // so that no answer is ever dispatched to a form that is gone.
     if (m_client)
         m_client->forgetResponder(this);
-    qDeleteAll(requestQueue);
-    requestQueue.clear();
+    qDeleteAll(m_requestQueue);
+    m_requestQueue.clear();
 }
 
 void BaseDevice::addRequest(std::shared_ptr<const SnmpOid> oid, int code)
 {
-    requestQueue.append(new RequestItem{std::move(oid), code});
+    m_requestQueue.append(new RequestItem{std::move(oid), code});
 }
 
 void BaseDevice::addRequest(SnmpOid *oid, int code)
@@ -201,26 +204,36 @@ void BaseDevice::addRequest(const QString &dotted, int code)
     addRequest(std::move(oid), code);
 }
 
+RequestItem *BaseDevice::takeNextRequest()
+{
+    return m_requestQueue.isEmpty() ? nullptr : m_requestQueue.takeFirst();
+}
+
+QList<RequestItem *> BaseDevice::takeRequests()
+{
+    return std::exchange(m_requestQueue, {});
+}
+
 void BaseDevice::sendNextRequest()
 {
-    if (!desc || requestPending || desc->ipaddr.isNull())
+    if (!m_desc || m_requestPending || m_desc->ipaddr.isNull())
         return;
-    if (requestQueue.isEmpty()) {
-        requestPending = false;
-        requestTimer->stop();
+    if (m_requestQueue.isEmpty()) {
+        m_requestPending = false;
+        m_requestTimer->stop();
         return;
     }
-    RequestItem *item = requestQueue.takeFirst();
-    requestCode = item->code;
+    RequestItem *item = m_requestQueue.takeFirst();
+    m_requestCode = item->code;
     // Through the guarded pointer: a form can outlive the window that owns the client.
     if (m_client) {
-        requestId = m_client->sendSnmpRequest(this, item->oid.get());
+        m_requestId = m_client->sendSnmpRequest(this, item->oid.get());
     } else {
-        qCritical() << "sendNextRequest" << "no SNMP client for" << desc->name;
-        requestId = 0;
+        qCritical() << "sendNextRequest" << "no SNMP client for" << m_desc->name;
+        m_requestId = 0;
     }
-    requestPending = true;
-    const qint64 waitMs = qint64(answerTimeout) * answerTimeoutUnitMs;
+    m_requestPending = true;
+    const qint64 waitMs = qint64(m_answerTimeout) * m_answerTimeoutUnitMs;
     armAnswerWait(int(qBound(qint64(0), waitMs, qint64(std::numeric_limits<int>::max()))));
     delete item;
 }
@@ -239,9 +252,9 @@ void BaseDevice::armAnswerWait(int waitMs)
     const qint64 now = steadyMs();
     m_answerDueMs = now + waitMs;
     // Started elsewhere (another interval) or stopped: started anew, as it always was.
-    if (requestTimer->isActive() && requestTimer->interval() == m_armedMs && m_timerFiresMs <= m_answerDueMs)
+    if (m_requestTimer->isActive() && m_requestTimer->interval() == m_armedMs && m_timerFiresMs <= m_answerDueMs)
         return;
-    requestTimer->start(waitMs);
+    m_requestTimer->start(waitMs);
     m_armedMs = waitMs;
     m_timerFiresMs = now + waitMs;
 }
@@ -249,21 +262,21 @@ void BaseDevice::armAnswerWait(int waitMs)
 void BaseDevice::startRequestTimer(int ms)
 {
     m_armedMs = -1;
-    requestTimer->start(ms);
+    m_requestTimer->start(ms);
 }
 
 void BaseDevice::requestTimerFired()
 {
-    if (m_armedMs >= 0 && requestTimer->interval() == m_armedMs) {
+    if (m_armedMs >= 0 && m_requestTimer->interval() == m_armedMs) {
         if (m_answerDueMs == 0) {
             // The request it waited for was answered; nothing waits now.
-            requestTimer->stop();
+            m_requestTimer->stop();
             return;
         }
         const qint64 now = steadyMs();
         const qint64 left = m_answerDueMs - now;
         if (left > 0) {
-            requestTimer->start(int(left));
+            m_requestTimer->start(int(left));
             m_armedMs = int(left);
             m_timerFiresMs = now + left;
             return;
@@ -271,7 +284,7 @@ void BaseDevice::requestTimerFired()
         // The request's wait is over: handled with the others of this moment.
         if (!m_timeoutQueued) {
             m_timeoutQueued = true;
-            m_timeoutFor = requestId;
+            m_timeoutFor = m_requestId;
             AnswerTimeouts::instance()->add(this);
         }
         return;
@@ -284,96 +297,96 @@ void BaseDevice::answerWaitOver()
     m_timeoutQueued = false;
     // An answer that came meanwhile ended that wait (and may have sent the next
     // request, which waits for its own time).
-    if (requestPending && m_answerDueMs != 0 && requestId == m_timeoutFor)
+    if (m_requestPending && m_answerDueMs != 0 && m_requestId == m_timeoutFor)
         timerRequestTimeout();
 }
 
 void BaseDevice::cancelRequest()
 {
-    if (requestId != 0 && m_client)
-        m_client->notRespond(requestId);
+    if (m_requestId != 0 && m_client)
+        m_client->notRespond(m_requestId);
 }
 
 void BaseDevice::setLostConnection(bool noAnswer)
 {
     if (!noAnswer)
-        lostCount = 0;
-    if (noAnswer == lost)
+        m_lostCount = 0;
+    if (noAnswer == m_lost)
         return;
     if (noAnswer) {
-        ++lostCount;
-        if (lostCount < lostThreshold)
+        ++m_lostCount;
+        if (m_lostCount < m_lostThreshold)
             return;
-        lost = true;
+        m_lost = true;
         if (debugOn())
-            qDebug() << "setLostConnection" << (desc ? desc->name : QString()) << "lost connection";
-        alarmBits |= LostBit;
-        notifyBits |= LostBit;
+            qDebug() << "setLostConnection" << (m_desc ? m_desc->name : QString()) << "lost connection";
+        m_alarmBits |= LostBit;
+        m_notifyBits |= LostBit;
         showLostConnection();
-        event.text = eventPrefix() + trText(" - Connection to device lost");
-        event.channel = EventTable::NoChannel;
-        event.code = EventCode::ConnectionLost;
+        m_event.text = eventPrefix() + trText(" - Connection to device lost");
+        m_event.channel = EventTable::NoChannel;
+        m_event.code = EventCode::ConnectionLost;
         sendEventToMain();
-        emit enableAlarm(desc);
+        emit enableAlarm(m_desc);
     } else {
-        lost = false;
+        m_lost = false;
         if (debugOn())
-            qDebug() << "setLostConnection" << (desc ? desc->name : QString()) << "restored connection";
-        alarmBits &= ~LostBit;
-        event.text = eventPrefix() + trText(" - Connection to device restored");
-        event.channel = EventTable::NoChannel;
-        event.code = EventCode::ConnectionRestored;
+            qDebug() << "setLostConnection" << (m_desc ? m_desc->name : QString()) << "restored connection";
+        m_alarmBits &= ~LostBit;
+        m_event.text = eventPrefix() + trText(" - Connection to device restored");
+        m_event.channel = EventTable::NoChannel;
+        m_event.code = EventCode::ConnectionRestored;
         sendEventToMain();
-        restoredMark = 3;
-        emit ntAlarm(desc);
+        m_restoredMark = ConnectionRestoredMark;
+        emit ntAlarm(m_desc);
         restoreConnection();
     }
 }
 
 void BaseDevice::setTypeMismatch(uint mismatch)
 {
-    if (mismatch > 1 || int(mismatch) == typeState)
+    if (mismatch > 1 || int(mismatch) == m_typeState)
         return;
     if (mismatch == 1) {
-        typeState = 1;
-        alarmBits |= TypeMismatchBit;
-        typeConfirmed = false;
-        if (event.pending)
+        m_typeState = TypeMismatched;
+        m_alarmBits |= TypeMismatchBit;
+        m_typeConfirmed = false;
+        if (m_event.pending)
             sendEventToMain();
-        event.text = eventPrefix() + trText(" - Device type did not match");
-        event.code = EventCode::TypeMismatch;
-        event.channel = EventTable::NoChannel;
+        m_event.text = eventPrefix() + trText(" - Device type did not match");
+        m_event.code = EventCode::TypeMismatch;
+        m_event.channel = EventTable::NoChannel;
         sendEventToMain();
-        emit enableAlarm(desc);
+        emit enableAlarm(m_desc);
     } else {
-        typeConfirmed = true;
-        alarmBits &= ~TypeMismatchBit;
-        if (typeState == 1)
-            emit ntAlarm(desc);
-        typeState = 0;
+        m_typeConfirmed = true;
+        m_alarmBits &= ~TypeMismatchBit;
+        if (m_typeState == TypeMismatched)
+            emit ntAlarm(m_desc);
+        m_typeState = TypeMatched;
     }
 }
 
 int BaseDevice::processSnmpRequest(int, int value, int)
 {
-    if (requestCode != DeviceTypeCode) {
+    if (m_requestCode != DeviceTypeCode) {
         setTypeMismatch(1);
         return 1;
     }
     if (value == -1) {
-        typeNotSupported = true;
+        m_typeNotSupported = true;
         return 1;
     }
     int expected = 0;
     switch (value) {
-    case 2: expected = GatewayDesc::Gateway; break;
-    case 3: expected = GatewayDesc::Xel; break;
-    case 4: expected = GatewayDesc::Converter; break;
+    case GatewayTypeValue: expected = GatewayDesc::Gateway; break;
+    case XelTypeValue: expected = GatewayDesc::Xel; break;
+    case ConverterTypeValue: expected = GatewayDesc::Converter; break;
     default:
         setTypeMismatch(1);
         return 1;
     }
-    if (desc && desc->type == expected) {
+    if (m_desc && m_desc->type == expected) {
         setTypeMismatch(0);
         startPolling();
     } else {
@@ -387,37 +400,37 @@ void BaseDevice::processSnmpTrap(TrapDesc trap)
     const char *text = nullptr;
     if (trap.specificTrap == 0 && trap.genericTrap == 0) {
         text = " - Trap: coldStart ";
-        event.code = EventCode::ColdStart;
+        m_event.code = EventCode::ColdStart;
     } else if (trap.specificTrap == 0 && trap.genericTrap == 1) {
         text = " - Trap: warmStart ";
-        event.code = EventCode::WarmStart;
+        m_event.code = EventCode::WarmStart;
     } else {
         text = " - Trap: Unknow";
-        event.code = EventCode::UnknownTrap;
+        m_event.code = EventCode::UnknownTrap;
     }
-    event.pending = true;
-    event.channel = EventTable::NoChannel;
+    m_event.pending = true;
+    m_event.channel = EventTable::NoChannel;
     // A storm of like traps makes the same text: it is made once per second and
     // kind and shared (the prefix changes with the second).
     thread_local QString lastPrefix;
     thread_local int lastCode = -1;
     thread_local QString lastText;
     const QString prefix = eventPrefix();
-    if (event.code != lastCode || prefix.constData() != lastPrefix.constData()) {
+    if (m_event.code != lastCode || prefix.constData() != lastPrefix.constData()) {
         lastText = prefix + trText(text);
         lastPrefix = prefix;
-        lastCode = event.code;
+        lastCode = m_event.code;
     }
-    event.text = lastText;
+    m_event.text = lastText;
     sendEventToMain();
 }
 
 bool BaseDevice::sendEventToMain()
 {
-    event.time = eventTime();
+    m_event.time = eventTime();
     showEventText();
-    emit msgToMain(desc);
-    event.pending = false;
+    emit msgToMain(m_desc);
+    m_event.pending = false;
     return true;
 }
 
@@ -436,13 +449,13 @@ QMargins frameMargins(const QWidget *window)
 
 void BaseDevice::toggleOwnWindow(const QWidget *mainWindow)
 {
-    setWindowTitle(titleName + QStringLiteral(" : ") + (desc ? desc->ipaddr.toString() : QString()));
+    setWindowTitle(m_titleName + QStringLiteral(" : ") + (m_desc ? m_desc->ipaddr.toString() : QString()));
     if (isVisible()) {
-        ownWindowPos = pos();
+        m_ownWindowPos = pos();
         hide();
         return;
     }
-    const QPoint topLeft = ownWindowPos.isNull() ? pos() : ownWindowPos;
+    const QPoint topLeft = m_ownWindowPos.isNull() ? pos() : m_ownWindowPos;
     const QWidget *main = mainWindow ? mainWindow->window() : nullptr;
     QScreen *screen = main ? main->screen() : QGuiApplication::screenAt(topLeft);
     if (!screen)
@@ -465,23 +478,23 @@ void BaseDevice::toggleOwnWindow(const QWidget *mainWindow)
 
 QHostAddress BaseDevice::deviceAddress() const
 {
-    return desc ? desc->ipaddr : QHostAddress();
+    return m_desc ? m_desc->ipaddr : QHostAddress();
 }
 
 bool BaseDevice::checkAddress()
 {
-    const bool isNull = !desc || desc->ipaddr.isNull();
+    const bool isNull = !m_desc || m_desc->ipaddr.isNull();
     // A request still outstanding keeps the chain: its answer or its time-out sends the next.
-    if (!isNull && requestId == 0)
-        requestPending = false;
+    if (!isNull && m_requestId == 0)
+        m_requestPending = false;
     return isNull;
 }
 
 bool BaseDevice::typeReadDue() const
 {
-    if (requestId != 0 && requestCode == DeviceTypeCode)
+    if (m_requestId != 0 && m_requestCode == DeviceTypeCode)
         return true;
-    for (const RequestItem *item : requestQueue) {
+    for (const RequestItem *item : m_requestQueue) {
         if (item->code == DeviceTypeCode)
             return true;
     }
@@ -490,12 +503,12 @@ bool BaseDevice::typeReadDue() const
 
 void BaseDevice::acknowledgeAlarm()
 {
-    emit stpAlarm(desc);
+    emit stpAlarm(m_desc);
 }
 
 bool BaseDevice::beginAnswer(int reqId, bool alive)
 {
-    if (reqId != requestId)
+    if (reqId != m_requestId)
         return false;
     m_answerDueMs = 0; // the timer, if it still runs, stops itself when it fires
     if (alive)
@@ -505,8 +518,8 @@ bool BaseDevice::beginAnswer(int reqId, bool alive)
 
 void BaseDevice::finishAnswer()
 {
-    requestId = 0;
-    requestPending = false;
+    m_requestId = 0;
+    m_requestPending = false;
     sendNextRequest();
 }
 
@@ -515,35 +528,35 @@ void BaseDevice::timerRequestTimeout()
     // The request stays pending while the time-out is handled, as an answer does.
     setLostConnection(true);
     if (m_client)
-        m_client->notRespond(requestId);
-    if (m_armedMs >= 0 && requestTimer->isActive() && requestTimer->interval() == m_armedMs) {
+        m_client->notRespond(m_requestId);
+    if (m_armedMs >= 0 && m_requestTimer->isActive() && m_requestTimer->interval() == m_armedMs) {
         // The answer wait's timer repeats: it is left running for the next request's
         // wait (armAnswerWait takes it as it is) and stops itself when nothing waits.
         // Stopping and starting it for every device that times out costs a walk of
         // all the station's timers each time, thousands of them in a site outage.
         m_timerFiresMs = steadyMs() + m_armedMs;
     } else {
-        requestTimer->stop();
+        m_requestTimer->stop();
     }
     m_answerDueMs = 0;
     if (debugOn())
-        qDebug() << "timerRequestTimeout" << (desc ? desc->name : QString()) << "timout pr_type = " << requestCode
-                 << "rq_id = " << requestId << "KP=" << lostThreshold << "TimeOut=" << answerTimeout
-                 << "lostCount=" << lostCount;
-    requestId = 0;
+        qDebug() << "timerRequestTimeout" << (m_desc ? m_desc->name : QString()) << "timout pr_type = " << m_requestCode
+                 << "rq_id = " << m_requestId << "KP=" << m_lostThreshold << "TimeOut=" << m_answerTimeout
+                 << "lostCount=" << m_lostCount;
+    m_requestId = 0;
     requestTimedOut();
-    requestPending = false;
+    m_requestPending = false;
     sendNextRequest();
 }
 
 void BaseDevice::on_acknowledge_clicked()
 {
-    emit stpAlarm(desc);
+    emit stpAlarm(m_desc);
 }
 
 void BaseDevice::on_formOpenWeb()
 {
-    const QString address = desc ? desc->ipaddr.toString() : QString();
+    const QString address = m_desc ? m_desc->ipaddr.toString() : QString();
     if (!address.isEmpty())
         QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + address));
 }
@@ -552,6 +565,6 @@ QString devicePath(GatewayDesc *node)
 {
     const QString path = nodePath(node);
     if (node && node->form)
-        node->form->titleName = path;
+        node->form->setTitleName(path);
     return path;
 }

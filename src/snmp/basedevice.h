@@ -107,19 +107,89 @@ public:
     // the screen's free area is brought in.
     void toggleOwnWindow(const QWidget *mainWindow = nullptr);
     QHostAddress deviceAddress() const override;
-    bool deviceLost() const override { return lost; }
+    bool deviceLost() const override { return m_lost; }
     bool checkAddress();
 
-    bool isConnectionLost() const { return alarmBits & LostBit; }
-    int alarmFlags() const { return alarmBits; }
-    int notifyFlags() const { return notifyBits; }
-    void clearNotifyFlags() { notifyBits = 0; }
-    void resetTypeCheck() { typeState = 2; }
+    // What the form is: its node and the title it is shown under (the node's path).
+    GatewayDesc *desc() const { return m_desc; }
+    const QString &titleName() const { return m_titleName; }
+    void setTitleName(const QString &name) { m_titleName = name; }
+
+    // The request in flight: the client's id for it (0 while none is out), the
+    // form's code for what it asks, and whether the form waits (on it, or on a
+    // wait of its own). The tests set them to hand a form an answer.
+    int requestId() const { return m_requestId; }
+    int requestCode() const { return m_requestCode; }
+    bool requestPending() const { return m_requestPending; }
+    void setRequestId(int id) { m_requestId = id; }
+    void setRequestCode(int code) { m_requestCode = code; }
+    void setRequestPending(bool pending) { m_requestPending = pending; }
+    // The requests queued behind it, first to go first.
+    const QList<RequestItem *> &requestQueue() const { return m_requestQueue; }
+    // Takes the request to go next off the queue (the caller deletes it).
+    RequestItem *takeNextRequest();
+    // Empties the queue, handing its requests to the caller.
+    QList<RequestItem *> takeRequests();
+    // The answer wait (and a form's own waits, startRequestTimer).
+    QTimer *requestTimer() const { return m_requestTimer; }
+    SnmpClient *snmpClient() const { return m_snmpClient; }
+
+    // How the form polls: ticks between its sweeps, ticks left to the next
+    // (the forms' ticks count it down), the answer time-out in units of
+    // answerTimeoutUnitMs (tests shorten the unit), and the unanswered requests
+    // in a row that make the device lost.
+    int pollInterval() const { return m_pollInterval; }
+    int pollCountdown() const { return m_pollCountdown; }
+    int answerTimeout() const { return m_answerTimeout; }
+    int answerTimeoutUnitMs() const { return m_answerTimeoutUnitMs; }
+    uint lostThreshold() const { return m_lostThreshold; }
+    void setPollInterval(int ticks) { m_pollInterval = ticks; }
+    void setPollCountdown(int ticks) { m_pollCountdown = ticks; }
+    void setAnswerTimeout(int units) { m_answerTimeout = units; }
+    void setAnswerTimeoutUnitMs(int ms) { m_answerTimeoutUnitMs = ms; }
+    void setLostThreshold(uint requests) { m_lostThreshold = requests; }
+
+    // The connection: unanswered requests counted so far, lost or not, and the
+    // mark the alarm centre reads once the connection came back (it clears it).
+    static constexpr quint8 ConnectionRestoredMark = 3;
+    uint lostCount() const { return m_lostCount; }
+    void setDeviceLost(bool lost) { m_lost = lost; }
+    quint8 restoredMark() const { return m_restoredMark; }
+    void setRestoredMark(quint8 mark) { m_restoredMark = mark; }
+
+    // The device-type check (a TypeState; a mismatch is the state setTypeMismatch
+    // is given), and whether the device said it has no type object.
+    enum TypeState { TypeMatched = 0, TypeMismatched = 1, TypeUnchecked = 2 };
+    int typeState() const { return m_typeState; }
+    bool typeConfirmed() const { return m_typeConfirmed; }
+    void setTypeConfirmed(bool confirmed) { m_typeConfirmed = confirmed; }
+    bool typeNotSupported() const { return m_typeNotSupported; }
+
+    // Where the form is shown: its tab in the tab area (-1 none), whether in a
+    // window of its own, and that window's remembered place.
+    int tabIndex() const { return m_tabIndex; }
+    void setTabIndex(int index) { m_tabIndex = index; }
+    bool ownWindow() const { return m_ownWindow; }
+    void setOwnWindow(bool own) { m_ownWindow = own; }
+    QPoint ownWindowPos() const { return m_ownWindowPos; }
+    void setOwnWindowPos(const QPoint &pos) { m_ownWindowPos = pos; }
+
+    // The current event, filled by the form and the alarm centre and read by the
+    // main window's event sink.
+    const DeviceEvent &currentEvent() const { return m_event; }
+    DeviceEvent &currentEvent() { return m_event; }
+
+    bool isConnectionLost() const { return m_alarmBits & LostBit; }
+    int alarmFlags() const { return m_alarmBits; }
+    void setAlarmFlags(int bits) { m_alarmBits = bits; }
+    int notifyFlags() const { return m_notifyBits; }
+    void clearNotifyFlags() { m_notifyBits = 0; }
+    void resetTypeCheck() { m_typeState = TypeUnchecked; }
     // Whether a type read is on its way: the answer in hand is one (its handler
     // checks the type and starts the sweep right away) or one waits in the queue.
     // A device that comes back then queues no second one, and is swept once.
     bool typeReadDue() const;
-    void setSnmpClient(SnmpClient *client) { snmpClient = client; m_client = client; }
+    void setSnmpClient(SnmpClient *client) { m_snmpClient = client; m_client = client; }
     void acknowledgeAlarm();
 
     // "<short date> <HH:mm:ss> " in local time, the date in the short form of the
@@ -146,34 +216,6 @@ public:
     // The confirm button's: its name matches no signal, the forms connect it by hand.
     void on_acknowledge_clicked();
 
-public:
-    QList<RequestItem *> requestQueue;
-    QTimer *requestTimer = nullptr;
-    int pollInterval = 1;
-    bool lostTabArmed = true;
-    uint lostCount = 0;
-    int typeState = 2;
-    bool typeNotSupported = false;
-    QPoint ownWindowPos;
-    int tabIndex = -1;
-    int alarmBits = 0;
-    int notifyBits = 0;
-    SnmpClient *snmpClient = nullptr;
-    int requestId = 0;
-    GatewayDesc *desc = nullptr;
-    bool ownWindow = false;
-    bool lost = false;
-    quint8 restoredMark = 0;
-    bool requestPending = true;
-    QString titleName;
-    int requestCode = 0;
-    uint lostThreshold = 3;
-    int answerTimeout = 3;
-    bool typeConfirmed = false;
-    DeviceEvent event;
-    int pollCountdown = 0;         // seconds to the form's next poll; the forms' ticks count it
-    int answerTimeoutUnitMs = 1000; // length of one unit of answerTimeout (tests shorten it)
-
 protected:
     // The answer handlers start with beginAnswer and end with finishAnswer. An
     // answer to another request than the one in flight changes nothing (false):
@@ -186,6 +228,17 @@ protected:
     bool beginAnswer(int reqId, bool alive = true);
     void finishAnswer();
 
+    void setDesc(GatewayDesc *node) { m_desc = node; }
+    void setLostCount(uint count) { m_lostCount = count; }
+    void setTypeNotSupported(bool notSupported) { m_typeNotSupported = notSupported; }
+    // Moves a queued request to another place in the queue.
+    void moveRequest(qsizetype from, qsizetype to) { m_requestQueue.move(from, to); }
+    // Takes the queued request at `index` off the queue (the caller deletes it).
+    RequestItem *takeRequestAt(qsizetype index) { return m_requestQueue.takeAt(index); }
+    // The alarm and notice words, for a form's alarm tables that set their own bits.
+    int *alarmWord() { return &m_alarmBits; }
+    int *notifyWord() { return &m_notifyBits; }
+
 private:
     // The answer wait: requestTimer is not restarted for every request. While it
     // runs and would fire no later than the new request's time-out, only the due
@@ -197,6 +250,32 @@ private:
     // slice at a time): times out the request whose wait it was, if still in flight.
     void answerWaitOver();
     friend class AnswerTimeouts;
+
+    GatewayDesc *m_desc = nullptr;
+    QString m_titleName;
+    QList<RequestItem *> m_requestQueue;
+    QTimer *m_requestTimer = nullptr;
+    SnmpClient *m_snmpClient = nullptr;
+    int m_requestId = 0;
+    int m_requestCode = 0;
+    bool m_requestPending = true;
+    int m_pollInterval = 1;
+    int m_pollCountdown = 0;
+    int m_answerTimeout = 3;
+    int m_answerTimeoutUnitMs = 1000;
+    uint m_lostThreshold = 3;
+    uint m_lostCount = 0;
+    bool m_lost = false;
+    quint8 m_restoredMark = 0;
+    int m_typeState = TypeUnchecked;
+    bool m_typeConfirmed = false;
+    bool m_typeNotSupported = false;
+    int m_tabIndex = -1;
+    bool m_ownWindow = false;
+    QPoint m_ownWindowPos;
+    int m_alarmBits = 0;
+    int m_notifyBits = 0;
+    DeviceEvent m_event;
 
     QPointer<SnmpClient> m_client; // to forget this form's requests when it goes
     bool m_timeoutQueued = false;  // in the queue of answer waits that ran out

@@ -270,7 +270,7 @@ void DeviceTab::renameDeviceInCombo(GatewayDesc *desc)
     const int i = comboIndexOf(ui->comboBox_dev, desc);
     if (i > 0)
         ui->comboBox_dev->setItemText(i, desc->name);
-    if (desc->form && desc->form->tabIndex != -1) {
+    if (desc->form && desc->form->tabIndex() != -1) {
         const int tab = indexOf(desc->form);
         if (tab >= 0)
             setTabText(tab, desc->name);
@@ -322,8 +322,8 @@ void DeviceTab::tabSelect(int index)
             continue;
         }
         form->shownInTab();
-        if (form->desc)
-            emit sgnlSwitchTree(form->desc);
+        if (form->desc())
+            emit sgnlSwitchTree(form->desc());
     }
 }
 
@@ -335,7 +335,7 @@ void DeviceTab::removeRootTab(int index)
     if (BaseDevice *form = qobject_cast<BaseDevice *>(page)) {
         if (!form->confirmClose())
             return;
-        form->tabIndex = -1;
+        form->setTabIndex(-1);
         form->switchTransmit();
         removeTab(index);
         return;
@@ -450,7 +450,7 @@ void DeviceTab::createForm()
         menuFormKind = 0;
         return;
     }
-    form->tabIndex = -1;
+    form->setTabIndex(-1);
     form->switchTransmit();
     releaseForm(form);
     if (inner)
@@ -459,9 +459,9 @@ void DeviceTab::createForm()
     // The window opens over the tab area, on the main window's screen.
     const QPoint where = mapToGlobal(QPoint(0, 0));
     form->setParent(nullptr);
-    form->ownWindowPos = where;
+    form->setOwnWindowPos(where);
     form->toggleOwnWindow(this);
-    form->ownWindow = true;
+    form->setOwnWindow(true);
     menuFormKind = 0;
 }
 
@@ -475,8 +475,8 @@ void DeviceTab::confirmAlarm()
 void DeviceTab::sltOpenWEB()
 {
     BaseDevice *form = deviceAt(this, menuTabIndex);
-    if (!form || !form->desc)
+    if (!form || !form->desc())
         return;
-    const QString address = form->desc->ipaddr.isNull() ? QString() : form->desc->ipaddr.toString();
+    const QString address = form->desc()->ipaddr.isNull() ? QString() : form->desc()->ipaddr.toString();
     QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + address));
 }

@@ -26,7 +26,7 @@ public:
     void forgetNode(GatewayDesc *node);
     pageWizard1 *finalPage() const;
 
-    int addMode = 0;
+    int addMode = 0; // a pageWizard1::AddMode
     GatewayDesc *selectedNode = nullptr;
     // Where the new device goes: taken from the selection when the wizard opens.
     NodeChain::Place place;

@@ -373,19 +373,19 @@ void TreeController::iconToTree(GatewayDesc *desc)
             if (!(xel->loopAlarmBits() & (1 << loop)))
                 continue;
             switch (xel->loopType(loop)) {
-            case 1:
+            case XelAlarms::SecurityLoop:
                 item->setIcon(column, m_icons.securityLoopIcon);
                 item->setToolTip(column, QCoreApplication::translate("MainWindow", "Security"));
                 break;
-            case 2:
+            case XelAlarms::FireLoop:
                 item->setIcon(column, m_icons.fireLoopIcon);
                 item->setToolTip(column, QCoreApplication::translate("MainWindow", "Firefighter"));
                 break;
-            case 3:
+            case XelAlarms::FloodLoop:
                 item->setIcon(column, m_icons.floodLoopIcon);
                 item->setToolTip(column, QCoreApplication::translate("MainWindow", "Flooding"));
                 break;
-            case 4:
+            case XelAlarms::CustomLoop:
                 item->setIcon(column, m_icons.customLoopIcon);
                 item->setToolTip(column, QCoreApplication::translate("MainWindow", "Custom"));
                 break;
@@ -852,7 +852,7 @@ void TreeController::finishPlacing(GatewayDesc *desc)
 static void showOwnWindow(BaseDevice *form)
 {
     form->setWindowFlags(Qt::Window);
-    form->ownWindow = true;
+    form->setOwnWindow(true);
     form->showNormal();
 }
 
@@ -879,18 +879,18 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
         return;
     }
     const int mode = m_addWizard->addMode;
-    if ((mode == 1 || mode == 4) && !takePlace(m_addWizard->place, false)) {
+    if ((mode == pageWizard1::AddGateway || mode == pageWizard1::AddXelConnect) && !takePlace(m_addWizard->place, false)) {
         qCritical() << "addObjectSlot" << nodePath(desc) << ": the object it was to be added to is removed";
         return;
     }
     switch (mode) {
-    case 1:
+    case pageWizard1::AddGateway:
         desc->id = m_nodes.takeId();
         addDev(desc);
         if (m_rows)
             m_rows->insertGatewayInDatabase(desc);
         break;
-    case 2:
+    case pageWizard1::AddXelEntered:
         desc->id = m_nodes.takeId();
         if (m_forms)
             m_forms->createXelForm(desc);
@@ -901,7 +901,7 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
         }
         m_pendingPlaces.insert(desc, m_addWizard->place);
         break;
-    case 3: {
+    case pageWizard1::AddXelCopy: {
         GatewayDesc *source = m_addWizard->selectedNode;
         if (!source)
             break;
@@ -922,7 +922,7 @@ void TreeController::addObjectSlot(GatewayDesc *desc)
         m_pendingPlaces.insert(desc, m_addWizard->place);
         break;
     }
-    case 4: {
+    case pageWizard1::AddXelConnect: {
         desc->id = m_nodes.takeId();
         if (m_forms)
             m_forms->createXelForm(desc);
@@ -967,7 +967,7 @@ void TreeController::addDev(GatewayDesc *desc)
         return;
     if (BaseDevice *form = desc->form) {
         form->descriptionWork(desc->descrpt);
-        form->ownWindowPos = m_window ? m_window->pos() : QPoint();
+        form->setOwnWindowPos(m_window ? m_window->pos() : QPoint());
         form->setSnmpClient(m_snmpClient);
         if (m_forms)
             m_forms->connectDeviceForm(form);
@@ -980,7 +980,7 @@ void TreeController::addXelNode(GatewayDesc *desc)
     if (!desc)
         return;
     if (auto *form = qobject_cast<XelForm *>(desc->form)) {
-        form->ownWindowPos = m_window ? m_window->pos() : QPoint();
+        form->setOwnWindowPos(m_window ? m_window->pos() : QPoint());
         form->setSnmpClient(m_snmpClient);
         if (m_forms)
             m_forms->connectDeviceForm(form);
@@ -1150,10 +1150,10 @@ void TreeController::respItemClick(QTreeWidgetItem *item)
         return;
     BaseDevice *form = node->form;
     DeviceTab *tab = deviceTab();
-    if (form->ownWindow) {
+    if (form->ownWindow()) {
         form->showNormal();
         form->activateWindow();
-    } else if (form->tabIndex != -1) {
+    } else if (form->tabIndex() != -1) {
         // The stored index goes stale when a tab to its left is closed; the tab
         // itself is found from the form.
         if (tab && tab->indexOf(form) != -1)
@@ -1162,8 +1162,8 @@ void TreeController::respItemClick(QTreeWidgetItem *item)
         form->updateDevice(node);
         form->setWindowFlags(Qt::Widget);
         tab->addTab(form, node->name);
-        form->tabIndex = tab->count() - 1;
-        tab->setCurrentIndex(form->tabIndex);
+        form->setTabIndex(tab->count() - 1);
+        tab->setCurrentIndex(form->tabIndex());
         form->setCurrentTab(0);
         tab->setTabStateIcon(node);
     }

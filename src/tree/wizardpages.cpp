@@ -34,19 +34,19 @@ void pageWizard::initializePage()
 
 bool pageWizard::validatePage()
 {
-    int kind = 2;
+    int kind = pageWizard1::XelKind;
     if (radioButton && radioButton->isChecked())
-        kind = 0;
+        kind = pageWizard1::GatewayKind;
     else if (radioButton_SFP && radioButton_SFP->isChecked())
-        kind = 1;
+        kind = pageWizard1::ConverterKind;
     if (deviceKind)
         *deviceKind = kind;
-    if (kind == 2) {
+    if (kind == pageWizard1::XelKind) {
         nextPage = 1;
     } else {
         nextPage = 2;
         if (addMode)
-            *addMode = 1;
+            *addMode = pageWizard1::AddGateway;
     }
     return true;
 }
@@ -62,15 +62,18 @@ pageWizard01::pageWizard01(QWidget *parent) : QWizardPage(parent) {}
 
 bool pageWizard01::validatePage()
 {
-    int method = 2;
+    static_assert(pageWizard1::AddXelEntered + pageWizard1::CopyDevice == pageWizard1::AddXelCopy
+                      && pageWizard1::AddXelEntered + pageWizard1::ConnectDevice == pageWizard1::AddXelConnect,
+                  "the XEL-08 add modes follow the methods");
+    int method = pageWizard1::ConnectDevice;
     if (radioButton_3 && radioButton_3->isChecked())
-        method = 0;
+        method = pageWizard1::EnterParameters;
     else if (radioButton_4 && radioButton_4->isChecked())
-        method = 1;
+        method = pageWizard1::CopyDevice;
     if (xelMethod)
         *xelMethod = method;
     if (addMode)
-        *addMode = method + 2;
+        *addMode = pageWizard1::AddXelEntered + method;
     return true;
 }
 
@@ -102,7 +105,7 @@ int pageWizard1::fontPointSize() const
 
 void pageWizard1::initializePage()
 {
-    if (deviceKind == 0 || deviceKind == 1) {
+    if (deviceKind == GatewayKind || deviceKind == ConverterKind) {
         const QString name = context.uniquePointName ? context.uniquePointName(QStringLiteral("Device_")) : QString();
         widget = new addEditGat(name, this);
         widget->setObjectName(QStringLiteral("widget"));
@@ -111,7 +114,7 @@ void pageWizard1::initializePage()
         return;
     }
     switch (xelMethod) {
-    case 0: {
+    case EnterParameters: {
         pictureLabel = new QLabel(this);
         pictureLabel->setGeometry(110, 60, 500, 250);
         pictureLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -128,7 +131,7 @@ void pageWizard1::initializePage()
         label_3->show();
         break;
     }
-    case 1:
+    case CopyDevice:
         treeWidget = new QTreeWidget(this);
         treeWidget->setGeometry(20, 20, 509, 363);
         treeWidget->setColumnCount(1);
@@ -142,7 +145,7 @@ void pageWizard1::initializePage()
         label_3->setTextFormat(Qt::PlainText); // a name is shown as written
         label_3->show();
         break;
-    case 2: {
+    case ConnectDevice: {
         groupBox_3 = new QLabel(this);
         groupBox_3->setGeometry(46, 40, 350, 20);
         QFont bold = groupBox_3->font();
@@ -211,12 +214,12 @@ bool pageWizard1::validatePage()
             showInfoBox(tr("XEL Dozidez"), QObject::tr("IP address already exists"));
             return false;
         }
-        record->type = deviceKind == 1 ? GatewayDesc::Converter : GatewayDesc::Gateway;
+        record->type = deviceKind == ConverterKind ? GatewayDesc::Converter : GatewayDesc::Gateway;
         // The record leaves the editor now; the receiver of returnDev owns it.
         widget->desc = nullptr;
-    } else if (deviceKind == 2) {
+    } else if (deviceKind == XelKind) {
         QHostAddress address;
-        if (xelMethod == 2) {
+        if (xelMethod == ConnectDevice) {
             address = parseDottedQuad(lineEdit ? lineEdit->text() : QString());
             if (address.isNull()) {
                 showInfoBox(tr("XEL Dozidez"), QObject::tr("Bad IP address"));

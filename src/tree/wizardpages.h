@@ -77,6 +77,16 @@ public:
     bool validatePage() override;
     int nextId() const override;
 
+    // The choices of the first two pages, kept here: the kind of device, and
+    // how a XEL-08's parameters are entered.
+    enum DeviceKind { GatewayKind = 0, ConverterKind = 1, XelKind = 2 };
+    enum XelMethod { EnterParameters = 0, CopyDevice = 1, ConnectDevice = 2 };
+    // What the tree does with the record handed on (AddObjWizard::addMode):
+    // places a gateway or converter; opens a XEL-08 form to fill in, or a copy
+    // of a device's settings; places a XEL-08 that is there already. The
+    // XEL-08 modes follow the order of the methods.
+    enum AddMode { NoAddMode = 0, AddGateway = 1, AddXelEntered = 2, AddXelCopy = 3, AddXelConnect = 4 };
+
     // A node is going away: its candidate entry and item go, and so does the pick.
     void dropNode(GatewayDesc *node);
     // Gives the focus to the page's address field, where there is one.
@@ -84,8 +94,8 @@ public:
 
     addEditGat *widget = nullptr;
     WizardContext context;
-    int xelMethod = 0;
-    int deviceKind = 0;
+    int xelMethod = EnterParameters;
+    int deviceKind = GatewayKind;
     QList<CandidateItem *> candidates;
     GatewayDesc **selectedNode = nullptr;
     // The wizard's place for the new device; Finish is refused once its object

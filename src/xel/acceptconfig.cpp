@@ -12,7 +12,7 @@ AcceptConfig::AcceptConfig(XelForm *xelForm, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::AcceptConfig)
     , form(xelForm)
-    , m_node(xelForm ? xelForm->desc : nullptr)
+    , m_node(xelForm ? xelForm->desc() : nullptr)
 {
     ui->setupUi(this);
     choicePending = false;

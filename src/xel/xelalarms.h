@@ -17,6 +17,10 @@ public:
     enum Bit { LoopBit = 0x10, HumidityBit = 0x20, TemperatureBit = 0x40, BatteryBit = 0x80,
                Input1Bit = 0x100, Input2Bit = 0x200, CtsBit = 0x400 };
     enum Palette { InactivePalette, AlarmPalette, NormalPalette, DamagePalette, WhitePalette };
+    // A loop's type, as the device, its link frames, the form's type boxes and
+    // the stored row number it.
+    enum LoopType { InactiveLoop = 0, SecurityLoop = 1, FireLoop = 2, FloodLoop = 3, CustomLoop = 4,
+                    MainsLoop = 5 };
 
     struct Step
     {

@@ -210,10 +210,10 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
     setObjectName(QStringLiteral("XelForm"));
     m_xelDesc = node ? node->xelDesc : nullptr;
     m_statTexts = XelStatText::translatedTemplates();
-    pollInterval = 1;
-    pollCountdown = 1;
-    m_alarms.alarmFlags = &alarmBits;
-    m_alarms.notifyFlags = &notifyBits;
+    setPollInterval(1);
+    setPollCountdown(1);
+    m_alarms.alarmFlags = alarmWord();
+    m_alarms.notifyFlags = notifyWord();
     m_alarms.bypassMask = m_xelDesc ? &m_xelDesc->bypassMask : nullptr;
     for (const auto &p : protocolBoxes)
         setFieldEnabled(QLatin1String(p[1]), false);
@@ -331,10 +331,10 @@ void XelForm::buildWidgets()
 
     m_log.setView(m_ui->textEdit);
     m_cts.setView(m_ui->tableWidget);
-    m_ui->labelName->setText(titleName.isEmpty() && desc ? desc->name : titleName);
-    if (desc) {
-        m_ui->label_Description->setText(desc->descrpt);
-        m_ui->label_Description->setPlaceholderText(desc->descrpt);
+    m_ui->labelName->setText(titleName().isEmpty() && desc() ? desc()->name : titleName());
+    if (desc()) {
+        m_ui->label_Description->setText(desc()->descrpt);
+        m_ui->label_Description->setPlaceholderText(desc()->descrpt);
     }
     m_ui->label_Description->setStyleSheet(QStringLiteral("QLineEdit {background-color: cyan;}"));
     const int fontSize = property("xelFontSize").toInt();
@@ -785,7 +785,7 @@ void XelForm::tabSelected(int index)
         m_current = currentPage();
     if (isConnectionLost() && !m_lostPageHidden && currentPage() != LostPage)
         setCurrentPage(LostPage);
-    if (!typeConfirmed)
+    if (!typeConfirmed())
         return;
     qDebug() << metaObject()->className() << "tabSelected";
     switch (m_pages.value(index, -1)) {
@@ -820,8 +820,8 @@ void XelForm::switchTransmit()
 void XelForm::closeEvent(QCloseEvent *event)
 {
     recordToWidgets();
-    ownWindowPos = pos();
-    ownWindow = false;
+    setOwnWindowPos(pos());
+    setOwnWindow(false);
     BaseDevice::closeEvent(event);
 }
 
@@ -845,11 +845,11 @@ void XelForm::updateDevice(GatewayDesc *node)
 {
     if (!node)
         return;
-    titleName = nodePath(node);
+    setTitleName(nodePath(node));
     if (m_ui)
-        m_ui->labelName->setText(titleName);
-    if (ownWindow)
-        setWindowTitle(titleName + QStringLiteral(" : ") + node->ipaddr.toString());
+        m_ui->labelName->setText(titleName());
+    if (ownWindow())
+        setWindowTitle(titleName() + QStringLiteral(" : ") + node->ipaddr.toString());
     setDeviceNameText(node->name);
 }
 
@@ -857,7 +857,7 @@ void XelForm::setNodeDesc(GatewayDesc *node)
 {
     if (!node)
         return;
-    desc = node;
+    setDesc(node);
     if (m_ui) {
         m_ui->labelName->setText(node->name);
         m_ui->label_Description->setText(node->descrpt);
@@ -895,7 +895,7 @@ QString XelForm::deviceNameText() const
 void XelForm::showIpAddress()
 {
     setLine(QStringLiteral("lineEditSettingsNetIP"),
-            desc && !desc->ipaddr.isNull() ? desc->ipaddr.toString() : QString());
+            desc() && !desc()->ipaddr.isNull() ? desc()->ipaddr.toString() : QString());
 }
 
 void XelForm::clearIpAddressEdit()
@@ -907,14 +907,14 @@ void XelForm::clearIpAddressEdit()
 
 void XelForm::storeIpAddressEdit()
 {
-    if (!m_xelDesc || !desc)
+    if (!m_xelDesc || !desc())
         return;
     // A complete dotted quad only, as the tree takes it: "127.1" or an IPv6
     // address would name another device.
     const QHostAddress address = parseDottedQuad(lineValue(QStringLiteral("lineEditSettingsNetIP")).trimmed());
     if (address.isNull())
         return;
-    if (address != desc->ipaddr)
+    if (address != desc()->ipaddr)
         m_xelDesc->newIpAddress = address;
 }
 
@@ -941,18 +941,18 @@ void XelForm::applySettings(SettingDialog *settings)
             m_ui->toolButton_openWeb->setIconSize(side);
         }
     }
-    pollInterval = settings->flagInterval ? settings->commonInterval : settings->xelInterval;
-    lostThreshold = uint(qMax(1, settings->NumberOfRepetitions));
-    answerTimeout = settings->TimeOut;
+    setPollInterval(settings->flagInterval ? settings->commonInterval : settings->xelInterval);
+    setLostThreshold(uint(qMax(1, settings->NumberOfRepetitions)));
+    setAnswerTimeout(settings->TimeOut);
 }
 
 void XelForm::widgetsToRecord()
 {
-    if (desc) {
-        desc->name = deviceNameText();
-        updateDevice(desc);
-        if (desc->treeItem)
-            desc->treeItem->setText(0, desc->name);
+    if (desc()) {
+        desc()->name = deviceNameText();
+        updateDevice(desc());
+        if (desc()->treeItem)
+            desc()->treeItem->setText(0, desc()->name);
     }
     if (m_xelDesc) {
         m_xelDesc->stubName1 = lineValue(QStringLiteral("lineEditNm1"));
@@ -1024,7 +1024,7 @@ void XelForm::sltCancelData()
 {
     if (m_ui)
         m_ui->label_Description->setText(m_ui->label_Description->placeholderText());
-    emit sgnReReadXelForm(desc);
+    emit sgnReReadXelForm(desc());
     recordToWidgets();
     m_edited = false;
 }
@@ -1051,7 +1051,7 @@ void XelForm::sltChangeSetting()
 
 void XelForm::sltChngCheckBox_snd()
 {
-    emit signSaveXEL(desc);
+    emit signSaveXEL(desc());
 }
 
 void XelForm::on_checkBoxSettingsProtocolsMonitorEthernet_toggled(bool on)
@@ -1104,7 +1104,7 @@ void XelForm::setBypass(int loop, bool on)
         showField(button, tr("ON"));
         m_xelDesc->bypassMask &= quint8(~bit);
     }
-    emit signSaveXEL(desc);
+    emit signSaveXEL(desc());
 }
 
 void XelForm::on_toolButton_St1(bool on) { setBypass(0, on); }
@@ -1127,13 +1127,13 @@ void XelForm::doubleSpinBoxBtrUprChanged(double value)
 
 void XelForm::showEventText()
 {
-    const QString text = XelTraps::escapeControls(event.text);
+    const QString text = XelTraps::escapeControls(currentEvent().text);
     m_log.append(text);
 }
 
 void XelForm::logEvent(const QString &text)
 {
-    event.text = eventPrefix() + text;
+    currentEvent().text = eventPrefix() + text;
     showEventText();
 }
 
@@ -1142,24 +1142,24 @@ void XelForm::runSteps(const XelAlarms::Steps &steps)
     for (const XelAlarms::Step &s : steps) {
         switch (s.kind) {
         case XelAlarms::Step::Send:
-            event.pending = true;
-            event.code = s.code;
-            event.channel = s.channel;
-            event.text = eventPrefix() + s.text;
+            currentEvent().pending = true;
+            currentEvent().code = s.code;
+            currentEvent().channel = s.channel;
+            currentEvent().text = eventPrefix() + s.text;
             sendEventToMain();
             break;
         case XelAlarms::Step::LogOnly:
-            event.code = s.code;
-            event.channel = s.channel;
-            event.text = eventPrefix() + s.text;
+            currentEvent().code = s.code;
+            currentEvent().channel = s.channel;
+            currentEvent().text = eventPrefix() + s.text;
             showEventText();
             break;
         case XelAlarms::Step::Raise:
-            qDebug() << "enableAlarm" << (desc ? XelTraps::escapeControls(desc->name) : QString());
-            emit enableAlarm(desc);
+            qDebug() << "enableAlarm" << (desc() ? XelTraps::escapeControls(desc()->name) : QString());
+            emit enableAlarm(desc());
             break;
         case XelAlarms::Step::End:
-            emit ntAlarm(desc);
+            emit ntAlarm(desc());
             break;
         }
     }
@@ -1307,7 +1307,7 @@ QString XelForm::getCTSstrNotif() const
 
 void XelForm::processSnmpTrap(TrapDesc trap)
 {
-    if (!desc || !desc->stopComm)
+    if (!desc() || !desc()->stopComm)
         return;
     XelTraps::Names names;
     if (m_xelDesc) {
@@ -1322,17 +1322,17 @@ void XelForm::processSnmpTrap(TrapDesc trap)
         return;
     }
     if (d.malformed)
-        qWarning() << "processSnmpTrap" << desc->name << "trap" << trap.specificTrap << "with values"
+        qWarning() << "processSnmpTrap" << desc()->name << "trap" << trap.specificTrap << "with values"
                    << trap.firstValue << trap.lastValue << "(" << trap.valueCount
                    << ") outside its tables: taken as unknown";
     else if (d.valueMissing)
-        qWarning() << "processSnmpTrap" << XelTraps::escapeControls(desc->name) << "trap" << trap.specificTrap
+        qWarning() << "processSnmpTrap" << XelTraps::escapeControls(desc()->name) << "trap" << trap.specificTrap
                    << "without the value it reports (" << trap.valueCount << "values ): event" << d.code
                    << ", the display waits for the next poll";
-    event.pending = true;
-    event.code = d.code;
-    event.channel = d.channel;
-    event.text = eventPrefix() + d.text;
+    currentEvent().pending = true;
+    currentEvent().code = d.code;
+    currentEvent().channel = d.channel;
+    currentEvent().text = eventPrefix() + d.text;
     sendEventToMain();
     switch (d.display) {
     case XelTraps::Humidity: setHumidity(d.value); break;
@@ -1381,7 +1381,7 @@ bool XelForm::beginXelAnswer(int reqId)
 {
     // The model asked at a save's new address: only a known model there is this
     // node's device (the session then counts it as found).
-    if (!beginAnswer(reqId, !m_config.asksAtNewAddress(requestCode)))
+    if (!beginAnswer(reqId, !m_config.asksAtNewAddress(requestCode())))
         return false;
     m_config.deviceAnswered();
     return true;
@@ -1401,7 +1401,7 @@ void XelForm::requestTimedOut()
     if (m_linkSession.socket()) {
         // On the TCP link the time-out is the status frame's, not a read's.
         recordToWidgets();
-    } else if (m_config.timedOut(requestCode)) {
+    } else if (m_config.timedOut(requestCode())) {
         return;
     }
     // A model check still on its way holds the poll: its answer or its own
@@ -1409,7 +1409,7 @@ void XelForm::requestTimedOut()
     if (!m_config.modelCheckQueued())
         m_busy = false;
     // A lost probe reading does not stop the probes' poll for good.
-    if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
+    if (requestCode() == XelRequests::CtsValue || requestCode() == XelRequests::CtsLastValue)
         m_cts.setPollPending(false);
 }
 
@@ -1435,14 +1435,15 @@ void XelForm::pollTick()
 {
     const QDateTime now = QDateTime::currentDateTime();
     showField(QStringLiteral("lineEdit_TimePC"), computerTimeText(now));
-    if (--pollCountdown > 0) {
+    setPollCountdown(pollCountdown() - 1);
+    if (pollCountdown() > 0) {
         sendNextRequest();
         return;
     }
-    pollCountdown = pollInterval;
-    if (!desc || !desc->stopComm)
+    setPollCountdown(pollInterval());
+    if (!desc() || !desc()->stopComm)
         return;
-    if (requestPending || m_busy) {
+    if (requestPending() || m_busy) {
         sendNextRequest();
         return;
     }
@@ -1451,19 +1452,19 @@ void XelForm::pollTick()
         sendNextRequest();
         return;
     }
-    if (!snmpClient) {
+    if (!snmpClient()) {
         sendNextRequest();
         return;
     }
     // The queue never grows without bound: while the last poll (or type read) is
     // still waiting to be sent, a due poll adds nothing; a slow or silent device
     // so keeps at most one poll queued.
-    if (isQueued(typeConfirmed ? XelRequests::ConfigHash : XelRequests::DeviceType)) {
+    if (isQueued(typeConfirmed() ? XelRequests::ConfigHash : XelRequests::DeviceType)) {
         sendNextRequest();
         return;
     }
     XelRequests::PollState s;
-    s.typeConfirmed = typeConfirmed;
+    s.typeConfirmed = typeConfirmed();
     s.kdtPresent = m_cts.present();
     s.probes = m_cts.probes().size();
     s.statisticsShown = m_statisticsShown;
@@ -1486,9 +1487,9 @@ int XelForm::processSnmpRequest(int reqId, int v, int i)
 
 void XelForm::answerAction(int v, int i)
 {
-    if (!desc || !desc->stopComm)
+    if (!desc() || !desc()->stopComm)
         return;
-    const int code = requestCode;
+    const int code = requestCode();
     if (code < 0 || code >= XelRequests::CodeEnd)
         return;
     if (const IntAnswer handle = intAnswers()[size_t(code)])
@@ -1516,8 +1517,8 @@ void XelForm::monitoringAnswers(IntAnswers &t)
 {
     const auto range = [&t](int first, int last, IntAnswer handle) { setAnswerRange(t, first, last, handle); };
     t[XelRequests::DeviceType] = [](XelForm &f, int, int v, int i) {
-        const int unexpected = f.BaseDevice::processSnmpRequest(f.requestId, v, i);
-        if (unexpected && f.typeNotSupported)
+        const int unexpected = f.BaseDevice::processSnmpRequest(f.requestId(), v, i);
+        if (unexpected && f.typeNotSupported())
             f.queue({XelRequests::request(XelRequests::Name)});
     };
     // Every number is a checksum, 0xFFFFFFFF (-1) too; a device without the
@@ -1724,12 +1725,12 @@ void XelForm::meterAnswers(IntAnswers &t)
 
 int XelForm::processSnmpRequestUnsigned(int reqId, quint32 value, int index)
 {
-    const int code = requestCode;
+    const int code = requestCode();
     if (code != XelRequests::Name && code != XelRequests::ConfigHash && code != XelRequests::MeterNumber)
         return BaseDevice::processSnmpRequestUnsigned(reqId, value, index);
     if (!beginXelAnswer(reqId))
         return 0;
-    if (desc && desc->stopComm) {
+    if (desc() && desc()->stopComm) {
         if (code == XelRequests::MeterNumber)
             showMeterNumber(value);
         else
@@ -1743,31 +1744,31 @@ int XelForm::processSnmpNoValue(int reqId, int index)
 {
     // A setting the device does not have fails the download (a missing probe
     // count is taken as no probes).
-    if (m_config.downloading() && XelConfigSession::isDownloadCode(requestCode)
-        && requestCode != XelRequests::CtsCount) {
+    if (m_config.downloading() && XelConfigSession::isDownloadCode(requestCode())
+        && requestCode() != XelRequests::CtsCount) {
         if (!beginXelAnswer(reqId))
             return 0;
-        if (desc && desc->stopComm)
-            m_config.downloadFailed(requestCode);
+        if (desc() && desc()->stopComm)
+            m_config.downloadFailed(requestCode());
         finishAnswer();
         return 0;
     }
     // A probe whose value object is gone has no reading; -1 would be a reading
     // of -1 degrees.
-    if (requestCode == XelRequests::CtsValue || requestCode == XelRequests::CtsLastValue)
+    if (requestCode() == XelRequests::CtsValue || requestCode() == XelRequests::CtsLastValue)
         return processSnmpRequest(reqId, XelAlarms::CtsNoReading, index);
     // Nor has a humidity, temperature or battery sensor whose object is gone
     // (-1 would be -1 %, -1 degrees, -0.1 V).
-    if (requestCode == XelRequests::Humidity || requestCode == XelRequests::Temperature
-        || requestCode == XelRequests::Battery) {
+    if (requestCode() == XelRequests::Humidity || requestCode() == XelRequests::Temperature
+        || requestCode() == XelRequests::Battery) {
         if (!beginXelAnswer(reqId))
             return 0;
-        if (desc && desc->stopComm)
-            sensorNotAnswering(requestCode);
+        if (desc() && desc()->stopComm)
+            sensorNotAnswering(requestCode());
         finishAnswer();
         return 0;
     }
-    if (requestCode != XelRequests::Name && requestCode != XelRequests::ConfigHash)
+    if (requestCode() != XelRequests::Name && requestCode() != XelRequests::ConfigHash)
         return processSnmpRequest(reqId, -1, index);
     // A controller without the checksum object: nothing to compare, and no
     // device-type alarm that the next type check would end again.
@@ -1791,9 +1792,9 @@ void XelForm::processSnmpRequestString(int reqId, const QString &raw, int i)
 
 void XelForm::answerTextAction(const QString &s, int i)
 {
-    if (!desc || !desc->stopComm)
+    if (!desc() || !desc()->stopComm)
         return;
-    const int code = requestCode;
+    const int code = requestCode();
     if (code < 0 || code >= XelRequests::CodeEnd)
         return;
     if (const TextAnswer handle = textAnswers()[size_t(code)])
@@ -1810,16 +1811,16 @@ const XelForm::TextAnswers &XelForm::textAnswers()
                 t[size_t(code)] = handle;
         };
         t[XelRequests::Name] = [](XelForm &f, int, const QString &s, int) {
-            if (f.typeNotSupported) {
-                f.typeNotSupported = false;
+            if (f.typeNotSupported()) {
+                f.setTypeNotSupported(false);
                 f.setTypeMismatch(0);
                 f.startPolling();
             }
-            if (f.desc) {
-                f.desc->name = s;
-                f.updateDevice(f.desc);
-                if (f.desc->treeItem)
-                    f.desc->treeItem->setText(0, s);
+            if (f.desc()) {
+                f.desc()->name = s;
+                f.updateDevice(f.desc());
+                if (f.desc()->treeItem)
+                    f.desc()->treeItem->setText(0, s);
             }
         };
         range(XelRequests::LoopName1, XelRequests::LoopName4, [](XelForm &f, int code, const QString &s, int) {

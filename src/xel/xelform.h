@@ -202,7 +202,7 @@ public:
     void awaitCallIn(int graceMs);
     bool awaitingCallIn() const;
 
-    int lastAlarmLoop() const { return (notifyBits & XelAlarms::LoopBit) ? int(m_alarms.alarmLoop) : -1; }
+    int lastAlarmLoop() const { return (notifyFlags() & XelAlarms::LoopBit) ? int(m_alarms.alarmLoop) : -1; }
     // The loops in alarm, one bit each (loop 1 the lowest).
     quint8 loopAlarmBits() const { return m_alarms.loopAlarmBits; }
 
@@ -368,7 +368,7 @@ private:
     XelMeterRun m_meter{*this};
 
     // XelLinkSession::Host (xelform_link.cpp)
-    GatewayDesc *node() const override { return desc; }
+    GatewayDesc *node() const override { return desc(); }
     void logEvent(const QString &text) override;
     void linkAnswered() override;
     void linkLost() override;

@@ -25,10 +25,10 @@
 
 int XelForm::snmpSetInt(const QString &oid, int value)
 {
-    if (!snmpClient || !desc || desc->ipaddr.isNull())
+    if (!snmpClient() || !desc() || desc()->ipaddr.isNull())
         return 0;
     SnmpOid o(oid);
-    const int id = snmpClient->sendSnmpSetInt(this, &o, value);
+    const int id = snmpClient()->sendSnmpSetInt(this, &o, value);
     XelConfigSession::pause(m_intSetPauseMs);
     return id;
 }
@@ -46,10 +46,10 @@ int XelForm::snmpSetString(const QString &oid, const QString &text)
 
 int XelForm::snmpSetBytes(const QString &oid, const QByteArray &bytes)
 {
-    if (!snmpClient || !desc || desc->ipaddr.isNull())
+    if (!snmpClient() || !desc() || desc()->ipaddr.isNull())
         return 0;
     SnmpOid o(oid);
-    const int id = snmpClient->sendSnmpSetString(this, &o, bytes, int(bytes.size()));
+    const int id = snmpClient()->sendSnmpSetString(this, &o, bytes, int(bytes.size()));
     XelConfigSession::pause(m_textSetPauseMs);
     return id;
 }
@@ -84,27 +84,27 @@ void XelForm::putOffSync()
 
 void XelForm::renameNode(const QString &name)
 {
-    if (!desc)
+    if (!desc())
         return;
-    desc->name = name;
-    updateDevice(desc);
-    if (desc->treeItem)
-        desc->treeItem->setText(0, name);
+    desc()->name = name;
+    updateDevice(desc());
+    if (desc()->treeItem)
+        desc()->treeItem->setText(0, name);
 }
 
 void XelForm::saveNode()
 {
-    emit signSaveXEL(desc);
+    emit signSaveXEL(desc());
 }
 
 void XelForm::rereadNode()
 {
-    emit sgnReReadXelForm(desc);
+    emit sgnReReadXelForm(desc());
 }
 
 void XelForm::askSync()
 {
-    emit signDNMatchXEL(desc);
+    emit signDNMatchXEL(desc());
 }
 
 QString XelForm::typedAddress() const
@@ -116,23 +116,23 @@ void XelForm::queueFirst(const XelRequests::List &list)
 {
     for (qsizetype i = 0; i < list.size(); ++i) {
         addRequest(list.at(i).oid, list.at(i).code);
-        requestQueue.move(requestQueue.size() - 1, i);
+        moveRequest(requestQueue().size() - 1, i);
     }
 }
 
 void XelForm::dropQueued(CodeFilter matches)
 {
-    for (int i = requestQueue.size() - 1; i >= 0; --i) {
-        if (!matches(requestQueue.at(i)->code))
+    for (int i = requestQueue().size() - 1; i >= 0; --i) {
+        if (!matches(requestQueue().at(i)->code))
             continue;
-        RequestItem *item = requestQueue.takeAt(i);
+        RequestItem *item = takeRequestAt(i);
         delete item;
     }
 }
 
 bool XelForm::isQueued(int code) const
 {
-    for (const RequestItem *r : std::as_const(requestQueue))
+    for (const RequestItem *r : std::as_const(requestQueue()))
         if (r->code == code)
             return true;
     return false;
@@ -172,7 +172,7 @@ void XelForm::writeSet(const XelUpload::Set &set)
 XelUpload::Values XelForm::uploadValues() const
 {
     XelUpload::Values v;
-    v.nodeName = desc ? desc->name : QString();
+    v.nodeName = desc() ? desc()->name : QString();
     if (m_xelDesc)
         v.desc = *m_xelDesc;
     const XelSettings s = settings();
@@ -223,15 +223,15 @@ void XelForm::on_pushButton_3_clicked()
     if (m_linkSession.socket()) {
         // A device on the TCP link takes its settings over the link.
         m_linkSession.writeSettings();
-        emit signSaveXEL(desc);
+        emit signSaveXEL(desc());
         m_config.forgetAddressChange(); // no SNMP save follows to send it
         return;
     }
-    if (desc && desc->ipaddr.isNull() && m_xelDesc && m_xelDesc->newIpAddress.isNull()) {
+    if (desc() && desc()->ipaddr.isNull() && m_xelDesc && m_xelDesc->newIpAddress.isNull()) {
         // Known only by its link, and the link is down: the station keeps the
         // settings, the device gets nothing until it is reached.
-        emit signSaveXEL(desc);
-        qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc->name)
+        emit signSaveXEL(desc());
+        qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc()->name)
                              << "settings stored, not written: no address and no link";
         logEvent(tr(" - Settings not written to the device: it has no address and is not connected over its link"));
         return;
@@ -301,8 +301,8 @@ void openParamDialog(QDialog *dialog)
 
 void XelForm::on_toolButtonSettingsProtocolsMonitorEthernet_clicked()
 {
-    if (desc && m_xelDesc)
-        openParamDialog(new Dialog_ParamEthernet(desc));
+    if (desc() && m_xelDesc)
+        openParamDialog(new Dialog_ParamEthernet(desc()));
 }
 
 void XelForm::on_toolButtonSettingsProtocolsSNMP_clicked()

@@ -59,18 +59,18 @@ void XelForm::linkDropped()
 
 void XelForm::linkIdentity(quint64 identity, const QString &name, const QString &peer)
 {
-    if (desc) {
+    if (desc()) {
         // The name comes with the identity only to a node that has none yet; a
         // node the operator knows keeps its name whatever a connection claims.
-        if (desc->macID == 0) {
-            desc->macID = qint64(identity);
-            desc->name = name;
-            updateDevice(desc);
-            if (desc->treeItem)
-                desc->treeItem->setText(0, name);
-        } else if (name != desc->name) {
+        if (desc()->macID == 0) {
+            desc()->macID = qint64(identity);
+            desc()->name = name;
+            updateDevice(desc());
+            if (desc()->treeItem)
+                desc()->treeItem->setText(0, name);
+        } else if (name != desc()->name) {
             qDebug() << "XelForm" << "identity" << identity << "reports the name" << XelTraps::escapeControls(name)
-                     << "; the node keeps" << XelTraps::escapeControls(desc->name);
+                     << "; the node keeps" << XelTraps::escapeControls(desc()->name);
         }
         qDebug() << "XelForm" << "identity" << identity << XelTraps::escapeControls(name) << "on" << peer;
     }
@@ -81,29 +81,29 @@ void XelForm::linkIdentity(quint64 identity, const QString &name, const QString 
 // request. An SNMP request in flight (a node with an address) keeps its own wait.
 void XelForm::linkAnswered()
 {
-    if (requestId == 0) {
-        requestTimer->stop();
-        requestPending = false;
+    if (requestId() == 0) {
+        requestTimer()->stop();
+        setRequestPending(false);
     }
     setLostConnection(false);
 }
 
 void XelForm::linkLost()
 {
-    if (lostThreshold > 0 && lostCount + 1 < lostThreshold)
-        lostCount = lostThreshold - 1;
+    if (lostThreshold() > 0 && lostCount() + 1 < lostThreshold())
+        setLostCount(lostThreshold() - 1);
     setLostConnection(true);
 }
 
 bool XelForm::nodeLost() const
 {
-    return lost;
+    return deviceLost();
 }
 
 void XelForm::awaitLinkAnswer(int ms)
 {
     startRequestTimer(ms);
-    requestPending = true;
+    setRequestPending(true);
 }
 
 void XelForm::pollNow()
@@ -138,7 +138,7 @@ void XelForm::linkStatus(const XelStatusFrame &st, bool first)
     if (first) {
         recordToWidgets();
         if (changed || storedDiffers)
-            emit signSaveXEL(desc);
+            emit signSaveXEL(desc());
     }
 }
 
@@ -152,7 +152,7 @@ void XelForm::markLostWithoutAddress()
 
 int XelForm::linkGraceMs() const
 {
-    return m_linkSession.graceMs(pollInterval, m_pollTickMs, lostThreshold);
+    return m_linkSession.graceMs(pollInterval(), m_pollTickMs, lostThreshold());
 }
 
 void XelForm::awaitCallIn(int graceMs)

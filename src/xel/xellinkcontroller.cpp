@@ -25,7 +25,7 @@ namespace {
 // the event loop (it is still handling the link's frame).
 void discardStandIn(XelForm *form)
 {
-    GatewayDesc *node = form->desc;
+    GatewayDesc *node = form->desc();
     form->cancelRequest();
     QObject::connect(form, &QObject::destroyed, form, [node] {
         if (node) {
@@ -82,7 +82,7 @@ void XelLinkController::receiveLink(XelLink *link)
     node->form = form;
     form->applySettings(m_settings);
     form->setSnmpClient(&m_snmpClient);
-    form->ownWindowPos = m_window ? m_window->pos() : QPoint();
+    form->setOwnWindowPos(m_window ? m_window->pos() : QPoint());
     connect(form, &XelForm::infoReady, this, &XelLinkController::newFormReceive);
     form->attachTcpLink(link);
 }
@@ -94,10 +94,10 @@ void XelLinkController::newConnection()
 
 void XelLinkController::newFormReceive(XelForm *form)
 {
-    if (!form || !form->desc)
+    if (!form || !form->desc())
         return;
     disconnect(form, &XelForm::infoReady, this, &XelLinkController::newFormReceive);
-    GatewayDesc *node = form->desc;
+    GatewayDesc *node = form->desc();
     const qint64 identity = node->macID;
 
     // Only a XEL-08 node with its form can take a link: the identity 0 of the
@@ -150,7 +150,7 @@ void XelLinkController::newFormReceive(XelForm *form)
                              << (link ? link->peerText() : QString());
     }
     emit formJoined(form);
-    form->pollInterval = m_settings->flagInterval ? m_settings->commonInterval : m_settings->xelInterval;
+    form->setPollInterval(m_settings->flagInterval ? m_settings->commonInterval : m_settings->xelInterval);
     emit nodeJoined(node);
     m_nodes.nodes.append(node);
     emit nodeListed(node);

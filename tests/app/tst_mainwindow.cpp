@@ -739,8 +739,8 @@ void tst_MainWindow::xelFormUsesCommonInterval()
     node.name = QStringLiteral("XEL");
     w.deviceForms()->createXelForm(&node);
     QVERIFY(node.form);
-    QCOMPARE(node.form->pollInterval, 5);
-    QCOMPARE(node.form->ownWindowPos, w.pos());
+    QCOMPARE(node.form->pollInterval(), 5);
+    QCOMPARE(node.form->ownWindowPos(), w.pos());
     delete node.form;
 }
 
@@ -751,7 +751,7 @@ void tst_MainWindow::alarmBlinksWindowIcon()
     node.type = GatewayDesc::Xel;
     node.name = QStringLiteral("XEL");
     w.deviceForms()->createXelForm(&node);
-    QCOMPARE(node.form->tabIndex, -1); // a form in its own window still counts
+    QCOMPARE(node.form->tabIndex(), -1); // a form in its own window still counts
     node.alarmOn = true;
     w.nodeRegistry().nodes.append(&node);
     const QImage normal = QIcon(QStringLiteral(":/resource/esd.png")).pixmap(16).toImage();

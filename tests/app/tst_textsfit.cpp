@@ -622,13 +622,13 @@ QHash<QString, QStringList> valueTexts(XelForm *form)
     // difference of two counters at their ends), the meter's number as the
     // longest Gauge32 and INTEGER, every status text.
     const auto answerText = [form](int code, const QString &text) {
-        form->requestCode = code;
-        form->requestId = 1;
+        form->setRequestCode(code);
+        form->setRequestId(1);
         form->processSnmpRequestString(1, text, 0);
     };
     const auto answerNumber = [form](int code, qint64 value) {
-        form->requestCode = code;
-        form->requestId = 1;
+        form->setRequestCode(code);
+        form->setRequestId(1);
         if (value > INT_MAX)
             form->processSnmpRequestUnsigned(1, quint32(value), 0);
         else
@@ -684,10 +684,10 @@ void fillWidestValues(XelForm *form, const QHash<QString, QStringList> &texts)
 void reportSipChannels(gatewayForm *form, int cores, int channels)
 {
     const auto answer = [form](int code, int value, int index) {
-        form->requestQueue.clear();
-        form->requestId = 7;
-        form->requestCode = code;
-        form->requestPending = true;
+        form->takeRequests();
+        form->setRequestId(7);
+        form->setRequestCode(code);
+        form->setRequestPending(true);
         form->processSnmpRequest(7, value, index);
     };
     for (int core = 0; core < 2; ++core)
@@ -952,7 +952,7 @@ private slots:
             const QList<BaseDevice *> forms{gatewayTab, sfpTab, xelTab};
             for (BaseDevice *form : forms) {
                 form->applySettings(window.settingDialog());
-                window.deviceTab()->addTab(form, form->desc->name);
+                window.deviceTab()->addTab(form, form->desc()->name);
             }
             for (BaseDevice *form : forms) {
                 window.deviceTab()->setCurrentIndex(window.deviceTab()->indexOf(form));

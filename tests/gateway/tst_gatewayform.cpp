@@ -46,12 +46,12 @@ struct Fixture
         if (kind == GatewayDesc::Converter)
             form->setSfpMode();
         QObject::connect(form, &BaseDevice::msgToMain, form, [this](GatewayDesc *) {
-            log << QStringLiteral("msg %1 %2").arg(form->event.code).arg(form->event.channel);
-            texts << form->event.text;
+            log << QStringLiteral("msg %1 %2").arg(form->currentEvent().code).arg(form->currentEvent().channel);
+            texts << form->currentEvent().text;
         });
         QObject::connect(form, &BaseDevice::enableAlarm, form, [this](GatewayDesc *) { log << "enableAlarm"; });
         QObject::connect(form, &BaseDevice::ntAlarm, form, [this](GatewayDesc *) { log << "ntAlarm"; });
-        form->requestQueue.clear(); // the constructor's type query is not what these tests look at
+        form->takeRequests(); // the constructor's type query is not what these tests look at
         // Every test runs with a form shown from the start and with one whose
         // widgets are first built where the test looks at them.
         QFETCH_GLOBAL(bool, shownFirst);
@@ -69,16 +69,16 @@ struct Fixture
 
     int answer(int code, int value, int index = 0)
     {
-        form->requestId = kReqId;
-        form->requestCode = code;
-        form->requestPending = true;
+        form->setRequestId(kReqId);
+        form->setRequestCode(code);
+        form->setRequestPending(true);
         return form->processSnmpRequest(kReqId, value, index);
     }
     void answerText(int code, const QByteArray &bytes)
     {
-        form->requestId = kReqId;
-        form->requestCode = code;
-        form->requestPending = true;
+        form->setRequestId(kReqId);
+        form->setRequestCode(code);
+        form->setRequestPending(true);
         form->processSnmpRequestString(kReqId, QString::fromLatin1(bytes), 5);
     }
     void trap(int generic, int specific, int first, int last)
@@ -93,7 +93,7 @@ struct Fixture
     QList<int> queuedCodes() const
     {
         QList<int> codes;
-        for (const RequestItem *item : form->requestQueue)
+        for (const RequestItem *item : form->requestQueue())
             codes << item->code;
         return codes;
     }
@@ -109,7 +109,7 @@ QColor rgb(quint32 v) { return QColor::fromRgba(v); }
 // One more line in the form's own event log, numbered n.
 void trapLine(gatewayForm *form, int n)
 {
-    form->event.text = QStringLiteral("line %1").arg(n);
+    form->currentEvent().text = QStringLiteral("line %1").arg(n);
     form->showEventText();
 }
 
@@ -231,7 +231,7 @@ void TestGatewayForm::streamPresence()
     // The next poll cycles leave it out of the D-channel and timeslot requests.
     f.form->requestDChannelStates(false);
     QCOMPARE(f.queuedCodes().size(), 15);
-    f.form->requestQueue.clear();
+    f.form->takeRequests();
     // It answers again: shown, green, no failure.
     f.answer(5, 10, 2);
     QVERIFY(!f.w()->chnE1_1->isHidden());
@@ -268,7 +268,7 @@ void TestGatewayForm::mediaCorePresence()
     f.form->requestSipStates();
     QCOMPARE(f.queuedCodes().size(), 235);
     QCOMPARE(f.queuedCodes().last(), 3);
-    f.form->requestQueue.clear();
+    f.form->takeRequests();
     f.form->mediaCorePresent[0] = false;
     f.answer(2, 0, 1);
     QVERIFY(!f.w()->label40_0->isHidden() && !f.w()->sipChannelLamps[200]->isHidden());
@@ -318,16 +318,16 @@ void TestGatewayForm::answersThatChangeNothing()
     QVERIFY(f.w()->label512_d->isEnabled());
     // An answer to another request id changes nothing and sends nothing: the
     // request in flight still waits for its own answer or time-out.
-    f.form->requestId = kReqId;
-    f.form->requestCode = 21;
-    f.form->requestPending = true;
-    f.form->requestTimer->start(60000);
+    f.form->setRequestId(kReqId);
+    f.form->setRequestCode(21);
+    f.form->setRequestPending(true);
+    f.form->requestTimer()->start(60000);
     QCOMPARE(f.form->processSnmpRequest(kReqId + 1, 55, 0), 0);
     f.form->processSnmpRequestString(kReqId + 1, QStringLiteral("x"), 0);
     QCOMPARE(f.w()->label514_d->text(), QStringLiteral("- "));
-    QVERIFY(f.form->requestPending);
-    QCOMPARE(f.form->requestId, kReqId);
-    QVERIFY(f.form->requestTimer->isActive());
+    QVERIFY(f.form->requestPending());
+    QCOMPARE(f.form->requestId(), kReqId);
+    QVERIFY(f.form->requestTimer()->isActive());
     // With communication stopped nothing is shown.
     f.node.stopComm = false;
     f.answer(21, 60);
@@ -383,8 +383,8 @@ void TestGatewayForm::identification()
             f.answer(a.first, a.second, a.first == 150 ? 0 : 1);
     }
     QCOMPARE(f.queuedCodes().mid(0, queued.size()), queued);
-    QCOMPARE(f.form->typeConfirmed, confirmed);
-    QCOMPARE(f.form->typeNotSupported, answers.size() == 1);
+    QCOMPARE(f.form->typeConfirmed(), confirmed);
+    QCOMPARE(f.form->typeNotSupported(), answers.size() == 1);
     QCOMPARE(f.log, events);
     if (confirmed && !converter)
         QCOMPARE(f.w()->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
@@ -410,12 +410,12 @@ void TestGatewayForm::converterMode()
     const QList<int> codes = f.queuedCodes();
     QCOMPARE(codes.mid(0, 2), (QList<int>{43, 31}));
     QCOMPARE(codes.count(31), 2);
-    f.form->requestQueue.clear();
+    f.form->takeRequests();
     // Poll cycles of a converter: one E1 state, one D channel, 32 timeslots, 39 SIP.
-    f.form->typeConfirmed = true;
+    f.form->setTypeConfirmed(true);
     f.form->tabSelected(0);
     QCOMPARE(f.queuedCodes().size(), 9);
-    f.form->requestQueue.clear();
+    f.form->takeRequests();
     f.form->requestE1States(true);
     f.form->requestDChannelStates(true);
     f.form->requestTdmStates(true);
@@ -512,7 +512,7 @@ void TestGatewayForm::trapsAndEdges()
                 .hasMatch());
     // The form's own log shows every event.
     QCOMPARE(f.w()->textEdit->document()->blockCount(), f.texts.size());
-    QVERIFY(!f.form->event.pending);
+    QVERIFY(!f.form->currentEvent().pending);
 }
 
 void TestGatewayForm::polledStatesRaiseEdgesOnce()
@@ -549,37 +549,37 @@ void TestGatewayForm::tickAndTabs()
 {
     Fixture f;
     // Before the type is confirmed a due tick asks the type, and nothing else.
-    f.form->requestPending = false;
-    f.form->pollCountdown = 1;
+    f.form->setRequestPending(false);
+    f.form->setPollCountdown(1);
     f.form->pollTick();
     QCOMPARE(f.queuedCodes(), QList<int>{150});
-    f.form->requestQueue.clear();
+    f.form->takeRequests();
     f.form->tabSelected(2);
     QVERIFY(f.queuedCodes().isEmpty());
     QVERIFY(!f.form->pagePolled[gatewayForm::TdmPage]);
 
     // Confirmed, interval 5: a cycle on every fifth tick only.
-    f.form->typeConfirmed = true;
-    f.form->pollInterval = 5;
-    f.form->pollCountdown = 1;
+    f.form->setTypeConfirmed(true);
+    f.form->setPollInterval(5);
+    f.form->setPollCountdown(1);
     int cycles = 0;
     for (int tick = 0; tick < 10; ++tick) {
-        f.form->requestPending = false;
+        f.form->setRequestPending(false);
         f.form->pollTick();
-        if (!f.form->requestQueue.isEmpty())
+        if (!f.form->requestQueue().isEmpty())
             ++cycles;
-        f.form->requestQueue.clear();
+        f.form->takeRequests();
     }
     QCOMPARE(cycles, 2);
     // A due tick with a GET outstanding queues nothing; with communication off neither.
-    f.form->pollCountdown = 1;
-    f.form->requestPending = true;
+    f.form->setPollCountdown(1);
+    f.form->setRequestPending(true);
     f.form->pollTick();
     QVERIFY(f.queuedCodes().isEmpty());
-    QCOMPARE(f.form->pollCountdown, 5);
+    QCOMPARE(f.form->pollCountdown(), 5);
     f.node.stopComm = false;
-    f.form->pollCountdown = 1;
-    f.form->requestPending = false;
+    f.form->setPollCountdown(1);
+    f.form->setRequestPending(false);
     f.form->pollTick();
     QVERIFY(f.queuedCodes().isEmpty());
     f.node.stopComm = true;
@@ -589,17 +589,17 @@ void TestGatewayForm::tickAndTabs()
     f.form->tabSelected(1);
     QVERIFY(f.form->pagePolled[gatewayForm::E1Page]);
     QCOMPARE(f.queuedCodes().size(), 16 + 14);
-    f.form->requestQueue.clear();
+    f.form->takeRequests();
     f.form->tabSelected(2);
     QVERIFY(!f.form->pagePolled[gatewayForm::E1Page] && f.form->pagePolled[gatewayForm::TdmPage]);
     QCOMPARE(f.queuedCodes().size(), 448);
-    f.form->requestQueue.clear();
+    f.form->takeRequests();
     // A due cycle then asks the E1 states and the open tab's table.
-    f.form->pollCountdown = 1;
-    f.form->requestPending = false;
+    f.form->setPollCountdown(1);
+    f.form->setRequestPending(false);
     f.form->pollTick();
     QCOMPARE(f.queuedCodes().size(), 16 + 448);
-    f.form->requestQueue.clear();
+    f.form->takeRequests();
     f.form->tabSelected(4);
     for (bool polled : f.form->pagePolled)
         QVERIFY(!polled);
@@ -610,10 +610,10 @@ void TestGatewayForm::tickAndTabs()
     QCOMPARE(f.w()->label_Descrpt->text(), QStringLiteral("cabinet"));
     QCOMPARE(f.queuedCodes().size(), 17);
     // Closing the own window stops the detail polling.
-    f.form->ownWindow = true;
+    f.form->setOwnWindow(true);
     f.form->close();
     QVERIFY(!f.form->pagePolled[gatewayForm::ParametersPage]);
-    QVERIFY(!f.form->ownWindow);
+    QVERIFY(!f.form->ownWindow());
 }
 
 void TestGatewayForm::startPollingSweeps()
@@ -635,7 +635,7 @@ void TestGatewayForm::startPollingSweeps()
     f.form->startPolling();
     const auto identifiers = [](const Fixture &fx) {
         QStringList out;
-        for (const RequestItem *item : fx.form->requestQueue)
+        for (const RequestItem *item : fx.form->requestQueue())
             out << item->oid->toDotted();
         return out;
     };
@@ -654,7 +654,7 @@ void TestGatewayForm::startPollingSweeps()
     QCOMPARE(sweep.size(), 1030);
     QCOMPARE(identifiers(f), sweep + sweep);
     QCOMPARE(identifiers(other), planned(other.form));
-    QCOMPARE(other.form->requestQueue.size(), 1030 - 32 - 1 - 233);
+    QCOMPARE(other.form->requestQueue().size(), 1030 - 32 - 1 - 233);
 }
 
 void TestGatewayForm::lostAndRestored()
@@ -675,10 +675,10 @@ void TestGatewayForm::lostAndRestored()
     QCOMPARE(f.w()->tabDeviceWidget->count(), 5);
     QVERIFY(f.w()->tabDeviceWidget->isEnabled());
     // While lost, picking another tab keeps the lost page in front.
-    f.form->typeConfirmed = true;
+    f.form->setTypeConfirmed(true);
     f.w()->tabDeviceWidget->setCurrentIndex(2);
     QCOMPARE(f.w()->tabDeviceWidget->currentWidget(), f.w()->tab_lost_conn);
-    f.form->requestQueue.clear();
+    f.form->takeRequests();
     // An answer restores it: event 7, ntAlarm, page gone, the type asked once.
     f.log.clear();
     f.answer(21, 40);
@@ -687,7 +687,7 @@ void TestGatewayForm::lostAndRestored()
     QCOMPARE(f.form->currentTab(), 0);
     QVERIFY(f.w()->tabDeviceWidget->isEnabled());
     QCOMPARE(f.queuedCodes().count(150), 1);
-    QCOMPARE(f.form->restoredMark, quint8(3));
+    QCOMPARE(f.form->restoredMark(), quint8(3));
 }
 
 // The polling plan hangs on the inner tabs (a page shown polls its table; the
@@ -708,7 +708,7 @@ void TestGatewayForm::neverShownPollsAsShown()
             QVERIFY2(shown.form->pagePolled[p] == hidden.form->pagePolled[p], what);
         QVERIFY2(shown.log == hidden.log, what);
         for (Fixture *f : both)
-            f->form->requestQueue.clear();
+            f->form->takeRequests();
     };
     step("type confirmed", [](Fixture &f) { f.answer(150, 2); });
     step("page 2, then page 0", [](Fixture &f) {
@@ -717,8 +717,8 @@ void TestGatewayForm::neverShownPollsAsShown()
     });
     step("page 3", [](Fixture &f) { f.form->setCurrentTab(3); });
     step("a poll", [](Fixture &f) {
-        f.form->pollCountdown = 1;
-        f.form->requestPending = false;
+        f.form->setPollCountdown(1);
+        f.form->setRequestPending(false);
         f.form->pollTick();
     });
     step("lost", [](Fixture &f) {
@@ -734,8 +734,8 @@ void TestGatewayForm::neverShownPollsAsShown()
     step("type confirmed again", [](Fixture &f) { f.answer(150, 2); });
     step("page 1", [](Fixture &f) { f.form->setCurrentTab(1); });
     step("a poll", [](Fixture &f) {
-        f.form->pollCountdown = 1;
-        f.form->requestPending = false;
+        f.form->setPollCountdown(1);
+        f.form->setRequestPending(false);
         f.form->pollTick();
     });
 }
@@ -753,17 +753,17 @@ void TestGatewayForm::neverShownKeepsEventsAndShowsThemLater()
     node.form = form;
     node.ipaddr = QHostAddress(); // nothing is sent: the answers come from the test
     QStringList log;
-    connect(form, &BaseDevice::msgToMain, this, [&](GatewayDesc *) { log << QString::number(form->event.code); });
+    connect(form, &BaseDevice::msgToMain, this, [&](GatewayDesc *) { log << QString::number(form->currentEvent().code); });
     connect(form, &BaseDevice::enableAlarm, this, [&](GatewayDesc *) { log << QStringLiteral("alarm"); });
     connect(form, &BaseDevice::ntAlarm, this, [&](GatewayDesc *) { log << QStringLiteral("end"); });
     const auto answer = [form](int code, int value, int index = 0) {
-        form->requestId = kReqId;
-        form->requestCode = code;
-        form->requestPending = true;
+        form->setRequestId(kReqId);
+        form->setRequestCode(code);
+        form->setRequestPending(true);
         form->processSnmpRequest(kReqId, value, index);
     };
     answer(150, 2);
-    QVERIFY(form->typeConfirmed);
+    QVERIFY(form->typeConfirmed());
     answer(6, 11, 3);     // stream 2 failed
     answer(7, 10, 4);     // stream 3 up
     answer(20, 3, 5);     // D channel 4 down
@@ -860,20 +860,20 @@ void TestGatewayForm::settings()
     dialog.gatInterval = 3;
     dialog.sfpInterval = 9;
     f.form->applySettings(&dialog);
-    QCOMPARE(f.form->pollInterval, 7);
+    QCOMPARE(f.form->pollInterval(), 7);
     QCOMPARE(f.form->sfpPollInterval, 9);
     QCOMPARE(f.form->font().pointSize(), 12);
     QCOMPARE(f.w()->toolButton_WEB->iconSize(), QSize(32, 32));
     dialog.flagInterval = false;
     f.form->applySettings(&dialog);
-    QCOMPARE(f.form->pollInterval, 3);
+    QCOMPARE(f.form->pollInterval(), 3);
     f.node.ipaddr = QHostAddress(QStringLiteral("127.0.0.2"));
     f.node.name = QStringLiteral("east");
     f.form->updateDevice(&f.node);
     QCOMPARE(f.w()->label->text(), QStringLiteral("east"));
     QCOMPARE(f.w()->label_3->text(), QStringLiteral("127.0.0.2"));
     QVERIFY(f.form->windowTitle() != QStringLiteral("east : 127.0.0.2"));
-    f.form->ownWindow = true;
+    f.form->setOwnWindow(true);
     f.form->updateDevice(&f.node);
     QCOMPARE(f.form->windowTitle(), QStringLiteral("east : 127.0.0.2"));
 }
@@ -889,8 +889,8 @@ void TestGatewayForm::tickOverFormsComingAndGoing()
         nodes.push_back(std::make_unique<GatewayDesc>());
         nodes.back()->type = GatewayDesc::Gateway;
         auto *form = new gatewayForm(nodes.back().get());
-        form->pollInterval = 100000; // every tick only counts down
-        form->pollCountdown = 100000;
+        form->setPollInterval(100000); // every tick only counts down
+        form->setPollCountdown(100000);
         return form;
     };
     for (int i = 0; i < 80; ++i)
@@ -902,10 +902,10 @@ void TestGatewayForm::tickOverFormsComingAndGoing()
     // ticked in it already goes, and a new form comes in.
     QTimer churn;
     connect(&churn, &QTimer::timeout, this, [&] {
-        if (first.size() <= 40 || first.first()->pollCountdown == first.last()->pollCountdown)
+        if (first.size() <= 40 || first.first()->pollCountdown() == first.last()->pollCountdown())
             return;
         auto ticked = std::min_element(first.begin(), first.end(), [](gatewayForm *a, gatewayForm *b) {
-            return a->pollCountdown < b->pollCountdown;
+            return a->pollCountdown() < b->pollCountdown();
         });
         delete *ticked;
         first.erase(ticked);
@@ -918,11 +918,11 @@ void TestGatewayForm::tickOverFormsComingAndGoing()
     gatewayForm::setTickTiming(1000000, 0);
     QTest::qWait(50);
 
-    const int ticks = 100000 - first.first()->pollCountdown;
+    const int ticks = 100000 - first.first()->pollCountdown();
     for (gatewayForm *form : std::as_const(first))
-        QCOMPARE(100000 - form->pollCountdown, ticks);
+        QCOMPARE(100000 - form->pollCountdown(), ticks);
     for (gatewayForm *form : std::as_const(later))
-        QVERIFY(100000 - form->pollCountdown <= ticks);
+        QVERIFY(100000 - form->pollCountdown() <= ticks);
     qDeleteAll(first);
     qDeleteAll(later);
 }

@@ -313,7 +313,7 @@ void TestGatewayLayout::lostConnectionPage()
     QTest::mouseClick(form.pushButton_4, Qt::LeftButton);
     QCOMPARE(form.tabDeviceWidget->count(), 4);
     QCOMPARE(form.tabDeviceWidget->currentIndex(), 0);
-    QVERIFY(form.lostTabArmed);
+    QVERIFY(form.lostTabArmed());
 }
 
 void TestGatewayLayout::connections()
@@ -329,7 +329,7 @@ void TestGatewayLayout::connections()
     QTest::mouseClick(form.toolButton_WEB, Qt::LeftButton);
     QCOMPARE(acknowledged.size(), 1);
     // A page change reaches tabSelected: with the type confirmed it marks the page.
-    form.typeConfirmed = true;
+    form.setTypeConfirmed(true);
     form.tabDeviceWidget->setCurrentIndex(3);
     QVERIFY(form.pagePolled[3]);
     form.tabDeviceWidget->setCurrentIndex(0);

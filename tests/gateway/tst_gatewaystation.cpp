@@ -141,7 +141,7 @@ void TestGatewayStation::initTestCase()
     m_node->id = m_window->nodeRegistry().takeId();
     m_window->treeController()->addDev(m_node);
     QVERIFY(qobject_cast<gatewayForm *>(m_node->form));
-    m_node->form->answerTimeoutUnitMs = 150; // time-outs of 0.45 s keep the test short
+    m_node->form->setAnswerTimeoutUnitMs(150); // time-outs of 0.45 s keep the test short
     m_window->respItemClick(m_node->treeItem); // its page in the tab area
     QVERIFY(m_window->deviceTab()->indexOf(m_node->form) >= 0);
 }
@@ -161,7 +161,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     // The type check passes and the sweep after it colours the E1 lamps, one
     // request at a time. The waits behind the sweep run the event loop as the
     // program does (see runEventsUntil).
-    QVERIFY(runEventsUntil([form] { return form->typeConfirmed; }, 15000));
+    QVERIFY(runEventsUntil([form] { return form->typeConfirmed(); }, 15000));
     runEventsUntil([form] { return form->chnE1_15->color() == QColor(Qt::green); }, 30000);
     QCOMPARE(form->chnE1_15->color(), QColor(Qt::green));
     QVERIFY(client.pendingCount() <= 1);
@@ -210,7 +210,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - Connection to device restored")));
     QCOMPARE(m_window->alarmCentre()->lostStreak(), 0);
-    QCOMPARE(form->restoredMark, quint8(0));
+    QCOMPARE(form->restoredMark(), quint8(0));
     // The row stays yellow until the operator confirms.
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_node->treeItem->background(0).color(), QColor(0xFF, 0xFF, 0x80));
@@ -399,7 +399,7 @@ public:
         connect(&client, &SnmpClient::deliveryBegins, this, [this] {
             note();
             m_answers = m_client.counters().answers;
-            m_code = m_form->requestCode;
+            m_code = m_form->requestCode();
         });
         connect(&client, &SnmpClient::deliveryEnds, this, [this] {
             const quint64 taken = m_client.counters().answers - m_answers;
@@ -460,13 +460,13 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
     using namespace GatewayRequests;
     auto *form = qobject_cast<gatewayForm *>(m_node->form);
     // Shorter time-outs (0.45 s) than a device needs: the simulator answers at once.
-    QCOMPARE(form->answerTimeoutUnitMs, 150);
+    QCOMPARE(form->answerTimeoutUnitMs(), 150);
     const QList<int> period = parametersPeriod();
     QCOMPARE(period.constLast(), int(UpTime));
     // The waits run the event loop as the program does (see runEventsUntil): the
     // sweeps go at the simulator's pace, not at one request per pass of QTRY's.
     QVERIFY(runEventsUntil([form] { return !form->isConnectionLost(); }, 20000));
-    QVERIFY(runEventsUntil([form] { return form->typeConfirmed && form->requestQueue.size() < 40; }, 30000));
+    QVERIFY(runEventsUntil([form] { return form->typeConfirmed() && form->requestQueue().size() < 40; }, 30000));
     // The operator looks at the first page (as after a restore), so every period
     // polls the same requests.
     form->setCurrentTab(1);

@@ -56,7 +56,7 @@ struct DeviceOf : Device
     void resetSweeps() override { counting->sweeps = 0; }
     void pollTick() override
     {
-        counting->pollCountdown = 0;
+        counting->setPollCountdown(0);
         counting->pollTick();
     }
     Counting<Form> *counting = nullptr;
@@ -67,7 +67,7 @@ struct DeviceOf : Device
 QString queuedTwice(const BaseDevice *form)
 {
     QSet<QPair<int, QByteArray>> seen;
-    for (const RequestItem *item : form->requestQueue) {
+    for (const RequestItem *item : form->requestQueue()) {
         const QPair<int, QByteArray> key(item->code, item->oid ? item->oid->toByteArray() : QByteArray());
         if (seen.contains(key))
             return QStringLiteral("%1 %2").arg(item->code).arg(item->oid ? item->oid->toDotted() : QString());
@@ -84,17 +84,17 @@ int answerAll(Device &d, QString *twice = nullptr)
 {
     BaseDevice *form = d.form;
     for (int n = 0; n < kMaxAnswers; ++n) {
-        if (form->requestQueue.isEmpty())
+        if (form->requestQueue().isEmpty())
             return n;
-        const qsizetype before = form->requestQueue.size();
-        RequestItem *item = form->requestQueue.takeFirst();
+        const qsizetype before = form->requestQueue().size();
+        RequestItem *item = form->takeNextRequest();
         const int code = item->code;
         delete item;
-        form->requestId = kReqId;
-        form->requestCode = code;
-        form->requestPending = true;
+        form->setRequestId(kReqId);
+        form->setRequestCode(code);
+        form->setRequestPending(true);
         form->processSnmpRequest(kReqId, code == kTypeCode ? d.typeValue : 0, 1);
-        if (twice && twice->isEmpty() && form->requestQueue.size() >= before)
+        if (twice && twice->isEmpty() && form->requestQueue().size() >= before)
             *twice = queuedTwice(form);
     }
     return -1;
@@ -102,7 +102,7 @@ int answerAll(Device &d, QString *twice = nullptr)
 
 void loseConnection(BaseDevice *form)
 {
-    for (uint k = 0; k < form->lostThreshold; ++k)
+    for (uint k = 0; k < form->lostThreshold(); ++k)
         form->setLostConnection(true);
 }
 
@@ -149,12 +149,12 @@ void TestRestoredSweep::restoredSweepsOnce()
     form->setSnmpClient(&client);
     QStringList events;
     QObject::connect(form, &BaseDevice::msgToMain, form, [&events, form](GatewayDesc *) {
-        events << QString::number(form->event.code);
+        events << QString::number(form->currentEvent().code);
     });
 
     if (confirmedBefore) {
         QVERIFY(answerAll(*d) >= 0);
-        QVERIFY(form->typeConfirmed);
+        QVERIFY(form->typeConfirmed());
         QCOMPARE(d->sweeps(), 1);
         d->resetSweeps();
     }
@@ -163,7 +163,7 @@ void TestRestoredSweep::restoredSweepsOnce()
     loseConnection(form);
     QVERIFY(form->isConnectionLost());
     d->pollTick();
-    QVERIFY(!form->requestQueue.isEmpty());
+    QVERIFY(!form->requestQueue().isEmpty());
     events.clear();
 
     // The device answers again, everything it is asked.
@@ -172,7 +172,7 @@ void TestRestoredSweep::restoredSweepsOnce()
     QVERIFY2(answered >= 0, "the queue never emptied");
     QVERIFY2(twice.isEmpty(), qPrintable(QStringLiteral("queued twice: ") + twice));
     QVERIFY(!form->isConnectionLost());
-    QVERIFY(form->typeConfirmed);
+    QVERIFY(form->typeConfirmed());
     QCOMPARE(events.count(QString::number(EventCode::ConnectionRestored)), 1);
     QCOMPARE(events.count(QString::number(EventCode::ConnectionLost)), 0);
     QCOMPARE(d->sweeps(), 1);

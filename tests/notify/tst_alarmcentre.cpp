@@ -237,7 +237,7 @@ void TestAlarmCentre::step(const QString &text)
     const QStringList parts = text.split(QLatin1Char(' '));
     GatewayDesc *desc = node(parts.at(1));
     QVERIFY(desc);
-    desc->form->alarmBits = parts.value(2, QStringLiteral("0")).toInt();
+    desc->form->setAlarmFlags(parts.value(2, QStringLiteral("0")).toInt());
     if (parts.at(0) == QLatin1String("play"))
         m_centre->playAlarm(desc);
     else if (parts.at(0) == QLatin1String("stop"))
@@ -425,9 +425,9 @@ void TestAlarmCentre::eventLinesLeaveTheTreeAlone()
 {
     GatewayDesc *a = node(QStringLiteral("A"));
     for (int i = 0; i < 3; ++i) {
-        a->form->event.time = QDateTime::currentDateTime();
-        a->form->event.code = EventCode::ColdStart;
-        a->form->event.channel = EventTable::NoChannel;
+        a->form->currentEvent().time = QDateTime::currentDateTime();
+        a->form->currentEvent().code = EventCode::ColdStart;
+        a->form->currentEvent().channel = EventTable::NoChannel;
         m_centre->xelEvent(a);
     }
     QVERIFY(m_centre->eventPassOpen());
@@ -452,13 +452,13 @@ void TestAlarmCentre::onePassOneInsertion()
     QSignalSpy inserted(m_log, &QAbstractItemModel::rowsInserted);
     const QDateTime now = QDateTime::currentDateTime();
     for (GatewayDesc *desc : {a, b}) {
-        desc->form->event.time = now;
-        desc->form->event.code = EventCode::ConnectionLost;
-        desc->form->event.channel = EventTable::NoChannel;
+        desc->form->currentEvent().time = now;
+        desc->form->currentEvent().code = EventCode::ConnectionLost;
+        desc->form->currentEvent().channel = EventTable::NoChannel;
         m_centre->xelEvent(desc);
         step(QStringLiteral("play ") + desc->name + QStringLiteral(" 1"));
     }
-    a->form->event.code = EventCode::TypeMismatch; // a line without a row
+    a->form->currentEvent().code = EventCode::TypeMismatch; // a line without a row
     m_centre->xelEvent(a);
     QCOMPARE(m_log->rowCount(), 0);
     QVERIFY(m_centre->eventPassOpen());
@@ -487,7 +487,7 @@ void TestAlarmCentre::watchdogRebindsOnThirdLostCheck()
 {
     for (GatewayDesc *desc : m_nodes.nodes)
         if (desc->form)
-            desc->form->lost = true;
+            desc->form->setDeviceLost(true);
     for (int check = 1; check <= 2; ++check) {
         int flags = 1 | 2;
         m_centre->checkConnections(&flags);
@@ -500,7 +500,7 @@ void TestAlarmCentre::watchdogRebindsOnThirdLostCheck()
     QCOMPARE(m_centre->lostStreak(), 0);
 
     // One device that answers breaks the streak.
-    node(QStringLiteral("B"))->form->lost = false;
+    node(QStringLiteral("B"))->form->setDeviceLost(false);
     m_centre->checkConnections(&flags);
     m_centre->checkConnections(&flags);
     m_centre->checkConnections(&flags);

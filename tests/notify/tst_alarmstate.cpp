@@ -30,7 +30,7 @@ const QColor kGrey(0xDF, 0xDF, 0xDF);
 
 void loseConnection(BaseDevice *form)
 {
-    for (uint i = 0; i < form->lostThreshold; ++i)
+    for (uint i = 0; i < form->lostThreshold(); ++i)
         form->setLostConnection(true);
 }
 
@@ -102,7 +102,7 @@ void TestAlarmState::init()
     for (GatewayDesc *n : {m_a, m_b}) {
         if (n->form->isConnectionLost())
             n->form->setLostConnection(false);
-        n->form->alarmBits = 0;
+        n->form->setAlarmFlags(0);
         n->stopComm = true;
         m_window->stopAlarm(n);
         m_window->notAlarm(n);
@@ -115,9 +115,9 @@ void TestAlarmState::eventSink()
     BaseDevice *form = m_a->form;
     const int rows = m_window->storeController()->logModel().rowCount();
     // A fixed time: the live log and the stored row show it in their formats.
-    form->event.time = QDateTime(QDate(2026, 2, 3), QTime(7, 5, 9));
-    form->event.code = EventCode::E1PortFailed;
-    form->event.channel = EventTable::NoChannel;
+    form->currentEvent().time = QDateTime(QDate(2026, 2, 3), QTime(7, 5, 9));
+    form->currentEvent().code = EventCode::E1PortFailed;
+    form->currentEvent().channel = EventTable::NoChannel;
     m_window->xelEvent(m_a);
     m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
     QCOMPARE(m_window->storeController()->logModel().rowCount(), rows + 1);
@@ -126,8 +126,8 @@ void TestAlarmState::eventSink()
     QCOMPARE(line.data(LogListModel::SourceRole).toString(), QStringLiteral("east"));
     QCOMPARE(line.data(LogListModel::TextRole).toString(), QStringLiteral(" - E1 Port %1 failed")); // no channel
     QCOMPARE(line.data(LogListModel::LevelRole).toInt(), 0);
-    form->event.code = EventCode::DChannelRestored;
-    form->event.channel = 5;
+    form->currentEvent().code = EventCode::DChannelRestored;
+    form->currentEvent().channel = 5;
     m_window->xelEvent(m_a);
     m_window->alarmCentre()->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Status of the D channel #5 restore"));
@@ -136,8 +136,8 @@ void TestAlarmState::eventSink()
     m_window->alarmCentre()->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Device type did not match"));
     QCOMPARE(m_window->storeController()->logModel().index(m_window->storeController()->logModel().rowCount() - 1).data(LogListModel::LevelRole).toInt(), 1);
-    form->event.code = EventCode::StopCommunication;
-    form->event.channel = EventTable::NoChannel;
+    form->currentEvent().code = EventCode::StopCommunication;
+    form->currentEvent().channel = EventTable::NoChannel;
     m_window->xelEvent(m_a);
     const QString id = QString::number(m_a->id);
     const QString path = m_dir.filePath(QStringLiteral("database.db3"));
@@ -150,7 +150,7 @@ void TestAlarmState::eventSink()
     QCOMPARE(stored.mid(stored.size() - 3),
         (QStringList{row(fixed, EventCode::E1PortFailed, EventTable::NoChannel),
             row(fixed, EventCode::DChannelRestored, 5),
-            row(form->event.time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+            row(form->currentEvent().time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
                 EventCode::StopCommunication, EventTable::NoChannel)}));
     form->setTypeMismatch(0);
 }
@@ -168,7 +168,7 @@ void TestAlarmState::alarmMarksAndSound()
     if (playing)
         QTRY_VERIFY(m_window->alarmCentre()->alarmSound()->isPlaying());
     // A second condition while the sound plays: counts rise, the sound goes on.
-    m_a->form->alarmBits |= GatewayTraps::E1AlarmBit;
+    m_a->form->setAlarmFlags(m_a->form->alarmFlags() | GatewayTraps::E1AlarmBit);
     emit m_a->form->enableAlarm(m_a);
     QCOMPARE(m_a->alarmCount, 2);
     loseConnection(m_b->form);
@@ -184,7 +184,7 @@ void TestAlarmState::alarmMarksAndSound()
     if (m_window->alarmCentre()->alarmSound())
         QVERIFY(!m_window->alarmCentre()->alarmSound()->isPlaying());
     // A condition ends while the device is still lost: lost icon, count one lower.
-    m_a->form->alarmBits &= ~GatewayTraps::E1AlarmBit;
+    m_a->form->setAlarmFlags(m_a->form->alarmFlags() & ~GatewayTraps::E1AlarmBit);
     emit m_a->form->ntAlarm(m_a);
     QCOMPARE(m_a->alarmCount, 1);
     QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons().deviceLostIcon.cacheKey());
@@ -205,7 +205,7 @@ void TestAlarmState::endedBeforeAcknowledged()
     m_window->alarmCentre()->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - Connection to device restored"));
     QCOMPARE(m_window->alarmCentre()->lostStreak(), 0);
-    QCOMPARE(m_a->form->restoredMark, quint8(0));
+    QCOMPARE(m_a->form->restoredMark(), quint8(0));
     QCOMPARE(m_a->treeItem->icon(0).cacheKey(), m_window->icons().deviceNormalIcon.cacheKey());
     QCOMPARE(m_a->alarmCount, 0);
     // Still yellow and audible until acknowledged.
@@ -278,7 +278,7 @@ void TestAlarmState::stopAndRestoreCommunication()
     QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->icons().deviceStoppedIcon.cacheKey());
     m_window->alarmCentre()->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - (User command) Stop communication"));
-    QVERIFY(m_b->form->event.text.endsWith(QStringLiteral(" - (User command) Stop communication")));
+    QVERIFY(m_b->form->currentEvent().text.endsWith(QStringLiteral(" - (User command) Stop communication")));
     // Restoring asks nothing: white, alarm icon, event 73; the device is still
     // lost, so it keeps its one raised condition.
     const int parentCount = m_b->parent->alarmCount;
@@ -308,8 +308,8 @@ void TestAlarmState::ctsTextDroppedAfterItsAlarm()
     QVERIFY(form);
     form->setKDTPresent(true);
     form->ctsTable().setRowCount(1);
-    form->requestCode = 154; // the first probe's temperature, beyond its threshold
-    form->requestId = 77;
+    form->setRequestCode(154); // the first probe's temperature, beyond its threshold
+    form->setRequestId(77);
     form->processSnmpRequest(77, 70, 0);
     QVERIFY(node->alarmOn);
     QVERIFY(!form->hasCTSstrNotif());

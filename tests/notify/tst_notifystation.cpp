@@ -36,7 +36,7 @@ const QString kPassword = QStringLiteral("s3cret");
 
 void loseConnection(BaseDevice *form)
 {
-    for (uint i = 0; i < form->lostThreshold; ++i)
+    for (uint i = 0; i < form->lostThreshold(); ++i)
         form->setLostConnection(true);
 }
 

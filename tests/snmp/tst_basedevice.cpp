@@ -26,7 +26,7 @@ class TestDevice : public BaseDevice
 public:
     explicit TestDevice(GatewayDesc *node) : BaseDevice(node)
     {
-        connect(this, &BaseDevice::msgToMain, this, [this] { events.append(event.code); texts.append(event.text); });
+        connect(this, &BaseDevice::msgToMain, this, [this] { events.append(currentEvent().code); texts.append(currentEvent().text); });
         connect(this, &BaseDevice::enableAlarm, this, [this] { ++alarmsRaised; });
         connect(this, &BaseDevice::ntAlarm, this, [this] { ++alarmsEnded; });
         connect(this, &BaseDevice::stpAlarm, this, [this] { ++alarmsConfirmed; });
@@ -37,15 +37,15 @@ public:
     int currentTab() override { return 0; }
     int processSnmpRequest(int reqId, int value, int index) override
     {
-        requestTimer->stop();
+        requestTimer()->stop();
         setLostConnection(false);
-        if (reqId == requestId) {
-            answered.append(requestCode);
-            if (requestCode == 150)
+        if (reqId == requestId()) {
+            answered.append(requestCode());
+            if (requestCode() == 150)
                 BaseDevice::processSnmpRequest(reqId, value, index);
         }
-        requestId = 0;
-        requestPending = false;
+        setRequestId(0);
+        setRequestPending(false);
         sendNextRequest();
         return 0;
     }
@@ -106,15 +106,15 @@ void tst_BaseDevice::construction()
 {
     GatewayDesc node;
     TestDevice form(&node);
-    QCOMPARE(form.requestQueue.size(), 1);
-    QCOMPARE(form.requestQueue.first()->code, 150);
-    QCOMPARE(*form.requestQueue.first()->oid, SnmpOid(typeOid));
-    QVERIFY(form.requestPending);
-    QCOMPARE(form.typeState, 2);
-    QCOMPARE(form.lostThreshold, 3u);
-    QCOMPARE(form.answerTimeout, 3);
-    QCOMPARE(form.pollInterval, 1);
-    QCOMPARE(form.tabIndex, -1);
+    QCOMPARE(form.requestQueue().size(), 1);
+    QCOMPARE(form.requestQueue().first()->code, 150);
+    QCOMPARE(*form.requestQueue().first()->oid, SnmpOid(typeOid));
+    QVERIFY(form.requestPending());
+    QCOMPARE(form.typeState(), 2);
+    QCOMPARE(form.lostThreshold(), 3u);
+    QCOMPARE(form.answerTimeout(), 3);
+    QCOMPARE(form.pollInterval(), 1);
+    QCOMPARE(form.tabIndex(), -1);
     QCOMPARE(form.deviceAddress(), QHostAddress());
 }
 
@@ -153,11 +153,11 @@ void tst_BaseDevice::typeCheck()
     GatewayDesc node;
     node.type = quint8(nodeType);
     TestDevice form(&node);
-    form.requestCode = code;
+    form.setRequestCode(code);
     QCOMPARE(form.BaseDevice::processSnmpRequest(1, value, 0), result);
-    QCOMPARE(form.typeState, typeState);
-    QCOMPARE(form.typeConfirmed, typeState == 0);
-    QCOMPARE(form.typeNotSupported, notSupported);
+    QCOMPARE(form.typeState(), typeState);
+    QCOMPARE(form.typeConfirmed(), typeState == 0);
+    QCOMPARE(form.typeNotSupported(), notSupported);
     QCOMPARE(form.pollingStarted, polling);
     QCOMPARE(form.events, events);
     QCOMPARE(form.alarmsRaised, int(events.size()));
@@ -170,19 +170,19 @@ void tst_BaseDevice::typeTransitions()
     GatewayDesc node;
     TestDevice form(&node);
     // A pending trap event goes out before the mismatch event.
-    form.event.pending = true;
-    form.event.code = EventCode::ColdStart;
+    form.currentEvent().pending = true;
+    form.currentEvent().code = EventCode::ColdStart;
     form.setTypeMismatch(1);
     form.setTypeMismatch(1);
     form.setTypeMismatch(7);
     QCOMPARE(form.events, (QList<int>{EventCode::ColdStart, EventCode::TypeMismatch}));
     QVERIFY(form.texts.last().endsWith(QStringLiteral("  - Device type did not match")));
     QCOMPARE(form.alarmsRaised, 1);
-    form.alarmBits |= 0x1 | 0x2;
+    form.setAlarmFlags(form.alarmFlags() | 0x1 | 0x2);
     form.setTypeMismatch(0);
     QCOMPARE(form.alarmsEnded, 1);
     QCOMPARE(form.alarmFlags(), 0x3);
-    QVERIFY(form.typeConfirmed);
+    QVERIFY(form.typeConfirmed());
     QCOMPARE(form.events.size(), 2);
     // From unknown to a match: no signal.
     form.resetTypeCheck();
@@ -216,9 +216,9 @@ void tst_BaseDevice::standardTraps()
     trap.specificTrap = specific;
     form.processSnmpTrap(trap);
     QCOMPARE(form.events, QList<int>{code});
-    QCOMPARE(form.event.channel, EventTable::NoChannel);
-    QVERIFY(!form.event.pending);
-    QVERIFY(form.event.time.isValid());
+    QCOMPARE(form.currentEvent().channel, EventTable::NoChannel);
+    QVERIFY(!form.currentEvent().pending);
+    QVERIFY(form.currentEvent().time.isValid());
     QCOMPARE(form.textsShown, 1);
     // "<short date> HH:mm:ss " and the message, which starts with " - ".
     QVERIFY2(QRegularExpression(QLatin1Char('^')
@@ -226,9 +226,9 @@ void tst_BaseDevice::standardTraps()
                                     QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat))
                                 + QStringLiteral(" \\d\\d:\\d\\d:\\d\\d ") + QRegularExpression::escape(message)
                                 + QLatin1Char('$'))
-                 .match(form.event.text)
+                 .match(form.currentEvent().text)
                  .hasMatch(),
-             qPrintable(form.event.text));
+             qPrintable(form.currentEvent().text));
     QCOMPARE(form.alarmsRaised + form.alarmsEnded, 0);
     QCOMPARE(form.alarmFlags(), 0);
 }
@@ -242,28 +242,28 @@ void tst_BaseDevice::countsTimeouts()
     TestDevice form(&node);
     SnmpClient client;
     form.setSnmpClient(&client);
-    for (RequestItem *item : std::as_const(form.requestQueue)) {
+    for (RequestItem *item : std::as_const(form.requestQueue())) {
         delete item;
     }
-    form.requestQueue.clear();
+    form.takeRequests();
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("notRespond")));
     form.timerRequestTimeout();
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("notRespond")));
     form.timerRequestTimeout();
-    QCOMPARE(form.lostCount, 2u);
+    QCOMPARE(form.lostCount(), 2u);
     QVERIFY(form.events.isEmpty());
     form.setLostConnection(false);
-    QCOMPARE(form.lostCount, 0u);
+    QCOMPARE(form.lostCount(), 0u);
     QVERIFY(form.events.isEmpty());
     for (int i = 0; i < 5; ++i)
         form.setLostConnection(true);
     QCOMPARE(form.events, QList<int>{EventCode::ConnectionLost});
-    QCOMPARE(form.lostCount, 3u);
+    QCOMPARE(form.lostCount(), 3u);
     QCOMPARE(form.alarmsRaised, 1);
     QCOMPARE(form.timedOut, 2);
     // A time-out with nothing queued leaves the form idle.
-    QVERIFY(!form.requestPending);
-    QVERIFY(!form.requestTimer->isActive());
+    QVERIFY(!form.requestPending());
+    QVERIFY(!form.requestTimer()->isActive());
 }
 
 void tst_BaseDevice::noAddressSendsNothing()
@@ -275,12 +275,12 @@ void tst_BaseDevice::noAddressSendsNothing()
     form.setSnmpClient(&client);
     form.addRequest(new SnmpOid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0")), 1);
     QVERIFY(form.checkAddress());
-    QVERIFY(form.requestPending);
+    QVERIFY(form.requestPending());
     form.sendNextRequest();
-    form.requestPending = false;
+    form.setRequestPending(false);
     form.sendNextRequest();
     QCOMPARE(client.pendingCount(), 0);
-    QCOMPARE(form.requestQueue.size(), 2);
+    QCOMPARE(form.requestQueue().size(), 2);
     form.on_formOpenWeb(); // nothing to open
 }
 
@@ -324,13 +324,13 @@ void tst_BaseDevice::oneRequestOutstanding()
     form.sendNextRequest();
     form.sendNextRequest();
     QCOMPARE(client.pendingCount(), 1);
-    QCOMPARE(form.requestQueue.size(), 3);
+    QCOMPARE(form.requestQueue().size(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(form.answered, (QList<int>{150, 1, 2, 3}), 10000);
-    QVERIFY(form.typeConfirmed);
+    QVERIFY(form.typeConfirmed());
     QCOMPARE(form.pollingStarted, 1);
     QVERIFY(form.events.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!form.requestPending, 5000);
-    QVERIFY(!form.requestTimer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.requestPending(), 5000);
+    QVERIFY(!form.requestTimer()->isActive());
     QCOMPARE(client.pendingCount(), 0);
 }
 
@@ -348,10 +348,10 @@ void tst_BaseDevice::lostAndRestored()
     node.name = QStringLiteral("site A");
     TestDevice form(&node);
     form.setSnmpClient(&client);
-    form.answerTimeoutUnitMs = 100; // answerTimeout 3 -> 300 ms
+    form.setAnswerTimeoutUnitMs(100); // answerTimeout 3 -> 300 ms
     form.checkAddress();
     form.sendNextRequest();
-    QTRY_VERIFY_WITH_TIMEOUT(form.typeConfirmed, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.typeConfirmed(), 10000);
 
     peer.agent.process().pause();
     for (int code = 1; code <= 5; ++code)
@@ -363,11 +363,11 @@ void tst_BaseDevice::lostAndRestored()
     QVERIFY(form.texts.first().endsWith(QStringLiteral("  - Connection to device lost")));
     QCOMPARE(form.alarmsRaised, 1);
     QCOMPARE(form.lostShown, 1);
-    QCOMPARE(form.lostCount, 3u);
+    QCOMPARE(form.lostCount(), 3u);
     QVERIFY(form.notifyFlags() & BaseDevice::LostBit);
-    QVERIFY(form.requestQueue.isEmpty());
-    QVERIFY(!form.requestPending);
-    QVERIFY(!form.requestTimer->isActive());
+    QVERIFY(form.requestQueue().isEmpty());
+    QVERIFY(!form.requestPending());
+    QVERIFY(!form.requestTimer()->isActive());
     QCOMPARE(client.pendingCount(), 0);
 
     // The agent wakes and answers the five stale requests, each sent once: all
@@ -383,11 +383,11 @@ void tst_BaseDevice::lostAndRestored()
     QCOMPARE(form.events, (QList<int>{EventCode::ConnectionLost, EventCode::ConnectionRestored}));
     QVERIFY(form.texts.last().endsWith(QStringLiteral("  - Connection to device restored")));
     QCOMPARE(form.alarmsEnded, 1);
-    QCOMPARE(form.restoredMark, quint8(3));
+    QCOMPARE(form.restoredMark(), quint8(3));
     QCOMPARE(form.restored, 1);
     QVERIFY(!form.isConnectionLost());
     QVERIFY(form.notifyFlags() & BaseDevice::LostBit);
-    QCOMPARE(form.lostCount, 0u);
+    QCOMPARE(form.lostCount(), 0u);
     QCOMPARE(form.pollingStarted, 2);
     QCOMPARE(client.counters().unexpectedAnswers, quint64(5));
     form.clearNotifyFlags();
@@ -450,8 +450,8 @@ void tst_BaseDevice::burstOfTimeouts()
         nodes.back()->type = GatewayDesc::Gateway;
         auto *form = new TestDevice(nodes.back().get());
         form->setSnmpClient(&client);
-        form->answerTimeoutUnitMs = 10; // 30 ms
-        form->lostThreshold = 1;        // the first time-out is the loss: event, alarm and all
+        form->setAnswerTimeoutUnitMs(10); // 30 ms
+        form->setLostThreshold(1);        // the first time-out is the loss: event, alarm and all
         form->checkAddress();
         form->onTimeout = [&, i] {
             order.append(i);
@@ -462,7 +462,7 @@ void tst_BaseDevice::burstOfTimeouts()
             }
             if (i == 0) {
                 TestDevice *late = forms[answered];
-                late->processSnmpRequest(late->requestId, 2, 0);
+                late->processSnmpRequest(late->requestId(), 2, 0);
                 delete forms[gone];
                 forms[gone] = nullptr;
             }
@@ -504,7 +504,7 @@ void tst_BaseDevice::ownWindow()
     GatewayDesc node;
     node.ipaddr = QHostAddress(QStringLiteral("127.0.0.5"));
     TestDevice form(&node);
-    form.titleName = QStringLiteral("Site\\Gateway 1");
+    form.setTitleName(QStringLiteral("Site\\Gateway 1"));
     form.toggleOwnWindow();
     QVERIFY(form.isVisible());
     QCOMPARE(form.windowTitle(), QStringLiteral("Site\\Gateway 1 : 127.0.0.5"));
@@ -543,7 +543,7 @@ void tst_BaseDevice::ownWindowOnTheScreen()
     TestDevice form(&node);
     form.resize(size.isEmpty() ? available.size() / 2
                                : QSize(available.width() * size.width(), available.height() * size.height()));
-    form.ownWindowPos = available.topLeft() + stored;
+    form.setOwnWindowPos(available.topLeft() + stored);
     QWidget mainWindow; // framed as the form's window will be
     mainWindow.setGeometry(QRect(available.topLeft() + QPoint(10, 10), available.size() / 3));
     mainWindow.show();
@@ -559,12 +559,12 @@ void tst_BaseDevice::ownWindowOnTheScreen()
                             .arg(available.width())
                             .arg(available.height())));
     if (kept)
-        QCOMPARE(form.frameGeometry().topLeft(), form.ownWindowPos);
+        QCOMPARE(form.frameGeometry().topLeft(), form.ownWindowPos());
     // Hidden and shown again, it comes back where it was.
     const QPoint shownAt = form.pos();
     form.toggleOwnWindow();
     QVERIFY(!form.isVisible());
-    QCOMPARE(form.ownWindowPos, shownAt);
+    QCOMPARE(form.ownWindowPos(), shownAt);
     form.toggleOwnWindow();
     QCOMPARE(form.pos(), shownAt);
     QVERIFY(available.contains(form.frameGeometry()));

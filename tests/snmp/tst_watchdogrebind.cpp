@@ -36,10 +36,10 @@ int runChild(int argc, char **argv, const QString &held)
     node->parent = w.nodeRegistry().nodes.first();
     node->id = w.nodeRegistry().takeId();
     w.treeController()->addDev(node);
-    node->form->lost = true;
-    node->form->event.time = QDateTime::currentDateTime();
-    node->form->event.code = EventCode::ConnectionLost;
-    node->form->event.channel = EventTable::NoChannel;
+    node->form->setDeviceLost(true);
+    node->form->currentEvent().time = QDateTime::currentDateTime();
+    node->form->currentEvent().code = EventCode::ConnectionLost;
+    node->form->currentEvent().channel = EventTable::NoChannel;
     w.xelEvent(node); // queued for the database thread, stored before the end
 
     // The client remembers the ports it was last asked for: point one of them at

@@ -79,20 +79,20 @@ struct DockedForms
         xelNode.form = xel;
         plainNode.form = plain;
         for (BaseDevice *form : std::initializer_list<BaseDevice *>{gateway, xel, plain})
-            form->tabIndex = tab.addTab(form, form->desc->name);
+            form->setTabIndex(tab.addTab(form, form->desc()->name));
     }
     // The forms go with the tab area, or by themselves once in a window of their own.
     ~DockedForms()
     {
         for (BaseDevice *form : std::initializer_list<BaseDevice *>{gateway, xel, plain})
-            if (form->ownWindow)
+            if (form->ownWindow())
                 delete form;
     }
     // Lost, with its lost-connection page closed by the operator.
     void loseAndAcknowledge()
     {
         for (BaseDevice *form : std::initializer_list<BaseDevice *>{gateway, xel}) {
-            form->lostThreshold = 1;
+            form->setLostThreshold(1);
             form->setLostConnection(true);
         }
         gateway->sltAcknowlageLostConnGateway();
@@ -300,15 +300,15 @@ void TestDeviceTab::deviceTabsIconsAndClosing()
     auto *formB = new FakeForm(&b);
     a.form = formA;
     b.form = formB;
-    formA->tabIndex = tab.addTab(formA, a.name);
-    formB->tabIndex = tab.addTab(formB, b.name);
+    formA->setTabIndex(tab.addTab(formA, a.name));
+    formB->setTabIndex(tab.addTab(formB, b.name));
     tab.setCurrentIndex(3);
     QVERIFY(formA->switched > 0); // the form that is not current stops its detail polling
 
     const auto iconKey = [&tab](QWidget *w) { return tab.tabIcon(tab.indexOf(w)).cacheKey(); };
     tab.setTabStateIcon(&a);
     QCOMPARE(iconKey(formA), tab.iconNormal.cacheKey());
-    formA->alarmBits = 0x10;
+    formA->setAlarmFlags(0x10);
     tab.setTabStateIcon(&a);
     QCOMPARE(iconKey(formA), tab.iconAlarm.cacheKey());
     a.stopComm = false; // stopped wins over an alarm
@@ -325,7 +325,7 @@ void TestDeviceTab::deviceTabsIconsAndClosing()
 
     const int before = formA->switched;
     tab.removeRootTab(tab.indexOf(formA));
-    QCOMPARE(formA->tabIndex, -1);
+    QCOMPARE(formA->tabIndex(), -1);
     QVERIFY(formA->switched > before);
     QCOMPARE(tab.indexOf(formA), -1);
     tab.setTabStateIcon(&a); // not a tab any more: left alone
@@ -403,7 +403,7 @@ void TestDeviceTab::leavingTheTabAreaAsksTheForm()
     DockedForms d;
     BaseDevice *form = xel ? static_cast<BaseDevice *>(d.xel) : d.gateway;
     d.xel->setEdited(true); // settings typed and not sent: a XEL-08 form asks first
-    const int tabIndex = form->tabIndex;
+    const int tabIndex = form->tabIndex();
 
     ModalDriver driver({[answer](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
@@ -420,8 +420,8 @@ void TestDeviceTab::leavingTheTabAreaAsksTheForm()
     }
     QCOMPARE(driver.done(), asked ? 1 : 0);
     QCOMPARE(d.tab.indexOf(form) >= 0, stays);
-    QCOMPARE(form->tabIndex, stays ? tabIndex : -1);
-    QCOMPARE(form->ownWindow, ownWindow && !stays);
+    QCOMPARE(form->tabIndex(), stays ? tabIndex : -1);
+    QCOMPARE(form->ownWindow(), ownWindow && !stays);
     QCOMPARE(form->parent() == nullptr, ownWindow && !stays);
     if (xel && !stays)
         QVERIFY(!d.xel->edited()); // the typed settings gave way to the stored ones
@@ -491,7 +491,7 @@ void TestDeviceTab::ownWindowOnTheScreen()
 
     QVERIFY(DeviceTabTest::menuOf(d.tab, d.tab.indexOf(form)));
     d.tab.createForm();
-    QVERIFY(form->ownWindow);
+    QVERIFY(form->ownWindow());
     QVERIFY(form->isVisible() && form->isWindow());
     QCOMPARE(d.tab.indexOf(form), -1);
     const QRect frame = form->frameGeometry();
@@ -516,12 +516,12 @@ void TestDeviceTab::ownWindowOnTheScreen()
     // again as the tree's double-click does.
     QVERIFY(form->close());
     QVERIFY(!form->isVisible());
-    QVERIFY(!form->ownWindow);
-    QCOMPARE(form->ownWindowPos, frame.topLeft());
+    QVERIFY(!form->ownWindow());
+    QCOMPARE(form->ownWindowPos(), frame.topLeft());
     QCOMPARE(d.tab.indexOf(form), -1);
     form->setWindowFlags(Qt::Widget);
-    form->tabIndex = d.tab.addTab(form, form->desc->name);
-    d.tab.setCurrentIndex(form->tabIndex);
+    form->setTabIndex(d.tab.addTab(form, form->desc()->name));
+    d.tab.setCurrentIndex(form->tabIndex());
     QCoreApplication::processEvents();
     QVERIFY(!form->isWindow());
     QVERIFY(form->isVisible());

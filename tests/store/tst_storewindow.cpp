@@ -304,7 +304,7 @@ void TestStoreWindow::storedAddressThatCannotBeReadCountsLost()
         QVERIFY(node && node->form);
         QCOMPARE(node->ipaddr.isNull() ? QString() : node->ipaddr.toString(), address);
         QCOMPARE(node->form->isConnectionLost(), address.isEmpty());
-        QCOMPARE(node->form->lost, address.isEmpty()); // what the watchdog counts
+        QCOMPARE(node->form->deviceLost(), address.isEmpty()); // what the watchdog counts
         QCOMPARE(node->alarmCount, address.isEmpty() ? 1 : 0);
     }
     w->storeController()->stopDatabaseWriter();
@@ -349,9 +349,9 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     const int liveBefore = w->storeController()->logModel().rowCount();
     const QDateTime when(QDate(2024, 3, 5), QTime(10, 0));
     for (const E &e : events) {
-        node->form->event.time = when;
-        node->form->event.code = e.code;
-        node->form->event.channel = e.channel;
+        node->form->currentEvent().time = when;
+        node->form->currentEvent().code = e.code;
+        node->form->currentEvent().channel = e.channel;
         w->xelEvent(node);
     }
     w->alarmCentre()->closeEventPass(); // the turn's events go on together

@@ -138,7 +138,7 @@ void TreeWindow::build(const QString &text)
             }
             // A device written with a count is in alarm (connection lost).
             if (record->alarmCount > 0)
-                record->form->alarmBits = BaseDevice::LostBit;
+                record->form->setAlarmFlags(BaseDevice::LostBit);
             mw->treeController()->insertNodeItem(record);
             if (mw->deviceTab())
                 mw->deviceTab()->addDeviceToCombo(record);

@@ -132,7 +132,7 @@ void TestAlarmMarks::randomSequencesHoldTheInvariant()
         int bits = 0;
         for (int c : raised.value(node))
             bits |= bitOf(c);
-        node->form->alarmBits = bits;
+        node->form->setAlarmFlags(bits);
     };
 
     const int steps = 160;
@@ -232,9 +232,9 @@ void TestAlarmMarks::restoringCommunicationKeepsMarksWhilePortIsDown()
     MainWindow *w = t.w();
     BoxAnswerer answerer;
     GatewayDesc *g = t.node(QStringLiteral("G"));
-    g->form->alarmBits = GatewayTraps::E1AlarmBit;
+    g->form->setAlarmFlags(GatewayTraps::E1AlarmBit);
     w->playAlarm(g);
-    g->form->alarmBits = GatewayTraps::E1AlarmBit | BaseDevice::LostBit;
+    g->form->setAlarmFlags(GatewayTraps::E1AlarmBit | BaseDevice::LostBit);
     w->playAlarm(g);
     w->treeController()->objectTree()->setCurrentItem(g->treeItem);
     w->sltStopCommun();
@@ -244,12 +244,12 @@ void TestAlarmMarks::restoringCommunicationKeepsMarksWhilePortIsDown()
     QCOMPARE(t.node(QStringLiteral("A"))->alarmCount, 2);
     QCOMPARE(t.node(QStringLiteral("B"))->alarmCount, 2);
     // The connection comes back; the port is still down.
-    g->form->alarmBits = GatewayTraps::E1AlarmBit;
+    g->form->setAlarmFlags(GatewayTraps::E1AlarmBit);
     w->notAlarm(g);
     QCOMPARE(g->alarmCount, 1);
     QCOMPARE(t.node(QStringLiteral("A"))->alarmCount, 1);
     QCOMPARE(t.items(), QStringLiteral("[R[A!1=folderAlarm[B!1=folderAlarm[G:gw!1=alarm]]]]"));
-    g->form->alarmBits = 0;
+    g->form->setAlarmFlags(0);
     w->notAlarm(g);
     QCOMPARE(t.items(), QStringLiteral("[R[A[B[G:gw]]]]"));
 }

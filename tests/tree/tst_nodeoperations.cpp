@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(added->treeItem->toolTip(0), QStringLiteral("rack 2"));
         QCOMPARE(w->nodeRegistry().nodes.last(), added);
         QVERIFY(added->form);
-        QCOMPARE(added->form->desc, added);
+        QCOMPARE(added->form->desc(), added);
         QCOMPARE(w->treeController()->currentItem(), added->treeItem);
         QVERIFY(t.storedRows().contains(QStringLiteral("%1:Device_1@%2").arg(counter).arg(t.node(QStringLiteral("A"))->id)));
     }
@@ -220,7 +220,7 @@ private slots:
 
         // An alarm of a device in the other site selects its row.
         GatewayDesc *g2 = t.node(QStringLiteral("G2"));
-        g2->form->alarmBits = BaseDevice::LostBit;
+        g2->form->setAlarmFlags(BaseDevice::LostBit);
         w->playAlarm(g2);
         QCoreApplication::processEvents();
         QCOMPARE(w->treeController()->currentItem(), g2->treeItem);
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(!t.node(removed));
         // An alarm elsewhere selects its row meanwhile.
         GatewayDesc *g2 = t.node(QStringLiteral("G2"));
-        g2->form->alarmBits = BaseDevice::LostBit;
+        g2->form->setAlarmFlags(BaseDevice::LostBit);
         w->playAlarm(g2);
         QCoreApplication::processEvents();
         const QString before = t.items();
@@ -593,7 +593,7 @@ private slots:
         const int tabs = w->deviceTab()->count();
         w->respItemClick(g->treeItem);
         QCOMPARE(w->deviceTab()->count(), tabs + 1);
-        QCOMPARE(g->form->tabIndex, tabs);
+        QCOMPARE(g->form->tabIndex(), tabs);
         QCOMPARE(w->deviceTab()->currentIndex(), tabs);
         w->deviceTab()->setCurrentIndex(0);
         w->respItemClick(g->treeItem);
@@ -688,7 +688,7 @@ private slots:
             tabs->menuTabIndex = tabs->indexOf(form);
             tabs->menuFormKind = int(form->kind());
             tabs->createForm();
-            QVERIFY(form->ownWindow);
+            QVERIFY(form->ownWindow());
             QVERIFY(form->isVisible() && form->isWindow());
             QCOMPARE(tabs->indexOf(form), -1);
             // Wholly on the screen; across a width or height the form's least
@@ -708,7 +708,7 @@ private slots:
                 QVERIFY2(frame.top() == available.top(), qPrintable(placed));
             form->close();
             QVERIFY(!form->isVisible());
-            QVERIFY(!form->ownWindow);
+            QVERIFY(!form->ownWindow());
             QCOMPARE(tabs->indexOf(form), -1);
         }
     }

@@ -230,7 +230,7 @@ void TestOutageBatch::lostRestoredAndConfirmedInOneTurn()
     // Lost, all in one turn (each form's third time-out).
     m_delegate->measured = 0;
     for (GatewayDesc *d : std::as_const(m_devices))
-        for (uint i = 0; i < d->form->lostThreshold; ++i)
+        for (uint i = 0; i < d->form->lostThreshold(); ++i)
             d->form->setLostConnection(true);
     // Everything the window keeps is there at once ...
     checkDevices(1, w->icons().deviceLostIcon);

@@ -167,13 +167,13 @@ private slots:
         added->name = QStringLiteral("N");
         added->type = GatewayDesc::Gateway;
         added->form = new TestDevice(added);
-        added->form->alarmBits = word;
+        added->form->setAlarmFlags(word);
         t.w()->treeController()->insertNodeItem(added);
         t.w()->nodeRegistry().nodes.append(added);
         QCOMPARE(t.items(), expected);
         // The end of that alarm takes exactly what the arrival brought.
         if (word) {
-            added->form->alarmBits = 0;
+            added->form->setAlarmFlags(0);
             added->alarmCount = 0;
             t.w()->treeController()->notAlarmToParents(t.node(QStringLiteral("A")));
             QCOMPARE(t.node(QStringLiteral("A"))->alarmCount, 0);
@@ -214,7 +214,7 @@ private slots:
         QVERIFY(form);
         // Icons of an earlier state go first.
         x->treeItem->setIcon(9, t.w()->icons().batteryIcon);
-        form->alarmBits = word;
+        form->setAlarmFlags(word);
         form->alarms().loopAlarmBits = quint8(loops);
         for (int i = 0; i < 4; ++i)
             form->setLoopType(i, kinds.at(i));
@@ -231,8 +231,8 @@ private slots:
         TreeWindow t;
         t.build(QStringLiteral("[R[G:gw]]"));
         GatewayDesc *g = t.node(QStringLiteral("G"));
-        g->form->alarmBits = GatewayTraps::E1AlarmBit | XelAlarms::LoopBit | XelAlarms::HumidityBit
-            | XelAlarms::TemperatureBit | XelAlarms::BatteryBit | XelAlarms::Input1Bit | XelAlarms::Input2Bit;
+        g->form->setAlarmFlags(GatewayTraps::E1AlarmBit | XelAlarms::LoopBit | XelAlarms::HumidityBit
+            | XelAlarms::TemperatureBit | XelAlarms::BatteryBit | XelAlarms::Input1Bit | XelAlarms::Input2Bit);
         g->treeItem->setIcon(5, t.w()->icons().humidityIcon);
         t.w()->iconToTree(g);
         QCOMPARE(t.items(), QStringLiteral("[R[G:gw]]"));
@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(listed, (QStringList{QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("X"),
                                       QStringLiteral("B"), QStringLiteral("Y")}));
         QCOMPARE(w->treeController()->devicePath(t.node(QStringLiteral("Y"))), QStringLiteral("B\\Y"));
-        QCOMPARE(t.node(QStringLiteral("Y"))->form->titleName, QStringLiteral("B\\Y"));
+        QCOMPARE(t.node(QStringLiteral("Y"))->form->titleName(), QStringLiteral("B\\Y"));
     }
 
     void defaultNames()
@@ -468,7 +468,7 @@ private slots:
         t.build(QStringLiteral("[R[A[K[D:gw!2]] B[E:gw!1]]]"));
         GatewayDesc *d = t.node(QStringLiteral("D"));
         QVERIFY(d->form);
-        d->form->alarmBits = 0;
+        d->form->setAlarmFlags(0);
         t.w()->notAlarm(d);
         QCOMPARE(t.node(QStringLiteral("A"))->alarmCount, 0);
         QCOMPARE(t.node(QStringLiteral("K"))->alarmCount, 0);

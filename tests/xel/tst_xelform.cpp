@@ -48,8 +48,8 @@ struct Fixture
         if (built)
             form->ensureWidgets();
         QObject::connect(form, &BaseDevice::msgToMain, form, [this](GatewayDesc *) {
-            codes << form->event.code;
-            channels << form->event.channel;
+            codes << form->currentEvent().code;
+            channels << form->currentEvent().channel;
             signalsSeen << "event";
         });
         QObject::connect(form, &BaseDevice::enableAlarm, form, [this](GatewayDesc *) { signalsSeen << "raise"; });
@@ -58,14 +58,14 @@ struct Fixture
     ~Fixture() { delete form; }
     void answer(int code, int value, int index = 0)
     {
-        form->requestCode = code;
-        form->requestId = 77;
+        form->setRequestCode(code);
+        form->setRequestId(77);
         form->processSnmpRequest(77, value, index);
     }
     void answerText(int code, const QString &text, int index = 0)
     {
-        form->requestCode = code;
-        form->requestId = 78;
+        form->setRequestCode(code);
+        form->setRequestId(78);
         const QByteArray bytes = QTextCodec::codecForName("Windows-1251")->fromUnicode(text);
         form->processSnmpRequestString(78, QString::fromLatin1(bytes), index);
     }
@@ -304,16 +304,16 @@ void TestXelForm::bypassedLoopStaysOutOfNotifications()
 void TestXelForm::answerOfAnotherRequestIsDropped()
 {
     Fixture f(false);
-    f.form->requestCode = 63;
-    f.form->requestId = 5;
+    f.form->setRequestCode(63);
+    f.form->setRequestId(5);
     f.form->processSnmpRequest(6, 255, 0);
     QVERIFY(f.codes.isEmpty());
-    QCOMPARE(f.form->requestId, 5);
+    QCOMPARE(f.form->requestId(), 5);
     // Communication off: the answer only ends the request.
     f.node.stopComm = false;
     f.answer(63, 255);
     QVERIFY(f.codes.isEmpty());
-    QCOMPARE(f.form->requestId, 0);
+    QCOMPARE(f.form->requestId(), 0);
     // A request in flight to a silent peer: a stale answer of any kind leaves it
     // in flight with its time-out running, and the next ticks send nothing more.
     f.node.stopComm = true;
@@ -327,20 +327,20 @@ void TestXelForm::answerOfAnotherRequestIsDropped()
     QVERIFY(!f.form->checkAddress());
     f.form->sendNextRequest(); // the base's type read
     QCOMPARE(client.pendingCount(), 1);
-    const int inFlight = f.form->requestId;
+    const int inFlight = f.form->requestId();
     f.form->processSnmpRequest(inFlight + 1, 3, 0);
     f.form->processSnmpRequestString(inFlight + 1, QStringLiteral("x"), 0);
     f.form->processSnmpNoValue(inFlight + 1, 0);
-    QVERIFY(f.form->requestPending);
-    QVERIFY(f.form->requestTimer->isActive());
-    QCOMPARE(f.form->requestId, inFlight);
+    QVERIFY(f.form->requestPending());
+    QVERIFY(f.form->requestTimer()->isActive());
+    QCOMPARE(f.form->requestId(), inFlight);
     for (int tick = 0; tick < 3; ++tick)
         f.form->pollTick();
     QCOMPARE(client.pendingCount(), 1);
-    QCOMPARE(f.form->requestId, inFlight);
-    QVERIFY(!f.form->typeConfirmed);
+    QCOMPARE(f.form->requestId(), inFlight);
+    QVERIFY(!f.form->typeConfirmed());
     f.form->cancelRequest();
-    f.form->requestTimer->stop();
+    f.form->requestTimer()->stop();
 }
 
 void TestXelForm::checksumAndTypeCheck()
@@ -353,17 +353,17 @@ void TestXelForm::checksumAndTypeCheck()
     QCOMPARE(mismatch.count(), 0);
     f.record.configHash = 7;
     // A device without the checksum object: no mismatch and no type alarm.
-    f.form->requestCode = 50;
-    f.form->requestId = 9;
+    f.form->setRequestCode(50);
+    f.form->setRequestId(9);
     f.form->processSnmpNoValue(9, 0);
     QCOMPARE(mismatch.count(), 0);
     QCOMPARE(f.form->alarmFlags() & BaseDevice::TypeMismatchBit, 0);
     QVERIFY(!f.form->busy());
-    QCOMPARE(f.form->requestId, 0);
+    QCOMPARE(f.form->requestId(), 0);
     f.answer(150, 3);
-    QVERIFY(f.form->typeConfirmed);
+    QVERIFY(f.form->typeConfirmed());
     QCOMPARE(f.form->alarmFlags() & BaseDevice::TypeMismatchBit, 0);
-    const int queued = f.form->requestQueue.size();
+    const int queued = f.form->requestQueue().size();
     QVERIFY(queued >= 21); // firmware, serial, statistics, meter presence
     f.answer(45, 5); // an INTEGER name answer is a checksum
     QCOMPARE(mismatch.count(), 1);
@@ -372,9 +372,9 @@ void TestXelForm::checksumAndTypeCheck()
     // No such type object: the name probe accepts the device.
     Fixture g(false);
     g.answer(150, -1);
-    QCOMPARE(g.form->requestQueue.last()->code, XelRequests::Name);
+    QCOMPARE(g.form->requestQueue().last()->code, XelRequests::Name);
     g.answerText(45, "Склад-1");
-    QVERIFY(g.form->typeConfirmed);
+    QVERIFY(g.form->typeConfirmed());
     QCOMPARE(g.node.name, "Склад-1");
 }
 
@@ -386,7 +386,7 @@ void TestXelForm::pagesFollowTheDevice()
         f.answer(160, 1);
         f.answer(159, 1);
         QCOMPARE(f.form->pages(), (QList<int>{0, 1, 2, 4, 3}));
-        QCOMPARE(f.form->requestQueue.last()->code, 153);
+        QCOMPARE(f.form->requestQueue().last()->code, 153);
         f.answer(153, 2);
         QCOMPARE(f.form->ctsSensors().size(), 2);
         QCOMPARE(f.form->ctsSensors().at(1)->name, "KDT_2");
@@ -410,7 +410,7 @@ void TestXelForm::lostAndRestored()
 {
     Fixture f(false);
     f.answer(60, 2);
-    f.form->lostThreshold = 1;
+    f.form->setLostThreshold(1);
     f.form->setLostConnection(true);
     QVERIFY(f.form->isConnectionLost());
     QCOMPARE(f.form->pages().last(), int(XelForm::LostPage));
@@ -432,7 +432,7 @@ void TestXelForm::lostAndRestored()
     f.answer(60, 2);
     QCOMPARE(f.codes, QList<int>{EventCode::ConnectionRestored});
     QCOMPARE(f.form->ui()->tabWidget->count(), 3);
-    QCOMPARE(f.form->requestQueue.last()->code, 150);
+    QCOMPARE(f.form->requestQueue().last()->code, 150);
 }
 
 void TestXelForm::ctsCountSpinBox()
@@ -544,10 +544,10 @@ void TestXelForm::settingsCopies()
     settings.NumberOfRepetitions = 5;
     settings.TimeOut = 4;
     f.form->applySettings(&settings);
-    QCOMPARE(f.form->pollInterval, 7);
+    QCOMPARE(f.form->pollInterval(), 7);
     QCOMPARE(ui->toolButton_confirm->iconSize(), QSize(32, 32));
-    QCOMPARE(f.form->lostThreshold, 5u);
-    QCOMPARE(f.form->answerTimeout, 4);
+    QCOMPARE(f.form->lostThreshold(), 5u);
+    QCOMPARE(f.form->answerTimeout(), 4);
 }
 
 // The address typed for the device becomes its new address only when it is a
@@ -640,16 +640,16 @@ void TestXelForm::pollTicks()
     Fixture f(false);
     SnmpClient client;
     f.form->setSnmpClient(&client);
-    f.form->pollInterval = 3;
-    for (RequestItem *item : std::as_const(f.form->requestQueue)) { // the base's type read
+    f.form->setPollInterval(3);
+    for (RequestItem *item : std::as_const(f.form->requestQueue())) { // the base's type read
         delete item;
     }
-    f.form->requestQueue.clear();
-    f.form->requestPending = false;
+    f.form->takeRequests();
+    f.form->setRequestPending(false);
     QList<int> sizes;
     for (int tick = 0; tick < 7; ++tick) {
         f.form->pollTick();
-        sizes << int(f.form->requestQueue.size());
+        sizes << int(f.form->requestQueue().size());
     }
     // No address yet: nothing goes out, and the type read is queued once only.
     QCOMPARE(sizes, (QList<int>{1, 1, 1, 1, 1, 1, 1}));
@@ -673,7 +673,7 @@ void TestXelForm::meterReport()
     // One re-read waits in the queue at a time.
     QTest::qWait(120);
     int reads = 0;
-    for (const RequestItem *r : std::as_const(f.form->requestQueue))
+    for (const RequestItem *r : std::as_const(f.form->requestQueue()))
         reads += r->code == XelRequests::MeterCommand ? 1 : 0;
     QCOMPARE(reads, 1);
     f.answerText(165, day.addDays(1).toString("d.M.yyyy") + " 0 0 0 1 1 5000500 1 700");
@@ -768,7 +768,7 @@ void TestXelForm::logKeepsItsNewestLines()
     const QStringList &lines = f.form->logLines();
     qsizetype roomWhenFull = 0;
     for (int i = 0; i < 10 * FormLog::Lines; ++i) {
-        f.form->event.text = QStringLiteral("line %1").arg(i);
+        f.form->currentEvent().text = QStringLiteral("line %1").arg(i);
         f.form->showEventText();
         if (i + 1 == FormLog::Lines + 1)
             roomWhenFull = lines.capacity();
@@ -783,7 +783,7 @@ void TestXelForm::logKeepsItsNewestLines()
     QCOMPARE(shown->toPlainText().split('\n'), lines);
     QCOMPARE(shown->availableUndoSteps(), 0);
     // One more line: still as many, the oldest gone.
-    f.form->event.text = "last";
+    f.form->currentEvent().text = "last";
     f.form->showEventText();
     QCOMPARE(shown->blockCount(), FormLog::Lines);
     QCOMPARE(shown->firstBlock().text(), QStringLiteral("line %1").arg(9 * FormLog::Lines + 1));

@@ -329,9 +329,10 @@ struct FormFixture
         form->setRecord(&record);
         form->setSnmpClient(&client);
         form->setSetPauses(1, 1);
-        form->answerTimeoutUnitMs = 200;
+        form->setAnswerTimeoutUnitMs(200);
         // No poll of its own: only what a test asks goes out.
-        form->pollInterval = form->pollCountdown = 1000000;
+        form->setPollInterval(1000000);
+        form->setPollCountdown(1000000);
         form->checkAddress();
         return true;
     }
@@ -625,7 +626,7 @@ void tst_XelFormUpload::addressChangeWaitsForTheApply()
     XelForm form(&node);
     form.setRecord(&record);
     form.setSnmpClient(&client);
-    form.answerTimeoutUnitMs = 100;
+    form.setAnswerTimeoutUnitMs(100);
     form.configSession().setAddressChangePauseMs(400);
     form.checkAddress();
     // What the station's store does with a save's new address.

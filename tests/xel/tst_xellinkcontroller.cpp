@@ -167,7 +167,7 @@ void TestXelLinkController::callersTakeOrMakeNodes()
     QList<GatewayDesc *> made;
     m_log.slotClrHist();
     connect(link.get(), &XelLinkController::formJoined, this,
-            [&](XelForm *form) { calls << QStringLiteral("connect ") + form->desc->name; });
+            [&](XelForm *form) { calls << QStringLiteral("connect ") + form->desc()->name; });
     connect(link.get(), &XelLinkController::nodeJoined, this, [&](GatewayDesc *node) {
         calls << QStringLiteral("place ") + node->name;
         made << node;

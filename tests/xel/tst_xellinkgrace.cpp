@@ -125,7 +125,7 @@ void TestXelLinkGrace::formGivesItsControllerTimeToCallIn()
     node.form = form.get();
     QList<int> events;
     int raised = 0;
-    connect(form.get(), &BaseDevice::msgToMain, this, [&events, &form] { events << form->event.code; });
+    connect(form.get(), &BaseDevice::msgToMain, this, [&events, &form] { events << form->currentEvent().code; });
     connect(form.get(), &BaseDevice::enableAlarm, this, [&raised] { ++raised; });
     connect(&server, &XelLinkServer::linkIdentified, form.get(), [&form](XelLink *link) { form->attachTcpLink(link); });
 
@@ -203,7 +203,7 @@ void TestXelLinkGrace::startGivesLinkOnlyNodesTimeToCallIn()
     for (XelForm *f : {depot, kiosk}) {
         QVERIFY(!f->isConnectionLost());
         QVERIFY(f->awaitingCallIn());
-        QCOMPARE(f->desc->alarmCount, 0);
+        QCOMPARE(f->desc()->alarmCount, 0);
     }
     // One without an identity can never call in: lost at once, as before.
     QVERIFY(blank->isConnectionLost());
@@ -225,11 +225,11 @@ void TestXelLinkGrace::startGivesLinkOnlyNodesTimeToCallIn()
     depot->awaitCallIn(100);
     QTRY_VERIFY(depot->isConnectionLost());
     QTRY_COMPARE(lostLines(log, QStringLiteral("Depot")), 1);
-    QCOMPARE(depot->desc->alarmCount, 1);
+    QCOMPARE(depot->desc()->alarmCount, 1);
     QTest::qWait(200);
     QVERIFY(!kiosk->isConnectionLost());
     QCOMPARE(lostLines(log, QStringLiteral("Kiosk")), 0);
-    QCOMPARE(kiosk->desc->alarmCount, 0);
+    QCOMPARE(kiosk->desc()->alarmCount, 0);
     QCOMPARE(lostLines(log, QStringLiteral("Depot")), 1);
 
     peer.close();

@@ -275,7 +275,7 @@ void TestXelLinkStation::newIdentityBecomesStoredNode()
     QVERIFY(form->tcpLink());
     QVERIFY(!form->pages().contains(XelForm::StatisticsPage));
     QVERIFY(!form->pages().contains(XelForm::SettingsPage));
-    QVERIFY(!form->requestQueue.isEmpty());
+    QVERIFY(!form->requestQueue().isEmpty());
     QVERIFY(!form->busy());
     QCOMPARE(m_peer->frames().mid(0, 2), QStringList({QStringLiteral("fe10"), QStringLiteral("fe11")}));
     const int answers = m_peer->statusAnswers();
@@ -556,7 +556,7 @@ void TestXelLinkStation::saveBeforeAnyStatusWritesNothing()
     QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
     QCOMPARE(saved.count(), 1);
     QVERIFY(!form->busy());
-    for (const RequestItem *r : std::as_const(form->requestQueue))
+    for (const RequestItem *r : std::as_const(form->requestQueue()))
         QVERIFY(r->code != 147);
     log = form->logLines().join(QLatin1Char('\n'));
     QVERIFY2(log.contains(QLatin1String(
@@ -588,7 +588,7 @@ void TestXelLinkStation::identifiedControllerThatNeverAnswersGoesLost()
     GatewayDesc *node = nodeOf(identity);
     auto *form = qobject_cast<XelForm *>(node->form);
     form->linkSession().setAnswerMs(200);
-    form->pollInterval = 1;
+    form->setPollInterval(1);
     form->setPollTickMs(kTickMs);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(node->id, EventCode::ConnectionLost, EventTable::NoChannel), 10000);
@@ -632,7 +632,7 @@ void TestXelLinkStation::lostByCloseAndBackByIdentity()
     auto *form = qobject_cast<XelForm *>(m_node->form);
     // A closed link is lost at once, however many repetitions are allowed: with
     // the link gone no further request could ever time out.
-    form->lostThreshold = 6;
+    form->setLostThreshold(6);
     const int lostRows = storedEventCount(dbPath(), EventCode::ConnectionLost);
     m_peer->close();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 5000);
@@ -644,7 +644,7 @@ void TestXelLinkStation::lostByCloseAndBackByIdentity()
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(
         storedEventCount(dbPath(), EventCode::ConnectionRestored), restoredRows + 1, 10000);
-    form->lostThreshold = 3;
+    form->setLostThreshold(3);
 }
 
 void TestXelLinkStation::knownIdentityTakesStoredNode()

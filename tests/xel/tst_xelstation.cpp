@@ -102,7 +102,7 @@ void TestXelStation::initTestCase()
     m_window->deviceForms()->createXelForm(m_node);
     m_form = qobject_cast<XelForm *>(m_node->form);
     QVERIFY(m_form);
-    m_form->answerTimeoutUnitMs = 200;
+    m_form->setAnswerTimeoutUnitMs(200);
     m_form->setPollTickMs(kTickMs);
     m_window->treeController()->addXelNode(m_node);
     // The thresholds as the settings page holds them, stored with the node.
@@ -136,7 +136,7 @@ void TestXelStation::cleanupTestCase()
 
 void TestXelStation::pollRaisesAndEndsAlarms()
 {
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed(), 15000);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditSettingsFwVersion->text(), QStringLiteral("3.2.1"), 15000);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditHumCrr->text(), QStringLiteral("50"), 15000);
     QCOMPARE(m_form->ui()->lineEditSt1->text(), QStringLiteral("Normal"));
@@ -218,7 +218,7 @@ void TestXelStation::silentSensorsHaveNoReading()
     };
     QList<int> codes;
     const QMetaObject::Connection c
-        = connect(m_form, &BaseDevice::msgToMain, this, [&codes, this](GatewayDesc *) { codes << m_form->event.code; });
+        = connect(m_form, &BaseDevice::msgToMain, this, [&codes, this](GatewayDesc *) { codes << m_form->currentEvent().code; });
     const auto edit = m_form->findChild<QLineEdit *>(field);
     QVERIFY(edit);
     // A reading first, on show.
@@ -325,8 +325,8 @@ void TestXelStation::trapsGiveTheirCodes()
     QList<int> codes;
     QList<int> channels;
     const QMetaObject::Connection c = connect(m_form, &BaseDevice::msgToMain, this, [&](GatewayDesc *) {
-        codes << m_form->event.code;
-        channels << m_form->event.channel;
+        codes << m_form->currentEvent().code;
+        channels << m_form->currentEvent().channel;
     });
     QVERIFY(XelSimulator::sendTrap(kDevice, m_ports.snmpTrap, 6, specific, values));
     // Poll events of other conditions may come in between; the trap's is the one
@@ -449,7 +449,7 @@ void TestXelStation::lostAndRestored()
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_form->isConnectionLost(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::ConnectionRestored, EventTable::NoChannel), 10000);
     QVERIFY(!m_form->pages().contains(XelForm::LostPage));
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed(), 15000);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditSt1->text(), QStringLiteral("Normal"), 15000);
 }
 

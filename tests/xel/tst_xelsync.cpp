@@ -215,8 +215,8 @@ GatewayDesc *TestXelSync::addNode(const QString &address, const QString &name, i
     node->xelDesc->stubName1 = QStringLiteral("Entry");
     m_window->deviceForms()->createXelForm(node);
     XelForm *form = formOf(node);
-    form->answerTimeoutUnitMs = 200;
-    form->pollInterval = 1;
+    form->setAnswerTimeoutUnitMs(200);
+    form->setPollInterval(1);
     form->setPollTickMs(kTickMs);
     form->setSetPauses(kSetPauseMs, kSetPauseMs);
     form->configSession().setAddressChangePauseMs(kAddressChangePauseMs);
@@ -288,10 +288,10 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     QVERIFY(form->configSession().downloading());
     // The 77 reads, in order, are the last of what the form has sent or queued.
     QList<int> codes;
-    for (const RequestItem *r : std::as_const(form->requestQueue))
+    for (const RequestItem *r : std::as_const(form->requestQueue()))
         codes << r->code;
     if (codes.size() < 77)
-        codes.prepend(form->requestCode);
+        codes.prepend(form->requestCode());
     QList<int> expected;
     for (const XelRequests::Request &r : XelRequests::download())
         expected << r.code;
@@ -319,7 +319,7 @@ void TestXelSync::writeStationSettings()
     XelForm *otherForm = formOf(other);
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QString::fromUtf8("Склад №2"), 0, false);
     XelForm *form = formOf(node);
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(otherForm->typeConfirmed, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(otherForm->typeConfirmed(), 15000);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController()->acceptConfigDialog(), 15000);
     QCOMPARE(m_window->xelLinkController()->acceptConfigDialog()->node(), node);
     // The form's widgets were never built: the power settings it writes are the
@@ -330,7 +330,8 @@ void TestXelSync::writeStationSettings()
     // poll of this node after the write would find a difference again and hold
     // the poll for a new question. The node starts no new poll from here on (its
     // queued requests still go out each tick), so that the write's end shows.
-    form->pollInterval = form->pollCountdown = 1000000;
+    form->setPollInterval(1000000);
+    form->setPollCountdown(1000000);
     const int before = m_sim.setsReceived().size();
     pressButton(button(m_window->xelLinkController()->acceptConfigDialog(), "acceptConfigPushButtonDown_2"));
     QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
@@ -459,7 +460,7 @@ void TestXelSync::failedDownloadStoresNothing()
     GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
     QVERIFY(node);
     XelForm *form = formOf(node);
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed(), 15000);
     if (!missing.isEmpty())
         QVERIFY(m_sim.forget(missing));
     QSignalSpy saved(form, &XelForm::signSaveXEL);
@@ -474,7 +475,7 @@ void TestXelSync::failedDownloadStoresNothing()
     m_sim.resume();
     QCOMPARE(saved.count(), 0);
     QVERIFY(!form->busy());
-    for (const RequestItem *r : std::as_const(form->requestQueue))
+    for (const RequestItem *r : std::as_const(form->requestQueue()))
         QVERIFY2(r->code < 68 || r->code > 127, qPrintable(QString::number(r->code)));
     QCOMPARE(node->name, QStringLiteral("store"));
     QCOMPARE(node->treeItem->text(0), QStringLiteral("store"));
@@ -506,7 +507,7 @@ void TestXelSync::probesPresentButNone()
     XelForm *form = formOf(node);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.4.0"), 1));
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.5.4.0"), count));
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed(), 15000);
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     form->downloadXelSettings();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->configSession().downloading(), 30000);
@@ -550,7 +551,7 @@ void TestXelSync::saveChecksTheModelFirst()
     form->ctsTable().setRowCount(2);
     form->ui()->tableWidget->item(0, 0)->setText(QString::fromUtf8("Цех"));
     form->ui()->tableWidget->item(1, 3)->setText(QStringLiteral("60"));
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed(), 15000);
     if (model.isNull())
         QVERIFY(m_sim.forget(QStringLiteral(".5.1.4.0")));
     else
@@ -647,7 +648,7 @@ void TestXelSync::saveFollowsADeviceThatMoved()
     GatewayDesc *node = addNode(stored, QStringLiteral("moved"), 0, false);
     QVERIFY(node);
     XelForm *form = formOf(node);
-    form->answerTimeoutUnitMs = 100;
+    form->setAnswerTimeoutUnitMs(100);
     if (model.isNull())
         QVERIFY(m_sim.forget(QStringLiteral(".5.1.4.0")));
     else
@@ -775,12 +776,12 @@ void TestXelSync::settledDeviceAsksNothing()
     QVERIFY(node);
     QCOMPARE(node->xelDesc->configHash, stored);
     form = formOf(node);
-    form->answerTimeoutUnitMs = 200;
-    form->pollInterval = 1;
+    form->setAnswerTimeoutUnitMs(200);
+    form->setPollInterval(1);
     form->setPollTickMs(kTickMs);
     form->setSetPauses(kSetPauseMs, kSetPauseMs);
     QSignalSpy askedAtStart(form, &XelForm::signDNMatchXEL);
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed(), 15000);
     twoPolls(form);
     QCOMPARE(askedAtStart.count(), 0);
     QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());
@@ -788,14 +789,15 @@ void TestXelSync::settledDeviceAsksNothing()
     // A save while a poll's checksum read is out (the device silent for a
     // moment): that read is answered after the station's settings changed, with
     // the checksum of the device's settings before the write. The save writes them.
-    form->pollInterval = form->pollCountdown = 1000000; // no poll of the form's own meanwhile
-    DOZ_TRY_VERIFY(form->requestQueue.isEmpty() && !form->requestPending);
+    form->setPollInterval(1000000);
+    form->setPollCountdown(1000000); // no poll of the form's own meanwhile
+    DOZ_TRY_VERIFY(form->requestQueue().isEmpty() && !form->requestPending());
     m_sim.pause();
-    form->answerTimeoutUnitMs = 1000; // the read outlasts the save
-    form->pollCountdown = 1;
+    form->setAnswerTimeoutUnitMs(1000); // the read outlasts the save
+    form->setPollCountdown(1);
     form->pollTick();
-    QVERIFY(form->requestPending);
-    QCOMPARE(form->requestCode, int(XelRequests::ConfigHash));
+    QVERIFY(form->requestPending());
+    QCOMPARE(form->requestCode(), int(XelRequests::ConfigHash));
     form->setLine(QStringLiteral("lineEditNm1"), QString::fromUtf8("Ворота"));
     form->setSpin(QStringLiteral("spinBoxHumUpr"), 75);
     const int before = m_sim.setsReceived().size();
@@ -804,8 +806,9 @@ void TestXelSync::settledDeviceAsksNothing()
     m_sim.resume();
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->busy(), 20000);
     DOZ_TRY_COMPARE(setsSince(before).size(), 76);
-    form->answerTimeoutUnitMs = 200;
-    form->pollInterval = form->pollCountdown = 1;
+    form->setAnswerTimeoutUnitMs(200);
+    form->setPollInterval(1);
+    form->setPollCountdown(1);
     twoPolls(form);
     QCOMPARE(askedAtStart.count(), 0);
     QVERIFY(!m_window->xelLinkController()->acceptConfigDialog());

@@ -184,7 +184,7 @@ void TestXelWizard::cleanup()
 
 void TestXelWizard::checkPolled(XelForm *form, int humidity)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed(), 15000);
     QVERIFY(m_sim.setInteger(QStringLiteral(".5.4.1.0"), humidity));
     QTRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditHumCrr")), QString::number(humidity), 15000);
     QVERIFY(!form->busy());
@@ -241,7 +241,7 @@ void TestXelWizard::setParametersManually()
     // A window of its own with a free name; nothing placed or stored yet.
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
-    QVERIFY(form->ownWindow);
+    QVERIFY(form->ownWindow());
     QVERIFY(form->isVisible());
     QCOMPARE(form->deviceNameText(), QStringLiteral("Device_1"));
     QCOMPARE(s.w()->nodeRegistry().nodes.size(), listed);
@@ -285,7 +285,7 @@ void TestXelWizard::copyFromStoredDevice()
     GatewayDesc *source = s.finish();
     QVERIFY(source);
     auto *sourceForm = qobject_cast<XelForm *>(source->form);
-    QTRY_VERIFY_WITH_TIMEOUT(!sourceForm->busy() && sourceForm->typeConfirmed, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sourceForm->busy() && sourceForm->typeConfirmed(), 15000);
     sourceForm->ensureWidgets();
     sourceForm->setLine(QStringLiteral("lineEditNm2"), QStringLiteral("Door"));
     sourceForm->setSpin(QStringLiteral("spinBoxHumUpr"), 77);
