@@ -548,10 +548,8 @@ void BaseDevice::on_formOpenWeb()
         QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + address));
 }
 
-QString devicePath(GatewayDesc *node)
+void takeTitle(GatewayDesc *node)
 {
-    const QString path = nodePath(node);
     if (node && node->form)
-        node->form->titleName = path;
-    return path;
+        node->form->titleName = nodePath(node);
 }
