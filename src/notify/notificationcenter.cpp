@@ -83,7 +83,7 @@ XelAlarmNames xelNames(const GatewayDesc *node)
 
 void NotificationCenter::composeSms(GatewayDesc *node)
 {
-    const QString title = devicePath(node);
+    const QString title = nodePath(node);
     const int latched = node->form->notifyFlags();
     const NotificationSettings &s = m_settings;
     const QString text = isXel(node) ? AlarmTexts::composeXelAlarmSms(title, latched, s, xelNames(node))
@@ -93,7 +93,7 @@ void NotificationCenter::composeSms(GatewayDesc *node)
 
 void NotificationCenter::composeMail(GatewayDesc *node)
 {
-    const QString title = devicePath(node);
+    const QString title = nodePath(node);
     const int latched = node->form->notifyFlags();
     const NotificationSettings &s = m_settings;
     const QString text = isXel(node) ? AlarmTexts::composeXelAlarmMail(title, latched, s, xelNames(node))

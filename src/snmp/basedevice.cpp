@@ -561,10 +561,8 @@ void BaseDevice::on_formOpenWeb()
         QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + address));
 }
 
-QString devicePath(GatewayDesc *node)
+void takeTitle(GatewayDesc *node)
 {
-    const QString path = nodePath(node);
     if (node && node->form)
-        node->form->setTitleName(path);
-    return path;
+        node->form->setTitleName(nodePath(node));
 }

@@ -285,7 +285,8 @@ private:
     int m_armedMs = -1;            // the interval this class last started requestTimer with
 };
 
-// A device's path as the station names it everywhere (the live log, the history
-// list, the alarm texts, the synchronisation dialog): the node path (nodePath).
-// The node's form keeps it as its title name.
-QString devicePath(GatewayDesc *node);
+// The node's form takes the node path (nodePath), the device's name everywhere
+// (the live log, the history list, the alarm texts, the synchronisation
+// dialog), as its title name. Called where the node is placed, moved or renamed,
+// so that computing a path writes nothing.
+void takeTitle(GatewayDesc *node);

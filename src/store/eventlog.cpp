@@ -22,7 +22,7 @@ void EventLog::post(GatewayDesc *node, const DeviceEvent &event)
 {
     auto *entry = new LogEntry;
     entry->time = m_batch.logTime(event.time);
-    entry->source = devicePath(node);
+    entry->source = nodePath(node);
     entry->text = lineText(node, event.code, event.channel);
     entry->level = level(event.code);
     // Within a burst of traps and answers the line and the row wait for the end

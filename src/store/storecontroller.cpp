@@ -505,7 +505,7 @@ void StoreController::histRequest(const SqlStatement &query)
         line->time = QStringLiteral("<%1> ").arg(
             QDateTime::fromString(record.value(QStringLiteral("date")).toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
                 .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-        line->source = devicePath(node);
+        line->source = nodePath(node);
         line->text = m_eventLog.lineText(node, type, channel);
         line->level = m_eventLog.level(type);
         m_historyModel.addEntry(line);

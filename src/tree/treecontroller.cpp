@@ -124,7 +124,7 @@ void TreeController::listWizardCandidates(QList<CandidateItem *> &list) const
 
 QString TreeController::devicePath(GatewayDesc *node) const
 {
-    return ::devicePath(node);
+    return nodePath(node);
 }
 
 // A tool tip reads text that looks like markup as markup; an operator's text in
@@ -224,6 +224,7 @@ void TreeController::insertNodeItem(GatewayDesc *desc)
         item->setIcon(0, m_icons.deviceNormalIcon);
     item->setToolTip(0, plainToolTip(desc->descrpt));
     m_currentItem = item;
+    takeTitles(desc);
     qDebug() << "insertNodeItem" << nodePath(desc);
 }
 
@@ -268,7 +269,16 @@ void TreeController::addFuncNode(GatewayDesc *desc)
     if (m_actions.remove)
         m_actions.remove->setEnabled(true);
     desc->treeItem = item;
+    takeTitles(desc);
     qDebug() << "addFuncNode" << nodePath(desc);
+}
+
+void TreeController::takeTitles(GatewayDesc *node)
+{
+    takeTitle(node);
+    const QList<GatewayDesc *> below = NodeChain::descendants(node);
+    for (GatewayDesc *device : below)
+        takeTitle(device);
 }
 
 // ---- Alarm marks
@@ -1124,6 +1134,7 @@ void TreeController::editNode(GatewayDesc *desc)
         return;
     if (desc->treeItem)
         desc->treeItem->setText(0, desc->name);
+    takeTitles(desc);
     if (desc->type != GatewayDesc::Object) {
         if (desc->treeItem)
             desc->treeItem->setToolTip(0, plainToolTip(desc->descrpt));

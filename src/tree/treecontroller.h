@@ -162,6 +162,9 @@ private:
     void drawMarks(const QList<NodeChain::Mark> &marks, bool expand);
     void showPlaced();
     void finishPlacing(GatewayDesc *desc);
+    // The forms of the node and of every device below it take their path as
+    // their title (placed, moved or renamed).
+    void takeTitles(GatewayDesc *node);
     void updateRemoveAction();
     DeviceTab *deviceTab() const;
 

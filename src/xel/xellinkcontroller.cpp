@@ -266,7 +266,7 @@ void XelLinkController::openAcceptConfig(GatewayDesc *desc, QWidget *parent)
     auto *form = qobject_cast<XelForm *>(desc->form);
     if (!form || !m_nodes.nodes.contains(desc))
         return;
-    form->setWindowTitle(devicePath(desc));
+    form->setWindowTitle(nodePath(desc));
     auto *dialog = new AcceptConfig(form, parent);
     m_acceptConfigDialog = dialog;
     connect(dialog, &AcceptConfig::signConfrmDlg, this, &XelLinkController::sltConfrmDlg);

@@ -18,6 +18,7 @@
 #include "tree/editgat.h"
 #include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
+#include "tree/treecontroller.h"
 #include "tree/wizardpages.h"
 #include "treetext.h"
 #include "treewindow.h"
@@ -286,6 +287,42 @@ private slots:
                                       QStringLiteral("B"), QStringLiteral("Y")}));
         QCOMPARE(w->treeController()->devicePath(t.node(QStringLiteral("Y"))), QStringLiteral("B\\Y"));
         QCOMPARE(t.node(QStringLiteral("Y"))->form->titleName(), QStringLiteral("B\\Y"));
+    }
+
+    // A device form's title is its path from the moment it is placed, and
+    // follows a rename or a move of an object above it; computing a path (the
+    // log, the alarm texts) leaves the title alone.
+    void titlesFollowTheTree()
+    {
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[B[G:gw X:xel]] C]]"));
+        MainWindow *w = t.w();
+        TreeController *tree = w->treeController();
+        GatewayDesc *g = t.node(QStringLiteral("G"));
+        GatewayDesc *x = t.node(QStringLiteral("X"));
+        QCOMPARE(g->form->titleName(), QStringLiteral("A\\B\\G"));
+        QCOMPARE(x->form->titleName(), QStringLiteral("A\\B\\X"));
+
+        g->form->setTitleName(QStringLiteral("unchanged"));
+        QCOMPARE(tree->devicePath(g), QStringLiteral("A\\B\\G"));
+        QCOMPARE(nodePath(g), QStringLiteral("A\\B\\G"));
+        QCOMPARE(g->form->titleName(), QStringLiteral("unchanged"));
+
+        GatewayDesc *a = t.node(QStringLiteral("A"));
+        a->name = QStringLiteral("A2");
+        tree->editNode(a);
+        QCOMPARE(g->form->titleName(), QStringLiteral("A2\\B\\G"));
+        QCOMPARE(x->form->titleName(), QStringLiteral("A2\\B\\X"));
+
+        ModalDriver driver({answer(QMessageBox::Ok)});
+        QVERIFY(tree->moveNode(t.item(QStringLiteral("B")), t.item(QStringLiteral("C"))));
+        QCOMPARE(driver.done(), 1);
+        QCOMPARE(g->form->titleName(), QStringLiteral("C\\B\\G"));
+        QCOMPARE(x->form->titleName(), QStringLiteral("C\\B\\X"));
+
+        g->name = QStringLiteral("G2");
+        tree->editNode(g);
+        QCOMPARE(g->form->titleName(), QStringLiteral("C\\B\\G2"));
     }
 
     void defaultNames()
