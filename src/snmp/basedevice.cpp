@@ -20,9 +20,9 @@
 #include <limits>
 #include <utility>
 
+#include "core/gatewaydesc.h"
 #include "forms/windowplacement.h"
 #include "snmp/slicedrun.h"
-#include "tree/gatewaydesc.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "store/xelrowbinding.h"
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "xel/devicetext.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelsettings.h"
 

@@ -15,7 +15,7 @@
 #include <QSpinBox>
 #include <QStringList>
 
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelsettings.h"
 
 namespace {
