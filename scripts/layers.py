@@ -10,9 +10,16 @@ Layers, lowest first; a file may include its own layer and the layers below:
                alarmcontroller.cpp, ...) and the files named in CONTROLLERS below;
   app          everything under src/app/ (also files of the core library kept there).
 
+Folders: src/core/ (the vocabulary every folder shares: the node record, the
+node list, the XEL-08 record, the event codes and their table) ranks first,
+below every other folder: its files are in the core library and include only
+each other.
+
 The check fails (exit 1, one line for each breach) when:
   - a file includes a file of a higher layer;
   - a file outside src/app/ includes a file under src/app/ (listed apart);
+  - a file under src/core/ includes a file of another folder, or is not in the
+    core library;
   - a controller includes a controller of a higher rank in CONTROLLER_ORDER
     (a lower controller knows nothing of a higher one; the higher one calls
     it, the lower one tells by signals or through a small interface of a
@@ -55,6 +62,9 @@ CONTROLLER_ORDER = [
     ("alarms", {"notificationcenter", "alarmcentre"}),
     ("xel link", {"xellinkcontroller"}),
 ]
+
+# The folder below all the others (the shared vocabulary).
+CORE_FOLDER = "core/"
 
 LAYERS = ["core", "forms", "controllers", "app"]
 RANK = {name: i for i, name in enumerate(LAYERS)}
@@ -224,12 +234,14 @@ def analyse(src):
     core = core_files(src)
     layer = {f: layer_of(f, core) for f in files}
     edges = read_includes(src, files)
-    into_app, upward, controller_upward = [], [], []
+    into_app, upward, controller_upward, below_core = [], [], [], []
     for frm, number, to in edges:
         if to.startswith("app/") and not frm.startswith("app/"):
             into_app.append((frm, number, to))
         elif RANK[layer[frm]] < RANK[layer[to]]:
             upward.append((frm, number, to))
+        elif frm.startswith(CORE_FOLDER) and not to.startswith(CORE_FOLDER):
+            below_core.append((frm, number, to))
         elif layer[frm] == "controllers" and layer[to] == "controllers":
             low, _ = controller_rank(frm)
             high, _ = controller_rank(to)
@@ -243,6 +255,8 @@ def analyse(src):
         "into_app": into_app,
         "upward": upward,
         "controller_upward": controller_upward,
+        "below_core": below_core,
+        "core_outside_library": sorted(f for f in files if f.startswith(CORE_FOLDER) and layer[f] != "core"),
         "unordered": unordered,
         "circles": circles(edges),
     }
@@ -298,6 +312,7 @@ def report(src, result, build):
     print("include lines into app/ from below: %d" % len(result["into_app"]))
     print("include lines to a higher layer (other than app/): %d" % len(result["upward"]))
     print("include lines to a higher controller: %d" % len(result["controller_upward"]))
+    print("include lines from core/ to other folders: %d" % len(result["below_core"]))
     cs = result["circles"]
     biggest = max((len(g) for g, _ in cs), default=0)
     print("class-level circles: %d (biggest: %d units)" % (len(cs), biggest))
@@ -335,6 +350,10 @@ def main(argv=None):
     for item in result["controller_upward"]:
         frm, _, to = item
         problems.append("controller order (%s -> %s): %s" % (controller_rank(frm)[1], controller_rank(to)[1], loc(item)))
+    for item in result["below_core"]:
+        problems.append("below core/: " + loc(item))
+    for path in result["core_outside_library"]:
+        problems.append("core/ outside the core library: " + path)
     for path in result["unordered"]:
         problems.append("controller outside CONTROLLER_ORDER: " + path)
     for group, path in result["circles"]:

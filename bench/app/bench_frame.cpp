@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "store/eventtable.h"
+#include "core/eventtable.h"
 #include "store/filelog.h"
 #include "store/schedule.h"
 

@@ -13,8 +13,8 @@
 #include "gateway/gatewayform.h"
 #include "gatewaysimulator.h"
 #include "peerprocess.h"
+#include "core/gatewaydesc.h"
 #include "snmp/snmpclient.h"
-#include "tree/gatewaydesc.h"
 
 namespace {
 class CountingForm : public gatewayForm

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "benchprocess.h"
+#include "core/gatewaydesc.h"
 #include "gateway/gatewayform.h"
 #include "gateway/indicator.h"
-#include "tree/gatewaydesc.h"
 
 int main(int argc, char **argv)
 {

@@ -28,8 +28,8 @@
 #include "notify/qextserialenumerator.h"
 #include "peerprocess.h"
 #include "scriptedmodem.h"
+#include "core/gatewaydesc.h"
 #include "snmp/basedevice.h"
-#include "tree/gatewaydesc.h"
 
 namespace {
 

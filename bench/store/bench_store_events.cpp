@@ -20,8 +20,8 @@
 #include <deque>
 #include <sqlite3.h>
 
+#include "core/eventtable.h"
 #include "store/eventstore.h"
-#include "store/eventtable.h"
 
 namespace {
 

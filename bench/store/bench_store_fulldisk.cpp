@@ -29,8 +29,8 @@
 
 #include "benchprocess.h"
 #include "mount.h"
+#include "core/eventtable.h"
 #include "store/eventstore.h"
-#include "store/eventtable.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/eventtable.h"
 #include "store/eventstore.h"
-#include "store/eventtable.h"
 #include "store/storerows.h"
 
 static const QDateTime yearStart(QDate(2023, 1, 1), QTime(0, 0));

@@ -19,7 +19,7 @@
 #include <cstdio>
 
 #include "app/mainwindow.h"
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 
 #include <QTcpServer>

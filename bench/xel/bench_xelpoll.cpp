@@ -14,9 +14,9 @@
 
 #include "benchprocess.h"
 #include "peerprocess.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "snmp/snmpclient.h"
-#include "tree/gatewaydesc.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelrequests.h"
 #include "xelsimulator.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "benchprocess.h"
-#include "tree/gatewaydesc.h"
-#include "xel/xeldesc.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
 

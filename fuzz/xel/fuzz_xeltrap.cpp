@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "store/eventtable.h"
+#include "core/eventtable.h"
 #include "snmp/snmpmessage.h"
 #include "xel/xeltraps.h"
 #include "xelalarmbench.h"

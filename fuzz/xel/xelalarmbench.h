@@ -2,8 +2,8 @@
 
 #include <QList>
 
+#include "core/xeldesc.h"
 #include "xel/xelalarms.h"
-#include "xel/xeldesc.h"
 
 // A form's alarm state without the form: the two alarm words, the bypass mask,
 // set thresholds and four CTS probes, wired into one XelAlarms.

@@ -3,9 +3,9 @@
 
 #include <QWidget>
 
+#include "core/gatewaydesc.h"
 #include "forms/settingdialog.h"
 #include "snmp/basedevice.h"
-#include "tree/gatewaydesc.h"
 #include "xel/xelform.h"
 
 #if __has_include("gateway/gatewayform.h")

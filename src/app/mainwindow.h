@@ -19,7 +19,7 @@
 #include "snmp/snmpclient.h"
 #include "snmp/trapdesc.h"
 #include "store/storecontroller.h"
-#include "tree/noderegistry.h"
+#include "core/noderegistry.h"
 #include "tree/treecontroller.h"
 
 class About;

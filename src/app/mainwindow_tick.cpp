@@ -9,7 +9,7 @@
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
 #include "store/schedule.h"
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 
 namespace {
 const QRgb kBlinkColor = 0xFA8072;

@@ -10,16 +10,16 @@
 #include <QtDebug>
 
 #include "app/deviceforms.h"
+#include "core/gatewaydesc.h"
+#include "core/noderegistry.h"
+#include "core/xeldesc.h"
 #include "snmp/basedevice.h"
 #include "store/storeboxes.h"
 #include "store/storecontroller.h"
 #include "store/storerows.h"
-#include "tree/noderegistry.h"
-#include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/nodeboxes.h"
 #include "tree/treecontroller.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include "core/gatewaydesc.h"
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewayrequests.h"
 #include "gateway/gatewaytraps.h"
-#include "tree/gatewaydesc.h"
 
 GatewayBaseFunc::GatewayBaseFunc(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent) {}
 

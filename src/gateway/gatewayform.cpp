@@ -19,12 +19,12 @@
 #include <climits>
 #include <iterator>
 
+#include "core/gatewaydesc.h"
 #include "forms/labelelision.h"
 #include "forms/pagescroll.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewaydecode.h"
 #include "snmp/slicedrun.h"
-#include "tree/gatewaydesc.h"
 
 namespace {
 QColor rgb(quint32 value) { return QColor::fromRgba(value); }

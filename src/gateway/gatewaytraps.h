@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "store/eventtable.h"
+#include "core/eventtable.h"
 
 // The gateway's enterprise traps and its E1 / D-channel failure edges, window-less.
 namespace GatewayTraps {

@@ -9,6 +9,10 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+#include "core/eventcodes.h"
+#include "core/eventtable.h"
+#include "core/gatewaydesc.h"
+#include "core/noderegistry.h"
 #include "forms/messageboxes.h"
 #include "notify/maildispatcher.h"
 #include "notify/notification.h"
@@ -16,12 +20,8 @@
 #include "notify/notificationstore.h"
 #include "notify/smtp.h"
 #include "snmp/basedevice.h"
-#include "store/eventcodes.h"
 #include "store/eventlog.h"
-#include "store/eventtable.h"
 #include "tree/devicemarks.h"
-#include "tree/gatewaydesc.h"
-#include "tree/noderegistry.h"
 
 namespace {
 

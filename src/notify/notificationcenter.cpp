@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "notify/alarmtexts.h"
 #include "notify/gsmmodem.h"
 #include "notify/maildispatcher.h"
@@ -10,8 +12,6 @@
 #include "notify/serialports.h"
 #include "snmp/basedevice.h"
 #include "store/eventlog.h"
-#include "tree/gatewaydesc.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
 NotificationCenter::NotificationCenter(NotificationSettings &settings, EventLog &eventLog, QWidget *dialogParent,

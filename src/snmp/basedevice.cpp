@@ -19,9 +19,9 @@
 #include <deque>
 #include <limits>
 
+#include "core/gatewaydesc.h"
 #include "forms/windowplacement.h"
 #include "snmp/slicedrun.h"
-#include "tree/gatewaydesc.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include <memory>
 
+#include "core/eventtable.h"
 #include "snmp/snmpclient.h"
 #include "snmp/snmpoid.h"
 #include "snmp/snmpresponder.h"
 #include "snmp/trapdesc.h"
-#include "store/eventtable.h"
 
 struct GatewayDesc;
 class QTimer;

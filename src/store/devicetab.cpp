@@ -14,13 +14,13 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include "core/gatewaydesc.h"
 #include "forms/datefields.h"
 #include "snmp/basedevice.h"
 #include "store/loglistmodel.h"
 #include "store/logviewdelegate.h"
 #include "store/multilistwidget.h"
 #include "store/storerows.h"
-#include "tree/gatewaydesc.h"
 #include "ui_devicetab.h"
 
 namespace {

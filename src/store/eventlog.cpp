@@ -4,12 +4,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include "core/eventcodes.h"
+#include "core/eventtable.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "snmp/basedevice.h"
-#include "store/eventcodes.h"
-#include "store/eventtable.h"
 #include "store/loglistmodel.h"
-#include "tree/gatewaydesc.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
 EventLog::EventLog(LogListModel *log, EventStore *store, const QMap<int, QString> &texts,

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "store/eventtable.h"
+#include "core/eventtable.h"
 
 class QSqlDatabase;
 

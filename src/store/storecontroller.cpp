@@ -11,17 +11,17 @@
 #include <QTextStream>
 #include <QtDebug>
 
+#include "core/eventtable.h"
+#include "core/gatewaydesc.h"
+#include "core/noderegistry.h"
+#include "core/xeldesc.h"
 #include "forms/settingdialog.h"
 #include "snmp/basedevice.h"
-#include "store/eventtable.h"
 #include "store/schedule.h"
 #include "store/storeboxes.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 #include "store/xelrowbinding.h"
-#include "tree/gatewaydesc.h"
-#include "tree/noderegistry.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
 using StoreBoxes::fatalFailure;

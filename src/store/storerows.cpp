@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "store/eventcodes.h"
+#include "core/eventcodes.h"
 #include "store/storeschema.h"
 #include "xel/devicetext.h"
 

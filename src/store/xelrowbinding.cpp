@@ -8,9 +8,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "xel/devicetext.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
 namespace {

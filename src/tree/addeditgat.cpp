@@ -3,7 +3,7 @@
 #include <QHostAddress>
 #include <QRegularExpressionValidator>
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "forms/messageboxes.h"
 #include "tree/nodeboxes.h"
 

@@ -1,6 +1,6 @@
 #include "tree/addobjwizard.h"
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "tree/wizardpages.h"
 #include "ui_addobjwizard.h"
 

@@ -1,6 +1,6 @@
 #include "tree/cl_addnode.h"
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "forms/messageboxes.h"
 #include "tree/nodeboxes.h"
 

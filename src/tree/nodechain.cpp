@@ -1,6 +1,6 @@
 #include "tree/nodechain.h"
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 
 namespace NodeChain {
 

@@ -16,6 +16,9 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 
+#include "core/gatewaydesc.h"
+#include "core/noderegistry.h"
+#include "core/xeldesc.h"
 #include "forms/messageboxes.h"
 #include "forms/settingdialog.h"
 #include "forms/stationicons.h"
@@ -26,13 +29,10 @@
 #include "tree/cl_addnode.h"
 #include "tree/deviceformmaker.h"
 #include "tree/editgat.h"
-#include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
-#include "tree/noderegistry.h"
 #include "tree/noderows.h"
 #include "tree/wizardpages.h"
 #include "xel/xelalarms.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
 namespace {

@@ -12,11 +12,11 @@
 
 #include "forms/settingdialog.h"
 #include "tree/addeditgat.h"
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "forms/messageboxes.h"
 #include "tree/nodeboxes.h"
-#include "tree/noderegistry.h"
-#include "xel/xeldesc.h"
+#include "core/noderegistry.h"
+#include "core/xeldesc.h"
 
 namespace {
 const Qt::ItemFlags candidateFlags = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled

@@ -3,8 +3,8 @@
 #include <QDebug>
 #include <QFontMetrics>
 
+#include "core/gatewaydesc.h"
 #include "forms/fittocontents.h"
-#include "tree/gatewaydesc.h"
 #include "ui_acceptconfig.h"
 #include "xel/xelform.h"
 

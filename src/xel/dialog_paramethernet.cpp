@@ -2,9 +2,9 @@
 
 #include <QRegularExpressionValidator>
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "tree/nodeboxes.h"
-#include "xel/xeldesc.h"
 #include "xel/xelparamvalidators.h"
 
 Dialog_ParamEthernet::Dialog_ParamEthernet(GatewayDesc *node, QWidget *parent)

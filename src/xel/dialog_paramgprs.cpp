@@ -1,6 +1,6 @@
 #include "xel/dialog_paramgprs.h"
 
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelparamvalidators.h"
 
 Dialog_ParamGPRS::Dialog_ParamGPRS(XelDesc *record, QWidget *parent)

@@ -2,7 +2,7 @@
 
 #include <QRegularExpressionValidator>
 
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QRegularExpressionValidator>
 
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelparamvalidators.h"
 
 Dialog_ParamSMTP::Dialog_ParamSMTP(XelDesc *record, QWidget *parent)

@@ -2,8 +2,8 @@
 
 #include <QRegularExpressionValidator>
 
+#include "core/xeldesc.h"
 #include "tree/nodeboxes.h"
-#include "xel/xeldesc.h"
 
 Dialog_ParamSNMP::Dialog_ParamSNMP(XelDesc *record, QWidget *parent)
     : QDialog(parent)

@@ -1,6 +1,6 @@
 #include "xel/dialog_telnet.h"
 
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 
 namespace {
 

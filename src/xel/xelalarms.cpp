@@ -4,8 +4,8 @@
 #include <QDebug>
 #include <cmath>
 
-#include "store/eventcodes.h"
-#include "xel/xeldesc.h"
+#include "core/eventcodes.h"
+#include "core/xeldesc.h"
 #include "xel/xellinkframe.h"
 
 namespace {

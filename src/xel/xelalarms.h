@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "store/eventtable.h"
+#include "core/eventtable.h"
 
 struct CtsSensor;
 

@@ -4,8 +4,8 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
-#include "tree/gatewaydesc.h"
-#include "xel/xeldesc.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "xel/xeltraps.h"
 
 namespace {

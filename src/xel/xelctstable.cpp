@@ -2,7 +2,7 @@
 
 #include <QTableWidget>
 
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelpalette.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QDebug>
 
 #include "forms/messageboxes.h"
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "xel/dialog_paramethernet.h"
 #include "xel/dialog_paramgprs.h"
 #include "xel/dialog_paramsms.h"
@@ -17,7 +17,7 @@
 #include "xel/dialog_paramsnmp.h"
 #include "xel/dialog_telnet.h"
 #include "xel/devicetext.h"
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xeltraps.h"
 #include "xel/xelupload.h"

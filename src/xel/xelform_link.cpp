@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "xel/xellink.h"
 #include "xel/xelform.h"
 #include "xel/xeltraps.h"

@@ -7,13 +7,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "core/gatewaydesc.h"
+#include "core/noderegistry.h"
+#include "core/xeldesc.h"
 #include "forms/settingdialog.h"
 #include "snmp/snmpclient.h"
 #include "store/eventlog.h"
-#include "tree/gatewaydesc.h"
-#include "tree/noderegistry.h"
 #include "xel/acceptconfig.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xellink.h"
 #include "xel/xellinkserver.h"

@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "xel/xellink.h"
 #include "xel/xeltraps.h"
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/eventtable.h"
 #include "snmp/trapdesc.h"
-#include "store/eventtable.h"
 
 // The XEL-08's enterprise-specific traps: one event per trap, and the display the
 // trap's value then goes to, exactly as a poll answer with that value would.

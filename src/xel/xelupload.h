@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 
 // The SETs that write a XEL-08's settings, built without sending anything, so
 // that they can be checked as a whole first: a text longer than the device keeps,

@@ -13,13 +13,13 @@
 #include <QTranslator>
 
 #include "app/stationtranslations.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "forms/calendarclean.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
 #include "store/eventbatch.h"
 #include "store/storerows.h"
-#include "tree/gatewaydesc.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
 

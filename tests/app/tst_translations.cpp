@@ -13,7 +13,7 @@
 #include "app/about.h"
 #include "app/languagechange.h"
 #include "forms/settingdialog.h"
-#include "store/eventtable.h"
+#include "core/eventtable.h"
 #include "app/stationtranslations.h"
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewayrequests.h"

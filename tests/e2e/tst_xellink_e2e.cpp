@@ -8,7 +8,7 @@
 
 #include "sqlshell.h"
 #include "stationharness.h"
-#include "store/eventcodes.h"
+#include "core/eventcodes.h"
 #include "xel/devicetext.h"
 #include "xellinkpeer.h"
 

@@ -24,7 +24,7 @@
 #include "forms/settingdialog.h"
 #include "gateway/colortable.h"
 #include "../app/modaldriver.h"
-#include "store/eventcodes.h"
+#include "core/eventcodes.h"
 
 static QStringList texts(std::initializer_list<const char *> list)
 {

@@ -14,9 +14,9 @@
 #include "app/mainwindow.h"
 #include "eventwait.h"
 #include "peerprocess.h"
+#include "core/gatewaydesc.h"
+#include "core/noderegistry.h"
 #include "snmp/basedevice.h"
-#include "tree/gatewaydesc.h"
-#include "tree/noderegistry.h"
 
 bool enterStationDir(const QTemporaryDir &dir, QString *oldCwd)
 {

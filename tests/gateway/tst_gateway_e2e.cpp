@@ -10,7 +10,7 @@
 #include "stationdatabase.h"
 #include "stationharness.h"
 #include "stationtesthelpers.h"
-#include "store/eventcodes.h"
+#include "core/eventcodes.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <climits>
 
+#include "core/eventtable.h"
 #include "gateway/colortable.h"
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewaytraps.h"
-#include "store/eventtable.h"
 
 using GatewayDecode::LabelUpdate;
 

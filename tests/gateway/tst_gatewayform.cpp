@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/eventtable.h"
+#include "core/gatewaydesc.h"
 #include "forms/formlog.h"
 #include "forms/settingdialog.h"
 #include "gateway/colortable.h"
@@ -20,8 +22,6 @@
 #include "gateway/gatewaytraps.h"
 #include "gateway/indicator.h"
 #include "snmp/slicedrun.h"
-#include "store/eventtable.h"
-#include "tree/gatewaydesc.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <QToolButton>
 #include <QTranslator>
 
+#include "core/gatewaydesc.h"
 #include "gateway/gatewayform.h"
 #include "gateway/indicator.h"
-#include "tree/gatewaydesc.h"
 
 namespace {
 QString nameAt(QGridLayout *grid, int row, int column)

@@ -29,8 +29,8 @@
 #include "peerprocess.h"
 #include "snmp/slicedrun.h"
 #include "stationtesthelpers.h"
-#include "store/eventcodes.h"
-#include "tree/gatewaydesc.h"
+#include "core/eventcodes.h"
+#include "core/gatewaydesc.h"
 
 namespace {
 

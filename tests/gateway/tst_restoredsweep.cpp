@@ -4,11 +4,11 @@
 // takes each queued request itself and answers it as the device would.
 #include <QtTest>
 
+#include "core/eventcodes.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "gateway/gatewayform.h"
 #include "snmp/snmpclient.h"
-#include "store/eventcodes.h"
-#include "tree/gatewaydesc.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
 namespace {

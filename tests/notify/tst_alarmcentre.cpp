@@ -11,19 +11,19 @@
 #include <QPushButton>
 #include <QTreeWidgetItem>
 
+#include "core/eventcodes.h"
+#include "core/eventtable.h"
 #include "forms/messageboxes.h"
 #include "forms/stationicons.h"
 #include "notify/alarmcentre.h"
 #include "snmp/basedevice.h"
-#include "store/eventcodes.h"
 #include "store/eventlog.h"
-#include "store/eventtable.h"
 #include "store/loglistmodel.h"
 #include "tree/devicemarks.h"
 #include "stubdeviceform.h"
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
+#include "core/noderegistry.h"
 #include "tree/mtreewidget.h"
-#include "tree/noderegistry.h"
 #include "tree/treecontroller.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "gateway/gatewaytraps.h"
 #include "snmp/basedevice.h"
 #include "stationtesthelpers.h"
-#include "store/eventtable.h"
-#include "tree/gatewaydesc.h"
-#include "xel/xeldesc.h"
+#include "core/eventtable.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelform.h"
 
 namespace {

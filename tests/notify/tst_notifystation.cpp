@@ -27,7 +27,7 @@
 #include "smtpspeer.h"
 #include "snmp/basedevice.h"
 #include "stationtesthelpers.h"
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "snmp/basedevice.h"
 #include "snmp/snmpclient.h"
 #include "snmptestsupport.h"
-#include "store/eventtable.h"
-#include "tree/gatewaydesc.h"
+#include "core/eventtable.h"
+#include "core/gatewaydesc.h"
 
 static const QString typeOid = QStringLiteral(".1.3.6.1.4.1.32473.100.4.0");
 

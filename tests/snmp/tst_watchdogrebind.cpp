@@ -17,8 +17,8 @@
 #include "snmp/basedevice.h"
 #include "stationports_test.h"
 #include "stationtesthelpers.h"
-#include "store/eventtable.h"
-#include "tree/gatewaydesc.h"
+#include "core/eventtable.h"
+#include "core/gatewaydesc.h"
 
 namespace {
 

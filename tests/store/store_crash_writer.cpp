@@ -4,7 +4,7 @@
 #include <QThread>
 #include <cstdio>
 
-#include "store/eventcodes.h"
+#include "core/eventcodes.h"
 #include "store/eventstore.h"
 
 int main(int argc, char **argv)

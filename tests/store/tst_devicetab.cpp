@@ -13,15 +13,15 @@
 #include <QMessageBox>
 
 #include "../app/modaldriver.h"
+#include "core/gatewaydesc.h"
 #include "gateway/gatewayform.h"
 #include "snmp/basedevice.h"
 #include "store/devicetab.h"
 #include "store/loglistmodel.h"
 #include "store/multilistwidget.h"
 #include "store/storerows.h"
-#include "tree/gatewaydesc.h"
 #include "ui_devicetab.h"
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelform.h"
 
 // A device form with nothing behind it; counts what the tab area asks of it.

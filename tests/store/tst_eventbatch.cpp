@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "core/eventcodes.h"
 #include "store/eventbatch.h"
-#include "store/eventcodes.h"
 #include "store/eventstore.h"
 #include "store/loglistmodel.h"
 #include "storetestutil.h"

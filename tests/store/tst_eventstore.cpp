@@ -14,8 +14,8 @@
 #include <sqlite3.h>
 
 #include "stationdatabase.h"
+#include "core/eventtable.h"
 #include "store/eventstore.h"
-#include "store/eventtable.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 #include "storetestutil.h"

@@ -15,12 +15,12 @@
 #include "../app/modaldriver.h"
 #include "forms/settingdialog.h"
 #include "stationdatabase.h"
-#include "store/eventtable.h"
+#include "core/eventtable.h"
+#include "core/gatewaydesc.h"
+#include "core/noderegistry.h"
+#include "core/xeldesc.h"
 #include "store/storecontroller.h"
 #include "store/storerows.h"
-#include "tree/gatewaydesc.h"
-#include "tree/noderegistry.h"
-#include "xel/xeldesc.h"
 
 class TestStoreController : public QObject
 {

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "mount.h"
-#include "store/eventcodes.h"
+#include "core/eventcodes.h"
 #include "store/eventstore.h"
 #include "storetestutil.h"
 

@@ -13,13 +13,13 @@
 #include "peerprocess.h"
 #include "snmp/basedevice.h"
 #include "stationdatabase.h"
+#include "core/eventtable.h"
 #include "store/eventstore.h"
-#include "store/eventtable.h"
 #include "store/storerows.h"
 #include "storetestutil.h"
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "tree/mtreewidget.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
 class TestStoreWindow : public QObject

@@ -88,6 +88,12 @@ class LayersTest(unittest.TestCase):
              "controller order (alarms -> polls): forms/alarmcontroller.cpp:2 includes forms/pollcontroller.h"),
             ("controller outside the order", {"forms/mapcontroller.h": '#include "forms/eventlog.h"\n'},
              "controller outside CONTROLLER_ORDER: forms/mapcontroller.h"),
+            ("core folder includes another folder of the core library",
+             {"snmp/CMakeLists.txt": "target_sources(dozcore PRIVATE codec.h)\n", "snmp/codec.h": "",
+              "core/model.cpp": '#include "core/model.h"\n#include "snmp/codec.h"\n'},
+             "below core/: core/model.cpp:2 includes snmp/codec.h"),
+            ("core folder file outside the core library", {"core/view.h": '#include "core/model.h"\n'},
+             "core/ outside the core library: core/view.h"),
             ("circle of three units", {
                 "forms/a.h": '#include "forms/b.h"\n',
                 "forms/b.cpp": '#include "forms/c.h"\n', "forms/b.h": "",

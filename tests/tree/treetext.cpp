@@ -1,6 +1,6 @@
 #include "treetext.h"
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "tree/nodechain.h"
 
 namespace TreeText {

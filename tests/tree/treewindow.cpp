@@ -12,11 +12,11 @@
 
 #include "../support/peerprocess.h"
 #include "app/mainwindow.h"
+#include "core/gatewaydesc.h"
 #include "store/devicetab.h"
-#include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "treetext.h"
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelform.h"
 
 namespace {

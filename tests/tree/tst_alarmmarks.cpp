@@ -12,9 +12,9 @@
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
+#include "core/gatewaydesc.h"
 #include "forms/messageboxes.h"
 #include "gateway/gatewaytraps.h"
-#include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/nodechain.h"
 #include "treewindow.h"

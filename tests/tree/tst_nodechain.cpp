@@ -2,7 +2,7 @@
 // alarm-count walks, default names and node paths, on trees written as text.
 #include <QtTest>
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "tree/nodechain.h"
 #include "treetext.h"
 

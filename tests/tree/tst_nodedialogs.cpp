@@ -17,14 +17,14 @@
 
 #include "../app/modaldriver.h"
 #include "app/mainwindow.h"
+#include "core/gatewaydesc.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"
 #include "tree/editgat.h"
-#include "tree/gatewaydesc.h"
 #include "tree/wizardpages.h"
 #include "treewindow.h"
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 
 namespace {
 

@@ -19,18 +19,18 @@
 
 #include "../app/modaldriver.h"
 #include "app/mainwindow.h"
+#include "core/gatewaydesc.h"
 #include "gateway/gatewayform.h"
 #include "store/devicetab.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"
 #include "tree/editgat.h"
-#include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/wizardpages.h"
 #include "treetext.h"
 #include "treewindow.h"
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelform.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "app/mainwindow.h"
 #include "snmp/basedevice.h"
 #include "stationtesthelpers.h"
-#include "store/eventtable.h"
-#include "tree/gatewaydesc.h"
+#include "core/eventtable.h"
+#include "core/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "treewindow.h"
 

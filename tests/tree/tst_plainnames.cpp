@@ -13,15 +13,15 @@
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
+#include "core/gatewaydesc.h"
 #include "forms/messageboxes.h"
 #include "gateway/gatewayform.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
-#include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/wizardpages.h"
 #include "treewindow.h"
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include "core/gatewaydesc.h"
+#include "core/noderegistry.h"
 #include "forms/stationicons.h"
-#include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
-#include "tree/noderegistry.h"
 #include "tree/noderows.h"
 #include "tree/treecontroller.h"
 #include "treetext.h"
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 
 namespace {
 

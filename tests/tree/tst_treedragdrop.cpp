@@ -15,7 +15,7 @@
 #include "../app/modaldriver.h"
 #include "../support/peerprocess.h"
 #include "app/mainwindow.h"
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "treewindow.h"
 

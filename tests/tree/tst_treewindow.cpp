@@ -11,19 +11,19 @@
 #include "app/mainwindow.h"
 #include "gateway/gatewaytraps.h"
 
+#include "core/gatewaydesc.h"
 #include "store/devicetab.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"
 #include "tree/editgat.h"
-#include "tree/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "tree/treecontroller.h"
 #include "tree/wizardpages.h"
 #include "treetext.h"
 #include "treewindow.h"
 #include <QRadioButton>
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xellinkcontroller.h"
 

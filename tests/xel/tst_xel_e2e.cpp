@@ -13,7 +13,7 @@
 
 #include "sqlshell.h"
 #include "stationharness.h"
-#include "store/eventcodes.h"
+#include "core/eventcodes.h"
 #include "xelsimulator.h"
 
 namespace {

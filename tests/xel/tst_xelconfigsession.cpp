@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelconfigsession.h"
-#include "xel/xeldesc.h"
 #include "xel/xelrequests.h"
 #include "xel/xelupload.h"
 

@@ -2,9 +2,9 @@
 // alarm words of loops, inputs, sensors and CTS probes, and the meter's texts.
 #include <QtTest>
 
-#include "store/eventtable.h"
+#include "core/eventtable.h"
+#include "core/xeldesc.h"
 #include "xel/xelalarms.h"
-#include "xel/xeldesc.h"
 #include "xel/xelmeter.h"
 #include "xel/xelrequests.h"
 #include "xel/xelstattext.h"

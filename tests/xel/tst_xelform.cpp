@@ -17,13 +17,13 @@
 #include <QToolButton>
 #include <QUdpSocket>
 
+#include "core/eventtable.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "forms/formlog.h"
 #include "forms/settingdialog.h"
 #include "notify/alarmtexts.h"
 #include "snmp/snmpclient.h"
-#include "store/eventtable.h"
-#include "tree/gatewaydesc.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
 #include "xel/xelrequests.h"

@@ -7,9 +7,9 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "snmp/snmpclient.h"
-#include "tree/gatewaydesc.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 
 // The form's settings upload against a UDP socket in the device's place: a full

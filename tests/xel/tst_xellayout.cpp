@@ -25,9 +25,9 @@
 #include <QToolButton>
 
 #include "forms/pagescroll.h"
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 #include "xel/xelform_ui.h"
-#include "xel/xeldesc.h"
+#include "core/xeldesc.h"
 #include "xel/xelform.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "core/gatewaydesc.h"
+#include "core/noderegistry.h"
+#include "core/xeldesc.h"
 #include "forms/settingdialog.h"
 #include "snmp/snmpclient.h"
 #include "store/eventlog.h"
 #include "store/loglistmodel.h"
-#include "tree/gatewaydesc.h"
-#include "tree/noderegistry.h"
 #include "xel/acceptconfig.h"
-#include "xel/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xellink.h"
 #include "xel/xellinkcontroller.h"

@@ -4,14 +4,14 @@
 #include <functional>
 #include <memory>
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
+#include "core/xeldesc.h"
 #include "xel/dialog_paramethernet.h"
 #include "xel/dialog_paramgprs.h"
 #include "xel/dialog_paramsms.h"
 #include "xel/dialog_paramsmtp.h"
 #include "xel/dialog_paramsnmp.h"
 #include "xel/dialog_telnet.h"
-#include "xel/xeldesc.h"
 
 // The six parameter dialogs of a XEL-08, offscreen: what can be typed, what Save
 // writes into the record, and that every way of leaving without Save writes nothing.

@@ -1,6 +1,6 @@
-#include "tree/noderegistry.h"
+#include "core/noderegistry.h"
 
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 
 GatewayDesc *NodeRegistry::findInList(const QList<GatewayDesc *> &list, int id)
 {

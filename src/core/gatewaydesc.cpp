@@ -1,4 +1,4 @@
-#include "tree/gatewaydesc.h"
+#include "core/gatewaydesc.h"
 
 int upwardLength(const GatewayDesc *node)
 {

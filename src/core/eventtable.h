@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "store/eventcodes.h"
+#include "core/eventcodes.h"
 
 // The event-type table: 89 codes, 0 to 88, each with a fixed text and a level
 // (0 alarm, 1 trap or information, 2 normal). The texts are translated in the

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QTranslator>
 
-#include "store/eventtable.h"
+#include "core/eventtable.h"
 
 // Translates every text of one context by putting "T:" in front.
 class MarkingTranslator : public QTranslator

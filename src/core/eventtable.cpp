@@ -1,4 +1,4 @@
-#include "store/eventtable.h"
+#include "core/eventtable.h"
 
 #include <QCoreApplication>
 
