@@ -1801,129 +1801,153 @@ void XelForm::answerTextAction(const QString &s, int i)
         handle(*this, code, s, i);
 }
 
-// The text answers' handlers by request code, made once.
+// The text answers' handlers by request code, made once, page by page.
 const XelForm::TextAnswers &XelForm::textAnswers()
 {
     static const TextAnswers table = [] {
         TextAnswers t{};
-        const auto range = [&t](int first, int last, TextAnswer handle) {
-            for (int code = first; code <= last; ++code)
-                t[size_t(code)] = handle;
-        };
-        t[XelRequests::Name] = [](XelForm &f, int, const QString &s, int) {
-            if (f.typeNotSupported()) {
-                f.setTypeNotSupported(false);
-                f.setTypeMismatch(0);
-                f.startPolling();
-            }
-            if (f.desc()) {
-                f.desc()->name = s;
-                f.updateDevice(f.desc());
-                if (f.desc()->treeItem)
-                    f.desc()->treeItem->setText(0, s);
-            }
-        };
-        range(XelRequests::LoopName1, XelRequests::LoopName4, [](XelForm &f, int code, const QString &s, int) {
-            const int loop = code - XelRequests::LoopName1;
-            if (f.m_xelDesc) {
-                QString *names[4] = {&f.m_xelDesc->stubName1, &f.m_xelDesc->stubName2, &f.m_xelDesc->stubName3,
-                                     &f.m_xelDesc->stubName4};
-                *names[loop] = s;
-            }
-            f.setLine(QStringLiteral("lineEditNm%1").arg(loop + 1), s);
-        });
-        range(XelRequests::Input1Name, XelRequests::Input2Name, [](XelForm &f, int code, const QString &s, int) {
-            f.setLine(QStringLiteral("lineEditNm220V%1").arg(code - XelRequests::Input1Name + 1), s);
-            if (f.m_xelDesc)
-                (code == XelRequests::Input1Name ? f.m_xelDesc->ac220aName : f.m_xelDesc->ac220bName) = s;
-        });
-
-        // ---- the settings page's texts
-        t[XelRequests::NetMask] = [](XelForm &f, int, const QString &s, int) {
-            f.setLine(QStringLiteral("lineEditSettingsNetMask"), s);
-        };
-        t[XelRequests::NetGateway] = [](XelForm &f, int, const QString &s, int) {
-            f.setLine(QStringLiteral("lineEditSettingsNetGatewayIP"), s);
-        };
-        t[XelRequests::NetDns] = [](XelForm &f, int, const QString &s, int) {
-            f.setLine(QStringLiteral("lineEditSettingsNetDNS"), s);
-        };
-        t[XelRequests::Login] = [](XelForm &f, int, const QString &s, int) {
-            f.setLine(QStringLiteral("lineEditSettingsAuthenticationLogin"), s);
-        };
-        t[XelRequests::Password] = [](XelForm &f, int, const QString &s, int) {
-            f.setLine(QStringLiteral("lineEditSettingsAuthenticationPassword"), s);
-        };
-        t[XelRequests::Login2] = [](XelForm &f, int, const QString &s, int) {
-            f.setLine(QStringLiteral("lineEditSettingsAuthenticationLogin_2"), s);
-        };
-        t[XelRequests::Password2] = [](XelForm &f, int, const QString &s, int) {
-            f.setLine(QStringLiteral("lineEditSettingsAuthenticationPassword_2"), s);
-        };
-        t[XelRequests::FwVersion] = [](XelForm &f, int, const QString &s, int) {
-            f.setLine(QStringLiteral("lineEditSettingsFwVersion"), s);
-        };
-        t[XelRequests::SerialNumber] = [](XelForm &f, int, const QString &s, int) {
-            f.setLine(QStringLiteral("lineEditSettingsSerialNumber"), s);
-        };
-
-        // ---- texts the station keeps in the node's record only
-        t[XelRequests::MonitorServer] = &recordText<&XelDesc::monitorServer>;
-        t[XelRequests::GprsApn] = &recordText<&XelDesc::gprsAPN>;
-        t[XelRequests::GprsUser] = &recordText<&XelDesc::gprsUser>;
-        t[XelRequests::GprsPassword] = &recordText<&XelDesc::gprsPass>;
-        t[XelRequests::GprsServer] = &recordText<&XelDesc::gprsServ>;
-        range(XelRequests::TrapRecipient1, XelRequests::TrapRecipient4, [](XelForm &f, int code, const QString &s, int) {
-            if (!f.m_xelDesc)
-                return;
-            QString *recipients[4] = {&f.m_xelDesc->snmp_traps1, &f.m_xelDesc->snmp_traps2, &f.m_xelDesc->snmp_traps3,
-                                      &f.m_xelDesc->snmp_traps4};
-            *recipients[code - XelRequests::TrapRecipient1] = s.trimmed();
-        });
-        t[XelRequests::SmtpDeviceName] = &recordText<&XelDesc::smtpHost>;
-        t[XelRequests::SmtpServer] = &recordText<&XelDesc::smtpServ>;
-        t[XelRequests::DeviceEmail] = &recordText<&XelDesc::devEmail>;
-        t[XelRequests::SmtpLogin] = &recordText<&XelDesc::smtpLogin>;
-        t[XelRequests::SmtpPassword] = &recordText<&XelDesc::smtpPass>;
-        t[XelRequests::NotifyEmail1] = &recordText<&XelDesc::smtpEmail0>;
-        t[XelRequests::NotifyEmail2] = &recordText<&XelDesc::smtpEmail1>;
-        t[XelRequests::SmsNumber1] = [](XelForm &f, int, const QString &s, int) {
-            if (f.m_xelDesc)
-                f.m_xelDesc->telNumSMS1 = s.toLatin1();
-        };
-        t[XelRequests::SmsNumber2] = [](XelForm &f, int, const QString &s, int) {
-            if (f.m_xelDesc)
-                f.m_xelDesc->telNumSMS2 = s.toLatin1();
-        };
-
-        // ---- statistics (the device's clock among them), the model check
-        range(XelRequests::StatFirst, XelRequests::StatLast, [](XelForm &f, int code, const QString &s, int) {
-            const QString text = formatStatText(f.m_statTexts, s);
-            if (!text.isNull())
-                f.showField(QLatin1String(statFields[code - XelRequests::StatFirst]), text);
-        });
-        t[XelRequests::DeviceTime] = [](XelForm &f, int, const QString &s, int) {
-            f.showField(QStringLiteral("lineEdit_systemTimeXEL"), s);
-        };
-        t[XelRequests::Model] = [](XelForm &f, int, const QString &s, int) { f.m_config.modelAnswered(s); };
-
-        // ---- CTS probes, electricity meter
-        t[XelRequests::CtsName] = [](XelForm &f, int, const QString &s, int i) {
-            if (i < 0 || i >= f.m_cts.probes().size())
-                return;
-            f.m_cts.probes().at(i)->name = s;
-            f.m_cts.updateRow(f.m_cts.probes().at(i), i);
-            if (i == f.m_cts.probes().size() - 1)
-                f.m_config.finishDownload();
-        };
-        t[XelRequests::MeterTime] = [](XelForm &f, int, const QString &s, int) {
-            f.showField(QStringLiteral("lineEdit_DateTime"), s);
-        };
-        t[XelRequests::MeterValues] = [](XelForm &f, int, const QString &s, int) { f.meterReadings(s); };
-        t[XelRequests::MeterCommand] = [](XelForm &f, int, const QString &s, int) { f.m_meter.answer(s); };
+        monitoringTexts(t);
+        settingsTexts(t);
+        statisticsTexts(t);
+        probeTexts(t);
+        meterTexts(t);
         return t;
     }();
     return table;
+}
+
+// The device's name; the loops' and 220 V inputs' names.
+void XelForm::monitoringTexts(TextAnswers &t)
+{
+    const auto range = [&t](int first, int last, TextAnswer handle) { setAnswerRange(t, first, last, handle); };
+    t[XelRequests::Name] = [](XelForm &f, int, const QString &s, int) {
+        if (f.typeNotSupported()) {
+            f.setTypeNotSupported(false);
+            f.setTypeMismatch(0);
+            f.startPolling();
+        }
+        if (f.desc()) {
+            f.desc()->name = s;
+            f.updateDevice(f.desc());
+            if (f.desc()->treeItem)
+                f.desc()->treeItem->setText(0, s);
+        }
+    };
+    range(XelRequests::LoopName1, XelRequests::LoopName4, [](XelForm &f, int code, const QString &s, int) {
+        const int loop = code - XelRequests::LoopName1;
+        if (f.m_xelDesc) {
+            QString *names[4] = {&f.m_xelDesc->stubName1, &f.m_xelDesc->stubName2, &f.m_xelDesc->stubName3,
+                                 &f.m_xelDesc->stubName4};
+            *names[loop] = s;
+        }
+        f.setLine(QStringLiteral("lineEditNm%1").arg(loop + 1), s);
+    });
+    range(XelRequests::Input1Name, XelRequests::Input2Name, [](XelForm &f, int code, const QString &s, int) {
+        f.setLine(QStringLiteral("lineEditNm220V%1").arg(code - XelRequests::Input1Name + 1), s);
+        if (f.m_xelDesc)
+            (code == XelRequests::Input1Name ? f.m_xelDesc->ac220aName : f.m_xelDesc->ac220bName) = s;
+    });
+}
+
+// The settings page's texts, and those the station keeps in the node's record
+// only.
+void XelForm::settingsTexts(TextAnswers &t)
+{
+    const auto range = [&t](int first, int last, TextAnswer handle) { setAnswerRange(t, first, last, handle); };
+    t[XelRequests::NetMask] = [](XelForm &f, int, const QString &s, int) {
+        f.setLine(QStringLiteral("lineEditSettingsNetMask"), s);
+    };
+    t[XelRequests::NetGateway] = [](XelForm &f, int, const QString &s, int) {
+        f.setLine(QStringLiteral("lineEditSettingsNetGatewayIP"), s);
+    };
+    t[XelRequests::NetDns] = [](XelForm &f, int, const QString &s, int) {
+        f.setLine(QStringLiteral("lineEditSettingsNetDNS"), s);
+    };
+    t[XelRequests::Login] = [](XelForm &f, int, const QString &s, int) {
+        f.setLine(QStringLiteral("lineEditSettingsAuthenticationLogin"), s);
+    };
+    t[XelRequests::Password] = [](XelForm &f, int, const QString &s, int) {
+        f.setLine(QStringLiteral("lineEditSettingsAuthenticationPassword"), s);
+    };
+    t[XelRequests::Login2] = [](XelForm &f, int, const QString &s, int) {
+        f.setLine(QStringLiteral("lineEditSettingsAuthenticationLogin_2"), s);
+    };
+    t[XelRequests::Password2] = [](XelForm &f, int, const QString &s, int) {
+        f.setLine(QStringLiteral("lineEditSettingsAuthenticationPassword_2"), s);
+    };
+    t[XelRequests::FwVersion] = [](XelForm &f, int, const QString &s, int) {
+        f.setLine(QStringLiteral("lineEditSettingsFwVersion"), s);
+    };
+    t[XelRequests::SerialNumber] = [](XelForm &f, int, const QString &s, int) {
+        f.setLine(QStringLiteral("lineEditSettingsSerialNumber"), s);
+    };
+
+    // ---- texts the station keeps in the node's record only
+    t[XelRequests::MonitorServer] = &recordText<&XelDesc::monitorServer>;
+    t[XelRequests::GprsApn] = &recordText<&XelDesc::gprsAPN>;
+    t[XelRequests::GprsUser] = &recordText<&XelDesc::gprsUser>;
+    t[XelRequests::GprsPassword] = &recordText<&XelDesc::gprsPass>;
+    t[XelRequests::GprsServer] = &recordText<&XelDesc::gprsServ>;
+    range(XelRequests::TrapRecipient1, XelRequests::TrapRecipient4, [](XelForm &f, int code, const QString &s, int) {
+        if (!f.m_xelDesc)
+            return;
+        QString *recipients[4] = {&f.m_xelDesc->snmp_traps1, &f.m_xelDesc->snmp_traps2, &f.m_xelDesc->snmp_traps3,
+                                  &f.m_xelDesc->snmp_traps4};
+        *recipients[code - XelRequests::TrapRecipient1] = s.trimmed();
+    });
+    t[XelRequests::SmtpDeviceName] = &recordText<&XelDesc::smtpHost>;
+    t[XelRequests::SmtpServer] = &recordText<&XelDesc::smtpServ>;
+    t[XelRequests::DeviceEmail] = &recordText<&XelDesc::devEmail>;
+    t[XelRequests::SmtpLogin] = &recordText<&XelDesc::smtpLogin>;
+    t[XelRequests::SmtpPassword] = &recordText<&XelDesc::smtpPass>;
+    t[XelRequests::NotifyEmail1] = &recordText<&XelDesc::smtpEmail0>;
+    t[XelRequests::NotifyEmail2] = &recordText<&XelDesc::smtpEmail1>;
+    t[XelRequests::SmsNumber1] = [](XelForm &f, int, const QString &s, int) {
+        if (f.m_xelDesc)
+            f.m_xelDesc->telNumSMS1 = s.toLatin1();
+    };
+    t[XelRequests::SmsNumber2] = [](XelForm &f, int, const QString &s, int) {
+        if (f.m_xelDesc)
+            f.m_xelDesc->telNumSMS2 = s.toLatin1();
+    };
+}
+
+// Statistics (the device's clock among them), the model check.
+void XelForm::statisticsTexts(TextAnswers &t)
+{
+    const auto range = [&t](int first, int last, TextAnswer handle) { setAnswerRange(t, first, last, handle); };
+    range(XelRequests::StatFirst, XelRequests::StatLast, [](XelForm &f, int code, const QString &s, int) {
+        const QString text = formatStatText(f.m_statTexts, s);
+        if (!text.isNull())
+            f.showField(QLatin1String(statFields[code - XelRequests::StatFirst]), text);
+    });
+    t[XelRequests::DeviceTime] = [](XelForm &f, int, const QString &s, int) {
+        f.showField(QStringLiteral("lineEdit_systemTimeXEL"), s);
+    };
+    t[XelRequests::Model] = [](XelForm &f, int, const QString &s, int) { f.m_config.modelAnswered(s); };
+}
+
+// A CTS probe's name.
+void XelForm::probeTexts(TextAnswers &t)
+{
+    t[XelRequests::CtsName] = [](XelForm &f, int, const QString &s, int i) {
+        if (i < 0 || i >= f.m_cts.probes().size())
+            return;
+        f.m_cts.probes().at(i)->name = s;
+        f.m_cts.updateRow(f.m_cts.probes().at(i), i);
+        if (i == f.m_cts.probes().size() - 1)
+            f.m_config.finishDownload();
+    };
+}
+
+// The electricity meter.
+void XelForm::meterTexts(TextAnswers &t)
+{
+    t[XelRequests::MeterTime] = [](XelForm &f, int, const QString &s, int) {
+        f.showField(QStringLiteral("lineEdit_DateTime"), s);
+    };
+    t[XelRequests::MeterValues] = [](XelForm &f, int, const QString &s, int) { f.meterReadings(s); };
+    t[XelRequests::MeterCommand] = [](XelForm &f, int, const QString &s, int) { f.m_meter.answer(s); };
 }
 
 QString XelForm::formatStatText(const QStringList &templates, const QString &answer)

@@ -349,6 +349,11 @@ private:
     static void probeAnswers(IntAnswers &t);
     static void meterAnswers(IntAnswers &t);
     static const TextAnswers &textAnswers();
+    static void monitoringTexts(TextAnswers &t);
+    static void settingsTexts(TextAnswers &t);
+    static void statisticsTexts(TextAnswers &t);
+    static void probeTexts(TextAnswers &t);
+    static void meterTexts(TextAnswers &t);
     void answerAction(int value, int index);
     void answerTextAction(const QString &text, int index);
     bool recordDiffersFrom(const XelStatusFrame &status) const;
