@@ -454,7 +454,7 @@ void TestXelStation::unsignedAnswersWhole()
 void TestXelStation::lostAndRestored()
 {
     m_sim.pause();
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->isConnectionLost(), 30000);
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(m_form->isConnectionLost(), (chainState(m_form) + (m_form->busy() ? ", busy" : "")).constData(), 30000);
     m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - Connection to device lost")));
     QCOMPARE(m_form->ui()->tabWidget->currentWidget(), m_form->ui()->tab_lost_conn);
@@ -462,7 +462,7 @@ void TestXelStation::lostAndRestored()
     QVERIFY(m_node->alarmOn);
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::ConnectionLost, EventTable::NoChannel), 10000);
     m_sim.resume();
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_form->isConnectionLost(), 30000);
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(!m_form->isConnectionLost(), (chainState(m_form) + (m_form->busy() ? ", busy" : "")).constData(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::ConnectionRestored, EventTable::NoChannel), 10000);
     QVERIFY(!m_form->pages().contains(XelForm::LostPage));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed(), 15000);
