@@ -17,6 +17,7 @@
 #include "core/gatewaydesc.h"
 #include "core/noderegistry.h"
 #include "snmp/basedevice.h"
+#include "snmp/snmpclient.h"
 
 bool enterStationDir(const QTemporaryDir &dir, QString *oldCwd)
 {
@@ -38,6 +39,30 @@ StationPorts freeStationPorts()
     ports.snmpAgent = PeerProcess::freeUdpPort();
     ports.xelLink = PeerProcess::freeTcpPort();
     return ports;
+}
+
+QByteArray chainState(const BaseDevice *form)
+{
+    if (!form)
+        return QByteArrayLiteral("no form");
+    const QTimer *wait = form->requestTimer();
+    QString text = QStringLiteral("request %1 (code %2)%3, %4 queued, answer timer %5, %6 unanswered, lost %7")
+                       .arg(form->requestId())
+                       .arg(form->requestCode())
+                       .arg(form->requestPending() ? QStringLiteral(" pending") : QString())
+                       .arg(form->requestQueue().size())
+                       .arg(wait->isActive() ? QStringLiteral("%1 ms left").arg(wait->remainingTime())
+                                             : QStringLiteral("stopped"))
+                       .arg(form->lostCount())
+                       .arg(form->deviceLost() ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (const SnmpClient *client = form->snmpClient()) {
+        const SnmpClient::Counters c = client->counters();
+        text += QStringLiteral("; client: %1 pending, %2 answers, %3 dropped")
+                    .arg(client->pendingCount())
+                    .arg(c.answers)
+                    .arg(c.unexpectedAnswers);
+    }
+    return text.toUtf8();
 }
 
 bool runEventsUntil(const std::function<bool()> &done, int timeoutMs)

@@ -2,12 +2,14 @@
 
 #include <functional>
 
+#include <QByteArray>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
 #include "app/stationports.h"
 
+class BaseDevice;
 class MainWindow;
 class QObject;
 class QTemporaryDir;
@@ -42,6 +44,13 @@ int storedEventCount(const QString &databasePath, int type);
 // sweep of a device's tables goes at one request a pass (a minute for the
 // gateway's), where the program's own loop goes as fast as the device answers.
 bool runEventsUntil(const std::function<bool()> &done, int timeoutMs);
+
+// Where a form's request chain stands, for the message of a failed wait on its
+// connection: the request out (its wait running or not), the requests queued,
+// the unanswered ones counted, and the client's count of answers and of answers
+// it dropped. A form with nothing out
+// and nothing queued asks its device nothing, and so never loses it.
+QByteArray chainState(const BaseDevice *form);
 
 // Ends a main window and its device forms, which have no parent: the forms go
 // first, as a removed node's do.

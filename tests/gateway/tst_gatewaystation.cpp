@@ -177,7 +177,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
 
     // The device stops answering: three time-outs later it is lost.
     m_sim.pause();
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(form->isConnectionLost(), chainState(form).constData(), 20000);
     m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - Connection to device lost")));
     QVERIFY(m_node->alarmOn);
@@ -206,7 +206,7 @@ void TestGatewayStation::pollLoseRestoreConfirm()
     // It answers again: event 7, the watchdog count and marker reset.
     m_window->alarmCentre()->setLostStreak(2);
     m_sim.resume();
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(!form->isConnectionLost(), chainState(form).constData(), 20000);
     m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - Connection to device restored")));
     QCOMPARE(m_window->alarmCentre()->lostStreak(), 0);
@@ -358,7 +358,7 @@ void TestGatewayStation::silentDevicesRecreateSockets()
 {
     auto *form = m_node->form;
     m_sim.pause();
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 20000);
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(form->isConnectionLost(), chainState(form).constData(), 20000);
     const quint16 trapPort = m_window->snmpClient().trapPort();
     m_window->alarmCentre()->setLostStreak(0);
     for (int check = 1; check <= 2; ++check) {
@@ -380,7 +380,7 @@ void TestGatewayStation::silentDevicesRecreateSockets()
     QTRY_VERIFY_WITH_TIMEOUT(m_window->storeController()->logModel().rowCount() > before, 10000);
     QVERIFY(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - Trap: warmStart ")));
     m_sim.resume();
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->isConnectionLost(), 20000);
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(!form->isConnectionLost(), chainState(form).constData(), 20000);
     // A device that answers keeps the count at 0.
     flags = 1;
     m_window->alarmCentre()->checkConnections(&flags);

@@ -58,6 +58,7 @@ private slots:
 private:
     QString dbPath() const { return m_dir.filePath(QStringLiteral("database.db3")); }
     bool stored(int type, int channel) const;
+    bool changeChecksums(quint32 stationHash, const QList<XelSimulator::Value> &deviceValues);
     void syncChecksum()
     {
         QVERIFY(m_sim.setInteger(QStringLiteral(".5.2.2.0"), int(m_node->xelDesc->configHash)));
@@ -79,6 +80,22 @@ bool TestXelStation::stored(int type, int channel) const
             return true;
     }
     return false;
+}
+
+// The station's checksum and the simulated device's changed together. A checksum
+// read sent before the change and answered after it would compare one side's old
+// value with the other's new one: a difference the operator is asked about, and
+// the poll waits for the answer. So the poll is held until no read is out or
+// queued, as a save holds it.
+bool TestXelStation::changeChecksums(quint32 stationHash, const QList<XelSimulator::Value> &deviceValues)
+{
+    m_form->setBusy(true);
+    const bool quiet = EventWait::until(
+        [this] { return !m_form->requestPending() && m_form->requestQueue().isEmpty(); }, 15000);
+    m_node->xelDesc->configHash = stationHash;
+    const bool set = m_sim.set(deviceValues);
+    m_form->setBusy(false);
+    return quiet && set;
 }
 
 void TestXelStation::initTestCase()
@@ -415,10 +432,10 @@ void TestXelStation::unsignedAnswersWhole()
 {
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->meterPresent(), 15000);
     const quint32 stationHash = m_node->xelDesc->configHash;
-    m_node->xelDesc->configHash = 0xF00DCAFEu;
-    QVERIFY(m_sim.set({XelSimulator::gauge(QStringLiteral(".5.2.2.0"), 0xF00DCAFEu),
-                       XelSimulator::gauge(QStringLiteral(".5.11.2.0"), 4294967295u),
-                       XelSimulator::text(QStringLiteral(".5.9.3.0"), QStringLiteral("11;4294967296;3000000000"))}));
+    QVERIFY(changeChecksums(0xF00DCAFEu,
+                            {XelSimulator::gauge(QStringLiteral(".5.2.2.0"), 0xF00DCAFEu),
+                             XelSimulator::gauge(QStringLiteral(".5.11.2.0"), 4294967295u),
+                             XelSimulator::text(QStringLiteral(".5.9.3.0"), QStringLiteral("11;4294967296;3000000000"))}));
     // The meter's page asked for again (its fields are polled while it is on show).
     m_form->setCurrentTab(m_form->pages().indexOf(XelForm::MonitoringPage));
     m_form->setCurrentTab(m_form->pages().indexOf(XelForm::MeterPage));
@@ -428,17 +445,16 @@ void TestXelStation::unsignedAnswersWhole()
     m_form->setCurrentTab(m_form->pages().indexOf(XelForm::StatisticsPage));
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEdit_statusSNMP->text(),
                                  QStringLiteral("In progress: OK - 4294967296, Errors - 3000000000"), 20000);
-    m_node->xelDesc->configHash = stationHash;
-    QVERIFY(m_sim.set({XelSimulator::integer(QStringLiteral(".5.2.2.0"), int(stationHash)),
-                       XelSimulator::integer(QStringLiteral(".5.11.2.0"), 4711),
-                       XelSimulator::text(QStringLiteral(".5.9.3.0"), QStringLiteral("11;5;0"))}));
+    QVERIFY(changeChecksums(stationHash, {XelSimulator::integer(QStringLiteral(".5.2.2.0"), int(stationHash)),
+                                          XelSimulator::integer(QStringLiteral(".5.11.2.0"), 4711),
+                                          XelSimulator::text(QStringLiteral(".5.9.3.0"), QStringLiteral("11;5;0"))}));
     m_form->switchTransmit();
 }
 
 void TestXelStation::lostAndRestored()
 {
     m_sim.pause();
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->isConnectionLost(), 30000);
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(m_form->isConnectionLost(), (chainState(m_form) + (m_form->busy() ? ", busy" : "")).constData(), 30000);
     m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY(logTexts(m_window->storeController()->logModel()).contains(QStringLiteral(" - Connection to device lost")));
     QCOMPARE(m_form->ui()->tabWidget->currentWidget(), m_form->ui()->tab_lost_conn);
@@ -446,7 +462,7 @@ void TestXelStation::lostAndRestored()
     QVERIFY(m_node->alarmOn);
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::ConnectionLost, EventTable::NoChannel), 10000);
     m_sim.resume();
-    DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_form->isConnectionLost(), 30000);
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(!m_form->isConnectionLost(), (chainState(m_form) + (m_form->busy() ? ", busy" : "")).constData(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::ConnectionRestored, EventTable::NoChannel), 10000);
     QVERIFY(!m_form->pages().contains(XelForm::LostPage));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->typeConfirmed(), 15000);
