@@ -132,7 +132,8 @@ public:
     QList<RequestItem *> takeRequests();
     // The answer wait (and a form's own waits, startRequestTimer).
     QTimer *requestTimer() const { return m_requestTimer; }
-    SnmpClient *snmpClient() const { return m_snmpClient; }
+    // The client that sends the form's requests (none once it is gone).
+    SnmpClient *snmpClient() const { return m_client.data(); }
 
     // How the form polls: ticks between its sweeps, ticks left to the next
     // (the forms' ticks count it down), the answer time-out in units of
@@ -189,7 +190,7 @@ public:
     // checks the type and starts the sweep right away) or one waits in the queue.
     // A device that comes back then queues no second one, and is swept once.
     bool typeReadDue() const;
-    void setSnmpClient(SnmpClient *client) { m_snmpClient = client; m_client = client; }
+    void setSnmpClient(SnmpClient *client) { m_client = client; }
     void acknowledgeAlarm();
 
     // "<short date> <HH:mm:ss> " in local time, the date in the short form of the
@@ -255,7 +256,6 @@ private:
     QString m_titleName;
     QList<RequestItem *> m_requestQueue;
     QTimer *m_requestTimer = nullptr;
-    SnmpClient *m_snmpClient = nullptr;
     int m_requestId = 0;
     int m_requestCode = 0;
     bool m_requestPending = true;
@@ -277,7 +277,7 @@ private:
     int m_notifyBits = 0;
     DeviceEvent m_event;
 
-    QPointer<SnmpClient> m_client; // to forget this form's requests when it goes
+    QPointer<SnmpClient> m_client; // also to forget this form's requests when it goes
     bool m_timeoutQueued = false;  // in the queue of answer waits that ran out
     int m_timeoutFor = 0;          // the request whose wait ran out
     qint64 m_answerDueMs = 0;      // monotonic time-out of the request in flight; 0 none
