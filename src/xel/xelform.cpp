@@ -22,6 +22,7 @@
 #include "core/xeldesc.h"
 #include "xel/xelpalette.h"
 #include "xel/xelsettingspage.h"
+#include "xel/xelsettings.h"
 #include "xel/xelmeter.h"
 #include "xel/xelstattext.h"
 #include "xel/xeltraps.h"
@@ -40,6 +41,14 @@ void setFieldText(QLineEdit *edit, const QString &text)
 {
     edit->setText(text);
     if (edit->isReadOnly())
+        edit->setCursorPosition(0);
+}
+
+// A field made read-only shows its value from the start, as setFieldText does.
+void setEditReadOnly(QLineEdit *edit, bool readOnly)
+{
+    edit->setReadOnly(readOnly);
+    if (readOnly)
         edit->setCursorPosition(0);
 }
 
@@ -423,7 +432,7 @@ void XelForm::applyField(const QString &name, const Field &f)
         return;
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
         if (f.readOnly >= 0)
-            e->setReadOnly(f.readOnly);
+            setEditReadOnly(e, f.readOnly != 0);
         if (f.palette >= 0 || !f.text.isNull())
             setFieldText(e, f.text);
         if (f.palette >= 0)
@@ -527,7 +536,7 @@ void XelForm::setFieldReadOnly(const QString &name, bool readOnly)
     fieldAt(fieldId(name)).readOnly = readOnly ? 1 : 0;
     if (m_ui)
         if (auto *e = findChild<QLineEdit *>(name))
-            e->setReadOnly(readOnly);
+            setEditReadOnly(e, readOnly);
 }
 
 QString XelForm::fieldText(const QString &name) const
@@ -996,8 +1005,8 @@ void XelForm::recordToWidgets()
         setLine(QStringLiteral("lineEditNm220V1"), m_xelDesc->ac220aName);
         setLine(QStringLiteral("lineEditNm220V2"), m_xelDesc->ac220bName);
     }
-    for (int n = 1; n <= 4; ++n)
-        setCombo(QStringLiteral("comboBox_Tp%1").arg(n), m_stubType[n - 1]);
+    for (int loop = 0; loop < 4; ++loop)
+        putLoopType(loop, m_stubType[loop]);
     setCombo(QStringLiteral("comboBox220V1Cnt"), m_ac220Conf[0] & 1);
     setCombo(QStringLiteral("comboBox220V2Cnt"), m_ac220Conf[1] & 1);
     setSpin(QStringLiteral("spinBoxTempLwr"), m_alarms.extLowValue);
@@ -1528,9 +1537,7 @@ void XelForm::monitoringAnswers(IntAnswers &t)
 
     // ---- loops, climate, battery, 220 V inputs
     range(XelRequests::LoopType1, XelRequests::LoopType4, [](XelForm &f, int code, int v, int) {
-        const int loop = code - XelRequests::LoopType1;
-        f.m_stubType[loop] = v;
-        f.setCombo(QStringLiteral("comboBox_Tp%1").arg(loop + 1), v);
+        f.putLoopType(code - XelRequests::LoopType1, v);
     });
     range(XelRequests::LoopSound1, XelRequests::LoopSound4, [](XelForm &f, int code, int v, int) {
         f.setCheck(QStringLiteral("checkBox_snd%1").arg(code - XelRequests::LoopSound1 + 1), v != 0);
@@ -1558,41 +1565,20 @@ void XelForm::monitoringAnswers(IntAnswers &t)
     range(XelRequests::Input1State, XelRequests::Input2State, [](XelForm &f, int code, int v, int) {
         f.setInput220State(code - XelRequests::Input1State, v);
     });
-    t[XelRequests::HumidityLow] = [](XelForm &f, int, int v, int) {
-        f.setSpin(QStringLiteral("spinBoxHumLwr"), v);
-        f.m_alarms.humidLowVal = v;
-    };
-    t[XelRequests::HumidityHigh] = [](XelForm &f, int, int v, int) {
-        f.setSpin(QStringLiteral("spinBoxHumUpr"), v);
-        f.m_alarms.humidHighVal = v;
-    };
-    t[XelRequests::TemperatureLow] = [](XelForm &f, int, int v, int) {
-        f.setSpin(QStringLiteral("spinBoxTempLwr"), v);
-        f.m_alarms.extLowValue = v;
-    };
-    t[XelRequests::TemperatureHigh] = [](XelForm &f, int, int v, int) {
-        f.setSpin(QStringLiteral("spinBoxTempUpr"), v);
-        f.m_alarms.extHighValue = v;
-    };
+    t[XelRequests::HumidityLow] = [](XelForm &f, int, int v, int) { f.putThreshold(&XelSettings::humidLow, v); };
+    t[XelRequests::HumidityHigh] = [](XelForm &f, int, int v, int) { f.putThreshold(&XelSettings::humidHigh, v); };
+    t[XelRequests::TemperatureLow] = [](XelForm &f, int, int v, int) { f.putThreshold(&XelSettings::tempLow, v); };
+    t[XelRequests::TemperatureHigh] = [](XelForm &f, int, int v, int) { f.putThreshold(&XelSettings::tempHigh, v); };
+    // The battery thresholds come in tenths of a volt.
     t[XelRequests::BatteryLow] = [](XelForm &f, int, int v, int) {
-        f.m_alarms.voltLowVal = v / 10.0;
-        f.setDouble(QStringLiteral("doubleSpinBoxBtrLwr"), f.m_alarms.voltLowVal);
+        f.putBatteryThreshold(&XelSettings::voltLow, v / 10.0);
     };
     t[XelRequests::BatteryHigh] = [](XelForm &f, int, int v, int) {
-        f.m_alarms.voltHighVal = v / 10.0;
-        f.setDouble(QStringLiteral("doubleSpinBoxBtrUpr"), f.m_alarms.voltHighVal);
+        f.putBatteryThreshold(&XelSettings::voltHigh, v / 10.0);
     };
     range(XelRequests::Input1Mode, XelRequests::Input2Mode, [](XelForm &f, int code, int v, int) {
-        if (v < 0 || v > 3)
-            return;
-        const int j = code - XelRequests::Input1Mode;
-        const QString n = QString::number(j + 1);
-        f.setCombo(QStringLiteral("comboBox220V%1Cnt").arg(n), v & 1);
-        f.m_ac220Conf[j] = v;
-        if (v == 3)
-            for (const QString &w : {QStringLiteral("lineEditNm220V") + n, QStringLiteral("lineEdit220V%1St").arg(n),
-                                     QStringLiteral("comboBox220V%1Cnt").arg(n)})
-                f.setFieldEnabled(w, false);
+        if (v >= 0 && v <= 3)
+            f.putInputMode(code - XelRequests::Input1Mode, v);
     });
 }
 
@@ -1638,12 +1624,7 @@ void XelForm::settingsAnswers(IntAnswers &t)
                                    &XelDesc::UseBSMS,  &XelDesc::UseAC0SMS, &XelDesc::UseAC1SMS};
         f.m_xelDesc->*flags[code - XelRequests::SmsEventFirst] = v != 0;
     });
-    t[XelRequests::Dhcp] = [](XelForm &f, int, int v, int) {
-        f.setCheck(QStringLiteral("checkBoxSettingsNetDHCP"), v != 0);
-        for (const char *w : {"lineEditSettingsNetIP", "lineEditSettingsNetMask", "lineEditSettingsNetGatewayIP",
-                              "lineEditSettingsNetDNS"})
-            f.setFieldReadOnly(QLatin1String(w), v != 0);
-    };
+    t[XelRequests::Dhcp] = [](XelForm &f, int, int v, int) { f.putDhcp(v != 0); };
     t[XelRequests::AuxPowerMode] = [](XelForm &f, int, int v, int) {
         f.setCombo(QStringLiteral("comboBoxSelect"), v <= 1 ? qMax(0, v) : 1);
         if (v >= 2)

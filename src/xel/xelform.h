@@ -422,6 +422,15 @@ private:
     // A value into widget `w`, a read-only line edit's text shown from its start
     // when `textFromStart`; false when `w` is no widget that holds a value.
     static bool putWidgetValue(QObject *w, const QVariant &v, bool textFromStart);
+    // One setting onto the page with what follows from it on the form, the same
+    // whether the store's row or the device's answer brings it
+    // (xelform_settings.cpp). The by-name setters above do what a widget's own
+    // slots would while it is not built.
+    void putLoopType(int loop, int type);
+    void putInputMode(int input, int mode);
+    void putThreshold(int XelSettings::*field, int value);
+    void putBatteryThreshold(double XelSettings::*field, double value);
+    void putDhcp(bool on);
     quint8 m_silentSensors = 0; // humidity, temperature, battery: bit code - Humidity
     QRegularExpressionValidator *m_addressValidator = nullptr;
 

@@ -1,7 +1,8 @@
 // The XEL-08 form's settings as a record (XelSettings): read from the settings
-// page and put into it, in one place. While the page's widgets are not built a
-// value is kept in the form's property of the widget's name, which building the
-// widgets moves into the widget.
+// page and put into it, in one place, each setting with what follows from it on
+// the form whether the store's row or the device's answer brings it. While the
+// page's widgets are not built a value is kept in the form's own record, which
+// building the widgets moves into them.
 #include "xel/xelform.h"
 
 #include <array>
@@ -98,18 +99,19 @@ QVariant slotValue(const Slot &slot)
     return *slot.text;
 }
 
+// The protocol switches. Each box's "..." button follows it: the box's slot does
+// that, or setCheck while the box is not built.
 struct Protocol
 {
     bool XelSettings::*field;
     const char *box;
-    const char *button;
 };
-const Protocol protocols[] = {
-    {&XelSettings::ethernet, "checkBoxSettingsProtocolsMonitorEthernet", "toolButtonSettingsProtocolsMonitorEthernet"},
-    {&XelSettings::smtp, "checkBoxSettingsProtocolsSMTP", "toolButtonSettingsProtocolsSMTP"},
-    {&XelSettings::gprs, "checkBoxSettingsProtocolsMonitorGPRS", "toolButtonSettingsProtocolsMonitorGPRS"},
-    {&XelSettings::sms, "checkBoxSettingsProtocolsSMS", "toolButtonSettingsProtocolsSMS"},
-    {&XelSettings::telnet, "checkBoxSettingsProtocolsTelnet", "toolButtonSettingsProtocolsTelnetCOM"}};
+const Protocol protocols[] = {{&XelSettings::ethernet, "checkBoxSettingsProtocolsMonitorEthernet"},
+                              {&XelSettings::smtp, "checkBoxSettingsProtocolsSMTP"},
+                              {&XelSettings::gprs, "checkBoxSettingsProtocolsMonitorGPRS"},
+                              {&XelSettings::sms, "checkBoxSettingsProtocolsSMS"},
+                              {&XelSettings::telnet, "checkBoxSettingsProtocolsTelnet"},
+                              {&XelSettings::snmp, "checkBoxSettingsProtocolsSNMP"}};
 
 struct Threshold
 {
@@ -161,77 +163,93 @@ XelSettings XelForm::settings() const
         s.*v.field = doubleValue(QLatin1String(v.spin));
     for (const Protocol &p : protocols)
         s.*p.field = checkValue(QLatin1String(p.box));
-    s.snmp = checkValue(QStringLiteral("checkBoxSettingsProtocolsSNMP"));
     s.dhcp = checkValue(QStringLiteral("checkBoxSettingsNetDHCP"));
     for (const NetLine &l : netLines)
         s.*l.field = lineValue(QLatin1String(l.edit));
     return s;
 }
 
-// The settings the store read: into the page (or the properties that stand for
-// it), the loops' types and the thresholds into the alarms too. An input of mode
-// 3 (the device lacks it) has its fields disabled; with DHCP the address fields
-// are read-only; the bypass buttons show the record's protection switches.
+// The settings the store read onto the page, each with what follows from it as
+// when the device answers it (the put functions below); then the loops' bypass
+// buttons, which show the node's protection switches.
 void XelForm::setSettings(const XelSettings &s)
 {
-    QObject *f = this;
-    // A value into the widget named `n`, or kept for it while there is none.
-    const auto put = [this](const QString &n, const QVariant &v) {
-        if (!putWidgetValue(findChild<QObject *>(n), v, false))
-            keepValue(n, v);
-    };
-    const auto putCheck = [&put, f](const QString &n, bool on, const QString &follower = QString()) {
-        put(n, on ? 1 : 0);
-        if (!follower.isEmpty())
-            if (auto *b = child<QWidget>(f, follower))
-                b->setEnabled(on);
-    };
-    for (int n = 1; n <= 4; ++n) {
-        putCheck(name("checkBox_snd", n), s.loopSound[n - 1]);
-        m_stubType[n - 1] = s.loopType[n - 1];
-        put(name("comboBox_Tp", n), s.loopType[n - 1]);
+    for (int loop = 0; loop < 4; ++loop) {
+        setCheck(name("checkBox_snd", loop + 1), s.loopSound[loop]);
+        putLoopType(loop, s.loopType[loop]);
     }
-    const char *acWidgets[2][3] = {{"comboBox220V1Cnt", "lineEditNm220V1", "lineEdit220V1St"},
-                                   {"comboBox220V2Cnt", "lineEditNm220V2", "lineEdit220V2St"}};
-    for (int i = 0; i < 2; ++i) {
-        const int conf = s.ac220Conf[i];
-        m_ac220Conf[i] = conf;
-        put(QLatin1String(acWidgets[i][0]), conf & 1);
-        if (conf == 3)
-            for (const char *w : acWidgets[i])
-                if (auto *widget = child<QWidget>(f, QLatin1String(w)))
-                    widget->setEnabled(false);
-    }
-    for (const Threshold &t : thresholds) {
-        put(QLatin1String(t.spin), s.*t.field);
-        m_alarms.*t.alarm = s.*t.field;
-    }
-    for (const Volts &v : volts) {
-        put(QLatin1String(v.spin), s.*v.field);
-        m_alarms.*v.alarm = s.*v.field;
-    }
+    for (int input = 0; input < 2; ++input)
+        putInputMode(input, s.ac220Conf[input]);
+    for (const Threshold &t : thresholds)
+        putThreshold(t.field, s.*t.field);
+    for (const Volts &v : volts)
+        putBatteryThreshold(v.field, s.*v.field);
     for (const Protocol &p : protocols)
-        putCheck(QLatin1String(p.box), s.*p.field, QLatin1String(p.button));
-    putCheck(QStringLiteral("checkBoxSettingsProtocolsSNMP"), s.snmp, QStringLiteral("toolButtonSettingsProtocolsSNMP"));
-    putCheck(QStringLiteral("checkBoxSettingsNetDHCP"), s.dhcp);
-    for (const char *w : {"lineEditSettingsNetIP", "lineEditSettingsNetMask", "lineEditSettingsNetGatewayIP",
-                          "lineEditSettingsNetDNS"})
-        if (auto *edit = child<QLineEdit>(f, QLatin1String(w)))
-            edit->setReadOnly(s.dhcp);
+        setCheck(QLatin1String(p.box), s.*p.field);
+    putDhcp(s.dhcp);
     for (const NetLine &l : netLines)
-        put(QLatin1String(l.edit), s.*l.field);
+        setLine(QLatin1String(l.edit), s.*l.field);
     if (!m_xelDesc)
         return;
     const bool protect[4] = {m_xelDesc->enbl_protect_st1, m_xelDesc->enbl_protect_st2, m_xelDesc->enbl_protect_st3,
                              m_xelDesc->enbl_protect_st4};
     for (int n = 1; n <= 4; ++n) {
         const bool on = protect[n - 1];
-        if (auto *button = child<QAbstractButton>(f, name("toolButton_St", n))) {
+        if (auto *button = child<QAbstractButton>(this, name("toolButton_St", n))) {
             const QSignalBlocker block(button);
             button->setChecked(on);
             button->setText(on ? QCoreApplication::translate("XelForm", "OFF") : QCoreApplication::translate("XelForm", "ON"));
         }
     }
+}
+
+// ---- one setting and what follows from it
+
+void XelForm::putLoopType(int loop, int type)
+{
+    m_stubType[loop] = type;
+    setCombo(name("comboBox_Tp", loop + 1), type);
+}
+
+// Mode 3: the device lacks the input, and its fields are disabled.
+void XelForm::putInputMode(int input, int mode)
+{
+    const QString n = QString::number(input + 1);
+    setCombo(QStringLiteral("comboBox220V%1Cnt").arg(n), mode & 1);
+    m_ac220Conf[input] = mode;
+    if (mode == 3)
+        for (const QString &w : {QStringLiteral("lineEditNm220V") + n, QStringLiteral("lineEdit220V%1St").arg(n),
+                                 QStringLiteral("comboBox220V%1Cnt").arg(n)})
+            setFieldEnabled(w, false);
+}
+
+// The climate thresholds go to the alarms as well.
+void XelForm::putThreshold(int XelSettings::*field, int value)
+{
+    for (const Threshold &t : thresholds)
+        if (t.field == field) {
+            setSpin(QLatin1String(t.spin), value);
+            m_alarms.*t.alarm = value;
+        }
+}
+
+void XelForm::putBatteryThreshold(double XelSettings::*field, double value)
+{
+    for (const Volts &v : volts)
+        if (v.field == field) {
+            m_alarms.*v.alarm = value;
+            setDouble(QLatin1String(v.spin), value);
+        }
+}
+
+// With DHCP the device takes its address from the network: the address fields
+// are read-only.
+void XelForm::putDhcp(bool on)
+{
+    setCheck(QStringLiteral("checkBoxSettingsNetDHCP"), on);
+    for (const char *w : {"lineEditSettingsNetIP", "lineEditSettingsNetMask", "lineEditSettingsNetGatewayIP",
+                          "lineEditSettingsNetDNS"})
+        setFieldReadOnly(QLatin1String(w), on);
 }
 
 // ---- values kept while the widgets are not built

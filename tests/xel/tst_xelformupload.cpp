@@ -18,6 +18,8 @@
 #include "store/storeschema.h"
 #include "store/xelrowbinding.h"
 #include "xel/xelform.h"
+#include "xel/xelrequests.h"
+#include "xel/xelsettings.h"
 
 // The form's settings upload against a UDP socket in the device's place: a full
 // upload is 76 SETs; one the device could not store sends nothing at all. The
@@ -31,6 +33,8 @@ class tst_XelFormUpload : public QObject
 private slots:
     void rowThroughTheForm_data();
     void rowThroughTheForm();
+    void storeAndDeviceAgree_data();
+    void storeAndDeviceAgree();
     void requestsOfTheSettings_data();
     void requestsOfTheSettings();
     void upload_data();
@@ -345,6 +349,90 @@ struct FormFixture
     }
 };
 
+// A settings record as lines "<field> <value>".
+QStringList settingsLines(const XelSettings &s)
+{
+    QStringList out;
+    for (int n = 0; n < 4; ++n)
+        out << QStringLiteral("loop%1 type %2 sound %3").arg(n + 1).arg(s.loopType[n]).arg(s.loopSound[n]);
+    out << QStringLiteral("inputs %1 %2").arg(s.ac220Conf[0]).arg(s.ac220Conf[1])
+        << QStringLiteral("humidity %1 .. %2").arg(s.humidLow).arg(s.humidHigh)
+        << QStringLiteral("temperature %1 .. %2").arg(s.tempLow).arg(s.tempHigh)
+        << QStringLiteral("battery %1 .. %2").arg(s.voltLow).arg(s.voltHigh)
+        << QStringLiteral("protocols %1%2%3%4%5%6")
+               .arg(s.ethernet).arg(s.snmp).arg(s.smtp).arg(s.gprs).arg(s.sms).arg(s.telnet)
+        << QStringLiteral("dhcp %1").arg(s.dhcp)
+        << QStringList{s.netMask, s.gateway, s.dns, s.adminLogin, s.adminPass, s.userLogin, s.userPass}.join(
+               QLatin1Char(' '));
+    return out;
+}
+
+// What follows from the settings on the page: the record, the node's SNMP flag,
+// which buttons and fields are enabled and, with the widgets built, which
+// address fields are read-only and where their text is shown from.
+QStringList pageState(XelForm &form, const XelDesc &record)
+{
+    QStringList out = settingsLines(form.settings());
+    out << QStringLiteral("flUseSNMP %1").arg(record.flUseSNMP);
+    for (const char *name :
+         {"toolButtonSettingsProtocolsMonitorEthernet", "toolButtonSettingsProtocolsSNMP",
+          "toolButtonSettingsProtocolsSMTP", "toolButtonSettingsProtocolsMonitorGPRS",
+          "toolButtonSettingsProtocolsSMS", "toolButtonSettingsProtocolsTelnetCOM", "toolButton_St1",
+          "toolButton_St2", "toolButton_St3", "toolButton_St4", "lineEditNm220V1", "lineEdit220V1St",
+          "comboBox220V1Cnt", "lineEditNm220V2", "lineEdit220V2St", "comboBox220V2Cnt"})
+        out << QLatin1String(name) + QStringLiteral(" enabled %1").arg(form.fieldEnabled(QLatin1String(name)));
+    if (form.widgetsBuilt())
+        for (const char *name : {"lineEditSettingsNetIP", "lineEditSettingsNetMask", "lineEditSettingsNetGatewayIP",
+                                 "lineEditSettingsNetDNS"})
+            if (auto *e = form.findChild<QLineEdit *>(QLatin1String(name)))
+                out << e->objectName()
+                           + QStringLiteral(" read-only %1 from %2").arg(e->isReadOnly()).arg(e->cursorPosition());
+    return out;
+}
+
+// The fixture row's settings as the device answers them, one object at a time in
+// the order of a poll: the address texts before the DHCP switch.
+void answerSettings(XelForm &form, const XelRow &row)
+{
+    const auto num = [&row](const char *column) { return row.value(QLatin1String(column)).toInt(); };
+    const auto answer = [&form](int code, int value) {
+        form.setRequestCode(code);
+        form.setRequestId(77);
+        form.processSnmpRequest(77, value, 0);
+    };
+    const auto answerText = [&form, &row](int code, const char *column) {
+        form.setRequestCode(code);
+        form.setRequestId(78);
+        form.processSnmpRequestString(78, row.value(QLatin1String(column)).toString(), 0);
+    };
+    for (int n = 0; n < 4; ++n) {
+        answer(XelRequests::LoopType1 + n, num(QStringLiteral("stubType%1").arg(n + 1).toLatin1().constData()));
+        answer(XelRequests::LoopSound1 + n, num(QStringLiteral("stubSO%1").arg(n + 1).toLatin1().constData()));
+    }
+    answer(XelRequests::Input1Mode, num("ac220aConf"));
+    answer(XelRequests::Input2Mode, num("ac220bConf"));
+    answer(XelRequests::HumidityLow, num("humidLowVal"));
+    answer(XelRequests::HumidityHigh, num("humidHighVal"));
+    answer(XelRequests::TemperatureLow, num("extLowValue"));
+    answer(XelRequests::TemperatureHigh, num("extHighValue"));
+    answer(XelRequests::BatteryLow, qRound(row.value(QStringLiteral("voltLowVal")).toDouble() * 10));
+    answer(XelRequests::BatteryHigh, qRound(row.value(QStringLiteral("voltHighVal")).toDouble() * 10));
+    answerText(XelRequests::NetMask, "dev_mask");
+    answerText(XelRequests::NetGateway, "dev_gateway");
+    answerText(XelRequests::NetDns, "dev_dns");
+    answerText(XelRequests::Login, "adminLogin");
+    answerText(XelRequests::Password, "adminPass");
+    answer(XelRequests::EthernetMonitor, num("flUseMonitor"));
+    answer(XelRequests::Snmp, num("flUseSNMP"));
+    answer(XelRequests::Smtp, num("flUseSMTP"));
+    answer(XelRequests::GprsMonitor, num("flUseGPRS"));
+    answer(XelRequests::Sms, num("flUseSMS"));
+    answer(XelRequests::Telnet, num("flNet2RS"));
+    answerText(XelRequests::Login2, "userLogin");
+    answerText(XelRequests::Password2, "userPass");
+    answer(XelRequests::Dhcp, num("dev_dhcp"));
+}
+
 // Waits until the agent has taken nothing new for a while (bounded).
 void settle(const KeepingAgent &agent)
 {
@@ -364,7 +452,9 @@ void tst_XelFormUpload::rowThroughTheForm_data()
     QTest::addColumn<bool>("insert");
     QTest::addColumn<QString>("list");
     QTest::newRow("no widgets") << 0 << false << QStringLiteral("row-nowidgets");
-    QTest::newRow("no widgets, insert") << 0 << true << QStringLiteral("row-nowidgets-insert");
+    // The node's SNMP flag follows the box without widgets as with them, so an
+    // insert writes the same row either way.
+    QTest::newRow("no widgets, insert") << 0 << true << QStringLiteral("row-widgets-insert");
     QTest::newRow("widgets built first") << 1 << false << QStringLiteral("row-widgets");
     QTest::newRow("widgets built after the row") << 2 << false << QStringLiteral("row-widgets");
     QTest::newRow("widgets, insert") << 1 << true << QStringLiteral("row-widgets-insert");
@@ -387,13 +477,60 @@ void tst_XelFormUpload::rowThroughTheForm()
     const XelRow back = XelRowBinding::rowFromNode(&f.node, insert);
     const QStringList got = rowLines(back) + probeLines(XelRowBinding::probesOfForm(&f.node));
     QCOMPARE(got, golden(list, got));
-    // Every value as it came (an insert takes the SNMP switch from the record).
+    // Every value as it came; an insert takes the SNMP switch from the node's
+    // flag, which the box set.
     const XelRow row = fixtureRow();
     for (int i = 0; i < row.values.size(); ++i)
-        if (!insert || StoreSchema::xelColumns().at(i) != QLatin1String("flUseSNMP"))
-            QCOMPARE(StoreSchema::xelColumns().at(i) + QLatin1Char(' ') + back.values.at(i).toString(),
-                     StoreSchema::xelColumns().at(i) + QLatin1Char(' ') + row.values.at(i).toString());
+        QCOMPARE(StoreSchema::xelColumns().at(i) + QLatin1Char(' ') + back.values.at(i).toString(),
+                 StoreSchema::xelColumns().at(i) + QLatin1Char(' ') + row.values.at(i).toString());
     QCOMPARE(probeLines(XelRowBinding::probesOfForm(&f.node)), probeLines(fixtureProbes()));
+}
+
+void tst_XelFormUpload::storeAndDeviceAgree_data()
+{
+    QTest::addColumn<int>("widgets"); // 0 none, 1 built before the settings come, 2 after
+    QTest::addColumn<bool>("dhcp");
+    QTest::newRow("no widgets") << 0 << true;
+    QTest::newRow("widgets built first") << 1 << true;
+    QTest::newRow("widgets built after") << 2 << true;
+    QTest::newRow("widgets built first, no DHCP") << 1 << false;
+    QTest::newRow("widgets built after, no DHCP") << 2 << false;
+}
+
+// The same settings from the store's row and from the device's answers leave the
+// page alike: the values, the SNMP flag, the buttons that follow their boxes, the
+// inputs the device lacks, the address fields read-only under DHCP.
+void tst_XelFormUpload::storeAndDeviceAgree()
+{
+    QFETCH(int, widgets);
+    QFETCH(bool, dhcp);
+    XelRow row = fixtureRow();
+    row.set(QStringLiteral("dev_dhcp"), dhcp ? 1 : 0);
+    row.set(QStringLiteral("dev_mask"), QStringLiteral("255.255.255.255.255.255.255.255"));
+    FormFixture stored;
+    FormFixture answered;
+    QVERIFY(stored.start(0));
+    QVERIFY(answered.start(0));
+    if (widgets == 1) {
+        stored.form->ensureWidgets();
+        answered.form->ensureWidgets();
+    }
+    stored.load(row, {});
+    answerSettings(*answered.form, row);
+    const QStringList fromDevice = pageState(*answered.form, answered.record);
+    QCOMPARE(pageState(*stored.form, stored.record), fromDevice);
+    QVERIFY2(fromDevice.contains(QStringLiteral("flUseSNMP 1")), qPrintable(fromDevice.join(QLatin1Char('\n'))));
+    QVERIFY(fromDevice.contains(QStringLiteral("lineEditNm220V2 enabled 0")));
+    if (widgets == 2) {
+        stored.form->ensureWidgets();
+        answered.form->ensureWidgets();
+        QCOMPARE(pageState(*stored.form, stored.record), pageState(*answered.form, answered.record));
+    }
+    // A read-only address shows from its start, however it became read-only.
+    if (widgets != 0) {
+        const QString mask = pageState(*answered.form, answered.record).filter(QStringLiteral("NetMask")).value(0);
+        QVERIFY2(mask.startsWith(QStringLiteral("lineEditSettingsNetMask read-only 1 from 0")) == dhcp, qPrintable(mask));
+    }
 }
 
 void tst_XelFormUpload::requestsOfTheSettings_data()
