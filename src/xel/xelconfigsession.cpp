@@ -50,6 +50,7 @@ bool XelConfigSession::isDownloadCode(int code)
 void XelConfigSession::startDownload()
 {
     const GatewayDesc *node = m_host.node();
+    m_questionWaits = false;
     m_downloading = true;
     m_downloadName = node ? node->name : QString();
     m_host.queue(XelRequests::download());
@@ -85,8 +86,11 @@ void XelConfigSession::downloadFailed(int code)
 
 void XelConfigSession::checkModel(int mode)
 {
+    m_questionWaits = false;
     m_syncMode = mode;
     m_modelCheckPending = true;
+    // The poll waits until the settings are written or the check failed.
+    m_host.setBusy(true);
     // Without widgets the power settings were never read (the station does not
     // store them): the record takes the device's before the upload writes them.
     if (!m_host.widgetsBuilt())
@@ -326,7 +330,7 @@ void XelConfigSession::deviceChecksum(quint32 hash)
     // checksum read then (one sent before the save changed the station's
     // checksum, answered after it) tells nothing. The next poll's read compares
     // the settings as they end up.
-    if (m_downloading || m_modelCheckPending)
+    if (m_downloading || m_modelCheckPending || m_questionWaits)
         return;
     const XelDesc *record = m_host.record();
     if (record && hash == record->configHash)
@@ -334,7 +338,7 @@ void XelConfigSession::deviceChecksum(quint32 hash)
     // A difference the operator put off asks again only once either side changed.
     if (m_syncPutOff && m_putOffDevice == hash && record && m_putOffStation == record->configHash)
         return;
-    m_host.setBusy(true);
+    m_questionWaits = true;
     m_host.askSync();
 }
 
@@ -348,6 +352,7 @@ void XelConfigSession::noChecksum()
 
 void XelConfigSession::putOff()
 {
+    m_questionWaits = false;
     m_syncPutOff = true;
     m_putOffDevice = m_lastDeviceHash;
     const XelDesc *record = m_host.record();

@@ -125,8 +125,14 @@ public:
     quint32 lastDeviceChecksum() const { return m_lastDeviceHash; }
     // A device without the checksum object (noted once).
     void noChecksum();
-    // The operator put the synchronisation off: the poll goes on, and the same
-    // difference does not ask again until either checksum changes.
+    // The question is out and not yet answered. The poll goes on meanwhile, so
+    // that a controller that stops answering is still declared lost and its
+    // loops still watched (the poll reads no setting the question is about);
+    // the question is not asked again. Taking either side's settings or
+    // putting the question off answers it.
+    bool questionWaits() const { return m_questionWaits; }
+    // The operator put the synchronisation off: the same difference does not ask
+    // again until either checksum changes.
     void putOff();
 
 private:
@@ -138,6 +144,7 @@ private:
     Host &m_host;
     int m_syncMode = 0;
     bool m_downloading = false;
+    bool m_questionWaits = false;
     QString m_downloadName; // the node's name before the download renamed it
     bool m_modelCheckPending = false;
     bool m_ctsUploadPending = false;

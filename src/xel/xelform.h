@@ -116,8 +116,9 @@ public:
     void pollTick();
     // The tick's period, a second; pollInterval counts ticks. Tests shorten it.
     void setPollTickMs(int ms);
-    // Busy: the poll waits (a download, a save's model check and upload, the
-    // synchronisation asked).
+    // Busy: the poll waits while settings move (a download, the model check and
+    // upload of a save or a synchronisation). A synchronisation question that
+    // waits for the operator does not hold it.
     bool busy() const { return m_busy; }
     void setBusy(bool busy) override { m_busy = busy; }
 

@@ -109,6 +109,8 @@ private slots:
     void deviceThatMovedIsAskedAtTheNewAddress();
     void downloadKeptWholeOrNotAtAll();
     void putOffAsksAgainOnlyAfterAChange();
+    void answerEndsTheQuestion_data();
+    void answerEndsTheQuestion();
     void checksumReadAcrossAWriteAsksNothing_data();
     void checksumReadAcrossAWriteAsksNothing();
 };
@@ -311,9 +313,16 @@ void tst_XelConfigSession::putOffAsksAgainOnlyAfterAChange()
     QCOMPARE(host.syncAsks, 0);
     session.deviceChecksum(11);
     QCOMPARE(host.syncAsks, 1);
-    QVERIFY(host.busy);
+    // The question waits for the operator: the poll goes on, and its reads,
+    // the same difference or another, ask nothing more.
+    QVERIFY(!host.busy);
+    QVERIFY(session.questionWaits());
+    session.deviceChecksum(13);
+    session.deviceChecksum(11);
+    QCOMPARE(host.syncAsks, 1);
 
     session.putOff();
+    QVERIFY(!session.questionWaits());
     QVERIFY(!host.busy);
     session.deviceChecksum(11);
     session.deviceChecksum(11);
@@ -329,6 +338,44 @@ void tst_XelConfigSession::putOffAsksAgainOnlyAfterAChange()
     // Equal again: nothing to ask.
     session.deviceChecksum(20);
     QCOMPARE(host.syncAsks, 3);
+}
+
+void tst_XelConfigSession::answerEndsTheQuestion_data()
+{
+    QTest::addColumn<int>("answer"); // 0 take the device's, 1 write the station's, 2 put off
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("take the device's settings") << 0 << true;
+    QTest::newRow("write the station's settings") << 1 << true;
+    QTest::newRow("put off") << 2 << false;
+}
+
+// The operator's answer ends the question: settings that move hold the poll
+// until they have moved; a later difference asks anew.
+void tst_XelConfigSession::answerEndsTheQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, busy);
+    RecordingHost host;
+    host.m_record.configHash = 10;
+    XelConfigSession session(host);
+    session.deviceChecksum(11);
+    QCOMPARE(host.syncAsks, 1);
+    QVERIFY(!host.busy);
+    switch (answer) {
+    case 0: session.startDownload(); break;
+    case 1: session.checkModel(2); break;
+    default: session.putOff(); break;
+    }
+    QVERIFY(!session.questionWaits());
+    QCOMPARE(host.busy, busy);
+    if (answer == 0) {
+        session.finishDownload();
+    } else if (answer == 1) {
+        session.modelAnswered(QStringLiteral("XEL9"));
+    }
+    QVERIFY(!host.busy);
+    session.deviceChecksum(12);
+    QCOMPARE(host.syncAsks, 2);
 }
 
 void tst_XelConfigSession::checksumReadAcrossAWriteAsksNothing_data()

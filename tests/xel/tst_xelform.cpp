@@ -367,8 +367,7 @@ void TestXelForm::checksumAndTypeCheck()
     QVERIFY(queued >= 21); // firmware, serial, statistics, meter presence
     f.answer(45, 5); // an INTEGER name answer is a checksum
     QCOMPARE(mismatch.count(), 1);
-    QVERIFY(f.form->busy());
-    f.form->setBusy(false);
+    QVERIFY(!f.form->busy()); // the question holds no poll
     // No such type object: the name probe accepts the device.
     Fixture g(false);
     g.answer(150, -1);

@@ -95,6 +95,7 @@ private slots:
     void writeStationSettings();
     void dismissalLetsThePollGoOn_data();
     void dismissalLetsThePollGoOn();
+    void questionHoldsNoPoll();
     void queueOfNodesAndRemoval();
     void failedDownloadStoresNothing_data();
     void failedDownloadStoresNothing();
@@ -280,7 +281,7 @@ void TestXelSync::mismatchOpensDialogAndDownloads()
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_2"))->text(),
              QStringLiteral("The settings in the <XEL Dozidez> software are different from those in the \n \"")
                  + m_window->treeController()->devicePath(node) + QStringLiteral("   IP=127.0.0.3\""));
-    QVERIFY(form->busy());
+    QVERIFY(!form->busy());
 
     QSignalSpy saved(form, &XelForm::signSaveXEL);
     pressButton(button(dialog, "acceptConfigPushButtonUp_2"));
@@ -396,7 +397,38 @@ void TestXelSync::dismissalLetsThePollGoOn()
     QVERIFY(deviceHash(node, 2));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController()->acceptConfigDialog(), 15000);
     QCOMPARE(m_window->xelLinkController()->acceptConfigDialog()->node(), node);
+    QVERIFY(!form->busy());
+}
+
+// While the question waits for the operator the device is still watched: a loop
+// alarm shows, a controller that stops answering is declared lost and, answering
+// again, restored. The question is asked once, and answered afterwards.
+void TestXelSync::questionHoldsNoPoll()
+{
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"), 1);
+    QVERIFY(node);
+    XelForm *form = formOf(node);
+    QSignalSpy asked(form, &XelForm::signDNMatchXEL);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->xelLinkController()->acceptConfigDialog(), 15000);
+    QPointer<AcceptConfig> dialog = m_window->xelLinkController()->acceptConfigDialog();
+    QVERIFY(!form->busy());
+    QVERIFY(form->configSession().questionWaits());
+
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 15000);
+    m_sim.pause();
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(form->isConnectionLost(), chainState(form).constData(), 20000);
+    m_sim.resume();
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(!form->isConnectionLost(), chainState(form).constData(), 20000);
+    QCOMPARE(m_window->xelLinkController()->acceptConfigDialog(), dialog.data());
+    QCOMPARE(asked.count(), 1);
+
+    QSignalSpy saved(form, &XelForm::signSaveXEL);
+    pressButton(button(dialog, "acceptConfigPushButtonUp_2"));
     QVERIFY(form->busy());
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->configSession().downloading(), 30000);
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(!form->busy());
 }
 
 // Three nodes report at once: one dialog, the others wait in order. A waiting
