@@ -24,6 +24,9 @@
 #include "core/gatewaydesc.h"
 #include "xel/acceptconfig.h"
 #include "core/xeldesc.h"
+#include "notify/alarmcentre.h"
+#include "store/loglistmodel.h"
+#include "store/storecontroller.h"
 #include "xel/xelform.h"
 #include "xel/xellinkcontroller.h"
 #include "xel/xelform_ui.h"
@@ -418,6 +421,13 @@ void TestXelSync::questionHoldsNoPoll()
     DOZ_TRY_VERIFY_WITH_TIMEOUT(form->alarmFlags() & 0x10, 15000);
     m_sim.pause();
     DOZ_TRY_VERIFY2_WITH_TIMEOUT(form->isConnectionLost(), chainState(form).constData(), 20000);
+    QVERIFY(node->alarmOn);
+    m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
+    const LogListModel &log = m_window->storeController()->logModel();
+    bool told = false;
+    for (int row = 0; row < log.rowCount(); ++row)
+        told = told || log.index(row).data(LogListModel::TextRole).toString() == QLatin1String(" - Connection to device lost");
+    QVERIFY(told);
     m_sim.resume();
     DOZ_TRY_VERIFY2_WITH_TIMEOUT(!form->isConnectionLost(), chainState(form).constData(), 20000);
     QCOMPARE(m_window->xelLinkController()->acceptConfigDialog(), dialog.data());
