@@ -974,14 +974,10 @@ void XelForm::widgetsToRecord()
     for (int n = 1; n <= 4; ++n)
         m_stubType[n - 1] = comboValue(QStringLiteral("comboBox_Tp%1").arg(n));
     for (int j = 0; j < 2; ++j) {
-        const QString suffix = QString::number(j + 1);
-        if (m_ac220Conf[j] == 3) {
-            for (const QString &w : {QStringLiteral("lineEditNm220V") + suffix, QStringLiteral("lineEdit220V%1St").arg(suffix),
-                                     QStringLiteral("comboBox220V%1Cnt").arg(suffix)})
-                setFieldEnabled(w, false);
-        } else {
-            m_ac220Conf[j] = comboValue(QStringLiteral("comboBox220V%1Cnt").arg(suffix));
-        }
+        if (m_ac220Conf[j] == 3)
+            disableMissingInput(j);
+        else
+            m_ac220Conf[j] = comboValue(QStringLiteral("comboBox220V%1Cnt").arg(j + 1));
     }
     m_alarms.extLowValue = spinValue(QStringLiteral("spinBoxTempLwr"));
     m_alarms.extHighValue = spinValue(QStringLiteral("spinBoxTempUpr"));

@@ -429,6 +429,7 @@ private:
     // slots would while it is not built.
     void putLoopType(int loop, int type);
     void putInputMode(int input, int mode);
+    void disableMissingInput(int input); // a 220 V input of mode 3
     void putThreshold(int XelSettings::*field, int value);
     void putBatteryThreshold(double XelSettings::*field, double value);
     void putDhcp(bool on);

@@ -214,13 +214,18 @@ void XelForm::putLoopType(int loop, int type)
 // Mode 3: the device lacks the input, and its fields are disabled.
 void XelForm::putInputMode(int input, int mode)
 {
-    const QString n = QString::number(input + 1);
-    setCombo(QStringLiteral("comboBox220V%1Cnt").arg(n), mode & 1);
+    setCombo(QStringLiteral("comboBox220V%1Cnt").arg(input + 1), mode & 1);
     m_ac220Conf[input] = mode;
     if (mode == 3)
-        for (const QString &w : {QStringLiteral("lineEditNm220V") + n, QStringLiteral("lineEdit220V%1St").arg(n),
-                                 QStringLiteral("comboBox220V%1Cnt").arg(n)})
-            setFieldEnabled(w, false);
+        disableMissingInput(input);
+}
+
+void XelForm::disableMissingInput(int input)
+{
+    const QString n = QString::number(input + 1);
+    for (const QString &w : {QStringLiteral("lineEditNm220V") + n, QStringLiteral("lineEdit220V%1St").arg(n),
+                             QStringLiteral("comboBox220V%1Cnt").arg(n)})
+        setFieldEnabled(w, false);
 }
 
 // The climate thresholds go to the alarms as well.
