@@ -461,6 +461,10 @@ void TestXelSync::queueOfNodesAndRemoval()
     GatewayDesc *gone = m_window->xelLinkController()->acceptConfigQueue().at(0);
     GatewayDesc *next = m_window->xelLinkController()->acceptConfigQueue().at(1);
     QVERIFY(shown != gone && gone != next && shown != next);
+    // A node whose question waits, on screen or in the queue, is still polled.
+    QVERIFY(m_sim.setInteger(QStringLiteral(".5.3.1.1.3.0"), 2));
+    for (GatewayDesc *n : nodes)
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(formOf(n)->alarmFlags() & 0x10, 15000);
 
     QVERIFY(removeNode(gone));
     QCOMPARE(m_window->xelLinkController()->acceptConfigQueue(), QList<GatewayDesc *>{next});
