@@ -39,7 +39,7 @@ public:
     // A device tab shows its node's name cut with "…" past this many average
     // letters of the tab bar's font, whole in its tooltip: a long name leaves
     // room for History, Log and the other tabs.
-    static constexpr int DeviceTabLetters = 32;
+    static constexpr int DeviceTabLetters = 24;
     void setDeviceTabText(int index, const QString &name);
     int indexOf(const QWidget *page) const;
     QWidget *widget(int index) const;

@@ -340,6 +340,8 @@ void TestAlarmState::commandLineAndRowShareTheirTime()
     clickBoxButtonSoon(this, QMessageBox::Ok);
     QTRY_VERIFY(!m_a->stopComm);
     check(QDateTime::fromSecsSinceEpoch(command + 6), EventCode::StopCommunication);
+    if (QTest::currentTestFailed())
+        return;
 
     clockSeconds = command + 60;
     m_window->sltStopCommun();

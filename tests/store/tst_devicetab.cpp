@@ -5,6 +5,7 @@
 #include <QDateTimeEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -384,19 +385,25 @@ void TestDeviceTab::longNamesCutInTheirTabs()
         QCOMPARE(tab.tabText(0), QStringLiteral("History"));
         QCOMPARE(tab.tabText(1), QStringLiteral("Log"));
     };
+    const auto cleanup = qScopeGuard([form] { delete form; });
     check(name);
+    if (QTest::currentTestFailed())
+        return;
     node.name = QStringLiteral("A2");
     tab.renameDeviceInCombo(&node);
     check(QStringLiteral("A2"));
+    if (QTest::currentTestFailed())
+        return;
     node.name = name;
     tab.renameDeviceInCombo(&node);
     check(name);
+    if (QTest::currentTestFailed())
+        return;
     QFont larger = tab.font();
     larger.setPointSize(larger.pointSize() + 4);
     tab.setFont(larger);
     QCoreApplication::processEvents();
     check(name);
-    delete form;
 }
 
 void TestDeviceTab::noMenuOnTheFixedPages()
