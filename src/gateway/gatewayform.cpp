@@ -552,12 +552,15 @@ void gatewayForm::descriptionWork(const QString &description)
 
 void gatewayForm::updateDevice(GatewayDesc *node)
 {
-    const QString path = nodePath(node);
-    setLabelText(QStringLiteral("label"), path);
     setLabelText(QStringLiteral("label_3"), node->ipaddr.toString());
-    setTitleName(path);
-    if (ownWindow())
-        setWindowTitle(path + QStringLiteral(" : ") + node->ipaddr.toString());
+    setTitleName(nodePath(node));
+    showTitle();
+}
+
+void gatewayForm::showTitle()
+{
+    setLabelText(QStringLiteral("label"), titleName());
+    GatewayBaseFunc::showTitle();
 }
 
 void gatewayForm::setCurrentTab(int index)
@@ -599,7 +602,9 @@ void gatewayForm::switchTransmit()
 
 void gatewayForm::showLostConnection()
 {
-    setLabelText(sfpMode ? QStringLiteral("label518_d") : QStringLiteral("label519_d"), tr("Down"));
+    // The port the station reaches the device by: its state is not known while
+    // the device does not answer, and the device never said it is down.
+    setLabelText(sfpMode ? QStringLiteral("label518_d") : QStringLiteral("label519_d"), tr("- "));
     showLostConnectionTab();
 }
 

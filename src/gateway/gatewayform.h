@@ -58,6 +58,7 @@ public:
 
     void descriptionWork(const QString &description) override;
     void updateDevice(GatewayDesc *desc) override;
+    void showTitle() override;
     void setCurrentTab(int index) override;
     int currentTab() override;
     int processSnmpRequest(int reqId, int value, int index) override;

@@ -86,10 +86,12 @@ ALIGN_CENTER = prop("alignment", "<set>Qt::AlignCenter</set>")
 # ---------------------------------------------------------------- Device Parameters
 def page_device():
     strip = [item(hspacer("horizontalLayout_21_spacer1"))]
+    # The serial number and the software version show "- " (no value) until
+    # the device has sent one, as the statistics do.
     pairs = [("label_8", "Device type:", "label_9", "Digital VoIP gateway"),
              ("label_2", "IP address:", "label_3", "192:168:0:5"),
-             ("label_4", "S/N:", "label_5", "00:00:5E:00:53:00"),
-             ("label_6", "Software version:", "label_7", "1.1")]
+             ("label_4", "S/N:", "label_5", "- "),
+             ("label_6", "Software version:", "label_7", "- ")]
     for n, (t, tt, v, vt) in enumerate(pairs, 1):
         tprops = BOLD + policy("Preferred", "Preferred")
         if t == "label_6":

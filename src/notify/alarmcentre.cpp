@@ -234,16 +234,28 @@ void AlarmCentre::muteSound(bool on)
     }
 }
 
+namespace {
+
+// The operator's command as the form's current event: the form's log line, the
+// live log's and the stored row carry one time, the moment it takes effect.
+void commandEvent(BaseDevice *form, int code, const QString &text)
+{
+    DeviceEvent &event = form->currentEvent();
+    event.time = BaseDevice::eventTime();
+    event.pending = false;
+    event.channel = EventTable::NoChannel;
+    event.code = code;
+    event.text = BaseDevice::eventPrefix(event.time) + text;
+}
+
+} // namespace
+
 void AlarmCentre::sltStopCommun()
 {
-    const QString stamp = BaseDevice::eventPrefix();
     GatewayDesc *node = m_marks.takeViewRow();
     if (!isDevice(node))
         return;
     BaseDevice *form = node->form;
-    form->currentEvent().time = QDateTime::currentDateTime();
-    form->currentEvent().pending = false;
-    form->currentEvent().channel = EventTable::NoChannel;
     auto finish = [this](GatewayDesc *n) {
         emit deviceStateChanged(n);
         emit communicationSwitched(n);
@@ -256,8 +268,7 @@ void AlarmCentre::sltStopCommun()
         m_marks.setDeviceAlarmCount(node, form->alarmFlags() == 0 ? 0 : qMax(node->alarmCount, 1));
         node->stopComm = true;
         m_marks.paintRow(node, DeviceMarks::PlainRow);
-        form->currentEvent().text = stamp + m_eventLog.text(EventCode::RestoreCommunication);
-        form->currentEvent().code = EventCode::RestoreCommunication;
+        commandEvent(form, EventCode::RestoreCommunication, m_eventLog.text(EventCode::RestoreCommunication));
         form->showEventText();
         xelEvent(node);
         finish(node);
@@ -267,7 +278,7 @@ void AlarmCentre::sltStopCommun()
     qDebug() << "sltStopCommun" << path << "- Stop communication";
     askLater(m_window, QMessageBox::Warning, trMain("Warning"), path + trMain(" - Stop communication"),
              QStringLiteral(":/resource/info.png"), QStringLiteral("stopCommunicationBox"),
-             [this, node, stamp, finish](bool ok) {
+             [this, node, finish](bool ok) {
         if (!m_nodes.nodes.contains(node) || !isDevice(node))
             return; // removed while the question was open
         if (ok && node->stopComm) {
@@ -276,11 +287,7 @@ void AlarmCentre::sltStopCommun()
             m_marks.paintRow(node, DeviceMarks::StoppedRow);
             node->stopComm = false;
             BaseDevice *f = node->form;
-            f->currentEvent().time = QDateTime::currentDateTime();
-            f->currentEvent().pending = false;
-            f->currentEvent().channel = EventTable::NoChannel;
-            f->currentEvent().text = stamp + m_eventLog.text(EventCode::StopCommunication);
-            f->currentEvent().code = EventCode::StopCommunication;
+            commandEvent(f, EventCode::StopCommunication, m_eventLog.text(EventCode::StopCommunication));
             f->showEventText();
             xelEvent(node);
         }

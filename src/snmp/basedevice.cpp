@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <deque>
@@ -53,15 +54,23 @@ struct EventSecond
     QLocale locale;
 };
 
+QString prefixOf(const QDateTime &time, const QLocale &locale)
+{
+    return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + time.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
+}
+
+std::atomic<qint64 (*)()> eventClock{nullptr};
+
 const EventSecond &eventSecond()
 {
     thread_local EventSecond s;
-    const qint64 now = qint64(std::time(nullptr));
+    qint64 (*clock)() = eventClock.load(std::memory_order_relaxed);
+    const qint64 now = clock ? clock() : qint64(std::time(nullptr));
     const QLocale locale;
     if (now != s.second || s.prefix.isEmpty() || locale != s.locale) {
         s.time = QDateTime::fromSecsSinceEpoch(now);
-        s.prefix = locale.toString(s.time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-            + s.time.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
+        s.prefix = prefixOf(s.time, locale);
         s.second = now;
         s.locale = locale;
     }
@@ -118,6 +127,16 @@ private:
 QString BaseDevice::eventPrefix()
 {
     return eventSecond().prefix;
+}
+
+QString BaseDevice::eventPrefix(const QDateTime &time)
+{
+    return prefixOf(time, QLocale());
+}
+
+void BaseDevice::setEventClock(qint64 (*secondsSinceEpoch)())
+{
+    eventClock.store(secondsSinceEpoch, std::memory_order_relaxed);
 }
 
 QDateTime BaseDevice::eventTime()
@@ -447,6 +466,12 @@ QMargins frameMargins(const QWidget *window)
 
 } // namespace
 
+void BaseDevice::showTitle()
+{
+    if (m_ownWindow)
+        setWindowTitle(m_titleName + QStringLiteral(" : ") + (m_desc ? m_desc->ipaddr.toString() : QString()));
+}
+
 void BaseDevice::toggleOwnWindow(const QWidget *mainWindow)
 {
     setWindowTitle(m_titleName + QStringLiteral(" : ") + (m_desc ? m_desc->ipaddr.toString() : QString()));
@@ -563,6 +588,8 @@ void BaseDevice::on_formOpenWeb()
 
 void takeTitle(GatewayDesc *node)
 {
-    if (node && node->form)
-        node->form->setTitleName(nodePath(node));
+    if (!node || !node->form)
+        return;
+    node->form->setTitleName(nodePath(node));
+    node->form->showTitle();
 }

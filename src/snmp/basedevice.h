@@ -114,6 +114,11 @@ public:
     GatewayDesc *desc() const { return m_desc; }
     const QString &titleName() const { return m_titleName; }
     void setTitleName(const QString &name) { m_titleName = name; }
+    // Shows the title name where the form shows it: in its header and, while it
+    // is a window of its own, in its title bar (with the address). Called when
+    // the title name changed: the node, or an object above it, was placed,
+    // moved or renamed.
+    virtual void showTitle();
 
     // The request in flight: the client's id for it (0 while none is out), the
     // form's code for what it asks, and whether the form waits (on it, or on a
@@ -196,8 +201,13 @@ public:
     // "<short date> <HH:mm:ss> " in local time, the date in the short form of the
     // station's language (the default locale): the start of every event text.
     static QString eventPrefix();
+    // The same start for an event of `time`.
+    static QString eventPrefix(const QDateTime &time);
     // The local time of an event made now, to the second.
     static QDateTime eventTime();
+    // The clock the two above read, in seconds since the epoch (null: the
+    // system's). Tests hand in their own.
+    static void setEventClock(qint64 (*secondsSinceEpoch)());
     // Whether debug lines go anywhere (the -d switch): a device's per-request and
     // per-trap lines are formatted only then, as a burst would otherwise format a
     // line per device only to throw it away.
@@ -287,6 +297,7 @@ private:
 
 // The node's form takes the node path (nodePath), the device's name everywhere
 // (the live log, the history list, the alarm texts, the synchronisation
-// dialog), as its title name. Called where the node is placed, moved or renamed,
-// so that computing a path writes nothing.
+// dialog), as its title name and shows it (its header, and its title bar while
+// it is a window of its own). Called where the node is placed, moved or
+// renamed, so that computing a path writes nothing.
 void takeTitle(GatewayDesc *node);

@@ -5,12 +5,15 @@
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QListView>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QUrl>
 #include <QtDebug>
 
@@ -72,6 +75,12 @@ protected:
 private:
     QList<QPointer<QSplitter>> m_watched;
 };
+
+// A tooltip reads text that looks like markup as markup: a name is shown as written.
+QString plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
 
 BaseDevice *deviceAt(const DeviceTab *tabs, int index)
 {
@@ -154,6 +163,11 @@ void DeviceTab::changeEvent(QEvent *event)
     // The captions' fonts changed with the tab area's (its children's first).
     if (m_captionsPlaced && (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange))
         fitCaptions();
+    // The device tabs' names cut anew at the new font.
+    if (event->type() == QEvent::FontChange)
+        for (int i = 0; i < count(); ++i)
+            if (const QVariant name = tabBar()->tabData(i); name.typeId() == QMetaType::QString)
+                setDeviceTabText(i, name.toString());
     QTabWidget::changeEvent(event);
 }
 
@@ -172,6 +186,21 @@ int DeviceTab::addTab(QWidget *page, const QString &label)
 {
     if (!qobject_cast<BaseDevice *>(page))
         return QTabWidget::addTab(page, label);
+    const int index = QTabWidget::addTab(dockedForm(page), label);
+    setDeviceTabText(index, label);
+    return index;
+}
+
+void DeviceTab::setDeviceTabText(int index, const QString &name)
+{
+    tabBar()->setTabData(index, name);
+    const QFontMetrics fm(tabBar()->font());
+    setTabText(index, fm.elidedText(name, Qt::ElideRight, fm.averageCharWidth() * DeviceTabLetters));
+    setTabToolTip(index, plainToolTip(name));
+}
+
+QScrollArea *DeviceTab::dockedForm(QWidget *page)
+{
     QScrollArea *scroll = scrollOfForm(page);
     if (!scroll) {
         scroll = new QScrollArea;
@@ -191,7 +220,7 @@ int DeviceTab::addTab(QWidget *page, const QString &label)
             scroll->deleteLater();
         });
     }
-    return QTabWidget::addTab(scroll, label);
+    return scroll;
 }
 
 int DeviceTab::indexOf(const QWidget *page) const
@@ -273,7 +302,7 @@ void DeviceTab::renameDeviceInCombo(GatewayDesc *desc)
     if (desc->form && desc->form->tabIndex() != -1) {
         const int tab = indexOf(desc->form);
         if (tab >= 0)
-            setTabText(tab, desc->name);
+            setDeviceTabText(tab, desc->name);
     }
 }
 
@@ -293,8 +322,15 @@ void DeviceTab::setLogModels(LogListModel *historyModel, LogListModel *logModel)
     ui->textEdit_2->setUniformItemSizes(true);
     connect(this, &DeviceTab::signClrHist, historyModel, &LogListModel::slotClrHist);
     connect(this, &DeviceTab::signClrLog, logModel, &LogListModel::slotClrHist);
-    ui->textEdit->setItemDelegate(new LogViewDelegate(this));
-    ui->textEdit_2->setItemDelegate(new LogViewDelegate(this));
+    // A line is never wrapped: each row is as wide as the widest line, a line
+    // that passes the edge ends in "…" and shows whole in its tooltip, and the
+    // list scrolls sideways, a pixel at a time, to its end.
+    for (QListView *list : {ui->textEdit, ui->textEdit_2}) {
+        list->setItemDelegate(new LogViewDelegate(this));
+        list->setWordWrap(false);
+        list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
 }
 
 void DeviceTab::showHistoryTabs()

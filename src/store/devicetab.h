@@ -11,6 +11,7 @@ class LogListModel;
 class MultiListWidget;
 class QAction;
 class QMenu;
+class QScrollArea;
 class Ui_devTab;
 
 // The tab area: device forms as tabs, the History page and the Log page.
@@ -35,6 +36,11 @@ public:
     // what their layouts need. These take and give the form itself, not the
     // scroll area around it; other pages pass through unchanged.
     int addTab(QWidget *page, const QString &label);
+    // A device tab shows its node's name cut with "…" past this many average
+    // letters of the tab bar's font, whole in its tooltip: a long name leaves
+    // room for History, Log and the other tabs.
+    static constexpr int DeviceTabLetters = 24;
+    void setDeviceTabText(int index, const QString &name);
     int indexOf(const QWidget *page) const;
     QWidget *widget(int index) const;
     QWidget *currentWidget() const;
@@ -90,6 +96,8 @@ private:
     // Builds the menu of the tab at `tabIndex` without running it; null for a
     // tab that has none (History, Log, no tab).
     QMenu *buildContextMenu(int tabIndex);
+    // The scroll area that docks `form` (made the first time).
+    QScrollArea *dockedForm(QWidget *form);
     // Takes a docked form out of its scroll area, which goes with it.
     void releaseForm(QWidget *form);
     friend class DeviceTabTest;

@@ -273,7 +273,12 @@ QWidget *XelForm::pageWidget(int page) const
 void XelForm::buildWidgets()
 {
     m_ui = new Ui::XelForm;
+    // The designer form sets the form's own title: a form first shown as a
+    // window of its own keeps the path and address it was titled with.
+    const QString title = windowTitle();
     m_ui->setupUi(this);
+    if (!title.isEmpty())
+        setWindowTitle(title);
     connectFormButtons(m_ui, this);
     // The designer's least size is below what the pages need: the layouts'
     // own minimum decides, docked in the main window's scroll area or alone.
@@ -855,11 +860,15 @@ void XelForm::updateDevice(GatewayDesc *node)
     if (!node)
         return;
     setTitleName(nodePath(node));
+    showTitle();
+    setDeviceNameText(node->name);
+}
+
+void XelForm::showTitle()
+{
     if (m_ui)
         m_ui->labelName->setText(titleName());
-    if (ownWindow())
-        setWindowTitle(titleName() + QStringLiteral(" : ") + node->ipaddr.toString());
-    setDeviceNameText(node->name);
+    BaseDevice::showTitle();
 }
 
 void XelForm::setNodeDesc(GatewayDesc *node)

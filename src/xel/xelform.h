@@ -70,6 +70,7 @@ public:
     // BaseDevice
     void descriptionWork(const QString &description) override;
     void updateDevice(GatewayDesc *desc) override;
+    void showTitle() override;
     void setCurrentTab(int index) override;
     int currentTab() override;
     void processSnmpTrap(TrapDesc trap) override;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,9 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QTabBar>
 #include <QTranslator>
 #include <QWizard>
 
@@ -52,6 +56,9 @@
 #include "gateway/gatewayrequests.h"
 #include "notify/notification.h"
 #include "store/devicetab.h"
+#include "store/eventlog.h"
+#include "store/logviewdelegate.h"
+#include "store/storecontroller.h"
 #include "peerprocess.h"
 #include "stationports_test.h"
 #include "tree/addeditgat.h"
@@ -778,6 +785,123 @@ QString longestName()
     return QString(longest, QChar(0x0428)); // Ш
 }
 
+// The tab bar shows every tab without scrolling (History and Log stay in view
+// beside a device tab of any name), and a device tab shows its name cut with
+// "…" where it is long, whole in its tooltip.
+void checkTabsInView(DeviceTab *tabs, QStringList *faults)
+{
+    QTabBar *bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect r = bar->tabRect(i);
+        if (r.left() < 0 || r.right() >= bar->width())
+            *faults << QStringLiteral("tab %1 \"%2\": x %3 to %4 in a tab bar %5 px wide")
+                           .arg(i)
+                           .arg(bar->tabText(i))
+                           .arg(r.left())
+                           .arg(r.right())
+                           .arg(bar->width());
+        const QString name = bar->tabData(i).toString();
+        if (name.isEmpty())
+            continue;
+        if (bar->tabToolTip(i) != name)
+            *faults << QStringLiteral("tab %1: tooltip \"%2\" for the name \"%3\"").arg(i).arg(bar->tabToolTip(i), name);
+        if (bar->tabText(i) != name && !bar->tabText(i).endsWith(QChar(0x2026)))
+            *faults << QStringLiteral("tab %1: \"%2\" shows a cut name without \"…\"").arg(i).arg(bar->tabText(i));
+    }
+}
+
+// The longest lines the live log takes, in the language installed: a mail that
+// failed with its reason, two devices with one identity on the XEL-08 link, a
+// damaged database file, and the longest text of the event table after a
+// device's path, each with a realistic path and with the longest one.
+QStringList longestLogLines(MainWindow *window)
+{
+    const auto tr = [](const char *context, const char *text) { return QCoreApplication::translate(context, text); };
+    QString eventText;
+    for (int code = 0; code < 256; ++code) {
+        const QString text = window->storeController()->eventLog().text(code);
+        if (text.size() > eventText.size())
+            eventText = text;
+    }
+    QStringList lines;
+    for (const QString &path : {QStringLiteral("Kyiv Site\\SFP Kyiv"), QStringLiteral("Kyiv Site\\") + longestName()}) {
+        const QString refused = tr("QAbstractSocket", "Connection refused");
+        lines << tr("MailDispatcher", "Email for %1 not sent: %2")
+                     .arg(path, tr("Smtp", "Connection to the SMTP server failed: %1").arg(refused));
+        lines << tr("MainWindow", "XEL-08 link: identity %1 of %2 is claimed from %3 while linked from %4; two devices "
+                                  "may report the same identity, and each new connection takes the link")
+                     .arg(QStringLiteral("18446744073709551615"), path, QStringLiteral("[::ffff:127.255.255.254]:65535"),
+                          QStringLiteral("[::ffff:127.255.255.253]:65534"));
+        lines << path + eventText;
+    }
+    lines << tr("MainWindow", "The database file is damaged and takes no more events. They are kept in memory only, "
+                              "up to %1, and are lost when the station ends.")
+                     .arg(1000000)
+                 + QStringLiteral("\r\ndatabase disk image is malformed");
+    return lines;
+}
+
+// Every line of the live log can be read whole: at the start of the list it
+// shows whole, or cut with "…" and whole in its tooltip; and the list scrolls
+// sideways until its end shows. The list reaches the page's right margin.
+void checkLogLines(DeviceTab *tabs, QStringList *faults)
+{
+    auto *list = tabs->findChild<QListView *>(QStringLiteral("textEdit_2"));
+    auto *page = tabs->findChild<QWidget *>(QStringLiteral("tab_2"));
+    if (!list || !page || !list->isVisible()) {
+        *faults << QStringLiteral("the live log is not on show");
+        return;
+    }
+    const int margin = page->layout()->contentsMargins().right();
+    if (list->geometry().right() != page->width() - margin - 1)
+        *faults << QStringLiteral("%1 ends at x %2 on a page %3 px wide").arg(where(list)).arg(list->geometry().right()).arg(page->width());
+    QScrollBar *bar = list->horizontalScrollBar();
+    const QAbstractItemModel *model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        QString whole = LogViewDelegate::wholeText(index);
+        whole.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        const auto option = [list, &index] {
+            QStyleOptionViewItem o;
+            o.initFrom(list);
+            o.rect = list->visualRect(index);
+            o.font = list->font();
+            o.widget = list;
+            return o;
+        };
+        bar->setValue(0);
+        settle();
+        const QString shown = LogViewDelegate::shownText(option(), index);
+        if (shown != whole) {
+            if (!shown.endsWith(QChar(0x2026)) || !whole.startsWith(shown.chopped(1)))
+                *faults << QStringLiteral("log line %1 shows \"%2\" of \"%3\"").arg(row).arg(shown, whole);
+            const QPoint at = list->visualRect(index).center();
+            QToolTip::hideText();
+            QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list->viewport(), &hover);
+            const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+            QToolTip::hideText();
+            if (tip != LogViewDelegate::wholeText(index) && tip != Qt::convertFromPlainText(LogViewDelegate::wholeText(index), Qt::WhiteSpaceNormal))
+                *faults << QStringLiteral("log line %1 cut, its tooltip reads \"%2\"").arg(row).arg(tip);
+        }
+        const int end = LogViewDelegate::lineWidth(list->font(), index);
+        if (end - list->viewport()->width() > bar->maximum()) {
+            *faults << QStringLiteral("log line %1 is %2 px wide, the list shows %3 px and scrolls %4 px")
+                           .arg(row)
+                           .arg(end)
+                           .arg(list->viewport()->width())
+                           .arg(bar->maximum());
+            continue;
+        }
+        bar->setValue(qMax(0, end - list->viewport()->width()));
+        settle();
+        const QString tail = LogViewDelegate::shownText(option(), index);
+        if (tail.endsWith(QChar(0x2026)) || !whole.endsWith(tail.right(qMin(tail.size(), qsizetype(12)))))
+            *faults << QStringLiteral("log line %1 scrolled to its end shows \"%2\"").arg(row).arg(tail);
+    }
+    bar->setValue(0);
+}
+
 // Every fault on a line of its own (a long list would be cut in one message).
 void printFaults(QStringList *faults)
 {
@@ -954,6 +1078,8 @@ private slots:
                 form->applySettings(window.settingDialog());
                 window.deviceTab()->addTab(form, form->desc()->name);
             }
+            settle();
+            checkTabsInView(window.deviceTab(), &faults);
             for (BaseDevice *form : forms) {
                 window.deviceTab()->setCurrentIndex(window.deviceTab()->indexOf(form));
                 settle();
@@ -989,6 +1115,50 @@ private slots:
             }
             for (BaseDevice *form : forms)
                 delete form;
+        }
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+        QApplication::setFont(appFont);
+        printFaults(&faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
+    }
+
+    // The live log at the main window's first size and maximised, at the
+    // smallest and largest font: each of the longest lines it takes can be
+    // read whole (checkLogLines).
+    void liveLogLines_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QSize>("windowSize");
+        const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
+        for (int language = 0; language < languages.size(); ++language)
+            for (int points : {8, 11})
+                for (const QSize &size : {QSize(1300, 710), QSize(1920, 1020)})
+                    QTest::addRow("%s %d pt %dx%d", qPrintable(languages.at(language)), points, size.width(), size.height())
+                        << language << points << size;
+    }
+
+    void liveLogLines()
+    {
+        QFETCH(int, language);
+        QFETCH(int, points);
+        QFETCH(QSize, windowSize);
+        QTranslator toolkit;
+        QTranslator program;
+        StationTranslations::install(language, toolkit, program);
+        const QFont appFont = QApplication::font();
+        storeStationFont(points);
+        QStringList faults;
+        {
+            MainWindow window(nullptr, freePorts());
+            window.resize(windowSize);
+            showUnpainted(&window);
+            window.deviceTab()->setCurrentWidget(window.deviceTab()->findChild<QWidget *>(QStringLiteral("tab_2")));
+            for (const QString &line : longestLogLines(&window))
+                window.storeController()->eventLog().general(line);
+            settle();
+            checkLogLines(window.deviceTab(), &faults);
         }
         QCoreApplication::removeTranslator(&program);
         QCoreApplication::removeTranslator(&toolkit);

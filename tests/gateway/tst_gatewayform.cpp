@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QScopeGuard>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "forms/settingdialog.h"
 #include "gateway/colortable.h"
 #include "gateway/gatewayform.h"
+#include "gateway/gatewayrequests.h"
 #include "gateway/gatewaytraps.h"
 #include "gateway/indicator.h"
 #include "snmp/slicedrun.h"
@@ -141,6 +143,9 @@ private slots:
     void tickAndTabs();
     void startPollingSweeps();
     void lostAndRestored();
+    void valuesOnlyAsSent_data();
+    void valuesOnlyAsSent();
+    void titleFollowsThePath();
     void neverShownPollsAsShown();
     void neverShownKeepsEventsAndShowsThemLater();
     void eventLinesKeepTheirRoom();
@@ -333,7 +338,7 @@ void TestGatewayForm::answersThatChangeNothing()
     f.answer(21, 60);
     QCOMPARE(f.w()->label514_d->text(), QStringLiteral("- "));
     f.answerText(43, QByteArray::fromHex("00005e00530a"));
-    QCOMPARE(f.w()->label_5->text(), QStringLiteral("00:00:5E:00:53:00"));
+    QCOMPARE(f.w()->label_5->text(), QStringLiteral("- "));
     f.node.stopComm = true;
     f.answerText(43, QByteArray::fromHex("00005e00530a"));
     QCOMPARE(f.w()->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
@@ -421,9 +426,9 @@ void TestGatewayForm::converterMode()
     f.form->requestTdmStates(true);
     f.form->requestSipStates();
     QCOMPARE(f.queuedCodes().size(), 1 + 1 + 32 + 39);
-    // A lost converter shows its LAN 0 down.
+    // A lost converter shows no LAN 0 state: it sent none.
     f.form->showLostConnection();
-    QCOMPARE(f.w()->label518_d->text(), QStringLiteral("Down"));
+    QCOMPARE(f.w()->label518_d->text(), QStringLiteral("- "));
 }
 
 void TestGatewayForm::trapsAndEdges_data()
@@ -657,6 +662,90 @@ void TestGatewayForm::startPollingSweeps()
     QCOMPARE(other.form->requestQueue().size(), 1030 - 32 - 1 - 233);
 }
 
+void TestGatewayForm::valuesOnlyAsSent_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("kind");
+    for (const char *language : {"", "uk", "ru"}) {
+        QTest::addRow("gateway %s", language) << QString::fromLatin1(language) << int(GatewayDesc::Gateway);
+        QTest::addRow("converter %s", language) << QString::fromLatin1(language) << int(GatewayDesc::Converter);
+    }
+}
+
+// The Device Parameters page shows the device's values only once the device
+// sent them: opened while the device is lost before it ever answered, the
+// serial number, the software version (which no request reads) and the state
+// of the port the station reaches it by read "- ", in every language; what the
+// device sent stays, and a loss never writes a state it did not send.
+void TestGatewayForm::valuesOnlyAsSent()
+{
+    QFETCH(QString, language);
+    QFETCH(int, kind);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(":/resource/qrvSentravox_%1.qm").arg(language)));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    const QString none = QCoreApplication::translate("gatewayForm", "- ");
+    const QString down = QCoreApplication::translate("gatewayForm", "Down");
+    const QString up = QCoreApplication::translate("gatewayForm", "Up");
+    const bool converter = kind == GatewayDesc::Converter;
+    Fixture f{quint8(kind)};
+    for (uint i = 0; i < f.form->lostThreshold(); ++i)
+        f.form->setLostConnection(true);
+    QVERIFY(f.form->isConnectionLost());
+    QLabel *port = converter ? f.w()->label518_d : f.w()->label519_d;
+    QCOMPARE(f.w()->label_5->text(), none);
+    QCOMPARE(f.w()->label_7->text(), none);
+    QCOMPARE(port->text(), none);
+    QCOMPARE(f.w()->tabDeviceWidget->currentWidget(), f.w()->tab_lost_conn);
+
+    // It answers: its serial number and its port's state show.
+    f.answer(150, converter ? 4 : 2);
+    QVERIFY(!f.form->isConnectionLost());
+    f.answerText(GatewayRequests::MacAddress, QByteArray::fromHex("00005e00530a"));
+    f.answer(converter ? GatewayRequests::Lan0 : GatewayRequests::Lan1, 1);
+    QCOMPARE(f.w()->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
+    QCOMPARE(port->text(), up);
+    // Lost again: the serial number it sent stays, the port's state is no
+    // longer known and is not made up.
+    for (uint i = 0; i < f.form->lostThreshold(); ++i)
+        f.form->setLostConnection(true);
+    QVERIFY(f.form->isConnectionLost());
+    QCOMPARE(f.w()->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
+    QCOMPARE(f.w()->label_7->text(), none);
+    QCOMPARE(port->text(), none);
+    QVERIFY(port->text() != down);
+}
+
+// The header and, in a window of its own, the title bar show the path the form
+// takes as its title, when the node or an object above it is renamed or moved.
+void TestGatewayForm::titleFollowsThePath()
+{
+    GatewayDesc root;
+    GatewayDesc site;
+    site.name = QStringLiteral("Kyiv Site");
+    site.parent = &root;
+    Fixture f;
+    f.node.parent = &site;
+    f.node.ipaddr = QHostAddress(QStringLiteral("127.0.0.9"));
+    f.form->updateDevice(&f.node);
+    QCOMPARE(f.w()->label->text(), QStringLiteral("Kyiv Site\\gw"));
+    f.form->setOwnWindow(true);
+    site.name = QStringLiteral("Lviv Site");
+    takeTitle(&f.node);
+    QCOMPARE(f.form->titleName(), QStringLiteral("Lviv Site\\gw"));
+    QCOMPARE(f.w()->label->text(), QStringLiteral("Lviv Site\\gw"));
+    QCOMPARE(f.form->windowTitle(), QStringLiteral("Lviv Site\\gw : 127.0.0.9"));
+    // Docked, the form's title bar is not shown: only the header follows.
+    f.form->setOwnWindow(false);
+    site.name = QStringLiteral("Odesa Site");
+    takeTitle(&f.node);
+    QCOMPARE(f.w()->label->text(), QStringLiteral("Odesa Site\\gw"));
+    QCOMPARE(f.form->windowTitle(), QStringLiteral("Lviv Site\\gw : 127.0.0.9"));
+}
+
 void TestGatewayForm::lostAndRestored()
 {
     Fixture f;
@@ -664,7 +753,7 @@ void TestGatewayForm::lostAndRestored()
     for (int i = 0; i < 3; ++i)
         f.form->setLostConnection(true);
     QCOMPARE(f.log, (QStringList{msg(EventCode::ConnectionLost), "enableAlarm"}));
-    QCOMPARE(f.w()->label519_d->text(), QStringLiteral("Down"));
+    QCOMPARE(f.w()->label519_d->text(), QStringLiteral("- "));
     QCOMPARE(f.w()->tabDeviceWidget->currentWidget(), f.w()->tab_lost_conn);
     // Acknowledged while lost: page gone, pages disabled; selecting the form's
     // page again brings it back.
@@ -789,7 +878,7 @@ void TestGatewayForm::neverShownKeepsEventsAndShowsThemLater()
     QCOMPARE(v.timeslotColour(39), ColorTable::violet);
     QCOMPARE(v.sipColour(44), 0u);
     QCOMPARE(v.streamShown[5], qint8(0));
-    QCOMPARE(v.labelText.value(QStringLiteral("label519_d")), QStringLiteral("Down"));
+    QCOMPARE(v.labelText.value(QStringLiteral("label519_d")), QStringLiteral("- "));
     QCOMPARE(v.currentTab, 4);
     QCOMPARE(v.log.lines().size(), 4);
 
@@ -807,7 +896,7 @@ void TestGatewayForm::neverShownKeepsEventsAndShowsThemLater()
     QCOMPARE(form->label514_d->text(), v.labelText.value(QStringLiteral("label514_d")));
     QVERIFY(!form->label514_d->text().isEmpty());
     QVERIFY(!form->label512_d->isEnabled());
-    QCOMPARE(form->label519_d->text(), QStringLiteral("Down"));
+    QCOMPARE(form->label519_d->text(), QStringLiteral("- "));
     QCOMPARE(form->label_3->text(), QStringLiteral("127.0.0.2"));
     QCOMPARE(form->tabDeviceWidget->count(), 5);
     QCOMPARE(form->tabDeviceWidget->currentWidget(), form->tab_lost_conn);

@@ -280,10 +280,13 @@ void TestGatewayLayout::textsAndTabs()
     QCOMPARE(form.label512_d->text(), QStringLiteral("-"));
     QCOMPARE(form.label_3->text(), QStringLiteral("127.0.0.2"));
     QCOMPARE(form.label->text(), language.isEmpty() ? QStringLiteral("Device") : form.label->text());
+    // No value reads as the device's before it sent one: the serial number
+    // and the software version show "- " as the statistics do, in every language.
+    QCOMPARE(form.label_5->text(), QStringLiteral("- "));
+    QCOMPARE(form.label_7->text(), QStringLiteral("- "));
     if (language.isEmpty()) {
         QCOMPARE(form.label50_d->text(), QStringLiteral("- "));
         QCOMPARE(form.labelUpTime_d->text(), QStringLiteral("--:--:--"));
-        QCOMPARE(form.label_5->text(), QStringLiteral("00:00:5E:00:53:00"));
         QCOMPARE(form.label_Descrpt->text(), QStringLiteral("TextLabel"));
     }
     QVERIFY(form.textEdit->toPlainText().isEmpty());

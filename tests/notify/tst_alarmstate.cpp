@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "app/mainwindow.h"
 #include "forms/messageboxes.h"
+#include "gateway/gatewayform.h"
 #include "gateway/gatewaytraps.h"
 #include "snmp/basedevice.h"
 #include "stationtesthelpers.h"
@@ -27,6 +29,13 @@ namespace {
 
 const QColor kYellow(0xFF, 0xFF, 0x80);
 const QColor kGrey(0xDF, 0xDF, 0xDF);
+
+// The events' clock, set by the test.
+qint64 clockSeconds = 0;
+qint64 testClock()
+{
+    return clockSeconds;
+}
 
 void loseConnection(BaseDevice *form)
 {
@@ -49,6 +58,7 @@ private slots:
     void mute();
     void hiddenWindowComesBack();
     void stopAndRestoreCommunication();
+    void commandLineAndRowShareTheirTime();
     void ctsTextDroppedAfterItsAlarm();
 
 private:
@@ -290,6 +300,53 @@ void TestAlarmState::stopAndRestoreCommunication()
     QCOMPARE(m_b->treeItem->icon(0).cacheKey(), m_window->icons().deviceAlarmIcon.cacheKey());
     m_window->alarmCentre()->closeEventPass();
     QCOMPARE(logLine(), QStringLiteral(" - (User command) Restore communication"));
+}
+
+// Stopping communication takes effect when the operator answers the question,
+// six seconds after the command here: the form's log line, the live log's line
+// and the stored row all carry that moment. So does restoring, which asks nothing.
+void TestAlarmState::commandLineAndRowShareTheirTime()
+{
+    auto *tree = m_window->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+    QVERIFY(tree);
+    auto *form = qobject_cast<gatewayForm *>(m_a->form);
+    QVERIFY(form);
+    const auto restoreClock = qScopeGuard([] { BaseDevice::setEventClock(nullptr); });
+    BaseDevice::setEventClock(&testClock);
+    const QString database = m_dir.filePath(QStringLiteral("database.db3"));
+    const QString id = QString::number(m_a->id);
+    const qint64 command = QDateTime(QDate(2026, 4, 7), QTime(3, 18, 43)).toSecsSinceEpoch();
+    const auto check = [&](const QDateTime &at, int code) {
+        QCOMPARE(form->currentEvent().time, at);
+        QCOMPARE(form->currentEvent().code, code);
+        QVERIFY(form->view().log.lines().last().startsWith(BaseDevice::eventPrefix(at)));
+        m_window->alarmCentre()->closeEventPass();
+        const LogListModel &log = m_window->storeController()->logModel();
+        QCOMPARE(log.index(log.rowCount() - 1).data(LogListModel::TimeRole).toString(),
+                 at.toString(QStringLiteral("<dd.MM.yyyy HH:mm:ss> ")));
+        const QString row = QStringLiteral("%1 %2 %3 %4")
+                                .arg(id, at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
+                                .arg(code)
+                                .arg(EventTable::NoChannel);
+        QTRY_VERIFY_WITH_TIMEOUT(storedEvents(database).contains(row), 10000);
+    };
+
+    tree->setCurrentItem(m_a->treeItem);
+    clockSeconds = command;
+    m_window->sltStopCommun(); // the question opens and waits
+    QVERIFY(questionOpen);
+    QVERIFY(m_a->stopComm);
+    clockSeconds = command + 6;
+    clickBoxButtonSoon(this, QMessageBox::Ok);
+    QTRY_VERIFY(!m_a->stopComm);
+    check(QDateTime::fromSecsSinceEpoch(command + 6), EventCode::StopCommunication);
+    if (QTest::currentTestFailed())
+        return;
+
+    clockSeconds = command + 60;
+    m_window->sltStopCommun();
+    QVERIFY(m_a->stopComm);
+    check(QDateTime::fromSecsSinceEpoch(command + 60), EventCode::RestoreCommunication);
 }
 
 void TestAlarmState::ctsTextDroppedAfterItsAlarm()

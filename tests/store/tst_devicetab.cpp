@@ -5,9 +5,12 @@
 #include <QDateTimeEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTabBar>
+#include <QTextDocument>
 
 #include <QMenu>
 #include <QMessageBox>
@@ -112,6 +115,8 @@ private slots:
     void findBuildsABoundQuery();
     void fixedPagesComeBack();
     void deviceTabsIconsAndClosing();
+    void longNamesCutInTheirTabs_data();
+    void longNamesCutInTheirTabs();
     void noMenuOnTheFixedPages();
     void selectedDeviceFormShowsItsPage();
     void leavingTheTabAreaAsksTheForm_data();
@@ -331,6 +336,74 @@ void TestDeviceTab::deviceTabsIconsAndClosing()
     tab.setTabStateIcon(&a); // not a tab any more: left alone
     delete formA;
     delete formB;
+}
+
+void TestDeviceTab::longNamesCutInTheirTabs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("255 wide letters") << QString(255, QChar(0x0428));
+    QTest::newRow("255 narrow letters") << QString(255, QLatin1Char('i'));
+    QTest::newRow("markup") << QStringLiteral("<b>Gateway</b> ").repeated(20);
+}
+
+// A device tab shows its name cut with "…" past a bound and whole in its
+// tooltip, so that the tab bar shows History, Log and the device's tab in a
+// tab area of the main window's first width; a rename and a font change cut
+// it anew.
+void TestDeviceTab::longNamesCutInTheirTabs()
+{
+    QFETCH(QString, name);
+    DeviceTab tab;
+    tab.resize(1000, 600);
+    GatewayDesc node;
+    node.type = GatewayDesc::Gateway;
+    node.name = name;
+    auto *form = new FakeForm(&node);
+    node.form = form;
+    form->setTabIndex(tab.addTab(form, node.name));
+    tab.setCurrentIndex(2);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QTabBar *bar = tab.tabBar();
+    const auto check = [&](const QString &shownName) {
+        const int index = tab.indexOf(form);
+        const QString text = tab.tabText(index);
+        const QFontMetrics fm(bar->font());
+        if (fm.horizontalAdvance(shownName) > fm.averageCharWidth() * DeviceTab::DeviceTabLetters) {
+            QVERIFY(text.endsWith(QChar(0x2026)));
+            QVERIFY(shownName.startsWith(text.chopped(1)));
+            QVERIFY(fm.horizontalAdvance(text) <= fm.averageCharWidth() * DeviceTab::DeviceTabLetters);
+        } else {
+            QCOMPARE(text, shownName);
+        }
+        QCOMPARE(bar->tabData(index).toString(), shownName);
+        const QString tip = tab.tabToolTip(index);
+        QVERIFY(tip == shownName || tip == Qt::convertFromPlainText(shownName, Qt::WhiteSpaceNormal));
+        QCoreApplication::processEvents();
+        for (int i = 0; i < tab.count(); ++i)
+            QVERIFY2(bar->tabRect(i).left() >= 0 && bar->tabRect(i).right() < bar->width(), qPrintable(tab.tabText(i)));
+        QCOMPARE(tab.tabText(0), QStringLiteral("History"));
+        QCOMPARE(tab.tabText(1), QStringLiteral("Log"));
+    };
+    const auto cleanup = qScopeGuard([form] { delete form; });
+    check(name);
+    if (QTest::currentTestFailed())
+        return;
+    node.name = QStringLiteral("A2");
+    tab.renameDeviceInCombo(&node);
+    check(QStringLiteral("A2"));
+    if (QTest::currentTestFailed())
+        return;
+    node.name = name;
+    tab.renameDeviceInCombo(&node);
+    check(name);
+    if (QTest::currentTestFailed())
+        return;
+    QFont larger = tab.font();
+    larger.setPointSize(larger.pointSize() + 4);
+    tab.setFont(larger);
+    QCoreApplication::processEvents();
+    check(name);
 }
 
 void TestDeviceTab::noMenuOnTheFixedPages()

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTreeWidgetItem>
 
 #include "../app/modaldriver.h"
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include "core/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xelform_ui.h"
 #include "xel/xellinkcontroller.h"
 
 namespace {
@@ -290,8 +292,9 @@ private slots:
     }
 
     // A device form's title is its path from the moment it is placed, and
-    // follows a rename or a move of an object above it; computing a path (the
-    // log, the alarm texts) leaves the title alone.
+    // follows a rename or a move of an object above it, in the title bar and
+    // the header of a window open at the time too; computing a path (the log,
+    // the alarm texts) leaves the title alone.
     void titlesFollowTheTree()
     {
         TreeWindow t;
@@ -302,6 +305,24 @@ private slots:
         GatewayDesc *x = t.node(QStringLiteral("X"));
         QCOMPARE(g->form->titleName(), QStringLiteral("A\\B\\G"));
         QCOMPARE(x->form->titleName(), QStringLiteral("A\\B\\X"));
+        // Both open in windows of their own.
+        for (GatewayDesc *device : {g, x}) {
+            device->ipaddr = QHostAddress(QStringLiteral("127.0.0.%1").arg(device == g ? 5 : 6));
+            device->form->setOwnWindow(true);
+            device->form->toggleOwnWindow(w);
+        }
+        auto *xel = static_cast<XelForm *>(x->form);
+        QVERIFY(xel->ui());
+        const auto shown = [g, x, xel](const QString &gPath, const QString &xPath) {
+            return g->form->windowTitle() == gPath + QStringLiteral(" : 127.0.0.5")
+                   && x->form->windowTitle() == xPath + QStringLiteral(" : 127.0.0.6")
+                   && xel->ui()->labelName->text() == xPath;
+        };
+        QVERIFY(shown(QStringLiteral("A\\B\\G"), QStringLiteral("A\\B\\X")));
+        const auto closeWindows = qScopeGuard([g, x] {
+            for (GatewayDesc *device : {g, x})
+                device->form->hide();
+        });
 
         g->form->setTitleName(QStringLiteral("unchanged"));
         QCOMPARE(tree->devicePath(g), QStringLiteral("A\\B\\G"));
@@ -313,12 +334,14 @@ private slots:
         tree->editNode(a);
         QCOMPARE(g->form->titleName(), QStringLiteral("A2\\B\\G"));
         QCOMPARE(x->form->titleName(), QStringLiteral("A2\\B\\X"));
+        QVERIFY(shown(QStringLiteral("A2\\B\\G"), QStringLiteral("A2\\B\\X")));
 
         ModalDriver driver({answer(QMessageBox::Ok)});
         QVERIFY(tree->moveNode(t.item(QStringLiteral("B")), t.item(QStringLiteral("C"))));
         QCOMPARE(driver.done(), 1);
         QCOMPARE(g->form->titleName(), QStringLiteral("C\\B\\G"));
         QCOMPARE(x->form->titleName(), QStringLiteral("C\\B\\X"));
+        QVERIFY(shown(QStringLiteral("C\\B\\G"), QStringLiteral("C\\B\\X")));
 
         g->name = QStringLiteral("G2");
         tree->editNode(g);
