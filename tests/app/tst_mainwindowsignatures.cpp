@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMetaMethod>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/mainwindow.h"
@@ -136,6 +137,11 @@ void TestMainWindowSignatures::byNameConnection()
     QVERIFY(MainWindow::staticMetaObject.indexOfSlot(slot.constData()) >= 0);
     QMainWindow frame;
     Ui::MainWindow form;
+    // A plain main window has none of the station's slots that the form also
+    // connects by name: those two warnings are expected here, and only here.
+    for (const char *missing : {"respItemClick", "respItemEnter"})
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No such slot QMainWindow::%1\\(")
+                                                                  .arg(QLatin1String(missing))));
     form.setupUi(&frame);
     QObject *object = frame.findChild<QObject *>(objectName);
     QVERIFY2(object, qPrintable(objectName));
