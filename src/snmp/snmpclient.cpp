@@ -531,15 +531,23 @@ bool SnmpClient::takeAnswer(int requestId)
         // to drop (another sender) leaves the search going: the device's own
         // may follow.
         SnmpReceived item = m_answers.takeAt(i);
-        if (dispatchAnswer(item))
+        if (dispatchAnswer(item)) {
+            if (answersQueued() > 0)
+                postDelivery(); // the others read along, in their turn
             return true;
+        }
     }
+    if (answersQueued() > 0)
+        postDelivery();
     return false;
 }
 
 bool SnmpClient::answersWaiting()
 {
     receiveAnswers();
+    if (answersQueued() == 0)
+        return false;
+    postDelivery(); // what was read here is delivered in the next turn
     for (qsizetype i = m_answersHead; i < m_answers.size(); ++i) {
         if (m_pending.contains(m_answers.at(i).answer.requestId))
             return true;

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidgetItem>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include "core/eventcodes.h"

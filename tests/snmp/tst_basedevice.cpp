@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QThread>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <functional>
