@@ -15,7 +15,9 @@ takes its place. Two storms follow, each --rate traps/s for --seconds:
   gateway  coldStart from 127.0.0.3 (a line in the live log and a stored row)
 With the accessibility bus on, the station runs on a private session bus with
 the accessibility bus launcher and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, as for a
-screen-reader user.
+screen-reader user, and a stand-in for the screen reader (a11ylistener.py)
+listens to the object events (children, text, states, properties) and counts
+them.
 
 Reported per mode and storm: traps sent, the storm's rows stored (event 61 for
 the XEL-08 trap, 83 for coldStart) counted once they stop coming, the devices
@@ -181,9 +183,16 @@ def run_mode(args, program, label, a11y):
             xb.register_xels(st, [("xel000", XEL_ADDRESS, 0)])
             st.register_gateways(GATEWAYS)
             registry = 0
+            listener = None
             if a11y:
                 st.bus = start_accessibility(procs, work, st.env())
             st.start()
+            if a11y and args.listener:
+                listener = procs.start(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                         "a11ylistener.py"), "3600"],
+                                       env=st.env(), stdout=subprocess.PIPE, text=True)
+                if listener.stdout.readline().strip() != "ready":
+                    raise SystemExit("the accessibility listener did not start")
             time.sleep(args.warmup)
             # The XEL-08's window as a tab: its name typed into the tree (the
             # tree's keyboard search selects the row), then Enter.
@@ -205,6 +214,9 @@ def run_mode(args, program, label, a11y):
                       "  last row %5.1f s after the last trap" % ((label, name) + r))
                 sys.stdout.flush()
                 time.sleep(3)
+            if listener:
+                listener.terminate()
+                print("[%s] screen-reader stand-in: %s" % (label, listener.communicate(timeout=30)[0].strip()))
             if a11y:
                 registry = a11y_registry_pid(st.env())
             st.stop()
@@ -226,6 +238,9 @@ def main():
     ap.add_argument("--settle", type=int, default=240, help="most seconds a storm's rows may take to be stored")
     ap.add_argument("--modes", default="off,on", help="accessibility: off, on or both")
     ap.add_argument("--before", help="the station's program before a change, measured first")
+    ap.add_argument("--listener", type=int, default=1,
+                    help="with the accessibility bus on, 1 runs a screen reader's stand-in listening to the"
+                         " object events (bench/xel/a11ylistener.py), 0 none")
     args = ap.parse_args()
     args.rate = max(1, min(100000, args.rate))
     args.seconds = max(1, min(120, args.seconds))

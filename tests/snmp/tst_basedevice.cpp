@@ -408,17 +408,23 @@ void tst_BaseDevice::answerWaitingPastItsTimeout_data()
 {
     QTest::addColumn<int>("traps");
     QTest::addColumn<QString>("answerFrom");
+    QTest::addColumn<bool>("timeoutFirst"); // the time-out is handled before the socket is read
     QTest::addColumn<bool>("lost");
-    QTest::newRow("thread held") << 0 << QStringLiteral("agent") << false;
-    QTest::newRow("behind a storm of traps") << 400 << QStringLiteral("agent") << false;
-    QTest::newRow("storm, no answer") << 400 << QString() << true;
-    QTest::newRow("storm, answer from another port") << 400 << QStringLiteral("stranger") << true;
+    QTest::newRow("thread held") << 0 << QStringLiteral("agent") << false << false;
+    QTest::newRow("time-out handled first") << 0 << QStringLiteral("agent") << true << false;
+    QTest::newRow("behind a storm of traps") << 400 << QStringLiteral("agent") << false << false;
+    QTest::newRow("storm, time-out handled first") << 400 << QStringLiteral("agent") << true << false;
+    QTest::newRow("storm, no answer") << 400 << QString() << false << true;
+    QTest::newRow("storm, answer from another port") << 400 << QStringLiteral("stranger") << false << true;
+    QTest::newRow("answer from another port, time-out handled first") << 0 << QStringLiteral("stranger") << true
+                                                                       << true;
 }
 
 void tst_BaseDevice::answerWaitingPastItsTimeout()
 {
     QFETCH(int, traps);
     QFETCH(QString, answerFrom);
+    QFETCH(bool, timeoutFirst);
     QFETCH(bool, lost);
     const QHostAddress local(QHostAddress::LocalHost);
     QUdpSocket agent;
@@ -463,6 +469,11 @@ void tst_BaseDevice::answerWaitingPastItsTimeout()
     // Held up: the answer (if any) is in the socket before the time-out is due;
     // the window thread gets to it only after.
     QThread::msleep(ulong(3 * timeoutMs));
+    if (timeoutFirst) {
+        if (lost)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("answer from another address")));
+        form.timerRequestTimeout(); // as the queue of answer waits that ran out hands it out
+    }
 
     QTRY_VERIFY_WITH_TIMEOUT(trapsSeen == traps && (form.timedOut + form.answered.size()) >= 1, 20000);
     QCOMPARE(form.isConnectionLost(), lost);
