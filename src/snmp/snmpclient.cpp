@@ -467,10 +467,11 @@ void SnmpClient::postDelivery()
 
 void SnmpClient::readAnswers()
 {
-    // What the socket holds now is taken in order behind what waits already and
-    // delivered at once; a receiver that runs an event loop may come back here
-    // in a nested turn, and the order still holds. While much is waiting
-    // undelivered, the socket is left alone until the backlog is gone.
+    // What the socket holds now is taken in order behind the answers that wait
+    // already and delivered at once, ahead of any traps waiting; a receiver that
+    // runs an event loop may come back here in a nested turn, and the order
+    // still holds. While many answers wait undelivered (a flood of datagrams on
+    // the request port), the socket is left alone until they are down.
     if (m_requestFd < 0 || !m_answerBuffers)
         return;
     if (answersQueued() >= SnmpReader::MaxQueued) {
