@@ -7,6 +7,9 @@
 #   start-up        bench_startup of each build, 2,000 gateways, median of 3 starts
 #   polling         bench/snmp/bench_polling.py, 200 gateways, 15 s after 10 s warm-up
 #   notification    bench/notify/bench_notify_e2e.py, short idle and dialog windows
+#   XEL-08 storm    bench/xel/bench_xelstorm_e2e.py, 5,000 traps/s for 10 s to a XEL-08
+#                   with its window open, beside a gateway coldStart storm,
+#                   accessibility off and on
 #
 #   bench/compare.sh BASE_BUILD HEAD_BUILD [OUTDIR]
 # The same build given twice shows the run-to-run spread. Each benchmark's full
@@ -55,7 +58,10 @@ polling() {
 notify() { # takes the lock itself
     python3 "$here/notify/bench_notify_e2e.py" --build "$1" --warmup 2 --idle-seconds 5 --dialog-seconds 3 --settle 2
 }
-for name in trapstorm startup polling notify; do
+xelstorm() {
+    "${lock[@]}" python3 "$here/xel/bench_xelstorm_e2e.py" --build "$1" --rate 5000 --seconds 10 --settle 90
+}
+for name in trapstorm startup polling notify xelstorm; do
     run "$name" base "$base"
     run "$name" head "$head"
 done
@@ -110,12 +116,22 @@ def figures(name, t):
         rows += [("notification: event row s after the alarm", m.group(1) if m else "-"),
                  ("notification: first AT byte s", m.group(2) if m else "-"),
                  ("notification: SMTP accept s", m.group(4) if m else "-")]
+    elif name == "xelstorm":
+        for mode in ("off", "on"):
+            for storm in ("xel", "gateway"):
+                m = re.search(r"^%s\s+\S+\s+%s\s+(\d+)\s+(\d+)\s+(\d+) \((\d+)\)\s+([\d.-]+) ms" % (mode, storm), t,
+                              re.M)
+                what = "XEL-08 storm" if storm == "xel" else "gateway storm"
+                rows += [("%s, a11y %s: stored of sent" % (what, mode),
+                          "%s of %s" % (m.group(2), m.group(1)) if m else "-"),
+                         ("%s, a11y %s: devices lost" % (what, mode), m.group(4) if m else "-"),
+                         ("%s, a11y %s: longest stall ms" % (what, mode), m.group(5) if m else "-")]
     return rows
 
 
 print()
 print("%-44s %18s %18s" % ("benchmark", "base", "head"))
-for name in ("trapstorm", "startup", "polling", "notify"):
+for name in ("trapstorm", "startup", "polling", "notify", "xelstorm"):
     for (label, a), (_, b) in zip(figures(name, text(name, "base")), figures(name, text(name, "head"))):
         print("%-44s %18s %18s" % (label, a, b))
 PY

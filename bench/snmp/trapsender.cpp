@@ -1,9 +1,11 @@
 // Offers pre-encoded SNMPv1 coldStart traps to a UDP port on loopback at a fixed
 // rate, from a chosen loopback source address, bounded in count and time.
-//   trapsender <source 127.x.y.z> <port> <rate/s> <seconds> [sources]
+//   trapsender <source 127.x.y.z> <port> <rate/s> <seconds> [sources [kind]]
 // With `sources` (1 to 5,000) the traps come in turn from that many consecutive
 // addresses from the source on (127.0.0.2 .. 127.0.0.201 for 200), one batch
-// per address. Prints "sent N first_ns last_ns" (CLOCK_REALTIME of the first and
+// per address. `kind` is "coldstart" (the default) or "xel-temperature": the
+// XEL-08's temperature threshold trap (enterprise-specific 2) with the reading
+// 30 as its one INTEGER binding. Prints "sent N first_ns last_ns" (CLOCK_REALTIME of the first and
 // last send).
 #include <arpa/inet.h>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -40,12 +43,32 @@ std::vector<unsigned char> coldStart()
     return m;
 }
 
+// The XEL-08's temperature threshold trap: generic 6, specific 2, one binding
+// .1.3.6.1.4.1.32473.2.1 = INTEGER 30; otherwise as coldStart().
+std::vector<unsigned char> xelTemperature()
+{
+    const unsigned char pdu[] = {0x06, 0x08, 0x2b, 0x06, 0x01, 0x04, 0x01, 0x81, 0xfd, 0x59, 0x40, 0x04, 0x7f,
+                                 0x00, 0x00, 0x02, 0x02, 0x01, 0x06, 0x02, 0x01, 0x02, 0x43, 0x01, 0x00, 0x30,
+                                 0x11, 0x30, 0x0f, 0x06, 0x0a, 0x2b, 0x06, 0x01, 0x04, 0x01, 0x81, 0xfd, 0x59,
+                                 0x02, 0x01, 0x02, 0x01, 0x1e};
+    std::vector<unsigned char> m = {0x30, 0x00, 0x02, 0x01, 0x00, 0x04, 0x06, 'p', 'u', 'b', 'l', 'i', 'c',
+                                    0xa4, (unsigned char)sizeof pdu};
+    m.insert(m.end(), pdu, pdu + sizeof pdu);
+    m[1] = (unsigned char)(m.size() - 2);
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: trapsender <source 127.x.y.z> <port> <rate/s> <seconds> [sources]\n");
+    if (argc < 5 || argc > 7) {
+        std::fprintf(stderr, "usage: trapsender <source 127.x.y.z> <port> <rate/s> <seconds> [sources [kind]]\n");
+        return 2;
+    }
+    const std::string kind = argc == 7 ? argv[6] : "coldstart";
+    if (kind != "coldstart" && kind != "xel-temperature") {
+        std::fprintf(stderr, "kind: coldstart or xel-temperature\n");
         return 2;
     }
     in_addr source{};
@@ -56,7 +79,7 @@ int main(int argc, char **argv)
     const int port = std::atoi(argv[2]);
     const int64_t rate = std::atoll(argv[3]);
     const int seconds = std::atoi(argv[4]);
-    const int sources = argc == 6 ? std::atoi(argv[5]) : 1;
+    const int sources = argc >= 6 ? std::atoi(argv[5]) : 1;
     if (port <= 0 || port > 65535 || rate <= 0 || rate > 2000000 || seconds <= 0 || seconds > 24 * 3600
         || sources <= 0 || sources > 5000) {
         std::fprintf(stderr, "port 1-65535, rate 1-2000000, seconds 1-86400, sources 1-5000\n");
@@ -82,7 +105,7 @@ int main(int argc, char **argv)
     to.sin_family = AF_INET;
     to.sin_port = htons(uint16_t(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const std::vector<unsigned char> trap = coldStart();
+    const std::vector<unsigned char> trap = kind == "coldstart" ? coldStart() : xelTemperature();
 
     // Sent in slices of 1 ms: each slice sends what is due by its end with
     // sendmmsg, then sleeps to the next slice.

@@ -20,6 +20,7 @@
 #include "store/filelog.h"
 #include "app/languagechange.h"
 #include "app/startupload.h"
+#include "forms/formlog.h"
 #include "forms/settingdialog.h"
 #include "notify/notification.h"
 #include "store/devicetab.h"
@@ -119,6 +120,7 @@ void MainWindow::buildAlarmCentre()
     m_alarmCentre = std::make_unique<AlarmCentre>(m_storeController->eventLog(), *m_treeController, m_nodeRegistry, this);
     AlarmCentre *centre = m_alarmCentre.get();
     centre->setMuted(m_ui->actionMute->isChecked());
+    centre->setSnmpClient(&m_snmpClient);
     connect(m_ui->actionMute, &QAction::toggled, centre, &AlarmCentre::setMuted);
     connect(centre, &AlarmCentre::alarmRaised, this, &MainWindow::showOnAlarm);
     connect(centre, &AlarmCentre::communicationSwitched, m_storeController.get(),
@@ -130,10 +132,14 @@ void MainWindow::buildAlarmCentre()
     connect(&m_snmpClient, &SnmpClient::trap, centre, &AlarmCentre::trap);
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
-    connect(&m_snmpClient, &SnmpClient::deliveryBegins, this, [this] { m_storeController->eventLog().beginBurst(); });
+    connect(&m_snmpClient, &SnmpClient::deliveryBegins, this, [this] {
+        m_storeController->eventLog().beginBurst();
+        FormLog::beginBatch();
+    });
     // The routes found in a turn never outlive it.
     connect(&m_snmpClient, &SnmpClient::deliveryEnds, this, [this] {
         m_storeController->eventLog().endBurst();
+        FormLog::endBatch();
         m_alarmCentre->clearTrapRoutes();
     });
     connect(this, &MainWindow::nodeRemoving, centre, &AlarmCentre::forgetNode);

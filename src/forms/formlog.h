@@ -10,6 +10,12 @@ class QTextEdit;
 // kept while the form has no widgets and shown by its log view once it has.
 // The view holds the same lines as plain text: a node's name or a device's text
 // may hold characters that rich text takes for markup or entities.
+//
+// Within a batch (a delivery turn of traps and answers, framed by beginBatch
+// and endBatch) the lines reach the view together once the event loop turns:
+// one edit of its document per batch, so that a storm of traps costs the view
+// (its layout, its scroll bar and what it tells the accessibility bus) one
+// change per batch and not one per line. Outside a batch a line shows at once.
 class FormLog
 {
 public:
@@ -26,8 +32,19 @@ public:
     // document keeps Lines blocks and no undo steps.
     void setView(QTextEdit *view);
     const QStringList &lines() const { return m_lines; }
+    // Lines added but not yet in the view (the batch's).
+    int unshownLines() const { return int(m_unshown.size()); }
+
+    // Batches nest; the views take their lines after the outermost one ends.
+    static void beginBatch();
+    static void endBatch();
+    static bool inBatch();
 
 private:
+    void showUnshown();
+
     QStringList m_lines;
+    QStringList m_unshown;
+    bool m_showQueued = false;
     QPointer<QTextEdit> m_view;
 };

@@ -20,6 +20,7 @@
 #include "notify/notificationstore.h"
 #include "notify/smtp.h"
 #include "snmp/basedevice.h"
+#include "snmp/snmpclient.h"
 #include "store/eventlog.h"
 #include "tree/devicemarks.h"
 
@@ -339,7 +340,9 @@ void AlarmCentre::checkConnections(int *flags)
         anyAlarmed = anyAlarmed || node->alarmOn;
     }
     if (*flags & LostCheckDue) {
-        if (devices > 0 && lostDevices == devices) {
+        // Answers that came and wait for the window thread (busy with a storm)
+        // show that the sockets work: the devices they are for are not gone.
+        if (devices > 0 && lostDevices == devices && !(m_snmpClient && m_snmpClient->answersWaiting())) {
             if (++m_lostStreak > 2) {
                 m_lostStreak = 0;
                 emit allDevicesLost();

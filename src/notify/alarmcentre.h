@@ -17,6 +17,7 @@ class NotificationCenter;
 class QSettings;
 class QSoundEffect;
 class QWidget;
+class SnmpClient;
 
 // The station's event sink and alarm state: the events of the device forms go
 // into the event log, alarms raise, lower and clear the devices' marks and
@@ -71,6 +72,9 @@ public:
     // The all-devices-lost watchdog and tab blinking: LostCheckDue in `flags`
     // asks for the lost check, Blinking is cleared when no device is in alarm.
     void checkConnections(int *flags);
+    // The client whose answers the watchdog looks at: a check that finds answers
+    // waiting to be delivered counts no device as gone (made after the centre).
+    void setSnmpClient(SnmpClient *client) { m_snmpClient = client; }
     // Checks in a row that found every device lost.
     int lostStreak() const { return m_lostStreak; }
     void setLostStreak(int checks) { m_lostStreak = checks; }
@@ -138,6 +142,7 @@ private:
     bool m_mailIconOn = false;
     bool m_mailEnabled = false;
     int m_lostStreak = 0;
+    SnmpClient *m_snmpClient = nullptr;
     // Trap routing within one burst: the node found for each source address.
     QHash<quint32, GatewayDesc *> m_trapRoutes;
     bool m_passOpen = false;

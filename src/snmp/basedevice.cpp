@@ -550,6 +550,11 @@ void BaseDevice::finishAnswer()
 
 void BaseDevice::timerRequestTimeout()
 {
+    // An answer that came while the window thread was busy (a storm of traps, a
+    // long repaint) is not missing: it waits unread or behind others. It is taken
+    // now and answers the request as it would have in its turn.
+    if (m_requestId != 0 && m_client && m_client->takeAnswer(m_requestId))
+        return;
     // The request stays pending while the time-out is handled, as an answer does.
     setLostConnection(true);
     if (m_client)

@@ -467,24 +467,33 @@ void SnmpClient::postDelivery()
 
 void SnmpClient::readAnswers()
 {
-    // What the socket holds now is taken in order behind what waits already and
-    // delivered at once; a receiver that runs an event loop may come back here
-    // in a nested turn, and the order still holds. While much is waiting
-    // undelivered, the socket is left alone until the backlog is gone.
+    // What the socket holds now is taken in order behind the answers that wait
+    // already and delivered at once, ahead of any traps waiting; a receiver that
+    // runs an event loop may come back here in a nested turn, and the order
+    // still holds. While many answers wait undelivered (a flood of datagrams on
+    // the request port), the socket is left alone until they are down.
     if (m_requestFd < 0 || !m_answerBuffers)
         return;
-    if (m_readyHead >= m_ready.size()) { // all delivered: the list starts again
-        m_ready.clear();
-        m_readyHead = 0;
-    }
-    if (m_ready.size() - m_readyHead >= SnmpReader::MaxQueued) {
+    if (answersQueued() >= SnmpReader::MaxQueued) {
         if (m_answerNotifier)
             m_answerNotifier->setEnabled(false);
         postDelivery();
         return;
     }
+    if (receiveAnswers() > 0)
+        deliver();
+}
+
+int SnmpClient::receiveAnswers()
+{
+    if (m_requestFd < 0 || !m_answerBuffers)
+        return 0;
+    if (m_answersHead >= m_answers.size()) { // all delivered: the list starts again
+        m_answers.clear();
+        m_answersHead = 0;
+    }
     int total = 0;
-    while (total < AnswersPerTurn) {
+    while (total < AnswersPerTurn && answersQueued() < SnmpReader::MaxQueued) {
         const int got = m_answerBuffers->receive(m_requestFd, AnswerSlots);
         if (got <= 0)
             break;
@@ -499,14 +508,52 @@ void SnmpClient::readAnswers()
                     ++m_counters.malformedAnswers;
                 continue;
             }
-            m_ready.append(std::move(item));
+            m_answers.append(std::move(item));
         }
         total += got;
         if (got < AnswerSlots)
             break;
     }
-    if (total > 0)
-        deliver();
+    return total;
+}
+
+bool SnmpClient::takeAnswer(int requestId)
+{
+    if (requestId == 0 || !m_pending.contains(requestId))
+        return false;
+    receiveAnswers();
+    for (qsizetype i = m_answersHead; i < m_answers.size();) {
+        if (m_answers.at(i).answer.requestId != requestId) {
+            ++i;
+            continue;
+        }
+        // Out of the list before it is handled: the handler may send the next
+        // request, and a turn nested in it must not deliver this one again. One
+        // to drop (another sender) leaves the search going: the device's own
+        // may follow.
+        SnmpReceived item = m_answers.takeAt(i);
+        if (dispatchAnswer(item)) {
+            if (answersQueued() > 0)
+                postDelivery(); // the others read along, in their turn
+            return true;
+        }
+    }
+    if (answersQueued() > 0)
+        postDelivery();
+    return false;
+}
+
+bool SnmpClient::answersWaiting()
+{
+    receiveAnswers();
+    if (answersQueued() == 0)
+        return false;
+    postDelivery(); // what was read here is delivered in the next turn
+    for (qsizetype i = m_answersHead; i < m_answers.size(); ++i) {
+        if (m_pending.contains(m_answers.at(i).answer.requestId))
+            return true;
+    }
+    return false;
 }
 
 void SnmpClient::deliverPosted()
@@ -531,6 +578,10 @@ void SnmpClient::deliver()
         m_ready.clear();
         m_readyHead = 0;
     }
+    if (m_answersHead >= m_answers.size()) {
+        m_answers.clear();
+        m_answersHead = 0;
+    }
     const qsizetype waiting = m_ready.size() - m_readyHead;
     if (m_reader && waiting == 0) {
         if (m_reader->takeAll(&m_ready)) {
@@ -539,7 +590,7 @@ void SnmpClient::deliver()
         }
     }
     resumeAnswers();
-    if (m_readyHead >= m_ready.size()) {
+    if (m_readyHead >= m_ready.size() && answersQueued() == 0) {
         if (m_sinceTrim >= TrimAfterDatagrams) {
             m_sinceTrim = 0;
             QTimer::singleShot(TrimDelayMs, this, &SnmpClient::trimWhenQuiet);
@@ -552,7 +603,15 @@ void SnmpClient::deliver()
     int n = 0;
     // Taken one at a time from the front: a receiver that runs an event loop may
     // deliver the next ones in a nested turn, and the order stays as it arrived.
-    while (m_readyHead < m_ready.size()) {
+    // The answers first: each is a device's cue for its next request, and its
+    // time-out runs while it waits.
+    while (m_answersHead < m_answers.size()) {
+        if ((++n & 7) == 0 && turn.elapsed() >= DeliveryTurnMs)
+            break;
+        SnmpReceived item = std::move(m_answers[m_answersHead++]);
+        dispatchAnswer(item);
+    }
+    while (m_answersHead >= m_answers.size() && m_readyHead < m_ready.size()) {
         if ((++n & 7) == 0 && turn.elapsed() >= DeliveryTurnMs)
             break;
         SnmpReceived item = std::move(m_ready[m_readyHead++]);
@@ -567,7 +626,7 @@ void SnmpClient::deliver()
     // A turn that took the backlog down (all of it, when the receivers were
     // quick) lets the answers in again: no later turn may come to do it.
     resumeAnswers();
-    if (m_readyHead < m_ready.size() || (m_reader && m_reader->hasQueued()))
+    if (m_readyHead < m_ready.size() || answersQueued() > 0 || (m_reader && m_reader->hasQueued()))
         postDelivery(); // the rest in the next turn, after the window's own events
 }
 
@@ -575,7 +634,7 @@ void SnmpClient::resumeAnswers()
 {
     // The answer socket, left alone by readAnswers while much waited undelivered,
     // is read again once half of that bound is left.
-    if (m_answerNotifier && !m_answerNotifier->isEnabled() && m_ready.size() - m_readyHead < SnmpReader::MaxQueued / 2)
+    if (m_answerNotifier && !m_answerNotifier->isEnabled() && answersQueued() < SnmpReader::MaxQueued / 2)
         m_answerNotifier->setEnabled(true);
 }
 
@@ -592,18 +651,18 @@ void SnmpClient::trimWhenQuiet()
 #endif
 }
 
-void SnmpClient::dispatchAnswer(SnmpReceived &item)
+bool SnmpClient::dispatchAnswer(SnmpReceived &item)
 {
     SnmpMessage::Response &answer = item.answer;
     const auto it = m_pending.constFind(answer.requestId);
     if (it == m_pending.constEnd()) {
         ++m_counters.unexpectedAnswers; // a SET's answer, a late or a repeated one
-        return;
+        return false;
     }
     if (item.sender != it->to) {
         ++m_counters.unexpectedAnswers;
         qDebug() << "parseSnmpData" << "answer from another address or port, req_id = " << answer.requestId;
-        return;
+        return false;
     }
     // Whoever can send from the device's address may still not know its community:
     // such an answer is dropped as one with a wrong id is (the community stays out
@@ -611,14 +670,14 @@ void SnmpClient::dispatchAnswer(SnmpReceived &item)
     if (item.community != it->community) {
         ++m_counters.unexpectedAnswers;
         qDebug() << "parseSnmpData" << "answer with another community, req_id = " << answer.requestId;
-        return;
+        return false;
     }
     SnmpResponder *device = it->device;
     const int id = answer.requestId;
     m_pending.remove(id);
     ++m_counters.answers;
     if (!device)
-        return;
+        return false;
     switch (answer.kind) {
     case SnmpMessage::Response::Number:
     case SnmpMessage::Response::Unsigned:
@@ -643,4 +702,5 @@ void SnmpClient::dispatchAnswer(SnmpReceived &item)
         }
         break;
     }
+    return true;
 }

@@ -32,6 +32,13 @@ class SnmpResponder;
 // the device forms, traps through the signal `trap`. deliveryBegins and deliveryEnds frame every
 // such turn, so that receivers can gather what the batch causes. Requests are
 // sent from the calling thread.
+//
+// Answers go first in every turn, in the order they came, ahead of the traps
+// still waiting: the two sockets keep no order between them, and a storm of
+// traps (thousands waiting for the window thread) must not hold up the answers
+// while their devices' time-outs run. A device whose wait runs out asks
+// takeAnswer first: an answer that came but waits unread or undelivered (the
+// window thread was busy) is handed over then, and the request is answered.
 class SnmpClient : public QObject
 {
     Q_OBJECT
@@ -84,6 +91,16 @@ public:
     void notRespond(int requestId);
     // Forgets every request of a device form that is going away.
     void forgetResponder(SnmpResponder *device);
+    // Called before a request is counted unanswered: reads what the request
+    // socket holds and, when the answer to `requestId` is among the answers
+    // waiting, hands it to its device now, out of turn. True when it reached
+    // the device (its handler has run); false when no such answer waits, or it
+    // is one to drop (another sender or community).
+    bool takeAnswer(int requestId);
+    // Whether answers to requests still awaited have come and wait to be
+    // delivered (the request socket is read first). The connection watchdog
+    // does not take devices for gone while their answers wait.
+    bool answersWaiting();
 
     // The id the next request takes (0 is taken as 1); tests use it to reach the wrap.
     void setNextRequestId(int id) { nextRequestId = id == 0 ? 1 : id; }
@@ -131,8 +148,12 @@ private:
     void deliverPosted();
     void postDelivery();
     void readAnswers();
+    // Reads what the request socket holds into m_answers; the number read.
+    int receiveAnswers();
+    qsizetype answersQueued() const { return m_answers.size() - m_answersHead; }
     void resumeAnswers();
-    void dispatchAnswer(SnmpReceived &item);
+    // True when the answer reached its device.
+    bool dispatchAnswer(SnmpReceived &item);
     void trimWhenQuiet();
     bool writeMessage(const QByteArray &message, const SnmpPeer &to);
     // The SET's destination; null (with a diagnostic) when it cannot be sent.
@@ -153,6 +174,8 @@ private:
     QHash<size_t, GetTemplate> m_getTemplates; // by a hash of the identifier's bytes
     QList<SnmpReceived> m_ready; // taken from the reader, delivered from m_readyHead on
     qsizetype m_readyHead = 0;
+    QList<SnmpReceived> m_answers; // read from the request socket, delivered from m_answersHead on
+    qsizetype m_answersHead = 0;
     quint64 m_sinceTrim = 0; // datagrams delivered since memory was last handed back
     QElapsedTimer m_lastDelivery;
 

@@ -39,7 +39,10 @@ QString generalTr(const char *text)
 // must not read "connected").
 void setFieldText(QLineEdit *edit, const QString &text)
 {
-    edit->setText(text);
+    // The value it shows already (a storm of one kind of trap) is not set again:
+    // each setting costs a layout and two text events on the accessibility bus.
+    if (edit->text() != text)
+        edit->setText(text);
     if (edit->isReadOnly())
         edit->setCursorPosition(0);
 }

@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidgetItem>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 #include "core/eventcodes.h"
 #include "core/eventtable.h"
@@ -17,6 +19,8 @@
 #include "forms/stationicons.h"
 #include "notify/alarmcentre.h"
 #include "snmp/basedevice.h"
+#include "snmp/snmpclient.h"
+#include "snmptestsupport.h"
 #include "store/eventlog.h"
 #include "store/loglistmodel.h"
 #include "tree/devicemarks.h"
@@ -93,6 +97,8 @@ private slots:
     void onePassOneInsertion();
     void eventLinesLeaveTheTreeAlone();
     void watchdogRebindsOnThirdLostCheck();
+    void watchdogHoldsWhileAnswersWait_data();
+    void watchdogHoldsWhileAnswersWait();
     void trapGoesToItsSender();
 
 private:
@@ -506,6 +512,60 @@ void TestAlarmCentre::watchdogRebindsOnThirdLostCheck()
     m_centre->checkConnections(&flags);
     QCOMPARE(m_rebinds, 1);
     QCOMPARE(m_centre->lostStreak(), 0);
+}
+
+// Every device counts as lost, but an answer to a request still awaited has
+// come and waits for the window thread (busy with a storm): the sockets work,
+// and the watchdog does not re-create them however many checks find the
+// devices lost meanwhile. An answer nobody awaits any more (its request timed
+// out) holds nothing. Once the answer is handled, the checks count again.
+void TestAlarmCentre::watchdogHoldsWhileAnswersWait_data()
+{
+    QTest::addColumn<bool>("awaited");
+    QTest::newRow("answer awaited") << true;
+    QTest::newRow("answer no longer awaited") << false;
+}
+
+void TestAlarmCentre::watchdogHoldsWhileAnswersWait()
+{
+    QFETCH(bool, awaited);
+    GatewayDesc *a = node(QStringLiteral("A"));
+    QUdpSocket agent;
+    QVERIFY(agent.bind(a->ipaddr, 0));
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setAgentPort(agent.localPort());
+    m_centre->setSnmpClient(&client);
+    for (GatewayDesc *desc : m_nodes.nodes)
+        if (desc->form)
+            desc->form->setDeviceLost(true);
+
+    const SnmpOid oid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0"));
+    const int id = client.sendSnmpRequest(a->form, &oid);
+    QVERIFY(agent.waitForReadyRead(5000));
+    const QByteArray answer = answerWithoutValue(agent.receiveDatagram().data());
+    QVERIFY(!answer.isEmpty());
+    QCOMPARE(agent.writeDatagram(answer, QHostAddress(QHostAddress::LocalHost), client.requestPort()),
+             qint64(answer.size()));
+    if (!awaited)
+        client.notRespond(id); // its request timed out
+    // No event is handled meanwhile: the answer waits in the socket.
+    for (int check = 0; check < 3; ++check) {
+        int flags = 1;
+        m_centre->checkConnections(&flags);
+    }
+    QCOMPARE(m_rebinds, awaited ? 0 : 1);
+    QCOMPARE(m_centre->lostStreak(), 0);
+    if (!awaited)
+        return;
+
+    QTRY_COMPARE_WITH_TIMEOUT(client.pendingCount(), 0, 5000);
+    for (int check = 0; check < 3; ++check) {
+        int flags = 1;
+        m_centre->checkConnections(&flags);
+    }
+    QCOMPARE(m_rebinds, 1);
+    m_centre->setSnmpClient(nullptr);
 }
 
 void TestAlarmCentre::trapGoesToItsSender()

@@ -12,6 +12,19 @@ QByteArray loadHexFixture(const QString &name)
     return QByteArray::fromHex(file.readAll().simplified().replace(' ', QByteArray()));
 }
 
+QByteArray answerWithoutValue(const QByteArray &getRequest)
+{
+    // 30 len | 02 01 01 | 04 n community | a0 len ...: the PDU's tag follows the community.
+    if (getRequest.size() < 8 || quint8(getRequest[0]) != 0x30 || quint8(getRequest[5]) != 0x04)
+        return QByteArray();
+    const int tag = 7 + quint8(getRequest[6]);
+    if (tag >= getRequest.size() || quint8(getRequest[tag]) != 0xa0)
+        return QByteArray();
+    QByteArray answer = getRequest;
+    answer[tag] = char(0xa2);
+    return answer;
+}
+
 bool SnmpAgent::available()
 {
     return !PeerProcess::findProgram(QStringLiteral("snmpd")).isEmpty();

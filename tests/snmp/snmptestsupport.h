@@ -14,6 +14,12 @@
 // A capture from tests/fixtures/snmp (one line of blank-separated hex bytes).
 QByteArray loadHexFixture(const QString &name);
 
+// The answer of an agent that holds no value for the identifier asked: the
+// GetRequest as the station sent it, turned into a GetResponse (same id,
+// community and binding, value NULL). Empty when `getRequest` is no GetRequest
+// of the short form the station sends.
+QByteArray answerWithoutValue(const QByteArray &getRequest);
+
 // A net-snmp agent on 127.0.0.1 and a free port, with its own configuration:
 //   .1.3.6.1.4.1.32473.2.1.0    INTEGER 42 (writable)
 //   .1.3.6.1.4.1.32473.2.2.0    OCTET STRING "XEL-08 test" (writable)

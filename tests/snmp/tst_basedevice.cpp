@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
+#include <QThread>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <functional>
@@ -97,6 +100,8 @@ private slots:
     void lostAndRestored();
     void formGoingAway();
     void burstOfTimeouts();
+    void answerWaitingPastItsTimeout_data();
+    void answerWaitingPastItsTimeout();
     void ownWindow();
     void ownWindowOnTheScreen_data();
     void ownWindowOnTheScreen();
@@ -392,6 +397,91 @@ void tst_BaseDevice::lostAndRestored()
     QCOMPARE(client.counters().unexpectedAnswers, quint64(5));
     form.clearNotifyFlags();
     QCOMPARE(form.notifyFlags(), 0);
+}
+
+// The window thread is held up past a request's time-out (a long repaint, the
+// forms and logs busy with a storm of traps) while the device's answer waits in
+// the request socket, sent in time: the device answered and is not lost, however
+// many traps wait for the window thread as well. An answer that does not come,
+// or comes from another port, still counts as missing.
+void tst_BaseDevice::answerWaitingPastItsTimeout_data()
+{
+    QTest::addColumn<int>("traps");
+    QTest::addColumn<QString>("answerFrom");
+    QTest::addColumn<bool>("timeoutFirst"); // the time-out is handled before the socket is read
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("thread held") << 0 << QStringLiteral("agent") << false << false;
+    QTest::newRow("time-out handled first") << 0 << QStringLiteral("agent") << true << false;
+    QTest::newRow("behind a storm of traps") << 400 << QStringLiteral("agent") << false << false;
+    QTest::newRow("storm, time-out handled first") << 400 << QStringLiteral("agent") << true << false;
+    QTest::newRow("storm, no answer") << 400 << QString() << false << true;
+    QTest::newRow("storm, answer from another port") << 400 << QStringLiteral("stranger") << false << true;
+    QTest::newRow("answer from another port, time-out handled first") << 0 << QStringLiteral("stranger") << true
+                                                                       << true;
+}
+
+void tst_BaseDevice::answerWaitingPastItsTimeout()
+{
+    QFETCH(int, traps);
+    QFETCH(QString, answerFrom);
+    QFETCH(bool, timeoutFirst);
+    QFETCH(bool, lost);
+    const QHostAddress local(QHostAddress::LocalHost);
+    QUdpSocket agent;
+    QUdpSocket stranger;
+    QVERIFY(agent.bind(local, 0) && stranger.bind(local, 0));
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, local), SnmpClient::Bound);
+    client.setAgentPort(agent.localPort());
+    GatewayDesc node;
+    node.name = QStringLiteral("busy site");
+    node.ipaddr = local;
+    TestDevice form(&node);
+    form.setSnmpClient(&client);
+    form.setLostThreshold(1); // the first time-out counted makes the device lost
+    form.setAnswerTimeoutUnitMs(50);
+    const int timeoutMs = form.answerTimeout() * form.answerTimeoutUnitMs();
+    // Each trap costs the window thread a millisecond, as a form with its
+    // widgets and logs does under a storm.
+    int trapsSeen = 0;
+    connect(&client, &SnmpClient::trap, &form, [&trapsSeen] {
+        ++trapsSeen;
+        QElapsedTimer cost;
+        cost.start();
+        while (cost.nsecsElapsed() < 1000000) {
+        }
+    });
+
+    QVERIFY(!form.checkAddress());
+    form.sendNextRequest(); // the device-type query
+    QVERIFY(agent.waitForReadyRead(5000));
+    const QByteArray answer = answerWithoutValue(agent.receiveDatagram().data());
+    QVERIFY(!answer.isEmpty());
+    const QByteArray trap = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    QVERIFY(!trap.isEmpty());
+    QUdpSocket sender;
+    for (int i = 0; i < traps; ++i)
+        QCOMPARE(sender.writeDatagram(trap, local, client.trapPort()), qint64(trap.size()));
+    if (answerFrom == QLatin1String("agent"))
+        QCOMPARE(agent.writeDatagram(answer, local, client.requestPort()), qint64(answer.size()));
+    else if (answerFrom == QLatin1String("stranger"))
+        QCOMPARE(stranger.writeDatagram(answer, local, client.requestPort()), qint64(answer.size()));
+    // Held up: the answer (if any) is in the socket before the time-out is due;
+    // the window thread gets to it only after.
+    QThread::msleep(ulong(3 * timeoutMs));
+    if (timeoutFirst) {
+        if (lost)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("answer from another address")));
+        form.timerRequestTimeout(); // as the queue of answer waits that ran out hands it out
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(trapsSeen == traps && (form.timedOut + form.answered.size()) >= 1, 20000);
+    QCOMPARE(form.isConnectionLost(), lost);
+    QCOMPARE(form.events, lost ? QList<int>{EventCode::ConnectionLost} : QList<int>{});
+    QCOMPARE(form.alarmsRaised, lost ? 1 : 0);
+    QCOMPARE(form.answered, lost ? QList<int>{} : QList<int>{150});
+    QCOMPARE(form.timedOut, lost ? 1 : 0);
+    QCOMPARE(client.pendingCount(), 0);
 }
 
 void tst_BaseDevice::formGoingAway()

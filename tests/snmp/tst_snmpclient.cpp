@@ -54,6 +54,7 @@ private slots:
     void trapBurst();
     void trapsBeyondTheBoundAreCounted();
     void answersReadAgainAfterABacklog();
+    void answersGoBeforeWaitingTraps();
     void oneDeliveryWaitsAtATime();
 
 private:
@@ -909,6 +910,45 @@ void tst_SnmpClient::oneDeliveryWaitsAtATime()
     for (int n : std::as_const(deliveriesIn))
         most = qMax(most, n);
     QVERIFY2(most <= 2, qPrintable(QStringLiteral("%1 delivery turns in one turn of the event loop").arg(most)));
+}
+
+// Traps wait for a slow receiver (each costs the thread a millisecond) when an
+// answer comes: the answer is delivered in the next turn, ahead of the traps
+// still waiting, which then follow in the order they came. Behind them it
+// would wait out the whole backlog while its device's time-out runs.
+void tst_SnmpClient::answersGoBeforeWaitingTraps()
+{
+    QUdpSocket agent;
+    SnmpClient client;
+    bindToSocket(agent, client);
+    const QHostAddress station(QHostAddress::LocalHost);
+    RecordingResponder device;
+    SnmpOid oid(E + QStringLiteral(".2.4.0"));
+    const int id = client.sendSnmpRequest(&device, &oid);
+    QVERIFY(agent.waitForReadyRead(5000));
+    agent.receiveDatagram();
+
+    const int traps = 300;
+    int trapsSeen = 0;
+    int answerAfter = -1; // traps delivered before the answer
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc) {
+        if (++trapsSeen == 1)
+            agent.writeDatagram(answerFor(id, "public"), station, client.requestPort());
+        QElapsedTimer cost;
+        cost.start();
+        while (cost.nsecsElapsed() < 1000000) {
+        }
+    });
+    device.hook = [&] { answerAfter = trapsSeen; };
+    QUdpSocket sender;
+    const QByteArray trap = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    QVERIFY(!trap.isEmpty());
+    for (int i = 0; i < traps; ++i)
+        QCOMPARE(sender.writeDatagram(trap, station, client.trapPort()), qint64(trap.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(trapsSeen == traps && device.deliveries.size() == 1, 30000);
+    QVERIFY2(answerAfter >= 1 && answerAfter < traps / 2, qPrintable(QString::number(answerAfter)));
+    QCOMPARE(device.deliveries.first().reqId, id);
+    QCOMPARE(client.counters().traps, quint64(traps));
 }
 
 QTEST_GUILESS_MAIN(tst_SnmpClient)

@@ -103,6 +103,7 @@ private slots:
     void typedAddressIsADottedQuad_data();
     void typedAddressIsADottedQuad();
     void trapsThroughTheForm();
+    void repeatedTrapLeavesItsFieldAlone();
     void pollTicks();
     void meterReport();
     void deviceTextsArePlain();
@@ -632,6 +633,37 @@ void TestXelForm::trapsThroughTheForm()
     f.node.stopComm = false;
     f.form->processSnmpTrap(t);
     QVERIFY(f.codes.isEmpty());
+}
+
+// A storm of one trap shows the same value again and again: the field is set
+// when its value changes only (setting a line edit costs a layout and text
+// events on the accessibility bus, and it clears the edit's state, here its
+// modified flag), while every trap still makes its event and log line.
+void TestXelForm::repeatedTrapLeavesItsFieldAlone()
+{
+    Fixture f(true);
+    TrapDesc t;
+    t.genericTrap = 6;
+    t.specificTrap = 2; // temperature threshold
+    t.firstValue = t.lastValue = 30;
+    t.valueCount = 1;
+    f.form->processSnmpTrap(t);
+    auto *field = f.form->findChild<QLineEdit *>("lineEditTempCrr");
+    QVERIFY(field);
+    QCOMPARE(field->text(), "30");
+    field->setModified(true);
+    f.clear();
+    const int lines = int(f.form->logLines().size());
+    for (int i = 0; i < 3; ++i)
+        f.form->processSnmpTrap(t);
+    QVERIFY(field->isModified());
+    QCOMPARE(field->text(), "30");
+    QCOMPARE(f.codes, QList<int>(3, EventCode::TemperatureThresholdTrap));
+    QCOMPARE(int(f.form->logLines().size()), lines + 3);
+    t.firstValue = t.lastValue = 31;
+    f.form->processSnmpTrap(t);
+    QCOMPARE(field->text(), "31");
+    QVERIFY(!field->isModified());
 }
 
 void TestXelForm::pollTicks()
