@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
@@ -309,6 +310,11 @@ void TestXelStation::silentSensorKeepsItsAlarm()
     };
     const auto edit = m_form->findChild<QLineEdit *>(field);
     QVERIFY(edit);
+    // Whatever happens here, the next cases find every sensor answering within its thresholds.
+    const auto restore = qScopeGuard([this, tail, within] {
+        m_sim.forget(QString());
+        m_sim.setInteger(tail, within);
+    });
     QVERIFY(m_sim.setInteger(tail, beyond));
     DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & bit, 15000);
     QVERIFY(m_node->alarmCount >= 1);
