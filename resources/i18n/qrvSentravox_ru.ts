@@ -2015,6 +2015,13 @@
     </message>
 </context>
 <context>
+    <name>SnmpClient</name>
+    <message>
+        <source>Traps dropped by the system: %1; the trap socket&apos;s receive buffer was full</source>
+        <translation>Сообщений SNMP Trap отброшено системой: %1; приёмный буфер сокета Trap был переполнен</translation>
+    </message>
+</context>
+<context>
     <name>XelForm</name>
     <message>
         <source> - Settings not written to the device: </source>

@@ -2016,6 +2016,13 @@
     </message>
 </context>
 <context>
+    <name>SnmpClient</name>
+    <message>
+        <source>Traps dropped by the system: %1; the trap socket&apos;s receive buffer was full</source>
+        <translation>Повідомлень SNMP Trap відкинуто системою: %1; приймальний буфер сокета Trap був переповнений</translation>
+    </message>
+</context>
+<context>
     <name>XelForm</name>
     <message>
         <source> - Settings not written to the device: </source>

@@ -130,6 +130,10 @@ void MainWindow::buildAlarmCentre()
     connect(centre, &AlarmCentre::notificationDialogOpened, this, &MainWindow::dressNotificationDialog);
     connect(centre, &AlarmCentre::closeFlg_connect, this, &MainWindow::closeFlg_connect);
     connect(&m_snmpClient, &SnmpClient::trap, centre, &AlarmCentre::trap);
+    // Traps the system dropped in a storm (their events are lost): one line with the count.
+    connect(&m_snmpClient, &SnmpClient::trapsDropped, this, [this](quint64 count) {
+        m_storeController->eventLog().general(SnmpClient::droppedTrapsText(count));
+    });
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
     connect(&m_snmpClient, &SnmpClient::deliveryBegins, this, [this] {

@@ -139,6 +139,10 @@ void GsmModem::closeAll()
     m_timer->stop();
     m_busy = false;
     m_smsState = SmsIdle;
+    // A call cut off is made again when the modem is back, for the alarms
+    // that armed it meanwhile too.
+    for (int i = 0; i < 3; ++i)
+        mergeLaterCallAlarms(i);
     m_callState = CallIdle;
     m_audioWatch->stop();
     m_voiceFile.close();
@@ -343,6 +347,16 @@ void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCal
             if (!usablePhone(i, alarm)) {
                 m_callPending[i] = 0; // only digits with one leading "+" reach a command
                 clearCallAlarms(i);
+            } else if (callUnderWay(i)) {
+                // The call under way was dialled for earlier alarms: this one
+                // is told by a call after it.
+                m_armedDuringCall[i] = true;
+                if (m_laterCallAlarms[i].contains(alarm))
+                    continue;
+                if (m_laterCallAlarms[i].size() < ShownCallAlarms)
+                    m_laterCallAlarms[i].append(alarm);
+                else
+                    ++m_moreLaterCallAlarms[i];
             } else if (!m_callAlarms[i].contains(alarm)) {
                 if (m_callAlarms[i].size() < ShownCallAlarms)
                     m_callAlarms[i].append(alarm);
@@ -644,7 +658,12 @@ void GsmModem::choicePhone()
         m_busy = false;
         return;
     }
-    const int start = m_lastCalledPhone > 0 ? m_lastCalledPhone - 1 : 0;
+    // An unanswered call's phone is dialled again at once; after an answered
+    // call the others waiting come first (a phone armed again during its call
+    // waits its turn).
+    int start = 0;
+    if (m_lastCalledPhone > 0)
+        start = m_searchAfterLast ? m_lastCalledPhone % 3 : m_lastCalledPhone - 1;
     for (int k = 0; k < 3; ++k) {
         const int i = (start + k) % 3;
         if (m_callPending[i] > 0) {
@@ -672,6 +691,7 @@ void GsmModem::endCycleAndContinue()
 void GsmModem::dial(int phone)
 {
     m_lastCalledPhone = phone + 1;
+    m_searchAfterLast = false;
     m_smsState = SmsIdle;
     m_busy = true;
     m_callAnswered = false;
@@ -698,8 +718,16 @@ void GsmModem::attemptEnded(bool answered)
     m_voiceFile.close();
     m_callState = CallIdle;
     const int i = m_lastCalledPhone - 1;
+    m_searchAfterLast = answered;
     if (i >= 0 && i < 3 && m_callPending[i] > 0) {
-        if (answered) {
+        if (answered && m_armedDuringCall[i]) {
+            // Alarms raised during the call: a call of their own, after the
+            // other phones waiting, with its own attempts.
+            m_callPending[i] = 1;
+            m_callAlarms[i].clear();
+            m_moreCallAlarms[i] = 0;
+            mergeLaterCallAlarms(i);
+        } else if (answered) {
             m_callPending[i] = 0;
             clearCallAlarms(i);
         } else if (m_callPending[i] + 1 > 3) {
@@ -711,6 +739,12 @@ void GsmModem::attemptEnded(bool answered)
         } else {
             ++m_callPending[i];
         }
+    }
+    if (i >= 0 && i < 3) {
+        if (m_callPending[i] > 0)
+            mergeLaterCallAlarms(i); // the next attempt is for them as well
+        else
+            clearCallAlarms(i);
     }
     m_callAnswered = false;
     QTimer::singleShot(0, this, &GsmModem::choicePhone);
@@ -731,6 +765,30 @@ void GsmModem::clearCallAlarms(int phone)
 {
     m_callAlarms[phone].clear();
     m_moreCallAlarms[phone] = 0;
+    m_laterCallAlarms[phone].clear();
+    m_moreLaterCallAlarms[phone] = 0;
+    m_armedDuringCall[phone] = false;
+}
+
+bool GsmModem::callUnderWay(int phone) const
+{
+    return m_callState != CallIdle && m_lastCalledPhone == phone + 1;
+}
+
+void GsmModem::mergeLaterCallAlarms(int phone)
+{
+    for (const QString &alarm : std::as_const(m_laterCallAlarms[phone])) {
+        if (m_callAlarms[phone].contains(alarm))
+            continue;
+        if (m_callAlarms[phone].size() < ShownCallAlarms)
+            m_callAlarms[phone].append(alarm);
+        else
+            ++m_moreCallAlarms[phone];
+    }
+    m_moreCallAlarms[phone] += m_moreLaterCallAlarms[phone];
+    m_laterCallAlarms[phone].clear();
+    m_moreLaterCallAlarms[phone] = 0;
+    m_armedDuringCall[phone] = false;
 }
 
 int GsmModem::callIdAfter(const QString &line, int prefixEnd)

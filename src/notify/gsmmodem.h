@@ -60,7 +60,9 @@ class QTimer;
 // One cycle: the text goes to every phone with NotifySms in the order 1, 2, 3
 // ("AT+CMGF=1", the character set, "AT+CMGS=\"n\"", the prompt, the text,
 // "+CMGS:", 500 ms), then every phone with a pending call is dialled ("ATD n;")
-// until it answers or three calls went unanswered; an answered call gets
+// until it answers or three calls went unanswered (an alarm that arms a phone
+// while a call to it is under way gets a call of its own after that call, once
+// the other phones waiting had theirs); an answered call gets
 // "AT^DDSETEX=2" and the message file in 320-byte chunks on the audio port, one
 // per arrival of audio, then "AT+CHUP". A call whose audio stops coming (a
 // voice port that sends nothing, from the answer on or midway) is hung up
@@ -228,6 +230,10 @@ private:
     void attemptEnded(bool answered);
     QString callAlarms(int phone) const;
     void clearCallAlarms(int phone);
+    // A call to the phone is dialled and has not ended.
+    bool callUnderWay(int phone) const;
+    // The alarms that armed the phone during its call join the ones of its next attempt.
+    void mergeLaterCallAlarms(int phone);
     void closePort(QIODevice *&port);
     bool smsEligible(int phone);
     bool usablePhone(int phone, const QString &alarm);
@@ -274,6 +280,14 @@ private:
     static constexpr int ShownCallAlarms = 3;
     QStringList m_callAlarms[3];
     int m_moreCallAlarms[3] = {0, 0, 0};
+    // The alarms that armed a phone while a call to it was under way. The call
+    // was dialled before them: an answered one is followed by a call of their
+    // own, an unanswered one's next attempt is for them as well.
+    QStringList m_laterCallAlarms[3];
+    int m_moreLaterCallAlarms[3] = {0, 0, 0};
+    bool m_armedDuringCall[3] = {false, false, false};
+    // The last call was answered: the search for the next one begins after its phone.
+    bool m_searchAfterLast = false;
     bool m_callAnswered = false;
     QFile m_voiceFile;
     bool m_ucs2 = false; // the current text goes in UCS2

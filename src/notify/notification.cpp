@@ -250,14 +250,18 @@ void Notification::on_buttonConnect_toggled(bool checked)
     // The state change, not the click: a screen reader or an automation
     // toggles the button through its accessible action, which clicks nothing.
     qDebug() << "on_buttonConnect_toggled" << checked;
+    // Connecting needs usable fields; switching the modem off needs none and
+    // always closes its ports (fields that cannot be used are then not taken,
+    // and the note says why).
     const QString problem = checkInput();
     ui->labelStatus->setText(problem);
-    if (!problem.isEmpty()) {
+    if (!problem.isEmpty() && checked) {
         showModemState();
         return;
     }
     m_settings.connectRequested = checked;
-    saveNotificationSettings();
+    if (problem.isEmpty())
+        saveNotificationSettings();
     emit openCom();
     // Connected or not, as the modem's ports opened or closed.
     showModemState();

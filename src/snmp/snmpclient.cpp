@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "snmp/droptally.h"
 #include "snmp/snmpreader.h"
 #include "snmp/snmpresponder.h"
 
@@ -198,6 +199,8 @@ SnmpClient::SnmpClient(QObject *parent)
       m_readCommunity(QByteArrayLiteral("public")),
       m_writeCommunity(QByteArrayLiteral("private"))
 {
+    m_trapDrops = new DropTally(this);
+    connect(m_trapDrops, &DropTally::stormEnded, this, &SnmpClient::trapsDropped);
 }
 
 SnmpClient::~SnmpClient()
@@ -231,6 +234,10 @@ SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trap
     // whose answers are awaited, so no form's request is taken over by another.
     nextRequestId = 1;
     m_reader = std::make_unique<SnmpReader>(-1, m_trapFd, [this] { postDelivery(); });
+    // Counted on the reader's thread, told on this one (the file log has each count).
+    m_reader->setDropNotice([this](quint64 added) {
+        QMetaObject::invokeMethod(this, [this, added] { m_trapDrops->add(added); }, Qt::QueuedConnection);
+    });
     m_reader->start();
     if (!m_answerBuffers)
         m_answerBuffers = std::make_unique<DatagramSlots>();
@@ -272,6 +279,17 @@ SnmpClient::BindResult SnmpClient::reinitialSocets()
     const BindResult result = bindSockets(m_requestPort, m_trapPort, m_bindAddress);
     qDebug() << "reinitialSocets";
     return result;
+}
+
+void SnmpClient::setDropIntervals(int quietMs, int longestMs)
+{
+    m_trapDrops->setIntervals(quietMs, longestMs);
+}
+
+QString SnmpClient::droppedTrapsText(quint64 count)
+{
+    return tr("Traps dropped by the system: %1; the trap socket's receive buffer was full")
+        .arg(QString::number(count));
 }
 
 void SnmpClient::stopTraps()

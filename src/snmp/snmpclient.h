@@ -14,6 +14,7 @@
 #include "snmp/snmpoid.h"
 
 class DatagramSlots;
+class DropTally;
 class QSocketNotifier;
 class SnmpReader;
 class SnmpResponder;
@@ -118,12 +119,22 @@ public:
     // Longest stretch of one delivery turn before the event loop gets control back.
     static constexpr int DeliveryTurnMs = 8;
 
+    // Traps the system dropped are told once per storm (trapsDropped): when
+    // none has been dropped for `quietMs`, or every `longestMs` while the
+    // storm goes on. Tests shorten them.
+    void setDropIntervals(int quietMs, int longestMs);
+    // The live log's line for a storm's dropped traps.
+    static QString droppedTrapsText(quint64 count);
+
 signals:
     void trap(TrapDesc desc);
     // Frame every delivery turn (direct connections; a turn may nest when a
     // receiver runs an event loop).
     void deliveryBegins();
     void deliveryEnds();
+    // Traps the system dropped because the trap socket's receive buffer was
+    // full (a storm faster than the station takes it): the count of one storm.
+    void trapsDropped(quint64 count);
 
 private:
     struct Pending
@@ -168,6 +179,7 @@ private:
     quint16 m_boundRequestPort = 0;
     quint16 m_boundTrapPort = 0;
     std::unique_ptr<SnmpReader> m_reader;
+    DropTally *m_trapDrops = nullptr;
     QSocketNotifier *m_answerNotifier = nullptr;
     std::unique_ptr<DatagramSlots> m_answerBuffers;
     QHash<int, Pending> m_pending;

@@ -351,6 +351,8 @@ void SnmpReader::countDrops(bool now)
         return;
     m_droppedTraps.fetch_add(added);
     qCritical() << "SnmpClient" << added << "traps dropped: the trap socket's receive buffer was full";
+    if (m_dropNotice)
+        m_dropNotice(added);
 }
 
 void SnmpReader::flushHeldBack()

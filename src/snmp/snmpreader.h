@@ -59,7 +59,7 @@ private:
 // (a storm faster than the station stores, with the queue at its bound) are
 // counted from the socket's own drop count, looked at no more than once a
 // second while traps come and once more a second after the last: each increase
-// is written as one critical diagnostic line.
+// is written as one critical diagnostic line and handed to the drop notice.
 class SnmpReader
 {
 public:
@@ -84,6 +84,9 @@ public:
     // Traps the system dropped for want of room in the trap socket's buffer, as
     // far as counted (see above).
     quint64 droppedTraps() const { return m_droppedTraps.load(); }
+    // Called with each increase of droppedTraps, on the reader thread (or on
+    // the one that calls stop); set before start.
+    void setDropNotice(std::function<void(quint64 added)> notice) { m_dropNotice = std::move(notice); }
 
     // Datagrams the queue holds before the reader waits for the client.
     static constexpr int MaxQueued = 50000;
@@ -102,6 +105,7 @@ private:
     int m_trapFd;
     int m_wakeFd = -1;
     std::function<void()> m_wake;
+    std::function<void(quint64)> m_dropNotice;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_oneTrap{false};

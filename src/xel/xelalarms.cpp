@@ -243,8 +243,8 @@ static XelAlarms::Palette rangePalette(double v, double low, double high)
     return XelAlarms::NormalPalette;
 }
 
-XelAlarms::Steps XelAlarms::rangeSensor(int v, bool off, int low, int high, int &state, int bit, int firstCode,
-                                        const char *const texts[3], Display *display)
+XelAlarms::Steps XelAlarms::rangeSensor(int v, bool off, int low, int high, int &state, bool &alarm, int bit,
+                                        int firstCode, const char *const texts[3], Display *display)
 {
     int k;
     Display d;
@@ -265,10 +265,15 @@ XelAlarms::Steps XelAlarms::rangeSensor(int v, bool off, int low, int high, int 
     if (state == k)
         return steps;
     steps << Step{Step::Send, firstCode + k, EventTable::NoChannel, generalText(texts[k])};
-    if (k == 1) {
+    // A sensor gone off (or its object silent) says nothing about the room:
+    // its alarm stays, and only a reading within the thresholds ends it. Beyond
+    // them again after such a gap, the alarm still raised is not raised twice.
+    if (k == 1 && !alarm) {
+        alarm = true;
         set(bit);
         steps << Step{Step::Raise, 0, EventTable::NoChannel, QString()};
-    } else if (state == 1) {
+    } else if (k == 2 && alarm) {
+        alarm = false;
         clear(bit);
         steps << Step{Step::End, 0, EventTable::NoChannel, QString()};
     }
@@ -281,8 +286,8 @@ XelAlarms::Steps XelAlarms::humidity(int v, Display *display)
     static const char *const texts[] = {QT_TRANSLATE_NOOP("QObject", " - Humidity sensor inactive"),
                                         QT_TRANSLATE_NOOP("QObject", " - Alarm! Humidity went beyond"),
                                         QT_TRANSLATE_NOOP("QObject", " - Humidity within the specified thresholds")};
-    return rangeSensor(v, v == 255, humidLowVal, humidHighVal, humidState, HumidityBit, EventCode::HumidityInactive,
-                       texts, display);
+    return rangeSensor(v, v == 255, humidLowVal, humidHighVal, humidState, humidAlarm, HumidityBit,
+                       EventCode::HumidityInactive, texts, display);
 }
 
 XelAlarms::Steps XelAlarms::temperature(int v, Display *display)
@@ -290,7 +295,7 @@ XelAlarms::Steps XelAlarms::temperature(int v, Display *display)
     static const char *const texts[] = {QT_TRANSLATE_NOOP("QObject", " - Temperature sensor inactive"),
                                         QT_TRANSLATE_NOOP("QObject", " - Alarm! The temperature went beyond"),
                                         QT_TRANSLATE_NOOP("QObject", " - Temperature within the specified thresholds")};
-    return rangeSensor(v, v < -49, extLowValue, extHighValue, tempState, TemperatureBit,
+    return rangeSensor(v, v < -49, extLowValue, extHighValue, tempState, tempAlarm, TemperatureBit,
                        EventCode::TemperatureInactive, texts, display);
 }
 
@@ -336,9 +341,11 @@ XelAlarms::Steps XelAlarms::ctsAlarm(bool raise, const QList<CtsSensor *> &probe
         set(CtsBit);
         steps << Step{Step::Raise, 0, EventTable::NoChannel, QString()};
     } else {
+        // A probe without a reading raised the alarm as well, and keeps it
+        // until it reads within its thresholds again.
         bool anyBeyond = false;
         for (const CtsSensor *p : probes)
-            if (p && p->state == 1)
+            if (p && (p->state == 1 || p->state == 3))
                 anyBeyond = true;
         if (!anyBeyond) {
             clear(CtsBit);

@@ -59,6 +59,10 @@ public:
     int input220State[2] = {1, 1};
     int humidState = 2;
     int tempState = 2;
+    // The humidity and temperature alarms raised and not ended: a sensor
+    // without a reading keeps its alarm until a reading within the thresholds.
+    bool humidAlarm = false;
+    bool tempAlarm = false;
     bool batteryAlarm = false;
     float batteryVoltage = 0;
     int humidLowVal = 0, humidHighVal = 0;
@@ -99,7 +103,8 @@ public:
 private:
     // A sensor with a low and a high threshold (humidity, temperature): its
     // state 0 off, 1 beyond the thresholds, 2 within; codes firstCode + state.
-    Steps rangeSensor(int value, bool off, int low, int high, int &state, int bit, int firstCode,
+    // `alarm` is its alarm, raised beyond the thresholds and ended within.
+    Steps rangeSensor(int value, bool off, int low, int high, int &state, bool &alarm, int bit, int firstCode,
                       const char *const texts[3], Display *display);
     void set(int bits, bool notify = true);
     void clear(int bits);

@@ -18,6 +18,11 @@
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "app/mainwindow.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewayform.h"
@@ -32,6 +37,8 @@
 #include "store/devicetab.h"
 #include "store/eventstore.h"
 #include "store/loglistmodel.h"
+#include "snmp/snmpclient.h"
+#include "snmp/snmpreader.h"
 #include "store/storerows.h"
 #include "tree/mtreewidget.h"
 #include "ui_mainwindow.h"
@@ -129,6 +136,7 @@ private slots:
     void quitWritesWhatIsQueued();
     void fullDiskIsToldAndQuitSaysSo();
     void atTheBoundTheStationGoesOn();
+    void droppedTrapsAreToldInTheLiveLog();
 
 private:
     QString configFile() const
@@ -1039,6 +1047,57 @@ void tst_MainWindow::atTheBoundTheStationGoesOn()
     QCOMPARE(sqliteCount(QStringLiteral("SELECT max(channel) FROM logdata WHERE id = 0")), posted - dropped - 1);
     QDir::setCurrent(m_work->path());
     QVERIFY(fs.unmount());
+}
+
+// A storm of traps the window does not take (its thread is busy sending them
+// here): the reader's queue reaches its bound, the trap socket's buffer fills
+// and the system drops the rest. The operator reads it in the live log, not
+// only in the file log: a line with the count, and the lines count every drop.
+void tst_MainWindow::droppedTrapsAreToldInTheLiveLog()
+{
+    MainWindow w(nullptr, freePorts());
+    w.snmpClient().setDropIntervals(1500, 60000);
+    const QByteArray coldStart = QByteArray::fromHex(
+        "302902010004067075626c6963a41c06082b0601040181fd5940047f000001020100020100430204d23000");
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(w.snmpClient().trapPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The bound plus whatever the socket's buffer holds is far below this.
+    const quint64 sent = 3 * SnmpReader::MaxQueued;
+    for (quint64 i = 0; i < sent; ++i)
+        QCOMPARE(::sendto(fd, coldStart.constData(), size_t(coldStart.size()), 0, reinterpret_cast<sockaddr *>(&to),
+                          sizeof to),
+                 ssize_t(coldStart.size()));
+    ::close(fd);
+    QTRY_COMPARE_WITH_TIMEOUT(w.snmpClient().counters().traps + w.snmpClient().counters().droppedTraps, sent, 60000);
+    const quint64 dropped = w.snmpClient().counters().droppedTraps;
+    QVERIFY(dropped > 0);
+    const QRegularExpression count(QStringLiteral("^Traps dropped by the system: (\\d+); "));
+    // The counts of the live log's lines about it, added up; `lines` of them.
+    const auto told = [&w, &count](int *lines) {
+        *lines = 0;
+        quint64 sum = 0;
+        const LogListModel &log = w.storeController()->logModel();
+        for (int row = 0; row < log.rowCount(); ++row) {
+            const QModelIndex i = log.index(row);
+            const QRegularExpressionMatch m = count.match(i.data(LogListModel::TextRole).toString());
+            if (!m.hasMatch())
+                continue;
+            const quint64 n = m.captured(1).toULongLong();
+            if (i.data(LogListModel::TextRole).toString() != SnmpClient::droppedTrapsText(n)
+                || i.data(LogListModel::SourceRole).toString() != QStringLiteral("GENERAL MESSAGE - "))
+                return quint64(0);
+            sum += n;
+            ++*lines;
+        }
+        return sum;
+    };
+    int lines = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(told(&lines), dropped, 15000);
+    QVERIFY(lines >= 1);
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -18,6 +18,7 @@
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewayrequests.h"
 #include "gateway/gatewaytraps.h"
+#include "snmp/snmpclient.h"
 #include "xel/xelupload.h"
 
 // The embedded catalogs: the program's own Ukrainian and Russian translations and
@@ -237,6 +238,32 @@ private slots:
         }
         QVERIFY(!xml.hasError());
         QVERIFY(checked > 0);
+    }
+
+    // The live log's line for traps the system dropped, with its count, in the
+    // operator's language.
+    void droppedTrapsLine_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en") << 0 << QStringLiteral("Traps dropped by the system: 95024; the trap socket's receive "
+                                                   "buffer was full");
+        QTest::newRow("uk") << 1 << QString::fromUtf8("Повідомлень SNMP Trap відкинуто системою: 95024; приймальний "
+                                                      "буфер сокета Trap був переповнений");
+        QTest::newRow("ru") << 2 << QString::fromUtf8("Сообщений SNMP Trap отброшено системой: 95024; приёмный буфер "
+                                                      "сокета Trap был переполнен");
+    }
+
+    void droppedTrapsLine()
+    {
+        QFETCH(int, language);
+        QTranslator toolkit;
+        QTranslator program;
+        StationTranslations::install(language, toolkit, program);
+        const QString line = SnmpClient::droppedTrapsText(95024);
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+        QTEST(line, "expected");
     }
 };
 

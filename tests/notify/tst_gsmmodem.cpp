@@ -63,6 +63,8 @@ private slots:
     void timeoutGoesOnWithTheNextPhoneAndTheCalls();
     void voiceCalls_data();
     void voiceCalls();
+    void alarmsDuringACallGetACallAfterIt_data();
+    void alarmsDuringACallGetACallAfterIt();
     void missingMessageFileIsNotAnAnsweredCall();
     void silentCallIsHungUp_data();
     void silentCallIsHungUp();
@@ -404,6 +406,78 @@ void TestGsmModem::voiceCalls()
     QCOMPARE(m_modem->received(ScriptedModem::Audio), voice.readAll().repeated(played));
     QCOMPARE(m_station->callPending(0), 0);
     QCOMPARE(m_station->callPending(2), 0);
+    QVERIFY(!m_station->isBusy());
+}
+
+// Alarms that arm a phone while a call to it is under way (ringing, playing
+// the message, hanging up) were served by that call's end: an answered call
+// cleared the phone's pending call, and they got none, without a word. They get
+// a call of their own after it, once the other phones waiting had theirs, with
+// its three attempts; given up, the line names them.
+void TestGsmModem::alarmsDuringACallGetACallAfterIt_data()
+{
+    QTest::addColumn<QByteArray>("during"); // the alarms come as this command goes to the modem
+    QTest::addColumn<int>("alarms");         // B0, B1 ...
+    QTest::addColumn<QString>("phones");
+    QTest::addColumn<int>("callMask");
+    QTest::addColumn<QString>("answers"); // phone 1: "yes", "never", "first only"
+    QTest::addColumn<QList<QByteArray>>("dials");
+    QTest::addColumn<QStringList>("lines");
+    const QByteArray d1 = "ATD1111;";
+    QTest::newRow("12 alarms while the message plays")
+        << QByteArray("AT^DDSETEX=2") << 12 << "1" << 1 << "yes" << QList<QByteArray>{d1, d1} << QStringList();
+    QTest::newRow("an alarm while it rings") << QByteArray("ATD1111;") << 1 << "1" << 1 << "yes"
+                                             << QList<QByteArray>{d1, d1} << QStringList();
+    QTest::newRow("an alarm while it hangs up") << QByteArray("AT+CHUP") << 1 << "1" << 1 << "yes"
+                                                << QList<QByteArray>{d1, d1} << QStringList();
+    QTest::newRow("phone 3 waiting goes first") << QByteArray("AT^DDSETEX=2") << 1 << "13" << 5 << "yes"
+                                                << QList<QByteArray>{d1, "ATD3333;", d1} << QStringList();
+    QTest::newRow("the call after it never answered")
+        << QByteArray("AT^DDSETEX=2") << 12 << "1" << 1 << "first only" << QList<QByteArray>{d1, d1, d1, d1}
+        << QStringList{QStringLiteral("Voice call to phone 1 for B0, B1, B2 (+9) given up after 3 attempts")};
+    // An unanswered attempt is followed by the next one anyway: it is for them too.
+    QTest::newRow("an alarm during an unanswered attempt")
+        << QByteArray("ATD1111;") << 1 << "1" << 1 << "never" << QList<QByteArray>{d1, d1, d1}
+        << QStringList{QStringLiteral("Voice call to phone 1 for GW, B0 given up after 3 attempts")};
+}
+
+void TestGsmModem::alarmsDuringACallGetACallAfterIt()
+{
+    QFETCH(QByteArray, during);
+    QFETCH(int, alarms);
+    QFETCH(QString, phones);
+    QFETCH(int, callMask);
+    QFETCH(QString, answers);
+    QFETCH(QList<QByteArray>, dials);
+    if (answers == QLatin1String("never"))
+        m_modem->setAnswer("1111", ScriptedModem::NeverAnswers);
+    QVERIFY(connectModem(phones, 0, callMask));
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    bool raised = false;
+    int dialled = 0;
+    connect(m_station.get(), &GsmModem::commandWritten, this, [&](const QByteArray &bytes) {
+        const QByteArray command = bytes.trimmed();
+        if (command.startsWith("ATD") && ++dialled == 2 && answers == QLatin1String("first only"))
+            m_modem->setAnswer("1111", ScriptedModem::NeverAnswers);
+        if (raised || command != during)
+            return;
+        raised = true;
+        QCOMPARE(m_station->callState() == GsmModem::CallIdle, false);
+        for (int i = 0; i < alarms; ++i)
+            m_station->notifyAlarm(QStringLiteral("B%1").arg(i), QString(), true);
+    });
+    m_station->notifyAlarm(kAlarm, QString(), true);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 30000);
+    QVERIFY(raised);
+    QList<QByteArray> got;
+    for (const QByteArray &c : m_modem->commands())
+        if (c.startsWith("ATD"))
+            got.append(c);
+    QCOMPARE(got, dials);
+    QTEST(linesOf(lines), "lines");
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(m_station->callPending(i), 0);
     QVERIFY(!m_station->isBusy());
 }
 

@@ -252,12 +252,18 @@ void TestNotificationDialog::connectShowsTheModemsState_data()
     QTest::addColumn<QString>("how"); // how the operator works the button
     QTest::addColumn<bool>("opens");  // the modem's ports open
     QTest::addColumn<QString>("phone");
-    QTest::newRow("click, ports open") << "click" << true << "+1001";
-    QTest::newRow("click, ports fail") << "click" << false << "+1001";
-    QTest::newRow("accessible toggle, ports open") << "toggle" << true << "+1001";
-    QTest::newRow("accessible toggle, ports fail") << "toggle" << false << "+1001";
-    QTest::newRow("space key, ports open") << "key" << true << "+1001";
-    QTest::newRow("accessible toggle, bad phone") << "toggle" << true << "12a4";
+    QTest::addColumn<QString>("offPhone"); // typed into phone 2 before switching off (none: left alone)
+    QTest::newRow("click, ports open") << "click" << true << "+1001" << "";
+    QTest::newRow("click, ports fail") << "click" << false << "+1001" << "";
+    QTest::newRow("accessible toggle, ports open") << "toggle" << true << "+1001" << "";
+    QTest::newRow("accessible toggle, ports fail") << "toggle" << false << "+1001" << "";
+    QTest::newRow("space key, ports open") << "key" << true << "+1001" << "";
+    QTest::newRow("accessible toggle, bad phone") << "toggle" << true << "12a4" << "";
+    // Switching off needs no phone number: a bad one typed meanwhile is not
+    // taken, and the modem goes off all the same.
+    QTest::newRow("accessible toggle, off with a bad phone") << "toggle" << true << "+1001" << "12a";
+    QTest::newRow("click, off with a bad phone") << "click" << true << "+1001" << "12a";
+    QTest::newRow("space key, off with a bad phone") << "key" << true << "+1001" << "++1";
 }
 
 void TestNotificationDialog::connectShowsTheModemsState()
@@ -268,7 +274,9 @@ void TestNotificationDialog::connectShowsTheModemsState()
     QFETCH(QString, how);
     QFETCH(bool, opens);
     QFETCH(QString, phone);
+    QFETCH(QString, offPhone);
     m_settings.phone1 = phone;
+    m_settings.phone2 = QStringLiteral("+2002");
     Notification d(m_settings);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -309,12 +317,27 @@ void TestNotificationDialog::connectShowsTheModemsState()
         QCOMPARE(note, opens ? QString() : QStringLiteral("The modem's ports did not open"));
     if (!usable || !opens)
         return;
+    if (!offPhone.isEmpty())
+        child<QLineEdit>(&d, "lineEditSettingsSMSnotifyPhoneNumber_2")->setText(offPhone);
     // And off again the same way.
     work();
     QCOMPARE(asked, 2);
     QVERIFY(!m_settings.modemConnected);
     QVERIFY(!button->isChecked());
     QVERIFY(!m_settings.connectRequested);
+    QCOMPARE(m_settings.phone2, QStringLiteral("+2002"));
+    const QString offNote = child<QLabel>(&d, "labelStatus")->text();
+    if (offPhone.isEmpty())
+        QCOMPARE(offNote, QString());
+    else
+        QVERIFY2(offNote.startsWith("Phone number 2"), qPrintable(offNote));
+    // On again with the bad number: refused, as before.
+    if (offPhone.isEmpty())
+        return;
+    work();
+    QCOMPARE(asked, 2);
+    QVERIFY(!button->isChecked());
+    QVERIFY(!m_settings.modemConnected);
 }
 
 void TestNotificationDialog::modemListFromTheSearch()

@@ -13,15 +13,19 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include "app/mainwindow.h"
 #include "notify/gsmmodem.h"
 #include "notify/notification.h"
 #include "notify/notificationcenter.h"
 #include "notify/qextserialenumerator.h"
+#include "notify/serialports.h"
 #include "peerprocess.h"
 #include "scriptedmodem.h"
 #include "smtpspeer.h"
@@ -189,11 +193,28 @@ void TestNotifyStation::connectByTheButtonsAccessibleAction()
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QVERIFY(m_modem.commands().contains("ALARM toggled:  Connection to device lost;\x1A"));
     QCOMPARE(m_modem.commands().count("ATD+1001;"), 1);
-    // Toggled off the same way: disconnected, and the button shows it.
+    // Toggled off the same way, with a phone field the operator left half
+    // typed: switching off needs no number. Disconnected, the button shows it,
+    // every port is free again, and the bad number was not taken.
+    auto *phone2 = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditSettingsSMSnotifyPhoneNumber_2"));
+    QVERIFY(phone2);
+    const QString phone2Before = s.phone2;
+    phone2->setText(QStringLiteral("12a"));
     a11y->actionInterface()->doAction(toggle);
     QVERIFY(!s.modemConnected);
     QVERIFY(!button->isChecked());
     QVERIFY(!a11y->state().checked);
+    QVERIFY(!gsm()->isReady());
+    QCOMPARE(s.phone2, phone2Before);
+    for (ScriptedModem::Port port : {ScriptedModem::At, ScriptedModem::Status, ScriptedModem::Audio}) {
+        std::unique_ptr<QIODevice> free(openSerialPort(m_modem.stationPort(port), 115200, nullptr));
+        QVERIFY2(free, qPrintable(m_modem.stationPort(port)));
+    }
+    // Connecting checks the fields: refused while the number is bad.
+    a11y->actionInterface()->doAction(toggle);
+    QVERIFY(!s.modemConnected);
+    QVERIFY(!button->isChecked());
+    phone2->setText(phone2Before);
     // On again for what follows.
     a11y->actionInterface()->doAction(toggle);
     QVERIFY(s.modemConnected);

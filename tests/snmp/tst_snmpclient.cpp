@@ -767,13 +767,21 @@ void tst_SnmpClient::trapBurst()
 
 // A storm the window thread does not keep up with: the reader's queue reaches
 // its bound, the socket's buffer fills and the system drops the rest. Every trap
-// sent is either delivered or counted as dropped, none goes missing unseen.
+// sent is either delivered or counted as dropped, none goes missing unseen, and
+// the drops are told on the client's thread (trapsDropped) with their count.
 void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
 {
     SnmpClient client;
     QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setDropIntervals(1500, 60000);
     quint64 received = 0;
     connect(&client, &SnmpClient::trap, this, [&](TrapDesc) { ++received; });
+    quint64 told = 0;
+    int lines = 0;
+    connect(&client, &SnmpClient::trapsDropped, this, [&](quint64 count) {
+        told += count;
+        ++lines;
+    });
     const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     QVERIFY(fd >= 0);
@@ -791,6 +799,10 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
     QTRY_COMPARE_WITH_TIMEOUT(received + client.counters().droppedTraps, sent, 30000);
     QVERIFY(client.counters().droppedTraps > 0);
     QCOMPARE(client.counters().traps, received);
+    // Told in a few lines (one per storm, unless the machine stalls the
+    // reader's looks), that add up to every drop counted.
+    QTRY_COMPARE_WITH_TIMEOUT(told, client.counters().droppedTraps, 15000);
+    QVERIFY(lines >= 1);
 }
 
 // An answer that arrives while more traps wait undelivered than the reader's

@@ -79,6 +79,8 @@ private slots:
     void loopAlarms();
     void bypassedLoops();
     void inputsAndSensors();
+    void sensorsWithoutAReading_data();
+    void sensorsWithoutAReading();
     void ctsProbes();
     void meterTexts();
     void controlsEscaped();
@@ -482,11 +484,13 @@ void TestXelCore::inputsAndSensors()
                               QStringLiteral(" - Alarm! Humidity went beyond")),
             raise()}));
     QCOMPARE(alarm, XelAlarms::HumidityBit);
+    // Off while in alarm: the event, and the alarm stays (sensorsWithoutAReading).
     QCOMPARE(a.humidity(255, &d),
         (XelAlarms::Steps{send(EventCode::HumidityInactive, EventTable::NoChannel,
-                              QStringLiteral(" - Humidity sensor inactive")),
-            end()}));
+                              QStringLiteral(" - Humidity sensor inactive"))}));
     QVERIFY(!d.enabled);
+    QCOMPARE(alarm, XelAlarms::HumidityBit);
+    QCOMPARE(a.humidity(50, &d).last(), end());
     QCOMPARE(alarm, 0);
 
     a.extLowValue = -10;
@@ -494,6 +498,8 @@ void TestXelCore::inputsAndSensors()
     QVERIFY(a.temperature(-49, &d).first().code == EventCode::TemperatureAlarm); // -49 is a reading
     QCOMPARE(a.temperature(-50, &d).first().code, EventCode::TemperatureInactive);
     QVERIFY(a.temperature(-128, &d).isEmpty());
+    QCOMPARE(alarm, XelAlarms::TemperatureBit); // off, the alarm of -49 stays
+    QCOMPARE(a.temperature(0, &d).last(), end());
 
     a.voltLowVal = 11.0;
     a.voltHighVal = 12.3;
@@ -511,6 +517,87 @@ void TestXelCore::inputsAndSensors()
     QCOMPARE(alarm, 0);
     a.battery(120, &d);
     QCOMPARE(d.text, QStringLiteral("12"));
+}
+
+// The steps of one report, short: "send 50", "raise", "end".
+static QStringList kinds(const XelAlarms::Steps &steps)
+{
+    QStringList out;
+    for (const XelAlarms::Step &s : steps) {
+        switch (s.kind) {
+        case XelAlarms::Step::Send: out << QStringLiteral("send %1").arg(s.code); break;
+        case XelAlarms::Step::LogOnly: out << QStringLiteral("log %1").arg(s.code); break;
+        case XelAlarms::Step::Raise: out << QStringLiteral("raise"); break;
+        case XelAlarms::Step::End: out << QStringLiteral("end"); break;
+        }
+    }
+    return out;
+}
+
+// A humidity or temperature sensor that goes off (the device says so, or its
+// object is gone: the form then reports the same no-reading value) keeps the
+// alarm it raised: bit, tree marks and folder stay until a reading within the
+// thresholds comes. Going off raises nothing either.
+void TestXelCore::sensorsWithoutAReading_data()
+{
+    QTest::addColumn<bool>("humidity");
+    QTest::addColumn<QList<int>>("readings");
+    QTest::addColumn<QStringList>("steps"); // per reading, joined by "|"
+    QTest::addColumn<QList<int>>("alarmed"); // the sensor's bit after each reading
+    using namespace EventCode;
+    const QString hOff = QStringLiteral("send %1").arg(HumidityInactive);
+    const QString hBeyond = QStringLiteral("send %1|raise").arg(HumidityAlarm);
+    const QString hWithin = QStringLiteral("send %1").arg(HumidityNormal);
+    const QString tOff = QStringLiteral("send %1").arg(TemperatureInactive);
+    const QString tBeyond = QStringLiteral("send %1|raise").arg(TemperatureAlarm);
+    const QString tWithin = QStringLiteral("send %1").arg(TemperatureNormal);
+    QTest::newRow("humidity beyond, off, within") << true << QList<int>{95, 255, 50}
+                                                  << QStringList{hBeyond, hOff, hWithin + QStringLiteral("|end")}
+                                                  << QList<int>{1, 1, 0};
+    QTest::newRow("humidity off twice, then at the threshold")
+        << true << QList<int>{95, 255, 255, 80} << QStringList{hBeyond, hOff, QString(), hWithin + QStringLiteral("|end")}
+        << QList<int>{1, 1, 1, 0};
+    // Beyond again after the gap: the same alarm, told but not raised twice.
+    QTest::newRow("humidity beyond, off, beyond again")
+        << true << QList<int>{95, 255, 90, 50}
+        << QStringList{hBeyond, hOff, QStringLiteral("send %1").arg(HumidityAlarm), hWithin + QStringLiteral("|end")}
+        << QList<int>{1, 1, 1, 0};
+    QTest::newRow("humidity off without an alarm") << true << QList<int>{50, 255, 50}
+                                                   << QStringList{QString(), hOff, hWithin} << QList<int>{0, 0, 0};
+    QTest::newRow("temperature beyond, off, within") << false << QList<int>{45, -50, 21}
+                                                     << QStringList{tBeyond, tOff, tWithin + QStringLiteral("|end")}
+                                                     << QList<int>{1, 1, 0};
+    QTest::newRow("temperature below, no reading, at the threshold")
+        << false << QList<int>{-11, XelAlarms::TemperatureNoReading, -10}
+        << QStringList{tBeyond, tOff, tWithin + QStringLiteral("|end")} << QList<int>{1, 1, 0};
+    QTest::newRow("temperature off first, then beyond, off, within")
+        << false << QList<int>{-50, 45, -128, 0}
+        << QStringList{tOff, tBeyond, tOff, tWithin + QStringLiteral("|end")} << QList<int>{0, 1, 1, 0};
+}
+
+void TestXelCore::sensorsWithoutAReading()
+{
+    QFETCH(bool, humidity);
+    QFETCH(QList<int>, readings);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, alarmed);
+    int alarm = 0, notify = 0;
+    XelAlarms a;
+    a.alarmFlags = &alarm;
+    a.notifyFlags = &notify;
+    a.humidLowVal = 20;
+    a.humidHighVal = 80;
+    a.extLowValue = -10;
+    a.extHighValue = 40;
+    const int bit = humidity ? XelAlarms::HumidityBit : XelAlarms::TemperatureBit;
+    // Another condition's bit stays untouched throughout.
+    alarm = XelAlarms::BatteryBit;
+    for (int i = 0; i < readings.size(); ++i) {
+        XelAlarms::Display d;
+        const XelAlarms::Steps got = humidity ? a.humidity(readings.at(i), &d) : a.temperature(readings.at(i), &d);
+        QCOMPARE(kinds(got).join(QLatin1Char('|')), steps.at(i));
+        QCOMPARE(alarm, XelAlarms::BatteryBit | (alarmed.at(i) ? bit : 0));
+    }
 }
 
 void TestXelCore::ctsProbes()
@@ -558,6 +645,17 @@ void TestXelCore::ctsProbes()
     QCOMPARE(a.cts(probes, 10, 1, &d).first(), end());
     QCOMPARE(alarm, 0);
     QVERIFY(a.cts(probes, 10, 7, &d).isEmpty());
+
+    // A probe without a reading keeps the alarm that another probe's return
+    // within its thresholds would end; its own reading within them ends it.
+    QCOMPARE(a.cts(probes, 255, 0, &d).first(), raise());
+    QCOMPARE(a.cts(probes, 70, 1, &d).first(), raise());
+    QCOMPARE(a.cts(probes, 10, 1, &d),
+        (XelAlarms::Steps{
+            send(EventCode::CtsNormal, 1, QStringLiteral(" - CTS #2(KDT_2) is in the normal state "))}));
+    QCOMPARE(alarm, XelAlarms::CtsBit);
+    QCOMPARE(a.cts(probes, 10, 0, &d).first(), end());
+    QCOMPARE(alarm, 0);
     qDeleteAll(probes);
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
@@ -17,6 +18,7 @@
 #include "core/eventtable.h"
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
+#include "forms/stationicons.h"
 #include "store/devicetab.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
@@ -47,6 +49,8 @@ private slots:
     void pollRaisesAndEndsAlarms();
     void silentSensorsHaveNoReading_data();
     void silentSensorsHaveNoReading();
+    void silentSensorKeepsItsAlarm_data();
+    void silentSensorKeepsItsAlarm();
     void ctsProbes();
     void trapsGiveTheirCodes_data();
     void trapsGiveTheirCodes();
@@ -267,6 +271,78 @@ void TestXelStation::silentSensorsHaveNoReading()
     QVERIFY(m_sim.forget(QString()));
     DOZ_TRY_COMPARE_WITH_TIMEOUT(edit->text(), shown, 15000);
     disconnect(c);
+}
+
+// A sensor in alarm whose object stops answering (noSuchInstance) has no
+// reading, which ends nothing: its bit, the device's alarm icon, the sensor's
+// mark and the count that the objects above follow stay, however many polls go
+// by, until a reading within the thresholds ends the alarm.
+void TestXelStation::silentSensorKeepsItsAlarm_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<int>("beyond");
+    QTest::addColumn<int>("within");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("humidity") << ".5.4.1.0" << "lineEditHumCrr" << int(XelAlarms::HumidityBit) << 95 << 50 << "50";
+    QTest::newRow("temperature") << ".5.5.1.0" << "lineEditTempCrr" << int(XelAlarms::TemperatureBit) << 45 << 21
+                                 << "21";
+    QTest::newRow("battery") << ".5.6.1.0" << "lineEditBtrCrr" << int(XelAlarms::BatteryBit) << 150 << 125 << "12.5";
+}
+
+void TestXelStation::silentSensorKeepsItsAlarm()
+{
+    QFETCH(QString, tail);
+    QFETCH(QString, field);
+    QFETCH(int, bit);
+    QFETCH(int, beyond);
+    QFETCH(int, within);
+    QFETCH(QString, shown);
+    const StationIcons &icons = m_window->icons();
+    const QIcon *const marks[] = {&icons.humidityIcon, &icons.temperatureIcon, &icons.batteryIcon};
+    const qint64 mark = marks[bit == XelAlarms::HumidityBit ? 0 : bit == XelAlarms::TemperatureBit ? 1 : 2]->cacheKey();
+    const auto marked = [this, mark] {
+        for (int column = 2; column < m_node->treeItem->columnCount(); ++column)
+            if (m_node->treeItem->icon(column).cacheKey() == mark)
+                return true;
+        return false;
+    };
+    const auto edit = m_form->findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    // Whatever happens here, the next cases find every sensor answering within its thresholds.
+    const auto restore = qScopeGuard([this, tail, within] {
+        m_sim.forget(QString());
+        m_sim.setInteger(tail, within);
+    });
+    QVERIFY(m_sim.setInteger(tail, beyond));
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_form->alarmFlags() & bit, 15000);
+    QVERIFY(m_node->alarmCount >= 1);
+    QCOMPARE(m_node->treeItem->icon(0).cacheKey(), icons.deviceAlarmIcon.cacheKey());
+    QVERIFY(marked());
+
+    int ended = 0;
+    const QMetaObject::Connection c = connect(m_form, &BaseDevice::ntAlarm, this, [&ended](GatewayDesc *) { ++ended; });
+    QVERIFY(m_sim.forget(tail));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("OFF"), 15000);
+    const quint64 answered = m_window->snmpClient().counters().answers;
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(m_window->snmpClient().counters().answers >= answered + 100, 15000);
+    QCOMPARE(edit->text(), QStringLiteral("OFF"));
+    QCOMPARE(m_form->alarmFlags() & bit, bit);
+    QCOMPARE(ended, 0);
+    QVERIFY(m_node->alarmCount >= 1);
+    QCOMPARE(m_node->treeItem->icon(0).cacheKey(), icons.deviceAlarmIcon.cacheKey());
+    QVERIFY(marked());
+    disconnect(c);
+
+    // A reading within the thresholds ends it.
+    QVERIFY(m_sim.forget(QString()));
+    QVERIFY(m_sim.setInteger(tail, within));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(edit->text(), shown, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->alarmFlags() & bit, 0, 15000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_node->alarmCount, 0, 15000);
+    QCOMPARE(m_node->treeItem->icon(0).cacheKey(), icons.deviceNormalIcon.cacheKey());
+    QVERIFY(!marked());
 }
 
 void TestXelStation::ctsProbes()
