@@ -2635,15 +2635,15 @@ threshold:</source>
     </message>
     <message>
         <source>not connected (%1.%2 V)</source>
-        <translation>не подключено (%1.%2 В)</translation>
+        <translation>не подключено (%1,%2 В)</translation>
     </message>
     <message>
         <source>connected (%1.%2 V)</source>
-        <translation>подключено (%1.%2 В)</translation>
+        <translation>подключено (%1,%2 В)</translation>
     </message>
     <message>
         <source>connected (%1.%2 V), charging</source>
-        <translation>подключено (%1.%2 В), заряжается</translation>
+        <translation>подключено (%1,%2 В), заряжается</translation>
     </message>
     <message>
         <source>%1 day, %2</source>

@@ -2636,15 +2636,15 @@ threshold:</source>
     </message>
     <message>
         <source>not connected (%1.%2 V)</source>
-        <translation>не підключено (%1.%2 В)</translation>
+        <translation>не підключено (%1,%2 В)</translation>
     </message>
     <message>
         <source>connected (%1.%2 V)</source>
-        <translation>підключено (%1.%2 В)</translation>
+        <translation>підключено (%1,%2 В)</translation>
     </message>
     <message>
         <source>connected (%1.%2 V), charging</source>
-        <translation>підключено (%1.%2 В), заряджається</translation>
+        <translation>підключено (%1,%2 В), заряджається</translation>
     </message>
     <message>
         <source>%1 day, %2</source>

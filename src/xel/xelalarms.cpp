@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLocale>
 #include <cmath>
 
 #include "core/eventcodes.h"
@@ -50,7 +51,9 @@ const LoopRow loopRows[] = {
 
 QString XelAlarms::shortNumber(double value)
 {
-    return QString::number(value, 'g', 6);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 6);
 }
 
 QString XelAlarms::ctsValueText(int value)

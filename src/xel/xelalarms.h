@@ -97,7 +97,8 @@ public:
     // no event, and its alarm stays as it was until a reading decides.
     static Display batteryNoReading();
     static QString ctsValueText(int value);
-    // A number with at most six significant digits, no trailing zeros.
+    // A number with at most six significant digits, no trailing zeros, with
+    // the decimal sign of the station's language (the spin boxes' own).
     static QString shortNumber(double value);
 
 private:

@@ -31,7 +31,10 @@ int readInt(const QString &token)
 
 QString number(double value)
 {
-    return QString::number(value, 'g', 6);
+    // The decimal sign of the station's language, as every other number shown.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 6);
 }
 
 QStringList longestNumbers()

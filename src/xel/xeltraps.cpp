@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "notify/controlchars.h"
+#include "xel/xelalarms.h"
 
 namespace XelTraps {
 
@@ -71,7 +72,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.channel = EventTable::NoChannel;
         d.valueMissing = !hasValue;
         const QString shown = !hasValue ? noValueText()
-                              : kind == BatteryThresholdKind ? QString::number(v * 0.1, 'g', 6)
+                              : kind == BatteryThresholdKind ? XelAlarms::shortNumber(v * 0.1)
                                           : value;
         if (kind == HumidityThresholdKind) {
             d.code = EventCode::HumidityThresholdTrap;

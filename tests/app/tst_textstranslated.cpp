@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QDoubleSpinBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QRegularExpression>
@@ -347,6 +349,66 @@ private slots:
         }
         printFaults(&faults);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 texts in English").arg(faults.size())));
+    }
+
+    // The numbers the XEL-08 form writes itself (the battery reading, the
+    // battery's voltage on the statistics page, a meter reading) take the
+    // decimal sign of the language, as the threshold spin boxes in the same
+    // row do: "11,0" never stands beside "12.5".
+    void oneDecimalSignPerLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QChar>("sign");
+        QTest::newRow("English") << 0 << QChar('.');
+        QTest::newRow("Ukrainian") << 1 << QChar(',');
+        QTest::newRow("Russian") << 2 << QChar(',');
+    }
+
+    void oneDecimalSignPerLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QChar, sign);
+        const QLocale before;
+        QTranslator toolkit;
+        QTranslator program;
+        StationTranslations::install(language, toolkit, program);
+        QStringList shown;
+        {
+            XelDesc record;
+            GatewayDesc node;
+            node.type = GatewayDesc::Xel;
+            node.name = QStringLiteral("Shop");
+            node.xelDesc = &record;
+            XelForm form(&node);
+            form.ensureWidgets();
+            Ui::XelForm *ui = form.ui();
+            ui->doubleSpinBoxBtrLwr->setValue(11.0);
+            ui->doubleSpinBoxBtrUpr->setValue(14.2);
+            const auto answer = [&form](int code, int value) {
+                form.setRequestCode(code);
+                form.setRequestId(77);
+                form.processSnmpRequest(77, value, 0);
+            };
+            const auto answerText = [&form](int code, const QByteArray &text) {
+                form.setRequestCode(code);
+                form.setRequestId(78);
+                form.processSnmpRequestString(78, QString::fromLatin1(text), 0);
+            };
+            answer(65, 125);                 // the battery, in tenths of a volt
+            answerText(134, "17;13;1");      // the battery's state on the statistics page
+            answerText(164, "1 1 1 1 1 1 1 -1234567 1 1 1 1 1 1 1 1"); // the meter's readings
+            shown << ui->doubleSpinBoxBtrLwr->text() << ui->doubleSpinBoxBtrUpr->text() << ui->lineEditBtrCrr->text()
+                  << ui->lineEdit_statusPowerAcc->text() << ui->lineEdit_PowerQ->text();
+        }
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+        QLocale::setDefault(before);
+        static const QRegularExpression decimal(QStringLiteral("\\d([.,])\\d"));
+        for (const QString &text : std::as_const(shown)) {
+            const QRegularExpressionMatch m = decimal.match(text);
+            QVERIFY2(m.hasMatch(), qPrintable(text));
+            QVERIFY2(m.captured(1) == sign, qPrintable(shown.join(QStringLiteral(" | "))));
+        }
     }
 
     // The check itself: an English text is found, names and abbreviations are not.
