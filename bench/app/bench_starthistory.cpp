@@ -210,6 +210,8 @@ int main(int argc, char **argv)
     const int gateways = qMax(0, option("--gateways", QStringLiteral("20")).toInt());
     const int settle = qMax(0, option("--settle", QStringLiteral("60")).toInt());
     const QString cache = option("--cache", QStringLiteral("/tmp/doz-bench-history"));
+    // The program's debug lines (the check's among them) are off by default here.
+    qputenv("QT_LOGGING_RULES", "default.debug=true");
     if (qEnvironmentVariableIsEmpty("DOZ_BINARY_DIR"))
         qputenv("DOZ_BINARY_DIR", DOZ_BENCH_BINARY_DIR);
     if (qEnvironmentVariableIsEmpty("DOZ_SOURCE_DIR"))

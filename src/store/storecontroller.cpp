@@ -511,7 +511,7 @@ void StoreController::startSchedule(const QDateTime &now, const QDateTime &lastB
                                    : 0;
     m_cleanCountdown = Schedule::secondsToMidnight(now);
     m_commitCountdown = CommitPeriod;
-    m_checkCountdown = 1; // the first tick, once the window shows
+    m_checkCountdown = FirstCheckDelay;
 }
 
 void StoreController::settingsChanged(const QDateTime &now)

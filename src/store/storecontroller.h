@@ -84,11 +84,13 @@ public:
     // box, on a damaged file.
     void histRequest(const SqlStatement &query);
 
-    // The full check of the file in the background (StoreCheck): made at the
-    // first tick after the start, before every copy and every CheckPeriod
-    // seconds. Damage it finds is told and handled as when a write meets it:
-    // the events are kept in memory only, nothing more is written into the
-    // file, and the history, its export, the clean-up and the copies refuse it.
+    // The full check of the file in the background (StoreCheck): made
+    // FirstCheckDelay seconds after the start (once the window shows and the
+    // first polls went out: on a cold disk its reading would slow theirs),
+    // before every copy and every CheckPeriod seconds. Damage it finds is told
+    // and handled as when a write meets it: the events are kept in memory
+    // only, nothing more is written into the file, and the history, its
+    // export, the clean-up and the copies refuse it.
     void startCheck();
     StoreCheck &check() { return m_check; }
     bool fileDamaged() const { return m_damaged; }
@@ -103,6 +105,7 @@ public:
     static constexpr int CommitPeriod = 600;
     // The seconds between two full checks of the file.
     static constexpr int CheckPeriod = 3600;
+    static constexpr int FirstCheckDelay = 10;
 
 public slots:
     // One second of the schedule, at `now`: the clean-up at midnight, the copy

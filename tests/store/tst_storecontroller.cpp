@@ -580,7 +580,10 @@ void TestStoreController::damageFoundAfterTheStartIsToldAndRefused()
 
     const QDateTime start(QDate(2024, 3, 12), QTime(9, 0));
     m_store->startSchedule(start, QDateTime());
-    m_store->tick(start.addSecs(1));
+    for (int second = 1; second < StoreController::FirstCheckDelay; ++second)
+        m_store->tick(start.addSecs(second));
+    QVERIFY(!m_store->check().isRunning());
+    m_store->tick(start.addSecs(StoreController::FirstCheckDelay));
     QTRY_VERIFY_WITH_TIMEOUT(!storageBoxText().isEmpty(), 30000);
     const QString told = storageBoxText();
     QVERIFY2(told.startsWith(QStringLiteral("The database file is damaged and takes no more events. They are kept in memory only, "
