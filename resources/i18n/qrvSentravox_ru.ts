@@ -1044,6 +1044,30 @@
         <translation>Файл базы данных повреждён и больше не принимает событий. Они хранятся только в памяти, до %1, и будут потеряны, когда станция завершит работу.</translation>
     </message>
     <message>
+        <source>The database file is damaged: the change of the tree is not stored in it.</source>
+        <translation>Файл базы данных повреждён: изменение дерева в нём не сохранено.</translation>
+    </message>
+    <message>
+        <source>The database file is damaged: no events are deleted from it.</source>
+        <translation>Файл базы данных повреждён: события из него не удаляются.</translation>
+    </message>
+    <message>
+        <source>The database file is damaged: no copy of it is made; the copies made before are kept.</source>
+        <translation>Файл базы данных повреждён: его копия не создана; ранее созданные копии сохранены.</translation>
+    </message>
+    <message>
+        <source>The database file could not be checked: no copy of it is made now.</source>
+        <translation>Файл базы данных не удалось проверить: его копия сейчас не создана.</translation>
+    </message>
+    <message>
+        <source>The database file is damaged: the history cannot be read from it.</source>
+        <translation>Файл базы данных повреждён: историю из него прочитать невозможно.</translation>
+    </message>
+    <message>
+        <source>The database file is damaged: the history cannot be exported.</source>
+        <translation>Файл базы данных повреждён: историю экспортировать невозможно.</translation>
+    </message>
+    <message>
         <source>%1 events are kept in memory and no more can be kept: newer events are lost.</source>
         <translation>%1 событий хранится в памяти, и больше хранить невозможно: более новые события теряются.</translation>
     </message>

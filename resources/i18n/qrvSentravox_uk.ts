@@ -1045,6 +1045,30 @@
         <translation>Файл бази даних пошкоджено, і він більше не приймає подій. Вони зберігаються лише в пам&apos;яті, до %1, і будуть втрачені, коли станція завершить роботу.</translation>
     </message>
     <message>
+        <source>The database file is damaged: the change of the tree is not stored in it.</source>
+        <translation>Файл бази даних пошкоджено: зміну дерева в ньому не збережено.</translation>
+    </message>
+    <message>
+        <source>The database file is damaged: no events are deleted from it.</source>
+        <translation>Файл бази даних пошкоджено: події з нього не видаляються.</translation>
+    </message>
+    <message>
+        <source>The database file is damaged: no copy of it is made; the copies made before are kept.</source>
+        <translation>Файл бази даних пошкоджено: його копію не створено; раніше створені копії збережено.</translation>
+    </message>
+    <message>
+        <source>The database file could not be checked: no copy of it is made now.</source>
+        <translation>Файл бази даних не вдалося перевірити: його копію зараз не створено.</translation>
+    </message>
+    <message>
+        <source>The database file is damaged: the history cannot be read from it.</source>
+        <translation>Файл бази даних пошкоджено: історію з нього прочитати неможливо.</translation>
+    </message>
+    <message>
+        <source>The database file is damaged: the history cannot be exported.</source>
+        <translation>Файл бази даних пошкоджено: історію експортувати неможливо.</translation>
+    </message>
+    <message>
         <source>%1 events are kept in memory and no more can be kept: newer events are lost.</source>
         <translation>%1 подій зберігається в пам&apos;яті, і більше зберігати неможливо: новіші події втрачаються.</translation>
     </message>

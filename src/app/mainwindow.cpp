@@ -550,6 +550,9 @@ void MainWindow::slotSwitchTree(GatewayDesc *desc)
 
 void MainWindow::slotHistPrint()
 {
+    // What a damaged file's history lists may be wrong: it is not exported.
+    if (m_storeController->refusedAsDamaged(StoreController::ExportRefused))
+        return;
     // A name typed without a suffix gets the filter's ".txt"; the dialog asks
     // before it replaces a file of that full name.
     QFileDialog dialog(this, tr("Export to file"), QStringLiteral("History"), QStringLiteral("*.txt"));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutexLocker>
 #include <QSemaphore>
 #include <QSqlRecord>
 #include <QSqlDatabase>
@@ -20,6 +21,7 @@
 #include <malloc.h>
 #endif
 
+#include "store/storecheck.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 
@@ -56,9 +58,15 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
             ok = q.exec();
         }
     }
+    const auto damaged = [&q] {
+        bool number = false;
+        const int code = q.lastError().nativeErrorCode().toInt(&number) & 0xff;
+        return number && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
+    };
     if (!ok) {
         result.ok = false;
         result.error = q.lastError().text();
+        result.damaged = damaged();
         return result;
     }
     if (q.isSelect()) {
@@ -70,6 +78,7 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
         if (q.lastError().isValid()) {
             result.ok = false;
             result.error = q.lastError().text();
+            result.damaged = damaged();
             result.rows.clear();
             return result;
         }
@@ -89,45 +98,6 @@ sqlite3 *connectionHandle(QSqlDatabase &db)
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(v.constData());
-}
-
-// What the engine's check of every page of `fileName` found wrong, or empty
-// when it found nothing. It reads the whole file on a connection of its own,
-// read only, which is closed afterwards: the store's connection keeps none of
-// the pages it read. Lines beyond the first few are left out.
-QString damageFound(const QString &fileName, const QString &connectionName, int busyTimeoutMs)
-{
-    QString found;
-    QElapsedTimer clock;
-    clock.start();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(fileName);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-        if (!db.open()) {
-            found = db.lastError().text();
-        } else {
-            const SqlResult r = execStatement(db, SqlStatement{QStringLiteral("PRAGMA quick_check;"), {}});
-            // One row "ok", or rows of findings of one or more lines each.
-            QStringList lines;
-            for (const QSqlRecord &row : r.rows)
-                lines << row.value(0).toString().split(QLatin1Char('\n'));
-            lines.removeIf([](const QString &line) {
-                return line.trimmed().isEmpty() || line.startsWith(QLatin1String("*** in database"));
-            });
-            if (!r.ok)
-                found = r.error; // so damaged that the check itself stops
-            else if (lines.isEmpty())
-                found = QStringLiteral("the check of its pages gave no answer");
-            else if (lines != QStringList{QStringLiteral("ok")})
-                found = lines.mid(0, 3).join(QLatin1Char('\n'));
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connectionName);
-    qDebug() << "openDataBase" << "quick_check of" << QFileInfo(fileName).size() << "bytes in" << clock.elapsed() << "ms"
-             << (found.isEmpty() ? QStringLiteral("ok") : found);
-    return found;
 }
 
 } // namespace
@@ -398,6 +368,8 @@ void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db)
 // again a moment later.
 void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 {
+    if (m_damaged)
+        return; // a damaged file is written no more, not even from the log
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA busy_timeout=0;"));
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -425,7 +397,8 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     prepared.finish();
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK;"));
-    truncateWal(db); // the log's room goes back to the disk
+    if (!damaged)
+        truncateWal(db); // the log's room goes back to the disk
     q.exec(QStringLiteral("BEGIN;"));
     for (auto it = m_uncommitted.crbegin(); it != m_uncommitted.crend(); ++it) {
         m_kept.push_front(*it);
@@ -451,7 +424,46 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     m_lastError = error;
     m_sinceRetry.start();
     tellStopped(error, damaged);
+    if (m_damaged)
+        writeNoMore(db);
     tellLimitIfReached(error);
+}
+
+// A damaged file is written no more: a statement of a job that would change it
+// fails as on a read-only file, and no checkpoint copies the log into it, not
+// even the one the engine makes when the connection closes. The log keeps what
+// was committed, beside the file.
+void insertDatabaseThread::writeNoMore(QSqlDatabase &db)
+{
+    if (m_writesNoMore.loadRelaxed() || !db.isOpen())
+        return;
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only=1;"));
+    if (sqlite3 *handle = connectionHandle(db))
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    m_writesNoMore.storeRelaxed(1);
+}
+
+void insertDatabaseThread::fileFoundDamaged(const QString &findings)
+{
+    QMutexLocker lock(&m_newsLock);
+    if (m_damageNews.loadRelaxed())
+        return; // the first news is told
+    m_newsFindings = findings;
+    m_damageNews.storeRelease(1);
+}
+
+// Damage found elsewhere: the events since the last commit are undone and
+// kept, as when an insert meets the damage.
+void insertDatabaseThread::takeDamageNews(QSqlDatabase &db, Prepared &prepared)
+{
+    if (!m_damageNews.loadAcquire() || m_damaged || !db.isOpen())
+        return;
+    QString findings;
+    {
+        QMutexLocker lock(&m_newsLock);
+        findings = m_newsFindings;
+    }
+    storingStopped(db, prepared, findings, true);
 }
 
 // Storing stopped: told once an incident, and once more when it turns out that
@@ -616,12 +628,15 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         }
         if (!ok) {
             q.exec(QStringLiteral("ROLLBACK;"));
-            truncateWal(db);
+            if (!damaged)
+                truncateWal(db);
             q.exec(QStringLiteral("BEGIN;"));
             m_lastError = error;
             m_writingBack = false;
-            if (damaged)
+            if (damaged) {
                 tellStopped(error, true);
+                writeNoMore(db);
+            }
             return false;
         }
         m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(statements));
@@ -668,6 +683,11 @@ void insertDatabaseThread::run()
     QList<DbTask> batch; // taken from the queue in one go, executed in order
     QSqlDatabase db;
     for (;;) {
+        if (m_damageNews.loadRelaxed() && !m_damaged) {
+            if (!db.isValid())
+                db = QSqlDatabase::database(m_connection, false);
+            takeDamageNews(db, prepared);
+        }
         if (batch.isEmpty()) {
             int wait = -1;
             if (m_dirty) {
@@ -684,6 +704,8 @@ void insertDatabaseThread::run()
             const bool got = m_queue->takeAll(&batch, wait);
             if (!db.isValid())
                 db = QSqlDatabase::database(m_connection, false);
+            if (m_damageNews.loadRelaxed() && !m_damaged)
+                takeDamageNews(db, prepared); // before anything more is committed
             if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
                 commitIfDirty(db, prepared);
             if (m_failing && !m_damaged && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
@@ -717,7 +739,7 @@ void insertDatabaseThread::run()
                 if (!m_finalOk)
                     m_finalError = q.lastError().text();
             }
-            if (m_failing) {
+            if (m_failing && m_keptEvents + m_dropped > 0) { // else nothing was lost
                 m_finalOk = false;
                 m_finalError = tr("%1 events could not be stored").arg(m_keptEvents + m_dropped)
                                + QStringLiteral("\r\n") + m_lastError;
@@ -840,10 +862,13 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
                 return;
             }
             probe.exec(QStringLiteral("ROLLBACK;"));
-            // A damaged file (a page overwritten, inner pages that no longer fit
-            // together) would give some of its rows and lose the rest unseen,
-            // and take no event: it is found here, before anything in it is changed.
-            const QString damage = damageFound(fileName, connection + QStringLiteral("-check"), busyTimeoutMs);
+            // Damaged node tables (a page overwritten, inner pages that no longer
+            // fit together) would give some of the tree and lose the rest unseen:
+            // they are found here, before anything in the file is changed. The
+            // rest of the file, whose check takes time that grows with the
+            // history, is checked in the background once the station runs.
+            const QString damage =
+                StoreCheck::nodeTablesDamage(fileName, connection + QStringLiteral("-check"), busyTimeoutMs);
             if (!damage.isEmpty()) {
                 result.status = Unusable;
                 result.error = QStringLiteral("\"%1\" is damaged: %2").arg(fileName, damage);
@@ -898,7 +923,8 @@ void EventStore::startCheckpoints()
     m_stopCheckpoints.storeRelaxed(0);
     const QString name = m_connection + QStringLiteral("-checkpoint");
     const QString file = m_fileName;
-    m_checkpointer = QThread::create([this, name, file] {
+    const insertDatabaseThread *writer = m_thread; // outlives this thread (stop())
+    m_checkpointer = QThread::create([this, name, file, writer] {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(file);
@@ -907,7 +933,8 @@ void EventStore::startCheckpoints()
                 while (!m_stopCheckpoints.loadRelaxed()) {
                     for (int i = 0; i < 10 && !m_stopCheckpoints.loadRelaxed(); ++i)
                         QThread::msleep(100);
-                    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
+                    if (!writer->writesNoMore()) // never into a damaged file
+                        q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
                 }
                 q.finish();
                 db.close();
@@ -921,8 +948,23 @@ void EventStore::startCheckpoints()
 SqlResult EventStore::exec(const SqlStatement &statement)
 {
     SqlResult result;
-    run([&](QSqlDatabase &db) { result = execStatement(db, statement); });
+    insertDatabaseThread *writer = m_thread;
+    run([&](QSqlDatabase &db) {
+        result = execStatement(db, statement);
+        // A query that meets damage (a page overwritten under the station)
+        // tells the thread as an insert that meets it would.
+        if (result.damaged && writer)
+            writer->fileFoundDamaged(result.error);
+    });
     return result;
+}
+
+void EventStore::fileDamaged(const QString &findings)
+{
+    if (!m_thread || m_thread->isFinished())
+        return;
+    m_thread->fileFoundDamaged(findings);
+    runLater([](QSqlDatabase &) {}); // wakes the thread
 }
 
 void EventStore::run(const std::function<void(QSqlDatabase &)> &job)
@@ -964,6 +1006,8 @@ void EventStore::deleteChunkLater(const SqlStatement &chunk, const QString &fail
 {
     runLater([this, chunk, failureMessage](QSqlDatabase &db) {
         const SqlResult r = execStatement(db, chunk);
+        if (r.damaged && m_thread)
+            m_thread->fileFoundDamaged(r.error);
         if (!r.ok)
             emit failed(QStringLiteral("clearHistory"), failureMessage + QStringLiteral("\r\n") + r.error);
         else if (r.rowsAffected >= cleanupChunkRows)

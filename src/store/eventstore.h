@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QSqlRecord>
 #include <QString>
@@ -24,6 +25,7 @@ struct SqlResult
     QString error;           // the driver's error text when !ok
     QList<QSqlRecord> rows;  // every row of a query, read on the database thread; none when !ok
     int rowsAffected = 0;
+    bool damaged = false;    // !ok because the engine found the file damaged
 };
 
 // Runs `statement` on `db` with its values bound; reads all rows of a query.
@@ -88,6 +90,13 @@ public:
     QString finalCommitError() const { return m_finalError; }
     // Events that wait in memory for the database now; readable from any thread.
     qint64 keptEvents() const { return m_keptShown.loadRelaxed(); }
+    // The file was found damaged elsewhere (the full check, a query): from the
+    // thread's next turn on it is handled as when a write meets the damage.
+    // Callable from any thread.
+    void fileFoundDamaged(const QString &findings);
+    // Whether the thread writes no more into the file because it is damaged;
+    // readable from any thread.
+    bool writesNoMore() const { return m_writesNoMore.loadRelaxed(); }
 
 signals:
     // Events could not be stored; `kept` of them wait in memory. `damaged`: the
@@ -124,6 +133,8 @@ private:
     void truncateWal(QSqlDatabase &db);
     void setKept(qint64 events);
     void endIncidentIfQuiet();
+    void takeDamageNews(QSqlDatabase &db, Prepared &prepared);
+    void writeNoMore(QSqlDatabase &db);
 
     StatementQueue *m_queue;
     QString m_connection;
@@ -150,6 +161,10 @@ private:
     QElapsedTimer m_sinceRetry;
     bool m_finalOk = true;
     QString m_finalError;
+    QAtomicInt m_damageNews;           // fileFoundDamaged() was called
+    QMutex m_newsLock;
+    QString m_newsFindings;
+    QAtomicInt m_writesNoMore;
 };
 
 // The station database: its file, the database thread and the queue that feeds it.
@@ -216,6 +231,13 @@ public:
 
     // "COMMIT;" and "BEGIN;"; returns false with the driver's error on failure.
     bool commit(QString *error = nullptr);
+
+    // The file was found damaged outside the database thread (the full check):
+    // the thread handles it as when a write meets the damage. It keeps the
+    // events in memory only, writes nothing more into the file (no statement,
+    // no checkpoint, not even at the end) and tells storingFailed with
+    // `damaged`, unless it knew already.
+    void fileDamaged(const QString &findings);
 
     // Executes what is queued, commits ("COMMIT;") and ends the thread. Safe to
     // call more than once; after it the store runs nothing more.

@@ -29,6 +29,13 @@ using StoreBoxes::showStorageBox;
 
 namespace {
 
+// What the operator is told of a damaged file, before what was found.
+QString damagedText()
+{
+    return QCoreApplication::translate("MainWindow", "The database file is damaged and takes no more events. They are kept "
+                                       "in memory only, up to %1, and are lost when the station ends.");
+}
+
 NodeRow rowOf(const GatewayDesc *desc)
 {
     NodeRow r;
@@ -63,10 +70,14 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
     // A damaged file takes no events again by itself: the operator is not told
     // that they will be written.
     connect(&m_database, &EventStore::storingFailed, this, [this](const QString &error, int, bool damaged) {
+        if (damaged && !m_damaged) {
+            m_damaged = true;
+            m_damage = error;
+            m_historyModel.slotClrHist(); // its lines may have been read through the damage
+            m_historyModel.refresh();
+        }
         const QString text =
-            (damaged ? QCoreApplication::translate("MainWindow", "The database file is damaged and takes no more events. They are kept "
-                                                   "in memory only, up to %1, and are lost when the station ends.")
-                           .arg(m_database.retryLimit())
+            (damaged ? damagedText().arg(m_database.retryLimit())
                      : QCoreApplication::translate("MainWindow", "Events cannot be stored in the database; they are kept and written "
                                                    "as soon as the database accepts them again."))
             + QStringLiteral("\r\n") + error;
@@ -96,9 +107,13 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
         m_eventLog.general(text);
         showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
     });
+    connect(&m_check, &StoreCheck::finished, this, &StoreController::checkFinished);
 }
 
-StoreController::~StoreController() = default;
+StoreController::~StoreController()
+{
+    m_check.stop();
+}
 
 EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
 {
@@ -128,6 +143,8 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     }
     if (!opened.beginError.isEmpty())
         reportFailure("xelConfigLoad", QCoreApplication::translate("MainWindow", "Error create the database"), opened.beginError);
+    // The whole file is checked once the station runs (startCheck).
+    m_check.setFile(fileName, 5000);
     return opened.status;
 }
 
@@ -135,9 +152,22 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
 
 // The writers of a node's rows: the "initdata" row, then for a XEL-08 its
 // settings row, the probes and the checksum; then the commit.
+bool StoreController::nodeRowsRefused(const char *operation)
+{
+    if (!m_damaged)
+        return false;
+    const QString text = QCoreApplication::translate("MainWindow", "The database file is damaged: the change of the tree "
+                                                     "is not stored in it.");
+    qCritical() << operation << text;
+    m_eventLog.general(text);
+    return true;
+}
+
 void StoreController::writeNodeRows(GatewayDesc *desc, bool insert)
 {
     const char *operation = insert ? "insertGatewayInDatabase" : "updateDatabaseRename";
+    if (nodeRowsRefused(operation))
+        return;
     const NodeRow node = rowOf(desc);
     const SqlResult r = m_database.exec(insert ? StoreRows::insertNode(node) : StoreRows::updateNode(node));
     if (!r.ok)
@@ -184,7 +214,7 @@ void StoreController::updateDatabaseRename(GatewayDesc *desc)
 
 void StoreController::updateDatabaseConfig(GatewayDesc *desc)
 {
-    if (!desc)
+    if (!desc || nodeRowsRefused("updateDatabaseConfig"))
         return;
     const SqlResult r = m_database.exec(StoreRows::updateParent(desc->id, desc->parent ? desc->parent->id : 0));
     if (!r.ok)
@@ -193,7 +223,7 @@ void StoreController::updateDatabaseConfig(GatewayDesc *desc)
 
 void StoreController::removeGatewayInDatabase(GatewayDesc *desc)
 {
-    if (!desc)
+    if (!desc || nodeRowsRefused("removeGatewayInDatabase"))
         return;
     struct Step { const char *table; const char *message; };
     const bool xel = desc->type == GatewayDesc::Xel;
@@ -335,6 +365,9 @@ void StoreController::commitDatabase()
 
 bool StoreController::stopDatabaseWriter(QString *error)
 {
+    // The check's connection goes first: the last connection to close puts
+    // the write-ahead log into the file and removes it.
+    m_check.stop();
     const bool committed = m_database.finish(error);
     m_writerThread = nullptr;
     return committed;
@@ -358,7 +391,15 @@ QStringList StoreController::backupFolders() const
 
 void StoreController::backupDatabase()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    if (!m_database.isRunning())
+        return;
+    if (!m_copyDue.isValid())
+        m_copyDue = QDateTime::currentDateTime();
+    startCheck(); // the copy follows its result (checkFinished)
+}
+
+void StoreController::makeCopies(const QDateTime &now)
+{
     const QDateTime previous = m_lastBackupTime;
     const QStringList folders = backupFolders();
     const bool removeOld = m_settings && m_settings->removeCopy;
@@ -389,7 +430,14 @@ void StoreController::backupDatabase()
 
 void StoreController::backupWithDescription(const QString &description)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    if (backupFolders().isEmpty() || !m_database.isRunning())
+        return;
+    m_describedCopies << DescribedCopy{description, QDateTime::currentDateTime()};
+    startCheck(); // the copy follows its result (checkFinished)
+}
+
+void StoreController::makeDescribedCopies(const QString &description, const QDateTime &now)
+{
     const QStringList folders = backupFolders();
     if (folders.isEmpty())
         return;
@@ -427,6 +475,8 @@ void StoreController::backupWithDescription(const QString &description)
 
 void StoreController::clearHistory(const QString &statement)
 {
+    if (refusedAsDamaged(CleanRefused))
+        return;
     QDateTime cutoff;
     if (!StoreMaintenance::parseCleanupStatement(statement, &cutoff)) {
         reportFailure("clearHistory", QCoreApplication::translate("MainWindow", "Error delete from the database"),
@@ -438,6 +488,16 @@ void StoreController::clearHistory(const QString &statement)
 
 void StoreController::clearHistoryBefore(const QDateTime &cutoff)
 {
+    // Deleting through a damaged index deletes other events than those asked
+    // for, and that cannot be undone.
+    if (m_damaged) {
+        const QString text = QCoreApplication::translate("MainWindow", "The database file is damaged: no events are "
+                                                         "deleted from it.")
+            + QStringLiteral("\r\n") + m_damage;
+        qCritical() << "clearHistory" << text;
+        m_eventLog.general(text);
+        return;
+    }
     m_database.deleteEventsBefore(cutoff, QCoreApplication::translate("MainWindow", "Error delete from the database"));
 }
 
@@ -451,6 +511,7 @@ void StoreController::startSchedule(const QDateTime &now, const QDateTime &lastB
                                    : 0;
     m_cleanCountdown = Schedule::secondsToMidnight(now);
     m_commitCountdown = CommitPeriod;
+    m_checkCountdown = FirstCheckDelay;
 }
 
 void StoreController::settingsChanged(const QDateTime &now)
@@ -481,18 +542,125 @@ void StoreController::tick(const QDateTime &now)
         m_commitCountdown = CommitPeriod;
         commitDatabase();
     }
+
+    if (m_checkCountdown > 0 && Schedule::countDown(m_checkCountdown)) {
+        m_checkCountdown = CheckPeriod;
+        startCheck();
+    }
+}
+
+// ---- the full check ---------------------------------------------------------------
+
+void StoreController::startCheck()
+{
+    if (!m_database.isRunning() || m_check.isRunning())
+        return;
+    // A damaged file stays damaged: it is not read through again, and what
+    // waits for a check is refused at once.
+    if (m_damaged) {
+        checkFinished(StoreCheck::Result{StoreCheck::Result::Damaged, m_damage});
+        return;
+    }
+    if (!m_check.start()) { // no file: nothing waits for a result
+        m_copyDue = QDateTime();
+        m_describedCopies.clear();
+    }
+}
+
+void StoreController::checkFinished(const StoreCheck::Result &result)
+{
+    if (result.outcome == StoreCheck::Result::Damaged)
+        fileFoundDamaged(result.findings);
+    else if (result.outcome == StoreCheck::Result::NotChecked)
+        qWarning() << "StoreCheck" << "the database file could not be checked:" << result.findings;
+    const bool sound = result.outcome == StoreCheck::Result::Sound && !m_damaged;
+    const QDateTime copyDue = m_copyDue;
+    const bool copy = copyDue.isValid();
+    const QList<DescribedCopy> described = m_describedCopies;
+    m_copyDue = QDateTime();
+    m_describedCopies.clear();
+    if (!copy && described.isEmpty())
+        return;
+    if (sound) {
+        if (copy)
+            makeCopies(copyDue);
+        for (const DescribedCopy &c : described)
+            makeDescribedCopies(c.description, c.asked);
+        return;
+    }
+    // No copy rather than one named and kept as if it were good: the copies
+    // made before stay, and with them the last sound state of the file (the
+    // removal of the previous copy waits for a copy that is made).
+    const QString text =
+        (m_damaged ? QCoreApplication::translate("MainWindow", "The database file is damaged: no copy of it is made; "
+                                                 "the copies made before are kept.")
+                   : QCoreApplication::translate("MainWindow", "The database file could not be checked: no copy of it "
+                                                 "is made now."))
+        + QStringLiteral("\r\n") + (m_damaged ? m_damage : result.findings);
+    qCritical() << (copy ? "backupDatabase" : "sltDesrDatabase") << text;
+    m_eventLog.general(text);
+    if (!described.isEmpty()) // the operator waits for it
+        showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
+}
+
+// Damage the check found (or a query met) is handled as when a write meets it:
+// the database thread keeps the events in memory only and writes nothing more
+// into the file; it tells storingFailed, whose box and live-log line say so.
+void StoreController::fileFoundDamaged(const QString &findings)
+{
+    if (m_damaged)
+        return;
+    m_damaged = true;
+    m_damage = findings;
+    m_historyModel.slotClrHist(); // its lines may have been read through the damage
+    m_historyModel.refresh();
+    m_database.fileDamaged(findings);
+}
+
+bool StoreController::refusedAsDamaged(Refusal what)
+{
+    if (!m_damaged)
+        return false;
+    QString text;
+    const char *operation = "histRequest";
+    switch (what) {
+    case HistoryRefused:
+        text = QCoreApplication::translate("MainWindow", "The database file is damaged: the history cannot be read "
+                                           "from it.");
+        break;
+    case ExportRefused:
+        operation = "slotHistPrint";
+        text = QCoreApplication::translate("MainWindow", "The database file is damaged: the history cannot be "
+                                           "exported.");
+        break;
+    case CleanRefused:
+        operation = "clearHistory";
+        text = QCoreApplication::translate("MainWindow", "The database file is damaged: no events are deleted from it.");
+        break;
+    }
+    text += QStringLiteral("\r\n") + m_damage;
+    qCritical() << operation << text;
+    QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), text, QMessageBox::Ok);
+    return true;
 }
 
 // ---- history query -------------------------------------------------------------------
 
 void StoreController::histRequest(const SqlStatement &query)
 {
+    if (refusedAsDamaged(HistoryRefused)) {
+        m_historyModel.slotClrHist();
+        m_historyModel.refresh();
+        return;
+    }
     commitDatabase();
     const SqlResult r = m_database.exec(query);
     if (!r.ok) {
         const QString message = QCoreApplication::translate("MainWindow", "Error select from the database") + QStringLiteral("\r\n") + r.error;
         qCritical() << "histRequest" << message;
         QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), message, QMessageBox::Ok);
+        if (r.damaged) // told to the database thread too (EventStore::exec)
+            fileFoundDamaged(r.error);
     }
     m_historyModel.slotClrHist();
     for (const QSqlRecord &record : r.rows) {

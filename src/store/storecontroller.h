@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -9,6 +10,7 @@
 #include "store/eventstore.h"
 #include "store/loglistmodel.h"
 #include "store/statementqueue.h"
+#include "store/storecheck.h"
 #include "tree/noderows.h"
 
 struct GatewayDesc;
@@ -46,16 +48,22 @@ public:
 
     // Commit and backups.
     void commitDatabase();
+    // A copy of the database in every backup folder (the schedule's), made once
+    // the full check has found the file sound: a damaged file is not copied.
     void backupDatabase();
     // Stops the database thread after it has executed everything queued and
     // commits ("COMMIT;"); called from full_quit before the event loop ends.
     // False with the driver's error when the final commit failed.
     bool stopDatabaseWriter(QString *error = nullptr);
     // A copy of the database in every backup folder, with the operator's
-    // description beside it ("Save" of the settings' database page).
+    // description beside it ("Save" of the settings' database page); made, as
+    // the schedule's, once the full check has found the file sound.
     void backupWithDescription(const QString &description);
+    // Copies that wait for the end of the check.
+    bool copiesWaiting() const { return m_copyDue.isValid() || !m_describedCopies.isEmpty(); }
 
     // The clean-up the operator asks for: `statement` names the cut-off.
+    // Refused, with a box, on a damaged file.
     void clearHistory(const QString &statement);
     // The midnight clean-up: deletes the events up to the cut-off on the
     // database thread without waiting.
@@ -72,11 +80,32 @@ public:
     // starts afresh from the copy's time of day.
     void settingsChanged(const QDateTime &now);
 
-    // Fills the history list with the events `query` selects.
+    // Fills the history list with the events `query` selects. Refused, with a
+    // box, on a damaged file.
     void histRequest(const SqlStatement &query);
+
+    // The full check of the file in the background (StoreCheck): made
+    // FirstCheckDelay seconds after the start (once the window shows and the
+    // first polls went out: on a cold disk its reading would slow theirs),
+    // before every copy and every CheckPeriod seconds. Damage it finds is told
+    // and handled as when a write meets it: the events are kept in memory
+    // only, nothing more is written into the file, and the history, its
+    // export, the clean-up and the copies refuse it.
+    void startCheck();
+    StoreCheck &check() { return m_check; }
+    bool fileDamaged() const { return m_damaged; }
+    QString damageFindings() const { return m_damage; }
+    // What the operator asked for and a damaged file refuses.
+    enum Refusal { HistoryRefused, ExportRefused, CleanRefused };
+    // On a damaged file: the critical box and diagnostic that say that `what`
+    // is refused, and true; false otherwise.
+    bool refusedAsDamaged(Refusal what);
 
     // The seconds between two commits of the long transaction.
     static constexpr int CommitPeriod = 600;
+    // The seconds between two full checks of the file.
+    static constexpr int CheckPeriod = 3600;
+    static constexpr int FirstCheckDelay = 10;
 
 public slots:
     // One second of the schedule, at `now`: the clean-up at midnight, the copy
@@ -109,10 +138,19 @@ public:
     void setCleanCountdown(int seconds) { m_cleanCountdown = seconds; }
     void setBackupCountdown(int seconds) { m_backupCountdown = seconds; }
     void setCommitCountdown(int seconds) { m_commitCountdown = seconds; }
+    int checkCountdown() const { return m_checkCountdown; }
+    void setCheckCountdown(int seconds) { m_checkCountdown = seconds; }
 
 private:
     void writeNodeRows(GatewayDesc *desc, bool insert);
     QStringList backupFolders() const;
+    // Node rows are not written into a damaged file: false with the box.
+    bool nodeRowsRefused(const char *operation);
+    void checkFinished(const StoreCheck::Result &result);
+    void fileFoundDamaged(const QString &findings);
+    // The copies asked for at `now`, named after it.
+    void makeCopies(const QDateTime &now);
+    void makeDescribedCopies(const QString &description, const QDateTime &now);
 
     // In the order they are built.
     EventStore m_database;
@@ -124,7 +162,18 @@ private:
     int m_cleanCountdown = 0;
     int m_backupCountdown = 0;
     int m_commitCountdown = CommitPeriod;
+    int m_checkCountdown = 0; // 0: not armed (no schedule)
     bool m_backupDayDue = false;
+    StoreCheck m_check;
+    bool m_damaged = false;
+    QString m_damage;               // what was found
+    QDateTime m_copyDue;            // the schedule's copy that waits for the check (invalid: none)
+    struct DescribedCopy
+    {
+        QString description;
+        QDateTime asked;
+    };
+    QList<DescribedCopy> m_describedCopies; // the operator's copies that wait for it
 
     NodeRegistry &m_nodes;
     SettingDialog *m_settings;

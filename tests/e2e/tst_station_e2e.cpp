@@ -102,6 +102,7 @@ private slots:
     void trayQuitWithADialogOpen();
     void unusableDatabaseEndsTheStart_data();
     void unusableDatabaseEndsTheStart();
+    void damagedHistoryIsToldOnceRunning();
     void refusesToStartWithoutTray_data();
     void refusesToStartWithoutTray();
     void takenSnmpPortStopsTheStart_data();
@@ -234,12 +235,9 @@ void tst_StationE2E::unusableDatabaseEndsTheStart_data()
     cut[16] = 0x10; // pages of 4096 bytes
     cut[31] = 9;    // nine pages, of which one is there
     QTest::newRow("cut short") << cut + QByteArray(4096 - 100, '\0') << QByteArray();
-    // Damaged inside: a page of node rows (the tree would lose the nodes on it),
-    // and the inner page of the events.
+    // Damaged inside the node rows: the tree would lose the nodes on the page.
     QTest::newRow("a damaged page of node rows") << damagedDatabase(QStringLiteral("initdata"), false)
                                                  << QByteArray("is damaged");
-    QTest::newRow("a damaged inner page of events") << damagedDatabase(QStringLiteral("logdata"), true)
-                                                    << QByteArray("is damaged");
 }
 
 // A database.db3 the station cannot use: its boxes, then exit code 1 (not an
@@ -286,6 +284,32 @@ void tst_StationE2E::unusableDatabaseEndsTheStart()
     }
     QCOMPARE(QDir(h.workDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("database")),
              content.isEmpty() ? QStringList() : QStringList{QStringLiteral("database.db3")});
+}
+
+// The inner page of the events damaged: the start loads the tree without
+// reading the history, the window and monitoring come, and the check of the
+// whole file that follows tells the damage in a box and in the log; the
+// station goes on and quits as usual.
+void tst_StationE2E::damagedHistoryIsToldOnceRunning()
+{
+    const QByteArray content = damagedDatabase(QStringLiteral("logdata"), true);
+    QVERIFY(!content.isEmpty());
+    StationHarness h;
+    QFile f(h.workDir() + QStringLiteral("/database.db3"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(content), qint64(content.size()));
+    f.close();
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-f"), QStringLiteral("-c")}));
+    const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(windows.size(), 1);
+    const QStringList boxes = h.waitForWindows(QStringLiteral("Error"), 30000);
+    QCOMPARE(boxes.size(), 1);
+    h.keyIn(boxes.first(), QStringLiteral("Return"));
+    QVERIFY2(h.logText().contains("The database file is damaged and takes no more events"), h.logText().constData());
+    QVERIFY(h.stationRunning());
+    QVERIFY(h.chooseQuitFromTray());
+    QCOMPARE(answerQuit(h, windows.first()), 0);
 }
 
 void tst_StationE2E::refusesToStartWithoutTray_data()

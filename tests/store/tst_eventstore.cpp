@@ -16,6 +16,7 @@
 #include "stationdatabase.h"
 #include "core/eventtable.h"
 #include "store/eventstore.h"
+#include "store/storecheck.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 #include "storetestutil.h"
@@ -119,6 +120,10 @@ private slots:
     void aRowThatCannotBeReadFailsTheStatement();
     void damagedFilesAreRefused_data();
     void damagedFilesAreRefused();
+    void damagedEventsAreLeftToTheFullCheck_data();
+    void damagedEventsAreLeftToTheFullCheck();
+    void aFileFoundDamagedIsWrittenNoMore_data();
+    void aFileFoundDamagedIsWrittenNoMore();
     void aFileDamagedWhileRunningKeepsEventsInMemoryOnly();
 
 private:
@@ -1030,16 +1035,14 @@ void TestEventStore::damagedFilesAreRefused_data()
     QTest::addColumn<bool>("inner"); // the root of a b-tree of several pages, else a page it points to
     QTest::addColumn<char>("fill");
     QTest::newRow("a page of node rows") << QStringLiteral("initdata") << false << '\x5a';
-    QTest::newRow("a page of events") << QStringLiteral("logdata") << false << '\x5a';
-    QTest::newRow("a page of events, zeroed") << QStringLiteral("logdata") << false << '\0';
-    QTest::newRow("the inner page of the events") << QStringLiteral("logdata") << true << '\x5a';
-    QTest::newRow("an inner page of an index") << QStringLiteral("logdata_date") << true << '\x5a';
+    QTest::newRow("a page of node rows, zeroed") << QStringLiteral("initdata") << false << '\0';
+    QTest::newRow("the inner page of the node rows") << QStringLiteral("initdata") << true << '\x5a';
     QTest::newRow("a page of XEL-08 settings") << QStringLiteral("xeldata") << false << '\xff';
 }
 
-// A file with a damaged page is found at the start, whatever the page holds:
-// refused as the other files the station cannot use, and left byte for byte
-// as it was, with no journal beside it.
+// A file whose node tables have a damaged page is found at the start, whatever
+// the page holds: refused as the other files the station cannot use, and left
+// byte for byte as it was, with no journal beside it.
 void TestEventStore::damagedFilesAreRefused()
 {
     QFETCH(QString, name);
@@ -1065,6 +1068,95 @@ void TestEventStore::damagedFilesAreRefused()
 // overwritten root of the events): that is told once, as damage, and nothing
 // more is written to the file. The events stay in memory only, up to the
 // bound, and the end of the store says they could not be stored.
+void TestEventStore::damagedEventsAreLeftToTheFullCheck_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inner");
+    QTest::addColumn<char>("fill");
+    QTest::newRow("a page of events") << QStringLiteral("logdata") << false << '\x5a';
+    QTest::newRow("a page of events, zeroed") << QStringLiteral("logdata") << false << '\0';
+    QTest::newRow("the inner page of the events") << QStringLiteral("logdata") << true << '\x5a';
+    QTest::newRow("an inner page of an index") << QStringLiteral("logdata_date") << true << '\x5a';
+}
+
+// The history's pages are not read at the start, whose time would grow with
+// it: the file opens, and the full check finds the damage.
+void TestEventStore::damagedEventsAreLeftToTheFullCheck()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, inner);
+    QFETCH(char, fill);
+    QTemporaryDir dir;
+    StoredPages pages;
+    QVERIFY2(!damageCopy(dir, name, &pages).isEmpty(), qPrintable(name));
+    const QString file = path(dir);
+    QVERIFY(overwritePage(file, inner ? pages.root : pages.children.at(pages.children.size() / 2), pages.pageSize, fill));
+
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    const StoreCheck::Result r = StoreCheck::check(file, QStringLiteral("tst-check"), 1000);
+    QCOMPARE(r.outcome, StoreCheck::Result::Damaged);
+    store.stop();
+}
+
+void TestEventStore::aFileFoundDamagedIsWrittenNoMore_data()
+{
+    QTest::addColumn<bool>("byQuery");      // else told by the full check
+    QTest::addColumn<qint64>("walLimit");   // the log's size that makes a commit truncate it
+    QTest::newRow("found by the full check") << false << insertDatabaseThread::defaultWalLimitBytes;
+    QTest::newRow("found by the full check, the log truncated at every commit") << false << qint64(1);
+    QTest::newRow("met by a query") << true << insertDatabaseThread::defaultWalLimitBytes;
+}
+
+// Damage found outside the inserts is handled as when an insert meets it:
+// told once, as damage; the events since are kept in memory only; no
+// statement, no checkpoint and not the end of the store writes into the file
+// or its log again.
+void TestEventStore::aFileFoundDamagedIsWrittenNoMore()
+{
+    QFETCH(bool, byQuery);
+    QFETCH(qint64, walLimit);
+    QTemporaryDir dir;
+    StoredPages pages;
+    const QString file = damageCopy(dir, QStringLiteral("logdata"), &pages);
+    QVERIFY(!file.isEmpty());
+    EventStore store;
+    store.setWalLimitBytes(walLimit);
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    postEvents(store, 10);
+    QVERIFY(store.commit());
+    if (byQuery) {
+        QVERIFY(overwritePage(file, pages.children.at(pages.children.size() / 2), pages.pageSize));
+        const SqlResult r = store.exec(SqlStatement{QStringLiteral("SELECT count(channel) FROM logdata;"), {}});
+        QVERIFY(!r.ok);
+        QVERIFY(r.damaged);
+    } else {
+        store.fileDamaged(QStringLiteral("row 274 missing from index logdata_date"));
+    }
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().at(2).toBool(), true);
+    if (!byQuery)
+        QCOMPARE(failed.first().at(0).toString(), QStringLiteral("row 274 missing from index logdata_date"));
+    const QByteArray file0 = fileBytes(file);
+    const QByteArray wal0 = fileBytes(file + QStringLiteral("-wal"));
+    QCOMPARE(wal0.isEmpty(), walLimit == 1); // the ten events wait in the log for a checkpoint
+
+    postEvents(store, 5);
+    QTRY_COMPARE(store.keptEvents(), qint64(5));
+    const SqlResult node = store.exec(StoreRows::insertNode(NodeRow{7000, QStringLiteral("late"), 0, {}, 0, {}, 0, true}));
+    QVERIFY(!node.ok);
+    QVERIFY(!node.damaged);
+    QVERIFY(store.commit());
+    store.fileDamaged(QStringLiteral("told again")); // told once
+    QString error;
+    QVERIFY(!store.finish(&error));
+    QVERIFY2(error.contains(QStringLiteral("5 events could not be stored")), qPrintable(error));
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(fileBytes(file) == file0);
+    QVERIFY(fileBytes(file + QStringLiteral("-wal")) == wal0);
+}
+
 void TestEventStore::aFileDamagedWhileRunningKeepsEventsInMemoryOnly()
 {
     QTemporaryDir dir;

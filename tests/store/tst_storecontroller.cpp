@@ -41,8 +41,14 @@ private slots:
     void scheduleRunsOnTheTick();
     void damagedHistoryIsABoxAndNoLines();
     void damageFoundWhileRunningIsToldAsSuch();
+    void damageFoundAfterTheStartIsToldAndRefused_data();
+    void damageFoundAfterTheStartIsToldAndRefused();
+    void damagedFileIsNotCopied_data();
+    void damagedFileIsNotCopied();
 
 private:
+    // The text of the visible box that does not hold up the store, or empty.
+    static QString storageBoxText();
     // Rows of `sql` read from the file after the store has stopped, columns joined
     // by "|", rows by ";".
     QString rowsOf(const QString &sql) const;
@@ -102,6 +108,11 @@ void TestStoreController::init()
 
 void TestStoreController::cleanup()
 {
+    // The boxes that do not hold up the store, left open by a test.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("storageBox"))
+            top->close();
+    QCoreApplication::processEvents();
     m_store.reset();
     m_nodes.nodes.clear();
     m_owned.clear();
@@ -476,6 +487,214 @@ void TestStoreController::damageFoundWhileRunningIsToldAsSuch()
     QVERIFY(!text.contains(QStringLiteral("accepts them again")));
     QCOMPARE(m_store->logModel().rowCount(), 1);
     QCOMPARE(m_store->logModel().index(0).data(LogListModel::TextRole).toString(), text);
+}
+
+QString TestStoreController::storageBoxText()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("storageBox") && top->isVisible())
+            if (auto *box = qobject_cast<QMessageBox *>(top))
+                return box->text();
+    return QString();
+}
+
+namespace {
+
+enum Damage { SwappedIndexLeaves, InnerEventPage, InnerIndexPage, EveryPageButTheFirst };
+
+// Damages the file of the running store (or of none) as `damage` says.
+bool damageFile(const QString &file, Damage damage)
+{
+    switch (damage) {
+    case SwappedIndexLeaves: {
+        const StoredPages leaves = leafPages(file, QStringLiteral("logdata_date"));
+        const int middle = int(leaves.children.size() / 2);
+        return leaves.children.size() >= 3
+               && swapPages(file, leaves.children.at(middle - 1), leaves.children.at(middle), leaves.pageSize);
+    }
+    case InnerEventPage:
+    case InnerIndexPage: {
+        const StoredPages pages = storedPages(file, damage == InnerEventPage ? QStringLiteral("logdata") : QStringLiteral("logdata_date"));
+        return pages.children.size() >= 2 && overwritePage(file, pages.root, pages.pageSize);
+    }
+    case EveryPageButTheFirst: {
+        const StoredPages pages = storedPages(file, QStringLiteral("logdata"));
+        const qint64 count = QFileInfo(file).size() / qMax(1, pages.pageSize);
+        for (int page = 2; page <= count; ++page)
+            if (!overwritePage(file, page, pages.pageSize))
+                return false;
+        return count > 2;
+    }
+    }
+    return false;
+}
+
+// Answers the next modal box with OK and keeps its title and text.
+ModalDriver::Step answerBox(QString *shown)
+{
+    return [shown](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        *shown = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->button(QMessageBox::Ok)->click();
+    };
+}
+
+} // namespace
+
+void TestStoreController::damageFoundAfterTheStartIsToldAndRefused_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<bool>("beforeTheStart");
+    QTest::addColumn<QString>("found"); // in the box
+    // A lost write: two well-formed leaves of the date index in each other's
+    // place. The history through it lists other events than those asked for,
+    // and a clean-up through it deletes others.
+    QTest::newRow("two leaves of the date index swapped") << int(SwappedIndexLeaves) << true
+                                                          << QStringLiteral("missing from index logdata_date");
+    QTest::newRow("the inner page of the events, during the run") << int(InnerEventPage) << false << QString();
+    QTest::newRow("the inner page of the date index, during the run") << int(InnerIndexPage) << false << QString();
+    QTest::newRow("every page but the first, during the run") << int(EveryPageButTheFirst) << false << QString();
+}
+
+// The start loads the tree without reading the history; the full check at the
+// first tick finds the damage, wherever it is, also pages overwritten under
+// the running store. It is told as when a write meets it, the events are kept
+// in memory only, and the history, its export and the clean-up refuse the
+// file with a box that says why.
+void TestStoreController::damageFoundAfterTheStartIsToldAndRefused()
+{
+    QFETCH(int, damage);
+    QFETCH(bool, beforeTheStart);
+    QFETCH(QString, found);
+    StoredPages pages;
+    prepareEvents(&pages);
+    if (beforeTheStart)
+        QVERIFY(damageFile(file(), Damage(damage)));
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    postEvent(5, QStringLiteral("2024-03-12T08:00:00"), EventCode::ConnectionLost);
+    m_store->commitDatabase();
+    if (!beforeTheStart)
+        QVERIFY(damageFile(file(), Damage(damage)));
+    QCOMPARE(m_store->logModel().rowCount(), 0);
+
+    const QDateTime start(QDate(2024, 3, 12), QTime(9, 0));
+    m_store->startSchedule(start, QDateTime());
+    for (int second = 1; second < StoreController::FirstCheckDelay; ++second)
+        m_store->tick(start.addSecs(second));
+    QVERIFY(!m_store->check().isRunning());
+    m_store->tick(start.addSecs(StoreController::FirstCheckDelay));
+    QTRY_VERIFY_WITH_TIMEOUT(!storageBoxText().isEmpty(), 30000);
+    const QString told = storageBoxText();
+    QVERIFY2(told.startsWith(QStringLiteral("The database file is damaged and takes no more events. They are kept in memory only, "
+                                            "up to 1000000, and are lost when the station ends.\r\n"))
+                 && told.contains(found),
+             qPrintable(told));
+    QVERIFY(m_store->fileDamaged());
+    QCOMPARE(m_store->logModel().rowCount(), 1);
+    QCOMPARE(m_store->logModel().index(0).data(LogListModel::TextRole).toString(), told);
+    postEvent(5, QStringLiteral("2024-03-12T09:00:02"), EventCode::ConnectionRestored);
+    QTRY_COMPARE(m_store->database().keptEvents(), qint64(1));
+
+    QString shown;
+    {
+        ModalDriver driver({answerBox(&shown)});
+        m_store->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 11), QTime(0, 0)),
+                                                 QDateTime(QDate(2024, 3, 12), QTime(0, 0)), HistoryQuery::AllKind, {}, 0, true));
+        QVERIFY(driver.finished());
+    }
+    QVERIFY2(shown.startsWith(QStringLiteral("Error|The database file is damaged: the history cannot be read from it.\r\n")),
+             qPrintable(shown));
+    QCOMPARE(m_store->historyModel().rowCount(), 0);
+    {
+        ModalDriver driver({answerBox(&shown)});
+        QVERIFY(m_store->refusedAsDamaged(StoreController::ExportRefused));
+        QVERIFY(driver.finished());
+    }
+    QVERIFY2(shown.startsWith(QStringLiteral("Error|The database file is damaged: the history cannot be exported.\r\n")),
+             qPrintable(shown));
+    {
+        ModalDriver driver({answerBox(&shown)});
+        m_store->clearHistory(QStringLiteral("DELETE FROM logdata where date <= '2024-03-12T00:00:00' "));
+        QVERIFY(driver.finished());
+    }
+    QVERIFY2(shown.startsWith(QStringLiteral("Error|The database file is damaged: no events are deleted from it.\r\n")),
+             qPrintable(shown));
+    // The midnight clean-up: a line in the live log.
+    m_store->clearHistoryBefore(QDateTime(QDate(2024, 3, 12), QTime(0, 0)));
+    QCOMPARE(m_store->logModel().rowCount(), 2);
+    QVERIFY(m_store->logModel().index(1).data(LogListModel::TextRole).toString().startsWith(
+        QStringLiteral("The database file is damaged: no events are deleted from it.\r\n")));
+
+    QVERIFY(!m_store->stopDatabaseWriter());
+    if (damage == SwappedIndexLeaves) // every event is still there, the one of the run too
+        QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata NOT INDEXED")), QStringLiteral("20001"));
+}
+
+void TestStoreController::damagedFileIsNotCopied_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("described"); // the operator's copy, with its description
+    QTest::newRow("a sound file, the schedule's copy") << false << false;
+    QTest::newRow("a sound file, the operator's copy") << false << true;
+    QTest::newRow("two index leaves swapped, the schedule's copy") << true << false;
+    QTest::newRow("two index leaves swapped, the operator's copy") << true << true;
+}
+
+// A copy waits for the full check: a damaged file is not copied (the copies
+// made before stay, the last of them not removed), which the live log says.
+void TestStoreController::damagedFileIsNotCopied()
+{
+    QFETCH(bool, damaged);
+    QFETCH(bool, described);
+    StoredPages pages;
+    prepareEvents(&pages);
+    if (damaged)
+        QVERIFY(damageFile(file(), SwappedIndexLeaves));
+    const QString folder = m_dir->filePath(QStringLiteral("copies"));
+    QVERIFY(QDir().mkpath(folder));
+    SettingDialog settings;
+    settings.addBackupDir(folder);
+    settings.removeCopy = true;
+    m_store.reset();
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, &settings);
+    const auto release = qScopeGuard([this] { m_store.reset(); }); // before the settings it reads
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    const QDateTime previous = QDateTime::currentDateTime().addDays(-1);
+    m_store->setLastBackupTime(previous);
+    QFile old(StoreMaintenance::backupFileName(folder, previous));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+
+    if (described)
+        m_store->backupWithDescription(QStringLiteral("before the move"));
+    else
+        m_store->backupDatabase();
+    QVERIFY(m_store->copiesWaiting());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_store->copiesWaiting(), 30000);
+    m_store->database().run([](QSqlDatabase &) {}); // the copies are done after this
+
+    QStringList made = QDir(folder).entryList(QDir::Files);
+    made.removeAll(QFileInfo(old).fileName());
+    QCOMPARE(QFile::exists(old.fileName()), damaged || described);
+    if (damaged) {
+        QCOMPARE(made, QStringList());
+        QCOMPARE(m_store->lastBackupTime(), previous);
+        // The damage (told by the database thread) and the copy not made.
+        QTRY_COMPARE(m_store->logModel().rowCount(), 2);
+        QStringList lines;
+        for (int row = 0; row < 2; ++row)
+            lines << m_store->logModel().index(row).data(LogListModel::TextRole).toString();
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral(
+                                  "^The database file is damaged: no copy of it is made; the copies made before are kept\\.\r\n"
+                                  "row \\d+ missing from index logdata_date"))).size(),
+                 1);
+        QCOMPARE(lines.filter(QStringLiteral("The database file is damaged and takes no more events")).size(), 1);
+    } else {
+        QCOMPARE(made.size(), described ? 2 : 1);
+        QCOMPARE(m_store->lastBackupTime() > previous, !described);
+        QCOMPARE(m_store->logModel().rowCount(), 0);
+    }
 }
 
 QTEST_MAIN(TestStoreController)

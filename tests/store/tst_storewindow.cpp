@@ -451,6 +451,7 @@ void TestStoreWindow::backupKeepsThePreviousCopyWhenTheNewOneFails()
     const int logLines = w->storeController()->logModel().rowCount();
     const QDateTime previous = w->storeController()->lastBackupTime();
     w->storeController()->backupDatabase();
+    QTRY_VERIFY(!w->storeController()->copiesWaiting()); // made once the file was found sound
     w->storeController()->database().run([](QSqlDatabase &) {}); // the copies are done after this
     QCoreApplication::processEvents();
     QVERIFY(w->storeController()->lastBackupTime() > previous);
@@ -479,6 +480,7 @@ void TestStoreWindow::describedCopyGoesToEveryFolder()
     }
     const QDateTime before = w->storeController()->lastBackupTime();
     w->sltDesrDatabase(QString::fromUtf8("Before the upgrade\nпісля ремонту\r\nthird line"));
+    QTRY_VERIFY(!w->storeController()->copiesWaiting()); // made once the file was found sound
     w->storeController()->database().run([](QSqlDatabase &) {});
     QCOMPARE(w->storeController()->lastBackupTime(), before); // a described copy is not the automatic one
     for (const QString &folder : std::as_const(folders)) {

@@ -7,6 +7,40 @@
 
 #include "store/eventstore.h"
 
+namespace {
+
+// The pages an inner b-tree page points to, in key order; none for a leaf.
+QList<int> innerChildren(const QString &path, int pageNumber, int pageSize)
+{
+    QList<int> children;
+    QFile file(path);
+    if (pageNumber <= 0 || pageSize <= 0 || !file.open(QIODevice::ReadOnly))
+        return children;
+    file.seek(qint64(pageNumber - 1) * pageSize);
+    const QByteArray page = file.read(pageSize);
+    const int header = pageNumber == 1 ? 100 : 0; // the first page begins with the file's header
+    if (page.size() != pageSize)
+        return children;
+    const auto number = [&page](int at, int bytes) {
+        quint32 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | quint8(page.at(at + i));
+        return v;
+    };
+    // Inner pages: 0x05 of a table, 0x02 of an index; a cell begins with the
+    // page to its left, the header ends with the rightmost one.
+    const int type = quint8(page.at(header));
+    if (type != 0x05 && type != 0x02)
+        return children;
+    const int cells = int(number(header + 3, 2));
+    for (int i = 0; i < cells; ++i)
+        children << int(number(int(number(header + 12 + 2 * i, 2)), 4));
+    children << int(number(header + 8, 4));
+    return children;
+}
+
+} // namespace
+
 NodeRow rootObjectRow()
 {
     return NodeRow{0, QStringLiteral("Objects"), 0, QString(), 0, QString(), 0, true};
@@ -60,30 +94,37 @@ StoredPages storedPages(const QString &path, const QString &name)
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    QFile file(path);
-    if (pages.root <= 0 || pages.pageSize <= 0 || !file.open(QIODevice::ReadOnly))
-        return pages;
-    file.seek(qint64(pages.root - 1) * pages.pageSize);
-    const QByteArray page = file.read(pages.pageSize);
-    const int header = pages.root == 1 ? 100 : 0; // the first page begins with the file's header
-    if (page.size() != pages.pageSize)
-        return pages;
-    const auto number = [&page](int at, int bytes) {
-        quint32 v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v = (v << 8) | quint8(page.at(at + i));
-        return v;
-    };
-    // Inner pages: 0x05 of a table, 0x02 of an index; a cell begins with the
-    // page to its left, the header ends with the rightmost one.
-    const int type = quint8(page.at(header));
-    if (type != 0x05 && type != 0x02)
-        return pages;
-    const int cells = int(number(header + 3, 2));
-    for (int i = 0; i < cells; ++i)
-        pages.children << int(number(int(number(header + 12 + 2 * i, 2)), 4));
-    pages.children << int(number(header + 8, 4));
+    pages.children = innerChildren(path, pages.root, pages.pageSize);
     return pages;
+}
+
+StoredPages leafPages(const QString &path, const QString &name)
+{
+    StoredPages pages = storedPages(path, name);
+    // Down the middle of the tree to an inner page whose children are leaves.
+    for (int depth = 0; depth < 8 && !pages.children.isEmpty(); ++depth) {
+        const int middle = pages.children.at(pages.children.size() / 2);
+        const QList<int> below = innerChildren(path, middle, pages.pageSize);
+        if (below.isEmpty())
+            return pages;
+        pages.root = middle;
+        pages.children = below;
+    }
+    return StoredPages{pages.pageSize, pages.root, {}};
+}
+
+bool swapPages(const QString &path, int a, int b, int pageSize)
+{
+    QFile file(path);
+    if (a < 1 || b < 1 || pageSize <= 0 || !file.open(QIODevice::ReadWrite)
+        || file.size() < qint64(qMax(a, b)) * pageSize)
+        return false;
+    file.seek(qint64(a - 1) * pageSize);
+    const QByteArray first = file.read(pageSize);
+    file.seek(qint64(b - 1) * pageSize);
+    const QByteArray second = file.read(pageSize);
+    return first.size() == pageSize && second.size() == pageSize && file.seek(qint64(a - 1) * pageSize)
+           && file.write(second) == pageSize && file.seek(qint64(b - 1) * pageSize) && file.write(first) == pageSize;
 }
 
 bool overwritePage(const QString &path, int page, int pageSize, char fill)

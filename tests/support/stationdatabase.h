@@ -31,5 +31,14 @@ struct StoredPages
 };
 StoredPages storedPages(const QString &path, const QString &name);
 
+// The leaves of a table or an index of such a file: the inner page found
+// down the middle of its tree whose children are leaves (in `root`), and
+// those leaves in key order. No children when the tree is a single page.
+StoredPages leafPages(const QString &path, const QString &name);
+
+// Swaps pages `a` and `b` of the file (the first is 1), as a write that lost
+// its way would leave them: each well formed, in the other's place.
+bool swapPages(const QString &path, int a, int b, int pageSize);
+
 // Overwrites page `page` (the first is 1) of the file with `fill` bytes.
 bool overwritePage(const QString &path, int page, int pageSize, char fill = '\x5a');
