@@ -977,8 +977,10 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
 // together. Each reads the file and the log through a view of its own, read
 // only, and leaves both, and the log's index, as they were. False with the
 // refusal in `result`.
-bool EventStore::checkBeforeOpen(const QString &fileName, bool fresh, OpenResult *result)
+bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *result)
 {
+    // The engine keeps the log beside the file a link names, not beside the link.
+    const QString fileName = QFileInfo(name).isSymLink() ? QFileInfo(name).canonicalFilePath() : name;
     const QString logFile = StoreIdentity::logName(fileName);
     const auto refuseLog = [&](const QString &why) {
         result->status = ForeignLog;

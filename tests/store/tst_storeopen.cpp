@@ -261,9 +261,13 @@ void TestStoreOpen::theFilesOwnLogIsTaken_data()
 {
     QTest::addColumn<bool>("existing");
     QTest::addColumn<bool>("withoutIdentity");
-    QTest::newRow("a new database") << false << false;
-    QTest::newRow("a database of many rows") << true << false;
-    QTest::newRow("an older station's file, given its identity by the killed run") << true << true;
+    QTest::addColumn<int>("commits"); // the file's count of commits before the run; -1: as made
+    QTest::addColumn<bool>("torn");   // the log's last frame half written, as a power cut leaves it
+    QTest::newRow("a new database") << false << false << -1 << false;
+    QTest::newRow("a database of many rows") << true << false << -1 << false;
+    QTest::newRow("an older station's file, given its identity by the killed run") << true << true << -1 << false;
+    QTest::newRow("the count of commits wraps around in the log") << true << false << -2 << false;
+    QTest::newRow("the log's last frame torn") << true << false << -1 << true;
 }
 
 // A run killed hard leaves its log: the next start takes it, with every row
@@ -272,15 +276,23 @@ void TestStoreOpen::theFilesOwnLogIsTaken()
 {
     QFETCH(bool, existing);
     QFETCH(bool, withoutIdentity);
+    QFETCH(int, commits);
+    QFETCH(bool, torn);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("database.db3"));
     if (existing)
         QVERIFY(makeStation(file, 400, 200));
+    if (commits != -1)
+        QVERIFY(sqliteScript(file, QStringLiteral("PRAGMA user_version=%1;").arg(commits)));
     if (withoutIdentity) {
         QVERIFY(sqliteScript(file, QStringLiteral("PRAGMA application_id=0;PRAGMA user_version=0;")));
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA application_id;")), QStringLiteral("0"));
     }
     QVERIFY(killedRun(file, existing));
+    if (torn) {
+        QFile log(StoreIdentity::logName(file));
+        QVERIFY(log.resize(log.size() - 1000));
+    }
     const QString count = QStringLiteral("SELECT count(*) FROM logdata;");
     const int committed = readThroughLog(file, count).toInt();
     QVERIFY2(committed > readThroughLog(file, count, false).toInt(),
