@@ -984,6 +984,10 @@
         <translation>Ошибка открытия базы данных</translation>
     </message>
     <message>
+        <source>The write-ahead log &quot;%1&quot; beside the database does not belong to it: it was left by another database, or by this one before a copy was put back over it. Nothing has been changed. To start with the database as it is, move &quot;%1&quot; and &quot;%2&quot; out of the folder.</source>
+        <translation>Журнал упреждающей записи &quot;%1&quot; рядом с базой данных ей не принадлежит: его оставила другая база данных или эта же до того, как поверх неё вернули копию. Ничего не изменено. Чтобы запустить станцию с базой данных в её нынешнем виде, перенесите &quot;%1&quot; и &quot;%2&quot; из этой папки.</translation>
+    </message>
+    <message>
         <source>Error create the database</source>
         <translation>Ошибка создания базы данных</translation>
     </message>

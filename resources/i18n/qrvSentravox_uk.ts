@@ -985,6 +985,10 @@
         <translation>Помилка відкриття бази даних</translation>
     </message>
     <message>
+        <source>The write-ahead log &quot;%1&quot; beside the database does not belong to it: it was left by another database, or by this one before a copy was put back over it. Nothing has been changed. To start with the database as it is, move &quot;%1&quot; and &quot;%2&quot; out of the folder.</source>
+        <translation>Журнал попереднього запису &quot;%1&quot; поруч із базою даних їй не належить: його залишила інша база даних або ця сама до того, як поверх неї повернули копію. Нічого не змінено. Щоб запустити станцію з базою даних у її теперішньому стані, перенесіть &quot;%1&quot; і &quot;%2&quot; з цієї теки.</translation>
+    </message>
+    <message>
         <source>Error create the database</source>
         <translation>Помилка створення бази даних</translation>
     </message>

@@ -23,6 +23,7 @@
 
 #include "store/storecheck.h"
 #include "store/storerows.h"
+#include "store/storeidentity.h"
 #include "store/storeschema.h"
 
 namespace {
@@ -98,6 +99,62 @@ sqlite3 *connectionHandle(QSqlDatabase &db)
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// What a read-only look at a database finds of the station's: its tables and
+// whether the root object's row is there.
+struct StoredContent
+{
+    QStringList tables;
+    bool root = false;
+};
+
+StoredContent storedContent(const QString &fileName, const QString &connectionName)
+{
+    StoredContent content;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table';")))
+                while (q.next())
+                    content.tables << q.value(0).toString();
+            q.finish();
+            content.root = content.tables.contains(QStringLiteral("initdata"))
+                           && q.exec(QStringLiteral("SELECT 1 FROM initdata WHERE id = 0;")) && q.next();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return content;
+}
+
+// Whether closing the connection copies the log into the file (and removes the
+// log) when it is the file's last connection.
+void setCheckpointOnClose(QSqlDatabase &db, bool on)
+{
+    if (sqlite3 *handle = connectionHandle(db))
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on ? 0 : 1, nullptr);
+}
+
+// Raises the file's count of commits (see StoreIdentity) by one when the open
+// transaction changed the file; nothing for a transaction that only read.
+void countCommit(QSqlDatabase &db)
+{
+    sqlite3 *handle = connectionHandle(db);
+    if (!handle || sqlite3_txn_state(handle, "main") != SQLITE_TXN_WRITE)
+        return;
+    sqlite3_stmt *read = nullptr;
+    quint32 commits = 0;
+    if (sqlite3_prepare_v2(handle, "PRAGMA user_version;", -1, &read, nullptr) == SQLITE_OK
+        && sqlite3_step(read) == SQLITE_ROW)
+        commits = quint32(sqlite3_column_int64(read, 0));
+    sqlite3_finalize(read);
+    const QByteArray set = QByteArrayLiteral("PRAGMA user_version=") + QByteArray::number(qint32(commits + 1)) + ';';
+    sqlite3_exec(handle, set.constData(), nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -318,6 +375,8 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
     if (!db.isOpen())
         return true; // the file never opened: there is nothing to commit
     QSqlQuery q(db);
+    if (m_countCommits)
+        countCommit(db);
     if (!q.exec(QStringLiteral("COMMIT;"))) {
         const QString error = q.lastError().text();
         const bool damaged = isDamage(q.lastError());
@@ -603,6 +662,8 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
     prepared.finish();
     QSqlQuery q(db);
     QString error;
+    if (m_countCommits)
+        countCommit(db);
     if (!q.exec(QStringLiteral("COMMIT;")))
         q.exec(QStringLiteral("ROLLBACK;"));
     if (!m_kept.empty()) {
@@ -621,6 +682,8 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
             events += eventsIn(*it);
         }
         prepared.finish();
+        if (ok && m_countCommits)
+            countCommit(db);
         if (ok && !q.exec(QStringLiteral("COMMIT;"))) {
             ok = false;
             error = q.lastError().text();
@@ -735,6 +798,8 @@ void insertDatabaseThread::run()
             prepared.finish();
             if (db.isOpen()) { // a file that never opened has nothing to commit
                 QSqlQuery q(db);
+                if (m_countCommits)
+                    countCommit(db);
                 m_finalOk = q.exec(QStringLiteral("COMMIT;")) || (m_uncommitted.isEmpty() && !m_dirty);
                 if (!m_finalOk)
                     m_finalError = q.lastError().text();
@@ -826,6 +891,11 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     // permissions); the mode of a file found here is never changed.
     const QFileInfo info(fileName);
     const bool fresh = !info.exists() || info.size() == 0;
+    // Until the file, its log and its index are known usable, the engine reads
+    // them only read-only, through views of its own (see checkBeforeOpen):
+    // whatever the file is refused for, the folder is left as it was.
+    if (!checkBeforeOpen(fileName, fresh, &result))
+        return result;
     if (!info.exists()) {
         QFile f(fileName);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
@@ -838,6 +908,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
 
     const QString connection = m_connection;
     const int busyTimeoutMs = m_busyTimeoutMs;
+    insertDatabaseThread *thread = m_thread;
     run([&](QSqlDatabase &) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setHostName(QStringLiteral("NameDataBase"));
@@ -848,6 +919,9 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
             result.error = db.lastError().text();
             return;
         }
+        // Closing the connection writes nothing into the file (its log stays as
+        // it is) until the file is known usable.
+        setCheckpointOnClose(db, false);
         // A file that another program holds in a write transaction would refuse
         // every event: found here, before anything in it is changed.
         if (!fresh) {
@@ -862,19 +936,8 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
                 return;
             }
             probe.exec(QStringLiteral("ROLLBACK;"));
-            // Damaged node tables (a page overwritten, inner pages that no longer
-            // fit together) would give some of the tree and lose the rest unseen:
-            // they are found here, before anything in the file is changed. The
-            // rest of the file, whose check takes time that grows with the
-            // history, is checked in the background once the station runs.
-            const QString damage =
-                StoreCheck::nodeTablesDamage(fileName, connection + QStringLiteral("-check"), busyTimeoutMs);
-            if (!damage.isEmpty()) {
-                result.status = Unusable;
-                result.error = QStringLiteral("\"%1\" is damaged: %2").arg(fileName, damage);
-                return;
-            }
         }
+        setCheckpointOnClose(db, true);
         QString error;
         bool otherVersion = false;
         if (!fresh) {
@@ -889,6 +952,10 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
         }
         if (otherVersion) {
             result.status = Opened;
+        } else if (fresh && !StoreIdentity::giveIdentity(db, &error)) {
+            result.status = CreateFailed;
+            result.error = error;
+            return;
         } else if (!StoreSchema::applyPragmas(db, &error)) {
             result.status = fresh ? CreateFailed : VersionFailed;
             result.error = error;
@@ -903,6 +970,14 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
             }
         }
         result.error = error;
+        if (!otherVersion && (result.status == Opened || result.status == Created)) {
+            // A file of an older station gets its identity now; one that
+            // another program holds meanwhile gets it at a later start.
+            QString identityError;
+            if (StoreIdentity::identityOf(db) == 0 && !StoreIdentity::giveIdentity(db, &identityError))
+                qWarning() << "openDataBase" << "the file keeps no identity for now:" << identityError;
+            thread->setCountCommits(StoreIdentity::identityOf(db) != 0);
+        }
         // The checkpoints (the only writes that wait for the disk) run on a
         // connection of their own, so that commits never wait for them.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint=0;"));
@@ -916,6 +991,67 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     if (result.status == Opened || result.status == Created)
         startCheckpoints();
     return result;
+}
+
+// The checks of an existing file, or of the log beside a new one, made before
+// the engine opens it for writing: whose log lies beside it, whether its tables
+// and root row are still there once the log is read, and whether its pages hold
+// together. Each reads the file and the log through a view of its own, read
+// only, and leaves both, and the log's index, as they were. False with the
+// refusal in `result`.
+bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *result)
+{
+    // The engine keeps the log beside the file a link names, not beside the link.
+    const QString fileName = QFileInfo(name).isSymLink() ? QFileInfo(name).canonicalFilePath() : name;
+    const QString logFile = StoreIdentity::logName(fileName);
+    const auto refuseLog = [&](const QString &why) {
+        result->status = ForeignLog;
+        result->log = logFile;
+        result->error = QStringLiteral("\"%1\" does not belong to \"%2\": %3").arg(logFile, fileName, why);
+        return false;
+    };
+    const QString mismatch = StoreIdentity::logMismatch(fileName);
+    if (!mismatch.isEmpty())
+        return refuseLog(mismatch);
+    if (fresh)
+        return true;
+    const bool withLog = StoreIdentity::readLog(logFile).commits > 0;
+    const StoreIdentity::FileView view(fileName, true);
+    if (view.path().isEmpty()) {
+        result->status = OpenFailed;
+        result->error = view.error();
+        return false;
+    }
+    if (withLog) {
+        const StoreIdentity::FileView alone(fileName, false);
+        const StoredContent before = storedContent(alone.path(), m_connection + QStringLiteral("-alone"));
+        const StoredContent after = storedContent(view.path(), m_connection + QStringLiteral("-view"));
+        QStringList gone;
+        for (const QString &table : before.tables)
+            if (!after.tables.contains(table))
+                gone << table;
+        if (!gone.isEmpty())
+            return refuseLog(QStringLiteral("the file's tables %1 are gone once the log is read").arg(gone.join(QStringLiteral(", "))));
+        if (before.root && !after.root)
+            return refuseLog(QStringLiteral("the file's root object is gone once the log is read"));
+    }
+    // Damaged node tables (a page overwritten, inner pages that no longer fit
+    // together) would give some of the tree and lose the rest unseen: they
+    // are found here, before anything in the file is changed. The rest of the
+    // file, whose check takes time that grows with the history, is checked in
+    // the background once the station runs.
+    const QString damage = StoreCheck::nodeTablesDamage(view.path(), m_connection + QStringLiteral("-check"), m_busyTimeoutMs);
+    if (damage.isEmpty())
+        return true;
+    // Damaged with its log, sound without it: the log is not the file's.
+    if (withLog) {
+        const StoreIdentity::FileView alone(fileName, false);
+        if (StoreCheck::nodeTablesDamage(alone.path(), m_connection + QStringLiteral("-check"), m_busyTimeoutMs).isEmpty())
+            return refuseLog(QStringLiteral("the file is damaged once the log is read, and sound without it: %1").arg(damage));
+    }
+    result->status = Unusable;
+    result->error = QStringLiteral("\"%1\" is damaged: %2").arg(fileName, damage);
+    return false;
 }
 
 void EventStore::startCheckpoints()
@@ -1020,6 +1156,8 @@ bool EventStore::commit(QString *error)
     bool ok = false;
     run([&](QSqlDatabase &db) {
         QSqlQuery q(db);
+        if (m_thread->countsCommits())
+            countCommit(db);
         if (!q.exec(QStringLiteral("COMMIT;"))) {
             if (error)
                 *error = q.lastError().text();

@@ -83,6 +83,10 @@ public:
     void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
     // What the page cache may keep after a commit (0: no bound of its own).
     void setPageCacheKeptBytes(qint64 bytes) { m_pageCacheKept = bytes; }
+    // Whether each commit that changes the file raises its count of commits
+    // (a file with the station's identity; see StoreIdentity). Set on the thread.
+    void setCountCommits(bool on) { m_countCommits = on; }
+    bool countsCommits() const { return m_countCommits; }
 
     // After the thread has ended: whether its last "COMMIT;" succeeded with every
     // kept event written, and the driver's error when not.
@@ -145,6 +149,7 @@ private:
     qint64 m_walLimit = defaultWalLimitBytes;
     int m_busyTimeoutMs = 5000;
     qint64 m_pageCacheKept = 0;
+    bool m_countCommits = false;
     QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
     std::deque<SqlStatement> m_kept;   // inserts waiting for the database, oldest first
     qint64 m_keptEvents = 0;           // the events (rows) they hold
@@ -179,14 +184,16 @@ public:
         CreateFailed,  // a new file could not be given its tables
         VersionFailed, // the version table could not be created (not a database?)
         UpgradeFailed, // the schema check or upgrade failed
-        Unusable       // a folder, a read-only or truncated file, no database at all,
-                       // a file another program holds in a write transaction
+        Unusable,      // a folder, a read-only or truncated file, no database at all,
+                       // a damaged file, a file another program holds in a write transaction
+        ForeignLog     // a write-ahead log beside the file that is not the file's
     };
     struct OpenResult
     {
         OpenStatus status = OpenFailed;
         QString error;
         QString beginError; // the driver's error when the long transaction could not begin
+        QString log;        // ForeignLog: the log to move away
     };
 
     // The page cache of the store's connection: a second of events at full
@@ -209,6 +216,9 @@ public:
     // Starts the database thread and opens `fileName` on it: a missing or empty
     // file is created with every table, an existing one is checked and upgraded.
     // The file and its journal are readable and writable by the owner only.
+    // Nothing in the file's folder changes (the file, its write-ahead log, the
+    // log's index) before the file is known usable: a refused file is left as
+    // it was.
     OpenResult open(const QString &fileName);
 
     // Queues a statement without waiting (the event inserts). One that fails is
@@ -279,6 +289,7 @@ signals:
     void storingLimitReached(const QString &error, int kept, bool damaged);
 
 private:
+    bool checkBeforeOpen(const QString &fileName, bool fresh, OpenResult *result);
     void startCheckpoints();
     void deleteChunkLater(const SqlStatement &chunk, const QString &failureMessage);
 

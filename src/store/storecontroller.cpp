@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -129,6 +130,17 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     switch (opened.status) {
     case EventStore::Unusable:
         fatalFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), opened.error);
+    case EventStore::ForeignLog:
+        fatalFailure("openDataBase",
+                     QCoreApplication::translate("MainWindow", "Error open the database") + QStringLiteral("\r\n")
+                         + QCoreApplication::translate("MainWindow",
+                                                       "The write-ahead log \"%1\" beside the database does not belong to it: "
+                                                       "it was left by another database, or by this one before a copy was "
+                                                       "put back over it. Nothing has been changed. To start with the "
+                                                       "database as it is, move \"%1\" and \"%2\" out of the folder.")
+                               .arg(QFileInfo(opened.log).fileName(),
+                                    QFileInfo(opened.log).fileName().chopped(4) + QStringLiteral("-shm")),
+                     opened.error);
     case EventStore::OpenFailed:
         reportFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), QString());
         fatalFailure("restoreDataBase", QCoreApplication::translate("MainWindow", "Error create the database"), opened.error);

@@ -240,6 +240,16 @@ QString fileProblem(const QString &fileName)
             v = (v << 8) | quint8(header.at(at + i));
         return v;
     };
+    // A file whose format a newer engine wrote can be read but not written
+    // (write version above 2), or not even read (read version above 2).
+    if (quint8(header.at(19)) > 2)
+        return QStringLiteral("\"%1\" is of a newer file format (read version %2) and cannot be read")
+            .arg(fileName)
+            .arg(quint8(header.at(19)));
+    if (quint8(header.at(18)) > 2)
+        return QStringLiteral("\"%1\" is of a newer file format (write version %2) and can only be read")
+            .arg(fileName)
+            .arg(quint8(header.at(18)));
     const quint32 rawPageSize = number(16, 2);
     const qint64 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)

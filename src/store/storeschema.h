@@ -25,7 +25,8 @@ QString xel2Create(const QString &table);
 
 // Why the station cannot use `fileName` as its database, or empty: a folder or
 // anything but a plain file, a file or folder it cannot write, a file too short
-// to be a database, one that is no SQLite database at all, or one cut short.
+// to be a database, one that is no SQLite database at all, one of a newer file
+// format that the engine would open read-only or not at all, or one cut short.
 // Reads the first bytes only; changes nothing.
 QString fileProblem(const QString &fileName);
 

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
@@ -81,6 +82,43 @@ QByteArray damagedDatabase(const QString &name, bool root)
         return QByteArray();
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A station database of a few nodes, as its bytes.
+QByteArray goodDatabase()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    QList<NodeRow> nodes{rootObjectRow()};
+    for (int id = 1; id < 20; ++id)
+        nodes << NodeRow{id, QStringLiteral("Site %1").arg(id), 0, QString(), 0, QString(), 0, true};
+    if (!prepareStationDatabase(file, nodes))
+        return QByteArray();
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The write-ahead log that the sqlite3 shell leaves when it is killed hard
+// after a few commits to a file of its own.
+QByteArray logOfAnotherDatabase()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("other.db"));
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {file});
+    if (!shell.waitForStarted(10000))
+        return QByteArray();
+    shell.write("PRAGMA journal_mode=WAL;\nPRAGMA wal_autocheckpoint=0;\nCREATE TABLE notes(line TEXT);\n"
+                "INSERT INTO notes VALUES('one');\nINSERT INTO notes VALUES('two');\n.print done\n");
+    QByteArray output;
+    for (int i = 0; i < 200 && !output.contains("done"); ++i) {
+        shell.waitForReadyRead(100);
+        output += shell.readAllStandardOutput();
+    }
+    shell.kill(); // by its PID: the log stays as it was written
+    shell.waitForFinished(10000);
+    QFile f(file + QStringLiteral("-wal"));
+    return output.contains("done") && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void writeLanguage(StationHarness &h, int language)
@@ -228,16 +266,21 @@ void tst_StationE2E::trayQuitWithADialogOpen()
 void tst_StationE2E::unusableDatabaseEndsTheStart_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: a folder named database.db3
+    QTest::addColumn<QByteArray>("log");     // database.db3-wal beside it, when not empty
     QTest::addColumn<QByteArray>("told");    // in the log file (the box's text, a critical line)
-    QTest::newRow("a folder") << QByteArray() << QByteArray();
-    QTest::newRow("a text file") << QByteArray("these are not the events you are looking for\n").repeated(100) << QByteArray();
+    QTest::newRow("a folder") << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("a text file") << QByteArray("these are not the events you are looking for\n").repeated(100)
+                                 << QByteArray() << QByteArray();
     QByteArray cut = QByteArray("SQLite format 3", 16) + QByteArray(84, '\0');
     cut[16] = 0x10; // pages of 4096 bytes
     cut[31] = 9;    // nine pages, of which one is there
-    QTest::newRow("cut short") << cut + QByteArray(4096 - 100, '\0') << QByteArray();
+    QTest::newRow("cut short") << cut + QByteArray(4096 - 100, '\0') << QByteArray() << QByteArray();
     // Damaged inside the node rows: the tree would lose the nodes on the page.
-    QTest::newRow("a damaged page of node rows") << damagedDatabase(QStringLiteral("initdata"), false)
+    QTest::newRow("a damaged page of node rows") << damagedDatabase(QStringLiteral("initdata"), false) << QByteArray()
                                                  << QByteArray("is damaged");
+    // A good file with the log of another database beside it: the box names the log.
+    QTest::newRow("the write-ahead log of another database") << goodDatabase() << logOfAnotherDatabase()
+                                                              << QByteArray("database.db3-wal\\\" beside the database does not belong to it");
 }
 
 // A database.db3 the station cannot use: its boxes, then exit code 1 (not an
@@ -245,8 +288,10 @@ void tst_StationE2E::unusableDatabaseEndsTheStart_data()
 void tst_StationE2E::unusableDatabaseEndsTheStart()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QByteArray, log);
     QFETCH(QByteArray, told);
     QVERIFY(!content.isNull() || QByteArray(QTest::currentDataTag()) == "a folder");
+    QVERIFY(!log.isNull() || !QByteArray(QTest::currentDataTag()).contains("log"));
     StationHarness h;
     const QString file = h.workDir() + QStringLiteral("/database.db3");
     if (content.isEmpty()) {
@@ -255,6 +300,11 @@ void tst_StationE2E::unusableDatabaseEndsTheStart()
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
+    }
+    if (!log.isEmpty()) {
+        QFile f(file + QStringLiteral("-wal"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(log);
     }
     QVERIFY(h.startDisplay(true));
     QVERIFY(h.startStation({QStringLiteral("-f"), QStringLiteral("-c")}));
@@ -282,8 +332,16 @@ void tst_StationE2E::unusableDatabaseEndsTheStart()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
     }
-    QCOMPARE(QDir(h.workDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("database")),
-             content.isEmpty() ? QStringList() : QStringList{QStringLiteral("database.db3")});
+    QStringList files;
+    if (!content.isEmpty())
+        files << QStringLiteral("database.db3");
+    if (!log.isEmpty()) {
+        files << QStringLiteral("database.db3-wal");
+        QFile f(file + QStringLiteral("-wal"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), log);
+    }
+    QCOMPARE(QDir(h.workDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("database")), files);
 }
 
 // The inner page of the events damaged: the start loads the tree without

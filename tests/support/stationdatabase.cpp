@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 #include "store/eventstore.h"
@@ -81,8 +82,10 @@ StoredPages storedPages(const QString &path, const QString &name)
     const QString connection = QStringLiteral("stored-pages");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        // Read as it lies, without its log: a read-only connection would
+        // otherwise make an empty log and its index beside it.
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString() + QStringLiteral("?immutable=1"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("PRAGMA page_size;")) && q.next())
