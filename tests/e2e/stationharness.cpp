@@ -1,5 +1,6 @@
 #include "stationharness.h"
 
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QCoreApplication>
 #include <QDir>
@@ -303,8 +304,29 @@ bool StationHarness::runPress(const QString &name, const QString &role, const QS
     return ok;
 }
 
+// The display, its window manager and its tray host are the test's own
+// set-up, not the program: one that does not come up (seen on a machine busy
+// with builds) is taken down by its processes' ids and started once more,
+// with a line that says which part failed.
 bool StationHarness::startDisplay(bool withTray)
 {
+    for (int attempt = 1;; ++attempt) {
+        QString failed;
+        if (startDisplayOnce(withTray, &failed))
+            return true;
+        qWarning().noquote() << "StationHarness: the display did not come up (" + failed + "), attempt" << attempt;
+        m_tray.stop(3000);
+        m_wm.stop(3000);
+        m_xvfb.stop(3000);
+        m_display.clear();
+        if (attempt == 2)
+            return false;
+    }
+}
+
+bool StationHarness::startDisplayOnce(bool withTray, QString *failed)
+{
+    *failed = QStringLiteral("Xvfb");
     if (!m_xvfb.start(PeerProcess::findProgram(QStringLiteral("Xvfb")),
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                        QStringLiteral("%1x%2x24").arg(m_screenSize.width()).arg(m_screenSize.height()), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
@@ -318,6 +340,7 @@ bool StationHarness::startDisplay(bool withTray)
     if (!m.hasMatch())
         return false;
     m_display = QLatin1Char(':') + m.captured(1);
+    *failed = QStringLiteral("openbox");
     if (!m_wm.start(PeerProcess::findProgram(QStringLiteral("openbox")), {}, environment()))
         return false;
     // A window mapped while the window manager is still starting may stay
@@ -333,6 +356,7 @@ bool StationHarness::startDisplay(bool withTray)
         return false;
     if (!withTray)
         return true;
+    *failed = QStringLiteral("trayer");
     if (!m_tray.start(PeerProcess::findProgram(QStringLiteral("trayer")),
                       {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
                        QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),

@@ -43,6 +43,7 @@ public:
 
     // Starts the display and the window manager, and the tray host when asked;
     // returns only once the tray window exists.
+    // A display that does not come up is started once more.
     bool startDisplay(bool withTray);
     // The screen startDisplay makes (1600 x 1000 unless set before it).
     void setScreenSize(const QSize &size) { m_screenSize = size; }
@@ -151,6 +152,7 @@ private:
     PeerProcess m_xvfb;
     QSize m_screenSize{1600, 1000};
     PeerProcess m_wm;
+    bool startDisplayOnce(bool withTray, QString *failed);
     PeerProcess m_tray;
     PeerProcess m_sessionBus;
     PeerProcess m_a11yLauncher;
