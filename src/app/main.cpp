@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDebug>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -10,9 +11,38 @@
 #include "app/heaplimits.h"
 #include "store/filelog.h"
 #include "app/mainwindow.h"
+#include "app/quitsignals.h"
 #include "app/sessionbus.h"
 #include "app/settingsstore.h"
 #include "app/stationtranslations.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The window while the event loop may run; null before and after.
+MainWindow *g_window = nullptr;
+
+// The toolkit ends the process with exit(1) when the connection to the X
+// display breaks (the display's end at a logout, a crash of the X server):
+// no event loop returns and no destructor runs. What the station received
+// and what the operator confirmed is written here before the process goes,
+// without waiting in any event loop, and it ends with 0 as a quit does.
+void endWithTheProcess()
+{
+    MainWindow *window = g_window;
+    g_window = nullptr;
+    if (!window || window->quitting() || QThread::currentThread() != qApp->thread())
+        return;
+    window->quitWithoutQuestion(QStringLiteral("the process is ending (the display went away)"),
+                                MainWindow::QuitWay::ProcessEnding);
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -26,6 +56,10 @@ int main(int argc, char *argv[])
     // would start a bus that outlives the station: none is started.
     const bool noSessionBus = SessionBus::holdBackAutolaunch();
     QApplication app(argc, argv);
+
+    // SIGTERM (a logout, a shutdown), SIGHUP and SIGINT end the station as
+    // "Quit" does, without its question, once the window is there.
+    QuitSignals quitSignals;
 
     // The toolkit has taken its own options out of the list by now.
     FileLog::install(FileLog::parseArguments(QCoreApplication::arguments()),
@@ -58,6 +92,20 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     MainWindow window;
+    const auto quitOnSignal = [&window](int number) {
+        window.quitWithoutQuestion(QStringLiteral("signal %1 (%2)").arg(number).arg(QString::fromLatin1(
+            number == SIGTERM ? "SIGTERM" : number == SIGHUP ? "SIGHUP" : number == SIGINT ? "SIGINT" : "?")));
+    };
+    QObject::connect(&quitSignals, &QuitSignals::received, &window, quitOnSignal);
+    // A signal that came while the window was being built.
+    if (quitSignals.first() != 0) {
+        quitOnSignal(quitSignals.first());
+        return 0;
+    }
+    g_window = &window;
+    std::atexit(endWithTheProcess);
     window.show();
-    return app.exec();
+    const int code = app.exec();
+    g_window = nullptr;
+    return code;
 }

@@ -11,6 +11,9 @@
 #include <QShowEvent>
 #include <QMenu>
 #include <QMessageBox>
+#ifndef QT_NO_SESSIONMANAGER
+#include <QSessionManager>
+#endif
 #include <QSplitter>
 
 #include "app/about.h"
@@ -87,6 +90,34 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     startTimer(1000);
     m_xelLinkController->listen(m_ports.xelLink);
     connect(m_ui->MINMAX, &QPushButton::clicked, this, &MainWindow::SlotMINMAX);
+    watchTheSessionEnd();
+}
+
+void MainWindow::watchTheSessionEnd()
+{
+    // The session manager's end of the session arrives as the application's
+    // Quit event; the toolkit would close the windows (this one only hides) and
+    // end the event loop without the quit's work.
+    qApp->installEventFilter(this);
+#ifndef QT_NO_SESSIONMANAGER
+    // Asked to save before the session may end: the station saves and runs on
+    // (the end may be cancelled).
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { saveForSession(); });
+#endif
+    // Any other end of the event loop: the quit's work is done before the window goes.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_quitting)
+            quitWithoutQuestion(QStringLiteral("the event loop ended"));
+    });
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        quitWithoutQuestion(QStringLiteral("the application is asked to quit (the desktop session ends)"));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::setUpFrame()
@@ -109,6 +140,9 @@ void MainWindow::buildSettingDialog()
     EventTable::build(m_eventText, m_eventLevel);
     m_settingDialog = new SettingDialog(this);
     connect(m_settingDialog, &SettingDialog::sgnGlbSttChng, this, &MainWindow::sltGlbSttChng);
+    // What the operator confirmed is stored at once, not only at the quit.
+    connect(m_settingDialog, &SettingDialog::sgnGlbSttChng, this, &MainWindow::saveGlobalSettings);
+    connect(m_settingDialog, &SettingDialog::backupDirsChanged, this, &MainWindow::saveGlobalSettings);
     connect(m_settingDialog, &SettingDialog::sgnDesrDatabase, this, &MainWindow::sltDesrDatabase);
     m_settingDialog->setWindowFlags(m_settingDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_treeController->setSettingDialog(m_settingDialog);
@@ -129,6 +163,7 @@ void MainWindow::buildAlarmCentre()
     connect(centre, &AlarmCentre::notificationStateChanged, this, &MainWindow::updateNotificationIcon);
     connect(centre, &AlarmCentre::notificationDialogOpened, this, &MainWindow::dressNotificationDialog);
     connect(centre, &AlarmCentre::closeFlg_connect, this, &MainWindow::closeFlg_connect);
+    connect(centre, &AlarmCentre::notificationSettingsSaved, this, &MainWindow::saveNotificationSettings);
     connect(&m_snmpClient, &SnmpClient::trap, centre, &AlarmCentre::trap);
     // Traps the system dropped in a storm (their events are lost): one line with the count.
     connect(&m_snmpClient, &SnmpClient::trapsDropped, this, [this](quint64 count) {
@@ -226,6 +261,7 @@ void MainWindow::finishLayout()
 
 MainWindow::~MainWindow()
 {
+    qApp->removeEventFilter(this);
     delete m_ui;
     m_ui = nullptr;
     // The database thread is stopped and joined by the store's `database` before
@@ -489,7 +525,7 @@ void MainWindow::showOnAlarm()
     // An open question keeps the window as it is. Devices lost at start raise
     // their alarms while the window is being built: the window is shown once,
     // by its first show(), never by them.
-    if (questionOpen || !m_shownOnce || !isHidden())
+    if (questionOpen || !m_shownOnce || !isHidden() || m_quitting)
         return;
     if (isMaximized())
         showMaximized();

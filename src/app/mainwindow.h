@@ -58,9 +58,26 @@ public:
     // the settings file, the first time it is asked for; empty otherwise.
     QString takeSecretsNote();
 
-    // Settings (frame): the start-up read and the writes of the quit.
+    // Settings (frame): the start-up read, and the writes of the quit.
+    // `keyring`: a changed secret may be written to the keyring (which waits
+    // for it in an event loop of its own).
     void loadSettings();
-    void saveSettings();
+    void saveSettings(bool keyring = true);
+
+    // How the station ends: the operator's "Quit" (after its question, a failure
+    // told in a box), unattended (a signal, the end of the desktop session: no
+    // question, no box), or while the process is already ending (the display
+    // went away): then nothing may wait in an event loop either.
+    enum class QuitWay { Operator, Unattended, ProcessEnding };
+    // Ends the station as "Quit" does, without its question: the trap reader
+    // stops and what it read is handed on, the settings are written, the
+    // database thread writes what waits and commits, what could not be stored
+    // is told in the log (the file log's critical lines), and the event loops
+    // end with 0. `reason` goes into the log. Nothing happens when a quit is
+    // already under way (a second signal cuts nothing short).
+    void quitWithoutQuestion(const QString &reason, QuitWay way = QuitWay::Unattended);
+    // A quit has begun (or ended).
+    bool quitting() const { return m_quitting; }
 
     // Frame helpers.
     void updateRemoveAction();
@@ -142,6 +159,9 @@ signals:
     void nodeRemoving(GatewayDesc *desc);
 
 protected:
+    // The application's Quit event (the session manager's end of the session,
+    // QCoreApplication::quit): the unattended quit.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -223,6 +243,21 @@ private:
     // The watchdog found every device lost: the SNMP sockets are made anew.
     void reinitSnmpSockets();
     void createTrayIcon();
+    // The end of the desktop session and of the event loop (see eventFilter).
+    void watchTheSessionEnd();
+    // The quit's work after the question (see quitWithoutQuestion).
+    void endStation(QuitWay way);
+    // What the operator confirmed in a dialog goes to the settings store at
+    // once, written out before these return: the settings dialog's values and
+    // folders (its OK, a folder added or deleted), the notification settings
+    // (the notification dialog's Save and Connect).
+    void saveGlobalSettings();
+    void saveNotificationSettings();
+    // The session manager asks to save what is unsaved (the session may end):
+    // the settings and the database's open transaction; the station runs on.
+    void saveForSession();
+    // Writes `settings` out now and says so in the log when it could not.
+    static bool syncSettings(QSettings &settings, const char *operation);
     void loadSecrets(QSettings &settings);
     void saveSecrets(QSettings &settings);
     QString secretsInFileNote() const;

@@ -29,17 +29,72 @@ void MainWindow::loadSettings()
     m_settingDialog->fillWidgets();
 }
 
-void MainWindow::saveSettings()
+namespace {
+
+QStringList backupDirList(const SettingDialog &dialog)
+{
+    QStringList dirs;
+    for (int i = 0; i < SettingsStore::MaxBackupDirs; ++i)
+        dirs.append(dialog.backupDir(i));
+    return dirs;
+}
+
+} // namespace
+
+void MainWindow::saveSettings(bool keyring)
 {
     QSettings settings(SettingsStore::organisation(), SettingsStore::application());
     SettingsStore::writeGlobals(settings, *m_settingDialog);
     m_alarmCentre->saveSettings(settings);
-    QStringList dirs;
-    for (int i = 0; i < SettingsStore::MaxBackupDirs; ++i)
-        dirs.append(m_settingDialog->backupDir(i));
-    SettingsStore::writeBackupDirs(settings, dirs);
+    SettingsStore::writeBackupDirs(settings, backupDirList(*m_settingDialog));
+    if (keyring && m_secretStore) {
+        // A keyring that does not answer at once holds the quit up for a second at most.
+        m_secretStore->setTimeoutMs(qMin(m_secretStore->timeoutMs(), 1000));
+        saveSecrets(settings);
+    }
+    SettingsStore::protectClearSecrets(settings);
+    syncSettings(settings, "full_quit");
+}
+
+void MainWindow::saveGlobalSettings()
+{
+    QSettings settings(SettingsStore::organisation(), SettingsStore::application());
+    SettingsStore::writeGlobals(settings, *m_settingDialog);
+    SettingsStore::writeBackupDirs(settings, backupDirList(*m_settingDialog));
+    syncSettings(settings, "saveGlobalSettings");
+}
+
+void MainWindow::saveNotificationSettings()
+{
+    QSettings settings(SettingsStore::organisation(), SettingsStore::application());
+    m_alarmCentre->saveSettings(settings);
+    // The password typed goes to the keyring (or, where none keeps it, into
+    // this file, owner-only), never into the clear elsewhere.
     saveSecrets(settings);
     SettingsStore::protectClearSecrets(settings);
+    syncSettings(settings, "saveNotificationSettings");
+}
+
+bool MainWindow::syncSettings(QSettings &settings, const char *operation)
+{
+    // The store writes a new file beside the old one and renames it over it: a
+    // power cut leaves the old file or the new one, never a part of either.
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    qCritical() << operation << "the settings could not be written to" << settings.fileName();
+    return false;
+}
+
+void MainWindow::saveForSession()
+{
+    if (m_quitting)
+        return;
+    qWarning() << "saveForSession" << "the session manager asks to save: the settings are written and the events committed";
+    saveSettings();
+    QString error;
+    if (!m_storeController->database().commit(&error))
+        qCritical() << "saveForSession" << tr("Error work with the database") + QStringLiteral("\r\n") + error;
 }
 
 void MainWindow::full_quit()
@@ -55,21 +110,45 @@ void MainWindow::full_quit()
         : QString();
     if (!confirmBox(&questionOpen, ConfirmQuit, note))
         return;
-    saveSettings();
+    // A signal may have ended the station while the question was open.
+    if (m_quitting)
+        return;
+    endStation(QuitWay::Operator);
+}
+
+void MainWindow::quitWithoutQuestion(const QString &reason, QuitWay way)
+{
+    if (m_quitting) {
+        qWarning().noquote() << "MainWindow" << reason + QStringLiteral("; the station is ending already");
+        return;
+    }
+    qWarning().noquote() << "MainWindow" << reason + QStringLiteral("; the station ends as Quit does");
+    endStation(way);
+}
+
+void MainWindow::endStation(QuitWay way)
+{
+    // From here on the window closes (closeEvent no longer hides it instead),
+    // the tick rests and a second request to quit changes nothing.
+    m_quitting = true;
+    // No trap is read any more; those read before (and those the socket holds)
+    // become events now, and the events of the turn go to the database thread
+    // at once, not at the end of a turn that may never come.
     m_snmpClient.stopTraps();
+    m_alarmCentre->closeEventPass();
+    saveSettings(way != QuitWay::ProcessEnding);
     // Executes every statement still queued, tries once more to write the
     // waiting events, then "COMMIT;"; what could not be stored is reported in
-    // a box and the log, and the quit goes on.
+    // the log (and to the operator in a box) and the quit goes on.
     QString error;
     if (!m_storeController->stopDatabaseWriter(&error)) {
         const QString message = tr("Error work with the database") + QStringLiteral("\r\n") + error;
         qCritical() << "full_quit" << message;
-        QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
+        if (way == QuitWay::Operator)
+            QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
     }
-    // The window closes now (closeEvent no longer hides it instead), and the
-    // event loops end, nested ones (an open box or dialog) included.
-    m_quitting = true;
-    if (QThread::currentThread()->loopLevel() > 0)
+    // The event loops end, nested ones (an open box or dialog) included.
+    if (way != QuitWay::ProcessEnding && QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
 }
 
@@ -151,8 +230,6 @@ void MainWindow::saveSecrets(QSettings &settings)
     // included) is where it was read from or needs no entry, and a quit that
     // writes nothing never waits for the keyring.
     const QString values[3] = {m_alarmCentre->notificationSettings().smtpPassword, m_readCommunity, m_writeCommunity};
-    // A keyring that does not answer at once holds the quit up for a second at most.
-    m_secretStore->setTimeoutMs(qMin(m_secretStore->timeoutMs(), 1000));
     for (int i = 0; i < 3; ++i) {
         if (values[i] == m_loadedSecrets[i])
             continue;

@@ -18,6 +18,9 @@ const QRgb kBlinkColor = 0xFA8072;
 
 void MainWindow::timerEvent(QTimerEvent *)
 {
+    // The quit has begun: the store's schedule and the watchdog rest.
+    if (m_quitting)
+        return;
     // The tick walks its own copy: a box opened by a service below may let the
     // node list change meanwhile.
     const QList<GatewayDesc *> nodes = m_nodeRegistry.nodes;

@@ -210,16 +210,22 @@ void SettingDialog::on_addDir_toolButton_clicked()
 {
     const QString dir = QFileDialog::getExistingDirectory(this, tr("Open Directory"), QString(),
                                                           QFileDialog::ShowDirsOnly);
-    if (!dir.isEmpty())
-        addBackupDir(dir);
+    if (dir.isEmpty())
+        return;
+    const int before = ui->listWidget->count();
+    addBackupDir(dir);
+    if (ui->listWidget->count() != before)
+        emit backupDirsChanged();
 }
 
 void SettingDialog::on_delDir_toolButton_clicked()
 {
     qDebug() << __FILE__ << 278 << ui->listWidget->count();
     if (ui->listWidget->count() >= 2) {
-        if (QListWidgetItem *item = ui->listWidget->currentItem())
+        if (QListWidgetItem *item = ui->listWidget->currentItem()) {
             delete ui->listWidget->takeItem(ui->listWidget->row(item));
+            emit backupDirsChanged();
+        }
         return;
     }
     QMessageBox::warning(this, QStringLiteral("XEL Dozidez"),

@@ -65,6 +65,8 @@ public:
 
 signals:
     void sgnGlbSttChng();
+    // A folder was added to or deleted from the list (it takes effect at once).
+    void backupDirsChanged();
     void sgnDesrDatabase(const QString &description);
     void signalTest(const QString &statement);
 

@@ -367,6 +367,7 @@ NotificationCenter *AlarmCentre::notificationCenter()
     connect(center, &NotificationCenter::mailSwitched, this, &AlarmCentre::enableMail);
     connect(center, &NotificationCenter::dialogOpened, this, &AlarmCentre::notificationDialogOpened);
     connect(center, &NotificationCenter::closeFlg_connect, this, &AlarmCentre::closeFlg_connect);
+    connect(center, &NotificationCenter::settingsSaved, this, &AlarmCentre::notificationSettingsSaved);
     return m_notificationCenter;
 }
 

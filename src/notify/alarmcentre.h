@@ -122,6 +122,9 @@ signals:
     void notificationDialogOpened(Notification *dialog);
     // The modem was disconnected (the dialog's "connect" box follows it).
     void closeFlg_connect();
+    // The notification dialog put the operator's values into the settings
+    // (Save, Connect): they are to be stored now.
+    void notificationSettingsSaved();
 
 private:
     // Hands one alarm to the notifications and consumes the latched bits.

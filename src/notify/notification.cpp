@@ -220,6 +220,7 @@ void Notification::saveNotificationSettings()
     m_settings.smtpUser = ui->lineEdit_SMTPUsername->text().trimmed();
     m_settings.smtpPassword = ui->lineEdit_SMTPPassword->text();
     m_settings.smtpRecipient = ui->lineEdit_SMTPRecipient->text().trimmed();
+    emit settingsSaved();
 }
 
 void Notification::showNote(const QString &text)

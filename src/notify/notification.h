@@ -27,7 +27,7 @@ public:
                  ModemSearch::Opener opener = ModemSearch::Opener());
     ~Notification() override;
 
-    // Copies the widgets into the record.
+    // Copies the widgets into the record; `settingsSaved` tells it.
     void saveNotificationSettings();
     // A note in the dialog's status line (nothing for an empty text).
     void showNote(const QString &text);
@@ -44,6 +44,9 @@ signals:
     // accessible action): connect or disconnect as `connectRequested` says.
     void openCom();
     void sgnEnableMail(bool on);
+    // The operator's values went into the record (Save, Connect): they are
+    // to be stored now.
+    void settingsSaved();
     // The modem search is over and the list is filled.
     void searchFinished();
 

@@ -123,6 +123,7 @@ void NotificationCenter::openDialog()
     m_dialog = dialog;
     connect(dialog, &Notification::openCom, this, &NotificationCenter::changeSettMod);
     connect(dialog, &Notification::sgnEnableMail, this, &NotificationCenter::mailSwitched);
+    connect(dialog, &Notification::settingsSaved, this, &NotificationCenter::settingsSaved);
     connect(this, &NotificationCenter::closeFlg_connect, dialog, &Notification::verf_flg_connect);
     connect(dialog, &Notification::searchFinished, this, &NotificationCenter::connectAtPort);
     connect(m_modem, &GsmModem::atPortFree, dialog, &Notification::portFreed);

@@ -62,6 +62,8 @@ signals:
     void mailStatus(const QString &result, const QString &alarm);
     // The dialog's e-mail switch.
     void mailSwitched(bool on);
+    // The dialog put the operator's values into the settings (Save, Connect).
+    void settingsSaved();
     // A new dialog, about to show: the window gives it its icon and the secrets note.
     void dialogOpened(Notification *dialog);
 

@@ -294,8 +294,15 @@ QString SnmpClient::droppedTrapsText(quint64 count)
 
 void SnmpClient::stopTraps()
 {
-    if (m_reader)
-        m_reader->setOneTrapPerWake(true);
+    if (!m_reader)
+        return;
+    m_reader->stop();
+    // Traps that reached the socket before the stop are the station's as much
+    // as those it read: they are read too, up to the reader's bound.
+    m_reader->drainTraps(SnmpReader::MaxQueued);
+    do
+        deliver();
+    while (m_readyHead < m_ready.size() || m_reader->hasQueued());
 }
 
 bool SnmpClient::setCommunities(const QString &readCommunity, const QString &writeCommunity)
@@ -310,6 +317,11 @@ bool SnmpClient::setCommunities(const QString &readCommunity, const QString &wri
     m_writeCommunity = write;
     m_getTemplates.clear();
     return true;
+}
+
+qsizetype SnmpClient::undelivered() const
+{
+    return m_ready.size() - m_readyHead + (m_reader ? m_reader->queuedCount() : 0);
 }
 
 SnmpClient::Counters SnmpClient::counters() const

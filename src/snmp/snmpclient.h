@@ -68,7 +68,9 @@ public:
     // Closes both sockets and binds them again on the same ports (the connection
     // watchdog). Datagrams already read are still delivered.
     BindResult reinitialSocets();
-    // From now on the reader takes one trap per wake-up (quit).
+    // The quit: no datagram is read any more. What was read, and what the trap
+    // socket holds at this moment, is delivered before this returns, in order
+    // (each turn framed by deliveryBegins and deliveryEnds as always).
     void stopTraps();
 
     // The devices' agent port (161); tests use a free port.
@@ -108,6 +110,8 @@ public:
     bool isPending(int requestId) const { return m_pending.contains(requestId); }
     int pendingCount() const { return int(m_pending.size()); }
     Counters counters() const;
+    // Datagrams read and not yet delivered.
+    qsizetype undelivered() const;
     quint16 requestPort() const { return m_requestFd >= 0 ? m_boundRequestPort : 0; }
     quint16 trapPort() const { return m_trapFd >= 0 ? m_boundTrapPort : 0; }
 

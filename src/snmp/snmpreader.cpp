@@ -108,6 +108,30 @@ void SnmpReader::stop()
     }
     m_thread.join();
     countDrops(true); // what was dropped since the last look
+    if (!m_batch.isEmpty()) {
+        QMutexLocker lock(&m_mutex);
+        m_queue.append(std::move(m_batch));
+        m_batch.clear();
+    }
+}
+
+int SnmpReader::drainTraps(int limit)
+{
+    if (m_thread.joinable() || m_trapFd < 0)
+        return 0;
+    QList<SnmpReceived> batch;
+    int total = 0;
+    while (total < limit) {
+        const int got = readSocket(m_trapFd, true, &batch);
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    if (!batch.isEmpty()) {
+        QMutexLocker lock(&m_mutex);
+        m_queue.append(std::move(batch));
+    }
+    return total;
 }
 
 bool SnmpReader::takeAll(QList<SnmpReceived> *out)
@@ -130,9 +154,15 @@ bool SnmpReader::hasQueued() const
     return !m_queue.isEmpty();
 }
 
+qsizetype SnmpReader::queuedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_queue.size();
+}
+
 void SnmpReader::run()
 {
-    QList<SnmpReceived> batch;
+    QList<SnmpReceived> &batch = m_batch;
     // Traps gathered while the client's queue is empty, since this time (ns).
     qint64 gatheringSince = -1;
     QElapsedTimer gatherClock;
@@ -201,7 +231,7 @@ void SnmpReader::run()
         // client once per gathering and the reader reads many datagrams per
         // system call, not one (also while the client is still busy with what it
         // was given before: it takes the queue whole when it comes back).
-        if (!answers && !m_oneTrap.load() && batch.size() < MaxPerTurn) {
+        if (!answers && batch.size() < MaxPerTurn) {
             if (gatheringSince < 0)
                 gatheringSince = gatherClock.nsecsElapsed();
             if (gatherClock.nsecsElapsed() - gatheringSince < GatherTrapsNs)
@@ -234,9 +264,8 @@ int SnmpReader::readSocket(int fd, bool traps, QList<SnmpReceived> *batch)
     if (traps && m_dropsDueMs < 0)
         m_dropsDueMs = m_clock.elapsed() + 1000;
     int total = 0;
-    const int limit = traps && m_oneTrap.load() ? 1 : MaxPerTurn;
-    while (total < limit) {
-        const int want = qMin(SlotsPerCall, limit - total);
+    while (total < MaxPerTurn) {
+        const int want = qMin(SlotsPerCall, MaxPerTurn - total);
         const int got = m_buffers.receive(fd, want);
         if (got <= 0)
             break;

@@ -67,14 +67,19 @@ public:
     ~SnmpReader(); // stops and joins the thread
 
     void start();
+    // Ends the thread. What it had read and not yet queued is queued still:
+    // a stop loses no datagram that was read.
     void stop();
+    // After stop(): reads what the trap socket holds now, without waiting, up
+    // to `limit` datagrams, into the queue; how many were read.
+    int drainTraps(int limit);
     // Moves every queued datagram to the end of `out`; false when there was none.
     bool takeAll(QList<SnmpReceived> *out);
     bool hasQueued() const;
+    qsizetype queuedCount() const;
     // Decodes an answer datagram from `from` (a sockaddr_storage) into `out`;
     // SnmpMessage's failing code otherwise.
     static int decodeAnswer(const char *data, int size, const void *from, SnmpReceived *out);
-    void setOneTrapPerWake(bool on) { m_oneTrap.store(on); }
 
     quint64 malformedAnswers() const { return m_malformedAnswers.load(); }
     // Counts a malformed datagram read on another thread, with the throttled
@@ -108,7 +113,6 @@ private:
     std::function<void(quint64)> m_dropNotice;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_oneTrap{false};
     std::atomic<quint64> m_malformedAnswers{0};
     std::atomic<quint64> m_malformedTraps{0};
     std::atomic<quint64> m_droppedTraps{0};
@@ -118,6 +122,8 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_taken;
     QList<SnmpReceived> m_queue;
+    // Read and not yet queued: the reader thread's while it runs.
+    QList<SnmpReceived> m_batch;
 
     DatagramSlots m_buffers;
     QMutex m_throttleMutex;

@@ -1,5 +1,9 @@
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,6 +141,10 @@ private slots:
     void fullDiskIsToldAndQuitSaysSo();
     void atTheBoundTheStationGoesOn();
     void droppedTrapsAreToldInTheLiveLog();
+    void unattendedQuitAsksNothingAndKeepsAll_data();
+    void unattendedQuitAsksNothingAndKeepsAll();
+    void confirmedDialogsAreStoredAtOnce_data();
+    void confirmedDialogsAreStoredAtOnce();
 
 private:
     QString configFile() const
@@ -1098,6 +1106,109 @@ void tst_MainWindow::droppedTrapsAreToldInTheLiveLog()
     int lines = 0;
     QTRY_COMPARE_WITH_TIMEOUT(told(&lines), dropped, 15000);
     QVERIFY(lines >= 1);
+}
+
+void tst_MainWindow::unattendedQuitAsksNothingAndKeepsAll_data()
+{
+    QTest::addColumn<bool>("sessionEnd"); // the session manager's Quit event, else a signal's quit
+    QTest::newRow("a signal") << false;
+    QTest::newRow("the end of the session") << true;
+}
+
+// A signal, or the session manager's end of the session: no question and no box,
+// and everything the quit keeps is kept: the settings, the events queued and
+// the traps the reader has read; the window then closes instead of hiding.
+void tst_MainWindow::unattendedQuitAsksNothingAndKeepsAll()
+{
+    QFETCH(bool, sessionEnd);
+    {
+        MainWindow w(nullptr, freePorts());
+        w.show();
+        w.settingDialog()->NumberOfRepetitions = 8;
+        w.alarmCentre()->notificationSettings().phone3 = QStringLiteral("+380003");
+        for (int i = 0; i < 50; ++i)
+            w.storeController()->database().post(eventInsertStatement(
+                4242, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, i));
+        int boxes = 0;
+        ModalDriver driver({[&boxes](QWidget *box) {
+                               ++boxes;
+                               box->close();
+                           }},
+                           1000);
+        if (sessionEnd) {
+            QEvent quit(QEvent::Quit);
+            QVERIFY(QCoreApplication::sendEvent(qApp, &quit));
+        } else {
+            w.quitWithoutQuestion(QStringLiteral("signal 15 (SIGTERM)"));
+        }
+        QVERIFY(w.quitting());
+        QCOMPARE(boxes, 0);
+        QVERIFY(!w.storeController()->database().isRunning());
+        // A second request changes nothing.
+        w.quitWithoutQuestion(QStringLiteral("signal 15 (SIGTERM)"));
+        QVERIFY(w.close());
+        QVERIFY(!w.isVisible());
+    }
+    QCOMPARE(sqliteCount(QStringLiteral("SELECT count(*) FROM logdata WHERE id = 4242")), 50);
+    QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+    QCOMPARE(s.value(QStringLiteral("MainWindow/NumberOfRepetitions")).toInt(), 8);
+    QCOMPARE(s.value(QStringLiteral("MainWindow/ModemWork/phone_3")).toString(), QStringLiteral("+380003"));
+}
+
+void tst_MainWindow::confirmedDialogsAreStoredAtOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("settings: OK") << QStringLiteral("settings OK") << QStringLiteral("MainWindow/NumberOfRepetitions")
+                                  << QVariant(9);
+    QTest::newRow("settings: a folder deleted") << QStringLiteral("folder deleted")
+                                                << QStringLiteral("path_database/size") << QVariant(1);
+    QTest::newRow("notification: Save") << QStringLiteral("Save") << QStringLiteral("MainWindow/ModemWork/phone_1")
+                                        << QVariant(QStringLiteral("+380501112233"));
+    QTest::newRow("notification: Connect") << QStringLiteral("Connect")
+                                           << QStringLiteral("MainWindow/ModemWork/phone_1")
+                                           << QVariant(QStringLiteral("+380501112233"));
+}
+
+// What the operator confirms in a dialog is in the settings file when the
+// dialog's button returns, long before any quit (a power cut may come first).
+void tst_MainWindow::confirmedDialogsAreStoredAtOnce()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    MainWindow w(nullptr, freePorts());
+    if (how == QLatin1String("settings OK")) {
+        w.settingDialog()->showSettings();
+        w.settingDialog()->findChild<QSpinBox *>(QStringLiteral("spinBox_NumberOfRepetitions"))->setValue(9);
+        w.settingDialog()->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    } else if (how == QLatin1String("folder deleted")) {
+        w.settingDialog()->addBackupDir(QStringLiteral("/backup/second"));
+        w.settingDialog()->showSettings();
+        auto *list = w.settingDialog()->findChild<QListWidget *>(QStringLiteral("listWidget"));
+        QCOMPARE(list->count(), 2);
+        list->setCurrentRow(0);
+        w.settingDialog()->findChild<QToolButton *>(QStringLiteral("delDir_toolButton"))->click();
+        QCOMPARE(list->count(), 1);
+    } else {
+        w.modemWork();
+        Notification *dialog = w.alarmCentre()->notificationDialog();
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEditSettingsSMSnotifyPhoneNumber_1"))
+            ->setText(value.toString());
+        dialog->findChild<QPushButton *>(how == QLatin1String("Save") ? QStringLiteral("pushButtonSMSSave")
+                                                                      : QStringLiteral("buttonConnect"))
+            ->click();
+    }
+    QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+    QCOMPARE(s.value(key).toString(), value.toString());
+    if (how == QLatin1String("folder deleted")) {
+        s.beginReadArray(QStringLiteral("path_database"));
+        s.setArrayIndex(0);
+        QCOMPARE(s.value(QStringLiteral("path_dir")).toString(), QStringLiteral("/backup/second"));
+        s.endArray();
+    }
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Presses a widget of a running program by its accessible name.
 
-    atspi_press.py PID NAME [--role ROLE] [--window TITLE] [--timeout SECONDS] [--click | --find]
+    atspi_press.py PID NAME [--role ROLE] [--window TITLE] [--timeout SECONDS] [--index N] [--click | --find]
 
 Looks, on the accessibility bus of the current session, for the program with
 process id PID and in it for a showing widget whose accessible name is exactly
@@ -12,6 +12,8 @@ then performs the widget's first action (press, click, switch). With --click
 it clicks the middle of the widget where it shows instead (xdotool, on $DISPLAY),
 the mouse's way (a checkable button's own action only toggles it, clicking
 nothing).
+With --index N the N-th (from 0) such widget is taken, in the order of the
+walk (breadth first): NAME may then be empty, for the fields no label names.
 With --find it only reports the widget found (a tree row, a label), touching
 nothing.
 
@@ -42,6 +44,7 @@ def parse_args():
     p.add_argument("--role", default=None)
     p.add_argument("--window", default=None)
     p.add_argument("--timeout", type=float, default=10.0)
+    p.add_argument("--index", type=int, default=0)
     p.add_argument("--click", action="store_true")
     p.add_argument("--find", action="store_true")
     try:
@@ -84,6 +87,7 @@ def find_widget(app, args, pyatspi, seen=None):
         roots.append(top)
     queue = list(roots)
     visited = 0
+    matched = 0
     while queue and visited < MAX_VISITED:
         acc = queue.pop(0)
         visited += 1
@@ -91,7 +95,9 @@ def find_widget(app, args, pyatspi, seen=None):
             if not showing(acc, pyatspi):
                 continue
             if acc.name == args.name and (args.role is None or acc.getRoleName() == args.role):
-                return acc
+                if matched == args.index:
+                    return acc
+                matched += 1
             if seen is not None and acc.name:
                 seen.append((acc.getRoleName(), acc.name))
             for i in range(acc.childCount):

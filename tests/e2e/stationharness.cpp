@@ -276,8 +276,19 @@ bool StationHarness::find(const QString &name, const QString &role, const QStrin
     return runPress(name, role, window, timeoutMs, Find, error);
 }
 
+bool StationHarness::clickUnnamed(const QString &role, int index, const QString &window, int timeoutMs,
+                                  QString *error)
+{
+    return runPress(QString(), role, window, timeoutMs, Click, error, index);
+}
+
+void StationHarness::type(const QString &text)
+{
+    x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
 bool StationHarness::runPress(const QString &name, const QString &role, const QString &window, int timeoutMs,
-                              PressKind kind, QString *error)
+                              PressKind kind, QString *error, int index)
 {
     if (!m_station || m_sessionBusAddress.isEmpty()) {
         if (error)
@@ -291,6 +302,8 @@ bool StationHarness::runPress(const QString &name, const QString &role, const QS
         args << QStringLiteral("--role") << role;
     if (!window.isEmpty())
         args << QStringLiteral("--window") << window;
+    if (index >= 0)
+        args << QStringLiteral("--index") << QString::number(index);
     if (kind == Click)
         args << QStringLiteral("--click");
     else if (kind == Find)
@@ -464,6 +477,24 @@ bool StationHarness::waitForEnd(QProcess *process, int timeoutMs, int *exitCode)
 bool StationHarness::stationRunning() const
 {
     return m_station && m_station->state() == QProcess::Running;
+}
+
+qint64 StationHarness::stationPid() const
+{
+    return m_station ? m_station->processId() : 0;
+}
+
+bool StationHarness::signalStation(int signalNumber)
+{
+    const qint64 pid = stationPid();
+    return pid > 0 && ::kill(pid_t(pid), signalNumber) == 0;
+}
+
+void StationHarness::stopDisplay()
+{
+    m_tray.stop(3000);
+    m_wm.stop(3000);
+    m_xvfb.stop(3000);
 }
 
 QByteArray StationHarness::stationOutput()

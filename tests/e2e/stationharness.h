@@ -83,6 +83,11 @@ public:
     // Waits for the program to end; false on time-out.
     bool waitForExit(int timeoutMs, int *exitCode);
     bool stationRunning() const;
+    // The program's process id (0 when it was not started); sends it a signal.
+    qint64 stationPid() const;
+    bool signalStation(int signalNumber);
+    // Ends the X server (by its PID), as the end of a session or its crash does.
+    void stopDisplay();
     // A second copy of the program beside the first, on the same display and
     // in the same folders, as an operator who starts the station twice; its
     // windows and its end, as for the first.
@@ -110,6 +115,13 @@ public:
     // title but `mainWindow`) and waits for the end; true when the program
     // ended with 0.
     bool quitFromTray(const QString &mainWindow);
+    // Clicks the `index`-th (from 0) showing widget of the role `role` without
+    // a name in the window titled `window` (the fields of a form whose labels
+    // name no buddy), as click() does; false when it is not there.
+    bool clickUnnamed(const QString &role, int index, const QString &window, int timeoutMs = 15000,
+                      QString *error = nullptr);
+    // Types `text` into the widget that has the focus, key by key.
+    void type(const QString &text);
 
     // Runs an X tool (xdotool, xprop, xwininfo) on the display; its output.
     QByteArray x(const QString &tool, const QStringList &args, bool *ok = nullptr);
@@ -141,7 +153,7 @@ private:
     QStringList windowsOf(const QProcess *process, const QString &name, int timeoutMs, int atLeast);
     static bool waitForEnd(QProcess *process, int timeoutMs, int *exitCode);
     bool runPress(const QString &name, const QString &role, const QString &window, int timeoutMs, PressKind kind,
-                  QString *error);
+                  QString *error, int index = -1);
 
     QTemporaryDir m_home;
     QTemporaryDir m_work;

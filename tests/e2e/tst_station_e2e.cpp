@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QUdpSocket>
 
+#include "core/eventcodes.h"
+#include "mount.h"
 #include "stationdatabase.h"
 #include "stationharness.h"
 
@@ -127,6 +129,89 @@ void writeLanguage(StationHarness &h, int language)
     s.setValue(QStringLiteral("MainWindow/language"), language);
 }
 
+// The traps of the signal and display tests: cold starts from a gateway that
+// nothing answers for (lost once, some seconds after the start).
+const QString kGateway = QStringLiteral("127.0.0.2");
+constexpr int kTraps = 5000;
+
+NodeRow quietGateway()
+{
+    return NodeRow{1, QStringLiteral("east"), 1, kGateway};
+}
+
+// Sends `count` cold start traps (the fixture's) from `source` to the station.
+bool sendColdStarts(int count, const QString &source)
+{
+    QFile hex(qEnvironmentVariable("DOZ_SOURCE_DIR") + QStringLiteral("/tests/fixtures/snmp/trap-v1-coldstart.hex"));
+    if (!hex.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray trap = QByteArray::fromHex(hex.readAll());
+    QUdpSocket device;
+    if (trap.isEmpty() || !device.bind(QHostAddress(source), 0))
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (device.writeDatagram(trap, QHostAddress(QHostAddress::LocalHost), 162) != trap.size())
+            return false;
+    return true;
+}
+
+// One number that sqlite3 gives for `sql` on `db`; -1 when it gives none.
+int sqliteNumber(const QString &db, const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {db, sql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const int n = p.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+// Another program (sqlite3) that holds the database's write lock until released.
+class WriteLock
+{
+public:
+    ~WriteLock() { release(); }
+    bool take(const QString &db)
+    {
+        m_holder.start(QStringLiteral("sqlite3"), {db});
+        if (!m_holder.waitForStarted(10000))
+            return false;
+        m_holder.write("BEGIN IMMEDIATE;\nINSERT INTO logdata(id, type) VALUES (1, 1);\n.print held\n");
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains("held"); ++i) {
+            m_holder.waitForReadyRead(100);
+            out += m_holder.readAllStandardOutput();
+        }
+        return out.contains("held");
+    }
+    void release()
+    {
+        if (m_holder.state() == QProcess::NotRunning)
+            return;
+        m_holder.write("ROLLBACK;\n.quit\n");
+        m_holder.closeWriteChannel();
+        if (!m_holder.waitForFinished(10000)) {
+            m_holder.kill();
+            m_holder.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_holder;
+};
+
+// Waits until the program's log files hold `text`.
+bool logSays(StationHarness &h, const QByteArray &text, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 100) {
+        if (h.logText().contains(text))
+            return true;
+        QTest::qWait(100);
+    }
+    return h.logText().contains(text);
+}
+
 } // namespace
 
 // The station program itself, on a private display with a tray host.
@@ -149,6 +234,12 @@ private slots:
     void logSwitches_data();
     void logSwitches();
     void withoutSessionBusNoneIsStarted();
+    void aSignalStoresWhatWaitsAndEnds_data();
+    void aSignalStoresWhatWaitsAndEnds();
+    void aSignalOnAFullDiskTellsWhatIsLost();
+    void aSignalWhileTheQuitQuestionIsOpen();
+    void theDisplayGoingAwayStoresWhatWaits();
+    void confirmedSettingsOutliveAKill();
 };
 
 void tst_StationE2E::initTestCase()
@@ -561,6 +652,221 @@ void tst_StationE2E::withoutSessionBusNoneIsStarted()
     QVERIFY2(secretLines.first().contains("kept in the settings file") && secretLines.first().contains("(no session bus)"),
              secretLines.first().constData());
     QVERIFY(!h.logText().contains("memory"));
+}
+
+void tst_StationE2E::aSignalStoresWhatWaitsAndEnds_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+// Another program holds the database's write lock while the traps come: the
+// events wait in the station. The lock is freed and the signal (a logout, a
+// shutdown) follows at once, then once more: every trap is stored, and the
+// station ends with 0, as its "Quit" does.
+void tst_StationE2E::aSignalStoresWhatWaitsAndEnds()
+{
+    QFETCH(int, signalNumber);
+    StationHarness h;
+    const QString db = h.workDir() + QStringLiteral("/database.db3");
+    QString error;
+    QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), quietGateway()}, {}, &error), qPrintable(error));
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c")}));
+    QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
+    WriteLock lock;
+    QVERIFY(lock.take(db));
+    QVERIFY(sendColdStarts(kTraps, kGateway));
+    QVERIFY2(logSays(h, "cannot be stored", 30000), h.logText().constData());
+    lock.release();
+    QVERIFY(h.signalStation(signalNumber));
+    QVERIFY(h.signalStation(signalNumber));
+    int exitCode = -1;
+    QVERIFY(h.waitForExit(60000, &exitCode));
+    QCOMPARE(sqliteNumber(db, QStringLiteral("SELECT count(*) FROM logdata WHERE type = %1").arg(EventCode::ColdStart)),
+             kTraps);
+    QCOMPARE(exitCode, 0);
+    QVERIFY2(h.logText().contains("the station ends as Quit does"), h.logText().constData());
+    QVERIFY(!h.logText().contains("could not be stored"));
+}
+
+// The disk is full when the signal comes: the station still ends with 0, and
+// its log says how many events it could not store; those are exactly the ones
+// missing from the file. Needs the right to mount (root).
+void tst_StationE2E::aSignalOnAFullDiskTellsWhatIsLost()
+{
+    StationHarness h;
+    Mount fs;
+    if (!fs.tmpfs(h.workDir(), QStringLiteral("2m")))
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
+    const QString db = h.workDir() + QStringLiteral("/database.db3");
+    QString error;
+    QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), quietGateway()}, {}, &error), qPrintable(error));
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c")}));
+    QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
+    const QString filler = h.workDir() + QStringLiteral("/filler");
+    QVERIFY(fillFileSystem(filler));
+    QVERIFY(sendColdStarts(kTraps, kGateway));
+    QVERIFY2(logSays(h, "cannot be stored", 30000), h.logText().constData());
+    QVERIFY(h.signalStation(SIGTERM));
+    int exitCode = -1;
+    QVERIFY(h.waitForExit(60000, &exitCode));
+    QCOMPARE(exitCode, 0);
+    const QRegularExpressionMatch lost =
+        QRegularExpression(QStringLiteral("Critical - full_quit .*?(\\d+) events could not be stored"))
+            .match(QString::fromUtf8(h.logText()));
+    QVERIFY2(lost.hasMatch(), h.logText().constData());
+    QVERIFY(QFile::remove(filler));
+    const int stored =
+        sqliteNumber(db, QStringLiteral("SELECT count(*) FROM logdata WHERE type = %1").arg(EventCode::ColdStart));
+    QVERIFY(stored >= 0);
+    // The traps missing from the file, and the gateway's "connection lost"
+    // when it came while the disk was full.
+    const int missing = kTraps - stored;
+    QVERIFY(missing > 0);
+    const int told = lost.captured(1).toInt();
+    QVERIFY2(told == missing || told == missing + 1, qPrintable(QStringLiteral("%1 told, %2 missing").arg(told).arg(missing)));
+    QVERIFY(fs.unmount());
+}
+
+// The operator chose "Quit" and the question is open when the logout's signal
+// comes: the station ends at once, with 0, without waiting for the answer.
+void tst_StationE2E::aSignalWhileTheQuitQuestionIsOpen()
+{
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-w")}));
+    const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(h.chooseQuitFromTray());
+    const QStringList boxes = h.waitForWindows(QStringLiteral("XEL Dozidez"), 10000);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first() != windows.first());
+    QVERIFY(h.signalStation(SIGTERM));
+    int exitCode = -1;
+    QVERIFY(h.waitForExit(30000, &exitCode));
+    QCOMPARE(exitCode, 0);
+    QVERIFY2(h.logText().contains("signal 15 (SIGTERM); the station ends as Quit does"), h.logText().constData());
+    QVERIFY(QFile::exists(h.settingsFile()));
+}
+
+// The X display goes away (the end of the session, a crashed X server) while
+// events wait for a database another program held: what waits is stored
+// before the process goes, and it ends with 0.
+void tst_StationE2E::theDisplayGoingAwayStoresWhatWaits()
+{
+    StationHarness h;
+    const QString db = h.workDir() + QStringLiteral("/database.db3");
+    QString error;
+    QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), quietGateway()}, {}, &error), qPrintable(error));
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c")}));
+    QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
+    WriteLock lock;
+    QVERIFY(lock.take(db));
+    QVERIFY(sendColdStarts(kTraps, kGateway));
+    QVERIFY2(logSays(h, "cannot be stored", 30000), h.logText().constData());
+    lock.release();
+    h.stopDisplay();
+    int exitCode = -1;
+    QVERIFY(h.waitForExit(60000, &exitCode));
+    QCOMPARE(sqliteNumber(db, QStringLiteral("SELECT count(*) FROM logdata WHERE type = %1").arg(EventCode::ColdStart)),
+             kTraps);
+    QCOMPARE(exitCode, 0);
+    QVERIFY2(h.logText().contains("the display went away"), h.logText().constData());
+}
+
+// What the operator confirms in the dialogs (the settings' OK, the
+// notification dialog's Save and its Connect) is in the settings file at once:
+// a kill right after it loses none of it, and the next start has it.
+void tst_StationE2E::confirmedSettingsOutliveAKill()
+{
+    const QString missing = StationHarness::missingAccessibilityTools();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startAccessibility());
+    QVERIFY(h.startStation());
+    const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(windows.size(), 1);
+    QString error;
+    const QString main = QStringLiteral("XEL Dozidez");
+    const QString settings = QStringLiteral("Settings");
+    const QString notification = QStringLiteral("Alarm Notification");
+
+    // The settings dialog: a box on its "Database" page, then OK.
+    QVERIFY2(h.press(settings, QStringLiteral("push button"), main, 20000, &error), qPrintable(error));
+    QVERIFY2(h.press(QStringLiteral("Database"), QStringLiteral("page tab"), settings, 15000, &error), qPrintable(error));
+    QVERIFY2(h.press(QStringLiteral("Automatically delete the previous copy"), QStringLiteral("check box"), settings,
+                     15000, &error),
+             qPrintable(error));
+    QVERIFY2(h.press(QStringLiteral("OK"), QStringLiteral("push button"), settings, 15000, &error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(h.waitForWindows(settings, 0).isEmpty(), 10000);
+
+    // The notification dialog: e-mail on, the account typed (the fields from
+    // the top: server, port, user, recipient; the password apart), the mail
+    // box of the first event group, Save.
+    QVERIFY2(h.press(QStringLiteral("Notification"), QStringLiteral("push button"), main, 20000, &error),
+             qPrintable(error));
+    QCOMPARE(h.waitForWindows(notification, 15000).size(), 1);
+    QVERIFY2(h.press(QStringLiteral("Send Email"), QStringLiteral("check box"), notification, 15000, &error),
+             qPrintable(error));
+    const QStringList account{QStringLiteral("mail.example.test"), QStringLiteral("465"),
+                              QStringLiteral("station@example.test"), QStringLiteral("operator@example.test")};
+    for (int field = 0; field < account.size(); ++field) {
+        QVERIFY2(h.clickUnnamed(QStringLiteral("text"), field, notification, 15000, &error), qPrintable(error));
+        h.type(account.at(field));
+    }
+    QVERIFY2(h.clickUnnamed(QStringLiteral("check box"), 0, notification, 15000, &error), qPrintable(error));
+    QVERIFY2(h.clickUnnamed(QStringLiteral("password text"), 0, notification, 15000, &error), qPrintable(error));
+    h.type(QStringLiteral("typed-pw"));
+    QVERIFY2(h.press(QStringLiteral("Save"), QStringLiteral("push button"), notification, 15000, &error),
+             qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(h.waitForWindows(notification, 0).isEmpty(), 10000);
+
+    // Once more, another server, and "Connect" on the "Modems" page (no modem
+    // is there: the settings are stored all the same).
+    QVERIFY2(h.press(QStringLiteral("Notification"), QStringLiteral("push button"), main, 20000, &error),
+             qPrintable(error));
+    QCOMPARE(h.waitForWindows(notification, 15000).size(), 1);
+    QVERIFY2(h.clickUnnamed(QStringLiteral("text"), 0, notification, 15000, &error), qPrintable(error));
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    h.type(QStringLiteral("relay.example.test"));
+    QVERIFY2(h.press(QStringLiteral("Modems"), QStringLiteral("page tab"), notification, 15000, &error),
+             qPrintable(error));
+    QVERIFY2(h.press(QStringLiteral("Connect"), QStringLiteral("check box"), notification, 15000, &error),
+             qPrintable(error));
+
+    const auto storedAsConfirmed = [&h] {
+        QSettings s(h.settingsFile(), QSettings::IniFormat);
+        return s.value(QStringLiteral("MainWindow/removeCopy")).toBool()
+            && s.value(QStringLiteral("MainWindow/ModemWork/enbl_email")).toBool()
+            && s.value(QStringLiteral("MainWindow/ModemWork/smtp_recipient")).toString() == QLatin1String("operator@example.test")
+            && s.value(QStringLiteral("MainWindow/ModemWork/stub1_not")).toInt() == 4
+            && s.value(QStringLiteral("MainWindow/ModemWork/smtp_server")).toString() == QLatin1String("relay.example.test")
+            && s.value(QStringLiteral("MainWindow/ModemWork/smtp_password")).toString() == QLatin1String("typed-pw");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(storedAsConfirmed(), 10000);
+    // No keyring runs here: the password is in the file, for its owner only.
+    QCOMPARE(QFile::permissions(h.settingsFile())
+                 & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+
+    // Killed: nothing runs at the end. The next start reads it all (its quit
+    // writes what it holds).
+    QVERIFY(h.signalStation(SIGKILL));
+    int exitCode = 0;
+    QVERIFY(h.waitForExit(15000, &exitCode));
+    QVERIFY(storedAsConfirmed());
+    QVERIFY(h.startStation());
+    const QStringList again = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(again.size(), 1);
+    QVERIFY(h.quitFromTray(again.first()));
+    QVERIFY(storedAsConfirmed());
 }
 
 QTEST_GUILESS_MAIN(tst_StationE2E)

@@ -50,7 +50,7 @@ private slots:
     void traps_data();
     void traps();
     void malformedTrapIsDropped();
-    void trapsAfterStopTraps();
+    void stopTrapsDeliversWhatWasRead();
     void trapBurst();
     void trapsBeyondTheBoundAreCounted();
     void answersReadAgainAfterABacklog();
@@ -727,25 +727,41 @@ void tst_SnmpClient::malformedTrapIsDropped()
     QCOMPARE(received.first().source, station);
 }
 
-// After stopTraps each readyRead() reads one datagram; the rest is still read in
-// later turns of the event loop, never left behind.
-void tst_SnmpClient::trapsAfterStopTraps()
+// The quit stops the reader: the traps it read before, which the event loop has
+// not delivered yet, are delivered by stopTraps itself, in order, before it
+// returns. Re-created sockets read again.
+void tst_SnmpClient::stopTrapsDeliversWhatWasRead()
 {
     SnmpClient client;
     QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
-    int received = 0;
-    connect(&client, &SnmpClient::trap, this, [&](TrapDesc) { ++received; });
-    client.stopTraps();
+    QList<int> values;
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc t) { values.append(t.lastValue); });
     QUdpSocket device;
     const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
-    for (int i = 0; i < 5; ++i)
-        device.writeDatagram(good, QHostAddress(QHostAddress::LocalHost), client.trapPort());
-    QTRY_COMPARE_WITH_TIMEOUT(received, 5, 5000);
-    // Re-created sockets read freely again.
+    QVERIFY(!good.isEmpty());
+    const int sent = 300;
+    for (int i = 0; i < sent; ++i) {
+        // The fixture's last INTEGER is its last byte: each trap is numbered.
+        QByteArray numbered = good;
+        numbered[numbered.size() - 1] = char(i % 100);
+        device.writeDatagram(numbered, QHostAddress(QHostAddress::LocalHost), client.trapPort());
+    }
+    // Read by the reader thread; no turn of the event loop delivers them.
+    for (int i = 0; i < 1000 && client.undelivered() < sent; ++i)
+        QThread::msleep(10);
+    QCOMPARE(client.undelivered(), qsizetype(sent));
+    QVERIFY(values.isEmpty());
+    client.stopTraps();
+    QCOMPARE(values.size(), sent);
+    for (int i = 0; i < sent; ++i)
+        QCOMPARE(values.at(i), i % 100);
+    QCOMPARE(client.undelivered(), qsizetype(0));
+    QCOMPARE(client.counters().traps, quint64(sent));
+
     QCOMPARE(client.reinitialSocets(), SnmpClient::Bound);
     for (int i = 0; i < 5; ++i)
         device.writeDatagram(good, QHostAddress(QHostAddress::LocalHost), client.trapPort());
-    QTRY_COMPARE_WITH_TIMEOUT(received, 10, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(values.size(), sent + 5, 5000);
 }
 
 // More datagrams than one readyRead() takes: every one is still delivered.

@@ -1,0 +1,55 @@
+// The signals that quit: each is read in the event loop and told once, a
+// second one as well, and none ends the process by itself.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <csignal>
+
+#include "app/quitsignals.h"
+
+class tst_QuitSignals : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void eachIsToldInTheEventLoop_data();
+    void eachIsToldInTheEventLoop();
+
+private:
+    QuitSignals *m_signals = nullptr;
+};
+
+void tst_QuitSignals::initTestCase()
+{
+    // One a process: the handlers stay until the process ends.
+    m_signals = new QuitSignals(this);
+    QVERIFY(m_signals->isInstalled());
+    QCOMPARE(QuitSignals::handled(), (QList<int>{SIGTERM, SIGHUP, SIGINT}));
+    QCOMPARE(m_signals->first(), 0);
+}
+
+void tst_QuitSignals::eachIsToldInTheEventLoop_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void tst_QuitSignals::eachIsToldInTheEventLoop()
+{
+    QFETCH(int, number);
+    QSignalSpy received(m_signals, &QuitSignals::received);
+    // Twice, as a session manager or an impatient operator does: the process
+    // lives on, and each is told, in the event loop, not in the handler.
+    QCOMPARE(::raise(number), 0);
+    QCOMPARE(::raise(number), 0);
+    QCOMPARE(received.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 5000);
+    QCOMPARE(received.at(0).at(0).toInt(), number);
+    QCOMPARE(received.at(1).at(0).toInt(), number);
+    QCOMPARE(m_signals->first(), int(SIGTERM));
+}
+
+QTEST_GUILESS_MAIN(tst_QuitSignals)
+#include "tst_quitsignals.moc"
