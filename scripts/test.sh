@@ -2,7 +2,9 @@
 # Checks the layers of the #include lines (scripts/layers.py), installs what is
 # missing, builds everything and runs every test:
 #   1. all unit, GUI (offscreen) and peer tests, in parallel;
-#   2. the end-to-end cases (real program under Xvfb), one at a time;
+#   2. the end-to-end cases (real program under Xvfb): beside 1, a case per
+#      core, each in a network namespace of its own where one can be made;
+#      else after 1, one at a time;
 #   3. the core library's tests once more under AddressSanitizer and UBSan;
 #   4. every libFuzzer target, side by side, within a fixed wall-time budget
 #      ($FUZZ_BUDGET seconds, default 75 for two cores up to 150 from four;
@@ -42,7 +44,11 @@ bg_stop() {
     if [ -n "$bg_pid" ]; then kill -- "-$bg_pid" 2>/dev/null || true; fi
     return 0
 }
-trap 'bg_stop; stage_report; rm -f "$summary" "${bg_log:-}"' EXIT
+e2e_stop() {
+    if [ -n "${e2e_pid:-}" ]; then kill -- "-$e2e_pid" 2>/dev/null || true; fi
+    return 0
+}
+trap 'bg_stop; e2e_stop; stage_report; rm -f "$summary" "${bg_log:-}" "${e2e_log:-}"' EXIT
 # A compiler cache, where there is one, makes the three builds below cheap when
 # the sources did not change (scripts/packages.txt installs it).
 if command -v ccache >/dev/null 2>&1; then
@@ -123,6 +129,19 @@ bg_wait() {
 bg_start asan_build
 
 stage "tests"
+# The end-to-end cases run the real program and wait for it. Where each gets a
+# network namespace of its own (DOZ_E2E_OWN_NETWORK, found when the build was
+# configured) they run beside the other tests, a case per core, and the
+# stage "e2e" below only waits for them; otherwise they run after the other
+# tests, one at a time (they then share the station's fixed ports).
+e2e_log=$(mktemp)
+e2e_pid=""
+if grep -q '^DOZ_E2E_OWN_NETWORK:BOOL=ON' "$build/CMakeCache.txt"; then
+    set -m # a process group of its own, ended with the script
+    (cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" -L e2e) >"$e2e_log" 2>&1 &
+    e2e_pid=$!
+    set +m
+fi
 # Most of these tests wait for peers, sockets and timers: at two per core they
 # kept two cores busy for two fifths of the stage. Three per core (or
 # $TEST_JOBS); the longest start first (their COST in tests/CMakeLists.txt).
@@ -135,9 +154,20 @@ dbus-run-session -- sh -c '
 # The end-to-end cases use the station's fixed ports: one at a time, and under
 # the machine's shared lock where other checkouts run theirs too.
 stage "e2e"
-lock=()
-if command -v flock >/dev/null 2>&1; then lock=(flock /tmp/doz-e2e.lock); fi
-(cd "$build" && "${lock[@]}" ctest --output-on-failure --no-tests=error -j1 -L e2e) 2>&1 | tee -a "$summary"
+if [ -n "$e2e_pid" ]; then
+    e2e_status=0
+    wait "$e2e_pid" || e2e_status=$?
+    e2e_pid=""
+    tee -a "$summary" <"$e2e_log"
+    if [ "$e2e_status" -ne 0 ]; then
+        echo "End-to-end tests failed (exit $e2e_status)" >&2
+        exit 1
+    fi
+else
+    lock=()
+    if command -v flock >/dev/null 2>&1; then lock=(flock /tmp/doz-e2e.lock); fi
+    (cd "$build" && "${lock[@]}" ctest --output-on-failure --no-tests=error -j1 -L e2e) 2>&1 | tee -a "$summary"
+fi
 
 stage "asan build"
 bg_wait
