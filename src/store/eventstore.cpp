@@ -202,6 +202,8 @@ public:
     // The same for the one-row event inserts `tasks[0..count)` run as one
     // insert of `count` rows (`s` has their parameters, in order).
     bool execRows(sqlite3_stmt *s, const DbTask *tasks, int count, QString *error);
+    // The same for the next `count` kept rows of `rows`.
+    bool execKept(sqlite3_stmt *s, EventBacklog::Reader &rows, int count, QString *error);
     // The engine's code of the last failure of get(), exec() or execRows().
     int failure() const { return m_failure; }
     // Every statement is reset after its step: none is left in progress, so a
@@ -323,26 +325,24 @@ bool insertDatabaseThread::Prepared::execRows(sqlite3_stmt *s, const DbTask *tas
     return step(s, rc, error);
 }
 
+bool insertDatabaseThread::Prepared::execKept(sqlite3_stmt *s, EventBacklog::Reader &rows, int count, QString *error)
+{
+    int rc = SQLITE_OK;
+    EventBacklog::Row row;
+    for (int i = 0; i < count && rc == SQLITE_OK && rows.next(&row); ++i) {
+        const int at = 1 + 4 * i;
+        rc = sqlite3_bind_int64(s, at, row.id);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(s, at + 1, row.date, row.dateSize, SQLITE_STATIC);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(s, at + 2, row.type);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(s, at + 3, row.channel);
+    }
+    return step(s, rc, error);
+}
+
 namespace {
-
-// The events one insert stores: a statement of several rows binds four values a row.
-qint64 eventsIn(const SqlStatement &statement)
-{
-    return qMax<qint64>(1, statement.values.size() / 4);
-}
-
-// Whether `statement` is an event insert of several rows, which can be cut.
-bool isEventRows(const SqlStatement &statement)
-{
-    const qsizetype rows = statement.values.size() / 4;
-    return rows > 1 && statement.values.size() % 4 == 0 && statement.text == eventRowsInsertText(int(rows));
-}
-
-// The insert of the first `rows` rows of an event insert of several rows.
-SqlStatement firstRows(const SqlStatement &statement, qint64 rows)
-{
-    return SqlStatement{eventRowsInsertText(int(rows)), statement.values.mid(0, qsizetype(rows) * 4)};
-}
 
 // Whether the engine's code (of a statement, or of the SQL module's error) says
 // that the file is damaged: it will not take events again by itself.
@@ -449,8 +449,7 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 
 // Storing stopped: the engine may have undone the whole transaction, so every
 // event since the last good commit is kept again, ahead of those kept before.
-// Beyond the bound the newest are dropped, event by event: of a statement of
-// several rows its oldest rows stay.
+// Beyond the bound the newest are dropped, event by event.
 void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error, bool damaged)
 {
     prepared.finish();
@@ -459,26 +458,15 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     if (!damaged)
         truncateWal(db); // the log's room goes back to the disk
     q.exec(QStringLiteral("BEGIN;"));
-    for (auto it = m_uncommitted.crbegin(); it != m_uncommitted.crend(); ++it) {
-        m_kept.push_front(*it);
-        m_keptEvents += eventsIn(*it);
-    }
-    m_uncommitted.clear();
-    while (m_keptEvents > m_retryLimit && !m_kept.empty()) {
-        const qint64 excess = m_keptEvents - m_retryLimit;
-        SqlStatement &newest = m_kept.back();
-        const qint64 events = eventsIn(newest);
-        if (events > excess && isEventRows(newest)) {
-            newest = firstRows(newest, events - excess);
-            m_keptEvents -= excess;
-            m_dropped += excess;
-            break;
-        }
-        m_keptEvents -= events;
-        m_dropped += events;
-        m_kept.pop_back();
-    }
-    setKept(m_keptEvents);
+    EventBacklog kept;
+    for (const SqlStatement &statement : std::as_const(m_uncommitted))
+        kept.append(statement);
+    kept.append(std::move(m_kept));
+    m_kept = std::move(kept);
+    QList<SqlStatement>().swap(m_uncommitted);
+    if (m_kept.events() > m_retryLimit)
+        m_dropped += m_kept.dropNewest(m_kept.events() - m_retryLimit);
+    setKept(m_kept.events());
     m_dirty = false;
     m_lastError = error;
     m_sinceRetry.start();
@@ -536,18 +524,18 @@ void insertDatabaseThread::tellStopped(const QString &error, bool damaged)
     m_failing = true;
     // A failure soon after storing resumed belongs to the incident already told.
     if (m_incident && !newlyDamaged)
-        qWarning() << "insertDatabaseThread" << "storing stopped again," << m_keptEvents << "events kept:" << error;
+        qWarning() << "insertDatabaseThread" << "storing stopped again," << m_kept.events() << "events kept:" << error;
     else
-        emit storingFailed(error, int(m_keptEvents), m_damaged);
+        emit storingFailed(error, int(m_kept.events()), m_damaged);
     m_incident = true;
 }
 
 void insertDatabaseThread::tellLimitIfReached(const QString &error)
 {
-    if (m_limitReported || (m_keptEvents < m_retryLimit && m_dropped == 0))
+    if (m_limitReported || (m_kept.events() < m_retryLimit && m_dropped == 0))
         return;
     m_limitReported = true;
-    emit storingLimitReached(error, int(m_keptEvents), m_damaged);
+    emit storingLimitReached(error, int(m_kept.events()), m_damaged);
 }
 
 // Keeps an event insert while storing fails, up to the bound, event by event:
@@ -555,20 +543,8 @@ void insertDatabaseThread::tellLimitIfReached(const QString &error)
 // room left and the others are dropped.
 void insertDatabaseThread::keep(const SqlStatement &statement, const QString &error)
 {
-    const qint64 events = eventsIn(statement);
-    const qint64 room = m_retryLimit - m_keptEvents;
-    if (events <= room) {
-        m_kept.push_back(statement);
-        m_keptEvents += events;
-    } else {
-        const qint64 taken = room > 0 && isEventRows(statement) ? room : 0;
-        if (taken > 0) {
-            m_kept.push_back(firstRows(statement, taken));
-            m_keptEvents += taken;
-        }
-        m_dropped += events - taken;
-    }
-    setKept(m_keptEvents);
+    m_dropped += m_kept.append(statement, qMax<qint64>(0, m_retryLimit - m_kept.events()));
+    setKept(m_kept.events());
     tellLimitIfReached(error);
 }
 
@@ -647,6 +623,25 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
     storingStopped(db, prepared, error, damaged);
 }
 
+// Writes one part of the kept events into the open transaction: packed rows
+// as inserts of several rows (the shapes of a burst), a statement as it came.
+bool insertDatabaseThread::writeKept(QSqlDatabase &db, Prepared &prepared, const EventBacklog::Part &part, QString *error)
+{
+    if (part.rows == 0) {
+        sqlite3_stmt *insert = prepared.get(db, part.statement.text, error);
+        return insert && prepared.exec(insert, part.statement, error);
+    }
+    EventBacklog::Reader rows(part);
+    for (int left = part.rows; left > 0;) {
+        const int shape = left >= 32 ? 32 : left >= 8 ? 8 : 1;
+        sqlite3_stmt *insert = prepared.get(db, eventRowsInsertText(shape), error);
+        if (!insert || !prepared.execKept(insert, rows, shape, error))
+            return false;
+        left -= shape;
+    }
+    return true;
+}
+
 // Writes the kept events again, oldest first, one transaction of a bounded
 // size at each call, truncating the write-ahead log after it, so that a disk
 // with little room again still takes them. Between two parts the thread takes
@@ -666,7 +661,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         countCommit(db);
     if (!q.exec(QStringLiteral("COMMIT;")))
         q.exec(QStringLiteral("ROLLBACK;"));
-    if (!m_kept.empty()) {
+    if (!m_kept.isEmpty()) {
         bool ok = q.exec(QStringLiteral("BEGIN;"));
         bool damaged = false;
         if (!ok) {
@@ -674,12 +669,11 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
             damaged = isDamage(q.lastError());
         }
         qint64 events = 0;
-        size_t statements = 0;
-        for (auto it = m_kept.cbegin(); ok && it != m_kept.cend() && events < partEvents; ++it, ++statements) {
-            sqlite3_stmt *insert = prepared.get(db, it->text, &error);
-            ok = insert && prepared.exec(insert, *it, &error);
+        size_t parts = 0;
+        for (auto it = m_kept.parts().cbegin(); ok && it != m_kept.parts().cend() && events < partEvents; ++it, ++parts) {
+            ok = writeKept(db, prepared, *it, &error);
             damaged = !ok && isDamage(prepared.failure());
-            events += eventsIn(*it);
+            events += it->events();
         }
         prepared.finish();
         if (ok && m_countCommits)
@@ -702,19 +696,17 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
             }
             return false;
         }
-        m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(statements));
-        m_keptEvents -= events;
-        setKept(m_keptEvents);
+        m_kept.removeFirst(parts);
+        setKept(m_kept.events());
         m_recovered += events;
         truncateWal(db);
-        if (!m_kept.empty()) {
+        if (!m_kept.isEmpty()) {
             m_writingBack = true; // the next part at the next turn of the loop
             q.exec(QStringLiteral("BEGIN;"));
             return false;
         }
     }
     m_writingBack = false;
-    m_keptEvents = 0;
     setKept(0);
     releaseBacklog();
     m_failing = false;
@@ -727,12 +719,11 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
     return true;
 }
 
-// The backlog is written: the memory of its containers goes back to the
-// allocator, and what the allocator then holds free back to the system (a
-// million kept events left more than a hundred megabytes with the process).
+// The backlog is written: its buffers go back to the allocator, and what the
+// allocator then holds free back to the system.
 void insertDatabaseThread::releaseBacklog()
 {
-    std::deque<SqlStatement>().swap(m_kept);
+    m_kept.clear();
     QList<SqlStatement>().swap(m_uncommitted);
 #ifdef __GLIBC__
     malloc_trim(0);
@@ -804,9 +795,9 @@ void insertDatabaseThread::run()
                 if (!m_finalOk)
                     m_finalError = q.lastError().text();
             }
-            if (m_failing && m_keptEvents + m_dropped > 0) { // else nothing was lost
+            if (m_failing && m_kept.events() + m_dropped > 0) { // else nothing was lost
                 m_finalOk = false;
-                m_finalError = tr("%1 events could not be stored").arg(m_keptEvents + m_dropped)
+                m_finalError = tr("%1 events could not be stored").arg(m_kept.events() + m_dropped)
                                + QStringLiteral("\r\n") + m_lastError;
             }
             prepared.clear();

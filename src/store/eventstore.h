@@ -11,9 +11,9 @@
 
 #include <QElapsedTimer>
 
-#include <deque>
 #include <functional>
 
+#include "store/eventbacklog.h"
 #include "store/statementqueue.h"
 
 class QSqlDatabase;
@@ -50,8 +50,10 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 // (storingLimitReached once); the thread goes on trying to write the kept ones.
 // A file that the engine finds damaged (SQLITE_CORRUPT, SQLITE_NOTADB) is
 // written no more: its events stay in memory only, up to the bound, until the
-// store ends. Once the kept events are written, the memory they took goes back
-// to the system.
+// store ends. The kept events are packed by this thread into a few large
+// buffers (EventBacklog), not left in the small blocks the window thread made
+// for each of them: once they are written, the memory they took goes back to
+// the system.
 // After a commit the page cache gives back its pages once it holds more than
 // the bound kept between transactions (setPageCacheKeptBytes).
 // After each commit the write-ahead log is checkpointed and truncated once it
@@ -130,6 +132,7 @@ private:
     void tellStopped(const QString &error, bool damaged);
     void tellLimitIfReached(const QString &error);
     void keep(const SqlStatement &statement, const QString &error);
+    bool writeKept(QSqlDatabase &db, Prepared &prepared, const EventBacklog::Part &part, QString *error);
     bool retryKept(QSqlDatabase &db, Prepared &prepared);
     void releaseBacklog();
     void checkpointIfLarge(QSqlDatabase &db);
@@ -151,8 +154,7 @@ private:
     qint64 m_pageCacheKept = 0;
     bool m_countCommits = false;
     QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
-    std::deque<SqlStatement> m_kept;   // inserts waiting for the database, oldest first
-    qint64 m_keptEvents = 0;           // the events (rows) they hold
+    EventBacklog m_kept;               // events waiting for the database, oldest first
     qint64 m_recovered = 0;            // kept events written since the incident began
     QAtomicInteger<qint64> m_keptShown;
     bool m_failing = false;

@@ -7,6 +7,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "mount.h"
 #include "core/eventcodes.h"
 #include "store/eventstore.h"
@@ -31,6 +35,17 @@ void postEvents(EventStore &store, int first, int count, bool burst = false)
         store.postEvents(rows);
 }
 
+// The bytes the process holds from the allocator, in every thread's arena.
+qint64 heapInUse()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#else
+    return -1;
+#endif
+}
+
 } // namespace
 
 class TestStoreFull : public QObject
@@ -43,6 +58,8 @@ private slots:
     void theBoundIsHeldEventByEvent_data();
     void theBoundIsHeldEventByEvent();
     void aDiskThatFlapsIsOneIncident();
+    void keptEventsAreWrittenAsTheyCame();
+    void keptEventsTakeLittleMemory();
     void readOnlyPlacesAreRefused_data();
     void readOnlyPlacesAreRefused();
 };
@@ -236,6 +253,113 @@ void TestStoreFull::aDiskThatFlapsIsOneIncident()
     QVERIFY2(store.finish(&error), qPrintable(error));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), count(DISTINCT channel) FROM logdata;")),
              QStringLiteral("%1|%1").arg(posted));
+}
+
+// Kept events are written with the values they came with, in their order, as
+// they would have been stored at once: one row, the rows of a burst (dates
+// shared by runs of rows), dates that are no plain text of a second, and an
+// insert of another shape, which is kept whole in its place.
+void TestStoreFull::keptEventsAreWrittenAsTheyCame()
+{
+    QList<EventRow> burst;
+    for (int i = 0; i < 7000; ++i) {
+        const QString date = QStringLiteral("2024-05-01T12:%1:%2")
+                                 .arg(i / 600 % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(i / 10 % 60, 2, 10, QLatin1Char('0'));
+        burst << EventRow{i % 3 == 0 ? qint64(5000000000) + i : i % 41, date, i % EventCode::Count,
+                          i % 5 == 0 ? int(EventTable::NoChannel) : i};
+    }
+    burst << EventRow{7, QStringLiteral("2024-05-01T13:00:00 Київ"), EventCode::ConnectionLost, 1}
+          << EventRow{7, QStringLiteral("2024-05-01T12:00:00 ") + QString(300, QLatin1Char('x')), 6, 2}
+          << EventRow{8, QString(), 6, 3} << EventRow{9, QString(), 6, 4};
+    const auto postAll = [&](EventStore &store) {
+        store.postEvents(burst);
+        store.post(eventInsertStatement(-3, QStringLiteral("2024-05-01T14:00:00"), 6, -1));
+        store.post(SqlStatement{QStringLiteral("INSERT INTO logdata(id, date, type, channel) VALUES (?, ?, ?, ?), (?, ?, ?, ?);"),
+                                {11, QStringLiteral("2024-05-01T15:00:00"), 6, 5, 12, QStringLiteral("2024-05-01T15:00:01"), 6, 6}});
+        store.post(eventInsertStatement(13, QStringLiteral("2024-05-01T16:00:00"), 6, 7));
+    };
+    const QString rows = QStringLiteral("SELECT id, quote(date), type, channel FROM logdata ORDER BY number;");
+    QTemporaryDir dir;
+    const QString reference = dir.filePath(QStringLiteral("reference.db3"));
+    {
+        EventStore store;
+        QCOMPARE(store.open(reference).status, EventStore::Created);
+        postAll(store);
+        QVERIFY(store.finish());
+    }
+
+    const QString point = dir.filePath(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(point));
+    Mount fs;
+    QVERIFY(fs.tmpfs(point, QStringLiteral("2m")));
+    const QString file = point + QStringLiteral("/database.db3");
+    EventStore store;
+    store.setRetryIntervalMs(100);
+    store.setResumeQuietMs(100);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+    QVERIFY(fillFileSystem(point + QStringLiteral("/filler")));
+    postAll(store);
+    QTRY_COMPARE(store.keptEvents(), qint64(7004 + 4));
+    QVERIFY(QFile::remove(point + QStringLiteral("/filler")));
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 15000);
+    QCOMPARE(resumed.first().at(0).toInt(), 7004 + 4);
+    QString error;
+    QVERIFY2(store.finish(&error), qPrintable(error));
+    const QString expected = sqliteShell(reference, rows);
+    QCOMPARE(expected.count(QLatin1Char('\n')) + 1, 7004 + 4);
+    QVERIFY(expected.contains(QStringLiteral("|''|")));
+    QCOMPARE(sqliteShell(file, rows), expected);
+}
+
+// The events kept while the disk is full take a few dozen bytes each, not a
+// list of values and a date text per event: a million of them must not hold
+// hundreds of megabytes. They come as the event sink sends them, in bursts,
+// ten events a second sharing their date.
+void TestStoreFull::keptEventsTakeLittleMemory()
+{
+    if (heapInUse() < 0)
+        QSKIP("the allocator's figures are those of the GNU C library");
+    QTemporaryDir dir;
+    Mount fs;
+    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("32m")));
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    EventStore store;
+    store.setRetryIntervalMs(100);
+    store.setResumeQuietMs(100);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+    QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
+    postEvents(store, 0, 1);
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
+    const qint64 before = heapInUse();
+
+    constexpr int events = 100000;
+    for (int first = 1; first <= events; first += 500) {
+        QList<EventRow> rows;
+        for (int i = first; i < first + 500; ++i)
+            rows.append(EventRow{i % 40,
+                                 QStringLiteral("2024-05-01T%1:%2:%3")
+                                     .arg(i / 36000 % 24, 2, 10, QLatin1Char('0'))
+                                     .arg(i / 600 % 60, 2, 10, QLatin1Char('0'))
+                                     .arg(i / 10 % 60, 2, 10, QLatin1Char('0')),
+                                 EventCode::ConnectionLost, i});
+        store.postEvents(rows);
+    }
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok); // every burst is taken
+    QCOMPARE(store.keptEvents(), qint64(events + 1));
+    const qint64 perEvent = (heapInUse() - before) / events;
+    qDebug() << perEvent << "bytes a kept event";
+    QVERIFY2(perEvent < 64, qPrintable(QStringLiteral("%1 bytes a kept event").arg(perEvent)));
+
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("filler"))));
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 30000);
+    QCOMPARE(resumed.first().at(0).toInt(), events + 1);
+    QVERIFY(store.finish());
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(DISTINCT channel) FROM logdata;")), QString::number(events + 1));
 }
 
 void TestStoreFull::readOnlyPlacesAreRefused_data()
