@@ -467,6 +467,11 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     if (m_kept.events() > m_retryLimit)
         m_dropped += m_kept.dropNewest(m_kept.events() - m_retryLimit);
     setKept(m_kept.events());
+    // Storing had resumed: what was written back before is in the file like
+    // any event stored before the refusal. The count told at the end is of
+    // the events kept from this refusal on, those the operator saw waiting.
+    if (!m_failing)
+        m_recovered = 0;
     m_dirty = false;
     m_lastError = error;
     m_sinceRetry.start();

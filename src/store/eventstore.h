@@ -111,8 +111,11 @@ signals:
     // Told again, with `damaged`, when a file already refusing events turns
     // out to be damaged.
     void storingFailed(const QString &error, int kept, bool damaged);
-    // The database takes events again; `written` kept events are in the file,
-    // `dropped` newer ones were lost at the bound.
+    // The database takes events again; `written` kept events are in the file:
+    // those kept since storing was last refused, written back (of a disk that
+    // took and refused events by turns, those written back before the last
+    // refusal are left out: they are stored like the events before it).
+    // `dropped` newer ones were lost at the bound in the whole incident.
     void storingResumed(int written, int dropped);
     // `kept` events wait, exactly the bound (or fewer when a statement that is
     // no event insert did not fit), and no more can be kept: newer ones are dropped.
@@ -155,7 +158,7 @@ private:
     bool m_countCommits = false;
     QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
     EventBacklog m_kept;               // events waiting for the database, oldest first
-    qint64 m_recovered = 0;            // kept events written since the incident began
+    qint64 m_recovered = 0;            // kept events written since storing was last refused
     QAtomicInteger<qint64> m_keptShown;
     bool m_failing = false;
     bool m_writingBack = false;        // the kept events are being written, part by part

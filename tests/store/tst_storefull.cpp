@@ -58,6 +58,8 @@ private slots:
     void theBoundIsHeldEventByEvent_data();
     void theBoundIsHeldEventByEvent();
     void aDiskThatFlapsIsOneIncident();
+    void theCountToldIsOfTheEventsThatWaited_data();
+    void theCountToldIsOfTheEventsThatWaited();
     void keptEventsAreWrittenAsTheyCame();
     void keptEventsTakeLittleMemory();
     void readOnlyPlacesAreRefused_data();
@@ -253,6 +255,63 @@ void TestStoreFull::aDiskThatFlapsIsOneIncident()
     QVERIFY2(store.finish(&error), qPrintable(error));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), count(DISTINCT channel) FROM logdata;")),
              QStringLiteral("%1|%1").arg(posted));
+}
+
+void TestStoreFull::theCountToldIsOfTheEventsThatWaited_data()
+{
+    QTest::addColumn<int>("posted");  // events while the disk is full for good
+    QTest::addColumn<int>("waiting"); // those kept (the bound is 4,000)
+    QTest::addColumn<bool>("atBound");
+    QTest::newRow("below the bound") << 2500 << 2500 << false;
+    QTest::newRow("exactly the bound") << 4000 << 4000 << true;
+    QTest::newRow("past the bound") << 4700 << 4000 << true;
+}
+
+// The disk refuses a first batch and takes it when some room comes free, then
+// runs full for good: that batch is stored like the events before it. The
+// resume says how many of the events that then waited were written, exactly,
+// and counts every one dropped at the bound.
+void TestStoreFull::theCountToldIsOfTheEventsThatWaited()
+{
+    QFETCH(int, posted);
+    QFETCH(int, waiting);
+    QFETCH(bool, atBound);
+    QTemporaryDir dir;
+    Mount fs;
+    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("2m")));
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    const QString filler = dir.filePath(QStringLiteral("filler"));
+    EventStore store;
+    store.setRetryIntervalMs(100);
+    store.setResumeQuietMs(3000);
+    store.setRetryLimit(4000);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy limit(&store, &EventStore::storingLimitReached);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+
+    QVERIFY(fillFileSystem(filler));
+    postEvents(store, 0, 600, true);
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(store.keptEvents(), qint64(600));
+    QVERIFY(QFile::remove(filler));
+    QTRY_COMPARE(store.keptEvents(), qint64(0)); // the first batch is stored
+    QVERIFY(fillFileSystem(filler));
+    postEvents(store, 600, posted, true);
+    QTRY_COMPARE(store.keptEvents(), qint64(waiting));
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
+    QTRY_COMPARE(limit.count(), atBound ? 1 : 0);
+    QCOMPARE(resumed.count(), 0);
+
+    QVERIFY(QFile::remove(filler));
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 15000);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(resumed.first().at(0).toInt(), waiting);
+    QCOMPARE(resumed.first().at(1).toInt(), posted - waiting);
+    QString error;
+    QVERIFY2(store.finish(&error), qPrintable(error));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), count(DISTINCT channel), max(channel) FROM logdata;")),
+             QStringLiteral("%1|%1|%2").arg(600 + waiting).arg(600 + waiting - 1));
 }
 
 // Kept events are written with the values they came with, in their order, as
