@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QtDebug>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -374,6 +376,7 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
     m_dirty = false;
     if (!db.isOpen())
         return true; // the file never opened: there is nothing to commit
+    watchWal(db);
     QSqlQuery q(db);
     if (m_countCommits)
         countCommit(db);
@@ -388,7 +391,8 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
         // No transaction was open (a job ended it): nothing was lost.
     }
     m_uncommitted.clear();
-    checkpointIfLarge(db);
+    checkpointIfLarge(db, m_uncommittedEvents);
+    m_uncommittedEvents = 0;
     releasePageCacheIfLarge(db);
     q.exec(QStringLiteral("BEGIN;"));
     return true;
@@ -409,13 +413,70 @@ void insertDatabaseThread::releasePageCacheIfLarge(QSqlDatabase &db)
         sqlite3_db_release_memory(handle);
 }
 
-void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db)
+// Called by the engine on the database thread after every commit on the
+// connection, with the frames the log then holds.
+int insertDatabaseThread::walCommitted(void *self, sqlite3 *, const char *, int frames)
+{
+    auto *thread = static_cast<insertDatabaseThread *>(self);
+    // Fewer frames than before: the commit began the log again from its start.
+    thread->m_committedFrames += frames > thread->m_walFrames ? frames - thread->m_walFrames : frames;
+    thread->m_walFrames = frames;
+    return SQLITE_OK;
+}
+
+// Every commit on the connection is measured from here on (the engine tells
+// the frames of the log after each).
+void insertDatabaseThread::watchWal(QSqlDatabase &db)
+{
+    if (m_frameBytes > 0 || m_walLimit <= 0)
+        return;
+    sqlite3 *handle = connectionHandle(db);
+    QSqlQuery q(db);
+    if (!handle || !q.exec(QStringLiteral("PRAGMA page_size;")) || !q.next())
+        return;
+    m_frameBytes = q.value(0).toLongLong() + 24; // a frame: its header and a page
+    q.finish();
+    sqlite3_wal_hook(handle, &insertDatabaseThread::walCommitted, this);
+}
+
+// After a commit, outside any transaction. The log is kept within its limit
+// at every moment, so that a kill at any point leaves no more: it is truncated
+// once the room left in it is less than the largest of the last commits took
+// (the next commit of that size would pass the limit), and a transaction is
+// committed early when its events would take more than the room left (see
+// walWouldPassLimit). An eighth of the limit is kept for what a commit takes
+// beyond its rows (the pages above them, a page that splits). A log found at
+// the first commit (left by a run that was killed) is truncated then.
+void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db, qint64 events)
 {
     if (m_walLimit <= 0)
         return;
-    const QString wal = db.databaseName() + QStringLiteral("-wal");
-    if (QFileInfo(wal).size() > m_walLimit)
+    const qint64 size = QFileInfo(db.databaseName() + QStringLiteral("-wal")).size();
+    m_walLargest.storeRelaxed(qMax(m_walLargest.loadRelaxed(), size));
+    const qint64 committed = m_committedFrames * m_frameBytes;
+    m_committedFrames = 0;
+    if (committed > 0) {
+        m_recentCommits[m_nextCommit] = committed;
+        m_nextCommit = (m_nextCommit + 1) % m_recentCommits.size();
+    }
+    if (events > 0)
+        m_eventBytes = qMax(committed / events, m_eventBytes - m_eventBytes / 16);
+    m_walSize = size;
+    const qint64 largest = *std::max_element(m_recentCommits.cbegin(), m_recentCommits.cend());
+    if (!m_walStarted || size + largest > m_walLimit - m_walLimit / 8)
         truncateWal(db);
+    m_walStarted = true;
+}
+
+// Whether the events of the open transaction and those of one more insert (32
+// rows at most) could carry the log past its limit at their commit, as events
+// took room in it of late.
+bool insertDatabaseThread::walWouldPassLimit() const
+{
+    // A log that a reader of another program holds waits for it to go;
+    // committing more often would not help it.
+    return m_walLimit > 0 && m_uncommittedEvents > 0 && !m_walHeld
+           && (m_uncommittedEvents + 32) * m_eventBytes > m_walLimit - m_walLimit / 8 - m_walSize;
 }
 
 // Outside any transaction: the log is copied into the file and starts again
@@ -429,6 +490,10 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 {
     if (m_damaged)
         return; // a damaged file is written no more, not even from the log
+    // The checkpoint thread's own checkpoint ends first: it is short, and
+    // a truncation it made fail would leave the log to grow by another commit.
+    QMutexLocker checkpointing(m_checkpointLock);
+    m_committedFrames = 0;
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA busy_timeout=0;"));
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -438,7 +503,16 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
         }
         // busy, frames in the log, frames copied: -1 for both when another
         // checkpoint held the lock, so that nothing was done.
-        const bool locked = q.next() && q.value(0).toInt() != 0 && q.value(1).toInt() < 0;
+        const bool answered = q.next();
+        const bool locked = answered && q.value(0).toInt() != 0 && q.value(1).toInt() < 0;
+        if (answered && !locked) {
+            // Busy with frames in the log: a reader still uses them.
+            m_walHeld = q.value(0).toInt() != 0;
+            if (!m_walHeld) {
+                m_walFrames = 0;
+                m_walSize = 0;
+            }
+        }
         q.finish();
         if (!locked)
             break;
@@ -464,6 +538,7 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     kept.append(std::move(m_kept));
     m_kept = std::move(kept);
     QList<SqlStatement>().swap(m_uncommitted);
+    m_uncommittedEvents = 0;
     if (m_kept.events() > m_retryLimit)
         m_dropped += m_kept.dropNewest(m_kept.events() - m_retryLimit);
     setKept(m_kept.events());
@@ -601,6 +676,7 @@ int insertDatabaseThread::insertEvents(QSqlDatabase &db, Prepared &prepared, con
     const bool ok = q && prepared.execRows(q, tasks.constData(), shape, &error);
     for (int i = 0; i < shape; ++i)
         m_uncommitted.append(tasks.at(i).statement);
+    m_uncommittedEvents += shape;
     if (!ok) {
         if (error.isEmpty())
             error = db.lastError().text();
@@ -619,6 +695,7 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
     sqlite3_stmt *q = db.isOpen() ? prepared.get(db, statement.text, &error) : nullptr;
     if (q && prepared.exec(q, statement, &error)) {
         m_uncommitted.append(statement);
+        m_uncommittedEvents += EventBacklog::eventsIn(statement);
         return;
     }
     const bool damaged = db.isOpen() && isDamage(prepared.failure());
@@ -705,6 +782,9 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         setKept(m_kept.events());
         m_recovered += events;
         truncateWal(db);
+        // The pages the part brought into the cache are in the file now: the
+        // write-back of a large backlog leaves no more of them than a commit.
+        releasePageCacheIfLarge(db);
         if (!m_kept.isEmpty()) {
             m_writingBack = true; // the next part at the next turn of the loop
             q.exec(QStringLiteral("BEGIN;"));
@@ -782,6 +862,8 @@ void insertDatabaseThread::run()
                 sinceChange.start();
             m_dirty = true;
             batch.remove(0, insertEvents(db, prepared, batch));
+            if (walWouldPassLimit())
+                commitIfDirty(db, prepared); // before its commit would carry the log past its limit
             continue;
         }
         DbTask task = batch.takeFirst();
@@ -870,6 +952,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     m_thread->setWalLimitBytes(m_walLimit);
     m_thread->setBusyTimeoutMs(m_busyTimeoutMs);
     m_thread->setPageCacheKeptBytes(qint64(m_pageCacheKeptKiB) * 1024);
+    m_thread->setCheckpointLock(&m_checkpointing);
     connect(m_thread, &insertDatabaseThread::storingFailed, this, &EventStore::storingFailed);
     connect(m_thread, &insertDatabaseThread::storingResumed, this, &EventStore::storingResumed);
     connect(m_thread, &insertDatabaseThread::storingLimitReached, this, &EventStore::storingLimitReached);
@@ -1065,8 +1148,11 @@ void EventStore::startCheckpoints()
                 while (!m_stopCheckpoints.loadRelaxed()) {
                     for (int i = 0; i < 10 && !m_stopCheckpoints.loadRelaxed(); ++i)
                         QThread::msleep(100);
-                    if (!writer->writesNoMore()) // never into a damaged file
-                        q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
+                    if (writer->writesNoMore())
+                        continue; // never into a damaged file
+                    QMutexLocker checkpointing(&m_checkpointing);
+                    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
+                    q.finish();
                 }
                 q.finish();
                 db.close();
