@@ -5,7 +5,11 @@
 #include <QtTest>
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -44,6 +48,21 @@ qint64 heapInUse()
 #else
     return -1;
 #endif
+}
+
+// The bytes in the page cache of the store's connection, as the engine counts
+// them; -1 when it cannot tell.
+int pageCacheBytes(EventStore &store)
+{
+    int used = -1;
+    store.run([&](QSqlDatabase &db) {
+        const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+            return;
+        int highest = 0;
+        sqlite3_db_status(*static_cast<sqlite3 *const *>(v.constData()), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    });
+    return used;
 }
 
 } // namespace
@@ -375,7 +394,8 @@ void TestStoreFull::keptEventsAreWrittenAsTheyCame()
 // The events kept while the disk is full take a few dozen bytes each, not a
 // list of values and a date text per event: a million of them must not hold
 // hundreds of megabytes. They come as the event sink sends them, in bursts,
-// ten events a second sharing their date.
+// ten events a second sharing their date. Once written back, they leave no
+// more pages in the cache than the bound kept between transactions.
 void TestStoreFull::keptEventsTakeLittleMemory()
 {
     if (heapInUse() < 0)
@@ -384,9 +404,11 @@ void TestStoreFull::keptEventsTakeLittleMemory()
     Mount fs;
     QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("32m")));
     const QString file = dir.filePath(QStringLiteral("database.db3"));
+    constexpr int cacheKeptKiB = 512;
     EventStore store;
     store.setRetryIntervalMs(100);
     store.setResumeQuietMs(100);
+    store.setPageCacheKeptKiB(cacheKeptKiB);
     QCOMPARE(store.open(file).status, EventStore::Created);
     QSignalSpy failed(&store, &EventStore::storingFailed);
     QSignalSpy resumed(&store, &EventStore::storingResumed);
@@ -417,6 +439,8 @@ void TestStoreFull::keptEventsTakeLittleMemory()
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("filler"))));
     QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 30000);
     QCOMPARE(resumed.first().at(0).toInt(), events + 1);
+    const int cached = pageCacheBytes(store);
+    QVERIFY2(cached >= 0 && cached <= cacheKeptKiB * 1024, qPrintable(QString::number(cached)));
     QVERIFY(store.finish());
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(DISTINCT channel) FROM logdata;")), QString::number(events + 1));
 }
