@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QtDebug>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -202,6 +204,8 @@ public:
     // The same for the one-row event inserts `tasks[0..count)` run as one
     // insert of `count` rows (`s` has their parameters, in order).
     bool execRows(sqlite3_stmt *s, const DbTask *tasks, int count, QString *error);
+    // The same for the next `count` kept rows of `rows`.
+    bool execKept(sqlite3_stmt *s, EventBacklog::Reader &rows, int count, QString *error);
     // The engine's code of the last failure of get(), exec() or execRows().
     int failure() const { return m_failure; }
     // Every statement is reset after its step: none is left in progress, so a
@@ -323,26 +327,24 @@ bool insertDatabaseThread::Prepared::execRows(sqlite3_stmt *s, const DbTask *tas
     return step(s, rc, error);
 }
 
+bool insertDatabaseThread::Prepared::execKept(sqlite3_stmt *s, EventBacklog::Reader &rows, int count, QString *error)
+{
+    int rc = SQLITE_OK;
+    EventBacklog::Row row;
+    for (int i = 0; i < count && rc == SQLITE_OK && rows.next(&row); ++i) {
+        const int at = 1 + 4 * i;
+        rc = sqlite3_bind_int64(s, at, row.id);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(s, at + 1, row.date, row.dateSize, SQLITE_STATIC);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(s, at + 2, row.type);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(s, at + 3, row.channel);
+    }
+    return step(s, rc, error);
+}
+
 namespace {
-
-// The events one insert stores: a statement of several rows binds four values a row.
-qint64 eventsIn(const SqlStatement &statement)
-{
-    return qMax<qint64>(1, statement.values.size() / 4);
-}
-
-// Whether `statement` is an event insert of several rows, which can be cut.
-bool isEventRows(const SqlStatement &statement)
-{
-    const qsizetype rows = statement.values.size() / 4;
-    return rows > 1 && statement.values.size() % 4 == 0 && statement.text == eventRowsInsertText(int(rows));
-}
-
-// The insert of the first `rows` rows of an event insert of several rows.
-SqlStatement firstRows(const SqlStatement &statement, qint64 rows)
-{
-    return SqlStatement{eventRowsInsertText(int(rows)), statement.values.mid(0, qsizetype(rows) * 4)};
-}
 
 // Whether the engine's code (of a statement, or of the SQL module's error) says
 // that the file is damaged: it will not take events again by itself.
@@ -374,6 +376,7 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
     m_dirty = false;
     if (!db.isOpen())
         return true; // the file never opened: there is nothing to commit
+    watchWal(db);
     QSqlQuery q(db);
     if (m_countCommits)
         countCommit(db);
@@ -388,7 +391,8 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
         // No transaction was open (a job ended it): nothing was lost.
     }
     m_uncommitted.clear();
-    checkpointIfLarge(db);
+    checkpointIfLarge(db, m_uncommittedEvents);
+    m_uncommittedEvents = 0;
     releasePageCacheIfLarge(db);
     q.exec(QStringLiteral("BEGIN;"));
     return true;
@@ -409,13 +413,70 @@ void insertDatabaseThread::releasePageCacheIfLarge(QSqlDatabase &db)
         sqlite3_db_release_memory(handle);
 }
 
-void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db)
+// Called by the engine on the database thread after every commit on the
+// connection, with the frames the log then holds.
+int insertDatabaseThread::walCommitted(void *self, sqlite3 *, const char *, int frames)
+{
+    auto *thread = static_cast<insertDatabaseThread *>(self);
+    // Fewer frames than before: the commit began the log again from its start.
+    thread->m_committedFrames += frames > thread->m_walFrames ? frames - thread->m_walFrames : frames;
+    thread->m_walFrames = frames;
+    return SQLITE_OK;
+}
+
+// Every commit on the connection is measured from here on (the engine tells
+// the frames of the log after each).
+void insertDatabaseThread::watchWal(QSqlDatabase &db)
+{
+    if (m_frameBytes > 0 || m_walLimit <= 0)
+        return;
+    sqlite3 *handle = connectionHandle(db);
+    QSqlQuery q(db);
+    if (!handle || !q.exec(QStringLiteral("PRAGMA page_size;")) || !q.next())
+        return;
+    m_frameBytes = q.value(0).toLongLong() + 24; // a frame: its header and a page
+    q.finish();
+    sqlite3_wal_hook(handle, &insertDatabaseThread::walCommitted, this);
+}
+
+// After a commit, outside any transaction. The log is kept within its limit
+// at every moment, so that a kill at any point leaves no more: it is truncated
+// once the room left in it is less than the largest of the last commits took
+// (the next commit of that size would pass the limit), and a transaction is
+// committed early when its events would take more than the room left (see
+// walWouldPassLimit). An eighth of the limit is kept for what a commit takes
+// beyond its rows (the pages above them, a page that splits). A log found at
+// the first commit (left by a run that was killed) is truncated then.
+void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db, qint64 events)
 {
     if (m_walLimit <= 0)
         return;
-    const QString wal = db.databaseName() + QStringLiteral("-wal");
-    if (QFileInfo(wal).size() > m_walLimit)
+    const qint64 size = QFileInfo(db.databaseName() + QStringLiteral("-wal")).size();
+    m_walLargest.storeRelaxed(qMax(m_walLargest.loadRelaxed(), size));
+    const qint64 committed = m_committedFrames * m_frameBytes;
+    m_committedFrames = 0;
+    if (committed > 0) {
+        m_recentCommits[m_nextCommit] = committed;
+        m_nextCommit = (m_nextCommit + 1) % m_recentCommits.size();
+    }
+    if (events > 0)
+        m_eventBytes = qMax(committed / events, m_eventBytes - m_eventBytes / 16);
+    m_walSize = size;
+    const qint64 largest = *std::max_element(m_recentCommits.cbegin(), m_recentCommits.cend());
+    if (!m_walStarted || size + largest > m_walLimit - m_walLimit / 8)
         truncateWal(db);
+    m_walStarted = true;
+}
+
+// Whether the events of the open transaction and those of one more insert (32
+// rows at most) could carry the log past its limit at their commit, as events
+// took room in it of late.
+bool insertDatabaseThread::walWouldPassLimit() const
+{
+    // A log that a reader of another program holds waits for it to go;
+    // committing more often would not help it.
+    return m_walLimit > 0 && m_uncommittedEvents > 0 && !m_walHeld
+           && (m_uncommittedEvents + 32) * m_eventBytes > m_walLimit - m_walLimit / 8 - m_walSize;
 }
 
 // Outside any transaction: the log is copied into the file and starts again
@@ -429,6 +490,10 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 {
     if (m_damaged)
         return; // a damaged file is written no more, not even from the log
+    // The checkpoint thread's own checkpoint ends first: it is short, and
+    // a truncation it made fail would leave the log to grow by another commit.
+    QMutexLocker checkpointing(m_checkpointLock);
+    m_committedFrames = 0;
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA busy_timeout=0;"));
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -438,7 +503,16 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
         }
         // busy, frames in the log, frames copied: -1 for both when another
         // checkpoint held the lock, so that nothing was done.
-        const bool locked = q.next() && q.value(0).toInt() != 0 && q.value(1).toInt() < 0;
+        const bool answered = q.next();
+        const bool locked = answered && q.value(0).toInt() != 0 && q.value(1).toInt() < 0;
+        if (answered && !locked) {
+            // Busy with frames in the log: a reader still uses them.
+            m_walHeld = q.value(0).toInt() != 0;
+            if (!m_walHeld) {
+                m_walFrames = 0;
+                m_walSize = 0;
+            }
+        }
         q.finish();
         if (!locked)
             break;
@@ -449,8 +523,7 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 
 // Storing stopped: the engine may have undone the whole transaction, so every
 // event since the last good commit is kept again, ahead of those kept before.
-// Beyond the bound the newest are dropped, event by event: of a statement of
-// several rows its oldest rows stay.
+// Beyond the bound the newest are dropped, event by event.
 void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error, bool damaged)
 {
     prepared.finish();
@@ -459,26 +532,21 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     if (!damaged)
         truncateWal(db); // the log's room goes back to the disk
     q.exec(QStringLiteral("BEGIN;"));
-    for (auto it = m_uncommitted.crbegin(); it != m_uncommitted.crend(); ++it) {
-        m_kept.push_front(*it);
-        m_keptEvents += eventsIn(*it);
-    }
-    m_uncommitted.clear();
-    while (m_keptEvents > m_retryLimit && !m_kept.empty()) {
-        const qint64 excess = m_keptEvents - m_retryLimit;
-        SqlStatement &newest = m_kept.back();
-        const qint64 events = eventsIn(newest);
-        if (events > excess && isEventRows(newest)) {
-            newest = firstRows(newest, events - excess);
-            m_keptEvents -= excess;
-            m_dropped += excess;
-            break;
-        }
-        m_keptEvents -= events;
-        m_dropped += events;
-        m_kept.pop_back();
-    }
-    setKept(m_keptEvents);
+    EventBacklog kept;
+    for (const SqlStatement &statement : std::as_const(m_uncommitted))
+        kept.append(statement);
+    kept.append(std::move(m_kept));
+    m_kept = std::move(kept);
+    QList<SqlStatement>().swap(m_uncommitted);
+    m_uncommittedEvents = 0;
+    if (m_kept.events() > m_retryLimit)
+        m_dropped += m_kept.dropNewest(m_kept.events() - m_retryLimit);
+    setKept(m_kept.events());
+    // Storing had resumed: what was written back before is in the file like
+    // any event stored before the refusal. The count told at the end is of
+    // the events kept from this refusal on, those the operator saw waiting.
+    if (!m_failing)
+        m_recovered = 0;
     m_dirty = false;
     m_lastError = error;
     m_sinceRetry.start();
@@ -536,18 +604,18 @@ void insertDatabaseThread::tellStopped(const QString &error, bool damaged)
     m_failing = true;
     // A failure soon after storing resumed belongs to the incident already told.
     if (m_incident && !newlyDamaged)
-        qWarning() << "insertDatabaseThread" << "storing stopped again," << m_keptEvents << "events kept:" << error;
+        qWarning() << "insertDatabaseThread" << "storing stopped again," << m_kept.events() << "events kept:" << error;
     else
-        emit storingFailed(error, int(m_keptEvents), m_damaged);
+        emit storingFailed(error, int(m_kept.events()), m_damaged);
     m_incident = true;
 }
 
 void insertDatabaseThread::tellLimitIfReached(const QString &error)
 {
-    if (m_limitReported || (m_keptEvents < m_retryLimit && m_dropped == 0))
+    if (m_limitReported || (m_kept.events() < m_retryLimit && m_dropped == 0))
         return;
     m_limitReported = true;
-    emit storingLimitReached(error, int(m_keptEvents), m_damaged);
+    emit storingLimitReached(error, int(m_kept.events()), m_damaged);
 }
 
 // Keeps an event insert while storing fails, up to the bound, event by event:
@@ -555,20 +623,8 @@ void insertDatabaseThread::tellLimitIfReached(const QString &error)
 // room left and the others are dropped.
 void insertDatabaseThread::keep(const SqlStatement &statement, const QString &error)
 {
-    const qint64 events = eventsIn(statement);
-    const qint64 room = m_retryLimit - m_keptEvents;
-    if (events <= room) {
-        m_kept.push_back(statement);
-        m_keptEvents += events;
-    } else {
-        const qint64 taken = room > 0 && isEventRows(statement) ? room : 0;
-        if (taken > 0) {
-            m_kept.push_back(firstRows(statement, taken));
-            m_keptEvents += taken;
-        }
-        m_dropped += events - taken;
-    }
-    setKept(m_keptEvents);
+    m_dropped += m_kept.append(statement, qMax<qint64>(0, m_retryLimit - m_kept.events()));
+    setKept(m_kept.events());
     tellLimitIfReached(error);
 }
 
@@ -620,6 +676,7 @@ int insertDatabaseThread::insertEvents(QSqlDatabase &db, Prepared &prepared, con
     const bool ok = q && prepared.execRows(q, tasks.constData(), shape, &error);
     for (int i = 0; i < shape; ++i)
         m_uncommitted.append(tasks.at(i).statement);
+    m_uncommittedEvents += shape;
     if (!ok) {
         if (error.isEmpty())
             error = db.lastError().text();
@@ -638,6 +695,7 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
     sqlite3_stmt *q = db.isOpen() ? prepared.get(db, statement.text, &error) : nullptr;
     if (q && prepared.exec(q, statement, &error)) {
         m_uncommitted.append(statement);
+        m_uncommittedEvents += EventBacklog::eventsIn(statement);
         return;
     }
     const bool damaged = db.isOpen() && isDamage(prepared.failure());
@@ -645,6 +703,25 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
         error = db.lastError().text();
     m_uncommitted.append(statement);
     storingStopped(db, prepared, error, damaged);
+}
+
+// Writes one part of the kept events into the open transaction: packed rows
+// as inserts of several rows (the shapes of a burst), a statement as it came.
+bool insertDatabaseThread::writeKept(QSqlDatabase &db, Prepared &prepared, const EventBacklog::Part &part, QString *error)
+{
+    if (part.rows == 0) {
+        sqlite3_stmt *insert = prepared.get(db, part.statement.text, error);
+        return insert && prepared.exec(insert, part.statement, error);
+    }
+    EventBacklog::Reader rows(part);
+    for (int left = part.rows; left > 0;) {
+        const int shape = left >= 32 ? 32 : left >= 8 ? 8 : 1;
+        sqlite3_stmt *insert = prepared.get(db, eventRowsInsertText(shape), error);
+        if (!insert || !prepared.execKept(insert, rows, shape, error))
+            return false;
+        left -= shape;
+    }
+    return true;
 }
 
 // Writes the kept events again, oldest first, one transaction of a bounded
@@ -666,7 +743,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         countCommit(db);
     if (!q.exec(QStringLiteral("COMMIT;")))
         q.exec(QStringLiteral("ROLLBACK;"));
-    if (!m_kept.empty()) {
+    if (!m_kept.isEmpty()) {
         bool ok = q.exec(QStringLiteral("BEGIN;"));
         bool damaged = false;
         if (!ok) {
@@ -674,12 +751,11 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
             damaged = isDamage(q.lastError());
         }
         qint64 events = 0;
-        size_t statements = 0;
-        for (auto it = m_kept.cbegin(); ok && it != m_kept.cend() && events < partEvents; ++it, ++statements) {
-            sqlite3_stmt *insert = prepared.get(db, it->text, &error);
-            ok = insert && prepared.exec(insert, *it, &error);
+        size_t parts = 0;
+        for (auto it = m_kept.parts().cbegin(); ok && it != m_kept.parts().cend() && events < partEvents; ++it, ++parts) {
+            ok = writeKept(db, prepared, *it, &error);
             damaged = !ok && isDamage(prepared.failure());
-            events += eventsIn(*it);
+            events += it->events();
         }
         prepared.finish();
         if (ok && m_countCommits)
@@ -702,19 +778,20 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
             }
             return false;
         }
-        m_kept.erase(m_kept.begin(), m_kept.begin() + qsizetype(statements));
-        m_keptEvents -= events;
-        setKept(m_keptEvents);
+        m_kept.removeFirst(parts);
+        setKept(m_kept.events());
         m_recovered += events;
         truncateWal(db);
-        if (!m_kept.empty()) {
+        // The pages the part brought into the cache are in the file now: the
+        // write-back of a large backlog leaves no more of them than a commit.
+        releasePageCacheIfLarge(db);
+        if (!m_kept.isEmpty()) {
             m_writingBack = true; // the next part at the next turn of the loop
             q.exec(QStringLiteral("BEGIN;"));
             return false;
         }
     }
     m_writingBack = false;
-    m_keptEvents = 0;
     setKept(0);
     releaseBacklog();
     m_failing = false;
@@ -727,12 +804,11 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
     return true;
 }
 
-// The backlog is written: the memory of its containers goes back to the
-// allocator, and what the allocator then holds free back to the system (a
-// million kept events left more than a hundred megabytes with the process).
+// The backlog is written: its buffers go back to the allocator, and what the
+// allocator then holds free back to the system.
 void insertDatabaseThread::releaseBacklog()
 {
-    std::deque<SqlStatement>().swap(m_kept);
+    m_kept.clear();
     QList<SqlStatement>().swap(m_uncommitted);
 #ifdef __GLIBC__
     malloc_trim(0);
@@ -786,6 +862,8 @@ void insertDatabaseThread::run()
                 sinceChange.start();
             m_dirty = true;
             batch.remove(0, insertEvents(db, prepared, batch));
+            if (walWouldPassLimit())
+                commitIfDirty(db, prepared); // before its commit would carry the log past its limit
             continue;
         }
         DbTask task = batch.takeFirst();
@@ -804,9 +882,9 @@ void insertDatabaseThread::run()
                 if (!m_finalOk)
                     m_finalError = q.lastError().text();
             }
-            if (m_failing && m_keptEvents + m_dropped > 0) { // else nothing was lost
+            if (m_failing && m_kept.events() + m_dropped > 0) { // else nothing was lost
                 m_finalOk = false;
-                m_finalError = tr("%1 events could not be stored").arg(m_keptEvents + m_dropped)
+                m_finalError = tr("%1 events could not be stored").arg(m_kept.events() + m_dropped)
                                + QStringLiteral("\r\n") + m_lastError;
             }
             prepared.clear();
@@ -874,6 +952,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     m_thread->setWalLimitBytes(m_walLimit);
     m_thread->setBusyTimeoutMs(m_busyTimeoutMs);
     m_thread->setPageCacheKeptBytes(qint64(m_pageCacheKeptKiB) * 1024);
+    m_thread->setCheckpointLock(&m_checkpointing);
     connect(m_thread, &insertDatabaseThread::storingFailed, this, &EventStore::storingFailed);
     connect(m_thread, &insertDatabaseThread::storingResumed, this, &EventStore::storingResumed);
     connect(m_thread, &insertDatabaseThread::storingLimitReached, this, &EventStore::storingLimitReached);
@@ -1069,8 +1148,11 @@ void EventStore::startCheckpoints()
                 while (!m_stopCheckpoints.loadRelaxed()) {
                     for (int i = 0; i < 10 && !m_stopCheckpoints.loadRelaxed(); ++i)
                         QThread::msleep(100);
-                    if (!writer->writesNoMore()) // never into a damaged file
-                        q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
+                    if (writer->writesNoMore())
+                        continue; // never into a damaged file
+                    QMutexLocker checkpointing(&m_checkpointing);
+                    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
+                    q.finish();
                 }
                 q.finish();
                 db.close();

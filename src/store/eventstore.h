@@ -11,12 +11,15 @@
 
 #include <QElapsedTimer>
 
-#include <deque>
+#include <array>
 #include <functional>
 
+#include "store/eventbacklog.h"
 #include "store/statementqueue.h"
 
+class QMutex;
 class QSqlDatabase;
+struct sqlite3;
 
 // The outcome of one statement run on the database thread.
 struct SqlResult
@@ -50,15 +53,20 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 // (storingLimitReached once); the thread goes on trying to write the kept ones.
 // A file that the engine finds damaged (SQLITE_CORRUPT, SQLITE_NOTADB) is
 // written no more: its events stay in memory only, up to the bound, until the
-// store ends. Once the kept events are written, the memory they took goes back
-// to the system.
+// store ends. The kept events are packed by this thread into a few large
+// buffers (EventBacklog), not left in the small blocks the window thread made
+// for each of them: once they are written, the memory they took goes back to
+// the system.
 // After a commit the page cache gives back its pages once it holds more than
 // the bound kept between transactions (setPageCacheKeptBytes).
-// After each commit the write-ahead log is checkpointed and truncated once it
-// has grown past walLimitBytes(), so it stays small under any load. That never
-// waits for another program that still reads from the log: the rows that come
-// meanwhile are committed as promptly as all others, and a later commit
-// truncates the log once the reader has gone.
+// The write-ahead log stays within walLimitBytes() at every moment, also
+// when the station is killed: after a commit it is checkpointed and truncated
+// once the room left in it is less than the largest commit of late took, a
+// transaction whose events would pass the limit at its commit is committed
+// before, and a log left by a run that was killed is truncated at the first
+// commit. That never waits for another program that still reads from the
+// log: the rows that come meanwhile are committed as promptly as all others,
+// and a later commit truncates the log once the reader has gone.
 class insertDatabaseThread : public QThread
 {
     Q_OBJECT
@@ -76,8 +84,13 @@ public:
     int retryLimit() const { return m_retryLimit; }
     void setRetryIntervalMs(int ms) { m_retryIntervalMs = ms; }
     void setResumeQuietMs(int ms) { m_resumeQuietMs = ms; }
-    void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; }
+    void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; m_recentCommits = {{bytes / 4}}; }
     qint64 walLimitBytes() const { return m_walLimit; }
+    // Held around the checkpoint thread's checkpoints; a truncation waits for it.
+    void setCheckpointLock(QMutex *lock) { m_checkpointLock = lock; }
+    // The largest size of the write-ahead log right after a commit (what a
+    // kill at that moment leaves); readable from any thread.
+    qint64 largestWalBytes() const { return m_walLargest.loadRelaxed(); }
     // The connection's busy time-out (the store's), given back after a
     // truncation of the log, which runs without one.
     void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
@@ -109,8 +122,11 @@ signals:
     // Told again, with `damaged`, when a file already refusing events turns
     // out to be damaged.
     void storingFailed(const QString &error, int kept, bool damaged);
-    // The database takes events again; `written` kept events are in the file,
-    // `dropped` newer ones were lost at the bound.
+    // The database takes events again; `written` kept events are in the file:
+    // those kept since storing was last refused, written back (of a disk that
+    // took and refused events by turns, those written back before the last
+    // refusal are left out: they are stored like the events before it).
+    // `dropped` newer ones were lost at the bound in the whole incident.
     void storingResumed(int written, int dropped);
     // `kept` events wait, exactly the bound (or fewer when a statement that is
     // no event insert did not fit), and no more can be kept: newer ones are dropped.
@@ -130,9 +146,13 @@ private:
     void tellStopped(const QString &error, bool damaged);
     void tellLimitIfReached(const QString &error);
     void keep(const SqlStatement &statement, const QString &error);
+    bool writeKept(QSqlDatabase &db, Prepared &prepared, const EventBacklog::Part &part, QString *error);
     bool retryKept(QSqlDatabase &db, Prepared &prepared);
     void releaseBacklog();
-    void checkpointIfLarge(QSqlDatabase &db);
+    static int walCommitted(void *self, sqlite3 *, const char *, int frames);
+    void watchWal(QSqlDatabase &db);
+    void checkpointIfLarge(QSqlDatabase &db, qint64 events);
+    bool walWouldPassLimit() const;
     void releasePageCacheIfLarge(QSqlDatabase &db);
     void truncateWal(QSqlDatabase &db);
     void setKept(qint64 events);
@@ -150,10 +170,26 @@ private:
     int m_busyTimeoutMs = 5000;
     qint64 m_pageCacheKept = 0;
     bool m_countCommits = false;
+    QMutex *m_checkpointLock = nullptr; // held by the checkpoint thread while it checkpoints
     QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
-    std::deque<SqlStatement> m_kept;   // inserts waiting for the database, oldest first
-    qint64 m_keptEvents = 0;           // the events (rows) they hold
-    qint64 m_recovered = 0;            // kept events written since the incident began
+    qint64 m_uncommittedEvents = 0;    // the events they hold
+    // The write-ahead log: frames per commit told by the engine, the bytes of a
+    // frame, the log's size after the last commit, the bytes of the last
+    // commits and the most a committed event took in it of late,
+    // whether the log found at the start was dealt with, and whether a reader
+    // kept the last truncation from emptying the log.
+    int m_walFrames = 0;
+    qint64 m_committedFrames = 0;
+    qint64 m_frameBytes = 0;
+    qint64 m_walSize = 0;
+    std::array<qint64, 16> m_recentCommits{{defaultWalLimitBytes / 4}};
+    size_t m_nextCommit = 0;
+    qint64 m_eventBytes = 512;
+    bool m_walStarted = false;
+    bool m_walHeld = false; // the last truncation found a reader of another program
+    QAtomicInteger<qint64> m_walLargest;
+    EventBacklog m_kept;               // events waiting for the database, oldest first
+    qint64 m_recovered = 0;            // kept events written since storing was last refused
     QAtomicInteger<qint64> m_keptShown;
     bool m_failing = false;
     bool m_writingBack = false;        // the kept events are being written, part by part
@@ -271,8 +307,8 @@ public:
     static void setDefaultResumeQuietMs(int ms);
     // Events waiting in memory for the database (see insertDatabaseThread).
     qint64 keptEvents() const { return m_thread ? m_thread->keptEvents() : 0; }
-    // The write-ahead log's size that makes a commit checkpoint and truncate it
-    // (0: never; the log then grows under sustained load).
+    // The size the write-ahead log is kept within (0: none; the log then grows
+    // under sustained load).
     void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; }
     // What the page cache keeps between transactions (pageCacheKeptKiB; 0: no
     // bound but pageCacheKiB). Takes effect at the next open().
@@ -297,6 +333,7 @@ private:
     insertDatabaseThread *m_thread = nullptr;
     QThread *m_checkpointer = nullptr;
     QAtomicInt m_stopCheckpoints;
+    QMutex m_checkpointing;
     QString m_fileName;
     QString m_connection;
     int m_retryLimit;

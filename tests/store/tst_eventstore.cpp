@@ -112,6 +112,8 @@ private slots:
     void stopExecutesWhatIsQueued();
     void queuedEventsKeepTheirOrderAndValues();
     void walStaysSmallUnderSustainedLoad();
+    void walNeverPassesItsLimit_data();
+    void walNeverPassesItsLimit();
     void commitsStayPromptWhileAReaderHoldsTheLog_data();
     void commitsStayPromptWhileAReaderHoldsTheLog();
     void pageCacheKeepsItsBoundBetweenTransactions_data();
@@ -810,6 +812,56 @@ void TestEventStore::walStaysSmallUnderSustainedLoad()
     QVERIFY2(limited > 0 && limited <= 2 * limit, qPrintable(QString::number(limited)));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QStringLiteral("60000"));
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+void TestEventStore::walNeverPassesItsLimit_data()
+{
+    QTest::addColumn<int>("devices");  // events spread over that many ids
+    QTest::addColumn<int>("steady");   // events between two commits
+    QTest::addColumn<int>("burst");    // then bursts of that many events at once
+    QTest::newRow("one device") << 1 << 200 << 0;
+    QTest::newRow("events of 500 devices") << 500 << 200 << 0;
+    QTest::newRow("bursts ten times the steady load") << 500 << 200 << 2000;
+    QTest::newRow("a burst larger than the limit") << 500 << 200 << 10000;
+}
+
+// The write-ahead log is never larger than its limit right after a commit,
+// where a kill would leave it: not when the load is steady, where the commit
+// that would pass the limit comes after a truncation, nor when a burst far
+// larger than the commits before it comes at once.
+void TestEventStore::walNeverPassesItsLimit()
+{
+    QFETCH(int, devices);
+    QFETCH(int, steady);
+    QFETCH(int, burst);
+    constexpr qint64 limit = 512 * 1024;
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    EventStore store;
+    store.setWalLimitBytes(limit);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    int posted = 0;
+    const auto post = [&](int count) {
+        QList<EventRow> rows;
+        for (int i = 0; i < count; ++i, ++posted)
+            rows.append(EventRow{posted % devices, QStringLiteral("2024-01-01T00:%1:00").arg(posted / 5000 % 60, 2, 10, QLatin1Char('0')),
+                                 EventCode::ConnectionLost, posted});
+        store.postEvents(rows);
+    };
+    for (int round = 0; round < 60; ++round) {
+        post(steady);
+        QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok); // a commit after every round
+    }
+    for (int round = 0; burst > 0 && round < 3; ++round) {
+        post(burst);
+        QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
+    }
+    QVERIFY2(store.thread()->largestWalBytes() > limit / 2, qPrintable(QString::number(store.thread()->largestWalBytes())));
+    QVERIFY2(store.thread()->largestWalBytes() <= limit, qPrintable(QString::number(store.thread()->largestWalBytes())));
+    QVERIFY(QFileInfo(file + QStringLiteral("-wal")).size() <= limit);
+    store.stop();
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), count(DISTINCT channel) FROM logdata;")),
+             QStringLiteral("%1|%1").arg(posted));
 }
 
 // Rows committed so far, as another connection sees them (-1 on an error).

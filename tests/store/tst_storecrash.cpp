@@ -16,6 +16,7 @@ class TestStoreCrash : public QObject
     Q_OBJECT
 private slots:
     void eventsSurviveSigkill();
+    void aLogLeftByAKilledRunIsTruncatedAtStart();
 };
 
 static int lastQueued(const QByteArray &output)
@@ -52,6 +53,35 @@ void TestStoreCrash::eventsSurviveSigkill()
     QCOMPARE(r.rows.first().value(1).toInt(), 0);
     store.stop();
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+// A run killed while it wrote leaves its write-ahead log, up to the limit; the
+// next start truncates it at once, so that the log it then writes begins from
+// nothing and stays within the limit.
+void TestStoreCrash::aLogLeftByAKilledRunIsTruncatedAtStart()
+{
+    const QString writer = qEnvironmentVariable("DOZ_CRASH_WRITER");
+    QVERIFY(QFileInfo::exists(writer));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    const QString wal = file + QStringLiteral("-wal");
+    PeerProcess child;
+    QVERIFY2(child.start(writer, {file}), qPrintable(child.errorString()));
+    QVERIFY(child.waitForOutput("queued 1000", 20000));
+    QTest::qWait(1500); // committed
+    QVERIFY(::kill(pid_t(child.pid()), SIGKILL) == 0);
+    for (int i = 0; i < 100 && child.isRunning(); ++i)
+        QTest::qWait(50);
+    QVERIFY(!child.isRunning());
+    QVERIFY2(QFileInfo(wal).size() > 0, qPrintable(QString::number(QFileInfo(wal).size())));
+
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
+    QCOMPARE(QFileInfo(wal).size(), qint64(0));
+    const SqlResult r = store.exec(SqlStatement{QStringLiteral("SELECT count(*) FROM logdata"), {}});
+    QVERIFY(r.ok && r.rows.first().value(0).toInt() >= 1000);
+    store.stop();
 }
 
 QTEST_GUILESS_MAIN(TestStoreCrash)

@@ -5,7 +5,15 @@
 #include <QtTest>
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "mount.h"
 #include "core/eventcodes.h"
@@ -31,6 +39,32 @@ void postEvents(EventStore &store, int first, int count, bool burst = false)
         store.postEvents(rows);
 }
 
+// The bytes the process holds from the allocator, in every thread's arena.
+qint64 heapInUse()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#else
+    return -1;
+#endif
+}
+
+// The bytes in the page cache of the store's connection, as the engine counts
+// them; -1 when it cannot tell.
+int pageCacheBytes(EventStore &store)
+{
+    int used = -1;
+    store.run([&](QSqlDatabase &db) {
+        const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+            return;
+        int highest = 0;
+        sqlite3_db_status(*static_cast<sqlite3 *const *>(v.constData()), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    });
+    return used;
+}
+
 } // namespace
 
 class TestStoreFull : public QObject
@@ -43,6 +77,10 @@ private slots:
     void theBoundIsHeldEventByEvent_data();
     void theBoundIsHeldEventByEvent();
     void aDiskThatFlapsIsOneIncident();
+    void theCountToldIsOfTheEventsThatWaited_data();
+    void theCountToldIsOfTheEventsThatWaited();
+    void keptEventsAreWrittenAsTheyCame();
+    void keptEventsTakeLittleMemory();
     void readOnlyPlacesAreRefused_data();
     void readOnlyPlacesAreRefused();
 };
@@ -236,6 +274,175 @@ void TestStoreFull::aDiskThatFlapsIsOneIncident()
     QVERIFY2(store.finish(&error), qPrintable(error));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), count(DISTINCT channel) FROM logdata;")),
              QStringLiteral("%1|%1").arg(posted));
+}
+
+void TestStoreFull::theCountToldIsOfTheEventsThatWaited_data()
+{
+    QTest::addColumn<int>("posted");  // events while the disk is full for good
+    QTest::addColumn<int>("waiting"); // those kept (the bound is 4,000)
+    QTest::addColumn<bool>("atBound");
+    QTest::newRow("below the bound") << 2500 << 2500 << false;
+    QTest::newRow("exactly the bound") << 4000 << 4000 << true;
+    QTest::newRow("past the bound") << 4700 << 4000 << true;
+}
+
+// The disk refuses a first batch and takes it when some room comes free, then
+// runs full for good: that batch is stored like the events before it. The
+// resume says how many of the events that then waited were written, exactly,
+// and counts every one dropped at the bound.
+void TestStoreFull::theCountToldIsOfTheEventsThatWaited()
+{
+    QFETCH(int, posted);
+    QFETCH(int, waiting);
+    QFETCH(bool, atBound);
+    QTemporaryDir dir;
+    Mount fs;
+    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("2m")));
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    const QString filler = dir.filePath(QStringLiteral("filler"));
+    EventStore store;
+    store.setRetryIntervalMs(100);
+    store.setResumeQuietMs(3000);
+    store.setRetryLimit(4000);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy limit(&store, &EventStore::storingLimitReached);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+
+    QVERIFY(fillFileSystem(filler));
+    postEvents(store, 0, 600, true);
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(store.keptEvents(), qint64(600));
+    QVERIFY(QFile::remove(filler));
+    QTRY_COMPARE(store.keptEvents(), qint64(0)); // the first batch is stored
+    QVERIFY(fillFileSystem(filler));
+    postEvents(store, 600, posted, true);
+    QTRY_COMPARE(store.keptEvents(), qint64(waiting));
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
+    QTRY_COMPARE(limit.count(), atBound ? 1 : 0);
+    QCOMPARE(resumed.count(), 0);
+
+    QVERIFY(QFile::remove(filler));
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 15000);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(resumed.first().at(0).toInt(), waiting);
+    QCOMPARE(resumed.first().at(1).toInt(), posted - waiting);
+    QString error;
+    QVERIFY2(store.finish(&error), qPrintable(error));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), count(DISTINCT channel), max(channel) FROM logdata;")),
+             QStringLiteral("%1|%1|%2").arg(600 + waiting).arg(600 + waiting - 1));
+}
+
+// Kept events are written with the values they came with, in their order, as
+// they would have been stored at once: one row, the rows of a burst (dates
+// shared by runs of rows), dates that are no plain text of a second, and an
+// insert of another shape, which is kept whole in its place.
+void TestStoreFull::keptEventsAreWrittenAsTheyCame()
+{
+    QList<EventRow> burst;
+    for (int i = 0; i < 7000; ++i) {
+        const QString date = QStringLiteral("2024-05-01T12:%1:%2")
+                                 .arg(i / 600 % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(i / 10 % 60, 2, 10, QLatin1Char('0'));
+        burst << EventRow{i % 3 == 0 ? qint64(5000000000) + i : i % 41, date, i % EventCode::Count,
+                          i % 5 == 0 ? int(EventTable::NoChannel) : i};
+    }
+    burst << EventRow{7, QStringLiteral("2024-05-01T13:00:00 Київ"), EventCode::ConnectionLost, 1}
+          << EventRow{7, QStringLiteral("2024-05-01T12:00:00 ") + QString(300, QLatin1Char('x')), 6, 2}
+          << EventRow{8, QString(), 6, 3} << EventRow{9, QString(), 6, 4};
+    const auto postAll = [&](EventStore &store) {
+        store.postEvents(burst);
+        store.post(eventInsertStatement(-3, QStringLiteral("2024-05-01T14:00:00"), 6, -1));
+        store.post(SqlStatement{QStringLiteral("INSERT INTO logdata(id, date, type, channel) VALUES (?, ?, ?, ?), (?, ?, ?, ?);"),
+                                {11, QStringLiteral("2024-05-01T15:00:00"), 6, 5, 12, QStringLiteral("2024-05-01T15:00:01"), 6, 6}});
+        store.post(eventInsertStatement(13, QStringLiteral("2024-05-01T16:00:00"), 6, 7));
+    };
+    const QString rows = QStringLiteral("SELECT id, quote(date), type, channel FROM logdata ORDER BY number;");
+    QTemporaryDir dir;
+    const QString reference = dir.filePath(QStringLiteral("reference.db3"));
+    {
+        EventStore store;
+        QCOMPARE(store.open(reference).status, EventStore::Created);
+        postAll(store);
+        QVERIFY(store.finish());
+    }
+
+    const QString point = dir.filePath(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(point));
+    Mount fs;
+    QVERIFY(fs.tmpfs(point, QStringLiteral("2m")));
+    const QString file = point + QStringLiteral("/database.db3");
+    EventStore store;
+    store.setRetryIntervalMs(100);
+    store.setResumeQuietMs(100);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+    QVERIFY(fillFileSystem(point + QStringLiteral("/filler")));
+    postAll(store);
+    QTRY_COMPARE(store.keptEvents(), qint64(7004 + 4));
+    QVERIFY(QFile::remove(point + QStringLiteral("/filler")));
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 15000);
+    QCOMPARE(resumed.first().at(0).toInt(), 7004 + 4);
+    QString error;
+    QVERIFY2(store.finish(&error), qPrintable(error));
+    const QString expected = sqliteShell(reference, rows);
+    QCOMPARE(expected.count(QLatin1Char('\n')) + 1, 7004 + 4);
+    QVERIFY(expected.contains(QStringLiteral("|''|")));
+    QCOMPARE(sqliteShell(file, rows), expected);
+}
+
+// The events kept while the disk is full take a few dozen bytes each, not a
+// list of values and a date text per event: a million of them must not hold
+// hundreds of megabytes. They come as the event sink sends them, in bursts,
+// ten events a second sharing their date. Once written back, they leave no
+// more pages in the cache than the bound kept between transactions.
+void TestStoreFull::keptEventsTakeLittleMemory()
+{
+    if (heapInUse() < 0)
+        QSKIP("the allocator's figures are those of the GNU C library");
+    QTemporaryDir dir;
+    Mount fs;
+    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("32m")));
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    constexpr int cacheKeptKiB = 512;
+    EventStore store;
+    store.setRetryIntervalMs(100);
+    store.setResumeQuietMs(100);
+    store.setPageCacheKeptKiB(cacheKeptKiB);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+    QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
+    postEvents(store, 0, 1);
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
+    const qint64 before = heapInUse();
+
+    constexpr int events = 100000;
+    for (int first = 1; first <= events; first += 500) {
+        QList<EventRow> rows;
+        for (int i = first; i < first + 500; ++i)
+            rows.append(EventRow{i % 40,
+                                 QStringLiteral("2024-05-01T%1:%2:%3")
+                                     .arg(i / 36000 % 24, 2, 10, QLatin1Char('0'))
+                                     .arg(i / 600 % 60, 2, 10, QLatin1Char('0'))
+                                     .arg(i / 10 % 60, 2, 10, QLatin1Char('0')),
+                                 EventCode::ConnectionLost, i});
+        store.postEvents(rows);
+    }
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok); // every burst is taken
+    QCOMPARE(store.keptEvents(), qint64(events + 1));
+    const qint64 perEvent = (heapInUse() - before) / events;
+    qDebug() << perEvent << "bytes a kept event";
+    QVERIFY2(perEvent < 64, qPrintable(QStringLiteral("%1 bytes a kept event").arg(perEvent)));
+
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("filler"))));
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 30000);
+    QCOMPARE(resumed.first().at(0).toInt(), events + 1);
+    const int cached = pageCacheBytes(store);
+    QVERIFY2(cached >= 0 && cached <= cacheKeptKiB * 1024, qPrintable(QString::number(cached)));
+    QVERIFY(store.finish());
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(DISTINCT channel) FROM logdata;")), QString::number(events + 1));
 }
 
 void TestStoreFull::readOnlyPlacesAreRefused_data()
