@@ -92,6 +92,7 @@ private slots:
     void answersIntoFields();
     void stateWithoutWidgetsReachesThem();
     void loopAndInputEvents();
+    void loopWithoutANameIsCalledByItsLabel();
     void bypassedLoopStaysOutOfNotifications();
     void answerOfAnotherRequestIsDropped();
     void checksumAndTypeCheck();
@@ -239,7 +240,7 @@ void TestXelForm::loopAndInputEvents()
     QCOMPARE(f.form->alarmFlags(), XelAlarms::LoopBit);
     QCOMPARE(int(f.form->loopAlarmBits()), 2);
     QCOMPARE(f.form->lastAlarmLoop(), 1);
-    QVERIFY(f.form->logLines().last().endsWith(" - Loop 1 (Hall) is went into alarm state"));
+    QVERIFY(f.form->logLines().last().endsWith(" - Loop 2 (Hall) is went into alarm state"));
     f.clear();
     f.answer(60, 1);
     QCOMPARE(f.signalsSeen, (QStringList{"end", "event"}));
@@ -262,6 +263,21 @@ void TestXelForm::loopAndInputEvents()
     QVERIFY(f.codes.isEmpty());
     QVERIFY(f.form->logLines().last().endsWith("(BYPASS)"));
     QVERIFY(f.form->ui()->textEdit->toPlainText().endsWith("(BYPASS)"));
+}
+
+// A controller not yet read has no loop names: its log names the loop as the
+// screens do, numbered from 1 and called by its label.
+void TestXelForm::loopWithoutANameIsCalledByItsLabel()
+{
+    Fixture f(false);
+    f.record.stubName2.clear();
+    f.answer(62, 5); // loop 4
+    QCOMPARE(f.channels, QList<int>{3});
+    QVERIFY2(f.form->logLines().last().endsWith(" - Loop 4 (Loop #4) is damaged"),
+             qPrintable(f.form->logLines().last()));
+    f.answer(60, 2); // loop 2, its name emptied
+    QVERIFY2(f.form->logLines().last().endsWith(" - Loop 2 (Loop #2) is went into alarm state"),
+             qPrintable(f.form->logLines().last()));
 }
 
 // A bypassed loop's alarm raises no notification, and none that follows names it:
@@ -764,7 +780,7 @@ void TestXelForm::logShowsTextsAsTheyAre_data()
 void TestXelForm::logShowsTextsAsTheyAre()
 {
     QFETCH(QString, name);
-    const QString line = QString(" - Loop 1 (%1) is in a state of \"flooding\"").arg(name);
+    const QString line = QString(" - Loop 2 (%1) is in a state of \"flooding\"").arg(name);
     for (bool built : {true, false}) {
         Fixture f(built);
         f.record.stubName2 = name;
@@ -778,7 +794,7 @@ void TestXelForm::logShowsTextsAsTheyAre()
         // The next line goes below it, also as it is.
         f.answer(60, 1);
         QCOMPARE(f.form->ui()->textEdit->document()->blockCount(), 2);
-        QVERIFY(f.form->ui()->textEdit->toPlainText().endsWith(QString(" - Loop 1 (%1) is in the normal state").arg(name)));
+        QVERIFY(f.form->ui()->textEdit->toPlainText().endsWith(QString(" - Loop 2 (%1) is in the normal state").arg(name)));
     }
 }
 
