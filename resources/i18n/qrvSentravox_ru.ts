@@ -2773,6 +2773,14 @@ threshold:</source>
         <source> - Settings not written to the device: it has no address and is not connected over its link</source>
         <translation> - Настройки не записаны в устройство: у него нет адреса и оно не подключено через TCP-соединение</translation>
     </message>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>The field can not be empty!</source>
+        <translation>Поле не может быть пустым!</translation>
+    </message>
 </context>
 <context>
     <name>XelUpload</name>

@@ -2774,6 +2774,14 @@ threshold:</source>
         <source> - Settings not written to the device: it has no address and is not connected over its link</source>
         <translation> - Налаштування не записано в пристрій: він не має адреси і не підключений через TCP-з&apos;єднання</translation>
     </message>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>The field can not be empty!</source>
+        <translation>Поле не може бути порожнім!</translation>
+    </message>
 </context>
 <context>
     <name>XelUpload</name>
