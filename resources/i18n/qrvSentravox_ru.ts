@@ -3305,5 +3305,13 @@ threshold:</source>
         <source>The object &quot;%1&quot; was removed while this window was open, so the device cannot be added there. Cancel and add the device again.</source>
         <translation>Объект &quot;%1&quot; удалён, пока это окно было открыто, поэтому устройство нельзя туда добавить. Отмените и добавьте устройство снова.</translation>
     </message>
+    <message>
+        <source>Waiting for the XEL-08 at %1 to answer...</source>
+        <translation>Ожидание ответа XEL-08 по адресу %1...</translation>
+    </message>
+    <message>
+        <source>No XEL-08 answered at %1, so nothing has been added. Check the address, or add the device with its parameters set manually.</source>
+        <translation>По адресу %1 не ответил ни один XEL-08, поэтому ничего не добавлено. Проверьте адрес или добавьте устройство, задав параметры вручную.</translation>
+    </message>
 </context>
 </TS>

@@ -3306,5 +3306,13 @@ threshold:</source>
         <source>The object &quot;%1&quot; was removed while this window was open, so the device cannot be added there. Cancel and add the device again.</source>
         <translation>Об&apos;єкт &quot;%1&quot; видалено, поки це вікно було відкрите, тому пристрій не можна туди додати. Скасуйте та додайте пристрій знову.</translation>
     </message>
+    <message>
+        <source>Waiting for the XEL-08 at %1 to answer...</source>
+        <translation>Очікування відповіді XEL-08 за адресою %1...</translation>
+    </message>
+    <message>
+        <source>No XEL-08 answered at %1, so nothing has been added. Check the address, or add the device with its parameters set manually.</source>
+        <translation>За адресою %1 не відповів жоден XEL-08, тому нічого не додано. Перевірте адресу або додайте пристрій, задавши параметри вручну.</translation>
+    </message>
 </context>
 </TS>
