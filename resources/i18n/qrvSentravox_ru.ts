@@ -2773,6 +2773,14 @@ threshold:</source>
         <source> - Settings not written to the device: it has no address and is not connected over its link</source>
         <translation> - Настройки не записаны в устройство: у него нет адреса и оно не подключено через TCP-соединение</translation>
     </message>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>The field can not be empty!</source>
+        <translation>Поле не может быть пустым!</translation>
+    </message>
 </context>
 <context>
     <name>XelUpload</name>
@@ -3296,6 +3304,14 @@ threshold:</source>
     <message>
         <source>The object &quot;%1&quot; was removed while this window was open, so the device cannot be added there. Cancel and add the device again.</source>
         <translation>Объект &quot;%1&quot; удалён, пока это окно было открыто, поэтому устройство нельзя туда добавить. Отмените и добавьте устройство снова.</translation>
+    </message>
+    <message>
+        <source>Waiting for the XEL-08 at %1 to answer...</source>
+        <translation>Ожидание ответа XEL-08 по адресу %1...</translation>
+    </message>
+    <message>
+        <source>No XEL-08 answered at %1, so nothing has been added. Check the address, or add the device with its parameters set manually.</source>
+        <translation>По адресу %1 не ответил ни один XEL-08, поэтому ничего не добавлено. Проверьте адрес или добавьте устройство, задав параметры вручную.</translation>
     </message>
 </context>
 </TS>

@@ -2774,6 +2774,14 @@ threshold:</source>
         <source> - Settings not written to the device: it has no address and is not connected over its link</source>
         <translation> - Налаштування не записано в пристрій: він не має адреси і не підключений через TCP-з&apos;єднання</translation>
     </message>
+    <message>
+        <source>XEL Dozidez</source>
+        <translation>XEL Dozidez</translation>
+    </message>
+    <message>
+        <source>The field can not be empty!</source>
+        <translation>Поле не може бути порожнім!</translation>
+    </message>
 </context>
 <context>
     <name>XelUpload</name>
@@ -3297,6 +3305,14 @@ threshold:</source>
     <message>
         <source>The object &quot;%1&quot; was removed while this window was open, so the device cannot be added there. Cancel and add the device again.</source>
         <translation>Об&apos;єкт &quot;%1&quot; видалено, поки це вікно було відкрите, тому пристрій не можна туди додати. Скасуйте та додайте пристрій знову.</translation>
+    </message>
+    <message>
+        <source>Waiting for the XEL-08 at %1 to answer...</source>
+        <translation>Очікування відповіді XEL-08 за адресою %1...</translation>
+    </message>
+    <message>
+        <source>No XEL-08 answered at %1, so nothing has been added. Check the address, or add the device with its parameters set manually.</source>
+        <translation>За адресою %1 не відповів жоден XEL-08, тому нічого не додано. Перевірте адресу або додайте пристрій, задавши параметри вручну.</translation>
     </message>
 </context>
 </TS>

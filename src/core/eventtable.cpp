@@ -143,12 +143,15 @@ QString EventTable::fillText(const QString &text, int code, int channel, const N
             return text.arg(number);
         return text.arg(QString::number(number), name);
     };
+    // The stored channel of a loop is its index; the text numbers it from 1.
     if ((code >= EventCode::LoopState && code <= EventCode::LoopState + 6) || code == EventCode::LoopBypassOn
         || code == EventCode::LoopBypassOff) {
         if (channel < 0 || channel > 3)
             return QString();
-        return fill(channel, names.loops.value(channel));
+        return fill(channel + 1, loopName(names.loops.value(channel), channel));
     }
+    if (code >= EventCode::LoopTrap && code <= EventCode::LoopTrap + 5 && channel >= 0 && channel <= 3)
+        return fill(channel + 1, QString());
     if (code >= EventCode::Input220State && code <= EventCode::Input220State + 2) {
         if (channel < 0 || channel > 1)
             return QString();
@@ -161,4 +164,22 @@ QString EventTable::fillText(const QString &text, int code, int channel, const N
         return fill(channel, missingProbe);
     }
     return fill(channel, QString());
+}
+
+QString EventTable::loopLabel(int index)
+{
+    // The notification dialog's own texts (its context), so that a loop reads
+    // the same there, in the logs and in the alarm texts.
+    static const char *const labels[4] = {QT_TRANSLATE_NOOP("Notification", "Loop #1"),
+                                          QT_TRANSLATE_NOOP("Notification", "Loop #2"),
+                                          QT_TRANSLATE_NOOP("Notification", "Loop #3"),
+                                          QT_TRANSLATE_NOOP("Notification", "Loop #4")};
+    if (index < 0 || index > 3)
+        return QString();
+    return QCoreApplication::translate("Notification", labels[index]);
+}
+
+QString EventTable::loopName(const QString &name, int index)
+{
+    return name.trimmed().isEmpty() ? loopLabel(index) : name;
 }

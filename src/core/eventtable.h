@@ -42,7 +42,10 @@ public:
     // event reads the same wherever it is shown:
     //  - channel 0xFFFF: the text unchanged, unless `fillWithoutChannel` (a
     //    XEL-08's input and loop traps: every placeholder filled, %1 65535);
-    //  - codes 42 to 48 and 74, 75: loop channel 0 to 3 and its name, else empty;
+    //  - codes 42 to 48 and 74, 75: loop channel 0 to 3 numbered from 1 (loop 1
+    //    to 4, as every screen numbers them) and its name, or its label where
+    //    the name is empty (loopName); another channel gives an empty text;
+    //  - codes 66 to 71 (loop traps): loop channel 0 to 3 numbered from 1;
     //  - codes 57 to 59: input channel 0 or 1 and its name, else empty;
     //  - codes 77 to 79 and 88: the channel plus one and the probe's name; a
     //    channel that names no probe gives the channel itself and `missingProbe`
@@ -50,4 +53,12 @@ public:
     //  - any other code: %1 the channel in decimal.
     static QString fillText(const QString &text, int code, int channel, const Names &names,
                             const QString &missingProbe, bool fillWithoutChannel = false);
+
+    // The label of loop `index` (0 to 3) as the notification dialog shows it,
+    // "Loop #1" to "Loop #4" in the installed language; empty for another index.
+    static QString loopLabel(int index);
+    // What a text calls loop `index`: its name, or its label when the name is
+    // empty or blank (a controller known only by its link, or not yet read,
+    // has no loop names).
+    static QString loopName(const QString &name, int index);
 };

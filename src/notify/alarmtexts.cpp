@@ -1,5 +1,6 @@
 #include "notify/alarmtexts.h"
 
+#include "core/eventtable.h"
 #include "notify/controlchars.h"
 #include "gateway/gatewaytraps.h"
 #include "xel/xelalarms.h"
@@ -54,7 +55,7 @@ QString xelPhrases(int latched, const NotificationSettings &s, const XelAlarmNam
         const quint32 loopMasks[4] = {s.stubMask1, s.stubMask2, s.stubMask3, s.stubMask4};
         const int loop = names.lastAlarmLoop;
         if (loop >= 0 && loop < 4 && (loopMasks[loop] & channel))
-            phrases += QLatin1Char(' ') + names.loopNames[loop] + QLatin1Char(';');
+            phrases += QLatin1Char(' ') + EventTable::loopName(names.loopNames[loop], loop) + QLatin1Char(';');
     }
     for (const Row &row : kXelRows) {
         if ((latched & row.bit) && (s.*row.mask & channel))

@@ -37,7 +37,8 @@ constexpr int SmsUcs2Length = 70;
 QString composeGatewayAlarmSms(const QString &title, int latched, const NotificationSettings &s);
 QString composeGatewayAlarmMail(const QString &title, int latched, const NotificationSettings &s);
 // XEL-08: connection lost, the loop in `names.lastAlarmLoop` (tested against its
-// own mask), humidity, temperature, battery, 220 V inputs 1 and 2, CTS text.
+// own mask; named by its label, "Loop #1" ..., where its name is empty),
+// humidity, temperature, battery, 220 V inputs 1 and 2, CTS text.
 QString composeXelAlarmSms(const QString &title, int latched, const NotificationSettings &s,
                            const XelAlarmNames &names);
 QString composeXelAlarmMail(const QString &title, int latched, const NotificationSettings &s,

@@ -173,6 +173,7 @@ WizardContext TreeController::wizardContext() const
     context.uniquePointName = [this](const QString &prefix) { return uniquePointName(prefix); };
     context.listCandidates = [this](QList<CandidateItem *> &list) { listWizardCandidates(list); };
     context.settingDialog = m_settingDialog;
+    context.snmpClient = m_snmpClient;
     return context;
 }
 

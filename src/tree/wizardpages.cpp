@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
+#include <QWizard>
 
 #include "forms/settingdialog.h"
 #include "tree/addeditgat.h"
@@ -17,6 +18,7 @@
 #include "tree/nodeboxes.h"
 #include "core/noderegistry.h"
 #include "core/xeldesc.h"
+#include "xel/xelnameprobe.h"
 
 namespace {
 const Qt::ItemFlags candidateFlags = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
@@ -190,8 +192,87 @@ void pageWizard1::cleanupPage()
     groupBox_3 = nullptr;
     delete lineEdit;
     lineEdit = nullptr;
+    delete probeLabel;
+    probeLabel = nullptr;
     qDeleteAll(candidates);
     candidates.clear();
+    // Back or Cancel while the controller is asked: the question is given up.
+    if (m_probe)
+        m_probe->stop();
+    if (m_probing) {
+        m_probing = false;
+        emit completeChanged();
+    }
+    m_answeredAt = QHostAddress();
+    m_answeredName.clear();
+}
+
+bool pageWizard1::isComplete() const
+{
+    return !m_probing && QWizardPage::isComplete();
+}
+
+void pageWizard1::startProbe(const QHostAddress &address)
+{
+    if (m_probing)
+        return;
+    if (!m_probe) {
+        m_probe = new XelNameProbe(context.snmpClient, this);
+        // Taken once the answer's delivery is over: the hand-over places the
+        // node, whose form then sends requests of its own.
+        connect(m_probe, &XelNameProbe::answered, this, &pageWizard1::probeAnswered, Qt::QueuedConnection);
+        connect(m_probe, &XelNameProbe::noAnswer, this, &pageWizard1::probeFailed, Qt::QueuedConnection);
+    }
+    const SettingDialog *settings = context.settingDialog;
+    const int attempts = settings ? qMax(1, settings->NumberOfRepetitions) : 3;
+    const int waitMs = (settings ? qMax(1, settings->TimeOut) : 3) * answerUnitMs;
+    if (!probeLabel) {
+        probeLabel = new QLabel(this);
+        probeLabel->setObjectName(QStringLiteral("probeLabel"));
+        probeLabel->setGeometry(46, 120, 477, 60);
+        probeLabel->setWordWrap(true);
+        probeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        probeLabel->setTextFormat(Qt::PlainText);
+    }
+    probeLabel->setText(tr("Waiting for the XEL-08 at %1 to answer...").arg(address.toString()));
+    probeLabel->show();
+    setProbing(true);
+    m_probe->start(address, attempts, waitMs);
+}
+
+void pageWizard1::setProbing(bool on)
+{
+    m_probing = on;
+    if (lineEdit)
+        lineEdit->setEnabled(!on);
+    if (!on && probeLabel)
+        probeLabel->hide();
+    emit completeChanged();
+}
+
+void pageWizard1::probeAnswered(const QString &name)
+{
+    if (!m_probing || !m_probe)
+        return; // given up meanwhile
+    m_answeredAt = m_probe->address();
+    m_answeredName = name;
+    setProbing(false);
+    // Finish once more: the page hands the record on now.
+    if (QWizard *w = wizard())
+        w->accept();
+}
+
+void pageWizard1::probeFailed()
+{
+    if (!m_probing || !m_probe)
+        return;
+    const QString address = m_probe->address().toString();
+    setProbing(false);
+    showInfoBox(tr("XEL Dozidez"),
+                tr("No XEL-08 answered at %1, so nothing has been added. Check the address, or add the device "
+                   "with its parameters set manually.")
+                    .arg(address));
+    focusEntry();
 }
 
 bool pageWizard1::validatePage()
@@ -231,11 +312,22 @@ bool pageWizard1::validatePage()
                 showInfoBox(tr("XEL Dozidez"), QObject::tr("IP address already exists"));
                 return false;
             }
+            // Nothing is added where no controller answers: the address is
+            // asked first, and Finish goes on once the controller has told its name.
+            if (m_answeredAt != address) {
+                startProbe(address);
+                return false;
+            }
         }
         record = new GatewayDesc;
         record->type = GatewayDesc::Xel;
         record->xelDesc = new XelDesc;
         record->ipaddr = address;
+        // Named as the controller calls itself; one that keeps no name is named
+        // after its address, as one known by its link is after its identity.
+        if (xelMethod == ConnectDevice)
+            record->name = m_answeredName.trimmed().isEmpty() ? QStringLiteral("XEL-08 ") + address.toString()
+                                                              : m_answeredName;
     } else {
         return false;
     }

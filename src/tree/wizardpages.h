@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QIcon>
 #include <QList>
+#include <QString>
 #include <QWizardPage>
 
 #include <functional>
@@ -17,6 +19,8 @@ class QLineEdit;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class SnmpClient;
+class XelNameProbe;
 class addEditGat;
 
 // What the add-device wizard asks of the station: the nodes placed so far (for
@@ -28,6 +32,8 @@ struct WizardContext
     std::function<QString(const QString &prefix)> uniquePointName;
     std::function<void(QList<CandidateItem *> &list)> listCandidates;
     const SettingDialog *settingDialog = nullptr;
+    // Asks a XEL-08 to connect to for its name before it is added.
+    SnmpClient *snmpClient = nullptr;
 };
 
 // First page of the add-device wizard: the kind of device.
@@ -76,6 +82,8 @@ public:
     void cleanupPage() override;
     bool validatePage() override;
     int nextId() const override;
+    // Not while the controller to connect to is asked for its name.
+    bool isComplete() const override;
 
     // The choices of the first two pages, kept here: the kind of device, and
     // how a XEL-08's parameters are entered.
@@ -106,8 +114,14 @@ public:
     QLabel *pictureLabel = nullptr;
     QLabel *groupBox_3 = nullptr;
     QLineEdit *lineEdit = nullptr;
+    // Below the address while the controller is asked for its name.
+    QLabel *probeLabel = nullptr;
     QIcon folderIcon;
     QIcon deviceIcon;
+    // The unit of the settings' answer time (tests shorten it).
+    int answerUnitMs = 1000;
+    // The controller to connect to is being asked for its name.
+    bool probing() const { return m_probing; }
 
 signals:
     void returnDev(GatewayDesc *desc);
@@ -122,8 +136,19 @@ private:
     void sortObjectsFirst(QTreeWidgetItem *item);
     GatewayDesc *nodeOfItem(QTreeWidgetItem *item) const;
     int fontPointSize() const;
+    // "Connect to configured device": Finish first asks the address for the
+    // controller's name; the record is handed on once it has answered.
+    void startProbe(const QHostAddress &address);
+    void probeAnswered(const QString &name);
+    void probeFailed();
+    void setProbing(bool on);
 
     // The record has been handed over: Finish, reachable again while the wizard
     // waits hidden for the next one, hands nothing over again.
     bool m_returned = false;
+    XelNameProbe *m_probe = nullptr;
+    bool m_probing = false;
+    // The address whose controller answered, and the name it reported.
+    QHostAddress m_answeredAt;
+    QString m_answeredName;
 };

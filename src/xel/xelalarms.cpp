@@ -150,7 +150,8 @@ XelAlarms::Steps XelAlarms::loop(int i, unsigned s, Display *display)
     Steps steps;
     if (i < 0 || i > 3)
         return steps;
-    const QString text = generalText(row.event).arg(QString::number(i), loopNames[i]);
+    // Loop 1 to 4 as every screen numbers them, named by its label when it has no name.
+    const QString text = generalText(row.event).arg(QString::number(i + 1), EventTable::loopName(loopNames[i], i));
     const int old = loopState[i];
     if (old == int(s))
         return steps;

@@ -1815,12 +1815,10 @@ void XelForm::monitoringTexts(TextAnswers &t)
             f.setTypeMismatch(0);
             f.startPolling();
         }
-        if (f.desc()) {
-            f.desc()->name = s;
-            f.updateDevice(f.desc());
-            if (f.desc()->treeItem)
-                f.desc()->treeItem->setText(0, s);
-        }
+        // A device that reports no name leaves the node's own: a node never
+        // goes without a name in the tree, its tab, the logs and the alarm texts.
+        if (f.desc() && !s.trimmed().isEmpty())
+            f.renameNode(s);
     };
     range(XelRequests::LoopName1, XelRequests::LoopName4, [](XelForm &f, int code, const QString &s, int) {
         const int loop = code - XelRequests::LoopName1;

@@ -216,6 +216,12 @@ XelUpload::Values XelForm::uploadValues() const
 void XelForm::on_pushButton_3_clicked()
 {
     qDebug() << "xelform" << 2522;
+    // The device's name is the node's name in the tree, the logs and the alarm
+    // texts: a save never leaves the node without one.
+    if (deviceNameText().isEmpty()) {
+        showInfoBox(tr("XEL Dozidez"), tr("The field can not be empty!"));
+        return;
+    }
     storeIpAddressEdit();
     widgetsToRecord();
     m_cts.readView();

@@ -7,6 +7,7 @@
 
 #include "core/gatewaydesc.h"
 #include "xel/xellink.h"
+#include "xel/xellinkframe.h"
 #include "xel/xelform.h"
 #include "xel/xeltraps.h"
 
@@ -62,12 +63,16 @@ void XelForm::linkIdentity(quint64 identity, const QString &name, const QString 
     if (desc()) {
         // The name comes with the identity only to a node that has none yet; a
         // node the operator knows keeps its name whatever a connection claims.
+        // A controller that reports no name is named after its identity.
+        const QString given = XelLinkFrame::nodeName(identity, name);
         if (desc()->macID == 0) {
             desc()->macID = qint64(identity);
-            desc()->name = name;
-            updateDevice(desc());
-            if (desc()->treeItem)
-                desc()->treeItem->setText(0, name);
+            renameNode(given);
+        } else if (desc()->name.trimmed().isEmpty()) {
+            // Stored without a name (as a controller that reported none used
+            // to be): it takes one now, and the station keeps it.
+            renameNode(given);
+            emit signSaveXEL(desc());
         } else if (name != desc()->name) {
             qDebug() << "XelForm" << "identity" << identity << "reports the name" << XelTraps::escapeControls(name)
                      << "; the node keeps" << XelTraps::escapeControls(desc()->name);

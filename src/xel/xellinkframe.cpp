@@ -227,3 +227,10 @@ QList<QByteArray> XelLinkSettings::frames() const
         f << XelFrameWriter::commit();
     return f;
 }
+
+QString XelLinkFrame::nodeName(quint64 identity, const QString &reported)
+{
+    if (!reported.trimmed().isEmpty())
+        return reported;
+    return QStringLiteral("XEL-08 ") + QString::number(identity);
+}

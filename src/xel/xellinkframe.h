@@ -49,6 +49,12 @@ struct XelLinkFrame
     quint64 identity = 0;     // 48 bits: low 32 + high 16 << 32
     QString name;             // Windows-1251, like the SNMP texts; up to the terminating 0
     XelStatusFrame status;
+
+    // The name of a node known by its link: the one its identity frame carries,
+    // or, where that one is empty or blank, "XEL-08" and the identity in decimal
+    // (as the logs show it), so that no tree row, log line or alarm text goes
+    // without a name.
+    static QString nodeName(quint64 identity, const QString &reported);
 };
 
 // Splits the link's byte stream into frames. Bytes may arrive a few at a time or

@@ -116,7 +116,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.channel = known ? i : EventTable::NoChannel;
         d.code = EventCode::LoopTrap + v;
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Change of loop condition #")) + QString::number(qint64(i) + 1) + QStringLiteral(" (")
-            + (known ? names.loops.value(i) : QString()) + QStringLiteral("): ") + generalText(loopWords[v]);
+            + (known ? EventTable::loopName(names.loops.value(i), i) : QString()) + QStringLiteral("): ") + generalText(loopWords[v]);
         d.display = known ? Loop : NoDisplay;
         d.index = i;
         d.value = v;

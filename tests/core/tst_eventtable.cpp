@@ -8,13 +8,17 @@
 class MarkingTranslator : public QTranslator
 {
 public:
+    explicit MarkingTranslator(const char *context = "QObject") : m_context(context) {}
     QString translate(const char *context, const char *source, const char *, int) const override
     {
-        if (qstrcmp(context, "QObject") != 0)
+        if (qstrcmp(context, m_context) != 0)
             return QString();
         return QStringLiteral("T:") + QString::fromLatin1(source);
     }
     bool isEmpty() const override { return false; }
+
+private:
+    const char *m_context;
 };
 
 class tst_EventTable : public QObject
@@ -31,6 +35,9 @@ private slots:
     void buildTranslatesInQObjectContext();
     void placeholders_data();
     void placeholders();
+    void loopNames_data();
+    void loopNames();
+    void loopLabelIsTheNotificationDialogs();
 };
 
 void tst_EventTable::tableShape()
@@ -168,14 +175,25 @@ void tst_EventTable::placeholders_data()
                                       << QStringLiteral(" - Connection to device lost") << false;
     QTest::newRow("text without placeholder")
         << int(EventCode::ConnectionLost) << 3 << QStringLiteral(" - Connection to device lost") << false;
-    QTest::newRow("loop 0") << int(EventCode::LoopState + 2) << 0
-                            << QStringLiteral(" - Loop 0 (Door %1) is went into alarm state") << false;
-    QTest::newRow("loop 3") << int(EventCode::LoopState) << 3
-                            << QStringLiteral(" - Loop 3 (Roof) is in an inactive state") << false;
+    // A loop's channel is its index; the text numbers it from 1, as the screens do.
+    QTest::newRow("loop channel 0 is loop 1") << int(EventCode::LoopState + 2) << 0
+                            << QStringLiteral(" - Loop 1 (Door %1) is went into alarm state") << false;
+    QTest::newRow("loop channel 3 is loop 4") << int(EventCode::LoopState) << 3
+                            << QStringLiteral(" - Loop 4 (Roof) is in an inactive state") << false;
+    // A loop without a name is called by its label.
+    QTest::newRow("loop without a name") << int(EventCode::LoopState + 5) << 2
+                            << QStringLiteral(" - Loop 3 (Loop #3) is damaged") << false;
     QTest::newRow("loop 4 empty") << int(EventCode::LoopState + 3) << 4 << QString() << false;
     QTest::newRow("loop -1 empty") << int(EventCode::LoopState + 3) << -1 << QString() << false;
     QTest::newRow("bypass names loop") << int(EventCode::LoopBypassOn) << 1
-                                       << QStringLiteral(" - Loop 1 (Hall) bypass mode enabled") << false;
+                                       << QStringLiteral(" - Loop 2 (Hall) bypass mode enabled") << false;
+    QTest::newRow("bypass of a loop without a name")
+        << int(EventCode::LoopBypassOff) << 2 << QStringLiteral(" - Loop 3 (Loop #3) bypass mode disabled") << false;
+    QTest::newRow("loop trap numbers from 1") << int(EventCode::LoopTrap + 3) << 0
+                                              << QStringLiteral(" - Trap: Change of loop condition #1: Fire") << true;
+    QTest::newRow("loop trap, last loop") << int(EventCode::LoopTrap) << 3
+                                          << QStringLiteral(" - Trap: Change of loop condition #4: Disconnected")
+                                          << true;
     QTest::newRow("input 1") << int(EventCode::Input220State + 1) << 1
                              << QStringLiteral(" - Voltage present 220 V input #1 (Backup) - Alarm state")
                              << false;
@@ -210,13 +228,46 @@ void tst_EventTable::placeholders()
     QFETCH(bool, xel);
     EventTable::Names names;
     // A name with a placeholder of its own must stay as it is.
-    names.loops = QStringList{QStringLiteral("Door %1"), QStringLiteral("Hall"), QStringLiteral("Yard"),
-                              QStringLiteral("Roof")};
+    names.loops = QStringList{QStringLiteral("Door %1"), QStringLiteral("Hall"), QString(), QStringLiteral("Roof")};
     names.inputs = QStringList{QStringLiteral("Main"), QStringLiteral("Backup")};
     names.probes = QStringList{QStringLiteral("KDT_1"), QStringLiteral("KDT_2")};
     QCOMPARE(EventTable::fillText(EventTable::sourceText(code), code, channel, names,
                                   QStringLiteral("delete"), xel),
              line);
+}
+
+void tst_EventTable::loopNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("called");
+    QTest::newRow("named") << QStringLiteral("Gate") << 0 << QStringLiteral("Gate");
+    QTest::newRow("named with blanks kept as written") << QStringLiteral(" Gate ") << 1 << QStringLiteral(" Gate ");
+    QTest::newRow("empty, first loop") << QString() << 0 << QStringLiteral("Loop #1");
+    QTest::newRow("empty, last loop") << QStringLiteral("") << 3 << QStringLiteral("Loop #4");
+    QTest::newRow("blanks say nothing") << QStringLiteral("  \t ") << 2 << QStringLiteral("Loop #3");
+    QTest::newRow("no such loop has no label") << QString() << 4 << QString();
+    QTest::newRow("nor below the first") << QString() << -1 << QString();
+}
+
+void tst_EventTable::loopNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QTEST(EventTable::loopName(name, index), "called");
+}
+
+// The label is the notification dialog's own text, translated where it is.
+void tst_EventTable::loopLabelIsTheNotificationDialogs()
+{
+    MarkingTranslator translator("Notification");
+    QCoreApplication::installTranslator(&translator);
+    const QString label = EventTable::loopLabel(1);
+    const QString line = EventTable::fillText(EventTable::sourceText(EventCode::LoopState + 2),
+                                              EventCode::LoopState + 2, 1, EventTable::Names{}, QString());
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(label, QStringLiteral("T:Loop #2"));
+    QCOMPARE(line, QStringLiteral(" - Loop 2 (T:Loop #2) is went into alarm state"));
 }
 
 QTEST_GUILESS_MAIN(tst_EventTable)

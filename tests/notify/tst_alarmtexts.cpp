@@ -33,6 +33,8 @@ private slots:
     void gateway();
     void xel_data();
     void xel();
+    void loopWithoutANameIsCalledByItsLabel_data();
+    void loopWithoutANameIsCalledByItsLabel();
     void smsCut_data();
     void smsCut();
     void controlCharactersCannotEndTheBody();
@@ -125,6 +127,34 @@ void TestAlarmTexts::xel()
     names.ctsText = cts;
     QTEST(composeXelAlarmSms(QStringLiteral("X"), latched, s, names), "sms");
     QTEST(composeXelAlarmMail(QStringLiteral("X"), latched, s, names), "mail");
+}
+
+// A controller known only by its link, or not yet read, has no loop names: the
+// phrase names the loop as the notification dialog does, never " ;" alone.
+void TestAlarmTexts::loopWithoutANameIsCalledByItsLabel_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("loop");
+    QTest::addColumn<QString>("phrase");
+    QTest::newRow("first loop, no name") << QString() << 0 << QStringLiteral(" Loop #1;");
+    QTest::newRow("last loop, no name") << QString() << 3 << QStringLiteral(" Loop #4;");
+    QTest::newRow("a name of blanks") << QStringLiteral("   ") << 1 << QStringLiteral(" Loop #2;");
+    QTest::newRow("a name is kept") << QStringLiteral("Gate") << 2 << QStringLiteral(" Gate;");
+}
+
+void TestAlarmTexts::loopWithoutANameIsCalledByItsLabel()
+{
+    QFETCH(QString, name);
+    QFETCH(int, loop);
+    QFETCH(QString, phrase);
+    NotificationSettings s;
+    s.stubMask1 = s.stubMask2 = s.stubMask3 = s.stubMask4 = NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
+    XelAlarmNames names;
+    names.lastAlarmLoop = loop;
+    names.loopNames[loop] = name;
+    const QString header = QStringLiteral("ALARM Kyiv Site\\Gate: ");
+    QCOMPARE(composeXelAlarmSms(QStringLiteral("Kyiv Site\\Gate"), XelAlarms::LoopBit, s, names), header + phrase + kEnd);
+    QCOMPARE(composeXelAlarmMail(QStringLiteral("Kyiv Site\\Gate"), XelAlarms::LoopBit, s, names), header + phrase + kCr);
 }
 
 void TestAlarmTexts::smsCut_data()

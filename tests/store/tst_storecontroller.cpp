@@ -251,12 +251,14 @@ void TestStoreController::eventLineTextFillsThePlaceholders_data()
     const int gateway = GatewayDesc::Gateway;
     const int none = EventTable::NoChannel;
     QTest::newRow("loop named by the node")
-        << xel << int(EventCode::LoopState + 2) << 2 << " - Loop 2 (Hall) is went into alarm state";
+        << xel << int(EventCode::LoopState + 2) << 2 << " - Loop 3 (Hall) is went into alarm state";
     QTest::newRow("mains input named by the node")
         << xel << int(EventCode::Input220State + 1) << 1
         << " - Voltage present 220 V input #1 (Mains B) - Alarm state";
     QTest::newRow("a name holding a placeholder stays as it is")
-        << xel << int(EventCode::LoopState) << 3 << " - Loop 3 (Yard %2) is in an inactive state";
+        << xel << int(EventCode::LoopState) << 3 << " - Loop 4 (Yard %2) is in an inactive state";
+    QTest::newRow("loop without a name called by its label")
+        << xel << int(EventCode::LoopState + 3) << 1 << " - Loop 2 (Loop #2) is in a state of fire alarm";
     QTest::newRow("probe the node does not have")
         << xel << int(EventCode::CtsAlarm) << 0 << " - CTS #0(delete) the temperature went beyond";
     QTest::newRow("XEL-08 loop trap without a channel is filled")
@@ -280,7 +282,7 @@ void TestStoreController::eventLineTextFillsThePlaceholders()
         m_xels.push_back(std::make_unique<XelDesc>());
         XelDesc *x = m_xels.back().get();
         x->stubName1 = QStringLiteral("Door");
-        x->stubName2 = QStringLiteral("Window");
+        x->stubName2 = QString(); // not read yet
         x->stubName3 = QStringLiteral("Hall");
         x->stubName4 = QStringLiteral("Yard %2");
         x->ac220aName = QStringLiteral("Mains A");

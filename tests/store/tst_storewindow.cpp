@@ -331,10 +331,12 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     struct E { int code; int channel; const char *text; int level; };
     using namespace EventCode;
     const E events[] = {
-        {LoopBypassOn, 1, " - Loop 1 (Back door) bypass mode enabled", 1},
+        {LoopBypassOn, 1, " - Loop 2 (Back door) bypass mode enabled", 1},
         {LoopBypassOff, 7, "", 1}, // no such loop
         {LoopState + 2, 5, "", 0}, // no such loop
-        {LoopState, 1, " - Loop 1 (Back door) is in an inactive state", 2},
+        {LoopState, 1, " - Loop 2 (Back door) is in an inactive state", 2},
+        {LoopState + 2, 0, " - Loop 1 (Loop #1) is went into alarm state", 0}, // no name
+        {LoopTrap + 2, 3, " - Trap: Change of loop condition #4: Alarm", 1},
         {Input220State, 0, " - Voltage present 220 V input #0 (Mains A) - Norm state", 2},
         {Input220State + 1, 1, " - Voltage present 220 V input #1 (Mains %1) - Alarm state", 0},
         {Input220State + 2, 2, "", 2}, // no such input
@@ -385,6 +387,15 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
                                   + expected);
     }
     w->storeController()->stopDatabaseWriter();
+    // The rows keep the loop's index as its channel, as files written before
+    // hold it: only the text numbers the loops from 1.
+    QCOMPARE(sqliteShell(m_dir->filePath(QStringLiteral("database.db3")),
+                         QStringLiteral("SELECT group_concat(channel) FROM (SELECT channel FROM logdata "
+                                                "WHERE id = 3 AND type IN (%1, %2, %3) AND channel <= 3 ORDER BY type);")
+                                     .arg(LoopState + 2)
+                                     .arg(LoopTrap + 2)
+                                     .arg(LoopBypassOn)),
+             QStringLiteral("0,3,1"));
 }
 
 void TestStoreWindow::removingANodeTakesItsRows()

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include "../support/peerprocess.h"
@@ -17,7 +18,9 @@
 #include "tree/mtreewidget.h"
 #include "treetext.h"
 #include "core/xeldesc.h"
+#include "tree/wizardpages.h"
 #include "xel/xelform.h"
+#include "xel/xelnameprobe.h"
 
 namespace {
 
@@ -255,4 +258,13 @@ QString withoutIcons(const QString &text)
     out.remove(QRegularExpression(QStringLiteral("=[A-Za-z]+")));
     out.remove(QRegularExpression(QStringLiteral("\\{[^}]*\\}")));
     return out;
+}
+
+bool answerWizardQuestion(pageWizard1 *page, const QString &name)
+{
+    auto *probe = page ? page->findChild<XelNameProbe *>() : nullptr;
+    if (!probe || !probe->isRunning())
+        return false;
+    probe->processSnmpRequestString(probe->requestId(), name, 0);
+    return QTest::qWaitFor([page] { return !page->probing(); }, 5000);
 }

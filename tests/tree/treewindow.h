@@ -60,3 +60,9 @@ private:
 
 // Drops the icon annotations ("=..." and "{...}") from a tree text.
 QString withoutIcons(const QString &text);
+
+class pageWizard1;
+// The controller at the add-device wizard's address answers the page's
+// question for its name (handed to the question as the SNMP client hands an
+// answer); true once the page has taken it and handed the record on.
+bool answerWizardQuestion(pageWizard1 *page, const QString &name);

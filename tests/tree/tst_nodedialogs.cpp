@@ -352,13 +352,17 @@ private slots:
         if (page->pictureLabel)
             QCOMPARE(page->label_3->text(), QStringLiteral("Enter the parameters into the following form:"));
         wizard.accept();
+        // A controller to connect to is asked for its name first.
+        if (mode == 4)
+            QVERIFY(answerWizardQuestion(page, QStringLiteral("Gate")));
         QCOMPARE(returned.count(), 1);
         auto *record = returned.at(0).at(0).value<GatewayDesc *>();
         QCOMPARE(int(record->type), recordType);
         QVERIFY(!page->widget && !page->treeWidget && !page->lineEdit && !page->pictureLabel && !page->label_3);
         if (recordType == GatewayDesc::Xel) {
             QVERIFY(record->xelDesc);
-            QVERIFY(record->name.isEmpty());
+            // Named in its form later, or as the controller answered.
+            QCOMPARE(record->name, mode == 4 ? QStringLiteral("Gate") : QString());
             QCOMPARE(record->ipaddr.isNull(), mode != 4);
             delete record->xelDesc;
         } else {
@@ -395,6 +399,8 @@ private slots:
         if (page->lineEdit)
             page->lineEdit->setText(QStringLiteral("127.0.0.23"));
         wizard.button(QWizard::FinishButton)->click();
+        if (page->lineEdit)
+            QVERIFY(answerWizardQuestion(page, QStringLiteral("Gate")));
         QCOMPARE(returned.count(), 1);
         QVERIFY(!wizard.isVisible());
         // No box either: nothing is checked again (a box would be closed, and counted).
@@ -473,6 +479,7 @@ private slots:
         }
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("127.0.0.12"));
         QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+        QVERIFY(answerWizardQuestion(page, QStringLiteral("Gate")));
         QCOMPARE(returned.count(), 1);
         auto *record = returned.at(0).at(0).value<GatewayDesc *>();
         QCOMPARE(record->ipaddr, QHostAddress(QStringLiteral("127.0.0.12")));

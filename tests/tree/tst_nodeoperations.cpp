@@ -32,6 +32,7 @@
 #include "treewindow.h"
 #include "core/xeldesc.h"
 #include "xel/xelform.h"
+#include "xel/xelnameprobe.h"
 
 namespace {
 
@@ -133,9 +134,26 @@ private slots:
         t.select(QStringLiteral("A"));
         pageWizard1 *page = openWizard(w, "radioButton_2", "radioButton_5");
         page->lineEdit->setText(QStringLiteral("127.0.0.40"));
-        w->treeController()->addWizard()->accept();
+        QSignalSpy handed(page, &pageWizard1::returnDev);
+        AddObjWizard *wizard = w->treeController()->addWizard();
+        wizard->accept();
+        // Nothing is added before the controller has answered; the address
+        // and Finish wait meanwhile.
+        QVERIFY(page->probing());
+        QCOMPARE(handed.count(), 0);
+        QCOMPARE(w->nodeRegistry().nodes.size(), 2);
+        QVERIFY(!page->lineEdit->isEnabled());
+        QVERIFY(!wizard->button(QWizard::FinishButton)->isEnabled());
+        QVERIFY(page->probeLabel && page->probeLabel->isVisible());
+        QCOMPARE(page->probeLabel->text(), QStringLiteral("Waiting for the XEL-08 at 127.0.0.40 to answer..."));
+        wizard->accept(); // a second Finish meanwhile asks nothing more
+        QVERIFY(answerWizardQuestion(page, QStringLiteral("Gate")));
+        QCOMPARE(handed.count(), 1);
+        QVERIFY(!wizard->isVisible());
         QCOMPARE(w->nodeRegistry().nodes.size(), 3);
         GatewayDesc *added = w->nodeRegistry().nodes.last();
+        QCOMPARE(added->name, QStringLiteral("Gate"));
+        QCOMPARE(added->treeItem->text(0), QStringLiteral("Gate"));
         QCOMPARE(added->type, quint8(GatewayDesc::Xel));
         QCOMPARE(added->parent, t.node(QStringLiteral("A")));
         QCOMPARE(added->ipaddr, QHostAddress(QStringLiteral("127.0.0.40")));
@@ -143,7 +161,121 @@ private slots:
             QCOMPARE(form->lineValue(QStringLiteral("lineEditSettingsNetIP")), QStringLiteral("127.0.0.40"));
             QVERIFY(form->busy());
         }
-        QVERIFY(t.storedRows().contains(QStringLiteral("%1:@%2").arg(added->id).arg(t.node(QStringLiteral("A"))->id)));
+        QVERIFY(t.storedRows().contains(QStringLiteral("%1:Gate@%2").arg(added->id).arg(t.node(QStringLiteral("A"))->id)));
+    }
+
+    // Where no XEL-08 answers, Finish says so and nothing is added: no node, no
+    // row, no id taken; the page stays for another address. A controller that
+    // answers without a name is named after its address.
+    void addXelByAddressNeedsAnAnswer_data()
+    {
+        QTest::addColumn<QString>("answer"); // "silent", "number", "none" or the name
+        QTest::addColumn<QString>("name");   // empty: nothing added
+        QTest::newRow("nothing answers") << "silent" << "";
+        QTest::newRow("answered with a number: no XEL-08") << "number" << "";
+        QTest::newRow("answered without a value: no XEL-08") << "none" << "";
+        QTest::newRow("a controller without a name") << "" << "XEL-08 127.0.0.43";
+        QTest::newRow("a controller named with blanks") << "  " << "XEL-08 127.0.0.43";
+    }
+    void addXelByAddressNeedsAnAnswer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, name);
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A]]"));
+        MainWindow *w = t.w();
+        t.select(QStringLiteral("A"));
+        const QString before = t.items();
+        const QString rowsBefore = t.storedRows();
+        const int counter = w->nodeRegistry().nextId;
+        pageWizard1 *page = openWizard(w, "radioButton_2", "radioButton_5");
+        page->answerUnitMs = 10; // the settings' answer time, in hundredths
+        page->lineEdit->setText(QStringLiteral("127.0.0.43"));
+        QSignalSpy handed(page, &pageWizard1::returnDev);
+        AddObjWizard *wizard = w->treeController()->addWizard();
+        QString told;
+        {
+            ModalDriver driver(name.isEmpty() ? QList<ModalDriver::Step>{[&told](QWidget *box) {
+                                   auto *label = box->findChild<QLabel *>(QStringLiteral("infoText"));
+                                   told = label ? label->text() : QString();
+                                   qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+                               }}
+                                              : QList<ModalDriver::Step>{});
+            wizard->accept();
+            QVERIFY(page->probing());
+            auto *probe = page->findChild<XelNameProbe *>();
+            QVERIFY(probe);
+            if (answer == QLatin1String("number"))
+                probe->processSnmpRequest(probe->requestId(), 5, 0);
+            else if (answer == QLatin1String("none"))
+                probe->processSnmpNoValue(probe->requestId(), 0);
+            else if (answer != QLatin1String("silent"))
+                QVERIFY(answerWizardQuestion(page, answer));
+            QTRY_VERIFY_WITH_TIMEOUT(!page->probing(), 10000);
+            if (name.isEmpty())
+                QTRY_VERIFY_WITH_TIMEOUT(driver.finished(), 10000);
+        }
+        if (!name.isEmpty()) {
+            QCOMPARE(handed.count(), 1);
+            GatewayDesc *added = w->nodeRegistry().nodes.last();
+            QCOMPARE(added->name, name);
+            QVERIFY(t.storedRows().contains(QStringLiteral("%1:%2@%3").arg(added->id).arg(name).arg(t.node(QStringLiteral("A"))->id)));
+            return;
+        }
+        QCOMPARE(told, QStringLiteral("No XEL-08 answered at 127.0.0.43, so nothing has been added. Check the "
+                                      "address, or add the device with its parameters set manually."));
+        QCOMPARE(handed.count(), 0);
+        QCOMPARE(t.items(), before);
+        QCOMPARE(t.storedRows(), rowsBefore);
+        QCOMPARE(w->nodeRegistry().nextId, counter);
+        QVERIFY(wizard->isVisible());
+        QCOMPARE(wizard->currentId(), 2);
+        QVERIFY(page->lineEdit->isEnabled());
+        QVERIFY(wizard->button(QWizard::FinishButton)->isEnabled());
+        QVERIFY(!page->probeLabel->isVisible());
+
+        // A second try that is answered adds the device.
+        wizard->accept();
+        QVERIFY(answerWizardQuestion(page, QStringLiteral("Gate")));
+        QCOMPARE(handed.count(), 1);
+        QCOMPARE(t.node(QStringLiteral("Gate"))->parent, t.node(QStringLiteral("A")));
+    }
+
+    // Cancel, or Back, while the controller is asked: the question is given up,
+    // and an answer that comes later adds nothing.
+    void leavingTheWizardGivesTheQuestionUp_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Cancel") << true;
+        QTest::newRow("Back") << false;
+    }
+    void leavingTheWizardGivesTheQuestionUp()
+    {
+        QFETCH(bool, cancel);
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A]]"));
+        MainWindow *w = t.w();
+        t.select(QStringLiteral("A"));
+        const QString before = t.items();
+        pageWizard1 *page = openWizard(w, "radioButton_2", "radioButton_5");
+        page->lineEdit->setText(QStringLiteral("127.0.0.44"));
+        QSignalSpy handed(page, &pageWizard1::returnDev);
+        AddObjWizard *wizard = w->treeController()->addWizard();
+        wizard->accept();
+        auto *probe = page->findChild<XelNameProbe *>();
+        QVERIFY(probe && probe->isRunning());
+        const int asked = probe->requestId();
+        if (cancel)
+            wizard->reject();
+        else
+            wizard->back();
+        QVERIFY(!probe->isRunning());
+        QVERIFY(!page->probing());
+        QVERIFY(!w->snmpClient().isPending(asked));
+        probe->processSnmpRequestString(asked, QStringLiteral("Late"), 0);
+        QTest::qWait(50);
+        QCOMPARE(handed.count(), 0);
+        QCOMPARE(t.items(), before);
     }
 
     void addXelManuallyThenSave()
@@ -212,6 +344,8 @@ private slots:
         } else if (what == QLatin1String("connect")) {
             page = openWizard(w, "radioButton_2", "radioButton_5");
             page->lineEdit->setText(QStringLiteral("127.0.0.41"));
+            // The controller is asked before anything is placed.
+            w->treeController()->addWizard()->accept();
         } else {
             page = openWizard(w, "radioButton_2", copy ? "radioButton_4" : "radioButton_3");
             if (copy)
@@ -231,7 +365,10 @@ private slots:
             added = t.node(QStringLiteral("N"));
         } else {
             QSignalSpy handed(page, &pageWizard1::returnDev);
-            w->treeController()->addWizard()->accept();
+            if (what == QLatin1String("connect"))
+                QVERIFY(answerWizardQuestion(page, QStringLiteral("N")));
+            else
+                w->treeController()->addWizard()->accept();
             QCOMPARE(handed.count(), 1);
             added = handed.at(0).at(0).value<GatewayDesc *>();
             if (what == QLatin1String("manual") || copy) {
@@ -242,9 +379,6 @@ private slots:
                 QCOMPARE(w->treeController()->currentItem(), g2->treeItem);
                 added->name = QStringLiteral("N");
                 w->slotSaveXEL(added);
-            } else if (what == QLatin1String("connect")) {
-                added->name = QStringLiteral("N");
-                added->treeItem->setText(0, added->name);
             }
         }
         QVERIFY(added);

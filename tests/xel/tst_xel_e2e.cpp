@@ -7,6 +7,7 @@
 // synchronisation dialog, and the tray's Quit still ends the station meanwhile.
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,14 +30,17 @@ class TestXelE2E : public QObject
     Q_OBJECT
 private slots:
     void addedThroughTheWizardPolledAndAlarmed();
+    void nothingAddedWhereNoControllerAnswers();
     void trayQuitsWhileTheSyncDialogIsOpen();
 
 private:
     // Whatever the cases need is installed and the fixed ports are free (else the
     // case is skipped).
     bool ready();
-    // "Add Device"; the kind, the method, the address, "Finish"; then waits until
-    // the node is stored. Returns the node's id.
+    // "Add Device"; the kind, the method, the address, "Finish".
+    bool finishWizardAt(StationHarness &h, const QString &address);
+    // The same at the simulator's address; then waits until the node is
+    // stored. Returns the node's id.
     int addThroughTheWizard(StationHarness &h, const QString &db);
 };
 
@@ -59,18 +63,18 @@ bool TestXelE2E::ready()
     return true;
 }
 
-int TestXelE2E::addThroughTheWizard(StationHarness &h, const QString &db)
+bool TestXelE2E::finishWizardAt(StationHarness &h, const QString &address)
 {
     // A press acts a moment after it returns: each page is waited for before it is used.
     QString error;
     if (!h.press(QStringLiteral("Add Device"), QStringLiteral("push button"), kMain, 20000, &error)) {
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
-        return 0;
+        return false;
     }
     const QStringList wizard = h.waitForWindows(kWizard, 15000);
     if (wizard.size() != 1) {
         QTest::qFail("no wizard window", __FILE__, __LINE__);
-        return 0;
+        return false;
     }
     const auto press = [&](const char *name, const char *role) {
         return h.press(QString::fromUtf8(name), QString::fromLatin1(role), kWizard, 15000, &error);
@@ -79,17 +83,25 @@ int TestXelE2E::addThroughTheWizard(StationHarness &h, const QString &db)
         || !press("Connect to configured device", "radio button") || !press("Next >", "push button")
         || !h.find(QStringLiteral("Finish"), QStringLiteral("push button"), kWizard, 15000, &error)) {
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
-        return 0;
+        return false;
     }
     // The operator types the address at once: the field has the focus. The keys
     // and the click on "Finish" take the same road, so they arrive in order.
     h.x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), wizard.first()});
-    h.x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), kDevice});
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), address});
     if (!h.click(QStringLiteral("Finish"), QStringLiteral("push button"), kWizard, 15000, &error)) {
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
-        return 0;
+        return false;
     }
-    // Placed and stored at once as a XEL-08 at its address, below the root.
+    return true;
+}
+
+int TestXelE2E::addThroughTheWizard(StationHarness &h, const QString &db)
+{
+    if (!finishWizardAt(h, kDevice))
+        return 0;
+    // Once the controller has answered, placed and stored as a XEL-08 at its
+    // address, below the root.
     const QString nodeQuery =
         QStringLiteral("SELECT id FROM initdata WHERE type=2 AND ipaddr='%1' AND parent=0").arg(kDevice);
     const bool placed = QTest::qWaitFor([&] { return !sqlValue(db, nodeQuery).isEmpty(); }, 20000);
@@ -166,6 +178,42 @@ void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
               .arg(EventCode::LoopState + 2);
     QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, alarmQuery), QStringLiteral("1"), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(playing() > 0, 10000);
+    QVERIFY(h.stationRunning());
+}
+
+// Finish at an address where no controller answers: the operator is told, and
+// nothing is stored; the wizard stays for another address.
+void TestXelE2E::nothingAddedWhereNoControllerAnswers()
+{
+    if (!ready())
+        return;
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startAccessibility());
+    // The answer time as short as the settings allow: one second, asked once.
+    const QString config = h.homeDir() + QStringLiteral("/.config/Orvantis");
+    QVERIFY(QDir().mkpath(config));
+    QFile settings(config + QStringLiteral("/rirozaravo.conf"));
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("[MainWindow]\nTimeOut=1\nNumberOfRepetitions=1\n");
+    settings.close();
+    QVERIFY(h.startStation({QStringLiteral("-D")}));
+    QCOMPARE(h.waitForWindows(kMain, 20000).size(), 1);
+    const QString db = h.workDir() + QStringLiteral("/database.db3");
+
+    const QString nowhere = QStringLiteral("127.0.0.5");
+    QVERIFY(finishWizardAt(h, nowhere));
+    QString error;
+    const QString told = QStringLiteral("No XEL-08 answered at %1, so nothing has been added. Check the address, "
+                                        "or add the device with its parameters set manually.")
+                             .arg(nowhere);
+    QVERIFY2(h.find(told, QStringLiteral("label"), QString(), 20000, &error), qPrintable(error));
+    QVERIFY2(h.press(QStringLiteral("OK"), QStringLiteral("push button"), QString(), 15000, &error),
+             qPrintable(error));
+    // The wizard waits on its last page; the store has no device.
+    QVERIFY2(h.find(QStringLiteral("Finish"), QStringLiteral("push button"), kWizard, 15000, &error),
+             qPrintable(error));
+    QCOMPARE(sqlValue(db, QStringLiteral("SELECT count(*) FROM initdata WHERE type=2")), QStringLiteral("0"));
     QVERIFY(h.stationRunning());
 }
 

@@ -77,6 +77,7 @@ private slots:
     void traps_data();
     void traps();
     void loopAlarms();
+    void loopTrapOfALoopWithoutAName();
     void bypassedLoops();
     void inputsAndSensors();
     void sensorsWithoutAReading_data();
@@ -380,12 +381,12 @@ void TestXelCore::loopAlarms()
     QCOMPARE(d.text, QStringLiteral("Normal"));
     QCOMPARE(a.loop(2, 0, &d),
         (XelAlarms::Steps{
-            send(EventCode::LoopState, 2, QStringLiteral(" - Loop 2 () is in an inactive state"))}));
+            send(EventCode::LoopState, 2, QStringLiteral(" - Loop 3 (Loop #3) is in an inactive state"))}));
 
     // Loop 2 (index 1) into alarm: bits first, then the signal, then the event.
     QCOMPARE(a.loop(1, 2, &d),
         (XelAlarms::Steps{raise(),
-            send(EventCode::LoopState + 2, 1, QStringLiteral(" - Loop 1 (Hall) is went into alarm state"))}));
+            send(EventCode::LoopState + 2, 1, QStringLiteral(" - Loop 2 (Hall) is went into alarm state"))}));
     QCOMPARE(d.palette, XelAlarms::AlarmPalette);
     QCOMPARE(alarm, XelAlarms::LoopBit);
     QCOMPARE(notify, XelAlarms::LoopBit);
@@ -410,6 +411,18 @@ void TestXelCore::loopAlarms()
     QVERIFY(a.loop(4, 2, &d).isEmpty());
 }
 
+// A controller not yet read has no loop names: its loop trap's line in the
+// form's log calls the loop by its label.
+void TestXelCore::loopTrapOfALoopWithoutAName()
+{
+    XelTraps::Names names;
+    names.loops = {QStringLiteral("Door"), QString(), QStringLiteral("Yard"), QStringLiteral("Roof")};
+    const XelTraps::Decoded d = XelTraps::decode(trap(5, {1, 3}), names);
+    QCOMPARE(d.code, int(EventCode::LoopTrap + 3));
+    QCOMPARE(d.channel, 1);
+    QVERIFY2(d.text.endsWith(QStringLiteral("#2 (Loop #2): Fire")), qPrintable(d.text));
+}
+
 void TestXelCore::bypassedLoops()
 {
     int alarm = 0, notify = 0;
@@ -426,7 +439,7 @@ void TestXelCore::bypassedLoops()
     a.alarmLoop = 3;
     QCOMPARE(a.loop(0, 3, &d),
         (XelAlarms::Steps{logOnly(EventCode::LoopState + 3, 0,
-            QStringLiteral(" - Loop 0 (Door) is in a state of fire alarm(BYPASS)"))}));
+            QStringLiteral(" - Loop 1 (Door) is in a state of fire alarm(BYPASS)"))}));
     QCOMPARE(alarm, XelAlarms::LoopBit);
     QCOMPARE(notify, 0);
     QCOMPARE(int(a.alarmLoop), 3);
@@ -442,7 +455,7 @@ void TestXelCore::bypassedLoops()
     bypass = 1;
     QCOMPARE(a.loop(0, 1, &d),
         (XelAlarms::Steps{logOnly(EventCode::LoopState + 1, 0,
-                              QStringLiteral(" - Loop 0 (Door) is in the normal state(BYPASS)")),
+                              QStringLiteral(" - Loop 1 (Door) is in the normal state(BYPASS)")),
             end()}));
     QCOMPARE(int(a.loopAlarmBits), 0);
     QCOMPARE(alarm, 0);

@@ -6,7 +6,10 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -27,6 +30,8 @@
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
 #include "xel/xelrequests.h"
+
+#include "../app/modaldriver.h"
 
 namespace {
 
@@ -92,6 +97,10 @@ private slots:
     void answersIntoFields();
     void stateWithoutWidgetsReachesThem();
     void loopAndInputEvents();
+    void loopWithoutANameIsCalledByItsLabel();
+    void nameAnswerWithoutATextKeepsTheNodesName_data();
+    void nameAnswerWithoutATextKeepsTheNodesName();
+    void saveRefusesAnEmptyName();
     void bypassedLoopStaysOutOfNotifications();
     void answerOfAnotherRequestIsDropped();
     void checksumAndTypeCheck();
@@ -239,7 +248,7 @@ void TestXelForm::loopAndInputEvents()
     QCOMPARE(f.form->alarmFlags(), XelAlarms::LoopBit);
     QCOMPARE(int(f.form->loopAlarmBits()), 2);
     QCOMPARE(f.form->lastAlarmLoop(), 1);
-    QVERIFY(f.form->logLines().last().endsWith(" - Loop 1 (Hall) is went into alarm state"));
+    QVERIFY(f.form->logLines().last().endsWith(" - Loop 2 (Hall) is went into alarm state"));
     f.clear();
     f.answer(60, 1);
     QCOMPARE(f.signalsSeen, (QStringList{"end", "event"}));
@@ -262,6 +271,75 @@ void TestXelForm::loopAndInputEvents()
     QVERIFY(f.codes.isEmpty());
     QVERIFY(f.form->logLines().last().endsWith("(BYPASS)"));
     QVERIFY(f.form->ui()->textEdit->toPlainText().endsWith("(BYPASS)"));
+}
+
+// A controller not yet read has no loop names: its log names the loop as the
+// screens do, numbered from 1 and called by its label.
+void TestXelForm::loopWithoutANameIsCalledByItsLabel()
+{
+    Fixture f(false);
+    f.record.stubName2.clear();
+    f.answer(62, 5); // loop 4
+    QCOMPARE(f.channels, QList<int>{3});
+    QVERIFY2(f.form->logLines().last().endsWith(" - Loop 4 (Loop #4) is damaged"),
+             qPrintable(f.form->logLines().last()));
+    f.answer(60, 2); // loop 2, its name emptied
+    QVERIFY2(f.form->logLines().last().endsWith(" - Loop 2 (Loop #2) is went into alarm state"),
+             qPrintable(f.form->logLines().last()));
+}
+
+void TestXelForm::nameAnswerWithoutATextKeepsTheNodesName_data()
+{
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a name") << QString::fromUtf8("Склад") << QString::fromUtf8("Склад");
+    QTest::newRow("no name") << QString() << QString("Shop");
+    QTest::newRow("blanks") << QString("   ") << QString("Shop");
+}
+
+// A device that reports no name never leaves its node without one: the tree,
+// the tab, the logs and the alarm texts all name the node by it.
+void TestXelForm::nameAnswerWithoutATextKeepsTheNodesName()
+{
+    QFETCH(QString, reported);
+    QFETCH(QString, name);
+    for (bool built : {true, false}) {
+        Fixture f(built);
+        f.answerText(XelRequests::Name, reported);
+        QCOMPARE(f.node.name, name);
+        QCOMPARE(f.form->deviceNameText(), name);
+    }
+}
+
+// The settings page's name field emptied: the save is refused with the box the
+// other node dialogs show, and nothing is taken or stored.
+void TestXelForm::saveRefusesAnEmptyName()
+{
+    Fixture f(true);
+    QSignalSpy saved(f.form, &XelForm::signSaveXEL);
+    f.form->ui()->lineEditSettingsObjectName->setText(QString());
+    f.form->ui()->lineEditNm1->setText("Gate");
+    QString told;
+    {
+        ModalDriver driver({[&told](QWidget *box) {
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("infoText")))
+                told = label->text();
+            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        }});
+        f.form->ui()->pushButton_5->click();
+        QVERIFY(driver.finished());
+    }
+    QCOMPARE(told, QString("The field can not be empty!"));
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(f.node.name, QString("Shop"));
+    QVERIFY(f.record.stubName1.isEmpty());
+
+    // With a name the same save goes through.
+    f.form->ui()->lineEditSettingsObjectName->setText("Shop 2");
+    f.form->ui()->pushButton_5->click();
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(f.node.name, QString("Shop 2"));
+    QCOMPARE(f.record.stubName1, QString("Gate"));
 }
 
 // A bypassed loop's alarm raises no notification, and none that follows names it:
@@ -764,7 +842,7 @@ void TestXelForm::logShowsTextsAsTheyAre_data()
 void TestXelForm::logShowsTextsAsTheyAre()
 {
     QFETCH(QString, name);
-    const QString line = QString(" - Loop 1 (%1) is in a state of \"flooding\"").arg(name);
+    const QString line = QString(" - Loop 2 (%1) is in a state of \"flooding\"").arg(name);
     for (bool built : {true, false}) {
         Fixture f(built);
         f.record.stubName2 = name;
@@ -778,7 +856,7 @@ void TestXelForm::logShowsTextsAsTheyAre()
         // The next line goes below it, also as it is.
         f.answer(60, 1);
         QCOMPARE(f.form->ui()->textEdit->document()->blockCount(), 2);
-        QVERIFY(f.form->ui()->textEdit->toPlainText().endsWith(QString(" - Loop 1 (%1) is in the normal state").arg(name)));
+        QVERIFY(f.form->ui()->textEdit->toPlainText().endsWith(QString(" - Loop 2 (%1) is in the normal state").arg(name)));
     }
 }
 

@@ -757,6 +757,7 @@ void tst_XelFormUpload::addressChangeWaitsForTheApply()
     XelDesc record;
     GatewayDesc node;
     node.type = GatewayDesc::Xel;
+    node.name = QStringLiteral("Gate"); // a save needs a name
     node.stopComm = true;
     node.ipaddr = QHostAddress(QHostAddress::LocalHost);
     node.xelDesc = &record;

@@ -102,6 +102,10 @@ private slots:
     void identityZeroIsNeverPlaced();
     void removedNodeClosesItsLink();
     void nameWithControlCharacters();
+    void namelessControllerIsNamedAfterItsIdentity_data();
+    void namelessControllerIsNamedAfterItsIdentity();
+    void nodeStoredWithoutANameTakesOneWhenItCallsIn_data();
+    void nodeStoredWithoutANameTakesOneWhenItCallsIn();
     void controllerCallsInOverIPv6();
     void linkMadeNodesAreBounded();
     void manyControllersCallInTogether();
@@ -802,6 +806,81 @@ void TestXelLinkStation::nameWithControlCharacters()
                  qPrintable(m));
     }
     QVERIFY(named);
+}
+
+void TestXelLinkStation::namelessControllerIsNamedAfterItsIdentity_data()
+{
+    QTest::addColumn<quint64>("identity");
+    QTest::addColumn<QByteArray>("reported");
+    QTest::newRow("empty name") << quint64(9501) << QByteArray();
+    QTest::newRow("blanks only") << quint64(9502) << QByteArray("   ");
+    QTest::newRow("the largest identity") << quint64(0xFFFFFFFFFFFFull) << QByteArray();
+}
+
+// A controller whose identity frame carries no name becomes a node named after
+// its identity, in the tree, the store and every line of its events.
+void TestXelLinkStation::namelessControllerIsNamedAfterItsIdentity()
+{
+    QFETCH(quint64, identity);
+    QFETCH(QByteArray, reported);
+    XelLinkPeer *p = connectPeer(identity, reported);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(identity), 10000);
+    GatewayDesc *node = nodeOf(identity);
+    const QString name = QStringLiteral("XEL-08 ") + QString::number(identity);
+    QCOMPARE(node->name, name);
+    QCOMPARE(node->treeItem->text(0), name);
+    QCOMPARE(node->form->titleName(), name);
+    QCOMPARE(nodeRows().value(node->id), name + QLatin1Char('|') + QString::number(identity) + QLatin1Char('|'));
+
+    // Its connection lost is told under that name.
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(p->statusAnswers() >= 1, 5000);
+    p->close();
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(node->form->isConnectionLost(), 5000);
+    m_window->alarmCentre()->closeEventPass();
+    const LogListModel &log = m_window->storeController()->logModel();
+    QString source;
+    for (int row = log.rowCount() - 1; row >= 0 && source.isEmpty(); --row)
+        if (log.index(row).data(LogListModel::TextRole).toString() == QLatin1String(" - Connection to device lost"))
+            source = log.index(row).data(LogListModel::SourceRole).toString();
+    QCOMPARE(source, name);
+}
+
+void TestXelLinkStation::nodeStoredWithoutANameTakesOneWhenItCallsIn_data()
+{
+    QTest::addColumn<quint64>("identity");
+    QTest::addColumn<QByteArray>("reported");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the name it reports") << quint64(0xA51) << QByteArray("Gate") << QStringLiteral("Gate");
+    QTest::newRow("no name either") << quint64(0xA52) << QByteArray() << QStringLiteral("XEL-08 2642");
+}
+
+// A node stored without a name (as a controller that reported none used to be)
+// takes one when its controller calls in, and the store keeps it. One with a
+// name keeps its own (claimDoesNotRenameTheNode).
+void TestXelLinkStation::nodeStoredWithoutANameTakesOneWhenItCallsIn()
+{
+    QFETCH(quint64, identity);
+    QFETCH(QByteArray, reported);
+    QFETCH(QString, name);
+    auto *node = new GatewayDesc;
+    node->type = GatewayDesc::Xel;
+    node->macID = qint64(identity);
+    node->parent = m_window->nodeRegistry().nodes.first();
+    node->id = m_window->nodeRegistry().takeId();
+    node->xelDesc = new XelDesc;
+    m_window->deviceForms()->createXelForm(node);
+    m_window->treeController()->addXelNode(node);
+    m_window->storeController()->insertGatewayInDatabase(node);
+    QCOMPARE(nodeRows().value(node->id), QLatin1Char('|') + QString::number(identity) + QLatin1Char('|'));
+
+    connectPeer(identity, reported);
+    auto *form = qobject_cast<XelForm *>(node->form);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->tcpLink(), 10000);
+    QCOMPARE(nodeOf(identity), node);
+    QCOMPARE(node->name, name);
+    QCOMPARE(node->treeItem->text(0), name);
+    QTRY_COMPARE_WITH_TIMEOUT(nodeRows().value(node->id),
+                              name + QLatin1Char('|') + QString::number(identity) + QLatin1Char('|'), 10000);
 }
 
 // The station's link listens on every address: a controller calling over IPv6

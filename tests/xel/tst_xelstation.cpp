@@ -168,8 +168,9 @@ void TestXelStation::pollRaisesAndEndsAlarms()
     DOZ_TRY_COMPARE_WITH_TIMEOUT(m_form->ui()->lineEditSt2->text(), QStringLiteral("Alarm"), 15000);
     QVERIFY(m_node->alarmOn);
     QCOMPARE(m_form->alarmFlags() & XelAlarms::LoopBit, XelAlarms::LoopBit);
+    // Stored with the loop's index as its channel, shown as loop 2 as on every screen.
     const QString line = m_window->eventText().value(EventCode::LoopState + 2)
-                             .arg(QStringLiteral("1"), QStringLiteral("Hall"));
+                             .arg(QStringLiteral("2"), QStringLiteral("Hall"));
     m_window->alarmCentre()->closeEventPass(); // the live log takes a turn's events at its end
     QVERIFY2(logTexts(m_window->storeController()->logModel()).contains(line), qPrintable(logTexts(m_window->storeController()->logModel()).join(QLatin1Char('|'))));
     QTRY_VERIFY_WITH_TIMEOUT(stored(EventCode::LoopState + 2, 1), 10000);

@@ -5,6 +5,9 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +28,8 @@
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
 #include "xelsimulator.h"
+
+#include "../app/modaldriver.h"
 
 namespace {
 
@@ -93,13 +98,17 @@ public:
         wizard->next();
         return wizard->finalPage();
     }
-    // Finish; the record the wizard handed over.
+    // Finish; the record the wizard handed over (for a device to connect to,
+    // once it has answered), or null.
     GatewayDesc *finish()
     {
         GatewayDesc *handed = nullptr;
-        QObject::connect(w()->treeController()->addWizard()->finalPage(), &pageWizard1::returnDev, w(),
-                         [&handed](GatewayDesc *desc) { handed = desc; });
+        pageWizard1 *page = w()->treeController()->addWizard()->finalPage();
+        const QMetaObject::Connection taken = QObject::connect(
+            page, &pageWizard1::returnDev, w(), [&handed](GatewayDesc *desc) { handed = desc; });
         w()->treeController()->addWizard()->accept();
+        QTest::qWaitFor([&] { return handed || !page->probing(); }, 20000);
+        QObject::disconnect(taken);
         if (handed)
             unsaved << handed;
         return handed;
@@ -144,6 +153,8 @@ private slots:
     void cleanupTestCase();
     void cleanup();
     void connectToConfiguredDevice();
+    void connectNeedsAController_data();
+    void connectNeedsAController();
     void setParametersManually();
     void copyFromStoredDevice();
 
@@ -202,22 +213,23 @@ void TestXelWizard::connectToConfiguredDevice()
     GatewayDesc *node = s.finish();
     QVERIFY(node);
 
-    // Placed under the chosen object, listed, stored at once with its settings row.
+    // The controller answered with its name: placed under the chosen object
+    // under that name, listed, stored at once with its settings row.
     QCOMPARE(node->id, id);
     QCOMPARE(node->parent, site);
     QVERIFY(node->treeItem);
     QCOMPARE(node->treeItem->parent(), site->treeItem);
     QVERIFY(s.w()->nodeRegistry().nodes.contains(node));
     QCOMPARE(node->ipaddr, QHostAddress(kConnected));
-    QCOMPARE(s.nodeRow(id), QStringLiteral("|2|%1|%2").arg(kConnected).arg(site->id));
+    QCOMPARE(node->name, QStringLiteral("Склад"));
+    QCOMPARE(node->treeItem->text(0), QStringLiteral("Склад"));
+    QCOMPARE(s.nodeRow(id), QStringLiteral("Склад|2|%1|%2").arg(kConnected).arg(site->id));
     QCOMPARE(s.xelRows(id), 1);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
     QCOMPARE(form->lineValue(QStringLiteral("lineEditSettingsNetIP")), kConnected);
 
     // The download fills the node from the device and stores it.
-    QTRY_COMPARE_WITH_TIMEOUT(node->name, QStringLiteral("Склад"), 15000);
-    QCOMPARE(node->treeItem->text(0), QStringLiteral("Склад"));
     QTRY_COMPARE_WITH_TIMEOUT(s.xelColumn(id, "ac220bName"), QStringLiteral("Ввод 2"), 15000);
     QCOMPARE(s.nodeRow(id), nodeText(node));
     QCOMPARE(s.xelColumn(id, "stubName3"), QStringLiteral("Шлейф 3"));
@@ -225,6 +237,65 @@ void TestXelWizard::connectToConfiguredDevice()
     QCOMPARE(s.xelRows(id), 1);
 
     checkPolled(form, 61);
+}
+
+// Nothing is added where no controller answers, or where what answers keeps no
+// XEL-08 name: Finish says so and the wizard stays for another address. A
+// controller that keeps no name of its own is named after its address.
+void TestXelWizard::connectNeedsAController_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("deviceName"); // "-": the name object is not there
+    QTest::addColumn<QString>("name");       // empty: nothing added
+    QTest::newRow("nothing at the address") << QStringLiteral("127.0.0.65") << QStringLiteral("Склад") << QString();
+    QTest::newRow("no name object there") << kConnected << QStringLiteral("-") << QString();
+    QTest::newRow("a controller without a name") << kConnected << QString() << QStringLiteral("XEL-08 ") + kConnected;
+}
+
+void TestXelWizard::connectNeedsAController()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, deviceName);
+    QFETCH(QString, name);
+    if (deviceName == QLatin1String("-"))
+        QVERIFY(m_sim.forget(QStringLiteral(".5.1.3.0")));
+    else
+        QVERIFY(m_sim.setText(QStringLiteral(".5.1.3.0"), deviceName));
+    const auto back = qScopeGuard([this] { m_sim.forget(QString()); });
+    Station s(m_agentPort);
+    GatewayDesc *site = s.addObject(QStringLiteral("Site"));
+    s.select(site);
+    const int id = s.w()->nodeRegistry().nextId;
+    const int listed = s.w()->nodeRegistry().nodes.size();
+    pageWizard1 *page = s.openWizard("radioButton_5");
+    page->answerUnitMs = 100; // the settings' answer time in tenths
+    page->lineEdit->setText(address);
+    QString told;
+    ModalDriver driver(name.isEmpty() ? QList<ModalDriver::Step>{[&told](QWidget *box) {
+                           if (auto *label = box->findChild<QLabel *>(QStringLiteral("infoText")))
+                               told = label->text();
+                           qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+                       }}
+                                      : QList<ModalDriver::Step>{},
+                       20000);
+    GatewayDesc *node = s.finish();
+    if (!name.isEmpty()) {
+        QVERIFY(node);
+        QCOMPARE(node->name, name);
+        QCOMPARE(s.nodeRow(id), QStringLiteral("%1|2|%2|%3").arg(name, address).arg(site->id));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(driver.finished(), 20000);
+    QVERIFY(!node);
+    QCOMPARE(told, QStringLiteral("No XEL-08 answered at %1, so nothing has been added. Check the address, or add "
+                                  "the device with its parameters set manually.")
+                       .arg(address));
+    QCOMPARE(s.w()->nodeRegistry().nodes.size(), listed);
+    QCOMPARE(s.w()->nodeRegistry().nextId, id);
+    QCOMPARE(s.nodeRow(id), QString());
+    QCOMPARE(s.xelRows(id), 0);
+    QVERIFY(s.w()->treeController()->addWizard()->isVisible());
+    QCOMPARE(site->firstChild, nullptr);
 }
 
 void TestXelWizard::setParametersManually()

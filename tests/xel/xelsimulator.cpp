@@ -57,8 +57,10 @@ XelSimulator::Value XelSimulator::gauge(const QString &tail, quint32 value)
 XelSimulator::Value XelSimulator::text(const QString &tail, const QString &text)
 {
     const QByteArray bytes = DeviceText::toDevice(text);
-    return {tail, QStringLiteral("x"),
-            bytes.isEmpty() ? QStringLiteral("\"\"") : QString::fromLatin1(bytes.toHex())};
+    // snmpset takes no empty hex string: an empty text goes as an empty string.
+    if (bytes.isEmpty())
+        return {tail, QStringLiteral("s"), QString()};
+    return {tail, QStringLiteral("x"), QString::fromLatin1(bytes.toHex())};
 }
 
 bool XelSimulator::set(const QList<Value> &values)
