@@ -3314,4 +3314,97 @@ threshold:</source>
         <translation>По адресу %1 не ответил ни один XEL-08, поэтому ничего не добавлено. Проверьте адрес или добавьте устройство, задав параметры вручную.</translation>
     </message>
 </context>
+<context>
+    <name>EventStore</name>
+    <message>
+        <source>&quot;%1&quot; is locked by another program: %2</source>
+        <translation>&quot;%1&quot; заблокирован другой программой: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not belong to &quot;%2&quot;: %3</source>
+        <translation>&quot;%1&quot; не относится к &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>the file&apos;s tables %1 are gone once the log is read</source>
+        <translation>таблицы файла %1 исчезают, как только прочитан журнал</translation>
+    </message>
+    <message>
+        <source>the file&apos;s root object is gone once the log is read</source>
+        <translation>корневой объект файла исчезает, как только прочитан журнал</translation>
+    </message>
+    <message>
+        <source>the file is damaged once the log is read, and sound without it: %1</source>
+        <translation>файл повреждён, как только прочитан журнал, и цел без него: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is damaged: %2</source>
+        <translation>&quot;%1&quot; повреждён: %2</translation>
+    </message>
+</context>
+<context>
+    <name>StoreIdentity</name>
+    <message>
+        <source>its write-ahead log cannot be read: %1</source>
+        <translation>его журнал предзаписи не читается: %1</translation>
+    </message>
+    <message>
+        <source>a write-ahead log of %1 commits lies beside an empty file</source>
+        <translation>журнал предзаписи с %1 фиксациями лежит рядом с пустым файлом</translation>
+    </message>
+    <message>
+        <source>the write-ahead log is of pages of %1 bytes, the file of %2</source>
+        <translation>журнал предзаписи имеет страницы по %1 байт, а файл — по %2</translation>
+    </message>
+    <message>
+        <source>the write-ahead log is of another database (identity %1, the file&apos;s %2)</source>
+        <translation>журнал предзаписи принадлежит другой базе данных (идентификатор %1, у файла — %2)</translation>
+    </message>
+    <message>
+        <source>the write-ahead log is of another state of this database (its commits %1 to %2, the file&apos;s %3): a copy was put back over it</source>
+        <translation>журнал предзаписи принадлежит другому состоянию этой базы данных (его фиксации с %1 по %2, у файла — %3): поверх неё восстановлена копия</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSchema</name>
+    <message>
+        <source>the folder &quot;%1&quot; cannot be written: %2</source>
+        <translation>в папку &quot;%1&quot; нельзя записывать: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a file</source>
+        <translation>&quot;%1&quot; не является файлом</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be written: %2</source>
+        <translation>&quot;%1&quot; нельзя записать: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too short to be a database (%2 bytes)</source>
+        <translation>&quot;%1&quot; слишком короткий для базы данных (%2 байт)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a database</source>
+        <translation>&quot;%1&quot; не является базой данных</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is of a newer file format (read version %2) and cannot be read</source>
+        <translation>&quot;%1&quot; имеет более новый формат файла (версия чтения %2), и его нельзя прочитать</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is of a newer file format (write version %2) and can only be read</source>
+        <translation>&quot;%1&quot; имеет более новый формат файла (версия записи %2), и его можно только читать</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a database (page size %2)</source>
+        <translation>&quot;%1&quot; не является базой данных (размер страницы %2)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is cut short (%2 bytes, pages of %3)</source>
+        <translation>&quot;%1&quot; обрезан (%2 байт, страницы по %3)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is cut short (%2 of %3 bytes)</source>
+        <translation>&quot;%1&quot; обрезан (%2 из %3 байт)</translation>
+    </message>
+</context>
 </TS>

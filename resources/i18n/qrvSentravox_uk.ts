@@ -3315,4 +3315,97 @@ threshold:</source>
         <translation>За адресою %1 не відповів жоден XEL-08, тому нічого не додано. Перевірте адресу або додайте пристрій, задавши параметри вручну.</translation>
     </message>
 </context>
+<context>
+    <name>EventStore</name>
+    <message>
+        <source>&quot;%1&quot; is locked by another program: %2</source>
+        <translation>&quot;%1&quot; заблоковано іншою програмою: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not belong to &quot;%2&quot;: %3</source>
+        <translation>&quot;%1&quot; не належить до &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>the file&apos;s tables %1 are gone once the log is read</source>
+        <translation>таблиці файлу %1 зникають, щойно прочитано журнал</translation>
+    </message>
+    <message>
+        <source>the file&apos;s root object is gone once the log is read</source>
+        <translation>кореневий об&apos;єкт файлу зникає, щойно прочитано журнал</translation>
+    </message>
+    <message>
+        <source>the file is damaged once the log is read, and sound without it: %1</source>
+        <translation>файл пошкоджений, щойно прочитано журнал, і цілий без нього: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is damaged: %2</source>
+        <translation>&quot;%1&quot; пошкоджено: %2</translation>
+    </message>
+</context>
+<context>
+    <name>StoreIdentity</name>
+    <message>
+        <source>its write-ahead log cannot be read: %1</source>
+        <translation>його журнал попереднього запису не читається: %1</translation>
+    </message>
+    <message>
+        <source>a write-ahead log of %1 commits lies beside an empty file</source>
+        <translation>журнал попереднього запису з %1 фіксаціями лежить поруч із порожнім файлом</translation>
+    </message>
+    <message>
+        <source>the write-ahead log is of pages of %1 bytes, the file of %2</source>
+        <translation>журнал попереднього запису має сторінки по %1 байт, а файл — по %2</translation>
+    </message>
+    <message>
+        <source>the write-ahead log is of another database (identity %1, the file&apos;s %2)</source>
+        <translation>журнал попереднього запису належить іншій базі даних (ідентифікатор %1, у файлу — %2)</translation>
+    </message>
+    <message>
+        <source>the write-ahead log is of another state of this database (its commits %1 to %2, the file&apos;s %3): a copy was put back over it</source>
+        <translation>журнал попереднього запису належить іншому стану цієї бази даних (його фіксації з %1 по %2, у файлу — %3): поверх неї відновлено копію</translation>
+    </message>
+</context>
+<context>
+    <name>StoreSchema</name>
+    <message>
+        <source>the folder &quot;%1&quot; cannot be written: %2</source>
+        <translation>до теки &quot;%1&quot; не можна записувати: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a file</source>
+        <translation>&quot;%1&quot; не є файлом</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be written: %2</source>
+        <translation>&quot;%1&quot; не можна записати: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too short to be a database (%2 bytes)</source>
+        <translation>&quot;%1&quot; закороткий для бази даних (%2 байт)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a database</source>
+        <translation>&quot;%1&quot; не є базою даних</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is of a newer file format (read version %2) and cannot be read</source>
+        <translation>&quot;%1&quot; має новіший формат файлу (версія читання %2), і його не можна прочитати</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is of a newer file format (write version %2) and can only be read</source>
+        <translation>&quot;%1&quot; має новіший формат файлу (версія запису %2), і його можна лише читати</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a database (page size %2)</source>
+        <translation>&quot;%1&quot; не є базою даних (розмір сторінки %2)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is cut short (%2 bytes, pages of %3)</source>
+        <translation>&quot;%1&quot; обрізаний (%2 байт, сторінки по %3)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is cut short (%2 of %3 bytes)</source>
+        <translation>&quot;%1&quot; обрізаний (%2 з %3 байт)</translation>
+    </message>
+</context>
 </TS>

@@ -1010,8 +1010,9 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
             // SQLITE_BUSY or SQLITE_LOCKED; other errors are the schema check's.
             if (!taken && (code == QLatin1String("5") || code == QLatin1String("6"))) {
                 result.status = Unusable;
-                result.error = QStringLiteral("\"%1\" is locked by another program: %2")
-                                   .arg(fileName, probe.lastError().text());
+                result.error
+                    = QCoreApplication::translate("EventStore", "\"%1\" is locked by another program: %2")
+                          .arg(fileName, probe.lastError().text());
                 return;
             }
             probe.exec(QStringLiteral("ROLLBACK;"));
@@ -1086,7 +1087,8 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
     const auto refuseLog = [&](const QString &why) {
         result->status = ForeignLog;
         result->log = logFile;
-        result->error = QStringLiteral("\"%1\" does not belong to \"%2\": %3").arg(logFile, fileName, why);
+        result->error = QCoreApplication::translate("EventStore", "\"%1\" does not belong to \"%2\": %3")
+                            .arg(logFile, fileName, why);
         return false;
     };
     const QString mismatch = StoreIdentity::logMismatch(fileName);
@@ -1110,9 +1112,12 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
             if (!after.tables.contains(table))
                 gone << table;
         if (!gone.isEmpty())
-            return refuseLog(QStringLiteral("the file's tables %1 are gone once the log is read").arg(gone.join(QStringLiteral(", "))));
+            return refuseLog(QCoreApplication::translate(
+                "EventStore", "the file's tables %1 are gone once the log is read")
+                                 .arg(gone.join(QStringLiteral(", "))));
         if (before.root && !after.root)
-            return refuseLog(QStringLiteral("the file's root object is gone once the log is read"));
+            return refuseLog(QCoreApplication::translate(
+                "EventStore", "the file's root object is gone once the log is read"));
     }
     // Damaged node tables (a page overwritten, inner pages that no longer fit
     // together) would give some of the tree and lose the rest unseen: they
@@ -1126,10 +1131,12 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
     if (withLog) {
         const StoreIdentity::FileView alone(fileName, false);
         if (StoreCheck::nodeTablesDamage(alone.path(), m_connection + QStringLiteral("-check"), m_busyTimeoutMs).isEmpty())
-            return refuseLog(QStringLiteral("the file is damaged once the log is read, and sound without it: %1").arg(damage));
+            return refuseLog(QCoreApplication::translate(
+                "EventStore", "the file is damaged once the log is read, and sound without it: %1")
+                                 .arg(damage));
     }
     result->status = Unusable;
-    result->error = QStringLiteral("\"%1\" is damaged: %2").arg(fileName, damage);
+    result->error = QCoreApplication::translate("EventStore", "\"%1\" is damaged: %2").arg(fileName, damage);
     return false;
 }
 

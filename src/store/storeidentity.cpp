@@ -1,5 +1,6 @@
 #include "store/storeidentity.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,22 +140,27 @@ QString logMismatch(const QString &fileName)
     const Header file = fileHeader(fileName);
     const Log log = readLog(logName(fileName));
     if (!log.error.isEmpty())
-        return QStringLiteral("its write-ahead log cannot be read: %1").arg(log.error);
+        return QCoreApplication::translate("StoreIdentity", "its write-ahead log cannot be read: %1")
+            .arg(log.error);
     if (log.commits == 0)
         return QString();
     if (!info.exists() || info.size() == 0)
-        return QStringLiteral("a write-ahead log of %1 commits lies beside an empty file").arg(log.commits);
+        return QCoreApplication::translate(
+            "StoreIdentity", "a write-ahead log of %1 commits lies beside an empty file")
+            .arg(log.commits);
     if (!file.valid)
         return QString(); // no database: refused for that
     if (log.pageSize != file.pageSize)
-        return QStringLiteral("the write-ahead log is of pages of %1 bytes, the file of %2")
+        return QCoreApplication::translate(
+            "StoreIdentity", "the write-ahead log is of pages of %1 bytes, the file of %2")
             .arg(log.pageSize)
             .arg(file.pageSize);
     if (log.firstPages.isEmpty())
         return QString(); // nothing in the log tells whose it is
     for (const Header &page : log.firstPages) {
         if (page.identity != file.identity)
-            return QStringLiteral("the write-ahead log is of another database (identity %1, the file's %2)")
+            return QCoreApplication::translate(
+                "StoreIdentity", "the write-ahead log is of another database (identity %1, the file's %2)")
                 .arg(page.identity)
                 .arg(file.identity);
     }
@@ -164,8 +170,9 @@ QString logMismatch(const QString &fileName)
     const quint32 base = log.firstPages.constFirst().commits - 1;
     const quint32 span = log.firstPages.constLast().commits - base;
     if (quint32(file.commits - base) > span)
-        return QStringLiteral("the write-ahead log is of another state of this database (its commits %1 to %2, "
-                              "the file's %3): a copy was put back over it")
+        return QCoreApplication::translate("StoreIdentity",
+            "the write-ahead log is of another state of this database (its commits %1 "
+            "to %2, the file's %3): a copy was put back over it")
             .arg(log.firstPages.constFirst().commits)
             .arg(log.firstPages.constLast().commits)
             .arg(file.commits);

@@ -1,12 +1,13 @@
 #include "store/storeschema.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QTemporaryFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryFile>
 #include <QVariant>
 
 namespace StoreSchema {
@@ -217,23 +218,27 @@ QString fileProblem(const QString &fileName)
     // The engine keeps its journal beside the file: the folder must take new files.
     QTemporaryFile probe(folder + QStringLiteral("/.doz-write-probe-XXXXXX"));
     if (!probe.open())
-        return QStringLiteral("the folder \"%1\" cannot be written: %2").arg(folder, probe.errorString());
+        return QCoreApplication::translate("StoreSchema", "the folder \"%1\" cannot be written: %2")
+            .arg(folder, probe.errorString());
     probe.close();
     if (!info.exists() && !info.isSymLink())
         return QString();
     if (!info.isFile())
-        return QStringLiteral("\"%1\" is not a file").arg(fileName);
+        return QCoreApplication::translate("StoreSchema", "\"%1\" is not a file").arg(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadWrite))
-        return QStringLiteral("\"%1\" cannot be written: %2").arg(fileName, file.errorString());
+        return QCoreApplication::translate("StoreSchema", "\"%1\" cannot be written: %2")
+            .arg(fileName, file.errorString());
     const qint64 size = file.size();
     if (size == 0)
         return QString(); // a new database
     const QByteArray header = file.read(100);
     if (header.size() < 100)
-        return QStringLiteral("\"%1\" is too short to be a database (%2 bytes)").arg(fileName).arg(size);
+        return QCoreApplication::translate("StoreSchema", "\"%1\" is too short to be a database (%2 bytes)")
+            .arg(fileName)
+            .arg(size);
     if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return QStringLiteral("\"%1\" is not a database").arg(fileName);
+        return QCoreApplication::translate("StoreSchema", "\"%1\" is not a database").arg(fileName);
     auto number = [&header](int at, int bytes) {
         quint32 v = 0;
         for (int i = 0; i < bytes; ++i)
@@ -243,24 +248,34 @@ QString fileProblem(const QString &fileName)
     // A file whose format a newer engine wrote can be read but not written
     // (write version above 2), or not even read (read version above 2).
     if (quint8(header.at(19)) > 2)
-        return QStringLiteral("\"%1\" is of a newer file format (read version %2) and cannot be read")
+        return QCoreApplication::translate(
+            "StoreSchema", "\"%1\" is of a newer file format (read version %2) and cannot be read")
             .arg(fileName)
             .arg(quint8(header.at(19)));
     if (quint8(header.at(18)) > 2)
-        return QStringLiteral("\"%1\" is of a newer file format (write version %2) and can only be read")
+        return QCoreApplication::translate(
+            "StoreSchema", "\"%1\" is of a newer file format (write version %2) and can only be read")
             .arg(fileName)
             .arg(quint8(header.at(18)));
     const quint32 rawPageSize = number(16, 2);
     const qint64 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
-        return QStringLiteral("\"%1\" is not a database (page size %2)").arg(fileName).arg(pageSize);
+        return QCoreApplication::translate("StoreSchema", "\"%1\" is not a database (page size %2)")
+            .arg(fileName)
+            .arg(pageSize);
     if (size % pageSize != 0)
-        return QStringLiteral("\"%1\" is cut short (%2 bytes, pages of %3)").arg(fileName).arg(size).arg(pageSize);
+        return QCoreApplication::translate("StoreSchema", "\"%1\" is cut short (%2 bytes, pages of %3)")
+            .arg(fileName)
+            .arg(size)
+            .arg(pageSize);
     // The page count in the header holds when it was written with the change counter.
     if (number(92, 4) == number(24, 4)) {
         const qint64 expected = qint64(number(28, 4)) * pageSize;
         if (size < expected)
-            return QStringLiteral("\"%1\" is cut short (%2 of %3 bytes)").arg(fileName).arg(size).arg(expected);
+            return QCoreApplication::translate("StoreSchema", "\"%1\" is cut short (%2 of %3 bytes)")
+                .arg(fileName)
+                .arg(size)
+                .arg(expected);
     }
     return QString();
 }

@@ -15,6 +15,7 @@
 #include "forms/settingdialog.h"
 #include "core/eventtable.h"
 #include "app/stationtranslations.h"
+#include "store/storeschema.h"
 #include "gateway/gatewaydecode.h"
 #include "gateway/gatewayrequests.h"
 #include "gateway/gatewaytraps.h"
@@ -264,6 +265,53 @@ private slots:
         QCoreApplication::removeTranslator(&program);
         QCoreApplication::removeTranslator(&toolkit);
         QTEST(line, "expected");
+    }
+
+    // Why a database file is refused at start, in the box's second half: in
+    // the station's language, as the box's first half ("Error open the
+    // database").
+    void startRefusalsInTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected"); // the text after the file's name
+        const QByteArray text = QByteArray("not the events you are looking for\n").repeated(50);
+        QByteArray header("SQLite format 3", 16);
+        header += QByteArray(84, '\0');
+        header[16] = 0x10; // pages of 4096 bytes
+        header[18] = 1;
+        header[19] = 1;
+        header[31] = 9; // nine pages, of which one is there
+        QByteArray newer = header;
+        newer[18] = 3; // written by a newer engine: it could only be read
+        header += QByteArray(4096 - 100, '\0');
+        newer += QByteArray(4096 * 9 - 100, '\0');
+        QTest::newRow("en, no database") << 0 << text << QStringLiteral(" is not a database");
+        QTest::newRow("uk, no database") << 1 << text << QString::fromUtf8(" не є базою даних");
+        QTest::newRow("ru, no database") << 2 << text << QString::fromUtf8(" не является базой данных");
+        QTest::newRow("en, cut short") << 0 << header << QStringLiteral(" is cut short (4096 of 36864 bytes)");
+        QTest::newRow("uk, cut short") << 1 << header << QString::fromUtf8(" обрізаний (4096 з 36864 байт)");
+        QTest::newRow("ru, cut short") << 2 << header << QString::fromUtf8(" обрезан (4096 из 36864 байт)");
+        QTest::newRow("uk, newer") << 1 << newer
+                                   << QString::fromUtf8(" має новіший формат файлу (версія запису 3), і його можна лише читати");
+    }
+
+    void startRefusalsInTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("database.db3"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+        f.close();
+        QTranslator toolkit;
+        QTranslator program;
+        StationTranslations::install(language, toolkit, program);
+        const QString problem = StoreSchema::fileProblem(file);
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+        QTEST(problem.mid(file.size() + 2), "expected");
     }
 };
 

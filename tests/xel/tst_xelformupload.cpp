@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QPointer>
+#include <QSet>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -172,12 +173,17 @@ QString valueText(const Tlv &v)
 // A XEL-08 in a UDP socket's place that keeps what it is set: a GetRequest is
 // answered with the value last set to its object, else with the model text for
 // the model and the number 0 for any other object. Every request is kept as a
-// line: "get <oid>" or "set <oid> <value>". SETs get no answer.
+// line: "get <oid>" or "set <oid> <value>". SETs get no answer. Only the
+// requests of the forms' own clients count (`peers`, by their ports): the
+// tests beside this one send their own traffic on loopback, and a datagram
+// meant for a port that this agent took over meanwhile is no request of the
+// form's.
 class KeepingAgent : public QObject
 {
 public:
     KeepingAgent() { connect(&socket, &QUdpSocket::readyRead, this, [this] { read(); }); }
     QUdpSocket socket;
+    QSet<quint16> peers;
     QStringList requests;
     QHash<QByteArray, QByteArray> values; // by OID bytes: the value's TLV
 
@@ -186,6 +192,10 @@ private:
     {
         while (socket.hasPendingDatagrams()) {
             const QNetworkDatagram d = socket.receiveDatagram();
+            if (!peers.contains(quint16(d.senderPort()))) {
+                qInfo() << "KeepingAgent: a datagram from port" << d.senderPort() << "is not the form's";
+                continue;
+            }
             const QByteArray reply = take(d.data());
             if (!reply.isEmpty())
                 socket.writeDatagram(reply, d.senderAddress(), quint16(d.senderPort()));
@@ -568,6 +578,7 @@ void tst_XelFormUpload::requestsOfTheSettings()
     }
     FormFixture f;
     QVERIFY(f.start(agent.socket.localPort()));
+    agent.peers << f.client.requestPort();
     if (widgets && action != QLatin1String("download"))
         f.form->ensureWidgets();
     f.load(row, probes ? fixtureProbes() : QList<ProbeRow>());
@@ -586,6 +597,7 @@ void tst_XelFormUpload::requestsOfTheSettings()
         agent.requests.clear();
         FormFixture d;
         QVERIFY(d.start(agent.socket.localPort()));
+        agent.peers << d.client.requestPort();
         if (widgets)
             d.form->ensureWidgets();
         d.form->downloadXelSettings();
@@ -596,7 +608,15 @@ void tst_XelFormUpload::requestsOfTheSettings()
     } else {
         got = agent.requests;
     }
-    QCOMPARE(got, golden(list, got));
+    const QStringList expected = golden(list, got);
+    for (qsizetype i = 0; i < qMax(got.size(), expected.size()); ++i) {
+        if (got.value(i) != expected.value(i)) {
+            qInfo().noquote() << "first difference at request" << i << "got" << got.value(i) << "expected"
+                              << expected.value(i) << "; got" << got.mid(qMax<qsizetype>(0, i - 2), 5);
+            break;
+        }
+    }
+    QCOMPARE(got, expected);
 }
 
 void tst_XelFormUpload::upload_data()
