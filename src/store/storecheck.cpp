@@ -30,7 +30,7 @@ sqlite3 *engineHandle(QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
-bool isDamage(const QSqlError &error)
+bool isDamageError(const QSqlError &error)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
@@ -47,7 +47,7 @@ StoreCheck::Result resultOf(QSqlQuery &q, bool executed)
         lines << q.value(0).toString().split(QLatin1Char('\n'));
     if (!executed || q.lastError().isValid()) {
         // So damaged that the check itself stops, or no check at all.
-        result.outcome = isDamage(q.lastError()) ? StoreCheck::Result::Damaged : StoreCheck::Result::NotChecked;
+        result.outcome = isDamageError(q.lastError()) ? StoreCheck::Result::Damaged : StoreCheck::Result::NotChecked;
         result.findings = q.lastError().text();
         return result;
     }

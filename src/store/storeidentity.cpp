@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cstring>
+
 #include <unistd.h>
 
 namespace StoreIdentity {

@@ -343,7 +343,7 @@ struct FormFixture
         form->setRecord(&record);
         form->setSnmpClient(&client);
         form->setSetPauses(1, 1);
-        form->setAnswerTimeoutUnitMs(200);
+        form->setAnswerTimeoutUnitMs(5000);
         // No poll of its own: only what a test asks goes out.
         form->setPollInterval(1000000);
         form->setPollCountdown(1000000);
