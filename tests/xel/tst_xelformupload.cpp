@@ -344,9 +344,12 @@ struct FormFixture
         form->setSnmpClient(&client);
         form->setSetPauses(1, 1);
         form->setAnswerTimeoutUnitMs(5000);
-        // No poll of its own: only what a test asks goes out.
+        // No poll of its own: only what a test asks goes out. Nor a tick: the
+        // first one would send the type read every form queues when made, at
+        // whatever point of an upload a busy machine reaches by then.
         form->setPollInterval(1000000);
         form->setPollCountdown(1000000);
+        form->setPollTickMs(1000000);
         form->checkAddress();
         return true;
     }

@@ -934,7 +934,8 @@ void TestXelLinkStation::linkMadeNodesAreBounded()
 }
 
 // The benchmarks' load tool: many controllers from one process, each with its
-// own identity, become as many nodes, each polled on its own link.
+// own identity, become as many nodes, each polled on its own link. The warm-up
+// gives a busy machine time to take every call before the polls are counted.
 void TestXelLinkStation::manyControllersCallInTogether()
 {
     const QString tool = qEnvironmentVariable("DOZ_BINARY_DIR") + QStringLiteral("/tests/xel/xellinkload");
@@ -945,7 +946,7 @@ void TestXelLinkStation::manyControllersCallInTogether()
     const int nodes = int(m_window->nodeRegistry().nodes.size());
     QProcess load;
     load.start(tool, {QStringLiteral("--port"), QString::number(m_ports.xelLink), QStringLiteral("--count"),
-                      QString::number(kCount), QStringLiteral("--seconds"), QStringLiteral("4"),
+                      QString::number(kCount), QStringLiteral("--warmup"), QStringLiteral("6"), QStringLiteral("--seconds"), QStringLiteral("4"),
                       QStringLiteral("--first-identity"), QString::number(kFirst), QStringLiteral("--sources"),
                       QStringLiteral("4"), QStringLiteral("--stagger"), QStringLiteral("0")});
     QVERIFY(load.waitForStarted(5000));
