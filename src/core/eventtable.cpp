@@ -152,11 +152,14 @@ QString EventTable::fillText(const QString &text, int code, int channel, const N
     }
     if (code >= EventCode::LoopTrap && code <= EventCode::LoopTrap + 5 && channel >= 0 && channel <= 3)
         return fill(channel + 1, QString());
+    // The same for a 220 V input: its index is stored, the text says input 1 or 2.
     if (code >= EventCode::Input220State && code <= EventCode::Input220State + 2) {
         if (channel < 0 || channel > 1)
             return QString();
-        return fill(channel, names.inputs.value(channel));
+        return fill(channel + 1, inputName(names.inputs.value(channel), channel));
     }
+    if (code >= EventCode::Input220Trap && code <= EventCode::Input220Trap + 2 && channel >= 0 && channel <= 1)
+        return fill(channel + 1, QString());
     if ((code >= EventCode::CtsInactive && code <= EventCode::CtsNormal)
         || code == EventCode::CtsThresholdTrap) {
         if (channel >= 0 && channel < names.probes.size())
@@ -182,4 +185,19 @@ QString EventTable::loopLabel(int index)
 QString EventTable::loopName(const QString &name, int index)
 {
     return name.trimmed().isEmpty() ? loopLabel(index) : name;
+}
+
+QString EventTable::inputLabel(int index)
+{
+    // As the notification dialog names the inputs (its context), like loopLabel.
+    static const char *const labels[2] = {QT_TRANSLATE_NOOP("Notification", "Input 220V #1"),
+                                          QT_TRANSLATE_NOOP("Notification", "Input 220V #2")};
+    if (index < 0 || index > 1)
+        return QString();
+    return QCoreApplication::translate("Notification", labels[index]);
+}
+
+QString EventTable::inputName(const QString &name, int index)
+{
+    return name.trimmed().isEmpty() ? inputLabel(index) : name;
 }

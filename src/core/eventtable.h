@@ -46,7 +46,10 @@ public:
     //    to 4, as every screen numbers them) and its name, or its label where
     //    the name is empty (loopName); another channel gives an empty text;
     //  - codes 66 to 71 (loop traps): loop channel 0 to 3 numbered from 1;
-    //  - codes 57 to 59: input channel 0 or 1 and its name, else empty;
+    //  - codes 57 to 59: input channel 0 or 1 numbered from 1 (input 1 or 2,
+    //    as the screens number them) and its name, or its label where the name
+    //    is empty (inputName); another channel gives an empty text;
+    //  - codes 63 to 65 (input traps): input channel 0 or 1 numbered from 1;
     //  - codes 77 to 79 and 88: the channel plus one and the probe's name; a
     //    channel that names no probe gives the channel itself and `missingProbe`
     //    (the probe was deleted since);
@@ -61,4 +64,9 @@ public:
     // empty or blank (a controller known only by its link, or not yet read,
     // has no loop names).
     static QString loopName(const QString &name, int index);
+    // The same for 220 V input `index` (0 or 1): "Input 220V #1" or
+    // "Input 220V #2" as the notification dialog shows it, and the input's name
+    // or that label where the name is empty or blank.
+    static QString inputLabel(int index);
+    static QString inputName(const QString &name, int index);
 };

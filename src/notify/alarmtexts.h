@@ -38,7 +38,8 @@ QString composeGatewayAlarmSms(const QString &title, int latched, const Notifica
 QString composeGatewayAlarmMail(const QString &title, int latched, const NotificationSettings &s);
 // XEL-08: connection lost, the loop in `names.lastAlarmLoop` (tested against its
 // own mask; named by its label, "Loop #1" ..., where its name is empty),
-// humidity, temperature, battery, 220 V inputs 1 and 2, CTS text.
+// humidity, temperature, battery, 220 V inputs 1 and 2 (by number only, so an
+// input without a name reads as well as one with it), CTS text.
 QString composeXelAlarmSms(const QString &title, int latched, const NotificationSettings &s,
                            const XelAlarmNames &names);
 QString composeXelAlarmMail(const QString &title, int latched, const NotificationSettings &s,

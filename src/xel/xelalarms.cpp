@@ -224,7 +224,9 @@ XelAlarms::Steps XelAlarms::input(int j, int s, Display *display)
     Steps steps;
     if (j < 0 || j > 1 || input220State[j] == stored)
         return steps;
-    const QString text = generalText(first) + QStringLiteral(" #%1 (%2)").arg(QString::number(j), inputNames[j]);
+    // Input 1 or 2 as the screens number them, named by its label when it has no name.
+    const QString text = generalText(first)
+        + QStringLiteral(" #%1 (%2)").arg(QString::number(j + 1), EventTable::inputName(inputNames[j], j));
     steps << Step{Step::Send, code, j, text};
     const int mask = Input1Bit << j;
     if (stored == 2) {

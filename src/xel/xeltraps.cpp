@@ -101,7 +101,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         // "missing" is an input event too: the input's disconnected event.
         d.code = v == 3 ? EventCode::Input220Trap : EventCode::Input220Trap + v;
         d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Changing the status of the sensor 220V input #")) + QString::number(qint64(j) + 1)
-            + QStringLiteral(" (") + (known ? names.inputs.value(j) : QString()) + QStringLiteral("): ")
+            + QStringLiteral(" (") + (known ? EventTable::inputName(names.inputs.value(j), j) : QString()) + QStringLiteral("): ")
             + generalText(inputWords[v]);
         d.display = known ? Input : NoDisplay;
         d.index = j;

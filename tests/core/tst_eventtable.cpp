@@ -38,6 +38,9 @@ private slots:
     void loopNames_data();
     void loopNames();
     void loopLabelIsTheNotificationDialogs();
+    void inputNames_data();
+    void inputNames();
+    void inputLabelIsTheNotificationDialogs();
 };
 
 void tst_EventTable::tableShape()
@@ -194,10 +197,21 @@ void tst_EventTable::placeholders_data()
     QTest::newRow("loop trap, last loop") << int(EventCode::LoopTrap) << 3
                                           << QStringLiteral(" - Trap: Change of loop condition #4: Disconnected")
                                           << true;
-    QTest::newRow("input 1") << int(EventCode::Input220State + 1) << 1
-                             << QStringLiteral(" - Voltage present 220 V input #1 (Backup) - Alarm state")
+    // An input's channel is its index too: input 1 or 2 in the text.
+    QTest::newRow("input channel 1 is input 2") << int(EventCode::Input220State + 1) << 1
+                             << QStringLiteral(" - Voltage present 220 V input #2 (Backup %1) - Alarm state")
+                             << false;
+    QTest::newRow("input without a name") << int(EventCode::Input220State) << 0
+                             << QStringLiteral(" - Voltage present 220 V input #1 (Input 220V #1) - Norm state")
                              << false;
     QTest::newRow("input 2 empty") << int(EventCode::Input220State) << 2 << QString() << false;
+    QTest::newRow("input -1 empty") << int(EventCode::Input220State + 2) << -1 << QString() << false;
+    QTest::newRow("input trap numbers from 1")
+        << int(EventCode::Input220Trap + 1) << 0
+        << QStringLiteral(" - Trap: Changing the status of the sensor 220V input #1: On") << true;
+    QTest::newRow("input trap, second input")
+        << int(EventCode::Input220Trap) << 1
+        << QStringLiteral(" - Trap: Voltage present 220 V input #2: Disconnected state") << true;
     QTest::newRow("cts first probe") << int(EventCode::CtsAlarm) << 0
                                      << QStringLiteral(" - CTS #1(KDT_1) the temperature went beyond")
                                      << false;
@@ -215,6 +229,9 @@ void tst_EventTable::placeholders_data()
     QTest::newRow("xel loop trap, no channel")
         << int(EventCode::LoopTrap + 2) << EventTable::NoChannel
         << QStringLiteral(" - Trap: Change of loop condition #65535: Alarm") << true;
+    QTest::newRow("xel input trap, no channel")
+        << int(EventCode::Input220Trap + 2) << EventTable::NoChannel
+        << QStringLiteral(" - Trap: Changing the status of the sensor 220V input #65535: Off") << true;
     QTest::newRow("trap interface") << int(EventCode::E1StateTrap
         + 4) << 7 << QStringLiteral(" - Trap: Change the status of the E1 interface #7 Loss")
                                     << false;
@@ -229,7 +246,7 @@ void tst_EventTable::placeholders()
     EventTable::Names names;
     // A name with a placeholder of its own must stay as it is.
     names.loops = QStringList{QStringLiteral("Door %1"), QStringLiteral("Hall"), QString(), QStringLiteral("Roof")};
-    names.inputs = QStringList{QStringLiteral("Main"), QStringLiteral("Backup")};
+    names.inputs = QStringList{QString(), QStringLiteral("Backup %1")};
     names.probes = QStringList{QStringLiteral("KDT_1"), QStringLiteral("KDT_2")};
     QCOMPARE(EventTable::fillText(EventTable::sourceText(code), code, channel, names,
                                   QStringLiteral("delete"), xel),
@@ -268,6 +285,39 @@ void tst_EventTable::loopLabelIsTheNotificationDialogs()
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(label, QStringLiteral("T:Loop #2"));
     QCOMPARE(line, QStringLiteral(" - Loop 2 (T:Loop #2) is went into alarm state"));
+}
+
+void tst_EventTable::inputNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("called");
+    QTest::newRow("named") << QStringLiteral("Mains") << 0 << QStringLiteral("Mains");
+    QTest::newRow("named with blanks kept as written") << QStringLiteral(" Mains ") << 1 << QStringLiteral(" Mains ");
+    QTest::newRow("empty, first input") << QString() << 0 << QStringLiteral("Input 220V #1");
+    QTest::newRow("blanks, second input") << QStringLiteral(" \t ") << 1 << QStringLiteral("Input 220V #2");
+    QTest::newRow("no third input") << QString() << 2 << QString();
+    QTest::newRow("nor below the first") << QString() << -1 << QString();
+}
+
+void tst_EventTable::inputNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QTEST(EventTable::inputName(name, index), "called");
+}
+
+// The input's label is the notification dialog's text too, translated there.
+void tst_EventTable::inputLabelIsTheNotificationDialogs()
+{
+    MarkingTranslator translator("Notification");
+    QCoreApplication::installTranslator(&translator);
+    const QString label = EventTable::inputLabel(1);
+    const QString line = EventTable::fillText(EventTable::sourceText(EventCode::Input220State + 1),
+                                              EventCode::Input220State + 1, 1, EventTable::Names{}, QString());
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(label, QStringLiteral("T:Input 220V #2"));
+    QCOMPARE(line, QStringLiteral(" - Voltage present 220 V input #2 (T:Input 220V #2) - Alarm state"));
 }
 
 QTEST_GUILESS_MAIN(tst_EventTable)

@@ -3,6 +3,8 @@
 // in names, and the phones armed for a call.
 #include <QtTest>
 
+#include <QTranslator>
+
 #include "gateway/gatewaytraps.h"
 #include "notify/alarmtexts.h"
 #include "xel/xelalarms.h"
@@ -13,6 +15,17 @@ namespace {
 
 const QString kEnd = QString(QChar(0x1A)) + QChar(0x0D);
 const QString kCr = QString(QChar(0x0D));
+
+// Marks every text it is asked for, in every context.
+class MarkingTranslator : public QTranslator
+{
+public:
+    QString translate(const char *, const char *source, const char *, int) const override
+    {
+        return QStringLiteral("T:") + QString::fromUtf8(source);
+    }
+    bool isEmpty() const override { return false; }
+};
 
 NotificationSettings masks(quint32 lost, quint32 e1 = 0, quint32 dch = 0)
 {
@@ -35,6 +48,8 @@ private slots:
     void xel();
     void loopWithoutANameIsCalledByItsLabel_data();
     void loopWithoutANameIsCalledByItsLabel();
+    void inputsByTheirNumberInEveryLanguage_data();
+    void inputsByTheirNumberInEveryLanguage();
     void smsCut_data();
     void smsCut();
     void controlCharactersCannotEndTheBody();
@@ -155,6 +170,40 @@ void TestAlarmTexts::loopWithoutANameIsCalledByItsLabel()
     const QString header = QStringLiteral("ALARM Kyiv Site\\Gate: ");
     QCOMPARE(composeXelAlarmSms(QStringLiteral("Kyiv Site\\Gate"), XelAlarms::LoopBit, s, names), header + phrase + kEnd);
     QCOMPARE(composeXelAlarmMail(QStringLiteral("Kyiv Site\\Gate"), XelAlarms::LoopBit, s, names), header + phrase + kCr);
+}
+
+// An input's phrase names it by its number, 1 or 2, and carries no name, so an
+// input without one leaves no gap; like every phrase it reads the same in every
+// language (a translator that marks every text changes nothing).
+void TestAlarmTexts::inputsByTheirNumberInEveryLanguage_data()
+{
+    QTest::addColumn<int>("latched");
+    QTest::addColumn<QString>("sms");
+    QTest::addColumn<QString>("mail");
+    const QString h = QStringLiteral("ALARM Kyiv Site\\Gate: ");
+    const QString first = QStringLiteral(" Alarm operation of the sensor 220V input #1;");
+    const QString second = QStringLiteral(" Alarm operation of the sensor 220V input #2;");
+    // Masks below: input 1 by SMS, input 2 by mail.
+    QTest::newRow("input 1") << int(XelAlarms::Input1Bit) << h + first + kEnd << QString();
+    QTest::newRow("input 2") << int(XelAlarms::Input2Bit) << QString() << h + second + kCr;
+    QTest::newRow("both") << int(XelAlarms::Input1Bit | XelAlarms::Input2Bit) << h + first + kEnd
+                          << h + second + kCr;
+}
+
+void TestAlarmTexts::inputsByTheirNumberInEveryLanguage()
+{
+    QFETCH(int, latched);
+    NotificationSettings s;
+    s.ac220Mask1 = NotificationSettings::NotifySms;
+    s.ac220Mask2 = NotificationSettings::NotifyEmail;
+    const XelAlarmNames names; // a controller not yet read: no names at all
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    const QString sms = composeXelAlarmSms(QStringLiteral("Kyiv Site\\Gate"), latched, s, names);
+    const QString mail = composeXelAlarmMail(QStringLiteral("Kyiv Site\\Gate"), latched, s, names);
+    QCoreApplication::removeTranslator(&translator);
+    QTEST(sms, "sms");
+    QTEST(mail, "mail");
 }
 
 void TestAlarmTexts::smsCut_data()

@@ -1,9 +1,11 @@
-// A XEL-08 that calls in over its link with no name and no loop names (none
-// travel on the link), and whose first loop goes into alarm, in English,
-// Ukrainian and Russian: the node is named after its identity; the SMS on a
-// pty modem, the mail in a TLS SMTP server, the live log, the form's log and
-// the history name the loop by its label as the notification dialog shows it,
-// and number it 1 as every screen does; the stored row keeps the loop's index.
+// A XEL-08 that calls in over its link with no name and no loop or input names
+// (none travel on the link), and whose first loop or second 220 V input goes
+// into alarm, in English, Ukrainian and Russian: the node is named after its
+// identity; the SMS on a pty modem, the mail in a TLS SMTP server, the live
+// log, the form's log and the history name the loop or input by its label as
+// the notification dialog shows it, and number it from 1 as every screen does
+// (an input's phrase in the SMS and mail is by its number alone); the stored
+// row keeps the loop's or input's index.
 #include <QtTest>
 
 #include <QDir>
@@ -49,8 +51,8 @@ class TestXelAlarmTexts : public QObject
 private slots:
     void initTestCase();
     void cleanup();
-    void loopAlarmOfANamelessLinkNode_data();
-    void loopAlarmOfANamelessLinkNode();
+    void alarmOfANamelessLinkNode_data();
+    void alarmOfANamelessLinkNode();
 
 private:
     SmtpsPeer m_smtp;
@@ -81,24 +83,40 @@ void TestXelAlarmTexts::cleanup()
     m_modem.clear();
 }
 
-void TestXelAlarmTexts::loopAlarmOfANamelessLinkNode_data()
+void TestXelAlarmTexts::alarmOfANamelessLinkNode_data()
 {
     QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("phrase"); // the loop in the alarm texts
-    QTest::addColumn<QString>("line");   // the live log's line
-    QTest::newRow("English") << 0 << QStringLiteral(" Loop #1;")
-                             << QStringLiteral(" - Loop 1 (Loop #1) is went into alarm state");
-    QTest::newRow("Ukrainian") << 1 << QString::fromUtf8(" Шлейф №1;")
-                               << QString::fromUtf8(" - Шлейф 1 (Шлейф №1) перейшов у стан тривоги");
-    QTest::newRow("Russian") << 2 << QString::fromUtf8(" Шлейф №1;")
-                             << QString::fromUtf8(" - Шлейф 1 (Шлейф №1) перешёл в состояние тревоги");
+    QTest::addColumn<bool>("input");     // input 2 in alarm, else loop 1
+    QTest::addColumn<QString>("phrase"); // the loop or input in the alarm texts
+    QTest::addColumn<QString>("line");   // the live log's and the history's line
+    QTest::addColumn<QString>("formLine"); // the form's own log line
+    const QString loopLine = QStringLiteral(" - Loop 1 (Loop #1) is went into alarm state");
+    QTest::newRow("loop, English") << 0 << false << QStringLiteral(" Loop #1;") << loopLine << loopLine;
+    const QString loopLineUk = QString::fromUtf8(" - Шлейф 1 (Шлейф №1) перейшов у стан тривоги");
+    QTest::newRow("loop, Ukrainian") << 1 << false << QString::fromUtf8(" Шлейф №1;") << loopLineUk << loopLineUk;
+    const QString loopLineRu = QString::fromUtf8(" - Шлейф 1 (Шлейф №1) перешёл в состояние тревоги");
+    QTest::newRow("loop, Russian") << 2 << false << QString::fromUtf8(" Шлейф №1;") << loopLineRu << loopLineRu;
+    const QString inputPhrase = QStringLiteral(" Alarm operation of the sensor 220V input #2;");
+    QTest::newRow("input, English")
+        << 0 << true << inputPhrase << QStringLiteral(" - Voltage present 220 V input #2 (Input 220V #2) - Alarm state")
+        << QStringLiteral(" - Alarm at the input of the sensor 220V #2 (Input 220V #2)");
+    QTest::newRow("input, Ukrainian")
+        << 1 << true << inputPhrase
+        << QString::fromUtf8(" - Наявність напруги 220 В, вхід №2 (Вхід 220 В №2) - тривога")
+        << QString::fromUtf8(" - Тривога на вході датчика 220В #2 (Вхід 220 В №2)");
+    QTest::newRow("input, Russian")
+        << 2 << true << inputPhrase
+        << QString::fromUtf8(" - Наличие напряжения 220 В, вход №2 (Вход 220 В №2) - тревога")
+        << QString::fromUtf8(" - Тревога на входе датчика 220В #2 (Вход 220 В №2)");
 }
 
-void TestXelAlarmTexts::loopAlarmOfANamelessLinkNode()
+void TestXelAlarmTexts::alarmOfANamelessLinkNode()
 {
     QFETCH(int, language);
+    QFETCH(bool, input);
     QFETCH(QString, phrase);
     QFETCH(QString, line);
+    QFETCH(QString, formLine);
 
     // The language as the station installs it at start, before its window.
     StationTranslations::install(language, m_toolkit, m_program);
@@ -112,6 +130,7 @@ void TestXelAlarmTexts::loopAlarmOfANamelessLinkNode()
     s.phone1 = QStringLiteral("+1001");
     s.phoneMask1 = NotificationSettings::NotifySms;
     s.stubMask1 = NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
+    s.ac220Mask2 = NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
     s.smtpServer = QStringLiteral("127.0.0.1");
     s.smtpPort = QString::number(m_smtp.port());
     s.smtpUser = kUser;
@@ -130,10 +149,14 @@ void TestXelAlarmTexts::loopAlarmOfANamelessLinkNode()
     m_modem.clear();
     const int mails = int(m_smtp.mails().size());
 
-    // The controller calls in with an empty name; its first loop is in alarm.
+    // The controller calls in with an empty name; its first loop or its second
+    // input is in alarm.
     XelLinkPeer peer(kIdentity, QByteArray());
     XelStatusFrame status = XelLinkPeer::quietStatus();
-    status.loopState[0] = 2;
+    if (input)
+        status.input220State[1] = 2;
+    else
+        status.loopState[0] = 2;
     peer.setStatus(status);
     peer.connectTo(ports.xelLink);
     GatewayDesc *node = nullptr;
@@ -163,10 +186,10 @@ void TestXelAlarmTexts::loopAlarmOfANamelessLinkNode()
     QCOMPARE(live.index(at).data(LogListModel::SourceRole).toString(), name);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
-    QVERIFY2(form->logLines().filter(line).size() == 1, qPrintable(form->logLines().join(QLatin1Char('|'))));
+    QVERIFY2(form->logLines().filter(formLine).size() == 1, qPrintable(form->logLines().join(QLatin1Char('|'))));
 
     // The history reads the stored row through the same text; the row keeps
-    // the loop's index as its channel.
+    // the loop's or input's index as its channel.
     const QDateTime now = QDateTime::currentDateTime();
     m_window->histRequest(HistoryQuery::build(now.addSecs(-3600), now.addSecs(3600), HistoryQuery::AllKind, {},
                                               node->id, false));
@@ -175,8 +198,8 @@ void TestXelAlarmTexts::loopAlarmOfANamelessLinkNode()
     QTRY_COMPARE_WITH_TIMEOUT(storedRows(QStringLiteral("database.db3"),
                                          QStringLiteral("SELECT channel FROM logdata WHERE id = %1 AND type = %2")
                                              .arg(node->id)
-                                             .arg(EventCode::LoopState + 2)),
-                              QStringList{QStringLiteral("0")}, 10000);
+                                             .arg(input ? EventCode::Input220State + 1 : EventCode::LoopState + 2)),
+                              QStringList{input ? QStringLiteral("1") : QStringLiteral("0")}, 10000);
     peer.close();
 }
 

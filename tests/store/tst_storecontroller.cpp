@@ -254,7 +254,10 @@ void TestStoreController::eventLineTextFillsThePlaceholders_data()
         << xel << int(EventCode::LoopState + 2) << 2 << " - Loop 3 (Hall) is went into alarm state";
     QTest::newRow("mains input named by the node")
         << xel << int(EventCode::Input220State + 1) << 1
-        << " - Voltage present 220 V input #1 (Mains B) - Alarm state";
+        << " - Voltage present 220 V input #2 (Mains B) - Alarm state";
+    QTest::newRow("input without a name called by its label")
+        << xel << int(EventCode::Input220State) << 0
+        << " - Voltage present 220 V input #1 (Input 220V #1) - Norm state";
     QTest::newRow("a name holding a placeholder stays as it is")
         << xel << int(EventCode::LoopState) << 3 << " - Loop 4 (Yard %2) is in an inactive state";
     QTest::newRow("loop without a name called by its label")
@@ -285,7 +288,7 @@ void TestStoreController::eventLineTextFillsThePlaceholders()
         x->stubName2 = QString(); // not read yet
         x->stubName3 = QStringLiteral("Hall");
         x->stubName4 = QStringLiteral("Yard %2");
-        x->ac220aName = QStringLiteral("Mains A");
+        x->ac220aName = QString(); // not read yet
         x->ac220bName = QStringLiteral("Mains B");
         desc->xelDesc = x;
     }

@@ -322,8 +322,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
     node->parent = w->nodeRegistry().nodes.first();
     node->xelDesc = new XelDesc;
     node->xelDesc->stubName2 = QStringLiteral("Back door");
-    node->xelDesc->ac220aName = QStringLiteral("Mains A");
-    node->xelDesc->ac220bName = QStringLiteral("Mains %1");
+    node->xelDesc->ac220bName = QStringLiteral("Mains %1"); // input 1 has no name yet
     w->deviceForms()->createXelForm(node);
     qobject_cast<XelForm *>(node->form)->ctsTable().setProbes(1, {CtsSensor{QStringLiteral("Hall"), 0, -15, 55, 0, false}});
     w->nodeRegistry().nodes.append(node);
@@ -337,9 +336,10 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         {LoopState, 1, " - Loop 2 (Back door) is in an inactive state", 2},
         {LoopState + 2, 0, " - Loop 1 (Loop #1) is went into alarm state", 0}, // no name
         {LoopTrap + 2, 3, " - Trap: Change of loop condition #4: Alarm", 1},
-        {Input220State, 0, " - Voltage present 220 V input #0 (Mains A) - Norm state", 2},
-        {Input220State + 1, 1, " - Voltage present 220 V input #1 (Mains %1) - Alarm state", 0},
+        {Input220State, 0, " - Voltage present 220 V input #1 (Input 220V #1) - Norm state", 2}, // no name
+        {Input220State + 1, 1, " - Voltage present 220 V input #2 (Mains %1) - Alarm state", 0},
         {Input220State + 2, 2, "", 2}, // no such input
+        {Input220Trap + 2, 1, " - Trap: Changing the status of the sensor 220V input #2: Off", 1},
         {CtsInactive, 0, " - CTS #1(Hall) inactive ", 1},
         {CtsAlarm, 3, " - CTS #3(delete) the temperature went beyond", 0}, // probe deleted since
         {CtsThresholdTrap, 0, " - Trap: CTS #1(Hall) crossing the temperature threshold", 1},
@@ -396,6 +396,14 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
                                      .arg(LoopTrap + 2)
                                      .arg(LoopBypassOn)),
              QStringLiteral("0,3,1"));
+    // So do an input's rows: its index, 0 or 1.
+    QCOMPARE(sqliteShell(m_dir->filePath(QStringLiteral("database.db3")),
+                         QStringLiteral("SELECT group_concat(channel) FROM (SELECT channel FROM logdata "
+                                        "WHERE id = 3 AND type IN (%1, %2, %3) AND channel <= 1 ORDER BY type);")
+                             .arg(Input220State)
+                             .arg(Input220State + 1)
+                             .arg(Input220Trap + 2)),
+             QStringLiteral("0,1,1"));
 }
 
 void TestStoreWindow::removingANodeTakesItsRows()

@@ -77,7 +77,8 @@ private slots:
     void traps_data();
     void traps();
     void loopAlarms();
-    void loopTrapOfALoopWithoutAName();
+    void trapOfALoopOrInputWithoutAName_data();
+    void trapOfALoopOrInputWithoutAName();
     void bypassedLoops();
     void inputsAndSensors();
     void sensorsWithoutAReading_data();
@@ -411,16 +412,32 @@ void TestXelCore::loopAlarms()
     QVERIFY(a.loop(4, 2, &d).isEmpty());
 }
 
-// A controller not yet read has no loop names: its loop trap's line in the
-// form's log calls the loop by its label.
-void TestXelCore::loopTrapOfALoopWithoutAName()
+// A controller not yet read has no loop or input names: its loop and input
+// traps' lines in the form's log call the loop or input by its label.
+void TestXelCore::trapOfALoopOrInputWithoutAName_data()
 {
+    QTest::addColumn<TrapDesc>("trap");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QString>("textEnd");
+    QTest::newRow("loop 2") << trap(5, {1, 3}) << int(EventCode::LoopTrap + 3) << 1 << "#2 (Loop #2): Fire";
+    QTest::newRow("input 1") << trap(4, {0, 1}) << int(EventCode::Input220Trap + 1) << 0
+                             << "#1 (Input 220V #1): ON";
+    QTest::newRow("input 2, a name of blanks")
+        << trap(4, {1, 3}) << int(EventCode::Input220Trap) << 1 << "#2 (Input 220V #2): missing";
+}
+
+void TestXelCore::trapOfALoopOrInputWithoutAName()
+{
+    QFETCH(TrapDesc, trap);
     XelTraps::Names names;
     names.loops = {QStringLiteral("Door"), QString(), QStringLiteral("Yard"), QStringLiteral("Roof")};
-    const XelTraps::Decoded d = XelTraps::decode(trap(5, {1, 3}), names);
-    QCOMPARE(d.code, int(EventCode::LoopTrap + 3));
-    QCOMPARE(d.channel, 1);
-    QVERIFY2(d.text.endsWith(QStringLiteral("#2 (Loop #2): Fire")), qPrintable(d.text));
+    names.inputs = {QString(), QStringLiteral("  ")};
+    const XelTraps::Decoded d = XelTraps::decode(trap, names);
+    QTEST(d.code, "code");
+    QTEST(d.channel, "channel");
+    QFETCH(QString, textEnd);
+    QVERIFY2(d.text.endsWith(textEnd), qPrintable(d.text));
 }
 
 void TestXelCore::bypassedLoops()
@@ -473,14 +490,15 @@ void TestXelCore::inputsAndSensors()
     XelAlarms::Display d;
 
     QVERIFY(a.input(0, 1, &d).isEmpty());
+    // Input 1 or 2 as the screens number them; the stored channel is the index.
     QCOMPARE(a.input(0, 3, &d),
         (XelAlarms::Steps{send(
-            EventCode::Input220State + 2, 0, QStringLiteral(" - Inactive sensor 220V input #0 (Mains)"))}));
+            EventCode::Input220State + 2, 0, QStringLiteral(" - Inactive sensor 220V input #1 (Mains)"))}));
     QCOMPARE(d.text, QStringLiteral("Inactive"));
-    // An input sends first, then signals.
+    // An input sends first, then signals. One without a name is called by its label.
     QCOMPARE(a.input(1, 2, &d),
         (XelAlarms::Steps{send(EventCode::Input220State + 1, 1,
-                              QStringLiteral(" - Alarm at the input of the sensor 220V #1 ()")),
+                              QStringLiteral(" - Alarm at the input of the sensor 220V #2 (Input 220V #2)")),
             raise()}));
     QCOMPARE(alarm, XelAlarms::Input2Bit);
     QCOMPARE(a.input(1, 1, &d).last(), end());

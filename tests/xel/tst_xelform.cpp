@@ -98,6 +98,7 @@ private slots:
     void stateWithoutWidgetsReachesThem();
     void loopAndInputEvents();
     void loopWithoutANameIsCalledByItsLabel();
+    void inputsNumberedFrom1AndCalledByTheirLabel();
     void nameAnswerWithoutATextKeepsTheNodesName_data();
     void nameAnswerWithoutATextKeepsTheNodesName();
     void saveRefusesAnEmptyName();
@@ -340,6 +341,38 @@ void TestXelForm::saveRefusesAnEmptyName()
     QCOMPARE(saved.count(), 1);
     QCOMPARE(f.node.name, QString("Shop 2"));
     QCOMPARE(f.record.stubName1, QString("Gate"));
+}
+
+// The 220 V inputs likewise: input 1 and 2 in the form's log, whose channel
+// stays the index, and one without a name (not read yet) called by its label;
+// the input trap's line too.
+void TestXelForm::inputsNumberedFrom1AndCalledByTheirLabel()
+{
+    Fixture f(false);
+    f.record.ac220bName = "Generator";
+    f.answer(67, 2); // input 2
+    QCOMPARE(f.channels, QList<int>{1});
+    QVERIFY2(f.form->logLines().last().endsWith(" - Alarm at the input of the sensor 220V #2 (Generator)"),
+             qPrintable(f.form->logLines().last()));
+    f.clear();
+    f.answer(66, 0); // input 1, no name
+    QCOMPARE(f.channels, QList<int>{0});
+    QVERIFY2(f.form->logLines().last().endsWith(" - Inactive sensor 220V input #1 (Input 220V #1)"),
+             qPrintable(f.form->logLines().last()));
+    f.clear();
+    TrapDesc t;
+    t.genericTrap = 6;
+    t.specificTrap = 4;
+    t.firstValue = 0;
+    t.lastValue = 1;
+    t.valueCount = 2;
+    f.form->processSnmpTrap(t);
+    QCOMPARE(f.codes, (QList<int>{EventCode::Input220Trap + 1, EventCode::Input220State}));
+    QCOMPARE(f.channels, (QList<int>{0, 0}));
+    const QStringList log = f.form->logLines();
+    QVERIFY2(log.at(log.size() - 2).endsWith("220V input #1 (Input 220V #1): ON"), qPrintable(log.join('|')));
+    QVERIFY2(log.last().endsWith(" - Voltage is norm at the input of the sensor 220V #1 (Input 220V #1)"),
+             qPrintable(log.join('|')));
 }
 
 // A bypassed loop's alarm raises no notification, and none that follows names it:
