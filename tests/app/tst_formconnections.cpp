@@ -12,10 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -34,6 +32,7 @@
 #include "notify/notification.h"
 #include "notify/notificationsettings.h"
 #include "stationports_test.h"
+#include "windowfixture.h"
 #include "store/devicetab.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
@@ -72,13 +71,7 @@ class TestFormConnections : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qRegisterMetaType<GatewayDesc *>("GatewayDesc*");
-        QVERIFY(m_config.isValid() && m_work.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
-        QVERIFY(QDir::setCurrent(m_work.path()));
-    }
+    void initTestCase() { m_folders.enter(); }
 
     void init() { QTest::failOnWarning(brokenConnection); }
 
@@ -89,8 +82,7 @@ private slots:
     void untouchedFormClosesWithoutQuestion();
 
 private:
-    QTemporaryDir m_config;
-    QTemporaryDir m_work;
+    WindowTestFolders m_folders;
 };
 
 void TestFormConnections::everyFormConnects_data()

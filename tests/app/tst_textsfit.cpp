@@ -12,10 +12,10 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFont>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QHostAddress>
 #include <QScrollBar>
 #include <QLabel>
 #include <QLayout>
@@ -33,7 +33,6 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTest>
 #include <QTextDocument>
@@ -64,6 +63,7 @@
 #include "store/storecontroller.h"
 #include "peerprocess.h"
 #include "stationports_test.h"
+#include "windowfixture.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"
@@ -965,10 +965,7 @@ class TestTextsFit : public QObject
 private slots:
     void initTestCase()
     {
-        qRegisterMetaType<GatewayDesc *>("GatewayDesc*");
-        QVERIFY(m_config.isValid() && m_work.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
-        QVERIFY(QDir::setCurrent(m_work.path()));
+        m_folders.enter();
         QFont font = QApplication::font();
         font.setPointSize(10);
         QApplication::setFont(font);
@@ -1080,28 +1077,12 @@ private slots:
             showUnpainted(&window);
             settle();
 
-            GatewayDesc gateway;
-            gateway.type = GatewayDesc::Gateway;
-            gateway.name = longestName();
-            gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
-            gateway.parent = window.nodeRegistry().nodes.first();
-            GatewayDesc sfp = gateway;
-            GatewayDesc xel = gateway;
-            xel.type = GatewayDesc::Xel;
-            XelDesc xelSettings;
-            xel.xelDesc = &xelSettings;
-
-            auto *gatewayTab = new gatewayForm(&gateway);
-            auto *sfpTab = new gatewayForm(&sfp);
-            sfpTab->setSfpMode();
-            auto *xelTab = new XelForm(&xel);
+            DockedDeviceForms docked(&window, longestName(), QHostAddress(QStringLiteral("192.168.100.200")));
+            XelForm *xelTab = docked.xelTab;
             QVERIFY(!xelTab->widgetsBuilt());
             const QHash<QString, QStringList> xelTexts = valueTexts(xelTab);
-            const QList<BaseDevice *> forms{gatewayTab, sfpTab, xelTab};
-            for (BaseDevice *form : forms) {
-                form->applySettings(window.settingDialog());
-                window.deviceTab()->addTab(form, form->desc()->name);
-            }
+            const QList<BaseDevice *> forms = docked.forms();
+            docked.dock();
             settle();
             checkTabsInView(window.deviceTab(), &faults);
             for (BaseDevice *form : forms) {
@@ -1137,8 +1118,6 @@ private slots:
                 if (form != xelTab)
                     checkSipPage(static_cast<gatewayForm *>(form), &faults);
             }
-            for (BaseDevice *form : forms)
-                delete form;
         }
         printFaults(&faults);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
@@ -1219,8 +1198,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_config;
-    QTemporaryDir m_work;
+    WindowTestFolders m_folders;
 };
 
 QTEST_MAIN(TestTextsFit)
