@@ -149,10 +149,7 @@ void TestFormConnections::everyFormConnects()
     gateway.type = GatewayDesc::Gateway;
     gateway.name = QStringLiteral("Gateway");
     XelDesc settings;
-    GatewayDesc xel;
-    xel.type = GatewayDesc::Xel;
-    xel.name = QStringLiteral("Shop");
-    xel.xelDesc = &settings;
+    GatewayDesc xel = xelNode(QStringLiteral("Shop"), &settings);
     std::unique_ptr<QWidget> w(make(&gateway, &xel));
     QVERIFY(w);
     w->show();
@@ -186,10 +183,7 @@ void TestFormConnections::editedSettingsAskBeforeClosing()
     QFETCH(QString, page);
     XelDesc settings;
     settings.stubName1 = QStringLiteral("Door");
-    GatewayDesc node;
-    node.type = GatewayDesc::Xel;
-    node.name = QStringLiteral("Shop");
-    node.xelDesc = &settings;
+    GatewayDesc node = xelNode(QStringLiteral("Shop"), &settings);
     XelForm form(&node);
     form.ensureWidgets();
     form.resize(1300, 710);
@@ -258,10 +252,7 @@ void TestFormConnections::editedSettingsAskBeforeClosing()
 void TestFormConnections::untouchedFormClosesWithoutQuestion()
 {
     XelDesc settings;
-    GatewayDesc node;
-    node.type = GatewayDesc::Xel;
-    node.name = QStringLiteral("Shop");
-    node.xelDesc = &settings;
+    GatewayDesc node = xelNode(QStringLiteral("Shop"), &settings);
     XelForm form(&node);
     form.ensureWidgets();
     form.show();

@@ -1173,11 +1173,8 @@ private slots:
         {
             SettingDialog settings;
             settings.fontSize = points;
-            GatewayDesc node;
-            node.type = GatewayDesc::Xel;
-            node.name = longestName();
             XelDesc record;
-            node.xelDesc = &record;
+            GatewayDesc node = xelNode(longestName(), &record);
             XelForm form(&node);
             const QHash<QString, QStringList> texts = valueTexts(&form);
             form.applySettings(&settings);

@@ -351,10 +351,7 @@ private slots:
         QStringList shown;
         {
             XelDesc record;
-            GatewayDesc node;
-            node.type = GatewayDesc::Xel;
-            node.name = QStringLiteral("Shop");
-            node.xelDesc = &record;
+            GatewayDesc node = xelNode(QStringLiteral("Shop"), &record);
             XelForm form(&node);
             form.ensureWidgets();
             Ui::XelForm *ui = form.ui();

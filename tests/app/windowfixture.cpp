@@ -21,6 +21,15 @@ void WindowTestFolders::enter()
     QVERIFY(QDir::setCurrent(m_work.path()));
 }
 
+GatewayDesc xelNode(const QString &name, XelDesc *settings)
+{
+    GatewayDesc node;
+    node.type = GatewayDesc::Xel;
+    node.name = name;
+    node.xelDesc = settings;
+    return node;
+}
+
 DockedDeviceForms::DockedDeviceForms(MainWindow *window, const QString &name, const QHostAddress &address)
     : window(window)
 {

@@ -29,6 +29,10 @@ private:
     QTemporaryDir m_work;
 };
 
+// A XEL-08 node of `name`, on no address and under no other node, that keeps
+// its settings in `settings`.
+GatewayDesc xelNode(const QString &name, XelDesc *settings);
+
 // The three device forms the operator docks as tabs of the main window: a
 // gateway, a gateway in SFP mode and a XEL-08, each on a node of `name` at
 // `address` under the window's first node. The forms are made with it and
