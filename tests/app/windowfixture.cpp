@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <utility>
+
 #include "app/mainwindow.h"
 #include "core/noderegistry.h"
 #include "forms/settingdialog.h"
