@@ -237,6 +237,15 @@ void sendTrapsThatWait(StationHarness &h)
     QVERIFY2(logSays(h, "cannot be stored", 30000), h.logText().constData());
 }
 
+// The storm sent while another program holds the database's write lock, which
+// it frees once the station has said that the events wait.
+void sendTrapsWhileLocked(StationHarness &h, const QString &db)
+{
+    WriteLock lock;
+    QVERIFY(lock.take(db));
+    sendTrapsThatWait(h);
+}
+
 // The cold starts stored in `db`; -1 when sqlite3 tells none.
 int storedColdStarts(const QString &db)
 {
@@ -711,10 +720,7 @@ void tst_StationE2E::aSignalStoresWhatWaitsAndEnds()
     StationHarness h;
     const QString db = h.workDir() + QStringLiteral("/database.db3");
     CHECKED(startOnQuietGateway(h, db));
-    WriteLock lock;
-    QVERIFY(lock.take(db));
-    CHECKED(sendTrapsThatWait(h));
-    lock.release();
+    CHECKED(sendTrapsWhileLocked(h, db));
     QVERIFY(h.signalStation(signalNumber));
     QVERIFY(h.signalStation(signalNumber));
     int exitCode = -1;
@@ -788,10 +794,7 @@ void tst_StationE2E::theDisplayGoingAwayStoresWhatWaits()
     StationHarness h;
     const QString db = h.workDir() + QStringLiteral("/database.db3");
     CHECKED(startOnQuietGateway(h, db));
-    WriteLock lock;
-    QVERIFY(lock.take(db));
-    CHECKED(sendTrapsThatWait(h));
-    lock.release();
+    CHECKED(sendTrapsWhileLocked(h, db));
     h.stopDisplay();
     int exitCode = -1;
     QVERIFY(h.waitForExit(60000, &exitCode));
