@@ -151,8 +151,10 @@ dbus-run-session -- sh -c '
     printf "ci-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
     cd "$BUILD_DIR" && ctest --output-on-failure --no-tests=error -j'"$test_jobs"' -LE e2e
 ' 2>&1 | tee -a "$summary"
-# The end-to-end cases use the station's fixed ports: one at a time, and under
-# the machine's shared lock where other checkouts run theirs too.
+# The end-to-end cases: where they run beside the tests above, this stage waits
+# for them and shows their output. Without a network namespace of their own they
+# share the station's fixed ports with each other and with other checkouts: they
+# run now, one at a time, under the machine's shared lock.
 stage "e2e"
 if [ -n "$e2e_pid" ]; then
     e2e_status=0

@@ -13,12 +13,12 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
-#include <QTextDocument>
 #include <QUrl>
 #include <QtDebug>
 
 #include "core/gatewaydesc.h"
 #include "forms/datefields.h"
+#include "forms/plaintooltip.h"
 #include "snmp/basedevice.h"
 #include "store/loglistmodel.h"
 #include "store/logviewdelegate.h"
@@ -75,12 +75,6 @@ protected:
 private:
     QList<QPointer<QSplitter>> m_watched;
 };
-
-// A tooltip reads text that looks like markup as markup: a name is shown as written.
-QString plainToolTip(const QString &text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
 
 BaseDevice *deviceAt(const DeviceTab *tabs, int index)
 {

@@ -6,9 +6,9 @@
 #include <QList>
 #include <QPainter>
 #include <QStyle>
-#include <QTextDocument>
 #include <QToolTip>
 
+#include "forms/plaintooltip.h"
 #include "store/loglistmodel.h"
 
 namespace {
@@ -137,11 +137,6 @@ QList<Piece> shownPieces(const QStyleOptionViewItem &option, const QModelIndex &
         break;
     }
     return pieces;
-}
-
-QString plainToolTip(const QString &text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 } // namespace

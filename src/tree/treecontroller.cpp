@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
-#include <QTextDocument>
 #include <QTreeWidgetItem>
 #include <QUrl>
 
@@ -20,6 +19,7 @@
 #include "core/noderegistry.h"
 #include "core/xeldesc.h"
 #include "forms/messageboxes.h"
+#include "forms/plaintooltip.h"
 #include "forms/settingdialog.h"
 #include "forms/stationicons.h"
 #include "snmp/basedevice.h"
@@ -125,13 +125,6 @@ void TreeController::listWizardCandidates(QList<CandidateItem *> &list) const
 QString TreeController::devicePath(GatewayDesc *node) const
 {
     return nodePath(node);
-}
-
-// A tool tip reads text that looks like markup as markup; an operator's text in
-// it is shown as written.
-static QString plainToolTip(const QString &text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 static void collectNames(QTreeWidgetItem *item, QSet<QString> &names)

@@ -12,10 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -34,6 +32,7 @@
 #include "notify/notification.h"
 #include "notify/notificationsettings.h"
 #include "stationports_test.h"
+#include "windowfixture.h"
 #include "store/devicetab.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
@@ -72,13 +71,7 @@ class TestFormConnections : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qRegisterMetaType<GatewayDesc *>("GatewayDesc*");
-        QVERIFY(m_config.isValid() && m_work.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
-        QVERIFY(QDir::setCurrent(m_work.path()));
-    }
+    void initTestCase() { m_folders.enter(); }
 
     void init() { QTest::failOnWarning(brokenConnection); }
 
@@ -89,8 +82,7 @@ private slots:
     void untouchedFormClosesWithoutQuestion();
 
 private:
-    QTemporaryDir m_config;
-    QTemporaryDir m_work;
+    WindowTestFolders m_folders;
 };
 
 void TestFormConnections::everyFormConnects_data()
@@ -157,10 +149,7 @@ void TestFormConnections::everyFormConnects()
     gateway.type = GatewayDesc::Gateway;
     gateway.name = QStringLiteral("Gateway");
     XelDesc settings;
-    GatewayDesc xel;
-    xel.type = GatewayDesc::Xel;
-    xel.name = QStringLiteral("Shop");
-    xel.xelDesc = &settings;
+    GatewayDesc xel = xelNode(QStringLiteral("Shop"), &settings);
     std::unique_ptr<QWidget> w(make(&gateway, &xel));
     QVERIFY(w);
     w->show();
@@ -194,10 +183,7 @@ void TestFormConnections::editedSettingsAskBeforeClosing()
     QFETCH(QString, page);
     XelDesc settings;
     settings.stubName1 = QStringLiteral("Door");
-    GatewayDesc node;
-    node.type = GatewayDesc::Xel;
-    node.name = QStringLiteral("Shop");
-    node.xelDesc = &settings;
+    GatewayDesc node = xelNode(QStringLiteral("Shop"), &settings);
     XelForm form(&node);
     form.ensureWidgets();
     form.resize(1300, 710);
@@ -266,10 +252,7 @@ void TestFormConnections::editedSettingsAskBeforeClosing()
 void TestFormConnections::untouchedFormClosesWithoutQuestion()
 {
     XelDesc settings;
-    GatewayDesc node;
-    node.type = GatewayDesc::Xel;
-    node.name = QStringLiteral("Shop");
-    node.xelDesc = &settings;
+    GatewayDesc node = xelNode(QStringLiteral("Shop"), &settings);
     XelForm form(&node);
     form.ensureWidgets();
     form.show();

@@ -8,12 +8,14 @@
 // beyond the width the tab area shows, and the XEL-08 form's value fields,
 // filled with the widest texts the form makes, show them whole.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
+#include <QFont>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QHostAddress>
 #include <QScrollBar>
 #include <QLabel>
 #include <QLayout>
@@ -31,7 +33,6 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTest>
 #include <QTextDocument>
@@ -44,6 +45,7 @@
 
 #include <climits>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "app/about.h"
@@ -61,6 +63,7 @@
 #include "store/storecontroller.h"
 #include "peerprocess.h"
 #include "stationports_test.h"
+#include "windowfixture.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"
@@ -910,6 +913,50 @@ void printFaults(QStringList *faults)
         qInfo().noquote() << fault;
 }
 
+// The rows of a test of the main window: each language at each of `pointSizes`,
+// at the window's first size and maximised (the screen less the title bar and
+// the panel).
+void addMainWindowRows(std::initializer_list<int> pointSizes)
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QSize>("windowSize");
+    const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
+    for (int language = 0; language < languages.size(); ++language)
+        for (int points : pointSizes)
+            for (const QSize &size : {QSize(1300, 710), QSize(1920, 1020)})
+                QTest::addRow("%s %d pt %dx%d", qPrintable(languages.at(language)), points, size.width(), size.height())
+                    << language << points << size;
+}
+
+// The station started in `language` at `points` as the operator set them: the
+// catalogs installed as main installs them and the font size stored where the
+// settings dialog stores it (the main window takes it from there). The catalogs
+// and the application's font are put back when it ends, however the test ends.
+class StationLanguage
+{
+public:
+    StationLanguage(int language, int points)
+    {
+        StationTranslations::install(language, m_toolkit, m_program);
+        m_appFont = QApplication::font();
+        storeStationFont(points);
+    }
+    ~StationLanguage()
+    {
+        QCoreApplication::removeTranslator(&m_program);
+        QCoreApplication::removeTranslator(&m_toolkit);
+        QApplication::setFont(m_appFont);
+    }
+    StationLanguage(const StationLanguage &) = delete;
+    StationLanguage &operator=(const StationLanguage &) = delete;
+
+private:
+    QTranslator m_toolkit;
+    QTranslator m_program;
+    QFont m_appFont;
+};
+
 } // namespace
 
 class TestTextsFit : public QObject
@@ -918,10 +965,7 @@ class TestTextsFit : public QObject
 private slots:
     void initTestCase()
     {
-        qRegisterMetaType<GatewayDesc *>("GatewayDesc*");
-        QVERIFY(m_config.isValid() && m_work.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
-        QVERIFY(QDir::setCurrent(m_work.path()));
+        m_folders.enter();
         QFont font = QApplication::font();
         font.setPointSize(10);
         QApplication::setFont(font);
@@ -944,16 +988,12 @@ private slots:
     {
         QFETCH(int, language);
         QFETCH(int, points);
-        const QFont appFont = QApplication::font();
-        QFont font = appFont;
-        font.setPointSize(points);
-        QApplication::setFont(font);
-        QTranslator toolkit;
-        QTranslator program;
-        StationTranslations::install(language, toolkit, program);
-        storeStationFont(points);
         QStringList faults;
         {
+            const StationLanguage station(language, points);
+            QFont font = QApplication::font();
+            font.setPointSize(points);
+            QApplication::setFont(font);
             MainWindow window(nullptr, freePorts());
             QCOMPARE(QApplication::font().pointSize(), points);
             checkWindow(&window, &faults);
@@ -1010,9 +1050,6 @@ private slots:
                 checkWindow(w.get(), &faults);
             }
         }
-        QCoreApplication::removeTranslator(&program);
-        QCoreApplication::removeTranslator(&toolkit);
-        QApplication::setFont(appFont);
         printFaults(&faults);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
     }
@@ -1024,60 +1061,28 @@ private slots:
     // the widest text each can be given whole, its log stays in view, the
     // lost-connection pages stand centred, and the SIP page's column numbers
     // stay apart with every count of DSP cores and channels (checkSipPage).
-    void dockedForms_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<int>("points");
-        QTest::addColumn<QSize>("windowSize");
-        const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
-        for (int language = 0; language < languages.size(); ++language)
-            for (int points = 8; points <= 11; ++points)
-                // Maximised: the screen less the title bar and the panel.
-                for (const QSize &size : {QSize(1300, 710), QSize(1920, 1020)})
-                    QTest::addRow("%s %d pt %dx%d", qPrintable(languages.at(language)), points, size.width(), size.height())
-                        << language << points << size;
-    }
+    void dockedForms_data() { addMainWindowRows({8, 9, 10, 11}); }
 
     void dockedForms()
     {
         QFETCH(int, language);
         QFETCH(int, points);
         QFETCH(QSize, windowSize);
-        QTranslator toolkit;
-        QTranslator program;
-        StationTranslations::install(language, toolkit, program);
-        const QFont appFont = QApplication::font();
-        storeStationFont(points);
         QStringList faults;
         {
+            const StationLanguage station(language, points);
             MainWindow window(nullptr, freePorts());
             QCOMPARE(QApplication::font().pointSize(), points);
             window.resize(windowSize);
             showUnpainted(&window);
             settle();
 
-            GatewayDesc gateway;
-            gateway.type = GatewayDesc::Gateway;
-            gateway.name = longestName();
-            gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
-            gateway.parent = window.nodeRegistry().nodes.first();
-            GatewayDesc sfp = gateway;
-            GatewayDesc xel = gateway;
-            xel.type = GatewayDesc::Xel;
-            XelDesc xelSettings;
-            xel.xelDesc = &xelSettings;
-
-            auto *gatewayTab = new gatewayForm(&gateway);
-            auto *sfpTab = new gatewayForm(&sfp);
-            sfpTab->setSfpMode();
-            auto *xelTab = new XelForm(&xel);
+            DockedDeviceForms docked(&window, longestName(), QHostAddress(QStringLiteral("192.168.100.200")));
+            XelForm *xelTab = docked.xelTab;
             QVERIFY(!xelTab->widgetsBuilt());
             const QHash<QString, QStringList> xelTexts = valueTexts(xelTab);
-            const QList<BaseDevice *> forms{gatewayTab, sfpTab, xelTab};
-            for (BaseDevice *form : forms) {
-                form->applySettings(window.settingDialog());
-                window.deviceTab()->addTab(form, form->desc()->name);
-            }
+            const QList<BaseDevice *> forms = docked.forms();
+            docked.dock();
             settle();
             checkTabsInView(window.deviceTab(), &faults);
             for (BaseDevice *form : forms) {
@@ -1113,12 +1118,7 @@ private slots:
                 if (form != xelTab)
                     checkSipPage(static_cast<gatewayForm *>(form), &faults);
             }
-            for (BaseDevice *form : forms)
-                delete form;
         }
-        QCoreApplication::removeTranslator(&program);
-        QCoreApplication::removeTranslator(&toolkit);
-        QApplication::setFont(appFont);
         printFaults(&faults);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
     }
@@ -1126,31 +1126,16 @@ private slots:
     // The live log at the main window's first size and maximised, at the
     // smallest and largest font: each of the longest lines it takes can be
     // read whole (checkLogLines).
-    void liveLogLines_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<int>("points");
-        QTest::addColumn<QSize>("windowSize");
-        const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
-        for (int language = 0; language < languages.size(); ++language)
-            for (int points : {8, 11})
-                for (const QSize &size : {QSize(1300, 710), QSize(1920, 1020)})
-                    QTest::addRow("%s %d pt %dx%d", qPrintable(languages.at(language)), points, size.width(), size.height())
-                        << language << points << size;
-    }
+    void liveLogLines_data() { addMainWindowRows({8, 11}); }
 
     void liveLogLines()
     {
         QFETCH(int, language);
         QFETCH(int, points);
         QFETCH(QSize, windowSize);
-        QTranslator toolkit;
-        QTranslator program;
-        StationTranslations::install(language, toolkit, program);
-        const QFont appFont = QApplication::font();
-        storeStationFont(points);
         QStringList faults;
         {
+            const StationLanguage station(language, points);
             MainWindow window(nullptr, freePorts());
             window.resize(windowSize);
             showUnpainted(&window);
@@ -1160,9 +1145,6 @@ private slots:
             settle();
             checkLogLines(window.deviceTab(), &faults);
         }
-        QCoreApplication::removeTranslator(&program);
-        QCoreApplication::removeTranslator(&toolkit);
-        QApplication::setFont(appFont);
         printFaults(&faults);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
     }
@@ -1191,11 +1173,8 @@ private slots:
         {
             SettingDialog settings;
             settings.fontSize = points;
-            GatewayDesc node;
-            node.type = GatewayDesc::Xel;
-            node.name = longestName();
             XelDesc record;
-            node.xelDesc = &record;
+            GatewayDesc node = xelNode(longestName(), &record);
             XelForm form(&node);
             const QHash<QString, QStringList> texts = valueTexts(&form);
             form.applySettings(&settings);
@@ -1216,8 +1195,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_config;
-    QTemporaryDir m_work;
+    WindowTestFolders m_folders;
 };
 
 QTEST_MAIN(TestTextsFit)

@@ -11,9 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -21,12 +21,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolBar>
@@ -50,6 +48,7 @@
 #include "notify/notification.h"
 #include "notify/notificationsettings.h"
 #include "stationports_test.h"
+#include "windowfixture.h"
 #include "store/devicetab.h"
 #include "store/multilistwidget.h"
 #include "tree/addeditgat.h"
@@ -237,13 +236,7 @@ class TestTextsTranslated : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qRegisterMetaType<GatewayDesc *>("GatewayDesc*");
-        QVERIFY(m_config.isValid() && m_work.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
-        QVERIFY(QDir::setCurrent(m_work.path()));
-    }
+    void initTestCase() { m_folders.enter(); }
 
     // In English the same walk finds the texts of every kind of window it
     // must reach (so that an empty finding in the other languages means
@@ -274,32 +267,18 @@ private slots:
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             // The device forms docked as tabs, as the operator opens them.
-            GatewayDesc gateway;
-            gateway.type = GatewayDesc::Gateway;
-            gateway.name = QString::fromUtf8("Шлюз");
-            gateway.ipaddr = QHostAddress(QStringLiteral("127.0.0.2"));
-            gateway.parent = window.nodeRegistry().nodes.first();
-            GatewayDesc sfp = gateway;
-            GatewayDesc xel = gateway;
-            xel.type = GatewayDesc::Xel;
-            XelDesc xelSettings;
-            xel.xelDesc = &xelSettings;
-            auto *gatewayTab = new gatewayForm(&gateway);
-            auto *sfpTab = new gatewayForm(&sfp);
-            sfpTab->setSfpMode();
-            auto *xelTab = new XelForm(&xel);
-            for (BaseDevice *form : QList<BaseDevice *>{gatewayTab, sfpTab, xelTab}) {
-                form->applySettings(window.settingDialog());
-                window.deviceTab()->addTab(form, form->desc()->name);
+            DockedDeviceForms docked(&window, QString::fromUtf8("Шлюз"), QHostAddress(QStringLiteral("127.0.0.2")));
+            docked.dock();
+            for (BaseDevice *form : docked.forms()) {
                 window.deviceTab()->setCurrentWidget(form);
                 QCoreApplication::processEvents();
             }
-            xelTab->ensureWidgets();
+            docked.xelTab->ensureWidgets();
             checkTranslated(&window, &faults);
             checkTranslated(window.settingDialog(), &faults);
 
             XelDesc record;
-            GatewayDesc named = gateway;
+            GatewayDesc named = docked.gateway;
             named.xelDesc = &record;
             NotificationSettings notifySettings;
             const std::vector<Maker> makers = {
@@ -334,10 +313,7 @@ private slots:
                             break;
                     }
             }
-            window.deviceTab()->removeTab(window.deviceTab()->indexOf(gatewayTab));
-            delete gatewayTab;
-            delete sfpTab;
-            delete xelTab;
+            window.deviceTab()->removeTab(window.deviceTab()->indexOf(docked.gatewayTab));
         }
         QCoreApplication::removeTranslator(&program);
         QCoreApplication::removeTranslator(&toolkit);
@@ -375,10 +351,7 @@ private slots:
         QStringList shown;
         {
             XelDesc record;
-            GatewayDesc node;
-            node.type = GatewayDesc::Xel;
-            node.name = QStringLiteral("Shop");
-            node.xelDesc = &record;
+            GatewayDesc node = xelNode(QStringLiteral("Shop"), &record);
             XelForm form(&node);
             form.ensureWidgets();
             Ui::XelForm *ui = form.ui();
@@ -434,8 +407,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_config;
-    QTemporaryDir m_work;
+    WindowTestFolders m_folders;
 };
 
 QTEST_MAIN(TestTextsTranslated)

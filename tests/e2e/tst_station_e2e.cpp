@@ -63,6 +63,13 @@ int answerQuit(StationHarness &h, const QString &mainWindow)
     return -3;
 }
 
+// The bytes of `file`; none when it cannot be read.
+QByteArray fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The bytes of a station database of 600 objects and 5,000 events in which one
 // page of `name` (a table or an index) is overwritten: the one in the middle
 // of those its root points to, or the root itself.
@@ -82,8 +89,7 @@ QByteArray damagedDatabase(const QString &name, bool root)
     if (pages.children.size() < 2
         || !overwritePage(file, root ? pages.root : pages.children.at(pages.children.size() / 2), pages.pageSize))
         return QByteArray();
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return fileBytes(file);
 }
 
 // A station database of a few nodes, as its bytes.
@@ -96,8 +102,7 @@ QByteArray goodDatabase()
         nodes << NodeRow{id, QStringLiteral("Site %1").arg(id), 0, QString(), 0, QString(), 0, true};
     if (!prepareStationDatabase(file, nodes))
         return QByteArray();
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return fileBytes(file);
 }
 
 // The write-ahead log that the sqlite3 shell leaves when it is killed hard
@@ -119,8 +124,7 @@ QByteArray logOfAnotherDatabase()
     }
     shell.kill(); // by its PID: the log stays as it was written
     shell.waitForFinished(10000);
-    QFile f(file + QStringLiteral("-wal"));
-    return output.contains("done") && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return output.contains("done") ? fileBytes(file + QStringLiteral("-wal")) : QByteArray();
 }
 
 void writeLanguage(StationHarness &h, int language)
@@ -212,7 +216,51 @@ bool logSays(StationHarness &h, const QByteArray &text, int timeoutMs)
     return h.logText().contains(text);
 }
 
+// The station of the signal and display tests, its window up: started on a
+// database `db` (in its working folder) of the root object and the quiet
+// gateway, writing warnings and worse into its log files. Checks with QVERIFY:
+// the caller goes on only while the test has not failed (CHECKED).
+void startOnQuietGateway(StationHarness &h, const QString &db)
+{
+    QString error;
+    QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), quietGateway()}, {}, &error), qPrintable(error));
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c")}));
+    QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
+}
+
+// The storm of traps sent while the database refuses to store them (a write
+// lock, a full disk): the station keeps them and says so in its log.
+void sendTrapsThatWait(StationHarness &h)
+{
+    QVERIFY(sendColdStarts(kTraps, kGateway));
+    QVERIFY2(logSays(h, "cannot be stored", 30000), h.logText().constData());
+}
+
+// The storm sent while another program holds the database's write lock, which
+// it frees once the station has said that the events wait.
+void sendTrapsWhileLocked(StationHarness &h, const QString &db)
+{
+    WriteLock lock;
+    QVERIFY(lock.take(db));
+    sendTrapsThatWait(h);
+}
+
+// The cold starts stored in `db`; -1 when sqlite3 tells none.
+int storedColdStarts(const QString &db)
+{
+    return sqliteNumber(db, QStringLiteral("SELECT count(*) FROM logdata WHERE type = %1").arg(EventCode::ColdStart));
+}
+
 } // namespace
+
+// Runs a helper that checks with QVERIFY and ends the test where it failed.
+#define CHECKED(call)                                                                                                  \
+    do {                                                                                                               \
+        call;                                                                                                          \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
 
 // The station program itself, on a private display with a tray host.
 class tst_StationE2E : public QObject
@@ -671,22 +719,13 @@ void tst_StationE2E::aSignalStoresWhatWaitsAndEnds()
     QFETCH(int, signalNumber);
     StationHarness h;
     const QString db = h.workDir() + QStringLiteral("/database.db3");
-    QString error;
-    QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), quietGateway()}, {}, &error), qPrintable(error));
-    QVERIFY(h.startDisplay(true));
-    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c")}));
-    QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
-    WriteLock lock;
-    QVERIFY(lock.take(db));
-    QVERIFY(sendColdStarts(kTraps, kGateway));
-    QVERIFY2(logSays(h, "cannot be stored", 30000), h.logText().constData());
-    lock.release();
+    CHECKED(startOnQuietGateway(h, db));
+    CHECKED(sendTrapsWhileLocked(h, db));
     QVERIFY(h.signalStation(signalNumber));
     QVERIFY(h.signalStation(signalNumber));
     int exitCode = -1;
     QVERIFY(h.waitForExit(60000, &exitCode));
-    QCOMPARE(sqliteNumber(db, QStringLiteral("SELECT count(*) FROM logdata WHERE type = %1").arg(EventCode::ColdStart)),
-             kTraps);
+    QCOMPARE(storedColdStarts(db), kTraps);
     QCOMPARE(exitCode, 0);
     QVERIFY2(h.logText().contains("the station ends as Quit does"), h.logText().constData());
     QVERIFY(!h.logText().contains("could not be stored"));
@@ -702,15 +741,10 @@ void tst_StationE2E::aSignalOnAFullDiskTellsWhatIsLost()
     if (!fs.tmpfs(h.workDir(), QStringLiteral("2m")))
         QSKIP("a tmpfs cannot be mounted here (needs root)");
     const QString db = h.workDir() + QStringLiteral("/database.db3");
-    QString error;
-    QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), quietGateway()}, {}, &error), qPrintable(error));
-    QVERIFY(h.startDisplay(true));
-    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c")}));
-    QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
+    CHECKED(startOnQuietGateway(h, db));
     const QString filler = h.workDir() + QStringLiteral("/filler");
     QVERIFY(fillFileSystem(filler));
-    QVERIFY(sendColdStarts(kTraps, kGateway));
-    QVERIFY2(logSays(h, "cannot be stored", 30000), h.logText().constData());
+    CHECKED(sendTrapsThatWait(h));
     QVERIFY(h.signalStation(SIGTERM));
     int exitCode = -1;
     QVERIFY(h.waitForExit(60000, &exitCode));
@@ -720,8 +754,7 @@ void tst_StationE2E::aSignalOnAFullDiskTellsWhatIsLost()
             .match(QString::fromUtf8(h.logText()));
     QVERIFY2(lost.hasMatch(), h.logText().constData());
     QVERIFY(QFile::remove(filler));
-    const int stored =
-        sqliteNumber(db, QStringLiteral("SELECT count(*) FROM logdata WHERE type = %1").arg(EventCode::ColdStart));
+    const int stored = storedColdStarts(db);
     QVERIFY(stored >= 0);
     // The traps missing from the file, and the gateway's "connection lost"
     // when it came while the disk was full.
@@ -760,21 +793,12 @@ void tst_StationE2E::theDisplayGoingAwayStoresWhatWaits()
 {
     StationHarness h;
     const QString db = h.workDir() + QStringLiteral("/database.db3");
-    QString error;
-    QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), quietGateway()}, {}, &error), qPrintable(error));
-    QVERIFY(h.startDisplay(true));
-    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c")}));
-    QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
-    WriteLock lock;
-    QVERIFY(lock.take(db));
-    QVERIFY(sendColdStarts(kTraps, kGateway));
-    QVERIFY2(logSays(h, "cannot be stored", 30000), h.logText().constData());
-    lock.release();
+    CHECKED(startOnQuietGateway(h, db));
+    CHECKED(sendTrapsWhileLocked(h, db));
     h.stopDisplay();
     int exitCode = -1;
     QVERIFY(h.waitForExit(60000, &exitCode));
-    QCOMPARE(sqliteNumber(db, QStringLiteral("SELECT count(*) FROM logdata WHERE type = %1").arg(EventCode::ColdStart)),
-             kTraps);
+    QCOMPARE(storedColdStarts(db), kTraps);
     QCOMPARE(exitCode, 0);
     QVERIFY2(h.logText().contains("the display went away"), h.logText().constData());
 }
