@@ -10,7 +10,6 @@
 #include <QSemaphore>
 #include <QSqlRecord>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -24,6 +23,7 @@
 #endif
 
 #include "store/storecheck.h"
+#include "store/storeengine.h"
 #include "store/storerows.h"
 #include "store/storeidentity.h"
 #include "store/storeschema.h"
@@ -61,15 +61,10 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
             ok = q.exec();
         }
     }
-    const auto damaged = [&q] {
-        bool number = false;
-        const int code = q.lastError().nativeErrorCode().toInt(&number) & 0xff;
-        return number && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
-    };
     if (!ok) {
         result.ok = false;
         result.error = q.lastError().text();
-        result.damaged = damaged();
+        result.damaged = StoreEngine::isDamage(q.lastError());
         return result;
     }
     if (q.isSelect()) {
@@ -81,7 +76,7 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
         if (q.lastError().isValid()) {
             result.ok = false;
             result.error = q.lastError().text();
-            result.damaged = damaged();
+            result.damaged = StoreEngine::isDamage(q.lastError());
             result.rows.clear();
             return result;
         }
@@ -91,17 +86,6 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
 }
 
 namespace {
-
-// The engine's own handle of an open connection, or null.
-sqlite3 *connectionHandle(QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
 
 // What a read-only look at a database finds of the station's: its tables and
 // whether the root object's row is there.
@@ -138,7 +122,7 @@ StoredContent storedContent(const QString &fileName, const QString &connectionNa
 // log) when it is the file's last connection.
 void setCheckpointOnClose(QSqlDatabase &db, bool on)
 {
-    if (sqlite3 *handle = connectionHandle(db))
+    if (sqlite3 *handle = StoreEngine::handle(db))
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on ? 0 : 1, nullptr);
 }
 
@@ -146,7 +130,7 @@ void setCheckpointOnClose(QSqlDatabase &db, bool on)
 // transaction changed the file; nothing for a transaction that only read.
 void countCommit(QSqlDatabase &db)
 {
-    sqlite3 *handle = connectionHandle(db);
+    sqlite3 *handle = StoreEngine::handle(db);
     if (!handle || sqlite3_txn_state(handle, "main") != SQLITE_TXN_WRITE)
         return;
     sqlite3_stmt *read = nullptr;
@@ -180,7 +164,7 @@ public:
             m_last = s;
             return s;
         }
-        sqlite3 *handle = connectionHandle(db);
+        sqlite3 *handle = StoreEngine::handle(db);
         if (!handle) {
             *error = db.lastError().text();
             m_failure = 0;
@@ -344,24 +328,6 @@ bool insertDatabaseThread::Prepared::execKept(sqlite3_stmt *s, EventBacklog::Rea
     return step(s, rc, error);
 }
 
-namespace {
-
-// Whether the engine's code (of a statement, or of the SQL module's error) says
-// that the file is damaged: it will not take events again by itself.
-bool isDamage(int code)
-{
-    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
-}
-
-bool isDamage(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && isDamage(code);
-}
-
-} // namespace
-
 insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString &connectionName)
     : m_queue(queue), m_connection(connectionName)
 {
@@ -382,7 +348,7 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
         countCommit(db);
     if (!q.exec(QStringLiteral("COMMIT;"))) {
         const QString error = q.lastError().text();
-        const bool damaged = isDamage(q.lastError());
+        const bool damaged = StoreEngine::isDamage(q.lastError());
         if (!db.isOpen() || !m_uncommitted.isEmpty() || m_failing) {
             q.finish();
             storingStopped(db, prepared, error, damaged);
@@ -405,7 +371,7 @@ void insertDatabaseThread::releasePageCacheIfLarge(QSqlDatabase &db)
 {
     if (m_pageCacheKept <= 0)
         return;
-    sqlite3 *handle = connectionHandle(db);
+    sqlite3 *handle = StoreEngine::handle(db);
     int used = 0;
     int highest = 0;
     if (handle && sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) == SQLITE_OK
@@ -430,7 +396,7 @@ void insertDatabaseThread::watchWal(QSqlDatabase &db)
 {
     if (m_frameBytes > 0 || m_walLimit <= 0)
         return;
-    sqlite3 *handle = connectionHandle(db);
+    sqlite3 *handle = StoreEngine::handle(db);
     QSqlQuery q(db);
     if (!handle || !q.exec(QStringLiteral("PRAGMA page_size;")) || !q.next())
         return;
@@ -565,8 +531,7 @@ void insertDatabaseThread::writeNoMore(QSqlDatabase &db)
     if (m_writesNoMore.loadRelaxed() || !db.isOpen())
         return;
     QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only=1;"));
-    if (sqlite3 *handle = connectionHandle(db))
-        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    setCheckpointOnClose(db, false);
     m_writesNoMore.storeRelaxed(1);
 }
 
@@ -680,7 +645,7 @@ int insertDatabaseThread::insertEvents(QSqlDatabase &db, Prepared &prepared, con
     if (!ok) {
         if (error.isEmpty())
             error = db.lastError().text();
-        storingStopped(db, prepared, error, db.isOpen() && isDamage(prepared.failure()));
+        storingStopped(db, prepared, error, db.isOpen() && StoreEngine::isDamage(prepared.failure()));
     }
     return shape;
 }
@@ -698,7 +663,7 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
         m_uncommittedEvents += EventBacklog::eventsIn(statement);
         return;
     }
-    const bool damaged = db.isOpen() && isDamage(prepared.failure());
+    const bool damaged = db.isOpen() && StoreEngine::isDamage(prepared.failure());
     if (error.isEmpty())
         error = db.lastError().text();
     m_uncommitted.append(statement);
@@ -748,13 +713,13 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         bool damaged = false;
         if (!ok) {
             error = q.lastError().text();
-            damaged = isDamage(q.lastError());
+            damaged = StoreEngine::isDamage(q.lastError());
         }
         qint64 events = 0;
         size_t parts = 0;
         for (auto it = m_kept.parts().cbegin(); ok && it != m_kept.parts().cend() && events < partEvents; ++it, ++parts) {
             ok = writeKept(db, prepared, *it, &error);
-            damaged = !ok && isDamage(prepared.failure());
+            damaged = !ok && StoreEngine::isDamage(prepared.failure());
             events += it->events();
         }
         prepared.finish();
@@ -763,7 +728,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         if (ok && !q.exec(QStringLiteral("COMMIT;"))) {
             ok = false;
             error = q.lastError().text();
-            damaged = isDamage(q.lastError());
+            damaged = StoreEngine::isDamage(q.lastError());
         }
         if (!ok) {
             q.exec(QStringLiteral("ROLLBACK;"));
