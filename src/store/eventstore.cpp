@@ -454,11 +454,11 @@ bool insertDatabaseThread::walWouldPassLimit() const
 // again a moment later.
 void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 {
-    if (m_damaged)
-        return; // a damaged file is written no more, not even from the log
     // The checkpoint thread's own checkpoint ends first: it is short, and
     // a truncation it made fail would leave the log to grow by another commit.
     QMutexLocker checkpointing(m_checkpointLock);
+    if (m_damaged || checkpointsStopped())
+        return; // a damaged file is written no more, not even from the log
     m_committedFrames = 0;
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA busy_timeout=0;"));
@@ -492,6 +492,8 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 // Beyond the bound the newest are dropped, event by event.
 void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error, bool damaged)
 {
+    if (damaged)
+        stopCheckpoints();
     prepared.finish();
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK;"));
@@ -528,6 +530,7 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
 // was committed, beside the file.
 void insertDatabaseThread::writeNoMore(QSqlDatabase &db)
 {
+    stopCheckpoints();
     if (m_writesNoMore.loadRelaxed() || !db.isOpen())
         return;
     QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only=1;"));
@@ -537,11 +540,23 @@ void insertDatabaseThread::writeNoMore(QSqlDatabase &db)
 
 void insertDatabaseThread::fileFoundDamaged(const QString &findings)
 {
+    // No checkpoint copies the log into the file from now on, whenever the
+    // thread takes the news.
+    stopCheckpoints();
     QMutexLocker lock(&m_newsLock);
     if (m_damageNews.loadRelaxed())
         return; // the first news is told
     m_newsFindings = findings;
     m_damageNews.storeRelease(1);
+}
+
+// The file is damaged: no checkpoint starts from now on (each looks at the
+// flag while it holds the checkpoint lock), and one in progress has ended when
+// this returns.
+void insertDatabaseThread::stopCheckpoints()
+{
+    m_checkpointsStopped.storeRelease(1);
+    QMutexLocker checkpointing(m_checkpointLock);
 }
 
 // Damage found elsewhere: the events since the last commit are undone and
@@ -731,6 +746,8 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
             damaged = StoreEngine::isDamage(q.lastError());
         }
         if (!ok) {
+            if (damaged)
+                stopCheckpoints();
             q.exec(QStringLiteral("ROLLBACK;"));
             if (!damaged)
                 truncateWal(db);
@@ -833,6 +850,8 @@ void insertDatabaseThread::run()
         }
         DbTask task = batch.takeFirst();
         if (task.kind == DbTask::Stop) {
+            if (m_damageNews.loadAcquire() && !m_damaged && db.isOpen())
+                takeDamageNews(db, prepared); // nothing more goes into a damaged file, not even now
             // One last try for what is kept (never into a damaged file), then
             // the final commit.
             if (m_failing && !m_damaged && db.isOpen())
@@ -854,6 +873,8 @@ void insertDatabaseThread::run()
             }
             prepared.clear();
             m_dirty = false;
+            if (checkpointsStopped()) // the close copies nothing into a damaged file
+                setCheckpointOnClose(db, false);
             if (task.job)
                 task.job(db);
             return;
@@ -1111,18 +1132,22 @@ void EventStore::startCheckpoints()
     const QString name = m_connection + QStringLiteral("-checkpoint");
     const QString file = m_fileName;
     const insertDatabaseThread *writer = m_thread; // outlives this thread (stop())
-    m_checkpointer = QThread::create([this, name, file, writer] {
+    const int intervalMs = m_checkpointIntervalMs;
+    m_checkpointer = QThread::create([this, name, file, writer, intervalMs] {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(file);
             if (db.open()) {
                 QSqlQuery q(db);
+                const int step = qBound(1, intervalMs, 100);
                 while (!m_stopCheckpoints.loadRelaxed()) {
-                    for (int i = 0; i < 10 && !m_stopCheckpoints.loadRelaxed(); ++i)
-                        QThread::msleep(100);
-                    if (writer->writesNoMore())
-                        continue; // never into a damaged file
+                    for (int slept = 0; slept < intervalMs && !m_stopCheckpoints.loadRelaxed(); slept += step)
+                        QThread::msleep(step);
                     QMutexLocker checkpointing(&m_checkpointing);
+                    // Never into a damaged file: the flag is set at once when
+                    // the damage is known, and waits for this lock.
+                    if (writer->checkpointsStopped())
+                        continue;
                     q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
                     q.finish();
                 }

@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 
 #include <QSqlDatabase>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlError>
@@ -127,6 +128,7 @@ private slots:
     void aFileFoundDamagedIsWrittenNoMore_data();
     void aFileFoundDamagedIsWrittenNoMore();
     void aFileDamagedWhileRunningKeepsEventsInMemoryOnly();
+    void noCheckpointOnceTheDamageIsKnown();
 
 private:
     QString path(const QTemporaryDir &dir) const { return dir.filePath(QStringLiteral("database.db3")); }
@@ -1242,6 +1244,55 @@ void TestEventStore::aFileDamagedWhileRunningKeepsEventsInMemoryOnly()
     QString error;
     QVERIFY(!store.finish(&error));
     QVERIFY2(error.contains(QStringLiteral("120 events could not be stored")), qPrintable(error));
+}
+
+// The damage is known (the full check found it) while the database thread is
+// busy with other work and has not taken the news yet: from that moment on no
+// checkpoint copies the log into the file, not the checkpoint thread's either.
+void TestEventStore::noCheckpointOnceTheDamageIsKnown()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    QSemaphore held;
+    QSemaphore release;
+    EventStore store;
+    store.setCheckpointIntervalMs(20);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok); // the tables are committed
+    auto releaseThread = qScopeGuard([&release] { release.release(); });
+    const QString readerName = QStringLiteral("damage-reader");
+    {
+        // A reader of another program keeps the events below in the log, out
+        // of the file, until it goes.
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readerName);
+        reader.setDatabaseName(file);
+        QVERIFY(reader.open());
+        QSqlQuery snapshot(reader);
+        QVERIFY(snapshot.exec(QStringLiteral("BEGIN;")));
+        QVERIFY(snapshot.exec(QStringLiteral("SELECT count(*) FROM logdata;")) && snapshot.next());
+        postEvents(store, 500);
+        QVERIFY(store.commit());
+
+        // The database thread is busy meanwhile: it takes no news.
+        store.runLater([&held, &release](QSqlDatabase &) {
+            held.release();
+            release.acquire();
+        });
+        QVERIFY(held.tryAcquire(1, 30000));
+        store.fileDamaged(QStringLiteral("row 274 missing from index logdata_date"));
+        QVERIFY(store.thread()->checkpointsStopped());
+        snapshot.finish();
+        QVERIFY(QSqlQuery(reader).exec(QStringLiteral("ROLLBACK;")));
+    }
+    QSqlDatabase::removeDatabase(readerName);
+    const QByteArray before = fileBytes(file);
+    QVERIFY(!fileBytes(file + QStringLiteral("-wal")).isEmpty());
+    QTest::qWait(400); // twenty turns of the checkpoint thread
+    QVERIFY(fileBytes(file) == before);
+    releaseThread.dismiss();
+    release.release();
+    store.stop();
+    QVERIFY(fileBytes(file) == before);
 }
 
 QTEST_GUILESS_MAIN(TestEventStore)
