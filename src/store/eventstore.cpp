@@ -975,6 +975,44 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     const int busyTimeoutMs = m_busyTimeoutMs;
     insertDatabaseThread *thread = m_thread;
     run([&](QSqlDatabase &) {
+        // The log and its index as they lie before the engine opens the file:
+        // a refusal removes only what this open made.
+        const QString real = QFileInfo(fileName).isSymLink() ? QFileInfo(fileName).canonicalFilePath() : fileName;
+        const bool hadLog = QFileInfo::exists(StoreIdentity::logName(real));
+        const bool hadIndex = QFileInfo::exists(StoreIdentity::sharedMemoryName(real));
+        bool otherVersion = false;
+        bool alone = false;
+        const QString checkConnection = connection + QStringLiteral("-open");
+        {
+            QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), checkConnection);
+            check.setDatabaseName(fileName);
+            if (openForCheck(check, fresh, busyTimeoutMs, &alone, &result))
+                prepareFile(check, fresh, &otherVersion, &result);
+            if (result.status == Opened || result.status == Created) {
+                // A file of an older station gets its identity now; one that
+                // another program holds meanwhile gets it at a later start.
+                QString identityError;
+                if (!otherVersion && StoreIdentity::identityOf(check) == 0
+                    && !StoreIdentity::giveIdentity(check, &identityError))
+                    qWarning() << "openDataBase" << "the file keeps no identity for now:" << identityError;
+                thread->setCountCommits(!otherVersion && StoreIdentity::identityOf(check) != 0);
+            }
+            check.close(); // never copies the log into the file (see openForCheck)
+        }
+        QSqlDatabase::removeDatabase(checkConnection);
+        if (result.status != Opened && result.status != Created) {
+            // Held alone, nobody else can have opened a log or an index that
+            // this open made meanwhile: they go, and the folder is as it was.
+            const QString log = StoreIdentity::logName(real);
+            if (alone && !hadLog && QFileInfo::exists(log) && StoreIdentity::readLog(log).commits == 0)
+                QFile::remove(log);
+            if (alone && !hadIndex)
+                QFile::remove(StoreIdentity::sharedMemoryName(real));
+            return;
+        }
+
+        // The station's own connection, on the file known usable: closing it
+        // as the file's last connection copies the log into the file.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setHostName(QStringLiteral("NameDataBase"));
         db.setDatabaseName(fileName);
@@ -984,66 +1022,9 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
             result.error = db.lastError().text();
             return;
         }
-        // Closing the connection writes nothing into the file (its log stays as
-        // it is) until the file is known usable.
-        setCheckpointOnClose(db, false);
-        // A file that another program holds in a write transaction would refuse
-        // every event: found here, before anything in it is changed.
-        if (!fresh) {
-            QSqlQuery probe(db);
-            const bool taken = probe.exec(QStringLiteral("BEGIN IMMEDIATE;"));
-            const QString code = probe.lastError().nativeErrorCode();
-            // SQLITE_BUSY or SQLITE_LOCKED; other errors are the schema check's.
-            if (!taken && (code == QLatin1String("5") || code == QLatin1String("6"))) {
-                result.status = Unusable;
-                result.error
-                    = QCoreApplication::translate("EventStore", "\"%1\" is locked by another program: %2")
-                          .arg(fileName, probe.lastError().text());
-                return;
-            }
-            probe.exec(QStringLiteral("ROLLBACK;"));
-        }
-        setCheckpointOnClose(db, true);
-        QString error;
-        bool otherVersion = false;
-        if (!fresh) {
-            const StoreSchema::StoredVersion stored = StoreSchema::readVersion(db);
-            if (!stored.readable) {
-                result.status = VersionFailed;
-                result.error = stored.error;
-                return;
-            }
-            // A file of another version is used as it is: no journal switch, no index.
-            otherVersion = stored.hasRow && stored.version != 1 && stored.version != StoreSchema::currentVersion;
-        }
-        if (otherVersion) {
-            result.status = Opened;
-        } else if (fresh && !StoreIdentity::giveIdentity(db, &error)) {
-            result.status = CreateFailed;
-            result.error = error;
-            return;
-        } else if (!StoreSchema::applyPragmas(db, &error)) {
-            result.status = fresh ? CreateFailed : VersionFailed;
-            result.error = error;
-            return;
-        } else if (fresh) {
-            result.status = StoreSchema::createNew(db, &error) ? Created : CreateFailed;
-        } else {
-            switch (StoreSchema::checkAndUpgrade(db, &error)) {
-            case StoreSchema::CheckOk: result.status = Opened; break;
-            case StoreSchema::CheckVersionFailed: result.status = VersionFailed; break;
-            case StoreSchema::CheckUpgradeFailed: result.status = UpgradeFailed; break;
-            }
-        }
-        result.error = error;
-        if (!otherVersion && (result.status == Opened || result.status == Created)) {
-            // A file of an older station gets its identity now; one that
-            // another program holds meanwhile gets it at a later start.
-            QString identityError;
-            if (StoreIdentity::identityOf(db) == 0 && !StoreIdentity::giveIdentity(db, &identityError))
-                qWarning() << "openDataBase" << "the file keeps no identity for now:" << identityError;
-            thread->setCountCommits(StoreIdentity::identityOf(db) != 0);
-        }
+        // A file of another version is used as it is.
+        if (!otherVersion)
+            StoreSchema::applyConnectionPragmas(db, nullptr);
         // The checkpoints (the only writes that wait for the disk) run on a
         // connection of their own, so that commits never wait for them.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint=0;"));
@@ -1057,6 +1038,93 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     if (result.status == Opened || result.status == Created)
         startCheckpoints();
     return result;
+}
+
+// Opens the file for its check, its upgrade or its tables, on a connection
+// that closes without copying the log into the file. Held alone (exclusive
+// locking), the engine keeps the log's index in its own memory: the index
+// beside the file is neither rebuilt nor changed, and nothing else reads or
+// writes the file meanwhile. While another program has the file open, it is
+// opened shared, as that program does; one that holds it in a write
+// transaction would refuse every event: found here, before anything in it is
+// changed. False with the refusal in `result`.
+bool EventStore::openForCheck(QSqlDatabase &db, bool fresh, int busyTimeoutMs, bool *alone, OpenResult *result)
+{
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (db.open()) {
+        setCheckpointOnClose(db, false);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE;"));
+        q.finish();
+        if (q.exec(QStringLiteral("BEGIN EXCLUSIVE;"))) {
+            q.exec(QStringLiteral("ROLLBACK;")); // the lock stays until the connection closes
+            q.exec(QStringLiteral("PRAGMA busy_timeout=%1;").arg(busyTimeoutMs));
+            *alone = true;
+            return true;
+        }
+        q.finish();
+        db.close();
+    }
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    if (!db.open()) {
+        result->status = OpenFailed;
+        result->error = db.lastError().text();
+        return false;
+    }
+    setCheckpointOnClose(db, false);
+    if (fresh)
+        return true;
+    QSqlQuery probe(db);
+    const bool taken = probe.exec(QStringLiteral("BEGIN IMMEDIATE;"));
+    const QString code = probe.lastError().nativeErrorCode();
+    // SQLITE_BUSY or SQLITE_LOCKED; other errors are the schema check's.
+    if (!taken && (code == QLatin1String("5") || code == QLatin1String("6"))) {
+        result->status = Unusable;
+        result->error = QCoreApplication::translate("EventStore", "\"%1\" is locked by another program: %2")
+                            .arg(db.databaseName(), probe.lastError().text());
+        return false;
+    }
+    probe.exec(QStringLiteral("ROLLBACK;"));
+    return true;
+}
+
+// Checks an existing file and brings it to version 2, or gives a new one its
+// tables; the status in `result`. Every change of the check is made in one
+// transaction that a failure undoes, and the journal is switched to the log
+// only once the file is known usable: a refused file is left as it was.
+void EventStore::prepareFile(QSqlDatabase &db, bool fresh, bool *otherVersion, OpenResult *result)
+{
+    QString error;
+    if (fresh) {
+        if (!StoreIdentity::giveIdentity(db, &error) || !StoreSchema::applyPragmas(db, &error)) {
+            result->status = CreateFailed;
+            result->error = error;
+            return;
+        }
+        result->status = StoreSchema::createNew(db, &error) ? Created : CreateFailed;
+        result->error = error;
+        return;
+    }
+    const StoreSchema::StoredVersion stored = StoreSchema::readVersion(db);
+    if (!stored.readable) {
+        result->status = VersionFailed;
+        result->error = stored.error;
+        return;
+    }
+    // A file of another version is used as it is: no journal switch, no index.
+    *otherVersion = stored.hasRow && stored.version != 1 && stored.version != StoreSchema::currentVersion;
+    if (*otherVersion) {
+        result->status = Opened;
+        return;
+    }
+    switch (StoreSchema::checkAndUpgrade(db, &error)) {
+    case StoreSchema::CheckOk: result->status = Opened; break;
+    case StoreSchema::CheckVersionFailed: result->status = VersionFailed; break;
+    case StoreSchema::CheckUpgradeFailed: result->status = UpgradeFailed; break;
+    }
+    if (result->status == Opened && !StoreSchema::applyPragmas(db, &error))
+        result->status = VersionFailed;
+    result->error = error;
 }
 
 // The checks of an existing file, or of the log beside a new one, made before

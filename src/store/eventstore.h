@@ -336,6 +336,8 @@ signals:
 
 private:
     bool checkBeforeOpen(const QString &fileName, bool fresh, OpenResult *result);
+    static bool openForCheck(QSqlDatabase &db, bool fresh, int busyTimeoutMs, bool *alone, OpenResult *result);
+    static void prepareFile(QSqlDatabase &db, bool fresh, bool *otherVersion, OpenResult *result);
     void startCheckpoints();
     void deleteChunkLater(const SqlStatement &chunk, const QString &failureMessage);
 

@@ -148,7 +148,10 @@ enum Refusal {
     LogOfAnotherProgramsFile,
     LogBesideAnEmptyFile,
     LockedByAnotherProgram,
-    WriteVersion3
+    WriteVersion3,
+    UpgradeRefusedBesideALog,
+    UpgradeRefusedWithoutALog,
+    OlderFileUpgradeRefused
 };
 
 void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
@@ -170,6 +173,13 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
                                                << QStringLiteral("locked by another program");
     QTest::newRow("write version 3") << int(WriteVersion3) << int(EventStore::Unusable)
                                      << QStringLiteral("write version 3");
+    // A table holds the name of an index the upgrade makes: the upgrade fails.
+    QTest::newRow("an upgrade refused, beside a killed program's log of two commits")
+        << int(UpgradeRefusedBesideALog) << int(EventStore::UpgradeFailed) << QStringLiteral("logdata_date");
+    QTest::newRow("an upgrade refused, no log beside the file")
+        << int(UpgradeRefusedWithoutALog) << int(EventStore::UpgradeFailed) << QStringLiteral("logdata_date");
+    QTest::newRow("an older station's file whose upgrade is refused")
+        << int(OlderFileUpgradeRefused) << int(EventStore::UpgradeFailed) << QStringLiteral("logdata_date");
 }
 
 // Each file the station refuses at start is left as it was, byte for byte, and
@@ -243,6 +253,31 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
         QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(18) && f.write("\x03", 1) == 1);
         break;
     }
+    case UpgradeRefusedBesideALog:
+    case UpgradeRefusedWithoutALog:
+        QVERIFY(makeStation(file, 400, 200));
+        QVERIFY(sqliteScript(file, QStringLiteral("DROP INDEX logdata_date;CREATE TABLE logdata_date(line TEXT);")));
+        QVERIFY(!QFile::exists(StoreIdentity::logName(file)));
+        if (refusal == UpgradeRefusedBesideALog) {
+            QVERIFY(startShell(holder, file,
+                               "PRAGMA wal_autocheckpoint=0;\nINSERT INTO logdata(id, date, type, channel) "
+                               "VALUES (1, '2024-01-03T00:00:00', 1, 7);\nINSERT INTO logdata(id, date, type, channel) "
+                               "VALUES (1, '2024-01-03T00:00:01', 1, 8);"));
+            killShell(holder);
+            QCOMPARE(StoreIdentity::readLog(StoreIdentity::logName(file)).commits, 2);
+            QVERIFY(QFile::exists(StoreIdentity::sharedMemoryName(file)));
+        }
+        break;
+    case OlderFileUpgradeRefused:
+        // No version row: every table of version 2 is added, in a journal of its own.
+        QVERIFY(sqliteScript(file, QStringLiteral(
+            "CREATE TABLE initdata(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, type INTEGER, ipaddr TEXT, "
+            "parent INTEGER, descrpt TEXT);INSERT INTO initdata VALUES(0,'Objects',0,'',0,'');"
+            "CREATE TABLE logdata(number INTEGER PRIMARY KEY AUTOINCREMENT,id INTEGER,date DATETIME,type INTEGER,"
+            "channel INTEGER);INSERT INTO logdata(id, date, type, channel) VALUES(0,'2020-01-01T00:00:00',1,0);"
+            "CREATE TABLE logdata_date(line TEXT);")));
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
+        break;
     }
     const QMap<QString, QByteArray> before = folderState(dir.path());
 
