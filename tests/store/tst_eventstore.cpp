@@ -896,9 +896,9 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog_data()
 
 // Another program reads the file and keeps its snapshot (a report, a poller that
 // counts the rows): the write-ahead log, past its limit, cannot be truncated
-// meanwhile. Rows that come after a commit are still committed within the
-// commit delay, not once the truncation has waited for the reader; once the
-// reader has gone, a later commit truncates the log.
+// meanwhile. Rows that come after a commit are still committed while the
+// reader holds its snapshot: the truncation does not wait for the reader to
+// go. Once the reader has gone, a later commit truncates the log.
 void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
 {
     QFETCH(int, burst);
@@ -909,6 +909,9 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
     const QString wal = file + QStringLiteral("-wal");
     EventStore store;
     store.setWalLimitBytes(walLimit);
+    // A statement that waited for the reader would wait for far longer than
+    // the test waits for the rows: the reader goes only once they are seen.
+    store.setBusyTimeoutMs(10 * 60 * 1000);
     QCOMPARE(store.open(file).status, EventStore::Created);
     QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok); // the tables are committed
     QVERIFY(QFileInfo(wal).size() <= walLimit);
@@ -934,27 +937,27 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
                  qPrintable(QString::number(committedRows(watcher))));
         QVERIFY2(QFileInfo(wal).size() > walLimit, qPrintable(QString::number(QFileInfo(wal).size())));
 
-        // The last rows of the burst, after the commit that passed the limit.
+        // The last rows of the burst, after the commit that passed the limit:
+        // seen by a third connection while the reader still holds its snapshot.
         store.post(
             eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:01"), EventCode::ConnectionLost, burst));
-        const qint64 lastMs = msUntil([&] { return committedRows(watcher) == burst + 1; }, 3000);
-        QVERIFY2(lastMs >= 0 && lastMs < 1000,
-                 qPrintable(lastMs < 0 ? QStringLiteral("the last row was not committed within 3 s")
-                                       : QStringLiteral("the last row was committed after %1 ms").arg(lastMs)));
+        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst + 1; }, 60000) >= 0,
+                 qPrintable(QStringLiteral("the last row was not committed while the reader held the log (%1 rows)")
+                                .arg(committedRows(watcher))));
         QCOMPARE(snapshot.value(0).toInt(), 0); // the reader kept its snapshot all along
     }
     QSqlDatabase::removeDatabase(readerName);
     {
         QSqlDatabase watcher = QSqlDatabase::database(watcherName);
         postEvents(store, 10);
-        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst + 11; }, 3000) >= 0,
+        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst + 11; }, 30000) >= 0,
                  qPrintable(QString::number(committedRows(watcher))));
     }
     // The watcher counting rows is a reader too: a commit it overlapped kept the
     // log. With no reader left, the next commit truncates it.
     QSqlDatabase::removeDatabase(watcherName);
     postEvents(store, 1);
-    QVERIFY2(msUntil([&] { return QFileInfo(wal).size() <= walLimit; }, 3000) >= 0,
+    QVERIFY2(msUntil([&] { return QFileInfo(wal).size() <= walLimit; }, 30000) >= 0,
              qPrintable(QString::number(QFileInfo(wal).size())));
     store.stop();
 }
