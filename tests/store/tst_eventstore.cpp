@@ -37,29 +37,10 @@ static QString damageFixture()
 {
     static QTemporaryDir dir;
     static QString made;
-    if (!made.isEmpty())
-        return made;
-    const QString file = dir.filePath(QStringLiteral("fixture.db3"));
-    QList<NodeRow> nodes{rootObjectRow()};
-    for (int id = 1; id < 1500; ++id)
-        nodes << NodeRow{id, QStringLiteral("Site %1").arg(id), id >= 1000 && id < 1400 ? 2 : 0, QString(),
-                         (id - 1) / 10, QStringLiteral("a description of site %1").arg(id), 0, true};
-    QList<EventRow> events;
-    for (int i = 0; i < 20000; ++i)
-        events << EventRow{i % 1500, QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i * 60).toString(Qt::ISODate),
-                           EventCode::ConnectionLost, i};
-    QList<SqlStatement> more = eventInsertStatements(events);
-    for (int id = 1000; id < 1400; ++id) {
-        XelRow row;
-        row.set(QStringLiteral("stubName1"), QStringLiteral("Front door of site %1").arg(id));
-        row.set(QStringLiteral("smtpHost"), QStringLiteral("mail.example.test"));
-        more << StoreRows::insertXel(id, row);
-    }
-    QString error;
-    if (!prepareStationDatabase(file, nodes, more, &error))
-        qWarning() << "damageFixture" << error;
-    else
-        made = file;
+    if (made.isEmpty()
+        && makeDamageFixture(dir.filePath(QStringLiteral("fixture.db3")),
+                             DamageFixture{1500, 1000, 400, 20000, QDateTime(QDate(2024, 1, 1), QTime(0, 0)), 60}))
+        made = dir.filePath(QStringLiteral("fixture.db3"));
     return made;
 }
 
@@ -72,6 +53,27 @@ static QString damageCopy(const QTemporaryDir &dir, const QString &table, Stored
         return QString();
     *pages = storedPages(file, table);
     return pages->children.size() >= 2 ? file : QString();
+}
+
+// A copy of the fixture in `dir` whose table or index `name` has a page
+// overwritten with `fill` bytes: its root, an inner page (`inner`), or one of
+// the pages it points to, in the middle. Empty when not made.
+static QString damagedPageCopy(const QTemporaryDir &dir, const QString &name, bool inner, char fill)
+{
+    StoredPages pages;
+    const QString file = damageCopy(dir, name, &pages);
+    if (file.isEmpty()
+        || !overwritePage(file, inner ? pages.root : pages.children.at(pages.children.size() / 2), pages.pageSize, fill))
+        return QString();
+    return file;
+}
+
+// The columns of damagedPageCopy()'s cases.
+static void damagedPageColumns()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inner");
+    QTest::addColumn<char>("fill");
 }
 
 static QByteArray fileBytes(const QString &file)
@@ -1088,9 +1090,7 @@ void TestEventStore::aRowThatCannotBeReadFailsTheStatement()
 
 void TestEventStore::damagedFilesAreRefused_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("inner"); // the root of a b-tree of several pages, else a page it points to
-    QTest::addColumn<char>("fill");
+    damagedPageColumns();
     QTest::newRow("a page of node rows") << QStringLiteral("initdata") << false << '\x5a';
     QTest::newRow("a page of node rows, zeroed") << QStringLiteral("initdata") << false << '\0';
     QTest::newRow("the inner page of the node rows") << QStringLiteral("initdata") << true << '\x5a';
@@ -1106,10 +1106,8 @@ void TestEventStore::damagedFilesAreRefused()
     QFETCH(bool, inner);
     QFETCH(char, fill);
     QTemporaryDir dir;
-    StoredPages pages;
-    QVERIFY2(!damageCopy(dir, name, &pages).isEmpty(), qPrintable(name));
-    const QString file = path(dir);
-    QVERIFY(overwritePage(file, inner ? pages.root : pages.children.at(pages.children.size() / 2), pages.pageSize, fill));
+    const QString file = damagedPageCopy(dir, name, inner, fill);
+    QVERIFY2(!file.isEmpty(), qPrintable(name));
     const QByteArray before = fileBytes(file);
 
     EventStore store;
@@ -1121,15 +1119,9 @@ void TestEventStore::damagedFilesAreRefused()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("database.db3")});
 }
 
-// The file turns out damaged while the station runs (an insert meets the
-// overwritten root of the events): that is told once, as damage, and nothing
-// more is written to the file. The events stay in memory only, up to the
-// bound, and the end of the store says they could not be stored.
 void TestEventStore::damagedEventsAreLeftToTheFullCheck_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("inner");
-    QTest::addColumn<char>("fill");
+    damagedPageColumns();
     QTest::newRow("a page of events") << QStringLiteral("logdata") << false << '\x5a';
     QTest::newRow("a page of events, zeroed") << QStringLiteral("logdata") << false << '\0';
     QTest::newRow("the inner page of the events") << QStringLiteral("logdata") << true << '\x5a';
@@ -1144,10 +1136,8 @@ void TestEventStore::damagedEventsAreLeftToTheFullCheck()
     QFETCH(bool, inner);
     QFETCH(char, fill);
     QTemporaryDir dir;
-    StoredPages pages;
-    QVERIFY2(!damageCopy(dir, name, &pages).isEmpty(), qPrintable(name));
-    const QString file = path(dir);
-    QVERIFY(overwritePage(file, inner ? pages.root : pages.children.at(pages.children.size() / 2), pages.pageSize, fill));
+    const QString file = damagedPageCopy(dir, name, inner, fill);
+    QVERIFY2(!file.isEmpty(), qPrintable(name));
 
     EventStore store;
     QCOMPARE(store.open(file).status, EventStore::Opened);
@@ -1214,6 +1204,10 @@ void TestEventStore::aFileFoundDamagedIsWrittenNoMore()
     QVERIFY(fileBytes(file + QStringLiteral("-wal")) == wal0);
 }
 
+// The file turns out damaged while the station runs (an insert meets the
+// overwritten root of the events): that is told once, as damage, and nothing
+// more is written to the file. The events stay in memory only, up to the
+// bound, and the end of the store says they could not be stored.
 void TestEventStore::aFileDamagedWhileRunningKeepsEventsInMemoryOnly()
 {
     QTemporaryDir dir;
