@@ -139,6 +139,8 @@ private slots:
     void theFilesOwnLogIsTaken_data();
     void theFilesOwnLogIsTaken();
     void aFileWithoutIdentityIsGivenOne();
+    void anotherProgramHasTheFileOpen_data();
+    void anotherProgramHasTheFileOpen();
 };
 
 enum Refusal {
@@ -375,6 +377,67 @@ void TestStoreOpen::aFileWithoutIdentityIsGivenOne()
     const StoreIdentity::Header after = StoreIdentity::fileHeader(file);
     QCOMPARE(after.identity, given.identity);
     QVERIFY2(after.commits >= given.commits + 2, qPrintable(QStringLiteral("%1 commits").arg(after.commits)));
+}
+
+void TestStoreOpen::anotherProgramHasTheFileOpen_data()
+{
+    QTest::addColumn<bool>("upgradeRefused");
+    QTest::addColumn<bool>("older"); // of version 1: the start upgrades it
+    QTest::newRow("a sound file") << false << false;
+    QTest::newRow("an older file, upgraded") << false << true;
+    QTest::newRow("a file whose upgrade is refused") << true << false;
+}
+
+// Another program (a report) has the file open and has read it, so the
+// station cannot hold it alone while it checks it: a sound file is taken and
+// the other program reads the station's events; a refused one is left as it
+// was, with its log (the log's index is the other program's, in use).
+void TestStoreOpen::anotherProgramHasTheFileOpen()
+{
+    QFETCH(bool, upgradeRefused);
+    QFETCH(bool, older);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    QVERIFY(makeStation(file, 40, 20));
+    if (older)
+        QVERIFY(sqliteScript(file, QStringLiteral("UPDATE version SET version = 1;PRAGMA application_id=0;PRAGMA user_version=0;")));
+    if (upgradeRefused)
+        QVERIFY(sqliteScript(file, QStringLiteral("DROP INDEX logdata_date;CREATE TABLE logdata_date(line TEXT);")));
+    QProcess report;
+    const auto endReport = qScopeGuard([&report] { killShell(report); });
+    QVERIFY(startShell(report, file, "SELECT count(*) FROM initdata;"));
+    QVERIFY(QFile::exists(StoreIdentity::sharedMemoryName(file)));
+    QMap<QString, QByteArray> before = folderState(dir.path());
+    before.remove(QStringLiteral("database.db3-shm"));
+
+    EventStore store;
+    store.setBusyTimeoutMs(200);
+    const EventStore::OpenResult r = store.open(file);
+    if (upgradeRefused) {
+        store.stop();
+        QCOMPARE(r.status, EventStore::UpgradeFailed);
+        QMap<QString, QByteArray> after = folderState(dir.path());
+        after.remove(QStringLiteral("database.db3-shm"));
+        QCOMPARE(after, before);
+        return;
+    }
+    QCOMPARE(r.status, EventStore::Opened);
+    store.post(eventInsertStatement(1, QStringLiteral("2024-01-03T00:00:00"), EventCode::ConnectionLost, 77));
+    QVERIFY(store.commit());
+    report.write("SELECT 'seen ' || count(*) FROM logdata WHERE channel = 77;\n.print done2\n");
+    QByteArray output;
+    for (int i = 0; i < 200 && !output.contains("done2"); ++i) {
+        report.waitForReadyRead(100);
+        output += report.readAllStandardOutput();
+    }
+    QVERIFY2(output.contains("seen 1"), output.constData());
+    QVERIFY(store.finish());
+    report.write(".quit\n");
+    report.closeWriteChannel();
+    QVERIFY(report.waitForFinished(10000));
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT version FROM version;")), QStringLiteral("2"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata WHERE channel = 77;")), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestStoreOpen)
