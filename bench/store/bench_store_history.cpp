@@ -2,7 +2,12 @@
 // generated database. First the check of every page that the store runs on an
 // existing file at the start ("PRAGMA quick_check;"), on its own: with the file
 // in the system's cache (a restart) and with its pages dropped from it first
-// (the first start after a boot, as far as the disk is concerned).
+// (the first start after a boot, as far as the disk is concerned). Then the
+// full check that the station runs hourly ("PRAGMA integrity_check;"), which
+// holds one read transaction for as long as it reads, beside the same check
+// made table by table, each table with its indexes in a read transaction of
+// its own: the longest of those is what would keep the write-ahead log from
+// being truncated. Both are figures of the engine's check alone, warm.
 //   bench_store_history [events=5000000] [devices=500] [nodes=2000] [file=/tmp/doz-bench-store.db3]
 // The database is generated once and kept; delete the file to generate it anew.
 #include <QCoreApplication>
@@ -12,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QThread>
 #include <QVariant>
 #include <algorithm>
@@ -37,8 +43,9 @@ static void dropCached(const QString &file)
     ::close(fd);
 }
 
-// Milliseconds of "PRAGMA quick_check;" on a connection of its own, and its answer.
-static qint64 timedCheck(const QString &file, QString *answer)
+// Milliseconds of `pragma` ("PRAGMA quick_check;" unless given) on a
+// connection of its own, and its first answer.
+static qint64 timedCheck(const QString &file, QString *answer, const QString &pragma = QStringLiteral("PRAGMA quick_check;"))
 {
     qint64 ms = -1;
     {
@@ -49,13 +56,33 @@ static qint64 timedCheck(const QString &file, QString *answer)
             QElapsedTimer t;
             t.start();
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("PRAGMA quick_check;")) && q.next())
+            if (q.exec(pragma) && q.next())
                 *answer = q.value(0).toString();
+            while (q.next()) {
+            }
             ms = t.elapsed();
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
     return ms;
+}
+
+// The tables of the file, largest first.
+static QStringList tablesBySize(const QString &file)
+{
+    QStringList tables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tables"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                               "AND name NOT LIKE 'sqlite_%' ORDER BY name = 'logdata' DESC, name;")))
+            while (q.next())
+                tables << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tables"));
+    return tables;
 }
 
 static bool generate(const QString &file, qint64 events, int devices, int nodes)
@@ -133,6 +160,24 @@ int main(int argc, char **argv)
     std::printf("check at the start (PRAGMA quick_check) of %.1f MB: %lld ms with the file in the system's cache, "
                 "%lld ms with its pages dropped first; \"%s\"\n",
                 megabytes, warm, cold, qPrintable(answer));
+
+    // The full check: the whole file in one read transaction, then table by table.
+    const qint64 whole = (timedCheck(file, &answer, QStringLiteral("PRAGMA integrity_check;")),
+                          timedCheck(file, &answer, QStringLiteral("PRAGMA integrity_check;")));
+    std::printf("full check (PRAGMA integrity_check) of %.1f MB, warm: %lld ms in one read transaction; \"%s\"\n",
+                megabytes, whole, qPrintable(answer));
+    qint64 others = 0;
+    qint64 longestOther = 0;
+    for (const QString &table : tablesBySize(file)) {
+        const qint64 ms = timedCheck(file, &answer, QStringLiteral("PRAGMA integrity_check(\"%1\");").arg(table));
+        if (table == QLatin1String("logdata")) {
+            std::printf("  table by table: \"logdata\" with its indexes %lld ms; \"%s\"\n", ms, qPrintable(answer));
+        } else {
+            others += ms;
+            longestOther = std::max(longestOther, ms);
+        }
+    }
+    std::printf("  table by table: the other tables %lld ms together, the longest %lld ms\n", others, longestOther);
 
     // Start-up load: open (schema and page check) and read and order every node row.
     QElapsedTimer t;

@@ -10,7 +10,6 @@
 #include <QSemaphore>
 #include <QSqlRecord>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -24,6 +23,7 @@
 #endif
 
 #include "store/storecheck.h"
+#include "store/storeengine.h"
 #include "store/storerows.h"
 #include "store/storeidentity.h"
 #include "store/storeschema.h"
@@ -61,15 +61,10 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
             ok = q.exec();
         }
     }
-    const auto damaged = [&q] {
-        bool number = false;
-        const int code = q.lastError().nativeErrorCode().toInt(&number) & 0xff;
-        return number && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
-    };
     if (!ok) {
         result.ok = false;
         result.error = q.lastError().text();
-        result.damaged = damaged();
+        result.damaged = StoreEngine::isDamage(q.lastError());
         return result;
     }
     if (q.isSelect()) {
@@ -81,7 +76,7 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
         if (q.lastError().isValid()) {
             result.ok = false;
             result.error = q.lastError().text();
-            result.damaged = damaged();
+            result.damaged = StoreEngine::isDamage(q.lastError());
             result.rows.clear();
             return result;
         }
@@ -91,17 +86,6 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
 }
 
 namespace {
-
-// The engine's own handle of an open connection, or null.
-sqlite3 *connectionHandle(QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
 
 // What a read-only look at a database finds of the station's: its tables and
 // whether the root object's row is there.
@@ -138,7 +122,7 @@ StoredContent storedContent(const QString &fileName, const QString &connectionNa
 // log) when it is the file's last connection.
 void setCheckpointOnClose(QSqlDatabase &db, bool on)
 {
-    if (sqlite3 *handle = connectionHandle(db))
+    if (sqlite3 *handle = StoreEngine::handle(db))
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on ? 0 : 1, nullptr);
 }
 
@@ -146,7 +130,7 @@ void setCheckpointOnClose(QSqlDatabase &db, bool on)
 // transaction changed the file; nothing for a transaction that only read.
 void countCommit(QSqlDatabase &db)
 {
-    sqlite3 *handle = connectionHandle(db);
+    sqlite3 *handle = StoreEngine::handle(db);
     if (!handle || sqlite3_txn_state(handle, "main") != SQLITE_TXN_WRITE)
         return;
     sqlite3_stmt *read = nullptr;
@@ -180,7 +164,7 @@ public:
             m_last = s;
             return s;
         }
-        sqlite3 *handle = connectionHandle(db);
+        sqlite3 *handle = StoreEngine::handle(db);
         if (!handle) {
             *error = db.lastError().text();
             m_failure = 0;
@@ -344,24 +328,6 @@ bool insertDatabaseThread::Prepared::execKept(sqlite3_stmt *s, EventBacklog::Rea
     return step(s, rc, error);
 }
 
-namespace {
-
-// Whether the engine's code (of a statement, or of the SQL module's error) says
-// that the file is damaged: it will not take events again by itself.
-bool isDamage(int code)
-{
-    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
-}
-
-bool isDamage(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && isDamage(code);
-}
-
-} // namespace
-
 insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString &connectionName)
     : m_queue(queue), m_connection(connectionName)
 {
@@ -382,7 +348,7 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
         countCommit(db);
     if (!q.exec(QStringLiteral("COMMIT;"))) {
         const QString error = q.lastError().text();
-        const bool damaged = isDamage(q.lastError());
+        const bool damaged = StoreEngine::isDamage(q.lastError());
         if (!db.isOpen() || !m_uncommitted.isEmpty() || m_failing) {
             q.finish();
             storingStopped(db, prepared, error, damaged);
@@ -405,7 +371,7 @@ void insertDatabaseThread::releasePageCacheIfLarge(QSqlDatabase &db)
 {
     if (m_pageCacheKept <= 0)
         return;
-    sqlite3 *handle = connectionHandle(db);
+    sqlite3 *handle = StoreEngine::handle(db);
     int used = 0;
     int highest = 0;
     if (handle && sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) == SQLITE_OK
@@ -430,7 +396,7 @@ void insertDatabaseThread::watchWal(QSqlDatabase &db)
 {
     if (m_frameBytes > 0 || m_walLimit <= 0)
         return;
-    sqlite3 *handle = connectionHandle(db);
+    sqlite3 *handle = StoreEngine::handle(db);
     QSqlQuery q(db);
     if (!handle || !q.exec(QStringLiteral("PRAGMA page_size;")) || !q.next())
         return;
@@ -488,11 +454,11 @@ bool insertDatabaseThread::walWouldPassLimit() const
 // again a moment later.
 void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 {
-    if (m_damaged)
-        return; // a damaged file is written no more, not even from the log
     // The checkpoint thread's own checkpoint ends first: it is short, and
     // a truncation it made fail would leave the log to grow by another commit.
     QMutexLocker checkpointing(m_checkpointLock);
+    if (m_damaged || checkpointsStopped())
+        return; // a damaged file is written no more, not even from the log
     m_committedFrames = 0;
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA busy_timeout=0;"));
@@ -526,6 +492,8 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 // Beyond the bound the newest are dropped, event by event.
 void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error, bool damaged)
 {
+    if (damaged)
+        stopCheckpoints();
     prepared.finish();
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK;"));
@@ -562,21 +530,33 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
 // was committed, beside the file.
 void insertDatabaseThread::writeNoMore(QSqlDatabase &db)
 {
+    stopCheckpoints();
     if (m_writesNoMore.loadRelaxed() || !db.isOpen())
         return;
     QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only=1;"));
-    if (sqlite3 *handle = connectionHandle(db))
-        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    setCheckpointOnClose(db, false);
     m_writesNoMore.storeRelaxed(1);
 }
 
 void insertDatabaseThread::fileFoundDamaged(const QString &findings)
 {
+    // No checkpoint copies the log into the file from now on, whenever the
+    // thread takes the news.
+    stopCheckpoints();
     QMutexLocker lock(&m_newsLock);
     if (m_damageNews.loadRelaxed())
         return; // the first news is told
     m_newsFindings = findings;
     m_damageNews.storeRelease(1);
+}
+
+// The file is damaged: no checkpoint starts from now on (each looks at the
+// flag while it holds the checkpoint lock), and one in progress has ended when
+// this returns.
+void insertDatabaseThread::stopCheckpoints()
+{
+    m_checkpointsStopped.storeRelease(1);
+    QMutexLocker checkpointing(m_checkpointLock);
 }
 
 // Damage found elsewhere: the events since the last commit are undone and
@@ -680,7 +660,7 @@ int insertDatabaseThread::insertEvents(QSqlDatabase &db, Prepared &prepared, con
     if (!ok) {
         if (error.isEmpty())
             error = db.lastError().text();
-        storingStopped(db, prepared, error, db.isOpen() && isDamage(prepared.failure()));
+        storingStopped(db, prepared, error, db.isOpen() && StoreEngine::isDamage(prepared.failure()));
     }
     return shape;
 }
@@ -698,7 +678,7 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
         m_uncommittedEvents += EventBacklog::eventsIn(statement);
         return;
     }
-    const bool damaged = db.isOpen() && isDamage(prepared.failure());
+    const bool damaged = db.isOpen() && StoreEngine::isDamage(prepared.failure());
     if (error.isEmpty())
         error = db.lastError().text();
     m_uncommitted.append(statement);
@@ -748,13 +728,13 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         bool damaged = false;
         if (!ok) {
             error = q.lastError().text();
-            damaged = isDamage(q.lastError());
+            damaged = StoreEngine::isDamage(q.lastError());
         }
         qint64 events = 0;
         size_t parts = 0;
         for (auto it = m_kept.parts().cbegin(); ok && it != m_kept.parts().cend() && events < partEvents; ++it, ++parts) {
             ok = writeKept(db, prepared, *it, &error);
-            damaged = !ok && isDamage(prepared.failure());
+            damaged = !ok && StoreEngine::isDamage(prepared.failure());
             events += it->events();
         }
         prepared.finish();
@@ -763,9 +743,11 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         if (ok && !q.exec(QStringLiteral("COMMIT;"))) {
             ok = false;
             error = q.lastError().text();
-            damaged = isDamage(q.lastError());
+            damaged = StoreEngine::isDamage(q.lastError());
         }
         if (!ok) {
+            if (damaged)
+                stopCheckpoints();
             q.exec(QStringLiteral("ROLLBACK;"));
             if (!damaged)
                 truncateWal(db);
@@ -868,6 +850,8 @@ void insertDatabaseThread::run()
         }
         DbTask task = batch.takeFirst();
         if (task.kind == DbTask::Stop) {
+            if (m_damageNews.loadAcquire() && !m_damaged && db.isOpen())
+                takeDamageNews(db, prepared); // nothing more goes into a damaged file, not even now
             // One last try for what is kept (never into a damaged file), then
             // the final commit.
             if (m_failing && !m_damaged && db.isOpen())
@@ -889,6 +873,8 @@ void insertDatabaseThread::run()
             }
             prepared.clear();
             m_dirty = false;
+            if (checkpointsStopped()) // the close copies nothing into a damaged file
+                setCheckpointOnClose(db, false);
             if (task.job)
                 task.job(db);
             return;
@@ -989,6 +975,44 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     const int busyTimeoutMs = m_busyTimeoutMs;
     insertDatabaseThread *thread = m_thread;
     run([&](QSqlDatabase &) {
+        // The log and its index as they lie before the engine opens the file:
+        // a refusal removes only what this open made.
+        const QString real = QFileInfo(fileName).isSymLink() ? QFileInfo(fileName).canonicalFilePath() : fileName;
+        const bool hadLog = QFileInfo::exists(StoreIdentity::logName(real));
+        const bool hadIndex = QFileInfo::exists(StoreIdentity::sharedMemoryName(real));
+        bool otherVersion = false;
+        bool alone = false;
+        const QString checkConnection = connection + QStringLiteral("-open");
+        {
+            QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), checkConnection);
+            check.setDatabaseName(fileName);
+            if (openForCheck(check, fresh, busyTimeoutMs, &alone, &result))
+                prepareFile(check, fresh, &otherVersion, &result);
+            if (result.status == Opened || result.status == Created) {
+                // A file of an older station gets its identity now; one that
+                // another program holds meanwhile gets it at a later start.
+                QString identityError;
+                if (!otherVersion && StoreIdentity::identityOf(check) == 0
+                    && !StoreIdentity::giveIdentity(check, &identityError))
+                    qWarning() << "openDataBase" << "the file keeps no identity for now:" << identityError;
+                thread->setCountCommits(!otherVersion && StoreIdentity::identityOf(check) != 0);
+            }
+            check.close(); // never copies the log into the file (see openForCheck)
+        }
+        QSqlDatabase::removeDatabase(checkConnection);
+        if (result.status != Opened && result.status != Created) {
+            // Held alone, nobody else can have opened a log or an index that
+            // this open made meanwhile: they go, and the folder is as it was.
+            const QString log = StoreIdentity::logName(real);
+            if (alone && !hadLog && QFileInfo::exists(log) && StoreIdentity::readLog(log).commits == 0)
+                QFile::remove(log);
+            if (alone && !hadIndex)
+                QFile::remove(StoreIdentity::sharedMemoryName(real));
+            return;
+        }
+
+        // The station's own connection, on the file known usable: closing it
+        // as the file's last connection copies the log into the file.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setHostName(QStringLiteral("NameDataBase"));
         db.setDatabaseName(fileName);
@@ -998,66 +1022,9 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
             result.error = db.lastError().text();
             return;
         }
-        // Closing the connection writes nothing into the file (its log stays as
-        // it is) until the file is known usable.
-        setCheckpointOnClose(db, false);
-        // A file that another program holds in a write transaction would refuse
-        // every event: found here, before anything in it is changed.
-        if (!fresh) {
-            QSqlQuery probe(db);
-            const bool taken = probe.exec(QStringLiteral("BEGIN IMMEDIATE;"));
-            const QString code = probe.lastError().nativeErrorCode();
-            // SQLITE_BUSY or SQLITE_LOCKED; other errors are the schema check's.
-            if (!taken && (code == QLatin1String("5") || code == QLatin1String("6"))) {
-                result.status = Unusable;
-                result.error
-                    = QCoreApplication::translate("EventStore", "\"%1\" is locked by another program: %2")
-                          .arg(fileName, probe.lastError().text());
-                return;
-            }
-            probe.exec(QStringLiteral("ROLLBACK;"));
-        }
-        setCheckpointOnClose(db, true);
-        QString error;
-        bool otherVersion = false;
-        if (!fresh) {
-            const StoreSchema::StoredVersion stored = StoreSchema::readVersion(db);
-            if (!stored.readable) {
-                result.status = VersionFailed;
-                result.error = stored.error;
-                return;
-            }
-            // A file of another version is used as it is: no journal switch, no index.
-            otherVersion = stored.hasRow && stored.version != 1 && stored.version != StoreSchema::currentVersion;
-        }
-        if (otherVersion) {
-            result.status = Opened;
-        } else if (fresh && !StoreIdentity::giveIdentity(db, &error)) {
-            result.status = CreateFailed;
-            result.error = error;
-            return;
-        } else if (!StoreSchema::applyPragmas(db, &error)) {
-            result.status = fresh ? CreateFailed : VersionFailed;
-            result.error = error;
-            return;
-        } else if (fresh) {
-            result.status = StoreSchema::createNew(db, &error) ? Created : CreateFailed;
-        } else {
-            switch (StoreSchema::checkAndUpgrade(db, &error)) {
-            case StoreSchema::CheckOk: result.status = Opened; break;
-            case StoreSchema::CheckVersionFailed: result.status = VersionFailed; break;
-            case StoreSchema::CheckUpgradeFailed: result.status = UpgradeFailed; break;
-            }
-        }
-        result.error = error;
-        if (!otherVersion && (result.status == Opened || result.status == Created)) {
-            // A file of an older station gets its identity now; one that
-            // another program holds meanwhile gets it at a later start.
-            QString identityError;
-            if (StoreIdentity::identityOf(db) == 0 && !StoreIdentity::giveIdentity(db, &identityError))
-                qWarning() << "openDataBase" << "the file keeps no identity for now:" << identityError;
-            thread->setCountCommits(StoreIdentity::identityOf(db) != 0);
-        }
+        // A file of another version is used as it is.
+        if (!otherVersion)
+            StoreSchema::applyConnectionPragmas(db, nullptr);
         // The checkpoints (the only writes that wait for the disk) run on a
         // connection of their own, so that commits never wait for them.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_autocheckpoint=0;"));
@@ -1071,6 +1038,93 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     if (result.status == Opened || result.status == Created)
         startCheckpoints();
     return result;
+}
+
+// Opens the file for its check, its upgrade or its tables, on a connection
+// that closes without copying the log into the file. Held alone (exclusive
+// locking), the engine keeps the log's index in its own memory: the index
+// beside the file is neither rebuilt nor changed, and nothing else reads or
+// writes the file meanwhile. While another program has the file open, it is
+// opened shared, as that program does; one that holds it in a write
+// transaction would refuse every event: found here, before anything in it is
+// changed. False with the refusal in `result`.
+bool EventStore::openForCheck(QSqlDatabase &db, bool fresh, int busyTimeoutMs, bool *alone, OpenResult *result)
+{
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (db.open()) {
+        setCheckpointOnClose(db, false);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE;"));
+        q.finish();
+        if (q.exec(QStringLiteral("BEGIN EXCLUSIVE;"))) {
+            q.exec(QStringLiteral("ROLLBACK;")); // the lock stays until the connection closes
+            q.exec(QStringLiteral("PRAGMA busy_timeout=%1;").arg(busyTimeoutMs));
+            *alone = true;
+            return true;
+        }
+        q.finish();
+        db.close();
+    }
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    if (!db.open()) {
+        result->status = OpenFailed;
+        result->error = db.lastError().text();
+        return false;
+    }
+    setCheckpointOnClose(db, false);
+    if (fresh)
+        return true;
+    QSqlQuery probe(db);
+    const bool taken = probe.exec(QStringLiteral("BEGIN IMMEDIATE;"));
+    const QString code = probe.lastError().nativeErrorCode();
+    // SQLITE_BUSY or SQLITE_LOCKED; other errors are the schema check's.
+    if (!taken && (code == QLatin1String("5") || code == QLatin1String("6"))) {
+        result->status = Unusable;
+        result->error = QCoreApplication::translate("EventStore", "\"%1\" is locked by another program: %2")
+                            .arg(db.databaseName(), probe.lastError().text());
+        return false;
+    }
+    probe.exec(QStringLiteral("ROLLBACK;"));
+    return true;
+}
+
+// Checks an existing file and brings it to version 2, or gives a new one its
+// tables; the status in `result`. Every change of the check is made in one
+// transaction that a failure undoes, and the journal is switched to the log
+// only once the file is known usable: a refused file is left as it was.
+void EventStore::prepareFile(QSqlDatabase &db, bool fresh, bool *otherVersion, OpenResult *result)
+{
+    QString error;
+    if (fresh) {
+        if (!StoreIdentity::giveIdentity(db, &error) || !StoreSchema::applyPragmas(db, &error)) {
+            result->status = CreateFailed;
+            result->error = error;
+            return;
+        }
+        result->status = StoreSchema::createNew(db, &error) ? Created : CreateFailed;
+        result->error = error;
+        return;
+    }
+    const StoreSchema::StoredVersion stored = StoreSchema::readVersion(db);
+    if (!stored.readable) {
+        result->status = VersionFailed;
+        result->error = stored.error;
+        return;
+    }
+    // A file of another version is used as it is: no journal switch, no index.
+    *otherVersion = stored.hasRow && stored.version != 1 && stored.version != StoreSchema::currentVersion;
+    if (*otherVersion) {
+        result->status = Opened;
+        return;
+    }
+    switch (StoreSchema::checkAndUpgrade(db, &error)) {
+    case StoreSchema::CheckOk: result->status = Opened; break;
+    case StoreSchema::CheckVersionFailed: result->status = VersionFailed; break;
+    case StoreSchema::CheckUpgradeFailed: result->status = UpgradeFailed; break;
+    }
+    if (result->status == Opened && !StoreSchema::applyPragmas(db, &error))
+        result->status = VersionFailed;
+    result->error = error;
 }
 
 // The checks of an existing file, or of the log beside a new one, made before
@@ -1146,18 +1200,22 @@ void EventStore::startCheckpoints()
     const QString name = m_connection + QStringLiteral("-checkpoint");
     const QString file = m_fileName;
     const insertDatabaseThread *writer = m_thread; // outlives this thread (stop())
-    m_checkpointer = QThread::create([this, name, file, writer] {
+    const int intervalMs = m_checkpointIntervalMs;
+    m_checkpointer = QThread::create([this, name, file, writer, intervalMs] {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(file);
             if (db.open()) {
                 QSqlQuery q(db);
+                const int step = qBound(1, intervalMs, 100);
                 while (!m_stopCheckpoints.loadRelaxed()) {
-                    for (int i = 0; i < 10 && !m_stopCheckpoints.loadRelaxed(); ++i)
-                        QThread::msleep(100);
-                    if (writer->writesNoMore())
-                        continue; // never into a damaged file
+                    for (int slept = 0; slept < intervalMs && !m_stopCheckpoints.loadRelaxed(); slept += step)
+                        QThread::msleep(step);
                     QMutexLocker checkpointing(&m_checkpointing);
+                    // Never into a damaged file: the flag is set at once when
+                    // the damage is known, and waits for this lock.
+                    if (writer->checkpointsStopped())
+                        continue;
                     q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
                     q.finish();
                 }

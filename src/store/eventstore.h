@@ -114,6 +114,11 @@ public:
     // Whether the thread writes no more into the file because it is damaged;
     // readable from any thread.
     bool writesNoMore() const { return m_writesNoMore.loadRelaxed(); }
+    // Whether the file is known damaged, so that no checkpoint may copy the log
+    // into it: set at once (by fileFoundDamaged(), or when a write meets the
+    // damage), before the thread's next turn. Readable from any thread; a
+    // checkpoint looks at it while it holds the checkpoint lock.
+    bool checkpointsStopped() const { return m_checkpointsStopped.loadAcquire(); }
 
 signals:
     // Events could not be stored; `kept` of them wait in memory. `damaged`: the
@@ -159,6 +164,7 @@ private:
     void endIncidentIfQuiet();
     void takeDamageNews(QSqlDatabase &db, Prepared &prepared);
     void writeNoMore(QSqlDatabase &db);
+    void stopCheckpoints();
 
     StatementQueue *m_queue;
     QString m_connection;
@@ -206,6 +212,7 @@ private:
     QMutex m_newsLock;
     QString m_newsFindings;
     QAtomicInt m_writesNoMore;
+    QAtomicInt m_checkpointsStopped;
 };
 
 // The station database: its file, the database thread and the queue that feeds it.
@@ -313,6 +320,9 @@ public:
     // What the page cache keeps between transactions (pageCacheKeptKiB; 0: no
     // bound but pageCacheKiB). Takes effect at the next open().
     void setPageCacheKeptKiB(int kib) { m_pageCacheKeptKiB = kib; }
+    // The time between two checkpoints of the checkpoint thread (a second).
+    // Takes effect at the next open().
+    void setCheckpointIntervalMs(int ms) { m_checkpointIntervalMs = ms; }
 
 signals:
     // A failure of work that nobody waits for (clean-up, backups), delivered on
@@ -326,6 +336,8 @@ signals:
 
 private:
     bool checkBeforeOpen(const QString &fileName, bool fresh, OpenResult *result);
+    static bool openForCheck(QSqlDatabase &db, bool fresh, int busyTimeoutMs, bool *alone, OpenResult *result);
+    static void prepareFile(QSqlDatabase &db, bool fresh, bool *otherVersion, OpenResult *result);
     void startCheckpoints();
     void deleteChunkLater(const SqlStatement &chunk, const QString &failureMessage);
 
@@ -342,6 +354,7 @@ private:
     int m_busyTimeoutMs = 5000;
     qint64 m_walLimit = insertDatabaseThread::defaultWalLimitBytes;
     int m_pageCacheKeptKiB = pageCacheKeptKiB;
+    int m_checkpointIntervalMs = 1000;
     bool m_finalOk = true;
     QString m_finalError;
 };

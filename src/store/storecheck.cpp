@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,26 +15,11 @@
 
 #include <sqlite3.h>
 
+#include "store/storeengine.h"
+
 namespace {
 
 QAtomicInt checkSerial;
-
-sqlite3 *engineHandle(QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
-
-bool isDamageError(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
-}
 
 // The result of one check statement: its rows are one "ok", or findings of one
 // or more lines each.
@@ -47,7 +31,7 @@ StoreCheck::Result resultOf(QSqlQuery &q, bool executed)
         lines << q.value(0).toString().split(QLatin1Char('\n'));
     if (!executed || q.lastError().isValid()) {
         // So damaged that the check itself stops, or no check at all.
-        result.outcome = isDamageError(q.lastError()) ? StoreCheck::Result::Damaged : StoreCheck::Result::NotChecked;
+        result.outcome = StoreEngine::isDamage(q.lastError()) ? StoreCheck::Result::Damaged : StoreCheck::Result::NotChecked;
         result.findings = q.lastError().text();
         return result;
     }
@@ -83,7 +67,7 @@ StoreCheck::Result checkFile(const QString &fileName, const QString &connectionN
             result.findings = db.lastError().text();
         } else {
             if (handle)
-                handle(engineHandle(db));
+                handle(StoreEngine::handle(db));
             QSqlQuery q(db);
             q.setForwardOnly(true);
             if (tables.isEmpty()) {

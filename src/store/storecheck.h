@@ -22,7 +22,10 @@ struct sqlite3;
 // history: it runs in a thread of its own while the station works, and tells
 // its result by `finished`. Only an index compared with its table finds two
 // well-formed index pages that changed places (a lost or misdirected write),
-// which the check of the pages alone takes for sound.
+// which the check of the pages alone takes for sound. It reads in one read
+// transaction, so the write-ahead log cannot be truncated until it ends;
+// checking table by table would not shorten that much, since the events with
+// their indexes take nearly all of its time (bench_store_history).
 class StoreCheck : public QObject
 {
     Q_OBJECT

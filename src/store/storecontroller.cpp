@@ -71,12 +71,8 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
     // A damaged file takes no events again by itself: the operator is not told
     // that they will be written.
     connect(&m_database, &EventStore::storingFailed, this, [this](const QString &error, int, bool damaged) {
-        if (damaged && !m_damaged) {
-            m_damaged = true;
-            m_damage = error;
-            m_historyModel.slotClrHist(); // its lines may have been read through the damage
-            m_historyModel.refresh();
-        }
+        if (damaged)
+            fileFoundDamaged(error);
         const QString text =
             (damaged ? damagedText().arg(m_database.retryLimit())
                      : QCoreApplication::translate("MainWindow", "Events cannot be stored in the database; they are kept and written "
@@ -162,8 +158,6 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
 
 // ---- node rows -----------------------------------------------------------------
 
-// The writers of a node's rows: the "initdata" row, then for a XEL-08 its
-// settings row, the probes and the checksum; then the commit.
 bool StoreController::nodeRowsRefused(const char *operation)
 {
     if (!m_damaged)
@@ -175,6 +169,8 @@ bool StoreController::nodeRowsRefused(const char *operation)
     return true;
 }
 
+// The writers of a node's rows: the "initdata" row, then for a XEL-08 its
+// settings row, the probes and the checksum; then the commit.
 void StoreController::writeNodeRows(GatewayDesc *desc, bool insert)
 {
     const char *operation = insert ? "insertGatewayInDatabase" : "updateDatabaseRename";
@@ -502,14 +498,8 @@ void StoreController::clearHistoryBefore(const QDateTime &cutoff)
 {
     // Deleting through a damaged index deletes other events than those asked
     // for, and that cannot be undone.
-    if (m_damaged) {
-        const QString text = QCoreApplication::translate("MainWindow", "The database file is damaged: no events are "
-                                                         "deleted from it.")
-            + QStringLiteral("\r\n") + m_damage;
-        qCritical() << "clearHistory" << text;
-        m_eventLog.general(text);
+    if (refusedAsDamaged(CleanRefused, InLiveLog))
         return;
-    }
     m_database.deleteEventsBefore(cutoff, QCoreApplication::translate("MainWindow", "Error delete from the database"));
 }
 
@@ -618,6 +608,8 @@ void StoreController::checkFinished(const StoreCheck::Result &result)
 // Damage the check found (or a query met) is handled as when a write meets it:
 // the database thread keeps the events in memory only and writes nothing more
 // into the file; it tells storingFailed, whose box and live-log line say so.
+// Damage that the thread found itself (storingFailed) is marked here too; the
+// thread takes no news twice.
 void StoreController::fileFoundDamaged(const QString &findings)
 {
     if (m_damaged)
@@ -629,7 +621,7 @@ void StoreController::fileFoundDamaged(const QString &findings)
     m_database.fileDamaged(findings);
 }
 
-bool StoreController::refusedAsDamaged(Refusal what)
+bool StoreController::refusedAsDamaged(Refusal what, Telling telling)
 {
     if (!m_damaged)
         return false;
@@ -652,7 +644,10 @@ bool StoreController::refusedAsDamaged(Refusal what)
     }
     text += QStringLiteral("\r\n") + m_damage;
     qCritical() << operation << text;
-    QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), text, QMessageBox::Ok);
+    if (telling == InLiveLog)
+        m_eventLog.general(text);
+    else
+        QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), text, QMessageBox::Ok);
     return true;
 }
 

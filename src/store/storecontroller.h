@@ -97,9 +97,12 @@ public:
     QString damageFindings() const { return m_damage; }
     // What the operator asked for and a damaged file refuses.
     enum Refusal { HistoryRefused, ExportRefused, CleanRefused };
-    // On a damaged file: the critical box and diagnostic that say that `what`
-    // is refused, and true; false otherwise.
-    bool refusedAsDamaged(Refusal what);
+    // Told to the operator who asked, or in the live log for the schedule's
+    // work, which nobody waits for.
+    enum Telling { InBox, InLiveLog };
+    // On a damaged file: the critical diagnostic and the box (or the live-log
+    // line) that say that `what` is refused, and true; false otherwise.
+    bool refusedAsDamaged(Refusal what, Telling telling = InBox);
 
     // The seconds between two commits of the long transaction.
     static constexpr int CommitPeriod = 600;
@@ -144,7 +147,8 @@ public:
 private:
     void writeNodeRows(GatewayDesc *desc, bool insert);
     QStringList backupFolders() const;
-    // Node rows are not written into a damaged file: false with the box.
+    // Node rows are not written into a damaged file: on one, a critical
+    // diagnostic and a live-log line that say so, and true; false otherwise.
     bool nodeRowsRefused(const char *operation);
     void checkFinished(const StoreCheck::Result &result);
     void fileFoundDamaged(const QString &findings);

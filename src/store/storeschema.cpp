@@ -317,6 +317,11 @@ bool applyPragmas(QSqlDatabase &db, QString *error)
             *error = q.lastError().text();
         return false;
     }
+    return applyConnectionPragmas(db, error);
+}
+
+bool applyConnectionPragmas(QSqlDatabase &db, QString *error)
+{
     return run(db, QStringLiteral("PRAGMA synchronous=NORMAL;"), error);
 }
 
@@ -370,29 +375,33 @@ static bool repairXelColumnsIn(QSqlDatabase &db, QString *error)
 
 CheckResult checkAndUpgrade(QSqlDatabase &db, QString *error)
 {
-    if (!run(db, versionCreate(), error))
+    // One transaction: a file whose check or upgrade fails is left as it was.
+    if (!run(db, QStringLiteral("BEGIN;"), error))
         return CheckVersionFailed;
+    const auto undo = [&db](CheckResult result) {
+        run(db, QStringLiteral("ROLLBACK;"), nullptr);
+        return result;
+    };
+    if (!run(db, versionCreate(), error))
+        return undo(CheckVersionFailed);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT \"version\" FROM %1;").arg(QStringLiteral("version")))) {
         if (error)
             *error = q.lastError().text();
-        return CheckUpgradeFailed;
+        return undo(CheckUpgradeFailed);
     }
     const bool hasRow = q.next();
     if (!hasRow && q.lastError().isValid()) { // a version row that cannot be read
         if (error)
             *error = q.lastError().text();
-        return CheckUpgradeFailed;
+        q.finish();
+        return undo(CheckUpgradeFailed);
     }
     const int version = hasRow ? q.record().value(QStringLiteral("version")).toInt() : 0;
     q.finish();
     if (hasRow && version != 1 && version != currentVersion)
-        return CheckOk; // another version: nothing is changed
-    if (hasRow && version != 1)
-        return ensureIndexes(db, error) ? CheckOk : CheckUpgradeFailed;
+        return undo(CheckOk); // another version: nothing is changed
 
-    if (!run(db, QStringLiteral("BEGIN;"), error))
-        return CheckUpgradeFailed;
     bool ok = true;
     if (!hasRow) {
         // An older file: every table and column of version 2 that it lacks.
@@ -403,19 +412,20 @@ CheckResult checkAndUpgrade(QSqlDatabase &db, QString *error)
         ok = ok && run(db, xeldataCreate(true), error) && run(db, ctsdataCreate(true), error);
         ok = ok && addColumnIfMissing(db, initdata, QStringLiteral("macID"), QStringLiteral("INTEGER"), error);
     }
-    ok = ok && addColumnIfMissing(db, initdata, QStringLiteral("stopComm"),
-                                  QStringLiteral("INTEGER  NOT NULL DEFAULT (1)"), error);
+    if (version != currentVersion)
+        ok = ok && addColumnIfMissing(db, initdata, QStringLiteral("stopComm"),
+                                      QStringLiteral("INTEGER  NOT NULL DEFAULT (1)"), error);
     if (!hasRow)
         ok = ok && repairXelColumnsIn(db, error)
              && run(db, QStringLiteral("INSERT INTO %1 (version) VALUES(%2);").arg(QStringLiteral("version")).arg(currentVersion), error);
-    else
+    else if (version == 1)
         ok = ok && run(db, QStringLiteral("UPDATE %1 SET version = %2;").arg(QStringLiteral("version")).arg(currentVersion), error);
     ok = ok && ensureIndexes(db, error);
-    if (!ok) {
-        run(db, QStringLiteral("ROLLBACK;"), nullptr);
-        return CheckUpgradeFailed;
-    }
-    return run(db, QStringLiteral("COMMIT;"), error) ? CheckOk : CheckUpgradeFailed;
+    if (!ok)
+        return undo(CheckUpgradeFailed);
+    if (!run(db, QStringLiteral("COMMIT;"), error))
+        return undo(CheckUpgradeFailed);
+    return CheckOk;
 }
 
 bool repairXelColumns(QSqlDatabase &db, QString *error)

@@ -42,6 +42,9 @@ StoredVersion readVersion(QSqlDatabase &db);
 
 // Sets the journal (WAL, synchronous NORMAL); false when the file is no database.
 bool applyPragmas(QSqlDatabase &db, QString *error);
+// What every connection of the station sets for itself on a file of this
+// version (synchronous NORMAL: with the log, a commit waits for no sync).
+bool applyConnectionPragmas(QSqlDatabase &db, QString *error);
 
 // A new file: every table, version 2. One transaction; nothing is left half made.
 bool createNew(QSqlDatabase &db, QString *error);

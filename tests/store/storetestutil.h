@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include "core/eventcodes.h"
+#include "stationdatabase.h"
+#include "store/storerows.h"
 
 // Runs one statement through the sqlite3 shell on `file` and returns its output
 // (rows separated by new lines, columns by "|").
@@ -38,4 +45,90 @@ inline int unixMode(const QString &file)
     if (::stat(QFile::encodeName(file).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 0777);
+}
+
+// The shape of a station database made for tests that damage copies of it:
+// the root and `nodes - 1` objects below it, each with a description, of
+// which `xels` from `firstXel` on are XEL-08s with a settings row each, and
+// `events` events spread over the nodes, `stepSeconds` apart from `first`.
+struct DamageFixture
+{
+    int nodes = 0;
+    int firstXel = 0;
+    int xels = 0;
+    int events = 0;
+    QDateTime first;
+    int stepSeconds = 60;
+};
+
+// Makes `file` (no file yet) in `shape` with the station's schema, its rows
+// bound as the station binds them: every table and index spans pages of its
+// own. False, with a warning that says why, when it could not be made.
+inline bool makeDamageFixture(const QString &file, const DamageFixture &shape)
+{
+    const auto isXel = [&shape](int id) { return id >= shape.firstXel && id < shape.firstXel + shape.xels; };
+    QList<NodeRow> nodes{rootObjectRow()};
+    for (int id = 1; id < shape.nodes; ++id)
+        nodes << NodeRow{id, QStringLiteral("Site %1").arg(id), isXel(id) ? 2 : 0, QString(), (id - 1) / 10,
+                         QStringLiteral("a description of site %1").arg(id), 0, true};
+    QList<EventRow> events;
+    for (int i = 0; i < shape.events; ++i)
+        events << EventRow{i % shape.nodes, shape.first.addSecs(qint64(i) * shape.stepSeconds).toString(Qt::ISODate),
+                           EventCode::ConnectionLost, i};
+    QList<SqlStatement> more = eventInsertStatements(events);
+    for (int id = shape.firstXel; id < shape.firstXel + shape.xels; ++id) {
+        XelRow row;
+        row.set(QStringLiteral("stubName1"), QStringLiteral("Front door of site %1").arg(id));
+        row.set(QStringLiteral("smtpHost"), QStringLiteral("mail.example.test"));
+        more << StoreRows::insertXel(id, row);
+    }
+    QString error;
+    if (!prepareStationDatabase(file, nodes, more, &error)) {
+        qWarning() << "makeDamageFixture" << error;
+        return false;
+    }
+    return true;
+}
+
+// How a test damages the pages of a table or an index of a database file, as
+// a failing disk or a stray write would.
+enum PageDamage {
+    NoDamage,
+    SwappedLeaves,        // two leaves in the middle, each well formed, in the other's place (a misdirected write)
+    OverwrittenInner,     // the root, an inner page
+    OverwrittenLeaf,      // a page the root points to, in the middle
+    EveryPageButTheFirst  // of the whole file
+};
+
+// Damages `file` (also one that a store has open) as `damage` says, in the
+// table or index `name`, whose tree must have the pages it names; false when
+// it could not.
+inline bool damagePages(const QString &file, PageDamage damage, const QString &name)
+{
+    switch (damage) {
+    case NoDamage:
+        return true;
+    case SwappedLeaves: {
+        const StoredPages leaves = leafPages(file, name);
+        const int middle = int(leaves.children.size() / 2);
+        return leaves.children.size() >= 3
+               && swapPages(file, leaves.children.at(middle - 1), leaves.children.at(middle), leaves.pageSize);
+    }
+    case OverwrittenInner:
+    case OverwrittenLeaf: {
+        const StoredPages pages = storedPages(file, name);
+        return pages.children.size() >= 2
+               && overwritePage(file, damage == OverwrittenInner ? pages.root : pages.children.at(pages.children.size() / 2),
+                                pages.pageSize);
+    }
+    case EveryPageButTheFirst: {
+        const StoredPages pages = storedPages(file, name);
+        const qint64 count = QFileInfo(file).size() / qMax(1, pages.pageSize);
+        for (int page = 2; page <= count; ++page)
+            if (!overwritePage(file, page, pages.pageSize))
+                return false;
+        return count > 2;
+    }
+    }
+    return false;
 }

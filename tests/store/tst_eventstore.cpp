@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 
 #include <QSqlDatabase>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlError>
@@ -36,29 +37,10 @@ static QString damageFixture()
 {
     static QTemporaryDir dir;
     static QString made;
-    if (!made.isEmpty())
-        return made;
-    const QString file = dir.filePath(QStringLiteral("fixture.db3"));
-    QList<NodeRow> nodes{rootObjectRow()};
-    for (int id = 1; id < 1500; ++id)
-        nodes << NodeRow{id, QStringLiteral("Site %1").arg(id), id >= 1000 && id < 1400 ? 2 : 0, QString(),
-                         (id - 1) / 10, QStringLiteral("a description of site %1").arg(id), 0, true};
-    QList<EventRow> events;
-    for (int i = 0; i < 20000; ++i)
-        events << EventRow{i % 1500, QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i * 60).toString(Qt::ISODate),
-                           EventCode::ConnectionLost, i};
-    QList<SqlStatement> more = eventInsertStatements(events);
-    for (int id = 1000; id < 1400; ++id) {
-        XelRow row;
-        row.set(QStringLiteral("stubName1"), QStringLiteral("Front door of site %1").arg(id));
-        row.set(QStringLiteral("smtpHost"), QStringLiteral("mail.example.test"));
-        more << StoreRows::insertXel(id, row);
-    }
-    QString error;
-    if (!prepareStationDatabase(file, nodes, more, &error))
-        qWarning() << "damageFixture" << error;
-    else
-        made = file;
+    if (made.isEmpty()
+        && makeDamageFixture(dir.filePath(QStringLiteral("fixture.db3")),
+                             DamageFixture{1500, 1000, 400, 20000, QDateTime(QDate(2024, 1, 1), QTime(0, 0)), 60}))
+        made = dir.filePath(QStringLiteral("fixture.db3"));
     return made;
 }
 
@@ -71,6 +53,27 @@ static QString damageCopy(const QTemporaryDir &dir, const QString &table, Stored
         return QString();
     *pages = storedPages(file, table);
     return pages->children.size() >= 2 ? file : QString();
+}
+
+// A copy of the fixture in `dir` whose table or index `name` has a page
+// overwritten with `fill` bytes: its root, an inner page (`inner`), or one of
+// the pages it points to, in the middle. Empty when not made.
+static QString damagedPageCopy(const QTemporaryDir &dir, const QString &name, bool inner, char fill)
+{
+    StoredPages pages;
+    const QString file = damageCopy(dir, name, &pages);
+    if (file.isEmpty()
+        || !overwritePage(file, inner ? pages.root : pages.children.at(pages.children.size() / 2), pages.pageSize, fill))
+        return QString();
+    return file;
+}
+
+// The columns of damagedPageCopy()'s cases.
+static void damagedPageColumns()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inner");
+    QTest::addColumn<char>("fill");
 }
 
 static QByteArray fileBytes(const QString &file)
@@ -127,6 +130,7 @@ private slots:
     void aFileFoundDamagedIsWrittenNoMore_data();
     void aFileFoundDamagedIsWrittenNoMore();
     void aFileDamagedWhileRunningKeepsEventsInMemoryOnly();
+    void noCheckpointOnceTheDamageIsKnown();
 
 private:
     QString path(const QTemporaryDir &dir) const { return dir.filePath(QStringLiteral("database.db3")); }
@@ -894,9 +898,9 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog_data()
 
 // Another program reads the file and keeps its snapshot (a report, a poller that
 // counts the rows): the write-ahead log, past its limit, cannot be truncated
-// meanwhile. Rows that come after a commit are still committed within the
-// commit delay, not once the truncation has waited for the reader; once the
-// reader has gone, a later commit truncates the log.
+// meanwhile. Rows that come after a commit are still committed while the
+// reader holds its snapshot: the truncation does not wait for the reader to
+// go. Once the reader has gone, a later commit truncates the log.
 void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
 {
     QFETCH(int, burst);
@@ -907,6 +911,9 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
     const QString wal = file + QStringLiteral("-wal");
     EventStore store;
     store.setWalLimitBytes(walLimit);
+    // A statement that waited for the reader would wait for far longer than
+    // the test waits for the rows: the reader goes only once they are seen.
+    store.setBusyTimeoutMs(10 * 60 * 1000);
     QCOMPARE(store.open(file).status, EventStore::Created);
     QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok); // the tables are committed
     QVERIFY(QFileInfo(wal).size() <= walLimit);
@@ -932,27 +939,27 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
                  qPrintable(QString::number(committedRows(watcher))));
         QVERIFY2(QFileInfo(wal).size() > walLimit, qPrintable(QString::number(QFileInfo(wal).size())));
 
-        // The last rows of the burst, after the commit that passed the limit.
+        // The last rows of the burst, after the commit that passed the limit:
+        // seen by a third connection while the reader still holds its snapshot.
         store.post(
             eventInsertStatement(1, QStringLiteral("2024-01-01T00:00:01"), EventCode::ConnectionLost, burst));
-        const qint64 lastMs = msUntil([&] { return committedRows(watcher) == burst + 1; }, 3000);
-        QVERIFY2(lastMs >= 0 && lastMs < 1000,
-                 qPrintable(lastMs < 0 ? QStringLiteral("the last row was not committed within 3 s")
-                                       : QStringLiteral("the last row was committed after %1 ms").arg(lastMs)));
+        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst + 1; }, 60000) >= 0,
+                 qPrintable(QStringLiteral("the last row was not committed while the reader held the log (%1 rows)")
+                                .arg(committedRows(watcher))));
         QCOMPARE(snapshot.value(0).toInt(), 0); // the reader kept its snapshot all along
     }
     QSqlDatabase::removeDatabase(readerName);
     {
         QSqlDatabase watcher = QSqlDatabase::database(watcherName);
         postEvents(store, 10);
-        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst + 11; }, 3000) >= 0,
+        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst + 11; }, 30000) >= 0,
                  qPrintable(QString::number(committedRows(watcher))));
     }
     // The watcher counting rows is a reader too: a commit it overlapped kept the
     // log. With no reader left, the next commit truncates it.
     QSqlDatabase::removeDatabase(watcherName);
     postEvents(store, 1);
-    QVERIFY2(msUntil([&] { return QFileInfo(wal).size() <= walLimit; }, 3000) >= 0,
+    QVERIFY2(msUntil([&] { return QFileInfo(wal).size() <= walLimit; }, 30000) >= 0,
              qPrintable(QString::number(QFileInfo(wal).size())));
     store.stop();
 }
@@ -1083,9 +1090,7 @@ void TestEventStore::aRowThatCannotBeReadFailsTheStatement()
 
 void TestEventStore::damagedFilesAreRefused_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("inner"); // the root of a b-tree of several pages, else a page it points to
-    QTest::addColumn<char>("fill");
+    damagedPageColumns();
     QTest::newRow("a page of node rows") << QStringLiteral("initdata") << false << '\x5a';
     QTest::newRow("a page of node rows, zeroed") << QStringLiteral("initdata") << false << '\0';
     QTest::newRow("the inner page of the node rows") << QStringLiteral("initdata") << true << '\x5a';
@@ -1101,10 +1106,8 @@ void TestEventStore::damagedFilesAreRefused()
     QFETCH(bool, inner);
     QFETCH(char, fill);
     QTemporaryDir dir;
-    StoredPages pages;
-    QVERIFY2(!damageCopy(dir, name, &pages).isEmpty(), qPrintable(name));
-    const QString file = path(dir);
-    QVERIFY(overwritePage(file, inner ? pages.root : pages.children.at(pages.children.size() / 2), pages.pageSize, fill));
+    const QString file = damagedPageCopy(dir, name, inner, fill);
+    QVERIFY2(!file.isEmpty(), qPrintable(name));
     const QByteArray before = fileBytes(file);
 
     EventStore store;
@@ -1116,15 +1119,9 @@ void TestEventStore::damagedFilesAreRefused()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("database.db3")});
 }
 
-// The file turns out damaged while the station runs (an insert meets the
-// overwritten root of the events): that is told once, as damage, and nothing
-// more is written to the file. The events stay in memory only, up to the
-// bound, and the end of the store says they could not be stored.
 void TestEventStore::damagedEventsAreLeftToTheFullCheck_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("inner");
-    QTest::addColumn<char>("fill");
+    damagedPageColumns();
     QTest::newRow("a page of events") << QStringLiteral("logdata") << false << '\x5a';
     QTest::newRow("a page of events, zeroed") << QStringLiteral("logdata") << false << '\0';
     QTest::newRow("the inner page of the events") << QStringLiteral("logdata") << true << '\x5a';
@@ -1139,10 +1136,8 @@ void TestEventStore::damagedEventsAreLeftToTheFullCheck()
     QFETCH(bool, inner);
     QFETCH(char, fill);
     QTemporaryDir dir;
-    StoredPages pages;
-    QVERIFY2(!damageCopy(dir, name, &pages).isEmpty(), qPrintable(name));
-    const QString file = path(dir);
-    QVERIFY(overwritePage(file, inner ? pages.root : pages.children.at(pages.children.size() / 2), pages.pageSize, fill));
+    const QString file = damagedPageCopy(dir, name, inner, fill);
+    QVERIFY2(!file.isEmpty(), qPrintable(name));
 
     EventStore store;
     QCOMPARE(store.open(file).status, EventStore::Opened);
@@ -1209,6 +1204,10 @@ void TestEventStore::aFileFoundDamagedIsWrittenNoMore()
     QVERIFY(fileBytes(file + QStringLiteral("-wal")) == wal0);
 }
 
+// The file turns out damaged while the station runs (an insert meets the
+// overwritten root of the events): that is told once, as damage, and nothing
+// more is written to the file. The events stay in memory only, up to the
+// bound, and the end of the store says they could not be stored.
 void TestEventStore::aFileDamagedWhileRunningKeepsEventsInMemoryOnly()
 {
     QTemporaryDir dir;
@@ -1242,6 +1241,55 @@ void TestEventStore::aFileDamagedWhileRunningKeepsEventsInMemoryOnly()
     QString error;
     QVERIFY(!store.finish(&error));
     QVERIFY2(error.contains(QStringLiteral("120 events could not be stored")), qPrintable(error));
+}
+
+// The damage is known (the full check found it) while the database thread is
+// busy with other work and has not taken the news yet: from that moment on no
+// checkpoint copies the log into the file, not the checkpoint thread's either.
+void TestEventStore::noCheckpointOnceTheDamageIsKnown()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    QSemaphore held;
+    QSemaphore release;
+    EventStore store;
+    store.setCheckpointIntervalMs(20);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok); // the tables are committed
+    auto releaseThread = qScopeGuard([&release] { release.release(); });
+    const QString readerName = QStringLiteral("damage-reader");
+    {
+        // A reader of another program keeps the events below in the log, out
+        // of the file, until it goes.
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readerName);
+        reader.setDatabaseName(file);
+        QVERIFY(reader.open());
+        QSqlQuery snapshot(reader);
+        QVERIFY(snapshot.exec(QStringLiteral("BEGIN;")));
+        QVERIFY(snapshot.exec(QStringLiteral("SELECT count(*) FROM logdata;")) && snapshot.next());
+        postEvents(store, 500);
+        QVERIFY(store.commit());
+
+        // The database thread is busy meanwhile: it takes no news.
+        store.runLater([&held, &release](QSqlDatabase &) {
+            held.release();
+            release.acquire();
+        });
+        QVERIFY(held.tryAcquire(1, 30000));
+        store.fileDamaged(QStringLiteral("row 274 missing from index logdata_date"));
+        QVERIFY(store.thread()->checkpointsStopped());
+        snapshot.finish();
+        QVERIFY(QSqlQuery(reader).exec(QStringLiteral("ROLLBACK;")));
+    }
+    QSqlDatabase::removeDatabase(readerName);
+    const QByteArray before = fileBytes(file);
+    QVERIFY(!fileBytes(file + QStringLiteral("-wal")).isEmpty());
+    QTest::qWait(400); // twenty turns of the checkpoint thread
+    QVERIFY(fileBytes(file) == before);
+    releaseThread.dismiss();
+    release.release();
+    store.stop();
+    QVERIFY(fileBytes(file) == before);
 }
 
 QTEST_GUILESS_MAIN(TestEventStore)

@@ -17,69 +17,18 @@
 
 namespace {
 
-// 600 nodes, 20,000 events of one day a minute apart and 100 XEL-08 settings
-// rows (nodes 500 to 599): every table and index spans pages of its own. Made
-// once; each test damages a copy.
+// 600 nodes, 20,000 events of one day four seconds apart and 100 XEL-08
+// settings rows (nodes 500 to 599): every table and index spans pages of its
+// own. Made once; each test damages a copy.
 QString fixture()
 {
     static QTemporaryDir dir;
     static QString made;
-    if (!made.isEmpty())
-        return made;
-    const QString file = dir.filePath(QStringLiteral("fixture.db3"));
-    QList<NodeRow> nodes{rootObjectRow()};
-    for (int id = 1; id < 600; ++id)
-        nodes << NodeRow{id, QStringLiteral("Site %1").arg(id), id >= 500 ? 2 : 0, QString(), (id - 1) / 10,
-                         QStringLiteral("a description of site %1").arg(id), 0, true};
-    QList<EventRow> events;
-    for (int i = 0; i < 20000; ++i)
-        events << EventRow{i % 600, QDateTime(QDate(2024, 3, 10), QTime(0, 0)).addSecs(i * 4).toString(Qt::ISODate),
-                           EventCode::ConnectionLost, i};
-    QList<SqlStatement> more = eventInsertStatements(events);
-    for (int id = 500; id < 600; ++id) {
-        XelRow row;
-        row.set(QStringLiteral("stubName1"), QStringLiteral("Front door of site %1").arg(id));
-        more << StoreRows::insertXel(id, row);
-    }
-    QString error;
-    if (prepareStationDatabase(file, nodes, more, &error))
-        made = file;
-    else
-        qWarning() << "fixture" << error;
+    if (made.isEmpty()
+        && makeDamageFixture(dir.filePath(QStringLiteral("fixture.db3")),
+                             DamageFixture{600, 500, 100, 20000, QDateTime(QDate(2024, 3, 10), QTime(0, 0)), 4}))
+        made = dir.filePath(QStringLiteral("fixture.db3"));
     return made;
-}
-
-enum Damage { NoDamage, SwappedLeaves, OverwrittenInner, OverwrittenLeaf, EveryPageButTheFirst };
-
-// Damages `file` as `damage` says, in the table or index `name`.
-bool damage(const QString &file, Damage damage, const QString &name)
-{
-    switch (damage) {
-    case NoDamage:
-        return true;
-    case SwappedLeaves: {
-        const StoredPages leaves = leafPages(file, name);
-        const int middle = int(leaves.children.size() / 2);
-        return leaves.children.size() >= 3
-               && swapPages(file, leaves.children.at(middle - 1), leaves.children.at(middle), leaves.pageSize);
-    }
-    case OverwrittenInner:
-    case OverwrittenLeaf: {
-        const StoredPages pages = storedPages(file, name);
-        return pages.children.size() >= 2
-               && overwritePage(file, damage == OverwrittenInner ? pages.root : pages.children.at(pages.children.size() / 2),
-                                pages.pageSize);
-    }
-    case EveryPageButTheFirst: {
-        const StoredPages pages = storedPages(file, name);
-        const qint64 count = QFileInfo(file).size() / qMax(1, pages.pageSize);
-        for (int page = 2; page <= count; ++page)
-            if (!overwritePage(file, page, pages.pageSize))
-                return false;
-        return count > 2;
-    }
-    }
-    return false;
 }
 
 StoreCheck::Result::Outcome fullCheck(const QString &file, QString *findings)
@@ -162,7 +111,7 @@ void TestStoreCheck::checksFindTheDamage()
     QTemporaryDir dir;
     const QString file = copy(dir);
     QVERIFY(!file.isEmpty());
-    QVERIFY(damage(file, Damage(how), name));
+    QVERIFY(damagePages(file, PageDamage(how), name));
 
     const QString quick = sqliteShell(file, QStringLiteral("PRAGMA quick_check;"));
     QCOMPARE(quick == QLatin1String("ok"), pagesSound);
@@ -232,7 +181,7 @@ void TestStoreCheck::theBackgroundCheckTellsItsResult()
     QTemporaryDir dir;
     const QString file = copy(dir);
     QVERIFY(!file.isEmpty());
-    QVERIFY(damage(file, SwappedLeaves, QStringLiteral("logdata_date")));
+    QVERIFY(damagePages(file, SwappedLeaves, QStringLiteral("logdata_date")));
     StoreCheck check;
     QVERIFY(!check.start()); // no file yet
     check.setFile(file, 1000);

@@ -21,6 +21,7 @@
 #include "core/xeldesc.h"
 #include "store/storecontroller.h"
 #include "store/storerows.h"
+#include "storetestutil.h"
 
 class TestStoreController : public QObject
 {
@@ -505,35 +506,6 @@ QString TestStoreController::storageBoxText()
 
 namespace {
 
-enum Damage { SwappedIndexLeaves, InnerEventPage, InnerIndexPage, EveryPageButTheFirst };
-
-// Damages the file of the running store (or of none) as `damage` says.
-bool damageFile(const QString &file, Damage damage)
-{
-    switch (damage) {
-    case SwappedIndexLeaves: {
-        const StoredPages leaves = leafPages(file, QStringLiteral("logdata_date"));
-        const int middle = int(leaves.children.size() / 2);
-        return leaves.children.size() >= 3
-               && swapPages(file, leaves.children.at(middle - 1), leaves.children.at(middle), leaves.pageSize);
-    }
-    case InnerEventPage:
-    case InnerIndexPage: {
-        const StoredPages pages = storedPages(file, damage == InnerEventPage ? QStringLiteral("logdata") : QStringLiteral("logdata_date"));
-        return pages.children.size() >= 2 && overwritePage(file, pages.root, pages.pageSize);
-    }
-    case EveryPageButTheFirst: {
-        const StoredPages pages = storedPages(file, QStringLiteral("logdata"));
-        const qint64 count = QFileInfo(file).size() / qMax(1, pages.pageSize);
-        for (int page = 2; page <= count; ++page)
-            if (!overwritePage(file, page, pages.pageSize))
-                return false;
-        return count > 2;
-    }
-    }
-    return false;
-}
-
 // Answers the next modal box with OK and keeps its title and text.
 ModalDriver::Step answerBox(QString *shown)
 {
@@ -550,16 +522,20 @@ ModalDriver::Step answerBox(QString *shown)
 void TestStoreController::damageFoundAfterTheStartIsToldAndRefused_data()
 {
     QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("name"); // the table or index damaged
     QTest::addColumn<bool>("beforeTheStart");
     QTest::addColumn<QString>("found"); // in the box
     // A lost write: two well-formed leaves of the date index in each other's
     // place. The history through it lists other events than those asked for,
     // and a clean-up through it deletes others.
-    QTest::newRow("two leaves of the date index swapped") << int(SwappedIndexLeaves) << true
+    QTest::newRow("two leaves of the date index swapped") << int(SwappedLeaves) << QStringLiteral("logdata_date") << true
                                                           << QStringLiteral("missing from index logdata_date");
-    QTest::newRow("the inner page of the events, during the run") << int(InnerEventPage) << false << QString();
-    QTest::newRow("the inner page of the date index, during the run") << int(InnerIndexPage) << false << QString();
-    QTest::newRow("every page but the first, during the run") << int(EveryPageButTheFirst) << false << QString();
+    QTest::newRow("the inner page of the events, during the run") << int(OverwrittenInner) << QStringLiteral("logdata")
+                                                                  << false << QString();
+    QTest::newRow("the inner page of the date index, during the run")
+        << int(OverwrittenInner) << QStringLiteral("logdata_date") << false << QString();
+    QTest::newRow("every page but the first, during the run") << int(EveryPageButTheFirst) << QStringLiteral("logdata")
+                                                              << false << QString();
 }
 
 // The start loads the tree without reading the history; the full check at the
@@ -570,17 +546,18 @@ void TestStoreController::damageFoundAfterTheStartIsToldAndRefused_data()
 void TestStoreController::damageFoundAfterTheStartIsToldAndRefused()
 {
     QFETCH(int, damage);
+    QFETCH(QString, name);
     QFETCH(bool, beforeTheStart);
     QFETCH(QString, found);
     StoredPages pages;
     prepareEvents(&pages);
     if (beforeTheStart)
-        QVERIFY(damageFile(file(), Damage(damage)));
+        QVERIFY(damagePages(file(), PageDamage(damage), name));
     QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
     postEvent(5, QStringLiteral("2024-03-12T08:00:00"), EventCode::ConnectionLost);
     m_store->commitDatabase();
     if (!beforeTheStart)
-        QVERIFY(damageFile(file(), Damage(damage)));
+        QVERIFY(damagePages(file(), PageDamage(damage), name));
     QCOMPARE(m_store->logModel().rowCount(), 0);
 
     const QDateTime start(QDate(2024, 3, 12), QTime(9, 0));
@@ -632,7 +609,7 @@ void TestStoreController::damageFoundAfterTheStartIsToldAndRefused()
         QStringLiteral("The database file is damaged: no events are deleted from it.\r\n")));
 
     QVERIFY(!m_store->stopDatabaseWriter());
-    if (damage == SwappedIndexLeaves) // every event is still there, the one of the run too
+    if (damage == SwappedLeaves) // every event is still there, the one of the run too
         QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata NOT INDEXED")), QStringLiteral("20001"));
 }
 
@@ -655,7 +632,7 @@ void TestStoreController::damagedFileIsNotCopied()
     StoredPages pages;
     prepareEvents(&pages);
     if (damaged)
-        QVERIFY(damageFile(file(), SwappedIndexLeaves));
+        QVERIFY(damagePages(file(), SwappedLeaves, QStringLiteral("logdata_date")));
     const QString folder = m_dir->filePath(QStringLiteral("copies"));
     QVERIFY(QDir().mkpath(folder));
     SettingDialog settings;

@@ -139,6 +139,8 @@ private slots:
     void theFilesOwnLogIsTaken_data();
     void theFilesOwnLogIsTaken();
     void aFileWithoutIdentityIsGivenOne();
+    void anotherProgramHasTheFileOpen_data();
+    void anotherProgramHasTheFileOpen();
 };
 
 enum Refusal {
@@ -148,7 +150,10 @@ enum Refusal {
     LogOfAnotherProgramsFile,
     LogBesideAnEmptyFile,
     LockedByAnotherProgram,
-    WriteVersion3
+    WriteVersion3,
+    UpgradeRefusedBesideALog,
+    UpgradeRefusedWithoutALog,
+    OlderFileUpgradeRefused
 };
 
 void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
@@ -170,6 +175,13 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
                                                << QStringLiteral("locked by another program");
     QTest::newRow("write version 3") << int(WriteVersion3) << int(EventStore::Unusable)
                                      << QStringLiteral("write version 3");
+    // A table holds the name of an index the upgrade makes: the upgrade fails.
+    QTest::newRow("an upgrade refused, beside a killed program's log of two commits")
+        << int(UpgradeRefusedBesideALog) << int(EventStore::UpgradeFailed) << QStringLiteral("logdata_date");
+    QTest::newRow("an upgrade refused, no log beside the file")
+        << int(UpgradeRefusedWithoutALog) << int(EventStore::UpgradeFailed) << QStringLiteral("logdata_date");
+    QTest::newRow("an older station's file whose upgrade is refused")
+        << int(OlderFileUpgradeRefused) << int(EventStore::UpgradeFailed) << QStringLiteral("logdata_date");
 }
 
 // Each file the station refuses at start is left as it was, byte for byte, and
@@ -243,6 +255,31 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
         QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(18) && f.write("\x03", 1) == 1);
         break;
     }
+    case UpgradeRefusedBesideALog:
+    case UpgradeRefusedWithoutALog:
+        QVERIFY(makeStation(file, 400, 200));
+        QVERIFY(sqliteScript(file, QStringLiteral("DROP INDEX logdata_date;CREATE TABLE logdata_date(line TEXT);")));
+        QVERIFY(!QFile::exists(StoreIdentity::logName(file)));
+        if (refusal == UpgradeRefusedBesideALog) {
+            QVERIFY(startShell(holder, file,
+                               "PRAGMA wal_autocheckpoint=0;\nINSERT INTO logdata(id, date, type, channel) "
+                               "VALUES (1, '2024-01-03T00:00:00', 1, 7);\nINSERT INTO logdata(id, date, type, channel) "
+                               "VALUES (1, '2024-01-03T00:00:01', 1, 8);"));
+            killShell(holder);
+            QCOMPARE(StoreIdentity::readLog(StoreIdentity::logName(file)).commits, 2);
+            QVERIFY(QFile::exists(StoreIdentity::sharedMemoryName(file)));
+        }
+        break;
+    case OlderFileUpgradeRefused:
+        // No version row: every table of version 2 is added, in a journal of its own.
+        QVERIFY(sqliteScript(file, QStringLiteral(
+            "CREATE TABLE initdata(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, type INTEGER, ipaddr TEXT, "
+            "parent INTEGER, descrpt TEXT);INSERT INTO initdata VALUES(0,'Objects',0,'',0,'');"
+            "CREATE TABLE logdata(number INTEGER PRIMARY KEY AUTOINCREMENT,id INTEGER,date DATETIME,type INTEGER,"
+            "channel INTEGER);INSERT INTO logdata(id, date, type, channel) VALUES(0,'2020-01-01T00:00:00',1,0);"
+            "CREATE TABLE logdata_date(line TEXT);")));
+        QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
+        break;
     }
     const QMap<QString, QByteArray> before = folderState(dir.path());
 
@@ -340,6 +377,67 @@ void TestStoreOpen::aFileWithoutIdentityIsGivenOne()
     const StoreIdentity::Header after = StoreIdentity::fileHeader(file);
     QCOMPARE(after.identity, given.identity);
     QVERIFY2(after.commits >= given.commits + 2, qPrintable(QStringLiteral("%1 commits").arg(after.commits)));
+}
+
+void TestStoreOpen::anotherProgramHasTheFileOpen_data()
+{
+    QTest::addColumn<bool>("upgradeRefused");
+    QTest::addColumn<bool>("older"); // of version 1: the start upgrades it
+    QTest::newRow("a sound file") << false << false;
+    QTest::newRow("an older file, upgraded") << false << true;
+    QTest::newRow("a file whose upgrade is refused") << true << false;
+}
+
+// Another program (a report) has the file open and has read it, so the
+// station cannot hold it alone while it checks it: a sound file is taken and
+// the other program reads the station's events; a refused one is left as it
+// was, with its log (the log's index is the other program's, in use).
+void TestStoreOpen::anotherProgramHasTheFileOpen()
+{
+    QFETCH(bool, upgradeRefused);
+    QFETCH(bool, older);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    QVERIFY(makeStation(file, 40, 20));
+    if (older)
+        QVERIFY(sqliteScript(file, QStringLiteral("UPDATE version SET version = 1;PRAGMA application_id=0;PRAGMA user_version=0;")));
+    if (upgradeRefused)
+        QVERIFY(sqliteScript(file, QStringLiteral("DROP INDEX logdata_date;CREATE TABLE logdata_date(line TEXT);")));
+    QProcess report;
+    const auto endReport = qScopeGuard([&report] { killShell(report); });
+    QVERIFY(startShell(report, file, "SELECT count(*) FROM initdata;"));
+    QVERIFY(QFile::exists(StoreIdentity::sharedMemoryName(file)));
+    QMap<QString, QByteArray> before = folderState(dir.path());
+    before.remove(QStringLiteral("database.db3-shm"));
+
+    EventStore store;
+    store.setBusyTimeoutMs(200);
+    const EventStore::OpenResult r = store.open(file);
+    if (upgradeRefused) {
+        store.stop();
+        QCOMPARE(r.status, EventStore::UpgradeFailed);
+        QMap<QString, QByteArray> after = folderState(dir.path());
+        after.remove(QStringLiteral("database.db3-shm"));
+        QCOMPARE(after, before);
+        return;
+    }
+    QCOMPARE(r.status, EventStore::Opened);
+    store.post(eventInsertStatement(1, QStringLiteral("2024-01-03T00:00:00"), EventCode::ConnectionLost, 77));
+    QVERIFY(store.commit());
+    report.write("SELECT 'seen ' || count(*) FROM logdata WHERE channel = 77;\n.print done2\n");
+    QByteArray output;
+    for (int i = 0; i < 200 && !output.contains("done2"); ++i) {
+        report.waitForReadyRead(100);
+        output += report.readAllStandardOutput();
+    }
+    QVERIFY2(output.contains("seen 1"), output.constData());
+    QVERIFY(store.finish());
+    report.write(".quit\n");
+    report.closeWriteChannel();
+    QVERIFY(report.waitForFinished(10000));
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT version FROM version;")), QStringLiteral("2"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata WHERE channel = 77;")), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestStoreOpen)
