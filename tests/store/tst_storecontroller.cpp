@@ -109,12 +109,15 @@ void TestStoreController::init()
 
 void TestStoreController::cleanup()
 {
-    // The boxes that do not hold up the store, left open by a test.
+    m_store.reset();
+    // The boxes that do not hold up the store, left open by a test or shown by a
+    // report of its database thread that came while the test ended; left open,
+    // the next test would take one for its own.
+    QCoreApplication::processEvents();
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->objectName() == QLatin1String("storageBox"))
             top->close();
     QCoreApplication::processEvents();
-    m_store.reset();
     m_nodes.nodes.clear();
     m_owned.clear();
     m_xels.clear();
