@@ -31,13 +31,13 @@ GsmModem::GsmModem(NotificationSettings &settings, PortOpener opener, QObject *p
     m_audioWatch->setSingleShot(true);
     connect(m_audioWatch, &QTimer::timeout, this, &GsmModem::onAudioSilence);
     // The others of a storm, told when it ends.
-    connect(&m_noModem, &AlarmTally::stormEnded, this, [this](int more, const QStringList &names) {
+    connect(&m_noModem, &StormTally::stormEnded, this, [this](quint64 more, const QStringList &names) {
         report(tr("Further alarms without SMS or call: %1 (%2); no modem is connected")
-                   .arg(QString::number(more), AlarmTally::namesText(more, names)));
+                   .arg(QString::number(more), logNames(more, names)));
     });
-    connect(&m_queueFull, &AlarmTally::stormEnded, this, [this](int more, const QStringList &names) {
+    connect(&m_queueFull, &StormTally::stormEnded, this, [this](quint64 more, const QStringList &names) {
         report(tr("Further alarms without SMS: %1 (%2); too many alarm texts were waiting")
-                   .arg(QString::number(more), AlarmTally::namesText(more, names)));
+                   .arg(QString::number(more), logNames(more, names)));
     });
     setTimings(m_timings);
 }
@@ -335,7 +335,7 @@ void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCal
     if (!isReady() && !m_away) {
         // Never connected in this run, or switched off: nothing waits for a
         // modem that may never come, and the operator hears of it.
-        if (wantsModem(sms, armCalls) && m_noModem.add(alarm))
+        if (wantsModem(sms, armCalls) && m_noModem.add(1, alarm))
             report(tr("No SMS or call for %1: no modem is connected").arg(alarm));
         return;
     }
@@ -375,7 +375,7 @@ bool GsmModem::queueSms(const QString &alarm, const QString &text)
 {
     if (m_queue.size() >= MaxQueuedSms) {
         qWarning() << "GsmModem" << "SMS queue full, alarm text dropped" << alarm;
-        if (m_queueFull.add(alarm))
+        if (m_queueFull.add(1, alarm))
             emit generalMessage(tr("SMS for %1 not sent: too many alarm texts are waiting").arg(alarm));
         return false;
     }

@@ -5,7 +5,7 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include "snmp/droptally.h"
+#include "core/stormtally.h"
 #include "snmp/snmpreader.h"
 #include "snmp/snmpresponder.h"
 
@@ -199,8 +199,8 @@ SnmpClient::SnmpClient(QObject *parent)
       m_readCommunity(QByteArrayLiteral("public")),
       m_writeCommunity(QByteArrayLiteral("private"))
 {
-    m_trapDrops = new DropTally(this);
-    connect(m_trapDrops, &DropTally::stormEnded, this, &SnmpClient::trapsDropped);
+    m_trapDrops = new StormTally(StormTally::FirstCounted, this);
+    connect(m_trapDrops, &StormTally::stormEnded, this, &SnmpClient::trapsDropped);
 }
 
 SnmpClient::~SnmpClient()

@@ -14,10 +14,10 @@
 #include "snmp/snmpoid.h"
 
 class DatagramSlots;
-class DropTally;
 class QSocketNotifier;
 class SnmpReader;
 class SnmpResponder;
+class StormTally;
 
 // The station's one SNMP endpoint: v2c GetRequests and SetRequests from one local
 // UDP port (7754) to port 161 of the devices, answers back on the same port, and
@@ -183,7 +183,7 @@ private:
     quint16 m_boundRequestPort = 0;
     quint16 m_boundTrapPort = 0;
     std::unique_ptr<SnmpReader> m_reader;
-    DropTally *m_trapDrops = nullptr;
+    StormTally *m_trapDrops = nullptr;
     QSocketNotifier *m_answerNotifier = nullptr;
     std::unique_ptr<DatagramSlots> m_answerBuffers;
     QHash<int, Pending> m_pending;
