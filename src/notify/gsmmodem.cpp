@@ -351,17 +351,9 @@ void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCal
                 // The call under way was dialled for earlier alarms: this one
                 // is told by a call after it.
                 m_armedDuringCall[i] = true;
-                if (m_laterCallAlarms[i].contains(alarm))
-                    continue;
-                if (m_laterCallAlarms[i].size() < ShownCallAlarms)
-                    m_laterCallAlarms[i].append(alarm);
-                else
-                    ++m_moreLaterCallAlarms[i];
-            } else if (!m_callAlarms[i].contains(alarm)) {
-                if (m_callAlarms[i].size() < ShownCallAlarms)
-                    m_callAlarms[i].append(alarm);
-                else
-                    ++m_moreCallAlarms[i];
+                listCallAlarm(m_laterCallAlarms[i], m_moreLaterCallAlarms[i], alarm);
+            } else {
+                listCallAlarm(m_callAlarms[i], m_moreCallAlarms[i], alarm);
             }
         }
     }
@@ -761,6 +753,16 @@ QString GsmModem::callAlarms(int phone) const
     return names;
 }
 
+void GsmModem::listCallAlarm(QStringList &listed, int &more, const QString &alarm)
+{
+    if (listed.contains(alarm))
+        return;
+    if (listed.size() < ShownCallAlarms)
+        listed.append(alarm);
+    else
+        ++more;
+}
+
 void GsmModem::clearCallAlarms(int phone)
 {
     m_callAlarms[phone].clear();
@@ -777,14 +779,8 @@ bool GsmModem::callUnderWay(int phone) const
 
 void GsmModem::mergeLaterCallAlarms(int phone)
 {
-    for (const QString &alarm : std::as_const(m_laterCallAlarms[phone])) {
-        if (m_callAlarms[phone].contains(alarm))
-            continue;
-        if (m_callAlarms[phone].size() < ShownCallAlarms)
-            m_callAlarms[phone].append(alarm);
-        else
-            ++m_moreCallAlarms[phone];
-    }
+    for (const QString &alarm : std::as_const(m_laterCallAlarms[phone]))
+        listCallAlarm(m_callAlarms[phone], m_moreCallAlarms[phone], alarm);
     m_moreCallAlarms[phone] += m_moreLaterCallAlarms[phone];
     m_laterCallAlarms[phone].clear();
     m_moreLaterCallAlarms[phone] = 0;

@@ -229,6 +229,9 @@ private:
     void hangUp();
     void attemptEnded(bool answered);
     QString callAlarms(int phone) const;
+    // An alarm a call is for: one of the first ShownCallAlarms in `listed`, or
+    // counted in `more` beyond them; nothing when it is listed already.
+    static void listCallAlarm(QStringList &listed, int &more, const QString &alarm);
     void clearCallAlarms(int phone);
     // A call to the phone is dialled and has not ended.
     bool callUnderWay(int phone) const;
