@@ -1064,7 +1064,7 @@ void tst_MainWindow::atTheBoundTheStationGoesOn()
 void tst_MainWindow::droppedTrapsAreToldInTheLiveLog()
 {
     MainWindow w(nullptr, freePorts());
-    w.snmpClient().setDropIntervals(1500, 60000);
+    w.snmpClient().setDropIntervals(10, 60000);
     const QByteArray coldStart = QByteArray::fromHex(
         "302902010004067075626c6963a41c06082b0601040181fd5940047f000001020100020100430204d23000");
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);

@@ -789,7 +789,8 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
 {
     SnmpClient client;
     QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
-    client.setDropIntervals(1500, 60000);
+    // A storm is told soon after its last drop: what counts is that all are told.
+    client.setDropIntervals(10, 60000);
     quint64 received = 0;
     connect(&client, &SnmpClient::trap, this, [&](TrapDesc) { ++received; });
     quint64 told = 0;
