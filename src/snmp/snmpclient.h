@@ -70,7 +70,9 @@ public:
     BindResult reinitialSocets();
     // The quit: no datagram is read any more. What was read, and what the trap
     // socket holds at this moment, is delivered before this returns, in order
-    // (each turn framed by deliveryBegins and deliveryEnds as always).
+    // (each turn framed by deliveryBegins and deliveryEnds as always); then the
+    // traps the system dropped up to the stop are told (trapsDropped), also
+    // those of a storm not over yet.
     void stopTraps();
 
     // The devices' agent port (161); tests use a free port.
@@ -176,6 +178,9 @@ private:
     void waitForGap(const SnmpPeer &to);
     void noteSetSent(const SnmpPeer &to, int gapMs);
     void releaseSockets();
+    // Hands the drops the reader counted, and this thread has not taken yet, to
+    // the storm tally.
+    void takeDrops();
 
     std::atomic<bool> m_deliveryPosted{false}; // a queued deliver() is waiting
     int m_requestFd = -1;
@@ -184,6 +189,7 @@ private:
     quint16 m_boundTrapPort = 0;
     std::unique_ptr<SnmpReader> m_reader;
     StormTally *m_trapDrops = nullptr;
+    std::atomic<quint64> m_untakenDrops{0}; // counted by the reader, not yet in m_trapDrops
     QSocketNotifier *m_answerNotifier = nullptr;
     std::unique_ptr<DatagramSlots> m_answerBuffers;
     QHash<int, Pending> m_pending;
