@@ -21,3 +21,14 @@ QString logExcerpt(const QString &text, int maxChars)
         out += QStringLiteral("...");
     return out;
 }
+
+QString logNames(quint64 count, const QStringList &names)
+{
+    QStringList shown;
+    for (const QString &name : names)
+        shown.append(logExcerpt(name, 80));
+    QString text = shown.join(QStringLiteral(", "));
+    if (count > quint64(names.size()))
+        text += QStringLiteral(", ...");
+    return text;
+}

@@ -31,13 +31,13 @@ GsmModem::GsmModem(NotificationSettings &settings, PortOpener opener, QObject *p
     m_audioWatch->setSingleShot(true);
     connect(m_audioWatch, &QTimer::timeout, this, &GsmModem::onAudioSilence);
     // The others of a storm, told when it ends.
-    connect(&m_noModem, &AlarmTally::stormEnded, this, [this](int more, const QStringList &names) {
+    connect(&m_noModem, &StormTally::stormEnded, this, [this](quint64 more, const QStringList &names) {
         report(tr("Further alarms without SMS or call: %1 (%2); no modem is connected")
-                   .arg(QString::number(more), AlarmTally::namesText(more, names)));
+                   .arg(QString::number(more), logNames(more, names)));
     });
-    connect(&m_queueFull, &AlarmTally::stormEnded, this, [this](int more, const QStringList &names) {
+    connect(&m_queueFull, &StormTally::stormEnded, this, [this](quint64 more, const QStringList &names) {
         report(tr("Further alarms without SMS: %1 (%2); too many alarm texts were waiting")
-                   .arg(QString::number(more), AlarmTally::namesText(more, names)));
+                   .arg(QString::number(more), logNames(more, names)));
     });
     setTimings(m_timings);
 }
@@ -335,7 +335,7 @@ void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCal
     if (!isReady() && !m_away) {
         // Never connected in this run, or switched off: nothing waits for a
         // modem that may never come, and the operator hears of it.
-        if (wantsModem(sms, armCalls) && m_noModem.add(alarm))
+        if (wantsModem(sms, armCalls) && m_noModem.add(1, alarm))
             report(tr("No SMS or call for %1: no modem is connected").arg(alarm));
         return;
     }
@@ -351,17 +351,9 @@ void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCal
                 // The call under way was dialled for earlier alarms: this one
                 // is told by a call after it.
                 m_armedDuringCall[i] = true;
-                if (m_laterCallAlarms[i].contains(alarm))
-                    continue;
-                if (m_laterCallAlarms[i].size() < ShownCallAlarms)
-                    m_laterCallAlarms[i].append(alarm);
-                else
-                    ++m_moreLaterCallAlarms[i];
-            } else if (!m_callAlarms[i].contains(alarm)) {
-                if (m_callAlarms[i].size() < ShownCallAlarms)
-                    m_callAlarms[i].append(alarm);
-                else
-                    ++m_moreCallAlarms[i];
+                listCallAlarm(m_laterCallAlarms[i], m_moreLaterCallAlarms[i], alarm);
+            } else {
+                listCallAlarm(m_callAlarms[i], m_moreCallAlarms[i], alarm);
             }
         }
     }
@@ -375,7 +367,7 @@ bool GsmModem::queueSms(const QString &alarm, const QString &text)
 {
     if (m_queue.size() >= MaxQueuedSms) {
         qWarning() << "GsmModem" << "SMS queue full, alarm text dropped" << alarm;
-        if (m_queueFull.add(alarm))
+        if (m_queueFull.add(1, alarm))
             emit generalMessage(tr("SMS for %1 not sent: too many alarm texts are waiting").arg(alarm));
         return false;
     }
@@ -761,6 +753,16 @@ QString GsmModem::callAlarms(int phone) const
     return names;
 }
 
+void GsmModem::listCallAlarm(QStringList &listed, int &more, const QString &alarm)
+{
+    if (listed.contains(alarm))
+        return;
+    if (listed.size() < ShownCallAlarms)
+        listed.append(alarm);
+    else
+        ++more;
+}
+
 void GsmModem::clearCallAlarms(int phone)
 {
     m_callAlarms[phone].clear();
@@ -777,14 +779,8 @@ bool GsmModem::callUnderWay(int phone) const
 
 void GsmModem::mergeLaterCallAlarms(int phone)
 {
-    for (const QString &alarm : std::as_const(m_laterCallAlarms[phone])) {
-        if (m_callAlarms[phone].contains(alarm))
-            continue;
-        if (m_callAlarms[phone].size() < ShownCallAlarms)
-            m_callAlarms[phone].append(alarm);
-        else
-            ++m_moreCallAlarms[phone];
-    }
+    for (const QString &alarm : std::as_const(m_laterCallAlarms[phone]))
+        listCallAlarm(m_callAlarms[phone], m_moreCallAlarms[phone], alarm);
     m_moreCallAlarms[phone] += m_moreLaterCallAlarms[phone];
     m_laterCallAlarms[phone].clear();
     m_moreLaterCallAlarms[phone] = 0;

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "notify/alarmtally.h"
+#include "core/stormtally.h"
 #include "notify/atreplyreader.h"
 #include "notify/modemescape.h"
 #include "notify/notificationsettings.h"
@@ -229,6 +229,9 @@ private:
     void hangUp();
     void attemptEnded(bool answered);
     QString callAlarms(int phone) const;
+    // An alarm a call is for: one of the first ShownCallAlarms in `listed`, or
+    // counted in `more` beyond them; nothing when it is listed already.
+    static void listCallAlarm(QStringList &listed, int &more, const QString &alarm);
     void clearCallAlarms(int phone);
     // A call to the phone is dialled and has not ended.
     bool callUnderWay(int phone) const;
@@ -255,8 +258,8 @@ private:
     QTimer *m_timer = nullptr;
     QTimer *m_audioWatch = nullptr; // audio of the call that plays
     bool m_away = false;            // lost, not switched off: texts and calls wait
-    AlarmTally m_noModem;           // alarms without a modem
-    AlarmTally m_queueFull;         // texts beyond the bound
+    StormTally m_noModem{StormTally::FirstToldByCaller};   // alarms without a modem
+    StormTally m_queueFull{StormTally::FirstToldByCaller}; // texts beyond the bound
     // A text waiting or under way: the alarm (node path) it tells of, the text
     // (ending with 0x1A 0x0D), and the first phone it still has to reach.
     struct SmsItem

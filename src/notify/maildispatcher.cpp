@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QTimer>
 
+#include "notify/controlchars.h"
 #include "notify/smtp.h"
 
 namespace {
@@ -14,9 +15,9 @@ constexpr int kMailTimeoutMs = 30000;
 
 MailDispatcher::MailDispatcher(QObject *parent) : QObject(parent)
 {
-    connect(&m_dropped, &AlarmTally::stormEnded, this, [this](int more, const QStringList &names) {
+    connect(&m_dropped, &StormTally::stormEnded, this, [this](quint64 more, const QStringList &names) {
         emit generalMessage(tr("Further alarms without email: %1 (%2); too many alarm mails were waiting")
-                                .arg(QString::number(more), AlarmTally::namesText(more, names)));
+                                .arg(QString::number(more), logNames(more, names)));
     });
 }
 
@@ -46,7 +47,7 @@ bool MailDispatcher::enqueue(const QString &alarm, const QString &body, const Ma
     }
     if (m_queue.size() + m_retrying >= m_maxQueued && m_running >= m_maxClients) {
         qWarning() << "MailDispatcher" << "queue full, alarm mail dropped" << alarm;
-        if (m_dropped.add(alarm))
+        if (m_dropped.add(1, alarm))
             emit generalMessage(tr("Email for %1 not sent: too many alarm mails are waiting").arg(alarm));
         return false;
     }

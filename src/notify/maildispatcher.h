@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "notify/alarmtally.h"
+#include "core/stormtally.h"
 
 class Smtp;
 
@@ -37,7 +37,7 @@ public:
     void setLimits(int maxClients, int maxQueued);
     void setRetry(int retries, int backoffMs);
     // How long a storm of dropped mails must be quiet before its count is told,
-    // and the longest it is held (AlarmTally).
+    // and the longest it is held (StormTally).
     void setStormIntervals(int quietMs, int longestMs) { m_dropped.setIntervals(quietMs, longestMs); }
     // Certificate authorities trusted besides the system's (tests).
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates) { m_extraCa = certificates; }
@@ -83,5 +83,5 @@ private:
     int m_retries = 3;
     int m_backoffMs = 60000;
     int m_retrying = 0;
-    AlarmTally m_dropped; // alarms whose mail found the queue full
+    StormTally m_dropped{StormTally::FirstToldByCaller}; // alarms whose mail found the queue full
 };

@@ -5,7 +5,7 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include "snmp/droptally.h"
+#include "core/stormtally.h"
 #include "snmp/snmpreader.h"
 #include "snmp/snmpresponder.h"
 
@@ -199,8 +199,8 @@ SnmpClient::SnmpClient(QObject *parent)
       m_readCommunity(QByteArrayLiteral("public")),
       m_writeCommunity(QByteArrayLiteral("private"))
 {
-    m_trapDrops = new DropTally(this);
-    connect(m_trapDrops, &DropTally::stormEnded, this, &SnmpClient::trapsDropped);
+    m_trapDrops = new StormTally(StormTally::FirstCounted, this);
+    connect(m_trapDrops, &StormTally::stormEnded, this, &SnmpClient::trapsDropped);
 }
 
 SnmpClient::~SnmpClient()
@@ -234,9 +234,12 @@ SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trap
     // whose answers are awaited, so no form's request is taken over by another.
     nextRequestId = 1;
     m_reader = std::make_unique<SnmpReader>(-1, m_trapFd, [this] { postDelivery(); });
-    // Counted on the reader's thread, told on this one (the file log has each count).
+    // Counted on the reader's thread, told on this one (the file log has each
+    // count). The count waits in m_untakenDrops, so that stopTraps takes it
+    // at once, also the one of a call still queued.
     m_reader->setDropNotice([this](quint64 added) {
-        QMetaObject::invokeMethod(this, [this, added] { m_trapDrops->add(added); }, Qt::QueuedConnection);
+        m_untakenDrops.fetch_add(added);
+        QMetaObject::invokeMethod(this, &SnmpClient::takeDrops, Qt::QueuedConnection);
     });
     m_reader->start();
     if (!m_answerBuffers)
@@ -294,15 +297,25 @@ QString SnmpClient::droppedTrapsText(quint64 count)
 
 void SnmpClient::stopTraps()
 {
-    if (!m_reader)
-        return;
-    m_reader->stop();
-    // Traps that reached the socket before the stop are the station's as much
-    // as those it read: they are read too, up to the reader's bound.
-    m_reader->drainTraps(SnmpReader::MaxQueued);
-    do
-        deliver();
-    while (m_readyHead < m_ready.size() || m_reader->hasQueued());
+    if (m_reader) {
+        // Its stop counts what the system dropped since the reader last looked.
+        m_reader->stop();
+        // Traps that reached the socket before the stop are the station's as much
+        // as those it read: they are read too, up to the reader's bound.
+        m_reader->drainTraps(SnmpReader::MaxQueued);
+        do
+            deliver();
+        while (m_readyHead < m_ready.size() || m_reader->hasQueued());
+    }
+    // The drops are told now, storm over or not: the quit ends the event loop
+    // before a queued count or the tally's quiet interval would come.
+    takeDrops();
+    m_trapDrops->flush();
+}
+
+void SnmpClient::takeDrops()
+{
+    m_trapDrops->add(m_untakenDrops.exchange(0));
 }
 
 bool SnmpClient::setCommunities(const QString &readCommunity, const QString &writeCommunity)

@@ -14,10 +14,10 @@
 #include "snmp/snmpoid.h"
 
 class DatagramSlots;
-class DropTally;
 class QSocketNotifier;
 class SnmpReader;
 class SnmpResponder;
+class StormTally;
 
 // The station's one SNMP endpoint: v2c GetRequests and SetRequests from one local
 // UDP port (7754) to port 161 of the devices, answers back on the same port, and
@@ -70,7 +70,9 @@ public:
     BindResult reinitialSocets();
     // The quit: no datagram is read any more. What was read, and what the trap
     // socket holds at this moment, is delivered before this returns, in order
-    // (each turn framed by deliveryBegins and deliveryEnds as always).
+    // (each turn framed by deliveryBegins and deliveryEnds as always); then the
+    // traps the system dropped up to the stop are told (trapsDropped), also
+    // those of a storm not over yet.
     void stopTraps();
 
     // The devices' agent port (161); tests use a free port.
@@ -176,6 +178,9 @@ private:
     void waitForGap(const SnmpPeer &to);
     void noteSetSent(const SnmpPeer &to, int gapMs);
     void releaseSockets();
+    // Hands the drops the reader counted, and this thread has not taken yet, to
+    // the storm tally.
+    void takeDrops();
 
     std::atomic<bool> m_deliveryPosted{false}; // a queued deliver() is waiting
     int m_requestFd = -1;
@@ -183,7 +188,8 @@ private:
     quint16 m_boundRequestPort = 0;
     quint16 m_boundTrapPort = 0;
     std::unique_ptr<SnmpReader> m_reader;
-    DropTally *m_trapDrops = nullptr;
+    StormTally *m_trapDrops = nullptr;
+    std::atomic<quint64> m_untakenDrops{0}; // counted by the reader, not yet in m_trapDrops
     QSocketNotifier *m_answerNotifier = nullptr;
     std::unique_ptr<DatagramSlots> m_answerBuffers;
     QHash<int, Pending> m_pending;

@@ -140,6 +140,7 @@ private slots:
     void quitWritesWhatIsQueued();
     void fullDiskIsToldAndQuitSaysSo();
     void atTheBoundTheStationGoesOn();
+    void droppedTrapsAreToldInTheLiveLog_data();
     void droppedTrapsAreToldInTheLiveLog();
     void unattendedQuitAsksNothingAndKeepsAll_data();
     void unattendedQuitAsksNothingAndKeepsAll();
@@ -1057,14 +1058,24 @@ void tst_MainWindow::atTheBoundTheStationGoesOn()
     QVERIFY(fs.unmount());
 }
 
+void tst_MainWindow::droppedTrapsAreToldInTheLiveLog_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("while the station runs") << false;
+    // The station ends right after the storm, before its event loop turns
+    // again (a signal's quit): the drops are in the live log all the same.
+    QTest::newRow("at the quit") << true;
+}
+
 // A storm of traps the window does not take (its thread is busy sending them
 // here): the reader's queue reaches its bound, the trap socket's buffer fills
 // and the system drops the rest. The operator reads it in the live log, not
 // only in the file log: a line with the count, and the lines count every drop.
 void tst_MainWindow::droppedTrapsAreToldInTheLiveLog()
 {
+    QFETCH(bool, quit);
     MainWindow w(nullptr, freePorts());
-    w.snmpClient().setDropIntervals(1500, 60000);
+    w.snmpClient().setDropIntervals(10, 60000);
     const QByteArray coldStart = QByteArray::fromHex(
         "302902010004067075626c6963a41c06082b0601040181fd5940047f000001020100020100430204d23000");
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -1080,7 +1091,11 @@ void tst_MainWindow::droppedTrapsAreToldInTheLiveLog()
                           sizeof to),
                  ssize_t(coldStart.size()));
     ::close(fd);
-    QTRY_COMPARE_WITH_TIMEOUT(w.snmpClient().counters().traps + w.snmpClient().counters().droppedTraps, sent, 60000);
+    if (quit)
+        w.quitWithoutQuestion(QStringLiteral("signal 15 (SIGTERM)"));
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(w.snmpClient().counters().traps + w.snmpClient().counters().droppedTraps, sent,
+                                  60000);
     const quint64 dropped = w.snmpClient().counters().droppedTraps;
     QVERIFY(dropped > 0);
     const QRegularExpression count(QStringLiteral("^Traps dropped by the system: (\\d+); "));
@@ -1104,7 +1119,14 @@ void tst_MainWindow::droppedTrapsAreToldInTheLiveLog()
         return sum;
     };
     int lines = 0;
-    QTRY_COMPARE_WITH_TIMEOUT(told(&lines), dropped, 15000);
+    if (quit) {
+        // Written by the quit itself: no turn of the event loop is left to write it.
+        QVERIFY(w.quitting());
+        QVERIFY(!w.storeController()->database().isRunning());
+        QCOMPARE(told(&lines), dropped);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(told(&lines), dropped, 15000);
+    }
     QVERIFY(lines >= 1);
 }
 

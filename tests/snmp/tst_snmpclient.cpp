@@ -52,6 +52,7 @@ private slots:
     void malformedTrapIsDropped();
     void stopTrapsDeliversWhatWasRead();
     void trapBurst();
+    void trapsBeyondTheBoundAreCounted_data();
     void trapsBeyondTheBoundAreCounted();
     void answersReadAgainAfterABacklog();
     void answersGoBeforeWaitingTraps();
@@ -781,15 +782,30 @@ void tst_SnmpClient::trapBurst()
     QCOMPARE(client.counters().traps, quint64(burst));
 }
 
+void tst_SnmpClient::trapsBeyondTheBoundAreCounted_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::newRow("the event loop takes them") << QString();
+    // The quit's stop follows the storm before the event loop turns once: the
+    // drops are counted by the stop itself.
+    QTest::newRow("stopped before the event loop turns") << QStringLiteral("at once");
+    // The reader has counted drops already (their count is queued for this
+    // thread, which does not turn), and more are dropped before the stop.
+    QTest::newRow("stopped after the reader counted some") << QStringLiteral("after a count");
+}
+
 // A storm the window thread does not keep up with: the reader's queue reaches
 // its bound, the socket's buffer fills and the system drops the rest. Every trap
 // sent is either delivered or counted as dropped, none goes missing unseen, and
-// the drops are told on the client's thread (trapsDropped) with their count.
+// the drops are told on the client's thread (trapsDropped) with their count;
+// stopTraps tells them all before it returns, once.
 void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
 {
+    QFETCH(QString, stop);
     SnmpClient client;
     QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
-    client.setDropIntervals(1500, 60000);
+    // A storm is told soon after its last drop: what counts is that all are told.
+    client.setDropIntervals(10, 60000);
     quint64 received = 0;
     connect(&client, &SnmpClient::trap, this, [&](TrapDesc) { ++received; });
     quint64 told = 0;
@@ -805,12 +821,46 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
     to.sin_family = AF_INET;
     to.sin_port = htons(client.trapPort());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto send = [&](quint64 count) {
+        for (quint64 i = 0; i < count; ++i)
+            if (::sendto(fd, good.constData(), size_t(good.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
+                != ssize_t(good.size()))
+                return false;
+        return true;
+    };
     // No event is handled while they are sent: the queue's bound plus whatever the
     // 8 MB buffer holds is far below three times the bound.
-    const quint64 sent = 3 * SnmpReader::MaxQueued;
-    for (quint64 i = 0; i < sent; ++i)
-        QCOMPARE(::sendto(fd, good.constData(), size_t(good.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to),
-                 ssize_t(good.size()));
+    quint64 sent = 3 * SnmpReader::MaxQueued;
+    QVERIFY(send(sent));
+    if (!stop.isEmpty()) {
+        quint64 counted = 0;
+        if (stop == QLatin1String("after a count")) {
+            // The reader looks at the socket's drops once a second while the storm goes on.
+            for (int i = 0; i < 1000 && client.counters().droppedTraps == 0; ++i)
+                QThread::msleep(10);
+            counted = client.counters().droppedTraps;
+            QVERIFY(counted > 0);
+            // The reader may still be taking the buffer's traps into its queue (a
+            // slow machine): as many again as the first burst overflow what the
+            // queue and the buffer can hold in any case, and the stop counts them.
+            const quint64 more = 3 * SnmpReader::MaxQueued;
+            QVERIFY(send(more));
+            sent += more;
+        }
+        ::close(fd);
+        QCOMPARE(told, quint64(0));
+        client.stopTraps();
+        QVERIFY(client.counters().droppedTraps > counted);
+        QCOMPARE(client.counters().traps, received);
+        QCOMPARE(told, client.counters().droppedTraps);
+        // The counts still queued find nothing left to tell.
+        const int toldLines = lines;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(told, client.counters().droppedTraps);
+        QCOMPARE(lines, toldLines);
+        return;
+    }
     ::close(fd);
     QTRY_COMPARE_WITH_TIMEOUT(received + client.counters().droppedTraps, sent, 30000);
     QVERIFY(client.counters().droppedTraps > 0);
