@@ -39,21 +39,6 @@ def send(build, port, rate, seconds):
     return int(out[1]), int(out[3]) / 1e9  # sent, time of the last send
 
 
-def settle(count, expected, limit=60.0, quiet=3.0):
-    """Polls count() until it reaches `expected` or stays still for `quiet` s.
-    Returns the final value and the wall time it was first seen."""
-    last, seen = count(), time.time()
-    end = time.time() + limit
-    while time.time() < end and last < expected:
-        time.sleep(0.02)
-        now = count()
-        if now != last:
-            last, seen = now, time.time()
-        elif time.time() - seen > quiet:
-            break
-    return last, seen
-
-
 def run_station(args, procs, work):
     st = bs.Station(args.build, procs, args.program)
     st.start_display(window_manager=False)  # the stall probe takes the window manager's place
@@ -80,7 +65,7 @@ def run_station(args, procs, work):
         probe = subprocess.Popen([os.path.join(args.build, "bench", "snmp", "loopprobe"), window, "5",
                                   str(args.seconds + 2)], env=st.env(), stdout=subprocess.PIPE, text=True)
         sent, last_sent = send(args.build, 162, rate, args.seconds)
-        stored, seen = settle(lambda: st.count_events(83) - before, sent)
+        stored, seen = bs.settle(lambda: st.count_events(83) - before, 60.0, 3.0, expected=sent, step=0.02)
         cpu = bs.cpu_seconds(proc.pid) - cpu0
         stall = probe.communicate(timeout=60)[0].split()
         total += sent
@@ -98,7 +83,7 @@ def run_station(args, procs, work):
         total += sent
         extra += sent
     if extra:
-        settle(lambda: st.count_events(83), 1 << 62, limit=60, quiet=3)
+        bs.settle(lambda: st.count_events(83), 60, 3, step=0.02)
     rss_end = bs.rss_mb(proc.pid)
     print("station: resident %.1f MB at start, %.1f MB after %d traps (%+.1f MB)" % (rss_start, rss_end, total,
                                                                                     rss_end - rss_start))
@@ -131,7 +116,7 @@ def run_trapd(args, procs, work):
         cpu0 = bs.cpu_seconds(p.pid)
         sent, last_sent = send(args.build, TRAPD_PORT, rate, args.seconds)
         count = lambda: open(log, "rb").read().count(b"\nT ")  # noqa: E731
-        settle(count, sent, limit=60, quiet=3)
+        bs.settle(count, 60, 3, expected=sent, step=0.02)
         cpu = bs.cpu_seconds(p.pid) - cpu0
         procs.stop(p)
         logged = count()

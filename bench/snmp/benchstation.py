@@ -216,6 +216,22 @@ class Station:
 SNMPD_ACCESS = ["rocommunity public 127.0.0.0/8", "rwcommunity private 127.0.0.0/8", "dontLogTCPWrappersConnects yes"]
 
 
+def settle(count, limit, quiet, expected=None, step=0.5):
+    """Polls count() every `step` s until it reaches `expected` (when given) or
+    stays still for `quiet` s, at most `limit` s. Returns the last value and the
+    wall time it was first seen."""
+    last, seen = count(), time.time()
+    end = time.time() + limit
+    while time.time() < end and (expected is None or last < expected):
+        time.sleep(step)
+        now = count()
+        if now != last:
+            last, seen = now, time.time()
+        elif time.time() - seen > quiet:
+            break
+    return last, seen
+
+
 def start_gateways(procs, workdir, addresses, port=161):
     """One snmpd answering as a gateway (device type 2) on every address."""
     arc = ".1.3.6.1.4.1.32473"

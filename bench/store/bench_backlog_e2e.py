@@ -77,19 +77,6 @@ def output(st):
     return data
 
 
-def settle(count, limit, quiet=5.0):
-    """Polls count() until it stays still for `quiet` s (at most `limit` s)."""
-    last, seen, end = count(), time.time(), time.time() + limit
-    while time.time() < end:
-        time.sleep(0.5)
-        now = count()
-        if now != last:
-            last, seen = now, time.time()
-        elif time.time() - seen > quiet:
-            break
-    return last
-
-
 def run_size(args, size):
     procs = bs.Procs()
     mounted = None
@@ -110,7 +97,7 @@ def run_size(args, size):
         rss_start = bs.rss_mb(proc.pid)
 
         sent1 = send(args.build, args.rate, size)
-        stored1 = settle(lambda: st.count_events(COLD_START), 600)
+        stored1, _ = bs.settle(lambda: st.count_events(COLD_START), 600, 5.0)
         time.sleep(3)
         rss_stored = bs.rss_mb(proc.pid)
 
@@ -118,7 +105,7 @@ def run_size(args, size):
         fill(filler)
         sent2 = send(args.build, args.rate, size)
         # Until the station has taken every trap: its CPU time stays still.
-        settle(lambda: round(bs.cpu_seconds(proc.pid)), 600, quiet=4.0)
+        bs.settle(lambda: round(bs.cpu_seconds(proc.pid)), 600, 4.0)
         rss_kept = bs.rss_mb(proc.pid)
 
         os.remove(filler)

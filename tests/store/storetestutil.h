@@ -4,14 +4,19 @@
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
 
 #include <sys/stat.h>
 
+#include <sqlite3.h>
+
 #include "core/eventcodes.h"
 #include "stationdatabase.h"
+#include "store/eventstore.h"
+#include "store/storeengine.h"
 #include "store/storerows.h"
 
 // Runs one statement through the sqlite3 shell on `file` and returns its output
@@ -131,4 +136,19 @@ inline bool damagePages(const QString &file, PageDamage damage, const QString &n
     }
     }
     return false;
+}
+
+// The bytes in the page cache of the store's connection between transactions
+// (a job runs once what was written before it is committed), as the engine
+// counts them; -1 when it cannot tell.
+inline int pageCacheBytes(EventStore &store)
+{
+    int used = -1;
+    store.run([&](QSqlDatabase &db) {
+        if (sqlite3 *handle = StoreEngine::handle(db)) {
+            int highest = 0;
+            sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+        }
+    });
+    return used;
 }

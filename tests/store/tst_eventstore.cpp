@@ -10,9 +10,7 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 
-#include <QSqlDriver>
 
-#include <sqlite3.h>
 
 #include "stationdatabase.h"
 #include "core/eventtable.h"
@@ -962,22 +960,6 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
     QVERIFY2(msUntil([&] { return QFileInfo(wal).size() <= walLimit; }, 30000) >= 0,
              qPrintable(QString::number(QFileInfo(wal).size())));
     store.stop();
-}
-
-// The bytes in the page cache of the store's connection between transactions
-// (a job runs once what was written before it is committed), as the engine
-// counts them; -1 when it cannot tell.
-static int pageCacheBytes(EventStore &store)
-{
-    int used = -1;
-    store.run([&](QSqlDatabase &db) {
-        const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-            return;
-        int highest = 0;
-        sqlite3_db_status(*static_cast<sqlite3 *const *>(v.constData()), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
-    });
-    return used;
 }
 
 void TestEventStore::pageCacheKeepsItsBoundBetweenTransactions_data()

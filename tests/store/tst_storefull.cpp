@@ -6,10 +6,8 @@
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -48,21 +46,6 @@ qint64 heapInUse()
 #else
     return -1;
 #endif
-}
-
-// The bytes in the page cache of the store's connection, as the engine counts
-// them; -1 when it cannot tell.
-int pageCacheBytes(EventStore &store)
-{
-    int used = -1;
-    store.run([&](QSqlDatabase &db) {
-        const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-            return;
-        int highest = 0;
-        sqlite3_db_status(*static_cast<sqlite3 *const *>(v.constData()), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
-    });
-    return used;
 }
 
 } // namespace
