@@ -617,7 +617,7 @@ void insertDatabaseThread::setKept(qint64 events)
 // the quiet time since it last resumed.
 void insertDatabaseThread::endIncidentIfQuiet()
 {
-    if (!m_incident || m_failing || m_sinceRecovery.elapsed() < m_resumeQuietMs)
+    if (!m_incident || m_failing || m_sinceRecovery.elapsed() < m_resumeQuietMs.loadRelaxed())
         return;
     const int written = int(m_recovered);
     const int dropped = int(m_dropped);
@@ -780,7 +780,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
     m_dirty = false;
     q.exec(QStringLiteral("BEGIN;"));
     m_sinceRecovery.start();
-    if (m_resumeQuietMs > 0)
+    if (m_resumeQuietMs.loadRelaxed() > 0)
         qWarning() << "insertDatabaseThread" << "storing resumed," << m_recovered << "kept events written";
     endIncidentIfQuiet();
     return true;
@@ -819,7 +819,7 @@ void insertDatabaseThread::run()
                 const int retryIn = m_writingBack ? 0 : qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed()));
                 wait = wait < 0 ? retryIn : qMin(wait, retryIn);
             } else if (m_incident) {
-                const int quietIn = qMax(0, m_resumeQuietMs - int(m_sinceRecovery.elapsed()));
+                const int quietIn = qMax(0, m_resumeQuietMs.loadRelaxed() - int(m_sinceRecovery.elapsed()));
                 wait = wait < 0 ? quietIn : qMin(wait, quietIn);
             }
             const bool got = m_queue->takeAll(&batch, wait);
@@ -901,6 +901,13 @@ void insertDatabaseThread::run()
 void EventStore::setDefaultRetryLimit(int events)
 {
     defaultRetryLimit = events;
+}
+
+void EventStore::setResumeQuietMs(int ms)
+{
+    m_resumeQuietMs = ms;
+    if (m_thread)
+        m_thread->setResumeQuietMs(ms);
 }
 
 void EventStore::setDefaultResumeQuietMs(int ms)

@@ -83,7 +83,9 @@ public:
     void setRetryLimit(int events) { m_retryLimit = events; }
     int retryLimit() const { return m_retryLimit; }
     void setRetryIntervalMs(int ms) { m_retryIntervalMs = ms; }
-    void setResumeQuietMs(int ms) { m_resumeQuietMs = ms; }
+    // The quiet time may also change while the thread runs (from any thread);
+    // it counts from the thread's next turn.
+    void setResumeQuietMs(int ms) { m_resumeQuietMs.storeRelaxed(ms); }
     void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; m_recentCommits = {{bytes / 4}}; }
     qint64 walLimitBytes() const { return m_walLimit; }
     // Held around the checkpoint thread's checkpoints; a truncation waits for it.
@@ -171,7 +173,7 @@ private:
     bool m_dirty = false;
     int m_retryLimit = defaultRetryLimit;
     int m_retryIntervalMs = 1000;
-    int m_resumeQuietMs = defaultResumeQuietMs;
+    QAtomicInt m_resumeQuietMs = defaultResumeQuietMs;
     qint64 m_walLimit = defaultWalLimitBytes;
     int m_busyTimeoutMs = 5000;
     qint64 m_pageCacheKept = 0;
@@ -303,10 +305,12 @@ public:
     void setRetryLimit(int events) { m_retryLimit = events; }
     int retryLimit() const { return m_retryLimit; }
     void setRetryIntervalMs(int ms) { m_retryIntervalMs = ms; }
-    void setResumeQuietMs(int ms) { m_resumeQuietMs = ms; }
     // How long a statement waits for a lock that another program holds (the
     // write lock tried at open() included) before it fails.
     void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
+    // The quiet time also changes for a store that is open, from its next
+    // statement on.
+    void setResumeQuietMs(int ms);
     // The bound a store starts with (the station's: one million); for tests
     // that reach it with a small number.
     static void setDefaultRetryLimit(int events);

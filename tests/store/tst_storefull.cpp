@@ -230,7 +230,9 @@ void TestStoreFull::aDiskThatFlapsIsOneIncident()
     const QString file = dir.filePath(QStringLiteral("database.db3"));
     EventStore store;
     store.setRetryIntervalMs(100);
-    store.setResumeQuietMs(3000);
+    // Longer than any turn of the disk below takes, however busy the machine;
+    // made short once the disk has stopped flapping.
+    store.setResumeQuietMs(600000);
     QCOMPARE(store.open(file).status, EventStore::Created);
     QSignalSpy failed(&store, &EventStore::storingFailed);
     QSignalSpy resumed(&store, &EventStore::storingResumed);
@@ -238,19 +240,21 @@ void TestStoreFull::aDiskThatFlapsIsOneIncident()
     int stops = 0;
     for (int cycle = 0; cycle < 4; ++cycle) {
         QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
-        for (int round = 0; round < 100 && store.keptEvents() == 0; ++round) {
+        for (int round = 0; round < 200 && store.keptEvents() == 0; ++round) {
             postEvents(store, posted, 300, round % 2 == 1);
             posted += 300;
             QTest::qWait(20);
         }
         stops += store.keptEvents() > 0;
         QVERIFY(QFile::remove(dir.filePath(QStringLiteral("filler"))));
-        QTRY_COMPARE_WITH_TIMEOUT(store.keptEvents(), qint64(0), 2500);
+        QTRY_COMPARE_WITH_TIMEOUT(store.keptEvents(), qint64(0), 30000);
     }
     QCOMPARE(stops, 4);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(resumed.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 10000);
+    store.setResumeQuietMs(300);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok); // the thread's next turn
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 30000);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(resumed.first().at(1).toInt(), 0); // nothing dropped
     QString error;
@@ -285,7 +289,7 @@ void TestStoreFull::theCountToldIsOfTheEventsThatWaited()
     const QString filler = dir.filePath(QStringLiteral("filler"));
     EventStore store;
     store.setRetryIntervalMs(100);
-    store.setResumeQuietMs(3000);
+    store.setResumeQuietMs(600000); // one incident, however long the disk takes to run full again
     store.setRetryLimit(4000);
     QCOMPARE(store.open(file).status, EventStore::Created);
     QSignalSpy failed(&store, &EventStore::storingFailed);
@@ -305,8 +309,9 @@ void TestStoreFull::theCountToldIsOfTheEventsThatWaited()
     QTRY_COMPARE(limit.count(), atBound ? 1 : 0);
     QCOMPARE(resumed.count(), 0);
 
+    store.setResumeQuietMs(300);
     QVERIFY(QFile::remove(filler));
-    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 30000);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(resumed.first().at(0).toInt(), waiting);
     QCOMPARE(resumed.first().at(1).toInt(), posted - waiting);
