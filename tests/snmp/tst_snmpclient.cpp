@@ -1,8 +1,13 @@
+#include <QElapsedTimer>
+#include <QMap>
 #include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QTest>
 #include <QTextCodec>
-#include <QUdpSocket>
-#include <QtTest>
 #include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
 
 #include <climits>
 #include <cstring>
