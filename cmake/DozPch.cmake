@@ -6,7 +6,7 @@
 # test's own, nearly always empty, moc file. The headers are large (150 to 250 MB
 # each; loading one costs a few seconds per file): they only pay with line tables
 # as the debug information (DOZ_DEBUG_INFO=lines), not with the full -g, and most
-# with clang (the fuzz build of scripts/test.sh turns them on).
+# with clang (the sanitizer build of scripts/test.sh turns them on).
 option(DOZ_PCH "Precompile the Qt headers (libraries, tests, fuzz targets)" OFF)
 
 set(DOZ_PCH_CORE

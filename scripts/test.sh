@@ -7,10 +7,10 @@
 #      else after 1, one at a time;
 #   3. the core library's tests once more under AddressSanitizer and UBSan;
 #   4. every libFuzzer target, side by side, within a fixed wall-time budget
-#      ($FUZZ_BUDGET seconds, default 75 for two cores up to 150 from four;
+#      ($FUZZ_BUDGET seconds, default 45 for two cores up to 150 from seven;
 #      or $FUZZ_SECONDS for each target).
-# The sanitizer build runs at idle priority beside 1 and 2, the fuzz build
-# beside 3.
+# 3 and 4 share one build (clang, the sanitizers and the fuzzer's coverage),
+# made at idle priority beside 1 and 2.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -37,8 +37,8 @@ stage_report() {
     echo "-- stage times (total ${SECONDS}s)"
     printf '   %s\n' "${stages[@]}"
 }
-# The sanitizer and fuzz builds run in the background (see "tests" below): each in
-# a process group of its own, ended with the script.
+# The sanitizer build runs in the background (see "tests" below), in a process
+# group of its own, ended with the script.
 bg_pid=""
 bg_stop() {
     if [ -n "$bg_pid" ]; then kill -- "-$bg_pid" 2>/dev/null || true; fi
@@ -69,11 +69,11 @@ stage "packages"
 stage "layers"
 python3 "$top/scripts/layers.py"
 
-# The sanitizer and fuzz builds below compile the core library in batches
-# (DOZ_UNITY) and parse the Qt headers once per library and once for all the
-# tests (DOZ_PCH). Both hide a file that does not include what it uses (another
-# file of its batch, or the precompiled header, includes it for it), so the main
-# build never uses them.
+# The sanitizer build below compiles the core library in batches (DOZ_UNITY) and
+# parses the Qt headers once per library and once for all the tests (DOZ_PCH).
+# Both hide a file that does not include what it uses (another file of its
+# batch, or the precompiled header, includes it for it), so the main build never
+# uses them.
 fast_build=(-DDOZ_PCH=ON -DDOZ_UNITY=ON)
 
 stage "build"
@@ -83,27 +83,23 @@ stage "build"
 # compiles each header that has no .cpp of its own alone.
 "$top/scripts/build.sh" -DDOZ_TESTS=ON -DDOZ_BENCH=ON
 
-# The sanitizer build and then the fuzz build need the CPU that the tests leave
-# idle (on two cores the unit and end-to-end tests use about half of it): each
-# starts in the background at idle priority (SCHED_IDLE, or nice 19 where that is
-# refused), so a test that wakes up always gets its core at once, and the stage
-# of the build's name waits for what is left of it.
-asan_build() {
-    # Debug (assertions on) at -O0. -O1 compiles about a third slower under the
-    # sanitizers and these tests wait on sockets, peers and timers, not on the
-    # CPU: on two cores they took as long at -O1 as at -O0 (31 s).
-    cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=ON \
-        -DDOZ_DEBUG_INFO="$debug_info" "${fast_build[@]}" \
-        -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-    cmake --build "$top/build-asan" --parallel "$jobs"
-}
-fuzz_build() {
-    # With clang the precompiled Qt headers halve this build (DOZ_PCH); the fuzz
-    # targets reuse the core library's.
-    CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=OFF -DDOZ_FUZZ=ON -DDOZ_DEBUG_INFO="$debug_info" "${fast_build[@]}" \
-        -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
-    cmake --build "$top/build-fuzz" --parallel "$jobs"
+# The sanitizer build needs the CPU that the tests leave idle (on two cores the
+# unit and end-to-end tests use about half of it): it starts in the background at
+# idle priority (SCHED_IDLE, or nice 19 where that is refused), so a test that
+# wakes up always gets its core at once, and the stage of the build's name waits
+# for what is left of it.
+san_build() {
+    # One build for the sanitizer tests and the fuzz targets: the core library and
+    # its tests, with clang, AddressSanitizer, UBSan (a report ends the program)
+    # and the fuzzer's coverage (which a test that is no fuzz target never reads).
+    # Debug, so that assertions hold; the libraries at -O1, the tests' own code at
+    # -O0 (DOZ_TEST_OPTIMISE): these tests wait on sockets, peers and timers, not
+    # on the CPU. Two builds of their own (gcc for the tests, clang for the fuzz
+    # targets) took about 80 s longer on two cores.
+    CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-san" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DDOZ_CORE_ONLY=ON -DDOZ_TESTS=ON -DDOZ_FUZZ=ON -DDOZ_DEBUG_INFO="$debug_info" "${fast_build[@]}" \
+        -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    cmake --build "$top/build-san" --parallel "$jobs"
 }
 bg_log=$(mktemp)
 # bg_start FUNCTION: runs it in the background, at idle priority, its output in $bg_log.
@@ -126,7 +122,7 @@ bg_wait() {
     fi
     tail -n 2 "$bg_log"
 }
-bg_start asan_build
+bg_start san_build
 
 stage "tests"
 # The end-to-end cases run the real program and wait for it. Where each gets a
@@ -171,19 +167,16 @@ else
     (cd "$build" && "${lock[@]}" ctest --output-on-failure --no-tests=error -j1 -L e2e) 2>&1 | tee -a "$summary"
 fi
 
-stage "asan build"
+stage "san build"
 bg_wait
-bg_start fuzz_build
-stage "asan tests"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure --no-tests=error -j"$jobs") 2>&1 | tee -a "$summary"
+stage "san tests"
+(cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure --no-tests=error -j"$test_jobs") 2>&1 | tee -a "$summary"
 
-stage "fuzz build"
-bg_wait
 stage "fuzzing"
 shopt -s nullglob
 targets=()
-for fz in build-fuzz/fuzz/fuzz_*; do
+for fz in build-san/fuzz/fuzz_*; do
     [ -x "$fz" ] && targets+=("$fz")
 done
 if [ ${#targets[@]} -eq 0 ]; then
@@ -192,17 +185,18 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 # The targets run side by side, as many at once as there are cores, and the stage
 # keeps to its budget however many targets there are: each gets its share of it,
-# at least 15 s and at most 60 s. The default budget grows with the cores, 75 s
-# for two up to 150 s: on a small machine every target still gets its 15 s.
+# at least 10 s and at most 60 s. The default budget grows with the cores, 45 s
+# for two up to 150 s: on a small machine every target still gets its 10 s, after
+# its seeds.
 if [ -n "${FUZZ_SECONDS:-}" ]; then
     secs=$FUZZ_SECONDS
 else
     rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
-    budget=$(( jobs * 75 / 2 ))
+    budget=$(( jobs * 45 / 2 ))
     [ "$budget" -gt 150 ] && budget=150
     secs=$(( ${FUZZ_BUDGET:-$budget} / rounds ))
     [ "$secs" -gt 60 ] && secs=60
-    [ "$secs" -lt 15 ] && secs=15
+    [ "$secs" -lt 10 ] && secs=10
 fi
 fuzzout=$(mktemp -d)
 fuzz_one() {

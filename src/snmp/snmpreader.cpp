@@ -362,11 +362,15 @@ void SnmpReader::malformed(bool traps, int code)
 
 void SnmpReader::countDrops(bool now)
 {
-    if (m_trapFd < 0 || m_dropsDueMs < 0 || (!now && m_clock.elapsed() < m_dropsDueMs))
+    // A look at once (the stop's) is taken also when nothing was read since the
+    // last: a storm that fills the buffer before the reader first runs is
+    // dropped whole, and only the socket's count knows of it.
+    if (m_trapFd < 0 || !m_dropsReadable || (!now && (m_dropsDueMs < 0 || m_clock.elapsed() < m_dropsDueMs)))
         return;
     quint32 info[SK_MEMINFO_VARS] = {};
     socklen_t size = sizeof info;
     if (::getsockopt(m_trapFd, SOL_SOCKET, SO_MEMINFO, info, &size) != 0 || size <= SK_MEMINFO_DROPS * sizeof(quint32)) {
+        m_dropsReadable = false;
         m_dropsDueMs = -1;
         return;
     }

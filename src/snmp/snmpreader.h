@@ -118,6 +118,7 @@ private:
     std::atomic<quint64> m_droppedTraps{0};
     quint32 m_socketDrops = 0;  // the trap socket's drop count at the last look
     qint64 m_dropsDueMs = -1;   // when to look next (m_clock), -1: nothing came since
+    bool m_dropsReadable = true; // false where the system gives no count of drops
 
     mutable QMutex m_mutex;
     QWaitCondition m_taken;

@@ -1,7 +1,7 @@
 // The signals that quit: each is read in the event loop and told once, a
 // second one as well, and none ends the process by itself.
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 

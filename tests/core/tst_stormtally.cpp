@@ -2,7 +2,7 @@
 // storm is quiet; a storm that goes on beyond the longest interval is told and
 // begins again; everything is told, by the storm's line or, where the first is
 // the caller's, by the caller's own line.
-#include <QtTest>
+#include <QTest>
 
 #include <QSignalSpy>
 

@@ -2,7 +2,8 @@
 // of a storm of traps) reach the view in one edit of its document once the
 // event loop turns, however many they are; outside a batch each line shows at
 // once. Either way the view ends with the lines the log keeps.
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QTextDocument>
 #include <QTextEdit>

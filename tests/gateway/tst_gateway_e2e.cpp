@@ -2,7 +2,7 @@
 // served by the simulator on the station's fixed agent port: losing and regaining
 // the device and its traps end up as stored events; a trap
 // from an address no node has is dropped.
-#include <QtTest>
+#include <QTest>
 
 #include <QTemporaryDir>
 

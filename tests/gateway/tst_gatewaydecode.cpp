@@ -2,7 +2,7 @@
 // up time, MAC text, lamp colours, trap events and the E1 / D-channel edges.
 // The tables below are written with plain literals.
 #undef QT_NO_CAST_FROM_ASCII
-#include <QtTest>
+#include <QTest>
 
 #include <climits>
 

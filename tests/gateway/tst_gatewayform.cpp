@@ -2,7 +2,11 @@
 // identification fallback, converter mode, traps and failure edges, the polling
 // plan of the tick and the tabs, and the lost-connection page.
 #undef QT_NO_CAST_FROM_ASCII // the tables below are written with plain literals
-#include <QtTest>
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 
 #include <QLabel>
 #include <QTabWidget>

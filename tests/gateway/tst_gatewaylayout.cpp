@@ -1,7 +1,8 @@
 // The gateway window's designer form: objects, grids, lamp sizes, texts and the
 // lost-connection page, as built by setupUi and seen by the window.
 #undef QT_NO_CAST_FROM_ASCII // the tables below are written with plain literals
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <QGroupBox>
 #include <QLabel>

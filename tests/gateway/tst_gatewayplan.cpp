@@ -2,7 +2,7 @@
 // request code and object identifier.
 // The tables below are written with plain literals.
 #undef QT_NO_CAST_FROM_ASCII
-#include <QtTest>
+#include <QTest>
 
 #include "gateway/gatewayrequests.h"
 

@@ -2,7 +2,8 @@
 // gateway served by snmpd at 127.0.0.2, loses and regains it, raises and confirms
 // the alarm, routes its traps, drops strangers' traps, and re-creates its sockets
 // when every device stays silent.
-#include <QtTest>
+#include <QLoggingCategory>
+#include <QTest>
 
 #include <QApplication>
 #include <QDir>

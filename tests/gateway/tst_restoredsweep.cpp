@@ -2,7 +2,9 @@
 // XEL-08's forms, whether they had confirmed the device's type before the loss or
 // never heard from it. The forms have no address, so nothing goes out: the test
 // takes each queued request itself and answers it as the device would.
-#include <QtTest>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QTest>
 
 #include "core/eventcodes.h"
 #include "core/gatewaydesc.h"

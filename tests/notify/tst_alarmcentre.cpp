@@ -4,7 +4,11 @@
 // Alarm sequences and what they leave on the nodes, the rows and the record; one
 // turn's events reach the live log in one insertion; the lost watchdog tells on
 // the third check.
-#include <QtTest>
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QMessageBox>
 #include <QPixmap>

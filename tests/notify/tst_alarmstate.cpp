@@ -2,7 +2,10 @@
 // and stored rows, alarm marks and sound, acknowledge, mute, ended conditions,
 // stopping and restoring communication, and bringing the hidden window back;
 // a XEL-08's pending CTS text goes with its alarm even when nothing is sent.
-#include <QtTest>
+#include <QDate>
+#include <QDateTime>
+#include <QTest>
+#include <QTime>
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The alarm SMS and mail texts of gateways and XEL-08 controllers: which phrases
 // a latched word and the masks give, the SMS cut and ending, unsafe characters
 // in names, and the phones armed for a call.
-#include <QtTest>
+#include <QTest>
 
 #include <QTranslator>
 

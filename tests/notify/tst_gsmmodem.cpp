@@ -7,7 +7,9 @@
 // missing prompt or confirmation (ESC, a line in the live log), an echoed text
 // with "error" in it, texts in UCS2, a modem whose tty hangs up, and alarms
 // while the modem is away or was never connected.
-#include <QtTest>
+#include <QFile>
+#include <QIODevice>
+#include <QTest>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

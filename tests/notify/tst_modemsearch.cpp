@@ -2,7 +2,12 @@
 // a sysfs tree) and the modem search over a scripted three-port modem on socat
 // pseudo-terminals.
 #undef QT_NO_CAST_FROM_ASCII // the tables below are written with plain literals
-#include <QtTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QTest>
+#include <QTimer>
 
 #include <QProcess>
 #include <QSerialPort>

@@ -3,7 +3,8 @@
 // Save, Connect and Cancel, Connect pressed or toggled by its accessible action,
 // and the modem list filled by the search.
 #undef QT_NO_CAST_FROM_ASCII // the tables below are written with plain literals
-#include <QtTest>
+#include <QIODevice>
+#include <QTest>
 
 #include <QAccessible>
 #include <QCheckBox>

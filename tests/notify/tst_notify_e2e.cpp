@@ -4,7 +4,9 @@
 // finds the modem, Connect (toggled by its accessible action) opens it; when the
 // gateway stops answering, the SMS text reaches the modem and the mail the
 // server, each once.
-#include <QtTest>
+#include <QFile>
+#include <QIODevice>
+#include <QTest>
 
 #include <QSerialPort>
 #include <QSettings>

@@ -7,7 +7,10 @@
 // Before any connection an alarm is named in the live log; the dialog's Connect
 // button connects by its accessible action as by a click; an alarm while the
 // modem is pulled out gets its text and call once it is back.
-#include <QtTest>
+#include <QIODevice>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <QAccessible>
 #include <QAction>

@@ -4,7 +4,12 @@
 // that never answers, refused account settings and a bounded storm; the MIME
 // mail read back by Python's email package, greylisting retried with back-off,
 // and a server that floods one endless reply. The reply reader on its own.
-#include <QtTest>
+#include <QPointer>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,7 +6,9 @@
 // the notification dialog shows it, and number it from 1 as every screen does
 // (an input's phrase in the SMS and mail is by its number alone); the stored
 // row keeps the loop's or input's index.
-#include <QtTest>
+#include <QDateTime>
+#include <QLocale>
+#include <QTest>
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -11,7 +11,11 @@
 #include <functional>
 #include <memory>
 #include <vector>
-#include <QtTest>
+#include <QDate>
+#include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTest>
 
 #include "snmp/basedevice.h"
 #include "snmp/snmpclient.h"

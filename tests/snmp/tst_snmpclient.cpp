@@ -1,8 +1,13 @@
+#include <QElapsedTimer>
+#include <QMap>
 #include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QTest>
 #include <QTextCodec>
-#include <QUdpSocket>
-#include <QtTest>
 #include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
 
 #include <climits>
 #include <cstring>
@@ -54,6 +59,7 @@ private slots:
     void trapBurst();
     void trapsBeyondTheBoundAreCounted_data();
     void trapsBeyondTheBoundAreCounted();
+    void dropsBeforeTheFirstReadAreCounted();
     void answersReadAgainAfterABacklog();
     void answersGoBeforeWaitingTraps();
     void oneDeliveryWaitsAtATime();
@@ -869,6 +875,45 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
     // reader's looks), that add up to every drop counted.
     QTRY_COMPARE_WITH_TIMEOUT(told, client.counters().droppedTraps, 15000);
     QVERIFY(lines >= 1);
+}
+
+// A storm that fills the trap socket's buffer before the reader first reads
+// from it (a busy machine, a quit at once) is dropped whole but for what the
+// buffer holds: the stop still counts those drops.
+void tst_SnmpClient::dropsBeforeTheFirstReadAreCounted()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+    QCOMPARE(::getsockname(fd, reinterpret_cast<sockaddr *>(&at), &length), 0);
+    const int smallest = 1; // the system makes it its least buffer, a few datagrams
+    QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest), 0);
+    const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    QVERIFY(sender >= 0);
+    for (int i = 0; i < 200; ++i)
+        QCOMPARE(::sendto(sender, good.constData(), size_t(good.size()), 0, reinterpret_cast<sockaddr *>(&at), sizeof at),
+                 ssize_t(good.size()));
+    ::close(sender);
+    {
+        quint64 noticed = 0;
+        SnmpReader reader(-1, fd, [] {});
+        reader.setDropNotice([&noticed](quint64 added) { noticed += added; });
+        reader.start();
+        reader.stop();
+        reader.drainTraps(SnmpReader::MaxQueued);
+        QList<SnmpReceived> read;
+        reader.takeAll(&read);
+        QVERIFY(reader.droppedTraps() > 0);
+        QCOMPARE(noticed, reader.droppedTraps());
+        // Each one sent is read or counted as dropped.
+        QCOMPARE(reader.droppedTraps() + quint64(read.size()) + reader.malformedTraps(), quint64(200));
+    }
+    ::close(fd);
 }
 
 // An answer that arrives while more traps wait undelivered than the reader's

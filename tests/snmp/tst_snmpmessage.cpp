@@ -1,5 +1,5 @@
+#include <QTest>
 #include <QTextCodec>
-#include <QtTest>
 
 #include <climits>
 

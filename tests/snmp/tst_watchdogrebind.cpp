@@ -2,7 +2,10 @@
 // checks. A port that cannot be bound again ends the station as at start: the
 // box, the events queued so far stored, exit code 1. The station runs in a child
 // process (this program with --child), since it ends.
-#include <QtTest>
+#include <QDateTime>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <QTimer>
 
 #include <QAbstractButton>
 #include <QApplication>

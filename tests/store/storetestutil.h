@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 

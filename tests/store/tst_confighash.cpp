@@ -1,5 +1,5 @@
 // The XEL-08 configuration checksum: published vectors and the input forms.
-#include <QtTest>
+#include <QTest>
 
 #include "store/storerows.h"
 

@@ -1,5 +1,8 @@
 // The tab area and its filter boxes, offscreen.
-#include <QtTest>
+#include <QDate>
+#include <QDateTime>
+#include <QTest>
+#include <QTime>
 
 #include <QComboBox>
 #include <QDateTimeEdit>

@@ -1,7 +1,7 @@
 // The compact form of the events kept while the database refuses them: what
 // goes in comes out in its order, also after the newest were dropped at the
 // bound and newer ones were kept behind the rest.
-#include <QtTest>
+#include <QTest>
 
 #include "store/eventbacklog.h"
 

@@ -1,7 +1,10 @@
 // A burst of events through EventBatch: the live log gets one insertion, the
 // database every row in order (statements of several rows each), and like lines
 // share their strings.
-#include <QtTest>
+#include <QDate>
+#include <QDateTime>
+#include <QTest>
+#include <QTime>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,7 +1,19 @@
 // The station database against real files: schema, upgrades, rows, history,
 // clean-up and backups.
-#include <QtTest>
+#include <QAtomicInt>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QTest>
+#include <QThread>
+#include <QTime>
 
 #include <QSqlDatabase>
 #include <QSemaphore>

@@ -1,5 +1,5 @@
 // The event-log model under the model tester, and the delegate's colours.
-#include <QtTest>
+#include <QTest>
 
 #include <QAbstractItemModelTester>
 #include <QImage>

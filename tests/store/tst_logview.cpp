@@ -3,7 +3,7 @@
 // and shows whole in its tooltip, and the list scrolls sideways to the end of
 // its widest line; a selected row shows its line; the Log page's list takes
 // the page's whole width.
-#include <QtTest>
+#include <QTest>
 
 #include <QGridLayout>
 #include <QHelpEvent>

@@ -1,6 +1,12 @@
 // The engine's checks of the station database: the node tables before the
 // tree is loaded, the whole file in the background.
-#include <QtTest>
+#include <QAtomicInt>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+#include <QTime>
 
 #include <QSignalSpy>
 #include <QSqlDatabase>

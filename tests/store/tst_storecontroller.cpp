@@ -1,6 +1,14 @@
 // The store without a main window: a StoreController on a database file in a
 // temporary folder, with a node list and the event table of its own.
-#include <QtTest>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QMap>
+#include <QTest>
+#include <QTime>
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -1,6 +1,7 @@
 // Events survive a hard kill of the station: everything queued more than a
 // second before the kill is in the file when it is opened again.
-#include <QtTest>
+#include <QFileInfo>
+#include <QTest>
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

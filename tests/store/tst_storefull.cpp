@@ -2,7 +2,10 @@
 // event is lost while the disk is full, the failure and the recovery are
 // signalled once each, and a file the station could not write is refused at
 // the start. Needs the right to mount (root); skipped otherwise.
-#include <QtTest>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QTest>
 
 #include <QSignalSpy>
 #include <QSqlDatabase>

@@ -4,8 +4,14 @@
 // A file the station refuses is left byte for byte as it was, with its log and
 // the log's index; a log that is the file's own is taken with every row
 // committed into it.
-#include <QtTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QMap>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QTest>
 
 #include <QCryptographicHash>
 #include <QSqlDatabase>

@@ -1,6 +1,13 @@
 // The main window's store operations on a real file in a temporary working
 // directory: the start-up load, the node and XEL-08 rows and the history list.
-#include <QtTest>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTime>
 
 #include <QStandardPaths>
 #include <QScopeGuard>

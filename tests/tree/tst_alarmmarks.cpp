@@ -3,7 +3,10 @@
 // restored, nodes moved and removed. After every step an object's count is the
 // sum of the raised conditions of the devices below it, so it is marked exactly
 // while one of them is in alarm.
-#include <QtTest>
+#include <QHash>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
 
 #include <QApplication>
 #include <QMessageBox>

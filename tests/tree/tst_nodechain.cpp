@@ -1,6 +1,8 @@
 // The node chain without any widget: placement of new nodes, unlinking, the
 // alarm-count walks, default names and node paths, on trees written as text.
-#include <QtTest>
+#include <QHash>
+#include <QSet>
+#include <QTest>
 
 #include "core/gatewaydesc.h"
 #include "tree/nodechain.h"

@@ -1,6 +1,7 @@
 // The object dialog, the device editor and edit dialog, and the add-device
 // wizard on the offscreen platform: names, validations, texts and hand-over.
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QDialogButtonBox>
 #include <QPushButton>

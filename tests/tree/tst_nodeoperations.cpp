@@ -1,7 +1,10 @@
 // The main window's commands on the tree: adding objects and devices through
 // the dialogs and the wizard, editing, the context menu and opening a form, with
 // the database rows after each operation.
-#include <QtTest>
+#include <QMap>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -4,7 +4,8 @@
 // after each batch, and the window handles a batch as one: one insertion into the
 // live log, one change of the tree's current item, and the tree's rows measured
 // for the whole batch, not once per device.
-#include <QtTest>
+#include <QLoggingCategory>
+#include <QTest>
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,9 @@
 // Names and descriptions are the operator's text: every box, label and tool tip
 // that shows them shows them as written, never as markup (no bold, no image
 // loaded from disk).
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,11 @@
 // gives the test a display with a working drag manager (the offscreen platform
 // ends every drag at once), the test starts a drag with the mouse, drops on a
 // target while the drag runs and answers the move question.
-#include <QtTest>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <QAbstractButton>
 #include <QDrag>

@@ -1,6 +1,8 @@
 // The object tree in the main window: placement, alarm marks, state icons,
 // lookups, removal and moves, compared as text with the icons of every column.
-#include <QtTest>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QComboBox>
 #include <QMessageBox>

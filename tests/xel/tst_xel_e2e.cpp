@@ -5,7 +5,8 @@
 // alarm is stored as an event and the station's alarm sound plays (on a sound
 // server with a null output). A device whose settings differ brings up the
 // synchronisation dialog, and the tray's Quit still ends the station meanwhile.
-#include <QtTest>
+#include <QIODevice>
+#include <QTest>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The XEL-08 configuration session without a form: what it asks, writes, logs
 // and keeps, driven through a recording host.
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 // The XEL-08's window-less parts: request lists, statistics texts, traps, the
 // alarm words of loops, inputs, sensors and CTS probes, and the meter's texts.
-#include <QtTest>
+#include <QDate>
+#include <QTest>
 
 #include "core/eventtable.h"
 #include "core/xeldesc.h"

@@ -2,7 +2,10 @@
 // the connection-lost view, the CTS table, the settings copies and the meter
 // report, with and without its widgets built.
 #undef QT_NO_CAST_FROM_ASCII
-#include <QtTest>
+#include <QDate>
+#include <QSignalBlocker>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -2,15 +2,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QIODevice>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QSet>
+#include <QTest>
 #include <QUdpSocket>
-#include <QtTest>
 
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"

@@ -1,7 +1,8 @@
 // The XEL-08 window's designer form against its layout tables: pages, objects
 // with their kinds, grid cells, texts, limits, connections and the focus chain.
 #undef QT_NO_CAST_FROM_ASCII // the tables below are written with plain literals
-#include <QtTest>
+#include <QDate>
+#include <QTest>
 
 #include <QAbstractButton>
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

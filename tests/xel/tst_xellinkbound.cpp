@@ -5,7 +5,8 @@
 // identity is refused and the live log says so once, naming it and its address;
 // a node removed frees its place. A flood of new identities from many addresses
 // past the bound adds no more than the bound and says it once.
-#include <QtTest>
+#include <QDir>
+#include <QTest>
 
 #include <QFile>
 #include <QJsonDocument>

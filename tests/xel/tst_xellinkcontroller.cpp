@@ -3,7 +3,9 @@
 // is recorded from its signals. A known identity takes its stored node, a new one
 // becomes a node up to the bound on the nodes known only by their link, and the
 // synchronisation dialogs come one at a time in the order the nodes asked.
-#include <QtTest>
+#include <QHash>
+#include <QMap>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QHash>
+#include <QTest>
 
 #include <vector>
 

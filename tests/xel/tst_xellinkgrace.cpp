@@ -4,7 +4,8 @@
 // not is lost (event and alarm) once that time is over; a node with an address
 // or without an identity is not kept waiting. The form on its own with short
 // times, then the start-up load of the main window.
-#include <QtTest>
+#include <QDir>
+#include <QTest>
 
 #include <QTcpServer>
 #include <QTemporaryDir>

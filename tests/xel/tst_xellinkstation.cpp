@@ -3,7 +3,10 @@
 // tree, a known one takes its stored node; status frames raise and end events
 // and alarms as the SNMP answers do; the link is lost by silence and by close
 // and comes back by identity; settings and commands go out as frames.
-#include <QtTest>
+#include <QMap>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // name, a name it does not keep, no name object, nothing at the address, a
 // controller that stops answering for longer than every attempt, and a
 // question given up.
-#include <QtTest>
+#include <QTest>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

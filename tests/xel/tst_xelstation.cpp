@@ -2,7 +2,10 @@
 // controller served by snmpd at 127.0.0.3; its loops, inputs, sensors and CTS
 // probes raise and end events and alarms, its traps give their codes, it is lost
 // and restored, the statistics page is filled and the meter report runs.
-#include <QtTest>
+#include <QDate>
+#include <QLocale>
+#include <QTest>
+#include <QTimer>
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,9 @@
 // model and then sends the upload, checked against the simulator's SET log; a
 // dismissed dialog lets the poll go on. Downloads and saves that cannot be
 // completed store or send nothing.
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <QDir>
 #include <QLabel>

@@ -2,7 +2,8 @@
 // with free ports against the simulated controller: the node lands where the
 // operator chose, its rows and settings are stored (read back with the sqlite3
 // shell), its form is there and the device is polled.
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 #include <QDir>
 #include <QLabel>
