@@ -8,7 +8,7 @@
 #   3. the core library's tests once more under AddressSanitizer and UBSan;
 #   4. every libFuzzer target, side by side, within a fixed wall-time budget
 #      ($FUZZ_BUDGET seconds, default 45 for two cores up to 150 from seven;
-#      or $FUZZ_SECONDS for each target).
+#      or $FUZZ_SECONDS for each target), at idle priority beside 3.
 # 3 and 4 share one build (clang, the sanitizers and the fuzzer's coverage),
 # made at idle priority beside 1 and 2.
 set -euo pipefail
@@ -110,17 +110,75 @@ bg_start() {
     bg_pid=$!
     set +m
 }
-# bg_wait: waits for it and shows how it ended (all of its output when it failed).
+# bg_wait [all]: waits for it and shows how it ended: its last lines (with "all",
+# all of its output), or all of it when it failed.
 bg_wait() {
     local status=0
     wait "$bg_pid" || status=$?
     bg_pid=""
     if [ "$status" -ne 0 ]; then
         cat "$bg_log"
-        echo "The background build failed (exit $status)" >&2
+        echo "The background job failed (exit $status)" >&2
         exit 1
     fi
-    tail -n 2 "$bg_log"
+    if [ "${1:-}" = all ]; then cat "$bg_log"; else tail -n 2 "$bg_log"; fi
+}
+# fuzz_one TARGET SECONDS TOP OUT: one fuzz target with its seeds, its log and
+# exit status in OUT.
+fuzz_one() {
+    local fz=$1 secs=$2 top=$3 out=$4 name corpus seeds status=0
+    name=$(basename "$fz")
+    corpus=$(mktemp -d)
+    seeds="$top/fuzz/seeds/${name#fuzz_}"
+    "$fz" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+        "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) >"$out/$name.log" 2>&1 || status=$?
+    rm -rf "$corpus"
+    echo "$status" >"$out/$name.status"
+    return "$status"
+}
+export -f fuzz_one
+# fuzz_all: every fuzz target of the sanitizer build. They run side by side, as
+# many at once as there are cores, and keep to a budget however many targets
+# there are: each gets its share of it, at least 10 s and at most 60 s. The
+# default budget grows with the cores, 45 s for two up to 150 s: on a small
+# machine every target still gets its 10 s, after its seeds.
+fuzz_all() {
+    local targets=() fz name status secs rounds budget fuzzout fuzzstatus=0
+    for fz in "$top"/build-san/fuzz/fuzz_*; do
+        [ -x "$fz" ] && targets+=("$fz")
+    done
+    if [ ${#targets[@]} -eq 0 ]; then
+        echo "No fuzz targets were built" >&2
+        return 1
+    fi
+    if [ -n "${FUZZ_SECONDS:-}" ]; then
+        secs=$FUZZ_SECONDS
+    else
+        rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
+        budget=$(( jobs * 45 / 2 ))
+        [ "$budget" -gt 150 ] && budget=150
+        secs=$(( ${FUZZ_BUDGET:-$budget} / rounds ))
+        [ "$secs" -gt 60 ] && secs=60
+        [ "$secs" -lt 10 ] && secs=10
+    fi
+    fuzzout=$(mktemp -d)
+    printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2" "$3" "$4"' _ {} "$secs" "$top" "$fuzzout" \
+        || fuzzstatus=$?
+    for fz in "${targets[@]}"; do
+        name=$(basename "$fz")
+        status=$(cat "$fuzzout/$name.status" 2>/dev/null || echo "?")
+        echo "-- $name for ${secs}s (exit $status)"
+        if [ "$status" = 0 ]; then
+            tail -3 "$fuzzout/$name.log"
+        else
+            grep -E "ERROR|SUMMARY|Test unit written|^#" "$fuzzout/$name.log" | tail -30
+        fi
+    done
+    rm -rf "$fuzzout"
+    if [ "$fuzzstatus" -ne 0 ]; then
+        echo "A fuzz target failed" >&2
+        return 1
+    fi
 }
 bg_start san_build
 
@@ -169,66 +227,15 @@ fi
 
 stage "san build"
 bg_wait
+# The fuzz targets run beside the sanitizer tests, at idle priority: those tests
+# mostly wait on sockets, peers and timers, and the fuzzers take the CPU they
+# leave (a test that wakes up gets its core at once).
+bg_start fuzz_all
 stage "san tests"
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --no-tests=error -j"$test_jobs") 2>&1 | tee -a "$summary"
-
 stage "fuzzing"
-shopt -s nullglob
-targets=()
-for fz in build-san/fuzz/fuzz_*; do
-    [ -x "$fz" ] && targets+=("$fz")
-done
-if [ ${#targets[@]} -eq 0 ]; then
-    echo "No fuzz targets were built" >&2
-    exit 1
-fi
-# The targets run side by side, as many at once as there are cores, and the stage
-# keeps to its budget however many targets there are: each gets its share of it,
-# at least 10 s and at most 60 s. The default budget grows with the cores, 45 s
-# for two up to 150 s: on a small machine every target still gets its 10 s, after
-# its seeds.
-if [ -n "${FUZZ_SECONDS:-}" ]; then
-    secs=$FUZZ_SECONDS
-else
-    rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
-    budget=$(( jobs * 45 / 2 ))
-    [ "$budget" -gt 150 ] && budget=150
-    secs=$(( ${FUZZ_BUDGET:-$budget} / rounds ))
-    [ "$secs" -gt 60 ] && secs=60
-    [ "$secs" -lt 10 ] && secs=10
-fi
-fuzzout=$(mktemp -d)
-fuzz_one() {
-    local fz=$1 secs=$2 top=$3 out=$4 name corpus seeds status=0
-    name=$(basename "$fz")
-    corpus=$(mktemp -d)
-    seeds="$top/fuzz/seeds/${name#fuzz_}"
-    "$fz" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-        "$corpus" $( [ -d "$seeds" ] && echo "$seeds" ) >"$out/$name.log" 2>&1 || status=$?
-    rm -rf "$corpus"
-    echo "$status" >"$out/$name.status"
-    return "$status"
-}
-export -f fuzz_one
-fuzzstatus=0
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2" "$3" "$4"' _ {} "$secs" "$top" "$fuzzout" \
-    || fuzzstatus=$?
-for fz in "${targets[@]}"; do
-    name=$(basename "$fz")
-    status=$(cat "$fuzzout/$name.status" 2>/dev/null || echo "?")
-    echo "-- $name for ${secs}s (exit $status)"
-    if [ "$status" = 0 ]; then
-        tail -3 "$fuzzout/$name.log"
-    else
-        grep -E "ERROR|SUMMARY|Test unit written|^#" "$fuzzout/$name.log" | tail -30
-    fi
-done
-rm -rf "$fuzzout"
-if [ "$fuzzstatus" -ne 0 ]; then
-    echo "A fuzz target failed" >&2
-    exit 1
-fi
+bg_wait all
 # One closing line over every ctest run above (a failed stage has ended the script already).
 awk '/tests passed, [0-9]+ tests failed out of/ { for (i = 1; i <= NF; i++) if ($i == "of") total += $(i+1); for (i = 1; i <= NF; i++) if ($i == "failed") failed += $(i-2) }
      END { printf "%d passed, %d failed\n", total - failed, failed }' "$summary"
