@@ -58,8 +58,9 @@ private:
 // Traps that the system drops because the trap socket's receive buffer is full
 // (a storm faster than the station stores, with the queue at its bound) are
 // counted from the socket's own drop count, looked at no more than once a
-// second while traps come and once more a second after the last: each increase
-// is written as one critical diagnostic line and handed to the drop notice.
+// second while traps come, once more a second after the last, and at the stop
+// (also when nothing was read before it): each increase is written as one
+// critical diagnostic line and handed to the drop notice.
 class SnmpReader
 {
 public:

@@ -89,6 +89,27 @@ static QByteArray answerFor(int id, const QByteArray &community)
     return char(0x30) + QByteArray(1, char(body.size())) + body;
 }
 
+// Sends `datagram` `count` times to 127.0.0.1:`port` from a socket of its own,
+// as fast as the system takes them: a loopback datagram that finds the
+// receiver's buffer full is dropped there, the send never waits. False when a
+// send failed.
+static bool sendRaw(quint16 port, const QByteArray &datagram, quint64 count)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool sent = true;
+    for (quint64 i = 0; i < count && sent; ++i)
+        sent = ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
+               == ssize_t(datagram.size());
+    ::close(fd);
+    return sent;
+}
+
 void tst_SnmpClient::initTestCase()
 {
     if (!SnmpAgent::available())
@@ -821,19 +842,7 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
         ++lines;
     });
     const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    QVERIFY(fd >= 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(client.trapPort());
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const auto send = [&](quint64 count) {
-        for (quint64 i = 0; i < count; ++i)
-            if (::sendto(fd, good.constData(), size_t(good.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
-                != ssize_t(good.size()))
-                return false;
-        return true;
-    };
+    const auto send = [&](quint64 count) { return sendRaw(client.trapPort(), good, count); };
     // No event is handled while they are sent: the queue's bound plus whatever the
     // 8 MB buffer holds is far below three times the bound.
     quint64 sent = 3 * SnmpReader::MaxQueued;
@@ -853,7 +862,6 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
             QVERIFY(send(more));
             sent += more;
         }
-        ::close(fd);
         QCOMPARE(told, quint64(0));
         client.stopTraps();
         QVERIFY(client.counters().droppedTraps > counted);
@@ -867,7 +875,6 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
         QCOMPARE(lines, toldLines);
         return;
     }
-    ::close(fd);
     QTRY_COMPARE_WITH_TIMEOUT(received + client.counters().droppedTraps, sent, 30000);
     QVERIFY(client.counters().droppedTraps > 0);
     QCOMPARE(client.counters().traps, received);
@@ -892,13 +899,7 @@ void tst_SnmpClient::dropsBeforeTheFirstReadAreCounted()
     QCOMPARE(::getsockname(fd, reinterpret_cast<sockaddr *>(&at), &length), 0);
     const int smallest = 1; // the system makes it its least buffer, a few datagrams
     QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest), 0);
-    const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
-    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    QVERIFY(sender >= 0);
-    for (int i = 0; i < 200; ++i)
-        QCOMPARE(::sendto(sender, good.constData(), size_t(good.size()), 0, reinterpret_cast<sockaddr *>(&at), sizeof at),
-                 ssize_t(good.size()));
-    ::close(sender);
+    QVERIFY(sendRaw(ntohs(at.sin_port), loadHexFixture(QStringLiteral("trap-v1.hex")), 200));
     {
         quint64 noticed = 0;
         SnmpReader reader(-1, fd, [] {});
