@@ -1,0 +1,815 @@
+#include "store/databasethread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtDebug>
+
+#include <algorithm>
+#include <utility>
+
+#include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "store/storeengine.h"
+
+namespace {
+
+// How long a change may wait in the open transaction before it is committed.
+constexpr int commitDelayMs = 200;
+constexpr int commitLimitMs = 1000;
+
+} // namespace
+
+SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
+{
+    SqlResult result;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (statement.values.isEmpty()) {
+        ok = q.exec(statement.text);
+    } else {
+        ok = q.prepare(statement.text);
+        if (ok) {
+            for (const QVariant &v : statement.values)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        result.ok = false;
+        result.error = q.lastError().text();
+        result.damaged = StoreEngine::isDamage(q.lastError());
+        return result;
+    }
+    if (q.isSelect()) {
+        while (q.next())
+            result.rows.append(q.record());
+        // A row that cannot be read (a damaged page) ends the loop as the last
+        // row would: the statement fails, and the rows read before it do not
+        // count, so that no caller takes part of a table for all of it.
+        if (q.lastError().isValid()) {
+            result.ok = false;
+            result.error = q.lastError().text();
+            result.damaged = StoreEngine::isDamage(q.lastError());
+            result.rows.clear();
+            return result;
+        }
+    }
+    result.rowsAffected = q.numRowsAffected();
+    return result;
+}
+
+// The prepared statements of the event inserts, one per statement text. They
+// are the engine's own statements on the connection's handle: the rows are
+// bound straight from their values, without the SQL module's conversions.
+class insertDatabaseThread::Prepared
+{
+public:
+    ~Prepared() { clear(); }
+    // The prepared statement for `text`, or null with the engine's error.
+    sqlite3_stmt *get(QSqlDatabase &db, const QString &text, QString *error)
+    {
+        // Inserts of one shape share their text: most are found without hashing it.
+        if (m_last && text.constData() == m_lastText.constData())
+            return m_last;
+        sqlite3_stmt *s = m_statements.value(text);
+        if (s) {
+            m_lastText = text;
+            m_last = s;
+            return s;
+        }
+        sqlite3 *handle = StoreEngine::handle(db);
+        if (!handle) {
+            *error = db.lastError().text();
+            m_failure = 0;
+            return nullptr;
+        }
+        s = nullptr;
+        m_failure = sqlite3_prepare_v3(handle, text.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (m_failure != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_finalize(s);
+            return nullptr;
+        }
+        m_statements.insert(text, s);
+        m_lastText = text;
+        m_last = s;
+        return s;
+    }
+    // Binds the statement's values to `s` and runs it to its end. False with
+    // the engine's error.
+    bool exec(sqlite3_stmt *s, const SqlStatement &statement, QString *error);
+    // The same for the one-row event inserts `tasks[0..count)` run as one
+    // insert of `count` rows (`s` has their parameters, in order).
+    bool execRows(sqlite3_stmt *s, const DbTask *tasks, int count, QString *error);
+    // The same for the next `count` kept rows of `rows`.
+    bool execKept(sqlite3_stmt *s, EventBacklog::Reader &rows, int count, QString *error);
+    // The engine's code of the last failure of get(), exec() or execRows().
+    int failure() const { return m_failure; }
+    // Every statement is reset after its step: none is left in progress, so a
+    // ROLLBACK or COMMIT never finds one.
+    void finish() {}
+    void clear()
+    {
+        for (sqlite3_stmt *s : std::as_const(m_statements))
+            sqlite3_finalize(s);
+        m_statements.clear();
+        m_lastText.clear();
+        m_last = nullptr;
+        m_texts.clear();
+    }
+
+private:
+    void beginBinding();
+    int bind(sqlite3_stmt *s, int first, const QVariantList &values);
+    bool step(sqlite3_stmt *s, int rc, QString *error);
+    // A text value in the file's encoding. Events of one second share their
+    // date: it is converted once, not at every row.
+    const QByteArray &utf8(const QString &text);
+
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QString m_lastText; // the text of m_last, shared with the statements of its shape
+    sqlite3_stmt *m_last = nullptr;
+    int m_failure = SQLITE_OK;
+    // The texts bound to the statement being run, with their bytes; the newest
+    // is kept for the next statement.
+    struct Utf8Text
+    {
+        QString text;
+        QByteArray bytes;
+    };
+    QList<Utf8Text> m_texts;
+};
+
+const QByteArray &insertDatabaseThread::Prepared::utf8(const QString &text)
+{
+    if (!m_texts.isEmpty()) {
+        const Utf8Text &last = m_texts.constLast();
+        if (last.text.size() == text.size() && (last.text.constData() == text.constData() || last.text == text))
+            return last.bytes;
+    }
+    m_texts.append({text, text.toUtf8()});
+    return m_texts.constLast().bytes;
+}
+
+void insertDatabaseThread::Prepared::beginBinding()
+{
+    // The bytes bound stay in m_texts until the step is done.
+    if (m_texts.size() > 1)
+        m_texts.remove(0, m_texts.size() - 1);
+}
+
+// Binds `values` from parameter `first` (1-based) on; the engine's code.
+int insertDatabaseThread::Prepared::bind(sqlite3_stmt *s, int first, const QVariantList &values)
+{
+    int rc = SQLITE_OK;
+    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
+        const QVariant &v = values.at(i);
+        const int at = first + i;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+            rc = sqlite3_bind_int64(s, at, *static_cast<const int *>(v.constData()));
+            break;
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(s, at, *static_cast<const qlonglong *>(v.constData()));
+            break;
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(s, at, v.toLongLong());
+            break;
+        case QMetaType::QString: {
+            const QByteArray &text = utf8(*static_cast<const QString *>(v.constData()));
+            rc = sqlite3_bind_text(s, at, text.constData(), int(text.size()), SQLITE_STATIC);
+            break;
+        }
+        default:
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(s, at);
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(s, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+    }
+    return rc;
+}
+
+bool insertDatabaseThread::Prepared::step(sqlite3_stmt *s, int rc, QString *error)
+{
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(s);
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    if (!ok) {
+        *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s)));
+        m_failure = rc;
+    }
+    sqlite3_reset(s);
+    return ok;
+}
+
+bool insertDatabaseThread::Prepared::exec(sqlite3_stmt *s, const SqlStatement &statement, QString *error)
+{
+    beginBinding();
+    return step(s, bind(s, 1, statement.values), error);
+}
+
+bool insertDatabaseThread::Prepared::execRows(sqlite3_stmt *s, const DbTask *tasks, int count, QString *error)
+{
+    beginBinding();
+    int rc = SQLITE_OK;
+    for (int i = 0; i < count && rc == SQLITE_OK; ++i)
+        rc = bind(s, 1 + 4 * i, tasks[i].statement.values);
+    return step(s, rc, error);
+}
+
+bool insertDatabaseThread::Prepared::execKept(sqlite3_stmt *s, EventBacklog::Reader &rows, int count, QString *error)
+{
+    int rc = SQLITE_OK;
+    EventBacklog::Row row;
+    for (int i = 0; i < count && rc == SQLITE_OK && rows.next(&row); ++i) {
+        const int at = 1 + 4 * i;
+        rc = sqlite3_bind_int64(s, at, row.id);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(s, at + 1, row.date, row.dateSize, SQLITE_STATIC);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(s, at + 2, row.type);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_int64(s, at + 3, row.channel);
+    }
+    return step(s, rc, error);
+}
+
+insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString &connectionName)
+    : m_queue(queue), m_connection(connectionName)
+{
+}
+
+// Commits what was written and begins the next transaction. A failed commit
+// keeps the events of the transaction for the next try; false then.
+bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
+{
+    if (!m_dirty)
+        return true;
+    m_dirty = false;
+    if (!db.isOpen())
+        return true; // the file never opened: there is nothing to commit
+    watchWal(db);
+    QSqlError failure;
+    if (!StoreEngine::commit(db, m_countCommits, &failure)) {
+        const QString error = failure.text();
+        const bool damaged = StoreEngine::isDamage(failure);
+        if (!db.isOpen() || !m_uncommitted.isEmpty() || m_failing) {
+            storingStopped(db, prepared, error, damaged);
+            return false;
+        }
+        // No transaction was open (a job ended it): nothing was lost.
+    }
+    m_uncommitted.clear();
+    checkpointIfLarge(db, m_uncommittedEvents);
+    m_uncommittedEvents = 0;
+    releasePageCacheIfLarge(db);
+    QSqlQuery(db).exec(QStringLiteral("BEGIN;"));
+    return true;
+}
+
+// Between transactions every page in the cache is also in the file: beyond the
+// bound they are given back, so that the cache does not keep every page it
+// ever read (the pages of a growing file, up to pageCacheKiB).
+void insertDatabaseThread::releasePageCacheIfLarge(QSqlDatabase &db)
+{
+    if (m_pageCacheKept <= 0)
+        return;
+    sqlite3 *handle = StoreEngine::handle(db);
+    int used = 0;
+    int highest = 0;
+    if (handle && sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) == SQLITE_OK
+        && used > m_pageCacheKept)
+        sqlite3_db_release_memory(handle);
+}
+
+// Called by the engine on the database thread after every commit on the
+// connection, with the frames the log then holds.
+int insertDatabaseThread::walCommitted(void *self, sqlite3 *, const char *, int frames)
+{
+    auto *thread = static_cast<insertDatabaseThread *>(self);
+    // Fewer frames than before: the commit began the log again from its start.
+    thread->m_committedFrames += frames > thread->m_walFrames ? frames - thread->m_walFrames : frames;
+    thread->m_walFrames = frames;
+    return SQLITE_OK;
+}
+
+// Every commit on the connection is measured from here on (the engine tells
+// the frames of the log after each).
+void insertDatabaseThread::watchWal(QSqlDatabase &db)
+{
+    if (m_frameBytes > 0 || m_walLimit <= 0)
+        return;
+    sqlite3 *handle = StoreEngine::handle(db);
+    QSqlQuery q(db);
+    if (!handle || !q.exec(QStringLiteral("PRAGMA page_size;")) || !q.next())
+        return;
+    m_frameBytes = q.value(0).toLongLong() + 24; // a frame: its header and a page
+    q.finish();
+    sqlite3_wal_hook(handle, &insertDatabaseThread::walCommitted, this);
+}
+
+// After a commit, outside any transaction. The log is kept within its limit
+// at every moment, so that a kill at any point leaves no more: it is truncated
+// once the room left in it is less than the largest of the last commits took
+// (the next commit of that size would pass the limit), and a transaction is
+// committed early when its events would take more than the room left (see
+// walWouldPassLimit). An eighth of the limit is kept for what a commit takes
+// beyond its rows (the pages above them, a page that splits). A log found at
+// the first commit (left by a run that was killed) is truncated then.
+void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db, qint64 events)
+{
+    if (m_walLimit <= 0)
+        return;
+    const qint64 size = QFileInfo(db.databaseName() + QStringLiteral("-wal")).size();
+    m_walLargest.storeRelaxed(qMax(m_walLargest.loadRelaxed(), size));
+    const qint64 committed = m_committedFrames * m_frameBytes;
+    m_committedFrames = 0;
+    if (committed > 0) {
+        m_recentCommits[m_nextCommit] = committed;
+        m_nextCommit = (m_nextCommit + 1) % m_recentCommits.size();
+    }
+    if (events > 0)
+        m_eventBytes = qMax(committed / events, m_eventBytes - m_eventBytes / 16);
+    m_walSize = size;
+    const qint64 largest = *std::max_element(m_recentCommits.cbegin(), m_recentCommits.cend());
+    if (!m_walStarted || size + largest > m_walLimit - m_walLimit / 8)
+        truncateWal(db);
+    m_walStarted = true;
+}
+
+// Whether the events of the open transaction and those of one more insert (32
+// rows at most) could carry the log past its limit at their commit, as events
+// took room in it of late.
+bool insertDatabaseThread::walWouldPassLimit() const
+{
+    // A log that a reader of another program holds waits for it to go;
+    // committing more often would not help it.
+    return m_walLimit > 0 && m_uncommittedEvents > 0 && !m_walHeld
+           && (m_uncommittedEvents + 32) * m_eventBytes > m_walLimit - m_walLimit / 8 - m_walSize;
+}
+
+// Outside any transaction: the log is copied into the file and starts again
+// from nothing. It never waits: not for a reader of another program that still
+// reads from the log (a report, a poller counting rows), which would hold every
+// row that comes meanwhile for as long as the busy time-out at each try; the
+// log then keeps its size until a later commit finds no reader. A checkpoint
+// of the checkpoint thread in progress (the checkpoint lock is taken) is tried
+// again a moment later.
+void insertDatabaseThread::truncateWal(QSqlDatabase &db)
+{
+    // The checkpoint thread's own checkpoint ends first: it is short, and
+    // a truncation it made fail would leave the log to grow by another commit.
+    QMutexLocker checkpointing(m_checkpointLock);
+    if (m_damaged || checkpointsStopped())
+        return; // a damaged file is written no more, not even from the log
+    m_committedFrames = 0;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA busy_timeout=0;"));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"))) {
+            qDebug() << "insertDatabaseThread" << "checkpoint:" << q.lastError().text();
+            break;
+        }
+        // busy, frames in the log, frames copied: -1 for both when another
+        // checkpoint held the lock, so that nothing was done.
+        const bool answered = q.next();
+        const bool locked = answered && q.value(0).toInt() != 0 && q.value(1).toInt() < 0;
+        if (answered && !locked) {
+            // Busy with frames in the log: a reader still uses them.
+            m_walHeld = q.value(0).toInt() != 0;
+            if (!m_walHeld) {
+                m_walFrames = 0;
+                m_walSize = 0;
+            }
+        }
+        q.finish();
+        if (!locked)
+            break;
+        QThread::msleep(2);
+    }
+    q.exec(QStringLiteral("PRAGMA busy_timeout=%1;").arg(m_busyTimeoutMs));
+}
+
+// Storing stopped: the engine may have undone the whole transaction, so every
+// event since the last good commit is kept again, ahead of those kept before.
+// Beyond the bound the newest are dropped, event by event.
+void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error, bool damaged)
+{
+    if (damaged)
+        stopCheckpoints();
+    prepared.finish();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("ROLLBACK;"));
+    if (!damaged)
+        truncateWal(db); // the log's room goes back to the disk
+    q.exec(QStringLiteral("BEGIN;"));
+    EventBacklog kept;
+    for (const SqlStatement &statement : std::as_const(m_uncommitted))
+        kept.append(statement);
+    kept.append(std::move(m_kept));
+    m_kept = std::move(kept);
+    QList<SqlStatement>().swap(m_uncommitted);
+    m_uncommittedEvents = 0;
+    if (m_kept.events() > m_retryLimit)
+        m_dropped += m_kept.dropNewest(m_kept.events() - m_retryLimit);
+    setKept(m_kept.events());
+    // Storing had resumed: what was written back before is in the file like
+    // any event stored before the refusal. The count told at the end is of
+    // the events kept from this refusal on, those the operator saw waiting.
+    if (!m_failing)
+        m_recovered = 0;
+    m_dirty = false;
+    m_lastError = error;
+    m_sinceRetry.start();
+    tellStopped(error, damaged);
+    if (m_damaged)
+        writeNoMore(db);
+    tellLimitIfReached(error);
+}
+
+// A damaged file is written no more: a statement of a job that would change it
+// fails as on a read-only file, and no checkpoint copies the log into it, not
+// even the one the engine makes when the connection closes. The log keeps what
+// was committed, beside the file.
+void insertDatabaseThread::writeNoMore(QSqlDatabase &db)
+{
+    stopCheckpoints();
+    if (m_writesNoMore.loadRelaxed() || !db.isOpen())
+        return;
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only=1;"));
+    StoreEngine::setCheckpointOnClose(db, false);
+    m_writesNoMore.storeRelaxed(1);
+}
+
+void insertDatabaseThread::fileFoundDamaged(const QString &findings)
+{
+    // No checkpoint copies the log into the file from now on, whenever the
+    // thread takes the news.
+    stopCheckpoints();
+    QMutexLocker lock(&m_newsLock);
+    if (m_damageNews.loadRelaxed())
+        return; // the first news is told
+    m_newsFindings = findings;
+    m_damageNews.storeRelease(1);
+}
+
+// The file is damaged: no checkpoint starts from now on (each looks at the
+// flag while it holds the checkpoint lock), and one in progress has ended when
+// this returns.
+void insertDatabaseThread::stopCheckpoints()
+{
+    m_checkpointsStopped.storeRelease(1);
+    QMutexLocker checkpointing(m_checkpointLock);
+}
+
+// Damage found elsewhere: the events since the last commit are undone and
+// kept, as when an insert meets the damage.
+void insertDatabaseThread::takeDamageNews(QSqlDatabase &db, Prepared &prepared)
+{
+    if (!m_damageNews.loadAcquire() || m_damaged || !db.isOpen())
+        return;
+    QString findings;
+    {
+        QMutexLocker lock(&m_newsLock);
+        findings = m_newsFindings;
+    }
+    storingStopped(db, prepared, findings, true);
+}
+
+// Storing stopped: told once an incident, and once more when it turns out that
+// the file is damaged, which takes no events again by itself.
+void insertDatabaseThread::tellStopped(const QString &error, bool damaged)
+{
+    const bool newlyDamaged = damaged && !m_damaged;
+    m_damaged = m_damaged || damaged;
+    if (m_failing && !newlyDamaged)
+        return;
+    m_failing = true;
+    // A failure soon after storing resumed belongs to the incident already told.
+    if (m_incident && !newlyDamaged)
+        qWarning() << "insertDatabaseThread" << "storing stopped again," << m_kept.events() << "events kept:" << error;
+    else
+        emit storingFailed(error, int(m_kept.events()), m_damaged);
+    m_incident = true;
+}
+
+void insertDatabaseThread::tellLimitIfReached(const QString &error)
+{
+    if (m_limitReported || (m_kept.events() < m_retryLimit && m_dropped == 0))
+        return;
+    m_limitReported = true;
+    emit storingLimitReached(error, int(m_kept.events()), m_damaged);
+}
+
+// Keeps an event insert while storing fails, up to the bound, event by event:
+// of a statement of several rows that does not fit, the oldest rows take the
+// room left and the others are dropped.
+void insertDatabaseThread::keep(const SqlStatement &statement, const QString &error)
+{
+    m_dropped += m_kept.append(statement, qMax<qint64>(0, m_retryLimit - m_kept.events()));
+    setKept(m_kept.events());
+    tellLimitIfReached(error);
+}
+
+void insertDatabaseThread::setKept(qint64 events)
+{
+    m_keptShown.storeRelaxed(events);
+}
+
+// The incident ends, and is told as ended once, when storing has worked for
+// the quiet time since it last resumed.
+void insertDatabaseThread::endIncidentIfQuiet()
+{
+    if (!m_incident || m_failing || m_sinceRecovery.elapsed() < m_resumeQuietMs.loadRelaxed())
+        return;
+    const int written = int(m_recovered);
+    const int dropped = int(m_dropped);
+    m_incident = false;
+    m_recovered = 0;
+    m_dropped = 0;
+    m_limitReported = false;
+    emit storingResumed(written, dropped);
+}
+
+// One-row event inserts queued one after the other are written as inserts of
+// several rows: the same rows in the same order, with the engine's work per
+// statement done once for each group. They are kept one by one as they came.
+int insertDatabaseThread::insertEvents(QSqlDatabase &db, Prepared &prepared, const QList<DbTask> &tasks)
+{
+    static const QString oneRow = eventRowsInsertText(1);
+    const auto isOneRow = [](const DbTask &task) {
+        return task.kind == DbTask::Statement && task.statement.values.size() == 4
+               && (task.statement.text.constData() == oneRow.constData() || task.statement.text == oneRow);
+    };
+    int rows = 0;
+    while (rows < 32 && rows < tasks.size() && isOneRow(tasks.at(rows)))
+        ++rows;
+    const int shape = rows >= 32 ? 32 : rows >= 8 ? 8 : 1;
+    if (shape == 1) {
+        insertEvent(db, prepared, tasks.constFirst().statement);
+        return 1;
+    }
+    if (m_failing) {
+        for (int i = 0; i < shape; ++i)
+            keep(tasks.at(i).statement, m_lastError);
+        return shape;
+    }
+    QString error;
+    sqlite3_stmt *q = db.isOpen() ? prepared.get(db, eventRowsInsertText(shape), &error) : nullptr;
+    const bool ok = q && prepared.execRows(q, tasks.constData(), shape, &error);
+    for (int i = 0; i < shape; ++i)
+        m_uncommitted.append(tasks.at(i).statement);
+    m_uncommittedEvents += shape;
+    if (!ok) {
+        if (error.isEmpty())
+            error = db.lastError().text();
+        storingStopped(db, prepared, error, db.isOpen() && StoreEngine::isDamage(prepared.failure()));
+    }
+    return shape;
+}
+
+void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement)
+{
+    if (m_failing) {
+        keep(statement, m_lastError);
+        return;
+    }
+    QString error;
+    sqlite3_stmt *q = db.isOpen() ? prepared.get(db, statement.text, &error) : nullptr;
+    if (q && prepared.exec(q, statement, &error)) {
+        m_uncommitted.append(statement);
+        m_uncommittedEvents += EventBacklog::eventsIn(statement);
+        return;
+    }
+    const bool damaged = db.isOpen() && StoreEngine::isDamage(prepared.failure());
+    if (error.isEmpty())
+        error = db.lastError().text();
+    m_uncommitted.append(statement);
+    storingStopped(db, prepared, error, damaged);
+}
+
+// Writes one part of the kept events into the open transaction: packed rows
+// as inserts of several rows (the shapes of a burst), a statement as it came.
+bool insertDatabaseThread::writeKept(QSqlDatabase &db, Prepared &prepared, const EventBacklog::Part &part, QString *error)
+{
+    if (part.rows == 0) {
+        sqlite3_stmt *insert = prepared.get(db, part.statement.text, error);
+        return insert && prepared.exec(insert, part.statement, error);
+    }
+    EventBacklog::Reader rows(part);
+    for (int left = part.rows; left > 0;) {
+        const int shape = left >= 32 ? 32 : left >= 8 ? 8 : 1;
+        sqlite3_stmt *insert = prepared.get(db, eventRowsInsertText(shape), error);
+        if (!insert || !prepared.execKept(insert, rows, shape, error))
+            return false;
+        left -= shape;
+    }
+    return true;
+}
+
+// Writes the kept events again, oldest first, one transaction of a bounded
+// size at each call, truncating the write-ahead log after it, so that a disk
+// with little room again still takes them. Between two parts the thread takes
+// what was queued meanwhile: new events are kept behind the older ones, within
+// the bound, instead of waiting in the queue beyond it for as long as the
+// whole backlog takes. True once everything kept is written: the store is
+// back to normal. What is written stays written when a later part fails.
+// Whatever jobs wrote meanwhile is committed first.
+bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
+{
+    constexpr qint64 partEvents = 5000;
+    m_sinceRetry.start();
+    prepared.finish();
+    QSqlQuery q(db);
+    QString error;
+    if (!StoreEngine::commit(db, m_countCommits))
+        q.exec(QStringLiteral("ROLLBACK;"));
+    if (!m_kept.isEmpty()) {
+        bool ok = q.exec(QStringLiteral("BEGIN;"));
+        bool damaged = false;
+        if (!ok) {
+            error = q.lastError().text();
+            damaged = StoreEngine::isDamage(q.lastError());
+        }
+        qint64 events = 0;
+        size_t parts = 0;
+        for (auto it = m_kept.parts().cbegin(); ok && it != m_kept.parts().cend() && events < partEvents; ++it, ++parts) {
+            ok = writeKept(db, prepared, *it, &error);
+            damaged = !ok && StoreEngine::isDamage(prepared.failure());
+            events += it->events();
+        }
+        prepared.finish();
+        QSqlError failure;
+        if (ok && !StoreEngine::commit(db, m_countCommits, &failure)) {
+            ok = false;
+            error = failure.text();
+            damaged = StoreEngine::isDamage(failure);
+        }
+        if (!ok) {
+            if (damaged)
+                stopCheckpoints();
+            q.exec(QStringLiteral("ROLLBACK;"));
+            if (!damaged)
+                truncateWal(db);
+            q.exec(QStringLiteral("BEGIN;"));
+            m_lastError = error;
+            m_writingBack = false;
+            if (damaged) {
+                tellStopped(error, true);
+                writeNoMore(db);
+            }
+            return false;
+        }
+        m_kept.removeFirst(parts);
+        setKept(m_kept.events());
+        m_recovered += events;
+        truncateWal(db);
+        // The pages the part brought into the cache are in the file now: the
+        // write-back of a large backlog leaves no more of them than a commit.
+        releasePageCacheIfLarge(db);
+        if (!m_kept.isEmpty()) {
+            m_writingBack = true; // the next part at the next turn of the loop
+            q.exec(QStringLiteral("BEGIN;"));
+            return false;
+        }
+    }
+    m_writingBack = false;
+    setKept(0);
+    releaseBacklog();
+    m_failing = false;
+    m_dirty = false;
+    q.exec(QStringLiteral("BEGIN;"));
+    m_sinceRecovery.start();
+    if (m_resumeQuietMs.loadRelaxed() > 0)
+        qWarning() << "insertDatabaseThread" << "storing resumed," << m_recovered << "kept events written";
+    endIncidentIfQuiet();
+    return true;
+}
+
+// The backlog is written: its buffers go back to the allocator, and what the
+// allocator then holds free back to the system.
+void insertDatabaseThread::releaseBacklog()
+{
+    m_kept.clear();
+    QList<SqlStatement>().swap(m_uncommitted);
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+void insertDatabaseThread::run()
+{
+    Prepared prepared;
+    QElapsedTimer sinceChange;
+    QList<DbTask> batch; // taken from the queue in one go, executed in order
+    QSqlDatabase db;
+    for (;;) {
+        if (m_damageNews.loadRelaxed() && !m_damaged) {
+            if (!db.isValid())
+                db = QSqlDatabase::database(m_connection, false);
+            takeDamageNews(db, prepared);
+        }
+        if (batch.isEmpty()) {
+            int wait = -1;
+            if (m_dirty) {
+                const int waited = int(sinceChange.elapsed());
+                wait = waited >= commitLimitMs ? 0 : qMax(0, commitDelayMs - waited);
+            }
+            if (m_failing && !m_damaged) {
+                const int retryIn = m_writingBack ? 0 : qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed()));
+                wait = wait < 0 ? retryIn : qMin(wait, retryIn);
+            } else if (m_incident) {
+                const int quietIn = qMax(0, m_resumeQuietMs.loadRelaxed() - int(m_sinceRecovery.elapsed()));
+                wait = wait < 0 ? quietIn : qMin(wait, quietIn);
+            }
+            const bool got = m_queue->takeAll(&batch, wait);
+            if (!db.isValid())
+                db = QSqlDatabase::database(m_connection, false);
+            if (m_damageNews.loadRelaxed() && !m_damaged)
+                takeDamageNews(db, prepared); // before anything more is committed
+            if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
+                commitIfDirty(db, prepared);
+            if (m_failing && !m_damaged && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
+                retryKept(db, prepared);
+            endIncidentIfQuiet();
+            if (!got)
+                continue;
+        } else if (m_dirty && sinceChange.elapsed() >= commitLimitMs) {
+            commitIfDirty(db, prepared); // a queue that never runs empty still commits every second
+        }
+        if (!db.isValid())
+            db = QSqlDatabase::database(m_connection, false);
+        if (batch.constFirst().kind == DbTask::Statement) {
+            if (!m_dirty)
+                sinceChange.start();
+            m_dirty = true;
+            batch.remove(0, insertEvents(db, prepared, batch));
+            if (walWouldPassLimit())
+                commitIfDirty(db, prepared); // before its commit would carry the log past its limit
+            continue;
+        }
+        DbTask task = batch.takeFirst();
+        if (task.kind == DbTask::Stop) {
+            if (m_damageNews.loadAcquire() && !m_damaged && db.isOpen())
+                takeDamageNews(db, prepared); // nothing more goes into a damaged file, not even now
+            // One last try for what is kept (never into a damaged file), then
+            // the final commit.
+            if (m_failing && !m_damaged && db.isOpen())
+                while (!retryKept(db, prepared) && m_writingBack) {
+                }
+            prepared.finish();
+            if (db.isOpen()) { // a file that never opened has nothing to commit
+                QSqlError failure;
+                m_finalOk = StoreEngine::commit(db, m_countCommits, &failure) || (m_uncommitted.isEmpty() && !m_dirty);
+                if (!m_finalOk)
+                    m_finalError = failure.text();
+            }
+            if (m_failing && m_kept.events() + m_dropped > 0) { // else nothing was lost
+                m_finalOk = false;
+                m_finalError = tr("%1 events could not be stored").arg(m_kept.events() + m_dropped)
+                               + QStringLiteral("\r\n") + m_lastError;
+            }
+            prepared.clear();
+            m_dirty = false;
+            if (checkpointsStopped()) // the close copies nothing into a damaged file
+                StoreEngine::setCheckpointOnClose(db, false);
+            if (task.job)
+                task.job(db);
+            return;
+        }
+        if (task.kind == DbTask::Job) {
+            // A job's writes never share a transaction with events: a failure of
+            // one must not undo the other.
+            if (!m_uncommitted.isEmpty())
+                commitIfDirty(db, prepared);
+            prepared.finish();
+            if (task.job)
+                task.job(db);
+            if (!db.isValid())
+                db = QSqlDatabase::database(m_connection, false);
+            if (!m_dirty)
+                sinceChange.start();
+            m_dirty = true;
+            commitIfDirty(db, prepared);
+            continue;
+        }
+    }
+}

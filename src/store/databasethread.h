@@ -1,0 +1,214 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QAtomicInteger>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QSqlRecord>
+#include <QString>
+#include <QThread>
+
+#include <array>
+
+#include "store/eventbacklog.h"
+#include "store/statementqueue.h"
+
+class QSqlDatabase;
+struct sqlite3;
+
+// The outcome of one statement run on the database thread.
+struct SqlResult
+{
+    bool ok = true;
+    QString error;           // the driver's error text when !ok
+    QList<QSqlRecord> rows;  // every row of a query, read on the database thread; none when !ok
+    int rowsAffected = 0;
+    bool damaged = false;    // !ok because the engine found the file damaged
+};
+
+// Runs `statement` on `db` with its values bound; reads all rows of a query.
+// A row that cannot be read fails the statement (no rows, the driver's error).
+SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
+
+// The database thread: the only thread that touches the station's connection.
+// It executes the queued tasks in the order they were put, keeps a transaction
+// open and commits it (and begins a new one) whenever the queue has run empty,
+// at most a second after the first change, so that every event is on disk
+// within about a second.
+//
+// An event insert or a commit that fails (a full disk, a file that went away)
+// loses nothing: the events since the last good commit are kept in memory, in
+// order, and written again once a second until the database takes them (part
+// by part, with the events that come meanwhile kept behind them). One
+// incident is told once: storingFailed when storing first stops, and
+// storingResumed only once storing has gone on without a failure for
+// resumeQuietMs(), so that a nearly full disk that takes and refuses events by
+// turns is not reported at every retry. The bound of `retryLimit()` kept
+// events is held event by event: beyond it the newest are dropped and counted
+// (storingLimitReached once); the thread goes on trying to write the kept ones.
+// A file that the engine finds damaged (SQLITE_CORRUPT, SQLITE_NOTADB) is
+// written no more: its events stay in memory only, up to the bound, until the
+// store ends. The kept events are packed by this thread into a few large
+// buffers (EventBacklog), not left in the small blocks the window thread made
+// for each of them: once they are written, the memory they took goes back to
+// the system.
+// After a commit the page cache gives back its pages once it holds more than
+// the bound kept between transactions (setPageCacheKeptBytes).
+// The write-ahead log stays within walLimitBytes() at every moment, also
+// when the station is killed: after a commit it is checkpointed and truncated
+// once the room left in it is less than the largest commit of late took, a
+// transaction whose events would pass the limit at its commit is committed
+// before, and a log left by a run that was killed is truncated at the first
+// commit. That never waits for another program that still reads from the
+// log: the rows that come meanwhile are committed as promptly as all others,
+// and a later commit truncates the log once the reader has gone.
+class insertDatabaseThread : public QThread
+{
+    Q_OBJECT
+public:
+    static constexpr int defaultRetryLimit = 1000000;
+    static constexpr qint64 defaultWalLimitBytes = 4 * 1024 * 1024;
+    static constexpr int defaultResumeQuietMs = 5000;
+
+    insertDatabaseThread(StatementQueue *queue, const QString &connectionName);
+
+    QString connectionName() const { return m_connection; }
+
+    // Set before the thread starts.
+    void setRetryLimit(int events) { m_retryLimit = events; }
+    int retryLimit() const { return m_retryLimit; }
+    void setRetryIntervalMs(int ms) { m_retryIntervalMs = ms; }
+    // The quiet time may also change while the thread runs (from any thread);
+    // it counts from the thread's next turn.
+    void setResumeQuietMs(int ms) { m_resumeQuietMs.storeRelaxed(ms); }
+    void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; m_recentCommits = {{bytes / 4}}; }
+    qint64 walLimitBytes() const { return m_walLimit; }
+    // Held around the checkpoint thread's checkpoints; a truncation waits for it.
+    void setCheckpointLock(QMutex *lock) { m_checkpointLock = lock; }
+    // The largest size of the write-ahead log right after a commit (what a
+    // kill at that moment leaves); readable from any thread.
+    qint64 largestWalBytes() const { return m_walLargest.loadRelaxed(); }
+    // The connection's busy time-out (the store's), given back after a
+    // truncation of the log, which runs without one.
+    void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
+    // What the page cache may keep after a commit (0: no bound of its own).
+    void setPageCacheKeptBytes(qint64 bytes) { m_pageCacheKept = bytes; }
+    // Whether each commit that changes the file raises its count of commits
+    // (a file with the station's identity; see StoreIdentity). Set on the thread.
+    void setCountCommits(bool on) { m_countCommits = on; }
+    bool countsCommits() const { return m_countCommits; }
+
+    // After the thread has ended: whether its last "COMMIT;" succeeded with every
+    // kept event written, and the driver's error when not.
+    bool finalCommitOk() const { return m_finalOk; }
+    QString finalCommitError() const { return m_finalError; }
+    // Events that wait in memory for the database now; readable from any thread.
+    qint64 keptEvents() const { return m_keptShown.loadRelaxed(); }
+    // The file was found damaged elsewhere (the full check, a query): from the
+    // thread's next turn on it is handled as when a write meets the damage.
+    // Callable from any thread.
+    void fileFoundDamaged(const QString &findings);
+    // Whether the thread writes no more into the file because it is damaged;
+    // readable from any thread.
+    bool writesNoMore() const { return m_writesNoMore.loadRelaxed(); }
+    // Whether the file is known damaged, so that no checkpoint may copy the log
+    // into it: set at once (by fileFoundDamaged(), or when a write meets the
+    // damage), before the thread's next turn. Readable from any thread; a
+    // checkpoint looks at it while it holds the checkpoint lock.
+    bool checkpointsStopped() const { return m_checkpointsStopped.loadAcquire(); }
+
+signals:
+    // Events could not be stored; `kept` of them wait in memory. `damaged`: the
+    // engine found the file damaged; nothing more is written to it, the events
+    // stay in memory only (up to the bound) and are lost when the store ends.
+    // Told again, with `damaged`, when a file already refusing events turns
+    // out to be damaged.
+    void storingFailed(const QString &error, int kept, bool damaged);
+    // The database takes events again; `written` kept events are in the file:
+    // those kept since storing was last refused, written back (of a disk that
+    // took and refused events by turns, those written back before the last
+    // refusal are left out: they are stored like the events before it).
+    // `dropped` newer ones were lost at the bound in the whole incident.
+    void storingResumed(int written, int dropped);
+    // `kept` events wait, exactly the bound (or fewer when a statement that is
+    // no event insert did not fit), and no more can be kept: newer ones are dropped.
+    void storingLimitReached(const QString &error, int kept, bool damaged);
+
+protected:
+    void run() override;
+
+private:
+    class Prepared;
+    bool commitIfDirty(QSqlDatabase &db, Prepared &prepared);
+    void insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement);
+    // Writes the statement that heads `tasks`, or the one-row event inserts
+    // that head it as one insert; the count of tasks done.
+    int insertEvents(QSqlDatabase &db, Prepared &prepared, const QList<DbTask> &tasks);
+    void storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error, bool damaged);
+    void tellStopped(const QString &error, bool damaged);
+    void tellLimitIfReached(const QString &error);
+    void keep(const SqlStatement &statement, const QString &error);
+    bool writeKept(QSqlDatabase &db, Prepared &prepared, const EventBacklog::Part &part, QString *error);
+    bool retryKept(QSqlDatabase &db, Prepared &prepared);
+    void releaseBacklog();
+    static int walCommitted(void *self, sqlite3 *, const char *, int frames);
+    void watchWal(QSqlDatabase &db);
+    void checkpointIfLarge(QSqlDatabase &db, qint64 events);
+    bool walWouldPassLimit() const;
+    void releasePageCacheIfLarge(QSqlDatabase &db);
+    void truncateWal(QSqlDatabase &db);
+    void setKept(qint64 events);
+    void endIncidentIfQuiet();
+    void takeDamageNews(QSqlDatabase &db, Prepared &prepared);
+    void writeNoMore(QSqlDatabase &db);
+    void stopCheckpoints();
+
+    StatementQueue *m_queue;
+    QString m_connection;
+    bool m_dirty = false;
+    int m_retryLimit = defaultRetryLimit;
+    int m_retryIntervalMs = 1000;
+    QAtomicInt m_resumeQuietMs = defaultResumeQuietMs;
+    qint64 m_walLimit = defaultWalLimitBytes;
+    int m_busyTimeoutMs = 5000;
+    qint64 m_pageCacheKept = 0;
+    bool m_countCommits = false;
+    QMutex *m_checkpointLock = nullptr; // held by the checkpoint thread while it checkpoints
+    QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
+    qint64 m_uncommittedEvents = 0;    // the events they hold
+    // The write-ahead log: frames per commit told by the engine, the bytes of a
+    // frame, the log's size after the last commit, the bytes of the last
+    // commits and the most a committed event took in it of late,
+    // whether the log found at the start was dealt with, and whether a reader
+    // kept the last truncation from emptying the log.
+    int m_walFrames = 0;
+    qint64 m_committedFrames = 0;
+    qint64 m_frameBytes = 0;
+    qint64 m_walSize = 0;
+    std::array<qint64, 16> m_recentCommits{{defaultWalLimitBytes / 4}};
+    size_t m_nextCommit = 0;
+    qint64 m_eventBytes = 512;
+    bool m_walStarted = false;
+    bool m_walHeld = false; // the last truncation found a reader of another program
+    QAtomicInteger<qint64> m_walLargest;
+    EventBacklog m_kept;               // events waiting for the database, oldest first
+    qint64 m_recovered = 0;            // kept events written since storing was last refused
+    QAtomicInteger<qint64> m_keptShown;
+    bool m_failing = false;
+    bool m_writingBack = false;        // the kept events are being written, part by part
+    bool m_damaged = false;            // the engine found the file damaged: nothing more is written to it
+    bool m_incident = false;           // told as failed, not yet as resumed
+    QElapsedTimer m_sinceRecovery;     // storing works again since
+    bool m_limitReported = false;
+    qint64 m_dropped = 0;
+    QString m_lastError;
+    QElapsedTimer m_sinceRetry;
+    bool m_finalOk = true;
+    QString m_finalError;
+    QAtomicInt m_damageNews;           // fileFoundDamaged() was called
+    QMutex m_newsLock;
+    QString m_newsFindings;
+    QAtomicInt m_writesNoMore;
+    QAtomicInt m_checkpointsStopped;
+};
