@@ -151,8 +151,11 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     }
     if (!opened.beginError.isEmpty())
         reportFailure("xelConfigLoad", QCoreApplication::translate("MainWindow", "Error create the database"), opened.beginError);
-    // The whole file is checked once the station runs (startCheck).
+    // The whole file is checked once the station runs (startCheck), and
+    // watched between two checks (tick).
     m_check.setFile(fileName, 5000);
+    m_check.setGate(&m_database.checkpointGate());
+    m_check.setRoundSteps(RollingRound);
     return opened.status;
 }
 
@@ -549,6 +552,10 @@ void StoreController::tick(const QDateTime &now)
         m_checkCountdown = CheckPeriod;
         startCheck();
     }
+
+    // The watch between two full checks; a file known damaged is not read again.
+    if (m_checkCountdown > 0 && !m_damaged && m_database.isRunning())
+        m_check.step();
 }
 
 // ---- the full check ---------------------------------------------------------------

@@ -41,4 +41,6 @@ StoredPages leafPages(const QString &path, const QString &name);
 bool swapPages(const QString &path, int a, int b, int pageSize);
 
 // Overwrites page `page` (the first is 1) of the file with `fill` bytes.
-bool overwritePage(const QString &path, int page, int pageSize, char fill = '\x5a');
+// `mapped`: through a shared mapping of the file, as a write that the file
+// system does not tell (a failing disk, another machine) shows in the file.
+bool overwritePage(const QString &path, int page, int pageSize, char fill = '\x5a', bool mapped = false);
