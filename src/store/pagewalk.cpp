@@ -200,16 +200,30 @@ bool PageWalk::beginRound(Step *failure)
             return false;
         }
     }
-    Statement pages(m_db, "PRAGMA page_count;");
-    const int code = pages.prepared() == SQLITE_OK ? sqlite3_step(pages.get()) : pages.prepared();
+    m_roundStep = 0;
+    m_roundRead = 0;
+    for (const Named &n : named)
+        addTree(n.name, n.table, n.index);
+    return true;
+}
+
+// The pages this step reads: what is left of the round's pages (the file
+// grows meanwhile) shared among the steps left of it, and four times the
+// usual share once the round is late.
+bool PageWalk::pace(Step *failure)
+{
+    Statement count(m_db, "PRAGMA page_count;");
+    const int code = count.prepared() == SQLITE_OK ? sqlite3_step(count.get()) : count.prepared();
     if (code != SQLITE_ROW) {
         *failure = failed(code, nullptr);
         return false;
     }
-    m_roundPages = sqlite3_column_int64(pages.get(), 0);
-    m_pagesPerStep = std::max<qint64>(MinPagesPerStep, (m_roundPages + m_roundSteps - 1) / m_roundSteps);
-    for (const Named &n : named)
-        addTree(n.name, n.table, n.index);
+    m_filePages = sqlite3_column_int64(count.get(), 0);
+    const qint64 share = (m_filePages + m_roundSteps - 1) / m_roundSteps;
+    const qint64 stepsLeft = m_roundSteps - m_roundStep;
+    m_pagesPerStep = stepsLeft > 0 ? std::max(share, (m_filePages - m_roundRead + stepsLeft - 1) / stepsLeft) : 4 * share;
+    m_pagesPerStep = std::max<qint64>(MinPagesPerStep, m_pagesPerStep);
+    ++m_roundStep;
     return true;
 }
 
@@ -258,7 +272,7 @@ PageWalk::Step PageWalk::step()
     sqlite3_db_release_memory(m_db);
     int misses = 0, highest = 0;
     sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 1);
-    if (m_trees.empty() && !beginRound(&result))
+    if ((m_trees.empty() && !beginRound(&result)) || !pace(&result))
         return result;
     qint64 read = 0;
     while (read < m_pagesPerStep && m_at < m_trees.size()) {
@@ -268,6 +282,7 @@ PageWalk::Step PageWalk::step()
         const bool ok = slice(tree, entries, &done, &result);
         sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 1);
         read += misses;
+        m_roundRead += misses;
         m_pagesRead += misses;
         if (!ok) {
             if (result.outcome == NotWalked && !result.busy)
@@ -283,8 +298,8 @@ PageWalk::Step PageWalk::step()
     }
     if (m_at >= m_trees.size()) {
         ++m_rounds;
-        qDebug() << "PageWalk" << "round" << m_rounds << "of" << m_roundPages << "pages ended;" << m_pagesRead
-                 << "pages read in all";
+        qDebug() << "PageWalk" << "round" << m_rounds << "of" << m_filePages << "pages ended in" << m_roundStep
+                 << "steps;" << m_pagesRead << "pages read in all";
         restart();
     }
     result.outcome = Walked;

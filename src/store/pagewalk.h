@@ -16,9 +16,10 @@ struct sqlite3_value;
 // checked by the engine as it is read: its kind, its cells and their sizes
 // ("PRAGMA cell_size_check"), the pages it points to. The inner pages on the
 // way from the root to the slice are read at every slice of the tree. A step
-// reads about the file's pages divided by the steps of a round, so that every
-// page of every tree is read once in each round. Each slice is one statement,
-// one short read transaction: the write-ahead log is never held for long.
+// reads the pages left of the round (of the file as it grows) divided by the
+// steps left of it, so that every page of every tree is read once in each
+// round of setRoundSteps() steps. Each slice is one statement, one short read
+// transaction: the write-ahead log is never held for long.
 //
 // Not read: the free pages (damage there harms nothing until a write takes
 // the page, and the engine then finds it), the overflow pages of rows too
@@ -82,6 +83,7 @@ private:
     };
     bool open(Step *failure);
     bool beginRound(Step *failure);
+    bool pace(Step *failure);
     void addTree(const QString &name, const QString &table, bool index);
     // One slice of `tree` of `entries` entries; false with the outcome in
     // `failure`. `done` once the tree's end was reached.
@@ -96,8 +98,10 @@ private:
     std::vector<Tree> m_trees; // of the round in progress; empty: a new round at the next step
     size_t m_at = 0;           // the tree walked now
     std::vector<sqlite3_value *> m_key; // where the next slice of that tree begins; empty: at its start
-    qint64 m_pagesPerStep = MinPagesPerStep;
-    qint64 m_roundPages = 0;
+    qint64 m_pagesPerStep = MinPagesPerStep; // of the step under way
+    qint64 m_filePages = 0;  // the file's pages at the last step
+    int m_roundStep = 0;     // the steps of the round so far
+    qint64 m_roundRead = 0;  // the pages they read
     int m_rounds = 0;
     qint64 m_pagesRead = 0;
 };

@@ -147,8 +147,7 @@ StoreCheck::~StoreCheck()
 
 void StoreCheck::setFile(const QString &fileName, int busyTimeoutMs)
 {
-    if (fileName != m_fileName)
-        stop();
+    stop(); // the watch and the walk of another file, or of one put in its place, end
     m_fileName = fileName;
     m_busyTimeoutMs = busyTimeoutMs;
 }
@@ -192,7 +191,8 @@ void StoreCheck::ensureThread()
     m_stop.storeRelaxed(0);
     const QString file = m_fileName;
     const int busyTimeoutMs = m_busyTimeoutMs;
-    m_thread = QThread::create([this, file, busyTimeoutMs] { work(file, busyTimeoutMs); });
+    const int generation = m_generation;
+    m_thread = QThread::create([this, file, busyTimeoutMs, generation] { work(file, busyTimeoutMs, generation); });
     m_thread->setObjectName(QStringLiteral("StoreCheck")); // the thread's name in the system
     m_thread->start(QThread::LowestPriority);
 }
@@ -226,12 +226,13 @@ void StoreCheck::setHandle(sqlite3 *handle)
         sqlite3_interrupt(handle);
 }
 
-void StoreCheck::tell(const Result &result, bool fullCheck)
+void StoreCheck::tell(const Result &result, bool fullCheck, int generation)
 {
-    // Delivered on the owner's thread, and only while the object is there:
-    // stop() waits for this thread before the object goes.
-    QMetaObject::invokeMethod(this, [this, result, fullCheck] {
-        if (m_stop.loadRelaxed())
+    // Delivered on the owner's thread, and only while the object is there
+    // (stop() waits for this thread before the object goes) and the thread
+    // that found it was not stopped meanwhile.
+    QMetaObject::invokeMethod(this, [this, result, fullCheck, generation] {
+        if (m_stop.loadRelaxed() || generation != m_generation)
             return;
         if (fullCheck)
             m_fullBusy.storeRelease(0);
@@ -239,7 +240,7 @@ void StoreCheck::tell(const Result &result, bool fullCheck)
     }, Qt::QueuedConnection);
 }
 
-StoreCheck::Result StoreCheck::fullCheck(const QString &fileName, int busyTimeoutMs, bool asked)
+StoreCheck::Result StoreCheck::fullCheck(const QString &fileName, int busyTimeoutMs, bool asked, int generation)
 {
     // The writes of others seen so far are those this check reads.
     const bool othersWrote = m_gate && m_gate->takeWritesOfOthers();
@@ -258,12 +259,12 @@ StoreCheck::Result StoreCheck::fullCheck(const QString &fileName, int busyTimeou
         if (!m_gate->held())
             qWarning() << "StoreCheck" << fileName << "is sound: the checkpoints go on";
     }
-    tell(result, true);
+    tell(result, true, generation);
     return result;
 }
 
 // The thread: the full checks asked for, the watch's steps, until stop().
-void StoreCheck::work(const QString &fileName, int busyTimeoutMs)
+void StoreCheck::work(const QString &fileName, int busyTimeoutMs, int generation)
 {
     PageWalk walk(fileName, busyTimeoutMs);
     bool walking = false;   // from the end of the first full check on
@@ -288,7 +289,7 @@ void StoreCheck::work(const QString &fileName, int busyTimeoutMs)
 
         const bool othersWrote = stepping && !damaged && m_gate && m_gate->takeWritesOfOthers();
         if (othersWrote || asked || (unsettled && stepping && --stepsToRetry <= 0)) {
-            const Result result = fullCheck(fileName, busyTimeoutMs, asked);
+            const Result result = fullCheck(fileName, busyTimeoutMs, asked, generation);
             if (m_stop.loadRelaxed()) {
                 lock.relock();
                 break;
@@ -316,7 +317,7 @@ void StoreCheck::work(const QString &fileName, int busyTimeoutMs)
                 setHandle(nullptr);
                 walk.close();
                 qDebug() << "StoreCheck" << "the rolling check met damage:" << slice.findings;
-                tell(Result{Result::Damaged, slice.findings}, false);
+                tell(Result{Result::Damaged, slice.findings}, false, generation);
             } else if (slice.outcome == PageWalk::NotWalked && !m_stop.loadRelaxed()) {
                 qDebug() << "StoreCheck" << "a step of the rolling check could not be made:" << slice.findings;
             }
@@ -349,6 +350,7 @@ void StoreCheck::stop()
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
+    ++m_generation;
     QMutexLocker lock(&m_workLock);
     m_fullAsked = false;
     m_stepsWaiting = 0;

@@ -111,17 +111,20 @@ signals:
 
 private:
     void ensureThread();
-    void work(const QString &fileName, int busyTimeoutMs);
+    // The thread's work; `generation` tells its results from those of a
+    // thread stopped before.
+    void work(const QString &fileName, int busyTimeoutMs, int generation);
     // Runs the full check on the thread and tells its result; `asked`: by
     // start(), else by the watch.
-    Result fullCheck(const QString &fileName, int busyTimeoutMs, bool asked);
-    void tell(const Result &result, bool fullCheck);
+    Result fullCheck(const QString &fileName, int busyTimeoutMs, bool asked, int generation);
+    void tell(const Result &result, bool fullCheck, int generation);
     void setHandle(sqlite3 *handle);
 
     QString m_fileName;
     int m_busyTimeoutMs = 5000;
     CheckpointGate *m_gate = nullptr;
     QThread *m_thread = nullptr;
+    int m_generation = 0; // raised by stop(); on the owner's thread
     QAtomicInt m_stop;
     QAtomicInt m_fullBusy; // a full check asked or under way, its result not yet told
     // What the thread is asked to do, under m_workLock.

@@ -570,7 +570,9 @@ void StoreController::startCheck()
         checkFinished(StoreCheck::Result{StoreCheck::Result::Damaged, m_damage});
         return;
     }
-    if (!m_check.start()) { // no file: nothing waits for a result
+    // One that runs (begun by the watch meanwhile) answers this call too; no
+    // file: nothing waits for a result.
+    if (!m_check.start() && !m_check.isRunning()) {
         m_copyDue = QDateTime();
         m_describedCopies.clear();
     }

@@ -68,6 +68,18 @@ void postEvent(EventStore &store, int n)
                                EventCode::ConnectionLost, n}});
 }
 
+// `check` watches `file` of `store` in rounds of `roundSteps` steps; its
+// first full check has found the file sound.
+void firstCheck(StoreCheck &check, EventStore &store, const QString &file, int roundSteps, const QSignalSpy &finished)
+{
+    check.setFile(file, 1000);
+    check.setGate(&store.checkpointGate());
+    check.setRoundSteps(roundSteps);
+    QVERIFY(check.start());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QCOMPARE(finished.first().first().value<StoreCheck::Result>().outcome, StoreCheck::Result::Sound);
+}
+
 StoreCheck::Result::Outcome fullCheck(const QString &file, QString *findings)
 {
     const StoreCheck::Result r = StoreCheck::check(file, QStringLiteral("tst-check"), 1000);
@@ -369,18 +381,15 @@ void TestStoreCheck::damageUnderTheRunningStoreIsFound()
     QCOMPARE(store.open(file).status, EventStore::Opened);
     StoreCheck check;
     constexpr int roundSteps = 10;
-    check.setFile(file, 1000);
-    check.setGate(&store.checkpointGate());
-    check.setRoundSteps(roundSteps);
     QSignalSpy finished(&check, &StoreCheck::finished);
+    firstCheck(check, store, file, roundSteps, finished);
+    if (QTest::currentTestFailed())
+        return;
     int events = 0;
     const auto eventsCome = [&] {
         for (int i = 0; i < 20; ++i)
             postEvent(store, events++);
     };
-    QVERIFY(check.start());
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
-    QCOMPARE(finished.first().first().value<StoreCheck::Result>().outcome, StoreCheck::Result::Sound);
     // A round and more of sound steps: nothing told.
     QCOMPARE(stepUntil(check, finished, 2, roundSteps + 2, eventsCome), roundSteps + 2);
     // The events are committed (the first commit put the log into the file),
@@ -431,12 +440,10 @@ void TestStoreCheck::writesThatLeaveTheFileSoundAreNoDamage()
     QCOMPARE(store.open(file).status, EventStore::Opened);
     StoreCheck check;
     constexpr int roundSteps = 6;
-    check.setFile(file, 1000);
-    check.setGate(&store.checkpointGate());
-    check.setRoundSteps(roundSteps);
     QSignalSpy finished(&check, &StoreCheck::finished);
-    QVERIFY(check.start());
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    firstCheck(check, store, file, roundSteps, finished);
+    if (QTest::currentTestFailed())
+        return;
     int events = 0;
     int step = 0;
     const auto eventsCome = [&] {
