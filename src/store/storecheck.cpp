@@ -240,10 +240,11 @@ void StoreCheck::tell(const Result &result, bool fullCheck, int generation)
     }, Qt::QueuedConnection);
 }
 
-StoreCheck::Result StoreCheck::fullCheck(const QString &fileName, int busyTimeoutMs, bool asked, int generation)
+StoreCheck::Result StoreCheck::fullCheck(const QString &fileName, int busyTimeoutMs, bool asked, bool othersWrote,
+                                         int generation)
 {
     // The writes of others seen so far are those this check reads.
-    const bool othersWrote = m_gate && m_gate->takeWritesOfOthers();
+    othersWrote = (m_gate && m_gate->takeWritesOfOthers()) || othersWrote;
     if (!asked)
         m_fullBusy.storeRelease(1);
     if (othersWrote)
@@ -289,7 +290,7 @@ void StoreCheck::work(const QString &fileName, int busyTimeoutMs, int generation
 
         const bool othersWrote = stepping && !damaged && m_gate && m_gate->takeWritesOfOthers();
         if (othersWrote || asked || (unsettled && stepping && --stepsToRetry <= 0)) {
-            const Result result = fullCheck(fileName, busyTimeoutMs, asked, generation);
+            const Result result = fullCheck(fileName, busyTimeoutMs, asked, othersWrote, generation);
             if (m_stop.loadRelaxed()) {
                 lock.relock();
                 break;
@@ -297,6 +298,9 @@ void StoreCheck::work(const QString &fileName, int busyTimeoutMs, int generation
             // A check that could not be made settles nothing: the checkpoints
             // stay held, and it is made again a minute later.
             unsettled = m_gate && m_gate->held() && result.outcome == Result::NotChecked;
+            if (unsettled)
+                qWarning() << "StoreCheck" << "the checkpoints stay held; the full check is made again in"
+                           << MaxWaitingSteps << "steps";
             stepsToRetry = MaxWaitingSteps;
             damaged = damaged || result.outcome == Result::Damaged;
             walking = !damaged;

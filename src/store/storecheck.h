@@ -115,8 +115,8 @@ private:
     // thread stopped before.
     void work(const QString &fileName, int busyTimeoutMs, int generation);
     // Runs the full check on the thread and tells its result; `asked`: by
-    // start(), else by the watch.
-    Result fullCheck(const QString &fileName, int busyTimeoutMs, bool asked, int generation);
+    // start(), else by the watch; `othersWrote`: the watch saw a write of another.
+    Result fullCheck(const QString &fileName, int busyTimeoutMs, bool asked, bool othersWrote, int generation);
     void tell(const Result &result, bool fullCheck, int generation);
     void setHandle(sqlite3 *handle);
 

@@ -106,6 +106,7 @@ private slots:
     void damageUnderTheRunningStoreIsFound();
     void writesThatLeaveTheFileSoundAreNoDamage_data();
     void writesThatLeaveTheFileSoundAreNoDamage();
+    void aWriteOfAnotherThatCannotBeCheckedKeepsTheCheckpointsHeld();
 
 private:
     // A copy of the fixture in `dir`.
@@ -474,6 +475,46 @@ void TestStoreCheck::writesThatLeaveTheFileSoundAreNoDamage()
     check.stop();
     QVERIFY(store.finish());
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+// Another program wrote into the file, and the full check cannot be made (the
+// file is not where it was): the checkpoints stay held, and the check is made
+// again a minute of steps later; once it finds the file sound, they go on.
+void TestStoreCheck::aWriteOfAnotherThatCannotBeCheckedKeepsTheCheckpointsHeld()
+{
+    QTemporaryDir dir;
+    const QString file = copy(dir);
+    QVERIFY(!file.isEmpty());
+    EventStore store;
+    store.setCheckpointIntervalMs(3600 * 1000);
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    StoreCheck check;
+    QSignalSpy finished(&check, &StoreCheck::finished);
+    firstCheck(check, store, file, 4, finished);
+    if (QTest::currentTestFailed())
+        return;
+    {
+        // The same bytes written again: a write of another that changes nothing.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray header = f.read(100);
+        QVERIFY(f.seek(0) && f.write(header) == 100);
+    }
+    const QString away = file + QStringLiteral(".away");
+    QVERIFY(QFile::rename(file, away));
+    QCOMPARE(stepUntil(check, finished, 2, 1), 1);
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(finished.last().first().value<StoreCheck::Result>().outcome, StoreCheck::Result::NotChecked);
+    QVERIFY(store.checkpointGate().held());
+    QVERIFY(store.thread()->checkpointsStopped());
+    QVERIFY(QFile::rename(away, file));
+    QCOMPARE(stepUntil(check, finished, 3, StoreCheck::MaxWaitingSteps - 2), StoreCheck::MaxWaitingSteps - 2);
+    QVERIFY(store.checkpointGate().held()); // not tried again yet
+    QCOMPARE(stepUntil(check, finished, 3, 3), 2);
+    QTRY_COMPARE(finished.count(), 3);
+    QCOMPARE(finished.last().first().value<StoreCheck::Result>().outcome, StoreCheck::Result::Sound);
+    QVERIFY(!store.checkpointGate().held());
+    QVERIFY(!store.thread()->checkpointsStopped());
 }
 
 QTEST_GUILESS_MAIN(TestStoreCheck)
