@@ -509,11 +509,13 @@ void TestStoreOpen::aFileWithoutIdentityIsGivenOne()
 
 void TestStoreOpen::aPairThatHoldsTogetherIsTaken_data()
 {
-    QTest::addColumn<bool>("held"); // another program has the file open at the run's start
-    QTest::addColumn<bool>("cut");  // a checkpoint cut short right after it wrote page 1
-    QTest::newRow("a checkpoint cut short after page 1") << false << true;
-    QTest::newRow("a run that another program held") << true << false;
-    QTest::newRow("a run that another program held, its checkpoint cut short") << true << true;
+    QTest::addColumn<bool>("held");    // another program has the file open at the run's start
+    QTest::addColumn<bool>("cut");     // a checkpoint cut short right after it wrote page 1
+    QTest::addColumn<bool>("partial"); // and in the middle of the next page, which the file lacked
+    QTest::newRow("a checkpoint cut short after page 1") << false << true << false;
+    QTest::newRow("a checkpoint cut short in a page the file lacked") << false << true << true;
+    QTest::newRow("a run that another program held") << true << false << false;
+    QTest::newRow("a run that another program held, its checkpoint cut short") << true << true << false;
 }
 
 // A file and the log that continues it, as a killed run and a power cut in
@@ -524,6 +526,7 @@ void TestStoreOpen::aPairThatHoldsTogetherIsTaken()
 {
     QFETCH(bool, held);
     QFETCH(bool, cut);
+    QFETCH(bool, partial);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("database.db3"));
     QVERIFY(makeStation(file, 400, 200));
@@ -538,6 +541,8 @@ void TestStoreOpen::aPairThatHoldsTogetherIsTaken()
         QVERIFY(cutCheckpointAfterPage1(&left));
         QVERIFY(qint64(headerPages(left.file)) * StoreIdentity::headerOf(left.file).pageSize > left.file.size());
     }
+    if (partial) // the first 512 bytes of it, written as the power went
+        left.file += QByteArray(512, '\x11');
     QVERIFY(writeStationFiles(file, left));
     const QString count = QStringLiteral("SELECT count(*) FROM logdata;");
     const int committed = readThroughLog(file, count).toInt();
