@@ -3325,24 +3325,20 @@ threshold:</source>
         <translation>&quot;%1&quot; не относится к &quot;%2&quot;: %3</translation>
     </message>
     <message>
-        <source>the file&apos;s tables %1 are gone once the log is read</source>
-        <translation>таблицы файла %1 исчезают, как только прочитан журнал</translation>
-    </message>
-    <message>
-        <source>the file&apos;s root object is gone once the log is read</source>
-        <translation>корневой объект файла исчезает, как только прочитан журнал</translation>
-    </message>
-    <message>
-        <source>the file is damaged once the log is read, and sound without it: %1</source>
-        <translation>файл повреждён, как только прочитан журнал, и цел без него: %1</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; is damaged: %2</source>
         <translation>&quot;%1&quot; повреждён: %2</translation>
     </message>
 </context>
 <context>
-    <name>StoreIdentity</name>
+    <name>LogBelonging</name>
+    <message>
+        <source>the write-ahead log was written on another database, or on another state of this database (its identity %1, the file&apos;s %2)</source>
+        <translation>журнал предзаписи записан для другой базы данных или для другого состояния этой базы данных (его идентификатор %1, у файла — %2)</translation>
+    </message>
+    <message>
+        <source>the write-ahead log is of another state of this database (its commits %1 to %2, the file&apos;s %3): a copy was put back over it</source>
+        <translation>журнал предзаписи принадлежит другому состоянию этой базы данных (его фиксации с %1 по %2, у файла — %3): поверх неё восстановлена копия</translation>
+    </message>
     <message>
         <source>its write-ahead log cannot be read: %1</source>
         <translation>его журнал предзаписи не читается: %1</translation>
@@ -3356,12 +3352,16 @@ threshold:</source>
         <translation>журнал предзаписи имеет страницы по %1 байт, а файл — по %2</translation>
     </message>
     <message>
-        <source>the write-ahead log is of another database (identity %1, the file&apos;s %2)</source>
-        <translation>журнал предзаписи принадлежит другой базе данных (идентификатор %1, у файла — %2)</translation>
+        <source>the file&apos;s tables %1 are gone once the log is read</source>
+        <translation>таблицы файла %1 исчезают, как только прочитан журнал</translation>
     </message>
     <message>
-        <source>the write-ahead log is of another state of this database (its commits %1 to %2, the file&apos;s %3): a copy was put back over it</source>
-        <translation>журнал предзаписи принадлежит другому состоянию этой базы данных (его фиксации с %1 по %2, у файла — %3): поверх неё восстановлена копия</translation>
+        <source>the file&apos;s root object is gone once the log is read</source>
+        <translation>корневой объект файла исчезает, как только прочитан журнал</translation>
+    </message>
+    <message>
+        <source>the file is damaged once the log is read, and sound without it: %1</source>
+        <translation>файл повреждён, как только прочитан журнал, и цел без него: %1</translation>
     </message>
 </context>
 <context>
@@ -3377,6 +3377,10 @@ threshold:</source>
     <message>
         <source>&quot;%1&quot; cannot be written: %2</source>
         <translation>&quot;%1&quot; нельзя записать: %2</translation>
+    </message>
+    <message>
+        <source>its mode lets nobody write it (%1)</source>
+        <translation>его режим доступа никому не разрешает запись (%1)</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is too short to be a database (%2 bytes)</source>

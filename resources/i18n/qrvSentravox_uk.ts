@@ -3326,24 +3326,20 @@ threshold:</source>
         <translation>&quot;%1&quot; не належить до &quot;%2&quot;: %3</translation>
     </message>
     <message>
-        <source>the file&apos;s tables %1 are gone once the log is read</source>
-        <translation>таблиці файлу %1 зникають, щойно прочитано журнал</translation>
-    </message>
-    <message>
-        <source>the file&apos;s root object is gone once the log is read</source>
-        <translation>кореневий об&apos;єкт файлу зникає, щойно прочитано журнал</translation>
-    </message>
-    <message>
-        <source>the file is damaged once the log is read, and sound without it: %1</source>
-        <translation>файл пошкоджений, щойно прочитано журнал, і цілий без нього: %1</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; is damaged: %2</source>
         <translation>&quot;%1&quot; пошкоджено: %2</translation>
     </message>
 </context>
 <context>
-    <name>StoreIdentity</name>
+    <name>LogBelonging</name>
+    <message>
+        <source>the write-ahead log was written on another database, or on another state of this database (its identity %1, the file&apos;s %2)</source>
+        <translation>журнал попереднього запису записано для іншої бази даних або для іншого стану цієї бази даних (його ідентифікатор %1, у файлу — %2)</translation>
+    </message>
+    <message>
+        <source>the write-ahead log is of another state of this database (its commits %1 to %2, the file&apos;s %3): a copy was put back over it</source>
+        <translation>журнал попереднього запису належить іншому стану цієї бази даних (його фіксації з %1 по %2, у файлу — %3): поверх неї відновлено копію</translation>
+    </message>
     <message>
         <source>its write-ahead log cannot be read: %1</source>
         <translation>його журнал попереднього запису не читається: %1</translation>
@@ -3357,12 +3353,16 @@ threshold:</source>
         <translation>журнал попереднього запису має сторінки по %1 байт, а файл — по %2</translation>
     </message>
     <message>
-        <source>the write-ahead log is of another database (identity %1, the file&apos;s %2)</source>
-        <translation>журнал попереднього запису належить іншій базі даних (ідентифікатор %1, у файлу — %2)</translation>
+        <source>the file&apos;s tables %1 are gone once the log is read</source>
+        <translation>таблиці файлу %1 зникають, щойно прочитано журнал</translation>
     </message>
     <message>
-        <source>the write-ahead log is of another state of this database (its commits %1 to %2, the file&apos;s %3): a copy was put back over it</source>
-        <translation>журнал попереднього запису належить іншому стану цієї бази даних (його фіксації з %1 по %2, у файлу — %3): поверх неї відновлено копію</translation>
+        <source>the file&apos;s root object is gone once the log is read</source>
+        <translation>кореневий об&apos;єкт файлу зникає, щойно прочитано журнал</translation>
+    </message>
+    <message>
+        <source>the file is damaged once the log is read, and sound without it: %1</source>
+        <translation>файл пошкоджений, щойно прочитано журнал, і цілий без нього: %1</translation>
     </message>
 </context>
 <context>
@@ -3378,6 +3378,10 @@ threshold:</source>
     <message>
         <source>&quot;%1&quot; cannot be written: %2</source>
         <translation>&quot;%1&quot; не можна записати: %2</translation>
+    </message>
+    <message>
+        <source>its mode lets nobody write it (%1)</source>
+        <translation>його режим доступу нікому не дозволяє запис (%1)</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is too short to be a database (%2 bytes)</source>

@@ -61,7 +61,9 @@ public:
     // The file and its journal are readable and writable by the owner only.
     // Nothing in the file's folder changes (the file, its write-ahead log, the
     // log's index) before the file is known usable: a refused file is left as
-    // it was.
+    // it was. A log beside the file is taken only when it continues this very
+    // file (LogBelonging); once it is taken, a file held alone gets a new
+    // identity and the run counts its commits (StoreIdentity).
     OpenResult open(const QString &fileName);
 
     // Queues a statement without waiting (the event inserts). One that fails is

@@ -127,6 +127,46 @@ QByteArray logOfAnotherDatabase()
     return output.contains("done") ? fileBytes(file + QStringLiteral("-wal")) : QByteArray();
 }
 
+// A station database and the files its next run leaves when it is killed; in
+// `copy`, the station's own copy made in the middle of that run.
+StationFiles runLeftByAKill(QByteArray *copy = nullptr)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    const QString copied = dir.filePath(QStringLiteral("database_01_02_24__0_00_00.db3"));
+    QList<NodeRow> nodes{rootObjectRow()};
+    for (int id = 1; id < 20; ++id)
+        nodes << NodeRow{id, QStringLiteral("Site %1").arg(id), 0, QString(), 0, QString(), 0, true};
+    StationFiles left;
+    if (!prepareStationDatabase(file, nodes) || !killedRunFiles(file, 6, &left, copy ? copied : QString()))
+        return StationFiles();
+    if (copy)
+        *copy = fileBytes(copied);
+    return left;
+}
+
+// The station's own copy put back beside the log of the run it was made in.
+StationFiles copyBesideTheRunAfterIt()
+{
+    QByteArray copy;
+    StationFiles files = runLeftByAKill(&copy);
+    files.file = copy;
+    return files;
+}
+
+// One answer of the sqlite3 shell on `file`.
+QString sqliteAnswer(const QString &file, const QString &sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {file, sql});
+    if (!shell.waitForFinished(20000)) {
+        shell.kill();
+        shell.waitForFinished(2000);
+        return QString();
+    }
+    return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+}
+
 void writeLanguage(StationHarness &h, int language)
 {
     QSettings s(h.settingsFile(), QSettings::IniFormat);
@@ -274,6 +314,7 @@ private slots:
     void unusableDatabaseEndsTheStart_data();
     void unusableDatabaseEndsTheStart();
     void damagedHistoryIsToldOnceRunning();
+    void aCheckpointCutShortIsTaken();
     void refusesToStartWithoutTray_data();
     void refusesToStartWithoutTray();
     void takenSnmpPortStopsTheStart_data();
@@ -420,6 +461,11 @@ void tst_StationE2E::unusableDatabaseEndsTheStart_data()
     // A good file with the log of another database beside it: the box names the log.
     QTest::newRow("the write-ahead log of another database") << goodDatabase() << logOfAnotherDatabase()
                                                               << QByteArray("database.db3-wal\\\" beside the database does not belong to it");
+    // The station's own copy put back beside the log of the run after it: the
+    // log fits the copy's count, not its pages.
+    const StationFiles copy = copyBesideTheRunAfterIt();
+    QTest::newRow("the station's copy beside the log of the run after it")
+        << copy.file << copy.log << QByteArray("database.db3-wal\\\" beside the database does not belong to it");
 }
 
 // A database.db3 the station cannot use: its boxes, then exit code 1 (not an
@@ -507,6 +553,30 @@ void tst_StationE2E::damagedHistoryIsToldOnceRunning()
     QVERIFY(h.stationRunning());
     QVERIFY(h.chooseQuitFromTray());
     QCOMPARE(answerQuit(h, windows.first()), 0);
+}
+
+// A power cut in the middle of a checkpoint leaves a file whose header counts
+// pages that it lacks, beside the whole log that holds them: the station
+// starts with every committed event, and after its quit the file is whole.
+void tst_StationE2E::aCheckpointCutShortIsTaken()
+{
+    StationFiles left = runLeftByAKill();
+    QVERIFY(!left.log.isEmpty());
+    QVERIFY(cutCheckpointAfterPage1(&left));
+    StationHarness h;
+    const QString file = h.workDir() + QStringLiteral("/database.db3");
+    QVERIFY(writeStationFiles(file, left));
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation());
+    const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(h.chooseQuitFromTray());
+    QCOMPARE(answerQuit(h, windows.first()), 0);
+    QVERIFY2(!h.logText().contains("cut short"), h.logText().constData());
+    QCOMPARE(sqliteAnswer(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    // The killed run's six commits of 200 events each.
+    QCOMPARE(sqliteAnswer(file, QStringLiteral("SELECT count(*) FROM logdata WHERE date LIKE '2024-02-01%';")).toInt(),
+             6 * 200);
 }
 
 void tst_StationE2E::refusesToStartWithoutTray_data()

@@ -1,11 +1,14 @@
 #include "stationdatabase.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
 
+#include "core/eventcodes.h"
 #include "store/eventstore.h"
 
 namespace {
@@ -136,4 +139,88 @@ bool overwritePage(const QString &path, int page, int pageSize, char fill)
     if (page < 1 || pageSize <= 0 || !file.open(QIODevice::ReadWrite) || file.size() < qint64(page) * pageSize)
         return false;
     return file.seek(qint64(page - 1) * pageSize) && file.write(QByteArray(pageSize, fill)) == pageSize;
+}
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeOrRemove(const QString &path, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return !QFileInfo::exists(path) || QFile::remove(path);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+quint32 bigEndian(const QByteArray &bytes, qsizetype at)
+{
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | quint8(bytes.at(at + i));
+    return v;
+}
+
+} // namespace
+
+StationFiles readStationFiles(const QString &path)
+{
+    return StationFiles{bytesOf(path), bytesOf(path + QStringLiteral("-wal")), bytesOf(path + QStringLiteral("-shm"))};
+}
+
+bool writeStationFiles(const QString &path, const StationFiles &files)
+{
+    return writeOrRemove(path, files.file) && writeOrRemove(path + QStringLiteral("-wal"), files.log)
+           && writeOrRemove(path + QStringLiteral("-shm"), files.index);
+}
+
+bool killedRunFiles(const QString &path, int commits, StationFiles *left, const QString &copy, int eventsPerCommit)
+{
+    EventStore store;
+    store.setWalLimitBytes(0);
+    store.setCheckpointIntervalMs(3600 * 1000);
+    if (store.open(path).status != EventStore::Opened)
+        return false;
+    bool ok = true;
+    const QDateTime first(QDate(2024, 2, 1), QTime(0, 0));
+    for (int c = 0; c < commits && ok; ++c) {
+        QList<EventRow> rows;
+        for (int i = 0; i < eventsPerCommit; ++i)
+            rows << EventRow{1 + i % 5, first.addSecs(qint64(c) * eventsPerCommit + i).toString(Qt::ISODate),
+                             EventCode::ConnectionLost, i};
+        store.postEvents(rows);
+        ok = store.commit();
+        if (ok && !copy.isEmpty() && c == commits / 2 - 1) {
+            store.run([&](QSqlDatabase &db) { ok = StoreMaintenance::backupTo(db, copy, nullptr); });
+        }
+    }
+    if (ok)
+        *left = readStationFiles(path);
+    return store.finish() && ok && !left->log.isEmpty();
+}
+
+bool cutCheckpointAfterPage1(StationFiles *files)
+{
+    const QByteArray &log = files->log;
+    if (log.size() < 32)
+        return false;
+    const int pageSize = int(bigEndian(log, 8));
+    QByteArray page1;
+    QByteArray pending;
+    for (qsizetype at = 32; pageSize > 0 && at + 24 + pageSize <= log.size(); at += 24 + pageSize) {
+        if (log.mid(at + 8, 8) != log.mid(16, 8))
+            break; // a frame of an earlier round of the log
+        if (bigEndian(log, at) == 1)
+            pending = log.mid(at + 24, pageSize);
+        if (bigEndian(log, at + 4) != 0 && !pending.isEmpty()) // a commit
+            page1 = pending;
+    }
+    if (page1.isEmpty() || files->file.size() < pageSize)
+        return false;
+    files->file.replace(0, pageSize, page1);
+    return true;
 }
