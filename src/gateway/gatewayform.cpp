@@ -604,7 +604,7 @@ void gatewayForm::showLostConnection()
 {
     // The port the station reaches the device by: its state is not known while
     // the device does not answer, and the device never said it is down.
-    setLabelText(sfpMode ? QStringLiteral("label518_d") : QStringLiteral("label519_d"), tr("- "));
+    setLabelText(sfpMode ? QStringLiteral("label518_d") : QStringLiteral("label519_d"), GatewayDecode::noValue());
     showLostConnectionTab();
 }
 
@@ -926,9 +926,12 @@ void gatewayForm::handleIntegerAnswer(qint64 value, int i)
         if (absent && typeNotSupported()) {
             setTypeNotSupported(false);
             setTypeMismatch(!sfpMode);
-            if (sfpMode)
-                startPolling();
+            if (!sfpMode)
+                return;
+            startPolling();
         }
+        if (absent)
+            setLabelText(QStringLiteral("label_5"), GatewayDecode::noValue());
         return;
     case DeviceType:
         if (BaseDevice::processSnmpRequest(requestId(), v, i) != 0 && typeNotSupported())
@@ -941,24 +944,21 @@ void gatewayForm::handleIntegerAnswer(qint64 value, int i)
         absent ? hideStream(code - E1StateFirst) : e1StreamAnswer(code - E1StateFirst, v);
         return;
     }
-    const GatewayDecode::LabelUpdate u = GatewayDecode::labelAnswer(code, value, &memoryUnit);
+    applyLabel(GatewayDecode::labelAnswer(code, value, &memoryUnit));
+}
+
+void gatewayForm::applyLabel(const GatewayDecode::LabelUpdate &u)
+{
     if (u.action == GatewayDecode::LabelUpdate::None)
         return;
     const QString name = QLatin1String(u.label);
-    switch (u.action) {
-    case GatewayDecode::LabelUpdate::SetText: setLabelText(name, u.text); break;
-    case GatewayDecode::LabelUpdate::Clear: setLabelText(name, QString()); break;
-    case GatewayDecode::LabelUpdate::Enable:
-    case GatewayDecode::LabelUpdate::Disable: {
+    if (u.action != GatewayDecode::LabelUpdate::SetText) {
         const bool on = u.action == GatewayDecode::LabelUpdate::Enable;
         setLabelEnabled(name, on);
         if (u.title)
             setLabelEnabled(QLatin1String(u.title), on);
-        setLabelText(name, u.text);
-        break;
     }
-    default: break;
-    }
+    setLabelText(name, u.text);
 }
 
 void gatewayForm::e1StreamAnswer(int k, int v)
@@ -1025,7 +1025,12 @@ void gatewayForm::processSnmpRequestString(int reqId, const QString &value, int)
         qDebug() << __FILE__ << __LINE__ << "request does not much respond req_id = " << reqId;
         return;
     }
-    if (desc() && desc()->stopComm && requestCode() == GatewayRequests::MacAddress) {
+    const bool shown = desc() && desc()->stopComm;
+    if (shown && requestCode() != GatewayRequests::MacAddress) {
+        // A text where the field's value is a number is no value of it: the
+        // field does not keep showing the last one as if it still held.
+        applyLabel(GatewayDecode::labelAnswer(requestCode(), -1, &memoryUnit));
+    } else if (shown) {
         bool show = true;
         if (typeNotSupported()) {
             setTypeNotSupported(false);
