@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
@@ -198,6 +199,13 @@ void gatewayForm::buildWidgets()
     label->setTextFormat(Qt::PlainText);
     label_Descrpt->setTextFormat(Qt::PlainText);
     LabelElision::install(label); // a long path never widens the form
+    // The values take the width their longest texts need; where the window
+    // leaves too little for all five groups in a row, the titles beside them
+    // break into two lines instead (the statistics' rows stay one line high).
+    for (QGroupBox *group : {groupBox_6, groupBox_7, groupBox_8, groupBox_9})
+        for (QLabel *caption : group->findChildren<QLabel *>())
+            if (caption->objectName().endsWith(QLatin1String("_t")))
+                caption->setWordWrap(true);
     setWindowTitle(title);
     if (keepGeometry)
         setGeometry(placed);
