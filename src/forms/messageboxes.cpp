@@ -126,6 +126,9 @@ void showInfoBox(const QString &title, const QString &text)
     image->setObjectName(QStringLiteral("infoImage"));
     auto *label = new QLabel(text, &box);
     label->setObjectName(QStringLiteral("infoText"));
+    // A screen reader reads a box by its title and its text; the text is in a
+    // label of its own here, not where the box keeps it.
+    box.setAccessibleDescription(text);
     label->setTextFormat(Qt::PlainText); // names typed by the operator are shown as written
     if (auto *layout = qobject_cast<QGridLayout *>(box.layout())) {
         layout->addWidget(image, 0, 0, Qt::AlignLeft);

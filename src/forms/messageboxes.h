@@ -40,5 +40,6 @@ void askLater(QWidget *parent, QMessageBox::Icon icon, const QString &title, con
 QString confirmText(int kind);
 QString confirmIconPath(int kind);
 
-// A message with a title, the information image and one OK button.
+// A message with a title, the information image and one OK button; a screen
+// reader reads its title and its text.
 void showInfoBox(const QString &title, const QString &text);

@@ -276,6 +276,20 @@ bool StationHarness::find(const QString &name, const QString &role, const QStrin
     return runPress(name, role, window, timeoutMs, Find, error);
 }
 
+QStringList StationHarness::read(const QString &name, const QString &role, const QString &window, int timeoutMs,
+                                 QString *error)
+{
+    QByteArray out;
+    if (!runPress(name, role, window, timeoutMs, List, error, -1, &out))
+        return {};
+    // The script's lines only (the bus libraries may warn on the same channel).
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n')))
+        if (line.count(QLatin1Char('\t')) == 2)
+            lines << line;
+    return lines;
+}
+
 bool StationHarness::clickUnnamed(const QString &role, int index, const QString &window, int timeoutMs,
                                   QString *error)
 {
@@ -288,7 +302,7 @@ void StationHarness::type(const QString &text)
 }
 
 bool StationHarness::runPress(const QString &name, const QString &role, const QString &window, int timeoutMs,
-                              PressKind kind, QString *error, int index)
+                              PressKind kind, QString *error, int index, QByteArray *output)
 {
     if (!m_station || m_sessionBusAddress.isEmpty()) {
         if (error)
@@ -308,12 +322,16 @@ bool StationHarness::runPress(const QString &name, const QString &role, const QS
         args << QStringLiteral("--click");
     else if (kind == Find)
         args << QStringLiteral("--find");
+    else if (kind == List)
+        args << QStringLiteral("--list");
     bool ok = false;
     // The script gives up by itself after `timeoutMs`; the margin covers its
     // start and the press, which returns at once even when a modal box opens.
     const QByteArray out = runHelper(QString::fromLatin1(kDebianPython), args, environment(), timeoutMs + 20000, &ok);
     if (!ok && error)
         *error = QString::fromUtf8(out).trimmed();
+    if (output)
+        *output = out;
     return ok;
 }
 
@@ -598,6 +616,14 @@ void StationHarness::keyIn(const QString &id, const QString &keys)
 QString StationHarness::settingsFile() const
 {
     return m_home.path() + QStringLiteral("/.config/Orvantis/rirozaravo.conf");
+}
+
+bool StationHarness::writeSettings(const QByteArray &text) const
+{
+    QFile settings(settingsFile());
+    if (!QDir().mkpath(QFileInfo(settings).absolutePath()) || !settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return settings.write(text) == text.size() && settings.flush();
 }
 
 QStringList StationHarness::logFiles() const

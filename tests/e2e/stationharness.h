@@ -68,6 +68,12 @@ public:
     // `timeoutMs`; nothing is pressed.
     bool find(const QString &name, const QString &role = QString(), const QString &window = QString(),
               int timeoutMs = 15000, QString *error = nullptr);
+    // What a screen reader finds in such a widget, touching nothing: the widget
+    // and every showing widget inside it, in reading order, one entry each,
+    // its role, name and description joined by tabs ("label\tLAN 1:\t").
+    // Empty when it does not show within `timeoutMs` (`error` says why).
+    QStringList read(const QString &name, const QString &role = QString(), const QString &window = QString(),
+                     int timeoutMs = 15000, QString *error = nullptr);
 
     // Copies the program and starts it in the working directory.
     bool startStation(const QStringList &args = QStringList());
@@ -135,6 +141,8 @@ public:
     // The program's XDG_RUNTIME_DIR: a sound server started with it is the program's.
     QString runtimeDir() const { return m_runtime.path(); }
     QString settingsFile() const;
+    // Before startStation: the settings file holds `text` (INI lines) and nothing else.
+    bool writeSettings(const QByteArray &text) const;
     QStringList logFiles() const;
     QByteArray logText() const;
     // DOZ_E2E_LOG_DIR: when set, every station started writes its debug lines
@@ -145,7 +153,7 @@ private:
     QStringList environment() const;
     void keepLogFiles() const;
     void stopAccessibility();
-    enum PressKind { Press, Click, Find };
+    enum PressKind { Press, Click, Find, List };
     static bool startProgram(QProcess &process, const QString &program, const QStringList &args,
                              const QStringList &environment, const QString &workDir,
                              const QStringList &unset = QStringList());
@@ -153,7 +161,7 @@ private:
     QStringList windowsOf(const QProcess *process, const QString &name, int timeoutMs, int atLeast);
     static bool waitForEnd(QProcess *process, int timeoutMs, int *exitCode);
     bool runPress(const QString &name, const QString &role, const QString &window, int timeoutMs, PressKind kind,
-                  QString *error, int index = -1);
+                  QString *error, int index = -1, QByteArray *output = nullptr);
 
     QTemporaryDir m_home;
     QTemporaryDir m_work;
