@@ -78,6 +78,12 @@ public:
     void quitWithoutQuestion(const QString &reason, QuitWay way = QuitWay::Unattended);
     // A quit has begun (or ended).
     bool quitting() const { return m_quitting; }
+    // The quit gives the alarms' texts, calls and mails their few seconds: a
+    // process that ends meanwhile still does the rest of the quit
+    // (quitWithoutQuestion with ProcessEnding).
+    bool quitWaiting() const { return m_notificationsWaiting; }
+    // The quit's question names at most this many alarms whose notifications wait.
+    static constexpr int ShownWaitingAlarms = 8;
 
     // Frame helpers.
     void updateRemoveAction();
@@ -245,8 +251,10 @@ private:
     void createTrayIcon();
     // The end of the desktop session and of the event loop (see eventFilter).
     void watchTheSessionEnd();
-    // The quit's work after the question (see quitWithoutQuestion).
+    // The quit's work after the question (see quitWithoutQuestion), and its
+    // end after the alarms' notifications had their few seconds.
     void endStation(QuitWay way);
+    void finishStation(QuitWay way);
     // What the operator confirmed in a dialog goes to the settings store at
     // once, written out before these return: the settings dialog's values and
     // folders (its OK, a folder added or deleted), the notification settings
@@ -323,6 +331,8 @@ private:
 
     QDateTime m_startTime; // the construction time the countdowns are armed from
     bool m_quitting = false; // set by a confirmed quit: the window closes then
+    bool m_notificationsWaiting = false; // the quit waits for the alarms' notifications
+    bool m_stationFinished = false;
     bool m_shownOnce = false; // the window has been shown: an alarm may bring it back from the tray
     // The secrets as read at start; only a value the operator changed is written.
     QString m_loadedSecrets[3];
