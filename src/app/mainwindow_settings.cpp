@@ -112,10 +112,17 @@ void MainWindow::full_quit()
         notes << tr("%1 events wait to be stored in the database; they will be lost if the station quits now.")
                      .arg(waiting);
     const QStringList alarms = m_alarmCentre->waitingNotifications();
-    if (!alarms.isEmpty())
+    if (!alarms.isEmpty()) {
+        QStringList shown;
+        for (const QString &alarm : alarms.mid(0, ShownWaitingAlarms))
+            shown << logExcerpt(alarm, 80);
+        QString names = shown.join(QStringLiteral(", "));
+        if (alarms.size() > ShownWaitingAlarms)
+            names += QStringLiteral(" (+%1)").arg(alarms.size() - ShownWaitingAlarms);
         notes << tr("SMS texts, calls or emails of these alarms have not gone out yet: %1. "
                     "What has not gone out a few seconds after the quit is not sent.")
-                     .arg(logNames(quint64(alarms.size()), alarms.mid(0, ShownWaitingAlarms)));
+                     .arg(names);
+    }
     if (!confirmBox(&questionOpen, ConfirmQuit, notes.join(QStringLiteral("\r\n"))))
         return;
     // A signal may have ended the station while the question was open.

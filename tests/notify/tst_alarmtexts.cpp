@@ -218,10 +218,12 @@ void TestAlarmTexts::smsCut_data()
     QTest::newRow("139 whole") << 139 << 139 << QChar(u'n');
     QTest::newRow("140: the path loses its middle") << 140 << 139 << QChar(u'n');
     QTest::newRow("300: the path loses its middle") << 300 << 139 << QChar(u'n');
+    QTest::newRow("3000: the path loses its middle") << 3000 << 139 << QChar(u'n');
     // A Cyrillic title: UCS2, 70 characters at most.
     QTest::newRow("Cyrillic 70 whole") << 70 << 70 << QChar(u'ж');
     QTest::newRow("Cyrillic 71: the path loses its middle") << 71 << 70 << QChar(u'ж');
     QTest::newRow("Cyrillic 136: the path loses its middle") << 136 << 70 << QChar(u'Ї');
+    QTest::newRow("Cyrillic 3000: the path loses its middle") << 3000 << 70 << QChar(u'Ї');
 }
 
 void TestAlarmTexts::smsCut()

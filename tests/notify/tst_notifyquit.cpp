@@ -39,12 +39,6 @@ namespace {
 const QString kUser = QStringLiteral("station@example.test");
 const QString kPassword = QStringLiteral("s3cret");
 
-void loseConnection(BaseDevice *form)
-{
-    for (uint i = 0; i < form->lostThreshold(); ++i)
-        form->setLostConnection(true);
-}
-
 } // namespace
 
 class TestNotifyQuit : public QObject
@@ -147,12 +141,7 @@ void TestNotifyQuit::startStation(int language, const QString &smtpOption, int g
 
 GatewayDesc *TestNotifyQuit::raiseAlarm(const QString &name)
 {
-    auto *node = new GatewayDesc;
-    node->type = GatewayDesc::Gateway;
-    node->name = name;
-    node->parent = m_window->nodeRegistry().nodes.first();
-    node->id = m_window->nodeRegistry().takeId();
-    m_window->treeController()->addDev(node);
+    GatewayDesc *node = addStationGateway(m_window, name);
     loseConnection(node->form);
     return node;
 }
@@ -181,23 +170,34 @@ QString TestNotifyQuit::logFile() const
 void TestNotifyQuit::questionNamesWhatWaits_data()
 {
     QTest::addColumn<int>("language");
+    QTest::addColumn<int>("alarms");       // "north", "south", or g0, g1 ... when more
+    QTest::addColumn<QString>("names");    // as the question shows them
     QTest::addColumn<QString>("note");     // the question's note, before the names
     QTest::addColumn<QString>("question"); // its last line
     QTest::addColumn<QString>("smsLine");  // of "north" after OK
     QTest::addColumn<QString>("mailLine");
-    QTest::newRow("English") << 0
+    const QString two = QStringLiteral("north, south");
+    QTest::newRow("English") << 0 << 2 << two
                              << QStringLiteral("SMS texts, calls or emails of these alarms have not gone out yet: ")
                              << QStringLiteral("Quit the application?")
                              << QStringLiteral("SMS for north to phone 1 not sent: the station quits")
                              << QStringLiteral("Email for north not sent: the station quits");
-    QTest::newRow("Ukrainian") << 1 << QString::fromUtf8("SMS, дзвінки або листи цих тривог ще не надіслано: ")
+    QTest::newRow("Ukrainian") << 1 << 2 << two << QString::fromUtf8("SMS, дзвінки або листи цих тривог ще не надіслано: ")
                                << QString::fromUtf8("Вийти з програми?")
                                << QString::fromUtf8("SMS для north на телефон 1 не надіслано: станція завершує роботу")
                                << QString::fromUtf8("Лист для north не надіслано: станція завершує роботу");
-    QTest::newRow("Russian") << 2 << QString::fromUtf8("SMS, звонки или письма этих тревог ещё не отправлены: ")
+    QTest::newRow("Russian") << 2 << 2 << two << QString::fromUtf8("SMS, звонки или письма этих тревог ещё не отправлены: ")
                              << QString::fromUtf8("Выйти из программы?")
                              << QString::fromUtf8("SMS для north на телефон 1 не отправлено: станция завершает работу")
                              << QString::fromUtf8("Письмо для north не отправлено: станция завершает работу");
+    // More than the question names: the first eight and a count; the log
+    // names every one.
+    QTest::newRow("English, twelve alarms")
+        << 0 << 12 << QStringLiteral("g0, g1, g2, g3, g4, g5, g6, g7 (+4)")
+        << QStringLiteral("SMS texts, calls or emails of these alarms have not gone out yet: ")
+        << QStringLiteral("Quit the application?")
+        << QStringLiteral("SMS for g0 to phone 1 not sent: the station quits")
+        << QStringLiteral("Email for g0 not sent: the station quits");
 }
 
 // A text under way (the modem does not answer), two alarms' mails under way
@@ -207,6 +207,8 @@ void TestNotifyQuit::questionNamesWhatWaits_data()
 void TestNotifyQuit::questionNamesWhatWaits()
 {
     QFETCH(int, language);
+    QFETCH(int, alarms);
+    QFETCH(QString, names);
     QFETCH(QString, note);
     QFETCH(QString, question);
     startStation(language, QStringLiteral("stall"), 500);
@@ -214,11 +216,17 @@ void TestNotifyQuit::questionNamesWhatWaits()
     GsmModem::Timings t;
     t.textMode = 600000;
     gsm()->setTimings(t);
-    raiseAlarm(QStringLiteral("north"));
-    raiseAlarm(QStringLiteral("south"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_smtp->countOutput("STALLED"), 2, 20000);
-    QCOMPARE(m_window->alarmCentre()->waitingNotifications(),
-             (QStringList{QStringLiteral("north"), QStringLiteral("south")}));
+    QStringList raised{QStringLiteral("north"), QStringLiteral("south")};
+    if (alarms > 2) {
+        raised.clear();
+        for (int i = 0; i < alarms; ++i)
+            raised << QStringLiteral("g%1").arg(i);
+    }
+    for (const QString &name : std::as_const(raised))
+        raiseAlarm(name);
+    // Four dialogues at once; the other mails wait for them.
+    QTRY_COMPARE_WITH_TIMEOUT(m_smtp->countOutput("STALLED"), qMin(alarms, 4), 20000);
+    QCOMPARE(m_window->alarmCentre()->waitingNotifications(), raised);
 
     QString asked;
     {
@@ -230,10 +238,10 @@ void TestNotifyQuit::questionNamesWhatWaits()
         QVERIFY(driver.finished());
     }
     QVERIFY(!m_window->quitting());
-    QVERIFY2(asked.startsWith(note + QStringLiteral("north, south. ")), qPrintable(asked));
+    QVERIFY2(asked.startsWith(note + names + QStringLiteral(". ")), qPrintable(asked));
     QVERIFY2(asked.endsWith(QStringLiteral("\r\n") + question), qPrintable(asked));
     // Nothing was given up by the question.
-    QVERIFY(logTexts().filter(QStringLiteral("north")).filter(QStringLiteral("not sent")).isEmpty());
+    QVERIFY(logTexts().filter(QStringLiteral("not sent")).isEmpty());
 
     {
         ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
@@ -245,17 +253,17 @@ void TestNotifyQuit::questionNamesWhatWaits()
     const QString file = logFile();
     QFETCH(QString, smsLine);
     QFETCH(QString, mailLine);
-    QString southSms = smsLine;
-    QString southMail = mailLine;
-    southSms.replace(QStringLiteral("north"), QStringLiteral("south"));
-    southMail.replace(QStringLiteral("north"), QStringLiteral("south"));
-    for (const QString &line : {smsLine, southSms, mailLine, southMail}) {
-        QVERIFY2(file.contains(line), qPrintable(line + QStringLiteral(" | ") + file.right(2000)));
-        QVERIFY2(logTexts().contains(line), qPrintable(line));
+    // Every alarm: its text and its mail.
+    for (const QString &name : std::as_const(raised)) {
+        for (QString line : {smsLine, mailLine}) {
+            line.replace(raised.first(), name);
+            QVERIFY2(file.contains(line), qPrintable(line + QStringLiteral(" | ") + file.right(2000)));
+            QVERIFY2(logTexts().contains(line), qPrintable(line));
+        }
     }
-    // The calls were not dialled at the quit: a call is named as not made.
+    // The calls were not dialled at the quit: they are named as not made.
     QCOMPARE(m_modem->commands().count("ATD+1001;"), 0);
-    QVERIFY(file.contains(QStringLiteral("north, south")));
+    QVERIFY(file.contains(raised.join(QStringLiteral(", "))));
 }
 
 void TestNotifyQuit::quitWithoutQuestion_data()

@@ -41,12 +41,6 @@ namespace {
 const QString kUser = QStringLiteral("station@example.test");
 const QString kPassword = QStringLiteral("s3cret");
 
-void loseConnection(BaseDevice *form)
-{
-    for (uint i = 0; i < form->lostThreshold(); ++i)
-        form->setLostConnection(true);
-}
-
 } // namespace
 
 class TestNotifyStation : public QObject
@@ -87,13 +81,7 @@ private:
 
 GatewayDesc *TestNotifyStation::addGateway(const QString &name)
 {
-    auto *node = new GatewayDesc;
-    node->type = GatewayDesc::Gateway;
-    node->name = name;
-    node->parent = m_window->nodeRegistry().nodes.first();
-    node->id = m_window->nodeRegistry().takeId();
-    m_window->treeController()->addDev(node);
-    return node;
+    return addStationGateway(m_window, name);
 }
 
 void TestNotifyStation::initTestCase()
