@@ -129,6 +129,8 @@ void GsmModem::disconnectPorts()
     // What waits already is held for the next connection, and the operator
     // reads which alarms' texts and calls that is.
     m_away = false;
+    // A call of the station's is not left up without its message.
+    endCallUnderWay();
     closeAll();
     const QStringList texts = textAlarms();
     if (!texts.isEmpty())
@@ -505,6 +507,19 @@ bool GsmModem::settled() const
     return !m_busy && m_queue.isEmpty();
 }
 
+int GsmModem::endCallUnderWay()
+{
+    if (m_callState == CallIdle || m_callState == CallHangingUp || m_lastCalledPhone <= 0)
+        return -1;
+    writeAt("AT+CHUP\r");
+    if (m_at)
+        m_at->waitForBytesWritten(500);
+    m_audioWatch->stop();
+    m_voiceFile.close();
+    m_callState = CallIdle;
+    return m_lastCalledPhone - 1;
+}
+
 QStringList GsmModem::abandonForQuit()
 {
     m_quitting = true;
@@ -517,14 +532,8 @@ QStringList GsmModem::abandonForQuit()
     };
     // A call the station made is ended by the station, not cut off by the
     // modem's port closing in the middle of the message.
-    int hungUp = -1;
-    if (m_callState != CallIdle && m_callState != CallHangingUp && m_lastCalledPhone > 0) {
-        hungUp = m_lastCalledPhone - 1;
-        writeAt("AT+CHUP\r");
-        if (m_at)
-            m_at->waitForBytesWritten(500);
-        m_voiceFile.close();
-        m_callState = CallIdle;
+    const int hungUp = endCallUnderWay();
+    if (hungUp >= 0) {
         tell(tr("Voice call to phone %1 for %2 hung up: the station quits")
                  .arg(QString::number(hungUp + 1), m_callAlarms[hungUp].join(QStringLiteral(", "))));
         // The alarms raised during it were to have a call after it.

@@ -142,8 +142,9 @@ public:
     // Opens the AT, status and audio ports of the saved modem. All three must
     // open, else none stays open. Returns modemConnected.
     bool connectPorts();
-    // Closes every port (the operator switched the modem off); queued texts
-    // stay queued, later alarms are told to have no modem.
+    // Closes every port (the operator switched the modem off), after hanging
+    // up a call the station made; queued texts and calls stay queued (the live
+    // log names their alarms), later alarms are told to have no modem.
     void disconnectPorts();
     // Closes the AT port only (the modem search needs it) / opens it again.
     // A modem in the middle of a text or a call keeps its port: false. With an
@@ -260,6 +261,9 @@ private:
     void endCycleAndContinue();
     void dial(int phone);
     void hangUp();
+    // A call of the station's that is dialled or up: "AT+CHUP", written out
+    // before this returns, and no more of it is followed. Its phone index, or -1.
+    int endCallUnderWay();
     void attemptEnded(bool answered);
     // The alarms a phone's call is for, as a line names them: the first
     // ShownCallAlarms, and how many more.

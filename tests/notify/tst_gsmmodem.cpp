@@ -1304,6 +1304,8 @@ void TestGsmModem::switchedOffHoldsTheTextsAndSaysWhich()
         m_station->notifyAlarm(alarm, AlarmTexts::gatewayAlarmSms(alarm, 0x2, gateway), true, raised);
     QCOMPARE(m_station->queuedSms(), 3);
     m_station->disconnectPorts();
+    // The call is not left up without its message.
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_modem->commands().count("AT+CHUP"), 1, 5000);
     QCOMPARE(linesOf(lines),
              (QStringList{QStringLiteral("GSM modem switched off: the SMS for B, C, D wait until it is connected again"),
                           QStringLiteral("GSM modem switched off: the voice calls for A, B, C, D wait until it is "
