@@ -71,10 +71,14 @@ public:
     enum class QuitWay { Operator, Unattended, ProcessEnding };
     // Ends the station as "Quit" does, without its question: the trap reader
     // stops and what it read is handed on, the settings are written, the
+    // alarms' texts, calls and mails that wait get a few seconds (none while
+    // the process is ending) and what did not go is named, the
     // database thread writes what waits and commits, what could not be stored
     // is told in the log (the file log's critical lines), and the event loops
     // end with 0. `reason` goes into the log. Nothing happens when a quit is
-    // already under way (a second signal cuts nothing short).
+    // already under way (a second signal cuts nothing short), but for a
+    // process that ends while the quit waits for the alarms' notifications:
+    // the rest of the quit is done at once.
     void quitWithoutQuestion(const QString &reason, QuitWay way = QuitWay::Unattended);
     // A quit has begun (or ended).
     bool quitting() const { return m_quitting; }
