@@ -651,6 +651,14 @@
         <translation>GSM-модем потерян: его порты закрылись. Сообщения ожидают, пока его снова не подключат</translation>
     </message>
     <message>
+        <source>GSM modem switched off: the SMS for %1 wait until it is connected again</source>
+        <translation>GSM-модем выключен: SMS для %1 ждут, пока его снова не подключат</translation>
+    </message>
+    <message>
+        <source>GSM modem switched off: the voice calls for %1 wait until it is connected again</source>
+        <translation>GSM-модем выключен: голосовые звонки для %1 ждут, пока его снова не подключат</translation>
+    </message>
+    <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call, the first time for %2</source>
         <translation>Номер телефона %1 недействителен (цифры и один «+» в начале): на него не отправляются SMS и не совершаются вызовы, впервые для %2</translation>
     </message>
@@ -685,6 +693,18 @@
     <message>
         <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
         <translation>Голосовой вызов на телефон %1 по %2: не удаётся прочитать файл сообщения %3</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 hung up: the station quits</source>
+        <translation>Голосовой звонок на телефон %1 для %2 прерван: станция завершает работу</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 not made: the station quits</source>
+        <translation>Голосовой звонок на телефон %1 для %2 не выполнен: станция завершает работу</translation>
+    </message>
+    <message>
+        <source>SMS for %1 to phone %2 not sent: the station quits</source>
+        <translation>SMS для %1 на телефон %2 не отправлено: станция завершает работу</translation>
     </message>
     <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call</source>
@@ -723,6 +743,10 @@
     <message>
         <source>Email for %1 not sent: %2</source>
         <translation>Письмо по %1 не отправлено: %2</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent: the station quits</source>
+        <translation>Письмо для %1 не отправлено: станция завершает работу</translation>
     </message>
     <message>
         <source>Email for %1 not sent: too many alarm mails are waiting</source>
@@ -1084,6 +1108,10 @@
         <translation>%1 событий ожидают сохранения в базе данных; если станция завершит работу сейчас, они будут потеряны.</translation>
     </message>
     <message>
+        <source>SMS texts, calls or emails of these alarms have not gone out yet: %1. What has not gone out a few seconds after the quit is not sent.</source>
+        <translation>SMS, звонки или письма этих тревог ещё не отправлены: %1. То, что не будет отправлено в течение нескольких секунд после выхода, не отправляется.</translation>
+    </message>
+    <message>
         <source>No keyring keeps passwords here: the e-mail password and the SNMP communities are kept in the settings file, readable by you only.</source>
         <translation>Хранилища ключей для паролей нет: пароль почты и сообщества SNMP хранятся в файле настроек, который можете читать только вы.</translation>
     </message>
@@ -1169,6 +1197,10 @@
     <message>
         <source>Phone number 3</source>
         <translation>Номер телефона 3</translation>
+    </message>
+    <message>
+        <source>Calls follow each phone&apos;s own Call box on the Modems page.</source>
+        <translation>Кому звонить, определяет собственный флажок «Звонок» каждого телефона на странице «Модемы».</translation>
     </message>
     <message>
         <source>Email</source>

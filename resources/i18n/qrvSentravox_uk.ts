@@ -652,6 +652,14 @@
         <translation>GSM-модем втрачено: його порти закрилися. Повідомлення чекають, доки його знову не підключать</translation>
     </message>
     <message>
+        <source>GSM modem switched off: the SMS for %1 wait until it is connected again</source>
+        <translation>GSM-модем вимкнено: SMS для %1 чекають, доки його знову не підключать</translation>
+    </message>
+    <message>
+        <source>GSM modem switched off: the voice calls for %1 wait until it is connected again</source>
+        <translation>GSM-модем вимкнено: голосові дзвінки для %1 чекають, доки його знову не підключать</translation>
+    </message>
+    <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call, the first time for %2</source>
         <translation>Номер телефону %1 недійсний (цифри та один «+» на початку): на нього не надсилаються SMS і не здійснюються виклики, уперше для %2</translation>
     </message>
@@ -686,6 +694,18 @@
     <message>
         <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
         <translation>Голосовий виклик на телефон %1 щодо %2: не вдається прочитати файл повідомлення %3</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 hung up: the station quits</source>
+        <translation>Голосовий дзвінок на телефон %1 для %2 перервано: станція завершує роботу</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 not made: the station quits</source>
+        <translation>Голосовий дзвінок на телефон %1 для %2 не здійснено: станція завершує роботу</translation>
+    </message>
+    <message>
+        <source>SMS for %1 to phone %2 not sent: the station quits</source>
+        <translation>SMS для %1 на телефон %2 не надіслано: станція завершує роботу</translation>
     </message>
     <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call</source>
@@ -724,6 +744,10 @@
     <message>
         <source>Email for %1 not sent: %2</source>
         <translation>Лист щодо %1 не надіслано: %2</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent: the station quits</source>
+        <translation>Лист для %1 не надіслано: станція завершує роботу</translation>
     </message>
     <message>
         <source>Email for %1 not sent: too many alarm mails are waiting</source>
@@ -1085,6 +1109,10 @@
         <translation>%1 подій чекають на збереження в базі даних; якщо станція завершить роботу зараз, їх буде втрачено.</translation>
     </message>
     <message>
+        <source>SMS texts, calls or emails of these alarms have not gone out yet: %1. What has not gone out a few seconds after the quit is not sent.</source>
+        <translation>SMS, дзвінки або листи цих тривог ще не надіслано: %1. Те, що не буде надіслано протягом кількох секунд після виходу, не надсилається.</translation>
+    </message>
+    <message>
         <source>No keyring keeps passwords here: the e-mail password and the SNMP communities are kept in the settings file, readable by you only.</source>
         <translation>Сховища ключів для паролів немає: пароль пошти та спільноти SNMP зберігаються у файлі налаштувань, який можете читати лише ви.</translation>
     </message>
@@ -1170,6 +1198,10 @@
     <message>
         <source>Phone number 3</source>
         <translation>Номер телефону 3</translation>
+    </message>
+    <message>
+        <source>Calls follow each phone&apos;s own Call box on the Modems page.</source>
+        <translation>Кому дзвонити, визначає власний прапорець «Дзвінок» кожного телефону на сторінці «Модеми».</translation>
     </message>
     <message>
         <source>Email</source>

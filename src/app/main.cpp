@@ -34,7 +34,7 @@ void endWithTheProcess()
 {
     MainWindow *window = g_window;
     g_window = nullptr;
-    if (!window || window->quitting() || QThread::currentThread() != qApp->thread())
+    if (!window || (window->quitting() && !window->quitWaiting()) || QThread::currentThread() != qApp->thread())
         return;
     window->quitWithoutQuestion(QStringLiteral("the process is ending (the display went away)"),
                                 MainWindow::QuitWay::ProcessEnding);

@@ -80,6 +80,8 @@ bool confirmBox(bool *flag, int kind, const QString &note)
                   QCoreApplication::translate("QObject", "XEL Dozidez"),
                   note.isEmpty() ? confirmText(kind) : note + QStringLiteral("\r\n") + confirmText(kind),
                   confirmIconPath(kind));
+    // A note may carry node names, shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     if (flag)
         *flag = false;

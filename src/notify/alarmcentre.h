@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "notify/notificationsettings.h"
 #include "snmp/trapdesc.h"
@@ -89,6 +90,12 @@ public:
     // Made on first use (it reads the settings' certificate file).
     NotificationCenter *notificationCenter();
     Notification *notificationDialog() const;
+    // The quit (NotificationCenter): the alarms whose texts, calls or mails
+    // wait; a few seconds for them to go; then the call hung up and what did
+    // not go named. Nothing to do while no notification was ever made.
+    QStringList waitingNotifications() const;
+    void letNotificationsGo();
+    void abandonNotifications();
 
     // The notification settings: subgroup "ModemWork" of the settings store,
     // read at start and written at quit (the password is the keyring's).
