@@ -252,19 +252,24 @@ def page_statistics():
         item(label("labelAkkum", "Battery:", caption), 1, 0),
         item(stat_field("lineEdit_statusPowerAcc", extra=minsize(160, 0)), 1, 1)],
         prop("fieldGrowthPolicy", "<enum>QFormLayout::AllNonFixedFieldsGrow</enum>")), BOLD)
+    # The loops' and the inputs' labels are the station's one label of each
+    # (the form sets them), as the logs, the alarm texts and the dialogs show them.
     cells = [
-        ("labelStatStub1", "Loop #1", "lineEditStatStub1", 160),
-        ("labelStatStub2", "Loop #2", "lineEditStatStub2", 160),
-        ("labelStatStub3", "Loop #3", "lineEditStatStub3", 160),
-        ("labelStatStub4", "Loop #4", "lineEditStatStub4", 160),
+        ("labelStatStub1", None, "lineEditStatStub1", 160),
+        ("labelStatStub2", None, "lineEditStatStub2", 160),
+        ("labelStatStub3", None, "lineEditStatStub3", 160),
+        ("labelStatStub4", None, "lineEditStatStub4", 160),
         ("labelStatWet", "Humidity:", "lineEditStatHumid", 200),
         ("labelStatTemp", "Temperature:", "lineEditStatTemp", 200),
         ("labelStatBatery", "Battery voltage:", "lineEditStatBatt", 200),
-        ("labelStat220_1", "Input 220V #1:", "lineEdit_StatAC220_1", 0),
-        ("labelStat220_2", "Input 220V #2:", "lineEdit_StatAC220_2", 0)]
+        ("labelStat220_1", None, "lineEdit_StatAC220_1", 0),
+        ("labelStat220_2", None, "lineEdit_StatAC220_2", 0)]
     items = []
     for r, (lname, ltext, fname, width) in enumerate(cells):
-        items.append(item(label(lname, ltext, caption), r, 0))
+        if ltext is None:
+            items.append(item(widget("QLabel", lname, caption + prop("text", s("", notr=True))), r, 0))
+        else:
+            items.append(item(label(lname, ltext, caption), r, 0))
         items.append(item(line(fname, NORMAL + READONLY + YELLOW + prop("minimumSize", size(width, 20))
                                + maxsize(16777215, 20), "---"), r, 1))
     stat = group("groupBox_Stat", "Statistics", layout("QGridLayout", "gridLayout_4", items), BOLD)

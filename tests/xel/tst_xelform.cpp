@@ -20,15 +20,21 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QScopeGuard>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUdpSocket>
 
+#include "app/stationtranslations.h"
 #include "core/eventtable.h"
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
 #include "forms/formlog.h"
 #include "forms/settingdialog.h"
 #include "notify/alarmtexts.h"
+#include "notify/notification.h"
+#include "notify/notificationsettings.h"
+#include "xel/dialog_paramsms.h"
 #include "snmp/snmpclient.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
@@ -101,6 +107,8 @@ private slots:
     void stateWithoutWidgetsReachesThem();
     void loopAndInputEvents();
     void loopWithoutANameIsCalledByItsLabel();
+    void loopsAndInputsHaveOneLabel_data();
+    void loopsAndInputsHaveOneLabel();
     void inputsNumberedFrom1AndCalledByTheirLabel();
     void nameAnswerWithoutATextKeepsTheNodesName_data();
     void nameAnswerWithoutATextKeepsTheNodesName();
@@ -289,6 +297,61 @@ void TestXelForm::loopWithoutANameIsCalledByItsLabel()
              qPrintable(f.form->logLines().last()));
     f.answer(60, 2); // loop 2, its name emptied
     QVERIFY2(f.form->logLines().last().endsWith(" - Loop 2 (Loop #2) is went into alarm state"),
+             qPrintable(f.form->logLines().last()));
+}
+
+void TestXelForm::loopsAndInputsHaveOneLabel_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("loop1");
+    QTest::addColumn<QString>("input1");
+    QTest::newRow("English") << 0 << QStringLiteral("Loop #1") << QStringLiteral("Input 220V #1");
+    QTest::newRow("Ukrainian") << 1 << QString::fromUtf8("Шлейф №1") << QString::fromUtf8("Вхід 220 В №1");
+    QTest::newRow("Russian") << 2 << QString::fromUtf8("Шлейф №1") << QString::fromUtf8("Вход 220 В №1");
+}
+
+// A loop and a 220 V input read the same wherever the station names them: the
+// statistics page, the SMS settings dialog and the notification dialog show
+// the label the logs, the history and the alarm texts use (EventTable's).
+void TestXelForm::loopsAndInputsHaveOneLabel()
+{
+    QFETCH(int, language);
+    QFETCH(QString, loop1);
+    QFETCH(QString, input1);
+    QTranslator toolkit, program;
+    StationTranslations::install(language, toolkit, program);
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+        QLocale::setDefault(QLocale::c());
+    });
+    QCOMPARE(EventTable::loopLabel(0), loop1);
+    QCOMPARE(EventTable::inputLabel(0), input1);
+    Fixture f(true);
+    const char *statLoops[4] = {"labelStatStub1", "labelStatStub2", "labelStatStub3", "labelStatStub4"};
+    XelDesc record;
+    Dialog_ParamSMS sms(&record);
+    const char *smsLoops[4] = {"labelSMSStub1", "labelSMSStub2", "labelSMSStub3", "labelSMSStub4"};
+    NotificationSettings settings;
+    Notification notification(settings);
+    const char *dialogLoops[4] = {"xelLabel1", "xelLabel2", "xelLabel3", "xelLabel4"};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(f.form->findChild<QLabel *>(statLoops[i])->text(), EventTable::loopLabel(i));
+        QCOMPARE(sms.findChild<QLabel *>(smsLoops[i])->text(), EventTable::loopLabel(i));
+        QCOMPARE(notification.findChild<QLabel *>(dialogLoops[i])->text(), EventTable::loopLabel(i));
+    }
+    const char *statInputs[2] = {"labelStat220_1", "labelStat220_2"};
+    const char *smsInputs[2] = {"labelSMS220_1", "labelSMS220_2"};
+    const char *dialogInputs[2] = {"xelLabel8", "xelLabel9"};
+    for (int j = 0; j < 2; ++j) {
+        QCOMPARE(f.form->findChild<QLabel *>(statInputs[j])->text(), EventTable::inputLabel(j) + QLatin1Char(':'));
+        QCOMPARE(sms.findChild<QLabel *>(smsInputs[j])->text(), EventTable::inputLabel(j));
+        QCOMPARE(notification.findChild<QLabel *>(dialogInputs[j])->text(), EventTable::inputLabel(j));
+    }
+    // The form's own log names a nameless loop by the same label.
+    f.record.stubName1.clear();
+    f.answer(59, 2); // loop 1 in alarm
+    QVERIFY2(f.form->logLines().last().contains(QStringLiteral("(%1)").arg(loop1)),
              qPrintable(f.form->logLines().last()));
 }
 
