@@ -676,6 +676,11 @@ void tst_XelFormUpload::upload()
     const QString log = form.logLines().join(QLatin1Char('\n'));
     if (logged.isEmpty()) {
         QVERIFY(!log.contains(QLatin1String("not written")));
+        // A device that takes the SETs in silence: after the answer time-out
+        // the form's log says that none was confirmed, naming them.
+        QVERIFY2(log.contains(QLatin1String(" - No answer from the device to 76 of 76 settings: Loop #1: Type; ")),
+                 qPrintable(log));
+        QVERIFY(!log.contains(QLatin1String("Settings written to the device")));
     } else {
         QVERIFY2(log.contains(logged), qPrintable(log));
         QVERIFY(!log.contains(record.smtpPass));
