@@ -2662,6 +2662,10 @@ threshold:</source>
         <translation>Ошибка</translation>
     </message>
     <message>
+        <source>invalid</source>
+        <translation>некорректно</translation>
+    </message>
+    <message>
         <source> - Settings download failed (request %1 not answered), nothing stored</source>
         <translation> - Не удалось прочитать настройки (нет ответа на запрос %1), ничего не сохранено</translation>
     </message>

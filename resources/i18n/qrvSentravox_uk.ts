@@ -2663,6 +2663,10 @@ threshold:</source>
         <translation>Помилка</translation>
     </message>
     <message>
+        <source>invalid</source>
+        <translation>некоректно</translation>
+    </message>
+    <message>
         <source> - Settings download failed (request %1 not answered), nothing stored</source>
         <translation> - Не вдалося прочитати налаштування (немає відповіді на запит %1), нічого не збережено</translation>
     </message>

@@ -401,19 +401,20 @@ def page_meter():
         return label(name, text, NORMAL + RIGHT)
 
     # The readings are shown, never edited: read-only, so that a long one shows
-    # from its start (the form widens each to its longest value).
-    def val(name, text):
+    # from its start (the form widens each to its longest value). "-" until the
+    # meter sent one.
+    def val(name, text="-"):
         return line(name, NORMAL + minsize(70, 0) + maxsize(100, 16777215) + READONLY, text, notr=True)
 
     phase = group("groupBox_7", "Phase A", layout("QGridLayout", "gridLayout_23", [
-        item(cap("label_8", "Energy P, kWh: "), 0, 0), item(val("lineEdit_EnergyP", "0.000"), 0, 1),
-        item(cap("label_28", "Energy Q, kVarh: "), 0, 2), item(val("lineEdit__EnergyQ", "0.000"), 0, 3),
-        item(cap("label_17", "Power P, W", False), 1, 0), item(val("lineEdit_PowerP", "0,00"), 1, 1),
-        item(cap("label_27", "Power Q, Var", False), 1, 2), item(val("lineEdit_PowerQ", "0,00"), 1, 3),
-        item(cap("label_9", "Voltage, V: "), 2, 0), item(val("lineEdit_Voltage", "0,00"), 2, 1),
-        item(cap("label_10", "Current, A: "), 2, 2), item(val("lineEdit_Current", "0,000"), 2, 3),
-        item(cap("label_11", "Frequency, Hz: "), 3, 0), item(val("lineEdit_Frequency", "0,00"), 3, 1),
-        item(cap("label_29", "Power factor:"), 3, 2), item(val("lineEdit_PowerFactor", "0,0000"), 3, 3)]),
+        item(cap("label_8", "Energy P, kWh: "), 0, 0), item(val("lineEdit_EnergyP"), 0, 1),
+        item(cap("label_28", "Energy Q, kVarh: "), 0, 2), item(val("lineEdit__EnergyQ"), 0, 3),
+        item(cap("label_17", "Power P, W", False), 1, 0), item(val("lineEdit_PowerP"), 1, 1),
+        item(cap("label_27", "Power Q, Var", False), 1, 2), item(val("lineEdit_PowerQ"), 1, 3),
+        item(cap("label_9", "Voltage, V: "), 2, 0), item(val("lineEdit_Voltage"), 2, 1),
+        item(cap("label_10", "Current, A: "), 2, 2), item(val("lineEdit_Current"), 2, 3),
+        item(cap("label_11", "Frequency, Hz: "), 3, 0), item(val("lineEdit_Frequency"), 3, 1),
+        item(cap("label_29", "Power factor:"), 3, 2), item(val("lineEdit_PowerFactor"), 3, 3)]),
         BOLD)
     radios = ["Current data ", "At the beginning of the day ", "At the beginning of the month",
               "At the beginning of the year", "In a day", "Per month", "In a year", "For the period"]
@@ -438,9 +439,9 @@ def page_meter():
         item(label("label_15", "Information", NORMAL), 0, 0),
         item(line("history_info", BOLD + READONLY, "", notr=True), 0, 1, 1, 3),
         item(label("label_14", "Energy P, kWh: ", NORMAL), 1, 0),
-        item(line("history_EnergyP", NORMAL + READONLY, "0.000", notr=True), 1, 1),
+        item(line("history_EnergyP", NORMAL + READONLY, "-", notr=True), 1, 1),
         item(label("label_30", "Energy Q, kVarh: ", NORMAL), 1, 2),
-        item(line("history_EnergyQ", NORMAL + READONLY, "0.000", notr=True), 1, 3)]), BOLD)
+        item(line("history_EnergyQ", NORMAL + READONLY, "-", notr=True), 1, 3)]), BOLD)
     history = group("groupBox_8", "History", layout("QGridLayout", "gridLayout_19", [
         item(report, 0, 0, 2, 1), item(picker, 0, 1), item(result, 1, 1)]), BOLD)
     grid = layout("QGridLayout", "gridLayout_21", [

@@ -1959,7 +1959,8 @@ void XelForm::meterReadings(const QString &answer)
         setFieldEnabled(QLatin1String(meterFields[k][0]), pairs.at(k).present);
         setFieldEnabled(QLatin1String(meterFields[k][1]), pairs.at(k).present);
         if (pairs.at(k).present)
-            showField(QLatin1String(meterFields[k][0]), XelMeter::number(pairs.at(k).value));
+            showField(QLatin1String(meterFields[k][0]),
+                      pairs.at(k).valid ? XelMeter::number(pairs.at(k).value) : XelMeter::badValue());
     }
 }
 
@@ -2023,8 +2024,8 @@ void XelForm::showMeterEnergy(XelMeterRun::Energy energy, bool present, const QS
 void XelForm::clearMeterReport()
 {
     showField(QStringLiteral("history_info"), QString());
-    showField(QStringLiteral("history_EnergyP"), QString());
-    showField(QStringLiteral("history_EnergyQ"), QString());
+    showField(QStringLiteral("history_EnergyP"), XelMeter::noValue());
+    showField(QStringLiteral("history_EnergyQ"), XelMeter::noValue());
 }
 
 void XelForm::setDate()

@@ -700,17 +700,44 @@ void TestXelCore::meterTexts()
     QVERIFY(!r.at(3).present);
     QCOMPARE(XelMeter::number(r.at(5).value), QStringLiteral("1.5"));
     QCOMPARE(XelMeter::number(r.at(7).value), QStringLiteral("0.95"));
-    QCOMPARE(XelMeter::readInt(QStringLiteral("010")), 8);
-    QCOMPARE(XelMeter::readInt(QStringLiteral("0b11")), 3);
-    QCOMPARE(XelMeter::readInt(QStringLiteral("x")), 0);
-    QVERIFY(!XelMeter::readings(QStringLiteral("1")).at(1).present);
+    for (const XelMeter::Pair &p : r)
+        QVERIFY(p.valid || !p.present);
+    // Whole numbers only, in the bases the meter may use; anything else is no
+    // reading at all, never a part of one.
+    const struct {
+        const char *token;
+        bool ok;
+        int value;
+    } ints[] = {{"010", true, 8}, {"0b11", true, 3}, {"0x1f", true, 31}, {"-12", true, -12}, {"12345", true, 12345},
+                {"x", false, 0}, {"abc", false, 0}, {"12x45", false, 0}, {"1.5", false, 0}, {"", false, 0}};
+    for (const auto &t : ints) {
+        int value = -1;
+        QCOMPARE(XelMeter::readInt(QLatin1String(t.token), &value), t.ok);
+        QCOMPARE(value, t.value);
+    }
+    // Malformed values, a malformed flag and a short answer: present, not valid.
+    const QList<XelMeter::Pair> bad = XelMeter::readings(QStringLiteral("1 12x45 1 abc 0 zz 1 500 y 7 1"));
+    QCOMPARE(bad.size(), 8);
+    QVERIFY(bad.at(0).present && !bad.at(0).valid);
+    QVERIFY(bad.at(1).present && !bad.at(1).valid);
+    QVERIFY(!bad.at(2).present);
+    QVERIFY(bad.at(3).present && bad.at(3).valid);
+    QVERIFY(bad.at(4).present && !bad.at(4).valid);
+    QVERIFY(bad.at(5).present && !bad.at(5).valid);
+    QVERIFY(bad.at(7).present && !bad.at(7).valid);
 
     const XelMeter::Result res = XelMeter::result(QStringLiteral("5.3.2026 0 0 0 1 1 2000500 1 300"));
     QCOMPARE(res.date, QDate(2026, 3, 5));
     QCOMPARE(res.status, 1);
+    QVERIFY(res.statusValid && res.pValid && res.qValid);
     QCOMPARE(res.pCounter, 2000500);
     QCOMPARE(res.qCounter, 300);
     QVERIFY(!XelMeter::result(QStringLiteral("garbage")).date.isValid());
+    QVERIFY(!XelMeter::result(QStringLiteral("garbage")).statusValid);
+    const XelMeter::Result malformed = XelMeter::result(QStringLiteral("5.3.2026 0 0 0 1 1 12x45 abc 300"));
+    QVERIFY(malformed.statusValid);
+    QVERIFY(malformed.pPresent != 0 && !malformed.pValid);
+    QVERIFY(malformed.qPresent != 0 && !malformed.qValid);
 
     bool ends = false;
     QVERIFY(XelMeter::statusText(0, 12, &ends).isNull());

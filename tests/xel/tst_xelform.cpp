@@ -127,6 +127,8 @@ private slots:
     void repeatedTrapLeavesItsFieldAlone();
     void pollTicks();
     void meterReport();
+    void meterShowsOnlyWellFormedValues_data();
+    void meterShowsOnlyWellFormedValues();
     void deviceTextsArePlain();
     void logShowsTextsAsTheyAre_data();
     void logShowsTextsAsTheyAre();
@@ -900,7 +902,7 @@ void TestXelForm::meterReport()
     QCOMPARE(f.form->ui()->lineEdit_EnergyP->text(), "12.345");
     QVERIFY(!f.form->ui()->lineEdit_Current->isEnabled());
     QVERIFY(!f.form->ui()->label_10->isEnabled());
-    QCOMPARE(f.form->ui()->lineEdit_Current->text(), "0,000");
+    QCOMPARE(f.form->ui()->lineEdit_Current->text(), "-"); // none came yet
     QCOMPARE(f.form->ui()->lineEdit_PowerFactor->text(), "0.95");
     // Dates: never after today, the end never before the start.
     f.form->ui()->radioButton_8->click();
@@ -909,6 +911,73 @@ void TestXelForm::meterReport()
     QCOMPARE(f.form->ui()->dateEdit_2->date(), QDate::currentDate());
     f.form->ui()->dateEdit_2->setDate(day.addDays(-1));
     QCOMPARE(f.form->ui()->dateEdit->date(), day.addDays(-1));
+}
+
+void TestXelForm::meterShowsOnlyWellFormedValues_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("reading"); // 12345 Wh as the page shows it
+    QTest::addColumn<QString>("invalid"); // a value that came malformed
+    QTest::newRow("English") << 0 << QStringLiteral("12.345") << QStringLiteral("invalid");
+    QTest::newRow("Ukrainian") << 1 << QStringLiteral("12,345") << QString::fromUtf8("некоректно");
+    QTest::newRow("Russian") << 2 << QStringLiteral("12,345") << QString::fromUtf8("некорректно");
+}
+
+// The meter page shows no value the meter did not send: "-" until one came,
+// a sign of the error for one that came malformed ("12x45", "abc"), and every
+// number with the decimal sign of the station's language.
+void TestXelForm::meterShowsOnlyWellFormedValues()
+{
+    QFETCH(int, language);
+    QFETCH(QString, reading);
+    QFETCH(QString, invalid);
+    QTranslator toolkit, program;
+    StationTranslations::install(language, toolkit, program);
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+        QLocale::setDefault(QLocale::c());
+    });
+    Fixture f(true);
+    f.answer(160, 1);
+    Ui::XelForm *ui = f.form->ui();
+    QLineEdit *readings[8] = {ui->lineEdit_EnergyP, ui->lineEdit__EnergyQ, ui->lineEdit_PowerP, ui->lineEdit_PowerQ,
+                              ui->lineEdit_Voltage, ui->lineEdit_Current, ui->lineEdit_Frequency,
+                              ui->lineEdit_PowerFactor};
+    for (QLineEdit *e : readings)
+        QCOMPARE(e->text(), QStringLiteral("-"));
+    QCOMPARE(ui->history_EnergyP->text(), QStringLiteral("-"));
+    QCOMPARE(ui->history_EnergyQ->text(), QStringLiteral("-"));
+
+    f.answerText(164, "1 12345 1 12x45 1 abc 1 500 1 23012 1 1500 1 5000 1");
+    QCOMPARE(ui->lineEdit_EnergyP->text(), reading);
+    QCOMPARE(ui->lineEdit__EnergyQ->text(), invalid);
+    QCOMPARE(ui->lineEdit_PowerP->text(), invalid);
+    QCOMPARE(ui->lineEdit_PowerQ->text(), QStringLiteral("5"));
+    QCOMPARE(ui->lineEdit_PowerFactor->text(), invalid); // the answer ends before its value
+    QVERIFY(ui->lineEdit_PowerFactor->isEnabled());
+
+    // A report: "-" while it runs, the counter that came whole, the sign of
+    // the error for the one that did not.
+    f.form->meterRun().setPeriodMs(100000);
+    ui->radioButton_1->click();
+    QMetaObject::invokeMethod(f.form, "emRequest");
+    QCOMPARE(ui->history_EnergyP->text(), QStringLiteral("-"));
+    QCOMPARE(ui->history_EnergyQ->text(), QStringLiteral("-"));
+    f.answerText(165, QDate::currentDate().toString("d.M.yyyy") + " 0 0 0 1 1 12345 1 abc");
+    QCOMPARE(ui->history_EnergyP->text(), reading);
+    QCOMPARE(ui->history_EnergyQ->text(), invalid);
+    QMetaObject::invokeMethod(f.form, "emRequest");
+    f.answerText(165, QDate::currentDate().toString("d.M.yyyy") + " 0 0 0 1 1 12x45 1 300");
+    QCOMPARE(ui->history_EnergyP->text(), invalid);
+    QCOMPARE(ui->history_EnergyQ->text(), language ? QStringLiteral("0,3") : QStringLiteral("0.3"));
+    // An answer whose status is no number ends the run and says so.
+    QMetaObject::invokeMethod(f.form, "emRequest");
+    QVERIFY(f.form->meterRun().timer()->isActive());
+    f.answerText(165, "1.1.2026 0 0 0 x1");
+    QVERIFY(!f.form->meterRun().timer()->isActive());
+    QCOMPARE(ui->history_info->text(), invalid);
+    QCOMPARE(ui->history_EnergyP->text(), QStringLiteral("-"));
 }
 
 void TestXelForm::deviceTextsArePlain()
