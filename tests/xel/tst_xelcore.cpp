@@ -257,7 +257,7 @@ void TestXelCore::fieldTextsForTheirWidths()
     QCOMPARE(XelAlarms::inputStateTexts(), list("Inactive|Norm|Alarm"));
     QCOMPARE(XelAlarms::humidityTexts(), list("0|100|254|OFF"));
     QCOMPARE(XelAlarms::temperatureTexts(), list("OFF|-49|127"));
-    QCOMPARE(XelAlarms::batteryTexts(), list("0|199.9|219.9|OFF"));
+    QCOMPARE(XelAlarms::batteryTexts(), list("0.0|199.9|219.9|OFF"));
 }
 
 void TestXelCore::traps_data()
@@ -276,7 +276,7 @@ void TestXelCore::traps_data()
     QTest::newRow("battery") << trap(3, {118}) << int(EventCode::BatteryThresholdTrap)
                              << EventTable::NoChannel << ": 11.8" << int(XelTraps::Battery) << false;
     QTest::newRow("battery whole") << trap(3, {120}) << int(EventCode::BatteryThresholdTrap)
-                                   << EventTable::NoChannel << ": 12" << int(XelTraps::Battery) << false;
+                                   << EventTable::NoChannel << ": 12.0" << int(XelTraps::Battery) << false;
     // A threshold trap without its value is still that threshold's event; no value
     // is made up for the display (-1 would read as a humidity, a temperature).
     QTest::newRow("humidity without value")
@@ -548,7 +548,7 @@ void TestXelCore::inputsAndSensors()
     QCOMPARE(a.battery(122, &d).last(), end());
     QCOMPARE(alarm, 0);
     a.battery(120, &d);
-    QCOMPARE(d.text, QStringLiteral("12"));
+    QCOMPARE(d.text, QStringLiteral("12.0")); // as its thresholds show, one decimal
 }
 
 // The steps of one report, short: "send 50", "raise", "end".

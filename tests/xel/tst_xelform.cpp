@@ -127,6 +127,8 @@ private slots:
     void repeatedTrapLeavesItsFieldAlone();
     void pollTicks();
     void meterReport();
+    void batteryReadsLikeItsThresholds_data();
+    void batteryReadsLikeItsThresholds();
     void meterShowsOnlyWellFormedValues_data();
     void meterShowsOnlyWellFormedValues();
     void deviceTextsArePlain();
@@ -911,6 +913,51 @@ void TestXelForm::meterReport()
     QCOMPARE(f.form->ui()->dateEdit_2->date(), QDate::currentDate());
     f.form->ui()->dateEdit_2->setDate(day.addDays(-1));
     QCOMPARE(f.form->ui()->dateEdit->date(), day.addDays(-1));
+}
+
+void TestXelForm::batteryReadsLikeItsThresholds_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("tenths");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("English, whole volts") << 0 << 110 << QStringLiteral("11.0");
+    QTest::newRow("English, tenths") << 0 << 125 << QStringLiteral("12.5");
+    QTest::newRow("Ukrainian, whole volts") << 1 << 110 << QStringLiteral("11,0");
+    QTest::newRow("Russian, whole volts") << 2 << 110 << QStringLiteral("11,0");
+    QTest::newRow("Russian, tenths") << 2 << 999 << QStringLiteral("99,9");
+    QTest::newRow("English, zero") << 0 << 0 << QStringLiteral("0.0");
+}
+
+// A battery reading and its thresholds in one format: a whole-volt reading
+// beside the threshold of the same voltage reads the same, in the form's
+// field and in the log's trap line.
+void TestXelForm::batteryReadsLikeItsThresholds()
+{
+    QFETCH(int, language);
+    QFETCH(int, tenths);
+    QFETCH(QString, shown);
+    QTranslator toolkit, program;
+    StationTranslations::install(language, toolkit, program);
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+        QLocale::setDefault(QLocale::c());
+    });
+    Fixture f(true);
+    f.form->ui()->doubleSpinBoxBtrLwr->setValue(tenths / 10.0);
+    f.answer(65, tenths);
+    QCOMPARE(f.form->ui()->lineEditBtrCrr->text(), shown);
+    QCOMPARE(f.form->ui()->doubleSpinBoxBtrLwr->text(), shown);
+    TrapDesc trap;
+    trap.genericTrap = 6;
+    trap.specificTrap = 3; // the battery threshold crossed
+    trap.firstValue = trap.lastValue = tenths;
+    trap.valueCount = 1;
+    const qsizetype before = f.form->logLines().size();
+    f.form->processSnmpTrap(trap);
+    QVERIFY(f.form->logLines().size() > before);
+    const QString line = f.form->logLines().at(before); // the trap's own, the reading's events after it
+    QVERIFY2(line.endsWith(QStringLiteral(": ") + shown), qPrintable(line));
 }
 
 void TestXelForm::meterShowsOnlyWellFormedValues_data()
