@@ -20,7 +20,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QScopeGuard>
 #include <QToolButton>
 #include <QTranslator>
 #include <QUdpSocket>
@@ -89,6 +88,26 @@ struct Fixture
         channels.clear();
         signalsSeen.clear();
     }
+};
+
+// The station's language (0 English, 1 Ukrainian, 2 Russian) for as long as
+// it lives, installed as the station does it; English again after it.
+class StationLanguage
+{
+public:
+    explicit StationLanguage(int language) { StationTranslations::install(language, m_toolkit, m_program); }
+    ~StationLanguage()
+    {
+        QCoreApplication::removeTranslator(&m_program);
+        QCoreApplication::removeTranslator(&m_toolkit);
+        QLocale::setDefault(QLocale::c());
+    }
+    StationLanguage(const StationLanguage &) = delete;
+    StationLanguage &operator=(const StationLanguage &) = delete;
+
+private:
+    QTranslator m_toolkit;
+    QTranslator m_program;
 };
 
 QColor baseOf(XelForm *form, const char *field)
@@ -322,13 +341,7 @@ void TestXelForm::loopsAndInputsHaveOneLabel()
     QFETCH(int, language);
     QFETCH(QString, loop1);
     QFETCH(QString, input1);
-    QTranslator toolkit, program;
-    StationTranslations::install(language, toolkit, program);
-    const auto restore = qScopeGuard([&] {
-        QCoreApplication::removeTranslator(&program);
-        QCoreApplication::removeTranslator(&toolkit);
-        QLocale::setDefault(QLocale::c());
-    });
+    const StationLanguage installed(language);
     QCOMPARE(EventTable::loopLabel(0), loop1);
     QCOMPARE(EventTable::inputLabel(0), input1);
     Fixture f(true);
@@ -936,13 +949,7 @@ void TestXelForm::batteryReadsLikeItsThresholds()
     QFETCH(int, language);
     QFETCH(int, tenths);
     QFETCH(QString, shown);
-    QTranslator toolkit, program;
-    StationTranslations::install(language, toolkit, program);
-    const auto restore = qScopeGuard([&] {
-        QCoreApplication::removeTranslator(&program);
-        QCoreApplication::removeTranslator(&toolkit);
-        QLocale::setDefault(QLocale::c());
-    });
+    const StationLanguage installed(language);
     Fixture f(true);
     f.form->ui()->doubleSpinBoxBtrLwr->setValue(tenths / 10.0);
     f.answer(65, tenths);
@@ -978,13 +985,7 @@ void TestXelForm::meterShowsOnlyWellFormedValues()
     QFETCH(int, language);
     QFETCH(QString, reading);
     QFETCH(QString, invalid);
-    QTranslator toolkit, program;
-    StationTranslations::install(language, toolkit, program);
-    const auto restore = qScopeGuard([&] {
-        QCoreApplication::removeTranslator(&program);
-        QCoreApplication::removeTranslator(&toolkit);
-        QLocale::setDefault(QLocale::c());
-    });
+    const StationLanguage installed(language);
     Fixture f(true);
     f.answer(160, 1);
     Ui::XelForm *ui = f.form->ui();
