@@ -244,22 +244,6 @@
         <translation>События для сообщений</translation>
     </message>
     <message>
-        <source>Stub #1</source>
-        <translation>Шлейф №1</translation>
-    </message>
-    <message>
-        <source>Stub #2</source>
-        <translation>Шлейф №2</translation>
-    </message>
-    <message>
-        <source>Stub #3</source>
-        <translation>Шлейф №3</translation>
-    </message>
-    <message>
-        <source>Stub #4</source>
-        <translation>Шлейф №4</translation>
-    </message>
-    <message>
         <source>Humidity sensor</source>
         <translation>Датчик влажности</translation>
     </message>
@@ -270,14 +254,6 @@
     <message>
         <source>Battery voltage</source>
         <translation>Напряжение батареи</translation>
-    </message>
-    <message>
-        <source>Input 220V #1</source>
-        <translation>Вход 220В №1</translation>
-    </message>
-    <message>
-        <source>Input 220V #2</source>
-        <translation>Вход 220В №2</translation>
     </message>
     <message>
         <source>Save</source>
@@ -2282,40 +2258,16 @@ threshold:</source>
         <translation>Аккумулятор:</translation>
     </message>
     <message>
-        <source>Loop #1</source>
-        <translation>Шлейф #1</translation>
-    </message>
-    <message>
         <source>Humidity:</source>
         <translation>Влажность:</translation>
-    </message>
-    <message>
-        <source>Input 220V #1:</source>
-        <translation>Вход 220В #1:</translation>
-    </message>
-    <message>
-        <source>Loop #2</source>
-        <translation>Шлейф #2</translation>
     </message>
     <message>
         <source>Temperature:</source>
         <translation>Температура:</translation>
     </message>
     <message>
-        <source>Input 220V #2:</source>
-        <translation>Вход 220В #2:</translation>
-    </message>
-    <message>
-        <source>Loop #3</source>
-        <translation>Шлейф #3</translation>
-    </message>
-    <message>
         <source>Battery voltage:</source>
         <translation>Напряжение аккумулятора:</translation>
-    </message>
-    <message>
-        <source>Loop #4</source>
-        <translation>Шлейф #4</translation>
     </message>
     <message>
         <source>Services</source>
@@ -2742,8 +2694,16 @@ threshold:</source>
         <translation>Ошибка</translation>
     </message>
     <message>
+        <source>invalid</source>
+        <translation>некорректно</translation>
+    </message>
+    <message>
         <source> - Settings download failed (request %1 not answered), nothing stored</source>
         <translation> - Не удалось прочитать настройки (нет ответа на запрос %1), ничего не сохранено</translation>
+    </message>
+    <message>
+        <source> - Settings read from the device</source>
+        <translation> - Настройки прочитаны из устройства</translation>
     </message>
     <message>
         <source>the device did not report its model</source>
@@ -2776,6 +2736,30 @@ threshold:</source>
     <message>
         <source>the settings were not written</source>
         <translation>настройки не записаны</translation>
+    </message>
+    <message>
+        <source> - Settings written to the device</source>
+        <translation> - Настройки записаны в устройство</translation>
+    </message>
+    <message>
+        <source> - The device refused %1 of %2 settings: %3</source>
+        <translation> - Устройство отклонило %1 из %2 настроек: %3</translation>
+    </message>
+    <message>
+        <source> - No answer from the device to %1 of %2 settings: %3</source>
+        <translation> - Устройство не ответило на %1 из %2 настроек: %3</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>нет ответа</translation>
+    </message>
+    <message>
+        <source>... and %1 more (the form&apos;s log names them all)</source>
+        <translation>... и ещё %1 (журнал формы называет их все)</translation>
+    </message>
+    <message>
+        <source>%1: the device did not take %2 of %3 settings:</source>
+        <translation>%1: устройство не приняло %2 из %3 настроек:</translation>
     </message>
     <message>
         <source>Not written to this device: its link does not report this setting</source>
@@ -2829,136 +2813,8 @@ threshold:</source>
         <translation>%1: сохранённый индекс %2 не является допустимым вариантом</translation>
     </message>
     <message>
-        <source>device name</source>
-        <translation>имя устройства</translation>
-    </message>
-    <message>
-        <source>loop %1 name</source>
-        <translation>имя шлейфа %1</translation>
-    </message>
-    <message>
-        <source>220 V input 1 name</source>
-        <translation>имя входа 220 В №1</translation>
-    </message>
-    <message>
-        <source>220 V input 2 name</source>
-        <translation>имя входа 220 В №2</translation>
-    </message>
-    <message>
-        <source>monitor server</source>
-        <translation>сервер мониторинга</translation>
-    </message>
-    <message>
-        <source>trap recipient %1</source>
-        <translation>получатель trap-сообщений %1</translation>
-    </message>
-    <message>
-        <source>SMTP device name</source>
-        <translation>имя устройства для SMTP</translation>
-    </message>
-    <message>
-        <source>SMTP server</source>
-        <translation>сервер SMTP</translation>
-    </message>
-    <message>
-        <source>device e-mail</source>
-        <translation>e-mail устройства</translation>
-    </message>
-    <message>
-        <source>SMTP login</source>
-        <translation>логин SMTP</translation>
-    </message>
-    <message>
-        <source>SMTP password</source>
-        <translation>пароль SMTP</translation>
-    </message>
-    <message>
-        <source>notification e-mail 1</source>
-        <translation>e-mail для оповещений 1</translation>
-    </message>
-    <message>
-        <source>notification e-mail 2</source>
-        <translation>e-mail для оповещений 2</translation>
-    </message>
-    <message>
-        <source>GPRS APN</source>
-        <translation>APN GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS user</source>
-        <translation>пользователь GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS password</source>
-        <translation>пароль GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS server</source>
-        <translation>сервер GPRS</translation>
-    </message>
-    <message>
-        <source>SMS number 1</source>
-        <translation>номер для SMS 1</translation>
-    </message>
-    <message>
-        <source>SMS number 2</source>
-        <translation>номер для SMS 2</translation>
-    </message>
-    <message>
-        <source>network mask</source>
-        <translation>маска сети</translation>
-    </message>
-    <message>
-        <source>gateway</source>
-        <translation>шлюз</translation>
-    </message>
-    <message>
-        <source>DNS server</source>
-        <translation>сервер DNS</translation>
-    </message>
-    <message>
-        <source>login</source>
-        <translation>логин</translation>
-    </message>
-    <message>
-        <source>password</source>
-        <translation>пароль</translation>
-    </message>
-    <message>
-        <source>second login</source>
-        <translation>второй логин</translation>
-    </message>
-    <message>
-        <source>second password</source>
-        <translation>второй пароль</translation>
-    </message>
-    <message>
-        <source>probe %1 name</source>
-        <translation>имя датчика %1</translation>
-    </message>
-    <message>
-        <source>device address</source>
-        <translation>адрес устройства</translation>
-    </message>
-    <message>
-        <source>serial baud rate</source>
-        <translation>скорость последовательного порта</translation>
-    </message>
-    <message>
-        <source>serial data bits</source>
-        <translation>биты данных последовательного порта</translation>
-    </message>
-    <message>
-        <source>serial parity</source>
-        <translation>чётность последовательного порта</translation>
-    </message>
-    <message>
-        <source>serial stop bits</source>
-        <translation>стоп-биты последовательного порта</translation>
-    </message>
-    <message>
-        <source>serial flow control</source>
-        <translation>управление потоком последовательного порта</translation>
+        <source>the command to apply the settings</source>
+        <translation>команда применить настройки</translation>
     </message>
 </context>
 <context>

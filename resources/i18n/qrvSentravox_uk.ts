@@ -245,22 +245,6 @@
         <translation>Події для повідомлень</translation>
     </message>
     <message>
-        <source>Stub #1</source>
-        <translation>Шлейф №1</translation>
-    </message>
-    <message>
-        <source>Stub #2</source>
-        <translation>Шлейф №2</translation>
-    </message>
-    <message>
-        <source>Stub #3</source>
-        <translation>Шлейф №3</translation>
-    </message>
-    <message>
-        <source>Stub #4</source>
-        <translation>Шлейф №4</translation>
-    </message>
-    <message>
         <source>Humidity sensor</source>
         <translation>Датчик вологості</translation>
     </message>
@@ -271,14 +255,6 @@
     <message>
         <source>Battery voltage</source>
         <translation>Напруга батареї</translation>
-    </message>
-    <message>
-        <source>Input 220V #1</source>
-        <translation>Вхід 220В №1</translation>
-    </message>
-    <message>
-        <source>Input 220V #2</source>
-        <translation>Вхід 220В №2</translation>
     </message>
     <message>
         <source>Save</source>
@@ -2283,40 +2259,16 @@ threshold:</source>
         <translation>Акумулятор:</translation>
     </message>
     <message>
-        <source>Loop #1</source>
-        <translation>Шлейф #1</translation>
-    </message>
-    <message>
         <source>Humidity:</source>
         <translation>Вологість:</translation>
-    </message>
-    <message>
-        <source>Input 220V #1:</source>
-        <translation>Вхід 220В #1:</translation>
-    </message>
-    <message>
-        <source>Loop #2</source>
-        <translation>Шлейф #2</translation>
     </message>
     <message>
         <source>Temperature:</source>
         <translation>Температура:</translation>
     </message>
     <message>
-        <source>Input 220V #2:</source>
-        <translation>Вхід 220В #2:</translation>
-    </message>
-    <message>
-        <source>Loop #3</source>
-        <translation>Шлейф #3</translation>
-    </message>
-    <message>
         <source>Battery voltage:</source>
         <translation>Напруга акумулятора:</translation>
-    </message>
-    <message>
-        <source>Loop #4</source>
-        <translation>Шлейф #4</translation>
     </message>
     <message>
         <source>Services</source>
@@ -2743,8 +2695,16 @@ threshold:</source>
         <translation>Помилка</translation>
     </message>
     <message>
+        <source>invalid</source>
+        <translation>некоректно</translation>
+    </message>
+    <message>
         <source> - Settings download failed (request %1 not answered), nothing stored</source>
         <translation> - Не вдалося прочитати налаштування (немає відповіді на запит %1), нічого не збережено</translation>
+    </message>
+    <message>
+        <source> - Settings read from the device</source>
+        <translation> - Налаштування прочитано з пристрою</translation>
     </message>
     <message>
         <source>the device did not report its model</source>
@@ -2777,6 +2737,30 @@ threshold:</source>
     <message>
         <source>the settings were not written</source>
         <translation>налаштування не записано</translation>
+    </message>
+    <message>
+        <source> - Settings written to the device</source>
+        <translation> - Налаштування записано в пристрій</translation>
+    </message>
+    <message>
+        <source> - The device refused %1 of %2 settings: %3</source>
+        <translation> - Пристрій відхилив %1 з %2 налаштувань: %3</translation>
+    </message>
+    <message>
+        <source> - No answer from the device to %1 of %2 settings: %3</source>
+        <translation> - Пристрій не відповів на %1 з %2 налаштувань: %3</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>немає відповіді</translation>
+    </message>
+    <message>
+        <source>... and %1 more (the form&apos;s log names them all)</source>
+        <translation>... і ще %1 (журнал форми називає їх усі)</translation>
+    </message>
+    <message>
+        <source>%1: the device did not take %2 of %3 settings:</source>
+        <translation>%1: пристрій не прийняв %2 з %3 налаштувань:</translation>
     </message>
     <message>
         <source>Not written to this device: its link does not report this setting</source>
@@ -2830,136 +2814,8 @@ threshold:</source>
         <translation>%1: збережений індекс %2 не є допустимим варіантом</translation>
     </message>
     <message>
-        <source>device name</source>
-        <translation>назва пристрою</translation>
-    </message>
-    <message>
-        <source>loop %1 name</source>
-        <translation>назва шлейфу %1</translation>
-    </message>
-    <message>
-        <source>220 V input 1 name</source>
-        <translation>назва входу 220 В №1</translation>
-    </message>
-    <message>
-        <source>220 V input 2 name</source>
-        <translation>назва входу 220 В №2</translation>
-    </message>
-    <message>
-        <source>monitor server</source>
-        <translation>сервер моніторингу</translation>
-    </message>
-    <message>
-        <source>trap recipient %1</source>
-        <translation>одержувач trap-повідомлень %1</translation>
-    </message>
-    <message>
-        <source>SMTP device name</source>
-        <translation>назва пристрою для SMTP</translation>
-    </message>
-    <message>
-        <source>SMTP server</source>
-        <translation>сервер SMTP</translation>
-    </message>
-    <message>
-        <source>device e-mail</source>
-        <translation>e-mail пристрою</translation>
-    </message>
-    <message>
-        <source>SMTP login</source>
-        <translation>логін SMTP</translation>
-    </message>
-    <message>
-        <source>SMTP password</source>
-        <translation>пароль SMTP</translation>
-    </message>
-    <message>
-        <source>notification e-mail 1</source>
-        <translation>e-mail для сповіщень 1</translation>
-    </message>
-    <message>
-        <source>notification e-mail 2</source>
-        <translation>e-mail для сповіщень 2</translation>
-    </message>
-    <message>
-        <source>GPRS APN</source>
-        <translation>APN GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS user</source>
-        <translation>користувач GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS password</source>
-        <translation>пароль GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS server</source>
-        <translation>сервер GPRS</translation>
-    </message>
-    <message>
-        <source>SMS number 1</source>
-        <translation>номер для SMS 1</translation>
-    </message>
-    <message>
-        <source>SMS number 2</source>
-        <translation>номер для SMS 2</translation>
-    </message>
-    <message>
-        <source>network mask</source>
-        <translation>маска мережі</translation>
-    </message>
-    <message>
-        <source>gateway</source>
-        <translation>шлюз</translation>
-    </message>
-    <message>
-        <source>DNS server</source>
-        <translation>сервер DNS</translation>
-    </message>
-    <message>
-        <source>login</source>
-        <translation>логін</translation>
-    </message>
-    <message>
-        <source>password</source>
-        <translation>пароль</translation>
-    </message>
-    <message>
-        <source>second login</source>
-        <translation>другий логін</translation>
-    </message>
-    <message>
-        <source>second password</source>
-        <translation>другий пароль</translation>
-    </message>
-    <message>
-        <source>probe %1 name</source>
-        <translation>назва датчика %1</translation>
-    </message>
-    <message>
-        <source>device address</source>
-        <translation>адреса пристрою</translation>
-    </message>
-    <message>
-        <source>serial baud rate</source>
-        <translation>швидкість послідовного порту</translation>
-    </message>
-    <message>
-        <source>serial data bits</source>
-        <translation>біти даних послідовного порту</translation>
-    </message>
-    <message>
-        <source>serial parity</source>
-        <translation>парність послідовного порту</translation>
-    </message>
-    <message>
-        <source>serial stop bits</source>
-        <translation>стоп-біти послідовного порту</translation>
-    </message>
-    <message>
-        <source>serial flow control</source>
-        <translation>керування потоком послідовного порту</translation>
+        <source>the command to apply the settings</source>
+        <translation>команда застосувати налаштування</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,7 @@
 #include "app/sessionbus.h"
 #include "app/settingsstore.h"
 #include "app/stationtranslations.h"
+#include "forms/wheelguard.h"
 
 #include <csignal>
 #include <cstdio>
@@ -56,6 +57,8 @@ int main(int argc, char *argv[])
     // would start a bus that outlives the station: none is started.
     const bool noSessionBus = SessionBus::holdBackAutolaunch();
     QApplication app(argc, argv);
+    // The wheel scrolls the forms; a value field takes it only with the focus.
+    WheelGuard::install();
 
     // SIGTERM (a logout, a shutdown), SIGHUP and SIGINT end the station as
     // "Quit" does, without its question, once the window is there.

@@ -141,3 +141,21 @@ void showInfoBox(const QString &title, const QString &text)
     ok->setFocus();
     box.exec();
 }
+
+void showWarningLater(QWidget *parent, const QString &title, const QString &text, const QString &objectName)
+{
+    auto *box = parent ? parent->findChild<QMessageBox *>(objectName, Qt::FindDirectChildrenOnly) : nullptr;
+    if (!box) {
+        box = new QMessageBox(parent);
+        box->setObjectName(objectName);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setIcon(QMessageBox::Warning);
+        box->setStandardButtons(QMessageBox::Ok);
+        // The texts carry names the operator typed: shown as written.
+        box->setTextFormat(Qt::PlainText);
+        box->setWindowModality(Qt::NonModal);
+    }
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->show();
+}

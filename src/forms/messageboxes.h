@@ -43,3 +43,8 @@ QString confirmIconPath(int kind);
 // A message with a title, the information image and one OK button; a screen
 // reader reads its title and its text.
 void showInfoBox(const QString &title, const QString &text);
+
+// A warning with a title and one OK button that does not wait: the call
+// returns at once and the box goes when closed. A box of `objectName` that
+// `parent` shows already takes the new text instead of a second box.
+void showWarningLater(QWidget *parent, const QString &title, const QString &text, const QString &objectName);

@@ -447,18 +447,21 @@ SnmpPeer SnmpClient::setTarget(SnmpResponder *device, const SnmpOid *oid, const 
     return to;
 }
 
-int SnmpClient::sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value)
+int SnmpClient::sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value, bool awaitAnswer)
 {
     const SnmpPeer to = setTarget(device, oid, "sendSnmpSetInt");
     if (to.isNull())
         return 0;
     const int id = takeRequestId();
+    if (awaitAnswer)
+        m_pending.insert(id, Pending{device, to, m_writeCommunity, true});
     if (writeMessage(SnmpMessage::buildSetInt(m_writeCommunity, id, *oid, value), to))
         noteSetSent(to, m_setIntGapMs);
     return id;
 }
 
-int SnmpClient::sendSnmpSetString(SnmpResponder *device, SnmpOid *oid, const QByteArray &value, int length)
+int SnmpClient::sendSnmpSetString(SnmpResponder *device, SnmpOid *oid, const QByteArray &value, int length,
+                                  bool awaitAnswer)
 {
     const SnmpPeer to = setTarget(device, oid, "sendSnmpSetString");
     if (to.isNull())
@@ -474,6 +477,8 @@ int SnmpClient::sendSnmpSetString(SnmpResponder *device, SnmpOid *oid, const QBy
         qCritical() << "sendSnmpSetString" << "value of" << length << "bytes does not fit a message, not sent";
         return 0;
     }
+    if (awaitAnswer)
+        m_pending.insert(id, Pending{device, to, m_writeCommunity, true});
     if (writeMessage(message, to))
         noteSetSent(to, m_setStringGapMs);
     return id;
@@ -717,10 +722,16 @@ bool SnmpClient::dispatchAnswer(SnmpReceived &item)
     }
     SnmpResponder *device = it->device;
     const int id = answer.requestId;
+    const bool set = it->set;
     m_pending.remove(id);
     ++m_counters.answers;
     if (!device)
         return false;
+    if (set) {
+        // The value echoed is the one sent; what counts is whether it was taken.
+        device->processSnmpSetAnswer(id, answer.errorStatus);
+        return true;
+    }
     switch (answer.kind) {
     case SnmpMessage::Response::Number:
     case SnmpMessage::Response::Unsigned:

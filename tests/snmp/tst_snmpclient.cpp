@@ -38,6 +38,7 @@ private slots:
     void setIntegerReadBack();
     void setStringReadBack_data();
     void setStringReadBack();
+    void setAnswersTellWhatWasTaken();
     void ownCommunities();
     void answerMatching();
     void peerOfASender_data();
@@ -575,6 +576,43 @@ void tst_SnmpClient::malformedFloodIsThrottled()
     QVERIFY2(g_critical.size() <= 2 + seconds, qPrintable(g_critical.join(QLatin1Char('\n'))));
     QVERIFY(g_critical.first().startsWith(QLatin1String("parseSnmp")));
     QVERIFY(g_critical.first().contains(QLatin1String("ret = ")));
+}
+
+// A SET sent with its answer awaited reaches its device with the error status
+// of the agent's answer: 0 for a value taken, the agent's reason for one
+// refused; the value never comes as a reading.
+void tst_SnmpClient::setAnswersTellWhatWasTaken()
+{
+    SnmpClient client;
+    bindClient(client, m_agent.port());
+    RecordingResponder device;
+    SnmpOid writable(E + QStringLiteral(".2.1.0"));
+    SnmpOid text(E + QStringLiteral(".2.2.0"));
+    SnmpOid readOnly(E + QStringLiteral(".3.1.0"));
+    SnmpOid textOnly(E + QStringLiteral(".3.4.0"));
+    const int taken = client.sendSnmpSetInt(&device, &writable, 7, true);
+    const int takenText = client.sendSnmpSetString(&device, &text, QByteArray("renamed"), 7, true);
+    const int refused = client.sendSnmpSetInt(&device, &readOnly, 5, true);
+    const int wrongType = client.sendSnmpSetInt(&device, &textOnly, 5, true);
+    QVERIFY(client.isPending(taken) && client.isPending(takenText) && client.isPending(refused));
+    QTRY_COMPARE_WITH_TIMEOUT(device.setAnswers.size(), 4, 10000);
+    QCOMPARE(device.setAnswers.at(0), qMakePair(taken, 0));
+    QCOMPARE(device.setAnswers.at(1), qMakePair(takenText, 0));
+    QCOMPARE(device.setAnswers.at(2).first, refused);
+    QCOMPARE(SnmpMessage::errorStatusName(device.setAnswers.at(2).second), QStringLiteral("notWritable"));
+    QCOMPARE(device.setAnswers.at(3).first, wrongType);
+    QCOMPARE(SnmpMessage::errorStatusName(device.setAnswers.at(3).second), QStringLiteral("wrongType"));
+    QVERIFY(device.deliveries.isEmpty());
+    QCOMPARE(client.pendingCount(), 0);
+    // A SET whose answer is not awaited is dropped as before; one given up
+    // (its answer late) is dropped too.
+    client.sendSnmpSetInt(&device, &writable, 8);
+    const int givenUp = client.sendSnmpSetInt(&device, &writable, 9, true);
+    client.notRespond(givenUp);
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, quint64(2), 10000);
+    QCOMPARE(device.setAnswers.size(), 4);
+    QCOMPARE(SnmpMessage::errorStatusName(18), QStringLiteral("inconsistentName"));
+    QCOMPARE(SnmpMessage::errorStatusName(19), QStringLiteral("error 19"));
 }
 
 void tst_SnmpClient::refusedSets()
