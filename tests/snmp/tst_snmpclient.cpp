@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -60,6 +62,8 @@ private slots:
     void trapsBeyondTheBoundAreCounted_data();
     void trapsBeyondTheBoundAreCounted();
     void dropsBeforeTheFirstReadAreCounted();
+    void noTrapLostThroughARenewal_data();
+    void noTrapLostThroughARenewal();
     void answersReadAgainAfterABacklog();
     void answersGoBeforeWaitingTraps();
     void oneDeliveryWaitsAtATime();
@@ -106,6 +110,38 @@ static bool sendRaw(quint16 port, const QByteArray &datagram, quint64 count)
     for (quint64 i = 0; i < count && sent; ++i)
         sent = ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
                == ssize_t(datagram.size());
+    ::close(fd);
+    return sent;
+}
+
+// The fixture's trap with its last binding an INTEGER of four bytes: `number`.
+static QByteArray numberedTrap(quint32 number)
+{
+    QByteArray trap = QByteArray::fromHex("303e02010004067075626c6963a43106082b0601040181fd5940047f000001020106020105"
+                                          "430301422f3014301206"
+                                          "0a2b0601040181fd5901020204");
+    for (int shift = 24; shift >= 0; shift -= 8)
+        trap += char((number >> shift) & 0xff);
+    return trap;
+}
+
+// Sends the traps numbered `first` to `first` + `count` - 1 to 127.0.0.1:`port`,
+// as sendRaw does; false when a send failed.
+static bool sendNumbered(quint16 port, quint32 first, quint32 count)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool sent = true;
+    for (quint32 n = first; n < first + count && sent; ++n) {
+        const QByteArray trap = numberedTrap(n);
+        sent = ::sendto(fd, trap.constData(), size_t(trap.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
+               == ssize_t(trap.size());
+    }
     ::close(fd);
     return sent;
 }
@@ -915,6 +951,86 @@ void tst_SnmpClient::dropsBeforeTheFirstReadAreCounted()
         QCOMPARE(reader.droppedTraps() + quint64(read.size()) + reader.malformedTraps(), quint64(200));
     }
     ::close(fd);
+}
+
+void tst_SnmpClient::noTrapLostThroughARenewal_data()
+{
+    QTest::addColumn<bool>("atTheBound");
+    // The window thread is busy (a full disk, a storm): the reader's queue is at
+    // its bound and thousands of traps wait in the socket when the watchdog
+    // renews the sockets.
+    QTest::newRow("thousands waiting in the socket") << true;
+    // Traps keep coming while the window thread delivers them and renews the
+    // sockets again and again.
+    QTest::newRow("renewed while traps come") << false;
+}
+
+// The watchdog renews the sockets while traps come from a device that answers
+// no poll: every numbered trap is delivered once, or counted as dropped by the
+// system; none is lost unseen (in the socket that the renewal closed, or in
+// the moment the port was closed).
+void tst_SnmpClient::noTrapLostThroughARenewal()
+{
+    QFETCH(bool, atTheBound);
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setDropIntervals(10, 60000);
+    const quint16 trapPort = client.trapPort();
+    QList<bool> seen;
+    quint64 received = 0;
+    quint64 twice = 0;
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc t) {
+        const qsizetype n = t.lastValue;
+        if (n < 0 || n >= seen.size())
+            return;
+        twice += seen.at(n) ? 1 : 0;
+        seen[n] = true;
+        ++received;
+    });
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("reinitialSocets")));
+    quint32 sent = 0;
+    if (atTheBound) {
+        // No turn of the event loop takes what the reader queues: it stops at
+        // its bound (the system may drop some on the way), and the rest waits
+        // in the socket's buffer.
+        constexpr quint32 chunk = 5000;
+        seen.fill(false, 4 * SnmpReader::MaxQueued);
+        for (int i = 0; i < 30 && client.undelivered() < SnmpReader::MaxQueued; ++i) {
+            QVERIFY(sendNumbered(trapPort, sent, chunk));
+            sent += chunk;
+            QThread::msleep(20);
+        }
+        QVERIFY(client.undelivered() >= SnmpReader::MaxQueued);
+        QVERIFY(sendNumbered(trapPort, sent, 2 * chunk));
+        sent += 2 * chunk;
+        QCOMPARE(client.reinitialSocets(), SnmpClient::Bound);
+    } else {
+        const quint32 total = 200000;
+        seen.fill(false, total);
+        std::atomic<bool> sending{true};
+        std::thread sender([&] {
+            for (quint32 n = 0; n < total; n += 1000)
+                sendNumbered(trapPort, n, 1000);
+            sending.store(false);
+        });
+        // Bounded in count and in time: at most 200 renewals, 30 seconds.
+        QElapsedTimer clock;
+        clock.start();
+        for (int renewals = 0; renewals < 200 && sending.load() && clock.elapsed() < 30000; ++renewals) {
+            QCOMPARE(client.reinitialSocets(), SnmpClient::Bound);
+            QTest::qWait(5);
+        }
+        sender.join();
+        sent = total;
+    }
+    QCOMPARE(client.trapPort(), trapPort);
+    QTRY_COMPARE_WITH_TIMEOUT(received + client.counters().droppedTraps, quint64(sent), 30000);
+    QCOMPARE(twice, quint64(0));
+    QCOMPARE(client.counters().traps, received);
+    // Traps still come on the same port after it.
+    const quint64 before = client.counters().traps;
+    QVERIFY(sendNumbered(trapPort, 0, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().traps, before + 1, 10000);
 }
 
 // An answer that arrives while more traps wait undelivered than the reader's
