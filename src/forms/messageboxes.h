@@ -42,3 +42,10 @@ QString confirmIconPath(int kind);
 
 // A message with a title, the information image and one OK button.
 void showInfoBox(const QString &title, const QString &text);
+
+// From this call until stopAnsweringBoxes(), every message box, the ones open
+// now and each one shown later, is answered at once as its OK button would
+// answer it (its default button where it has no OK): a signal that ends the
+// station while it starts takes the way out of the box it meets.
+void answerBoxesWithOk();
+void stopAnsweringBoxes();
