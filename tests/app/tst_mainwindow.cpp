@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "app/mainwindow.h"
@@ -171,6 +172,7 @@ private slots:
     void atTheBoundTheStationGoesOn();
     void droppedTrapsAreToldInTheLiveLog_data();
     void droppedTrapsAreToldInTheLiveLog();
+    void trapsThroughTheWatchdogsRenewalsAreStoredOrCounted_data();
     void trapsThroughTheWatchdogsRenewalsAreStoredOrCounted();
     void unattendedQuitAsksNothingAndKeepsAll_data();
     void unattendedQuitAsksNothingAndKeepsAll();
@@ -1141,13 +1143,39 @@ void tst_MainWindow::droppedTrapsAreToldInTheLiveLog()
     QVERIFY(lines >= 1);
 }
 
+void tst_MainWindow::trapsThroughTheWatchdogsRenewalsAreStoredOrCounted_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("room on the disk") << false;
+    // The disk is full through the storm, the events kept in memory reach their
+    // bound (small here), and the disk has room again afterwards. Needs root.
+    QTest::newRow("a full disk, the kept events at their bound") << true;
+}
+
 // Every device lost, one of them (it answers no poll) sending a storm of cold
 // starts, and the watchdog renewing the sockets again and again meanwhile:
-// every trap sent is a stored event or counted in the live log as dropped by
-// the system; none is lost unseen.
+// every trap sent is a stored event or counted in the live log, as dropped by
+// the system or as an event that could not be kept; none is lost unseen.
 void tst_MainWindow::trapsThroughTheWatchdogsRenewalsAreStoredOrCounted()
 {
-    MainWindow w(nullptr, freePorts());
+    QFETCH(bool, fullDisk);
+    const QString point = m_work->filePath(QStringLiteral("fs"));
+    Mount fs;
+    const auto leave = qScopeGuard([this] {
+        QDir::setCurrent(m_work->path());
+        EventStore::setDefaultRetryLimit(insertDatabaseThread::defaultRetryLimit);
+        EventStore::setDefaultResumeQuietMs(insertDatabaseThread::defaultResumeQuietMs);
+    });
+    if (fullDisk) {
+        QVERIFY(QDir().mkpath(point));
+        if (!fs.tmpfs(point, QStringLiteral("64m")))
+            QSKIP("a tmpfs cannot be mounted here (needs root)");
+        QVERIFY(QDir::setCurrent(point));
+        EventStore::setDefaultRetryLimit(20000);
+        EventStore::setDefaultResumeQuietMs(200);
+    }
+    std::optional<MainWindow> station(std::in_place, nullptr, freePorts());
+    MainWindow &w = *station;
     w.snmpClient().setDropIntervals(10, 60000);
     auto *node = new GatewayDesc;
     node->type = GatewayDesc::Gateway;
@@ -1157,6 +1185,8 @@ void tst_MainWindow::trapsThroughTheWatchdogsRenewalsAreStoredOrCounted()
     node->id = w.nodeRegistry().takeId();
     w.treeController()->addDev(node);
     node->form->setDeviceLost(true);
+    if (fullDisk)
+        QVERIFY(fillFileSystem(QStringLiteral("filler")));
     const QByteArray coldStart = QByteArray::fromHex(
         "302902010004067075626c6963a41c06082b0601040181fd5940047f000001020100020100430204d23000");
     const quint16 trapPort = w.snmpClient().trapPort();
@@ -1196,12 +1226,37 @@ void tst_MainWindow::trapsThroughTheWatchdogsRenewalsAreStoredOrCounted()
     QVERIFY(renewals >= 1);
     QCOMPARE(w.snmpClient().trapPort(), trapPort);
     QTRY_COMPARE_WITH_TIMEOUT(w.snmpClient().counters().traps + w.snmpClient().counters().droppedTraps, sent, 60000);
+    int lines = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(trapsToldDropped(w, &lines), w.snmpClient().counters().droppedTraps, 15000);
+    quint64 notKept = 0;
+    if (fullDisk) {
+        // The disk has room again: the kept events are written, and the live
+        // log counts the newer ones that could not be kept.
+        QVERIFY(QFile::remove(QStringLiteral("filler")));
+        const QRegularExpression lost(QStringLiteral("^(\\d+) newer events could not be kept and are lost\\.$"));
+        const auto toldLost = [&w, &lost] {
+            const LogListModel &log = w.storeController()->logModel();
+            for (int row = 0; row < log.rowCount(); ++row)
+                for (const QString &line : log.index(row).data(LogListModel::TextRole).toString().split(QStringLiteral("\r\n")))
+                    if (const QRegularExpressionMatch m = lost.match(line); m.hasMatch())
+                        return m.captured(1).toULongLong();
+            return quint64(0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(toldLost() > 0, 30000);
+        notKept = toldLost();
+    }
     w.quitWithoutQuestion(QStringLiteral("signal 15 (SIGTERM)"));
+    const quint64 dropped = trapsToldDropped(w, &lines);
+    QCOMPARE(dropped, w.snmpClient().counters().droppedTraps);
+    station.reset();
     const quint64 stored = quint64(sqliteCount(QStringLiteral("SELECT count(*) FROM logdata WHERE type = %1")
                                                    .arg(EventCode::ColdStart)));
-    int lines = 0;
-    QCOMPARE(stored + trapsToldDropped(w, &lines), sent);
-    QCOMPARE(trapsToldDropped(w, &lines), w.snmpClient().counters().droppedTraps);
+    QCOMPARE(stored + notKept + dropped, sent);
+    if (fullDisk) {
+        QVERIFY(notKept > 0);
+        QDir::setCurrent(m_work->path());
+        QVERIFY(fs.unmount());
+    }
 }
 
 void tst_MainWindow::unattendedQuitAsksNothingAndKeepsAll_data()
