@@ -73,6 +73,29 @@ int sqliteCount(const QString &sql)
     return value;
 }
 
+// Sends `count` cold starts to 127.0.0.1:`port` as fast as the system takes
+// them (a datagram that finds the receiver's buffer full is dropped there);
+// false when a send failed.
+bool sendColdStarts(quint16 port, quint64 count)
+{
+    const QByteArray coldStart = QByteArray::fromHex(
+        "302902010004067075626c6963a41c06082b0601040181fd5940047f000001020100020100430204d23000");
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool sent = true;
+    for (quint64 i = 0; i < count && sent; ++i)
+        sent = ::sendto(fd, coldStart.constData(), size_t(coldStart.size()), 0, reinterpret_cast<sockaddr *>(&to),
+                        sizeof to)
+               == ssize_t(coldStart.size());
+    ::close(fd);
+    return sent;
+}
+
 // The counts of the live log's lines about traps the system dropped, added up;
 // `lines` of them. 0 when such a line is not the general message it must be.
 quint64 trapsToldDropped(MainWindow &w, int *lines)
@@ -1108,21 +1131,9 @@ void tst_MainWindow::droppedTrapsAreToldInTheLiveLog()
     QFETCH(bool, quit);
     MainWindow w(nullptr, freePorts());
     w.snmpClient().setDropIntervals(10, 60000);
-    const QByteArray coldStart = QByteArray::fromHex(
-        "302902010004067075626c6963a41c06082b0601040181fd5940047f000001020100020100430204d23000");
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    QVERIFY(fd >= 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(w.snmpClient().trapPort());
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     // The bound plus whatever the socket's buffer holds is far below this.
     const quint64 sent = 3 * SnmpReader::MaxQueued;
-    for (quint64 i = 0; i < sent; ++i)
-        QCOMPARE(::sendto(fd, coldStart.constData(), size_t(coldStart.size()), 0, reinterpret_cast<sockaddr *>(&to),
-                          sizeof to),
-                 ssize_t(coldStart.size()));
-    ::close(fd);
+    QVERIFY(sendColdStarts(w.snmpClient().trapPort(), sent));
     if (quit)
         w.quitWithoutQuestion(QStringLiteral("signal 15 (SIGTERM)"));
     else
@@ -1187,23 +1198,12 @@ void tst_MainWindow::trapsThroughTheWatchdogsRenewalsAreStoredOrCounted()
     node->form->setDeviceLost(true);
     if (fullDisk)
         QVERIFY(fillFileSystem(QStringLiteral("filler")));
-    const QByteArray coldStart = QByteArray::fromHex(
-        "302902010004067075626c6963a41c06082b0601040181fd5940047f000001020100020100430204d23000");
     const quint16 trapPort = w.snmpClient().trapPort();
     constexpr quint64 sent = 100000;
     std::atomic<bool> sending{true};
     std::atomic<bool> allSent{true};
     std::thread sender([&] {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(trapPort);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        for (quint64 i = 0; i < sent; ++i)
-            if (::sendto(fd, coldStart.constData(), size_t(coldStart.size()), 0, reinterpret_cast<sockaddr *>(&to),
-                         sizeof to) != ssize_t(coldStart.size()))
-                allSent.store(false);
-        ::close(fd);
+        allSent.store(sendColdStarts(trapPort, sent));
         sending.store(false);
     });
     // A debug line for every renewal and time-out would run past the test log's limit.

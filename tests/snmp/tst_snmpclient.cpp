@@ -12,6 +12,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -93,11 +94,11 @@ static QByteArray answerFor(int id, const QByteArray &community)
     return char(0x30) + QByteArray(1, char(body.size())) + body;
 }
 
-// Sends `datagram` `count` times to 127.0.0.1:`port` from a socket of its own,
-// as fast as the system takes them: a loopback datagram that finds the
-// receiver's buffer full is dropped there, the send never waits. False when a
-// send failed.
-static bool sendRaw(quint16 port, const QByteArray &datagram, quint64 count)
+// Sends `count` datagrams, the i-th `datagram(i)`, to 127.0.0.1:`port` from a
+// socket of its own, as fast as the system takes them: a loopback datagram that
+// finds the receiver's buffer full is dropped there, the send never waits.
+// False when a send failed.
+static bool sendEach(quint16 port, quint64 count, const std::function<QByteArray(quint64)> &datagram)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -107,11 +108,19 @@ static bool sendRaw(quint16 port, const QByteArray &datagram, quint64 count)
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bool sent = true;
-    for (quint64 i = 0; i < count && sent; ++i)
-        sent = ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
-               == ssize_t(datagram.size());
+    for (quint64 i = 0; i < count && sent; ++i) {
+        const QByteArray d = datagram(i);
+        sent = ::sendto(fd, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
+               == ssize_t(d.size());
+    }
     ::close(fd);
     return sent;
+}
+
+// Sends `datagram` `count` times, as sendEach.
+static bool sendRaw(quint16 port, const QByteArray &datagram, quint64 count)
+{
+    return sendEach(port, count, [&datagram](quint64) { return datagram; });
 }
 
 // The fixture's trap with its last binding an INTEGER of four bytes: `number`.
@@ -125,25 +134,10 @@ static QByteArray numberedTrap(quint32 number)
     return trap;
 }
 
-// Sends the traps numbered `first` to `first` + `count` - 1 to 127.0.0.1:`port`,
-// as sendRaw does; false when a send failed.
+// Sends the traps numbered `first` to `first` + `count` - 1, as sendEach.
 static bool sendNumbered(quint16 port, quint32 first, quint32 count)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool sent = true;
-    for (quint32 n = first; n < first + count && sent; ++n) {
-        const QByteArray trap = numberedTrap(n);
-        sent = ::sendto(fd, trap.constData(), size_t(trap.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
-               == ssize_t(trap.size());
-    }
-    ::close(fd);
-    return sent;
+    return sendEach(port, count, [first](quint64 i) { return numberedTrap(first + quint32(i)); });
 }
 
 void tst_SnmpClient::initTestCase()
