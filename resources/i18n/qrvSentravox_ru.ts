@@ -860,6 +860,14 @@
         <translation>Невозможно использовать порт 162</translation>
     </message>
     <message>
+        <source>The folder &quot;%1&quot; is in use by another running station.</source>
+        <translation>Папку &quot;%1&quot; использует другая запущенная станция.</translation>
+    </message>
+    <message>
+        <source>Only one station may work in a folder at a time.</source>
+        <translation>Только одна станция может работать в папке одновременно.</translation>
+    </message>
+    <message>
         <source>Expand this branch</source>
         <translation>Развернуть эту ветвь</translation>
     </message>

@@ -861,6 +861,14 @@
         <translation>Неможливо використати порт 162</translation>
     </message>
     <message>
+        <source>The folder &quot;%1&quot; is in use by another running station.</source>
+        <translation>Теку &quot;%1&quot; використовує інша запущена станція.</translation>
+    </message>
+    <message>
+        <source>Only one station may work in a folder at a time.</source>
+        <translation>Лише одна станція може працювати в теці водночас.</translation>
+    </message>
+    <message>
         <source>Expand this branch</source>
         <translation>Розгорнути цю гілку</translation>
     </message>

@@ -13,6 +13,7 @@
 
 #include "forms/messageboxes.h"
 #include "app/deviceforms.h"
+#include "app/folderlock.h"
 #include "forms/stationicons.h"
 #include "app/stationports.h"
 #include "notify/alarmcentre.h"
@@ -230,6 +231,10 @@ private:
     // The box of a port that cannot be bound, then the end with exit code 1
     // (at start and when the watchdog re-creates the sockets).
     void endOnSnmpBindFailure(SnmpClient::BindResult result);
+    // The working folder while the window lives: a folder that another running
+    // station holds ends this one with a box naming it and exit code 1, before
+    // anything in the folder is touched.
+    void holdWorkingFolder();
     // The constructor's steps, in their order: the designer form, the title and
     // the icons; the actions; the tree; the tray; the event table and the
     // settings dialog; (the store;) the alarm centre with the window's reactions;
@@ -280,6 +285,9 @@ private:
     // reverse order: the controllers before the store whose event sink and
     // database they use.
     StationPorts m_ports;
+    // Held from the start to the window's end, after the store's (declared
+    // before it, it goes after it).
+    FolderLock m_folderLock;
     SettingDialog *m_settingDialog = nullptr;
     QMap<int, QString> m_eventText;
     QMap<int, int> m_eventLevel;

@@ -1,12 +1,15 @@
 #include "forms/messageboxes.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
 bool questionOpen = false;
 
@@ -158,4 +161,67 @@ void showWarningLater(QWidget *parent, const QString &title, const QString &text
     box->setWindowTitle(title);
     box->setText(text);
     box->show();
+}
+
+namespace {
+
+// Answers each message box that shows while it is installed (answerBoxesWithOk).
+class BoxAnswerer : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                answer(box);
+        return false;
+    }
+
+    // The box is answered from its own event loop: a box that is shown before
+    // its loop runs (show, then exec) is answered again once it shows there.
+    static void answer(QMessageBox *box)
+    {
+        static const char armed[] = "dozAnsweredWithOk";
+        if (box->property(armed).toBool())
+            return;
+        box->setProperty(armed, true);
+        auto *timer = new QTimer(box);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, box, [box] {
+            if (!box->isVisible())
+                return;
+            QAbstractButton *button = box->button(QMessageBox::Ok);
+            if (!button)
+                button = box->defaultButton();
+            if (button)
+                button->click();
+            else
+                box->done(QMessageBox::Ok);
+        });
+        timer->start();
+    }
+};
+
+BoxAnswerer *g_answerer = nullptr;
+
+} // namespace
+
+void answerBoxesWithOk()
+{
+    if (!g_answerer) {
+        g_answerer = new BoxAnswerer;
+        qApp->installEventFilter(g_answerer);
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            BoxAnswerer::answer(box);
+}
+
+void stopAnsweringBoxes()
+{
+    if (!g_answerer)
+        return;
+    qApp->removeEventFilter(g_answerer);
+    delete g_answerer;
+    g_answerer = nullptr;
 }

@@ -48,3 +48,10 @@ void showInfoBox(const QString &title, const QString &text);
 // returns at once and the box goes when closed. A box of `objectName` that
 // `parent` shows already takes the new text instead of a second box.
 void showWarningLater(QWidget *parent, const QString &title, const QString &text, const QString &objectName);
+
+// From this call until stopAnsweringBoxes(), every message box, the ones open
+// now and each one shown later, is answered at once as its OK button would
+// answer it (its default button where it has no OK): a signal that ends the
+// station while it starts takes the way out of the box it meets.
+void answerBoxesWithOk();
+void stopAnsweringBoxes();

@@ -120,7 +120,7 @@ signals:
     // Communication with the device was stopped or restored: its node row keeps it.
     void communicationSwitched(GatewayDesc *node);
     // The watchdog found every device lost three checks in a row: the SNMP
-    // sockets are made anew.
+    // request socket is made anew (SnmpClient::reinitialSocets).
     void allDevicesLost();
     // The modem's readiness or the e-mail switch changed: the tool bar's
     // "Notification" icon follows.

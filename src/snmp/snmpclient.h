@@ -65,8 +65,12 @@ public:
     // reinitialSocets. Request ids start again at 1.
     BindResult bindSockets(quint16 requestPort = 7754, quint16 trapPort = 162,
                            const QHostAddress &address = QHostAddress::Any);
-    // Closes both sockets and binds them again on the same ports (the connection
-    // watchdog). Datagrams already read are still delivered.
+    // The connection watchdog's renewal: closes the request socket and binds it
+    // again on the same port (request ids start again at 1); answers already
+    // in it are read first and delivered. The trap socket stays as it is, its
+    // reader going on (started again after stopTraps): no trap that reaches
+    // the port is lost to the renewal. A trap socket that is not bound is
+    // bound again with the request socket, as bindSockets does.
     BindResult reinitialSocets();
     // The quit: no datagram is read any more. What was read, and what the trap
     // socket holds at this moment, is delivered before this returns, in order
@@ -183,6 +187,10 @@ private:
     void waitForGap(const SnmpPeer &to);
     void noteSetSent(const SnmpPeer &to, int gapMs);
     void releaseSockets();
+    // Binds the request socket on m_bindAddress:m_requestPort and reads it from
+    // this thread; false (with the critical diagnostic) when it cannot be bound.
+    bool bindRequestSocket();
+    void releaseRequestSocket();
     // Hands the drops the reader counted, and this thread has not taken yet, to
     // the storm tally.
     void takeDrops();

@@ -47,6 +47,9 @@ public:
     bool startDisplay(bool withTray);
     // The screen startDisplay makes (1600 x 1000 unless set before it).
     void setScreenSize(const QSize &size) { m_screenSize = size; }
+    // Before startDisplay: a display that a station in another network
+    // namespace reaches too (startSecondStation with ownNetwork).
+    void setDisplayForOtherNetworks(bool on) { m_ownDisplayNumber = on; }
     // After startDisplay and before startStation: a private session bus with
     // the accessibility bus launcher in it, so that the program publishes its
     // widgets and press() can reach them. Returns once the bus is there.
@@ -96,11 +99,16 @@ public:
     void stopDisplay();
     // A second copy of the program beside the first, on the same display and
     // in the same folders, as an operator who starts the station twice; its
-    // windows and its end, as for the first.
-    bool startSecondStation();
+    // windows and its end, as for the first. With `ownNetwork` it runs in a
+    // network namespace of its own (its ports free, as on another network).
+    bool startSecondStation(const QStringList &args = QStringList(), bool ownNetwork = false);
+    bool signalSecondStation(int signalNumber);
+    // Whether a program can be started in a network namespace of its own here.
+    static bool ownNetworkAvailable();
     QStringList waitForSecondWindows(const QString &name, int timeoutMs);
     bool waitForSecondExit(int timeoutMs, int *exitCode);
     QByteArray stationOutput();
+    QByteArray secondStationOutput();
 
     // Visible top-level windows of the program whose name is exactly `name`
     // (UTF-8 names included), polled up to `timeoutMs`.
@@ -180,4 +188,5 @@ private:
     std::unique_ptr<QProcess> m_station;
     std::unique_ptr<QProcess> m_secondStation;
     bool m_noSessionBusAddress = false;
+    bool m_ownDisplayNumber = false;
 };

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -256,6 +257,16 @@ bool logSays(StationHarness &h, const QByteArray &text, int timeoutMs)
     return h.logText().contains(text);
 }
 
+// The database files of a folder (database.db3 and what lies beside it) with
+// their bytes.
+QMap<QString, QByteArray> databaseFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("database*")}, QDir::Files | QDir::Hidden))
+        files.insert(name, fileBytes(QDir(folder).filePath(name)));
+    return files;
+}
+
 // The station of the signal and display tests, its window up: started on a
 // database `db` (in its working folder) of the root object and the quiet
 // gateway, writing warnings and worse into its log files. Checks with QVERIFY:
@@ -320,6 +331,9 @@ private slots:
     void takenSnmpPortStopsTheStart_data();
     void takenSnmpPortStopsTheStart();
     void secondCopyShowsItsBoxInFront();
+    void aSecondStationOnTheFolderIsRefused();
+    void aSignalAtAStartBoxEndsTheStart_data();
+    void aSignalAtAStartBoxEndsTheStart();
     void logSwitches_data();
     void logSwitches();
     void withoutSessionBusNoneIsStarted();
@@ -686,6 +700,121 @@ void tst_StationE2E::secondCopyShowsItsBoxInFront()
     // The first copy runs on undisturbed and quits as always.
     QVERIFY(h.stationRunning());
     QVERIFY(h.quitFromTray(mainWindow));
+}
+
+// A second station started on the folder of a running one from another
+// network (its ports free there) is refused with a box that names the folder,
+// before it touches anything in it; exit code 1. Started beside it on the same
+// network it still meets the port box first. Once the first is killed, the
+// folder is free at once.
+void tst_StationE2E::aSecondStationOnTheFolderIsRefused()
+{
+    if (!StationHarness::ownNetworkAvailable())
+        QSKIP("no network namespace can be made here (needs the privilege)");
+    StationHarness h;
+    h.setDisplayForOtherNetworks(true);
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-f")}));
+    QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
+    QTest::qWait(1000);
+
+    // The same network: the request port is taken.
+    QVERIFY(h.startSecondStation({QStringLiteral("-f")}));
+    QStringList boxes = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(boxes.size(), 1);
+    h.keyIn(boxes.first(), QStringLiteral("Return"));
+    int exitCode = -1;
+    QVERIFY(h.waitForSecondExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(h.logText().contains("SNMP ports 7754 162 cannot be bound"), h.logText().constData());
+    QVERIFY(!h.logText().contains("is in use by another station"));
+
+    // Another network: the folder is taken.
+    const QMap<QString, QByteArray> before = databaseFiles(h.workDir());
+    QVERIFY(before.contains(QStringLiteral("database.db3")));
+    QVERIFY(h.startSecondStation({QStringLiteral("-f")}, true));
+    boxes = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QVERIFY2(boxes.size() == 1, h.secondStationOutput().constData());
+    QVERIFY(h.windowSize(boxes.first()).width() < 800); // the box, not a main window
+    h.keyIn(boxes.first(), QStringLiteral("Return"));
+    QVERIFY(h.waitForSecondExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    const QByteArray told = "MainWindow the working folder " + QFile::encodeName(h.workDir()) + " is in use by another station";
+    QVERIFY2(h.logText().contains(told), h.logText().constData());
+    QCOMPARE(databaseFiles(h.workDir()), before);
+    // SIGTERM at that box ends the start as its OK does.
+    QVERIFY(h.startSecondStation(QStringList(), true));
+    QCOMPARE(h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
+    QVERIFY(h.signalSecondStation(SIGTERM));
+    QVERIFY(h.waitForSecondExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    QCOMPARE(databaseFiles(h.workDir()), before);
+    QVERIFY(h.stationRunning());
+
+    // The first one killed: the system lets go of the folder with it.
+    QVERIFY(h.signalStation(SIGKILL));
+    QVERIFY(h.waitForExit(15000, &exitCode));
+    QVERIFY(h.startSecondStation(QStringList(), true));
+    const QStringList windows = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QVERIFY2(windows.size() == 1, h.secondStationOutput().constData());
+    QVERIFY(h.windowSize(windows.first()).width() >= 800);
+    QVERIFY(h.signalSecondStation(SIGTERM));
+    QVERIFY(h.waitForSecondExit(30000, &exitCode));
+    QCOMPARE(exitCode, 0);
+}
+
+void tst_StationE2E::aSignalAtAStartBoxEndsTheStart_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("SIGTERM at the port box") << QStringLiteral("port") << int(SIGTERM) << QStringLiteral("XEL Dozidez");
+    QTest::newRow("SIGHUP at an unusable database") << QStringLiteral("text file") << int(SIGHUP) << QStringLiteral("Error");
+    QTest::newRow("SIGINT at the log of another database") << QStringLiteral("foreign log") << int(SIGINT)
+                                                           << QStringLiteral("Error");
+    QTest::newRow("SIGTERM at the missing tray") << QStringLiteral("no tray") << int(SIGTERM) << QStringLiteral("Systray");
+}
+
+// SIGTERM, SIGHUP or SIGINT while a box of the start is shown end the station
+// at once, as the box's OK does (exit code 1), the database files as they were.
+void tst_StationE2E::aSignalAtAStartBoxEndsTheStart()
+{
+    QFETCH(QString, cause);
+    QFETCH(int, signalNumber);
+    QFETCH(QString, title);
+    StationHarness h;
+    QUdpSocket holder;
+    if (cause == QLatin1String("port"))
+        QVERIFY(holder.bind(QHostAddress::Any, 7754));
+    const QString file = h.workDir() + QStringLiteral("/database.db3");
+    if (cause == QLatin1String("text file")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("these are not the events you are looking for\n").repeated(100));
+    } else if (cause == QLatin1String("foreign log")) {
+        const QByteArray log = logOfAnotherDatabase();
+        QVERIFY(!log.isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(goodDatabase());
+        QFile l(file + QStringLiteral("-wal"));
+        QVERIFY(l.open(QIODevice::WriteOnly));
+        l.write(log);
+    }
+    const QMap<QString, QByteArray> before = databaseFiles(h.workDir());
+    QVERIFY(h.startDisplay(cause != QLatin1String("no tray")));
+    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-f")}));
+    const QStringList boxes = h.waitForWindows(title, 30000);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(h.windowSize(boxes.first()).width() < 800);
+    QVERIFY(h.signalStation(signalNumber));
+    int exitCode = -1;
+    QVERIFY2(h.waitForExit(15000, &exitCode), "the box held the station up");
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(h.logText().contains("while the station starts"), h.logText().constData());
+    QCOMPARE(databaseFiles(h.workDir()), before);
+    if (cause == QLatin1String("port"))
+        QVERIFY(!QFile::exists(h.settingsFile()));
 }
 
 void tst_StationE2E::logSwitches_data()
