@@ -129,6 +129,8 @@ private slots:
     void walNeverPassesItsLimit();
     void commitsStayPromptWhileAReaderHoldsTheLog_data();
     void commitsStayPromptWhileAReaderHoldsTheLog();
+    void theFirstCommitAfterTheCheckTruncatesTheLog_data();
+    void theFirstCommitAfterTheCheckTruncatesTheLog();
     void pageCacheKeepsItsBoundBetweenTransactions_data();
     void pageCacheKeepsItsBoundBetweenTransactions();
     void aRowThatCannotBeReadFailsTheStatement_data();
@@ -974,6 +976,73 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
     store.stop();
 }
 
+void TestEventStore::theFirstCommitAfterTheCheckTruncatesTheLog_data()
+{
+    QTest::addColumn<qint64>("walLimit");
+    QTest::addColumn<int>("eventsPerCommit");
+    QTest::addColumn<bool>("eventsAfter"); // events come after the check, or none
+    QTest::newRow("the station's limit, no event after") << insertDatabaseThread::defaultWalLimitBytes << 100 << false;
+    QTest::newRow("the station's limit, events after") << insertDatabaseThread::defaultWalLimitBytes << 100 << true;
+    QTest::newRow("the station's limit, bursts, no event after") << insertDatabaseThread::defaultWalLimitBytes << 2000 << false;
+    QTest::newRow("a small limit, no event after") << qint64(256 * 1024) << 100 << false;
+}
+
+// The full check reads the whole file in one read transaction on a read-only
+// connection of its own: the log grows past its limit meanwhile. Once the check
+// has ended, the log is truncated by the next commit of events, and without
+// events by the store's own next turn.
+void TestEventStore::theFirstCommitAfterTheCheckTruncatesTheLog()
+{
+    QFETCH(qint64, walLimit);
+    QFETCH(int, eventsPerCommit);
+    QFETCH(bool, eventsAfter);
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    const QString wal = file + QStringLiteral("-wal");
+    EventStore store;
+    store.setWalLimitBytes(walLimit);
+    store.setRetryIntervalMs(20);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok);
+    const QString checkName = QStringLiteral("the-check");
+    int posted = 0;
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), checkName);
+        check.setDatabaseName(file);
+        check.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        QVERIFY(check.open());
+        QSqlQuery reading(check);
+        QVERIFY(reading.exec(QStringLiteral("BEGIN;")));
+        QVERIFY(reading.exec(QStringLiteral("SELECT count(*) FROM logdata;")) && reading.next());
+        for (int round = 0; round < 5000 && QFileInfo(wal).size() <= walLimit + walLimit / 2; ++round) {
+            postEvents(store, eventsPerCommit);
+            posted += eventsPerCommit;
+            QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok); // committed
+        }
+        QVERIFY2(QFileInfo(wal).size() > walLimit, qPrintable(QString::number(QFileInfo(wal).size())));
+        // The commit the store makes after each job is made before the check
+        // ends (when the machine is not so loaded that it comes later: then
+        // it is the first commit after the check, which the row tests too).
+        QTest::qWait(100);
+        reading.finish();
+        QVERIFY(reading.exec(QStringLiteral("ROLLBACK;")));
+        reading.finish();
+        check.close();
+    }
+    QSqlDatabase::removeDatabase(checkName);
+    if (eventsAfter) {
+        // The first commit after the check: the log holds that commit at most.
+        postEvents(store, 1);
+        ++posted;
+        QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok);
+        QVERIFY2(QFileInfo(wal).size() < walLimit / 8, qPrintable(QString::number(QFileInfo(wal).size())));
+    } else {
+        QTRY_COMPARE(QFileInfo(wal).size(), qint64(0));
+    }
+    store.stop();
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(posted));
+}
+
 void TestEventStore::pageCacheKeepsItsBoundBetweenTransactions_data()
 {
     QTest::addColumn<int>("keptKiB");
@@ -1173,7 +1242,7 @@ void TestEventStore::aFileFoundDamagedIsWrittenNoMore()
         QVERIFY(!r.ok);
         QVERIFY(r.damaged);
     } else {
-        store.fileDamaged(QStringLiteral("row 274 missing from index logdata_date"));
+        store.fileDamaged(QStringLiteral("row 274 missing from index logdata_date"), store.fileGeneration());
     }
     QTRY_COMPARE(failed.count(), 1);
     QCOMPARE(failed.first().at(2).toBool(), true);
@@ -1189,7 +1258,7 @@ void TestEventStore::aFileFoundDamagedIsWrittenNoMore()
     QVERIFY(!node.ok);
     QVERIFY(!node.damaged);
     QVERIFY(store.commit());
-    store.fileDamaged(QStringLiteral("told again")); // told once
+    store.fileDamaged(QStringLiteral("told again"), store.fileGeneration()); // told once
     QString error;
     QVERIFY(!store.finish(&error));
     QVERIFY2(error.contains(QStringLiteral("5 events could not be stored")), qPrintable(error));
@@ -1270,7 +1339,7 @@ void TestEventStore::noCheckpointOnceTheDamageIsKnown()
             release.acquire();
         });
         QVERIFY(held.tryAcquire(1, 30000));
-        store.fileDamaged(QStringLiteral("row 274 missing from index logdata_date"));
+        store.fileDamaged(QStringLiteral("row 274 missing from index logdata_date"), store.fileGeneration());
         QVERIFY(store.thread()->checkpointsStopped());
         snapshot.finish();
         QVERIFY(QSqlQuery(reader).exec(QStringLiteral("ROLLBACK;")));
