@@ -661,14 +661,20 @@ void StoreController::databaseReplaced(const QString &damagedFile, const QString
     m_damage.clear();
     m_historyModel.slotClrHist(); // its lines were read from the damaged file
     m_historyModel.refresh();
-    const QString text =
-        QCoreApplication::translate("MainWindow", "The database file \"%1\" is damaged. It is kept for repair, unchanged, "
-                                    "as \"%2\" (with its write-ahead log), and a new \"%1\" with the tree and the "
-                                    "XEL-08 settings takes the events from now on; the %3 events kept in memory since "
-                                    "the damage was found are written into it. The README says how to join the two.")
-            .arg(m_database.fileName(), damagedFile)
-            .arg(kept)
-        + QStringLiteral("\r\n") + findings;
+    // Both lie in one folder: the damaged one by its name there.
+    QString text = QCoreApplication::translate("MainWindow", "The database file \"%1\" is damaged. It is kept for repair, "
+                                               "unchanged, as \"%2\" in the same folder (with its write-ahead log), "
+                                               "and a new \"%1\" with the tree and the XEL-08 settings takes the events "
+                                               "from now on.")
+                       .arg(m_database.fileName(), QFileInfo(damagedFile).fileName());
+    if (kept > 0)
+        text += QLatin1Char(' ')
+                + QCoreApplication::translate("MainWindow", "The %1 events kept in memory since the damage was found "
+                                              "are written into it.")
+                      .arg(kept);
+    text += QLatin1Char(' ')
+            + QCoreApplication::translate("MainWindow", "The README (\"The database\") says how to join or repair them.")
+            + QStringLiteral("\r\n") + findings;
     qCritical() << "insertDatabaseThread" << text;
     m_eventLog.general(text);
     showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);

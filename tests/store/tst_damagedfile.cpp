@@ -338,6 +338,11 @@ void TestDamagedFile::withoutANewFileTheEventsStayInMemory()
     QString error;
     if (treeDamaged) {
         QVERIFY(!QFileInfo::exists(inTheWay));
+        // Nothing more is written into it, not a node row, not at a commit.
+        const SqlResult node = store.exec(StoreRows::insertNode(NodeRow{7000, QStringLiteral("late"), 0, {}, 0, {}, 0, true}));
+        QVERIFY(!node.ok);
+        QVERIFY(!node.damaged);
+        QVERIFY(store.commit());
         QVERIFY(!store.finish(&error));
         QVERIFY2(error.contains(QStringLiteral("120 events could not be stored")), qPrintable(error));
         QVERIFY(pairOf(file) == before);
