@@ -32,8 +32,8 @@ QAtomicInt switchSerial;
 // The files the engine keeps beside a database, moved with it.
 const QStringList &companions()
 {
-    static const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                      QStringLiteral("-journal")};
+    static const QStringList suffixes{
+        QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
     return suffixes;
 }
 
@@ -102,9 +102,10 @@ bool usesWal(const QString &fileName)
 } // namespace
 
 DamagedFileSwitch::DamagedFileSwitch(const QString &fileName)
-    : m_file(realName(fileName)), m_fresh(freshName(fileName)), m_mark(markName(fileName))
-{
-}
+    : m_file(realName(fileName))
+    , m_fresh(freshName(fileName))
+    , m_mark(markName(fileName))
+{ }
 
 QString DamagedFileSwitch::freshName(const QString &fileName)
 {
@@ -120,7 +121,8 @@ QString DamagedFileSwitch::damagedName(const QString &fileName, const QDateTime 
 {
     const QFileInfo info(realName(fileName));
     const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    const QString stem = info.completeBaseName() + QStringLiteral("_damaged_") + at.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    const QString stem = info.completeBaseName() + QStringLiteral("_damaged_")
+        + at.toString(QStringLiteral("yyyyMMdd_HHmmss"));
     const QString folder = info.path() + QLatin1Char('/');
     for (int n = 1;; ++n) {
         const QString name = folder + stem + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + suffix;
@@ -139,7 +141,9 @@ bool DamagedFileSwitch::prepare(int busyTimeoutMs)
     if (exists(m_mark)) {
         // A switch of this run that could not be finished nor undone: the next
         // start finishes it.
-        m_error = QCoreApplication::translate("DamagedFileSwitch", "a switch begun before is not finished (\"%1\")").arg(m_mark);
+        m_error = QCoreApplication::translate(
+            "DamagedFileSwitch", "a switch begun before is not finished (\"%1\")")
+                      .arg(m_mark);
         m_lasting = true;
         return false;
     }
@@ -151,10 +155,12 @@ bool DamagedFileSwitch::prepare(int busyTimeoutMs)
     }
     // The rows are taken only from tables that hold together, as at a start.
     const QString connection = QStringLiteral("doz-switch-%1").arg(switchSerial.fetchAndAddRelaxed(1));
-    const StoreCheck::Result checked = StoreCheck::check(view.path(), connection + QStringLiteral("-check"),
-                                                         busyTimeoutMs, StoreCheck::nodeTables());
+    const StoreCheck::Result checked = StoreCheck::check(
+        view.path(), connection + QStringLiteral("-check"), busyTimeoutMs, StoreCheck::nodeTables());
     if (checked.outcome != StoreCheck::Result::Sound) {
-        m_error = QCoreApplication::translate("DamagedFileSwitch", "the tables of the tree and the XEL-08 settings cannot be taken from it: %1").arg(checked.findings);
+        m_error = QCoreApplication::translate(
+            "DamagedFileSwitch", "the tables of the tree and the XEL-08 settings cannot be taken from it: %1")
+                      .arg(checked.findings);
         m_lasting = checked.outcome == StoreCheck::Result::Damaged;
         return false;
     }
@@ -164,13 +170,15 @@ bool DamagedFileSwitch::prepare(int busyTimeoutMs)
         mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile made(m_fresh);
     if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, mode)) {
-        m_error = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" cannot be made: %2").arg(m_fresh, made.errorString());
+        m_error = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" cannot be written: %2")
+                      .arg(m_fresh, made.errorString());
         return false;
     }
     made.close();
     if (!fill(view.path(), busyTimeoutMs) || !syncFile(m_fresh) || !syncFolder(m_fresh)) {
         if (m_error.isEmpty())
-            m_error = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" cannot be written to the disk").arg(m_fresh);
+            m_error = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" cannot be written: %2")
+                          .arg(m_fresh, QString::fromLocal8Bit(std::strerror(errno)));
         discard();
         return false;
     }
@@ -197,7 +205,8 @@ bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs)
                 m_error = q.lastError().text();
                 return false;
             };
-            QString source = QUrl::fromLocalFile(QFileInfo(view).absoluteFilePath()).toString(QUrl::FullyEncoded);
+            QString source
+                = QUrl::fromLocalFile(QFileInfo(view).absoluteFilePath()).toString(QUrl::FullyEncoded);
             source += QStringLiteral("?mode=ro");
             ok = q.prepare(QStringLiteral("ATTACH DATABASE ? AS damaged;"));
             if (ok) {
@@ -212,14 +221,17 @@ bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs)
             // indexes. Only tables and indexes, made by the engine's own words.
             QStringList schema;
             QStringList tables;
-            if (ok && (ok = run(QStringLiteral("SELECT type, name, sql FROM damaged.sqlite_master WHERE type IN "
-                                              "('table', 'index') AND sql IS NOT NULL ORDER BY rowid;")))) {
-                static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?(TABLE|INDEX)\\s"),
-                                                       QRegularExpression::CaseInsensitiveOption);
+            if (ok
+                && (ok = run(QStringLiteral("SELECT type, name, sql FROM damaged.sqlite_master WHERE type IN "
+                                            "('table', 'index') AND sql IS NOT NULL ORDER BY rowid;")))) {
+                static const QRegularExpression create(
+                    QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?(TABLE|INDEX)\\s"),
+                    QRegularExpression::CaseInsensitiveOption);
                 while (q.next()) {
                     const QString name = q.value(1).toString();
                     const QString sql = q.value(2).toString();
-                    if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || !create.match(sql).hasMatch())
+                    if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+                        || !create.match(sql).hasMatch())
                         continue;
                     schema << sql;
                     if (q.value(0).toString() == QLatin1String("table"))
@@ -234,7 +246,8 @@ bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs)
                 if (!ok)
                     break;
                 if (tables.contains(table))
-                    ok = run(QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM damaged.\"%1\";").arg(table));
+                    ok = run(
+                        QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM damaged.\"%1\";").arg(table));
             }
             if (ok)
                 ok = run(QStringLiteral("COMMIT;"));
@@ -244,12 +257,14 @@ bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs)
             q.exec(QStringLiteral("DETACH DATABASE damaged;"));
             // An identity of its own, written into the file itself (its journal
             // is not the log yet): no log of the damaged file fits it.
-            ok = ok && run(QStringLiteral("PRAGMA application_id=%1;").arg(qint32(StoreIdentity::newIdentity())));
+            ok = ok
+                && run(QStringLiteral("PRAGMA application_id=%1;").arg(qint32(StoreIdentity::newIdentity())));
             if (ok && usesWal(m_file)) {
                 ok = run(QStringLiteral("PRAGMA journal_mode=WAL;")) && q.next()
-                     && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+                    && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
                 if (!ok && m_error.isEmpty())
-                    m_error = QCoreApplication::translate("DamagedFileSwitch", "its journal cannot be the write-ahead log");
+                    m_error = QCoreApplication::translate(
+                        "DamagedFileSwitch", "its journal cannot be the write-ahead log");
             }
             q.finish();
             db.close(); // the last connection: nothing is left in a log of its own
@@ -257,7 +272,8 @@ bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs)
     }
     QSqlDatabase::removeDatabase(connection);
     if (ok && QFileInfo(StoreIdentity::logName(m_fresh)).size() > 0) {
-        m_error = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" keeps a write-ahead log").arg(m_fresh);
+        m_error
+            = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" keeps a write-ahead log").arg(m_fresh);
         return false;
     }
     QFile::remove(StoreIdentity::logName(m_fresh));
@@ -286,7 +302,8 @@ bool DamagedFileSwitch::begin()
     QSaveFile mark(m_mark);
     if (!mark.open(QIODevice::WriteOnly) || mark.write(QFileInfo(m_damaged).fileName().toUtf8() + '\n') < 0
         || !mark.commit() || !syncFolder(m_mark)) {
-        m_error = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" cannot be written: %2").arg(m_mark, mark.errorString());
+        m_error = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" cannot be written: %2")
+                      .arg(m_mark, mark.errorString());
         QFile::remove(m_mark);
         return false;
     }
@@ -308,7 +325,8 @@ bool DamagedFileSwitch::end()
     // The renames reach the disk before the mark goes.
     syncFolder(m_file);
     if (!QFile::remove(m_mark) && exists(m_mark)) {
-        qWarning() << "DamagedFileSwitch" << "the mark" << m_mark << "stays until the next start";
+        qWarning() << "DamagedFileSwitch"
+                   << "the mark" << m_mark << "stays until the next start";
         return false;
     }
     syncFolder(m_file);
@@ -322,7 +340,8 @@ void DamagedFileSwitch::undo(int made)
     QString error;
     for (int i = made - 1; i >= 0; --i) {
         if (!move(m_moves.at(i).second, m_moves.at(i).first, &error)) {
-            qWarning() << "DamagedFileSwitch" << "cannot undo:" << error << "; the next start finishes the switch";
+            qWarning() << "DamagedFileSwitch"
+                       << "cannot undo:" << error << "; the next start finishes the switch";
             return;
         }
     }
@@ -352,12 +371,14 @@ bool DamagedFileSwitch::finishInterrupted(const QString &fileName, QString *told
     if (!exists(mark))
         return true;
     QFile marked(mark);
-    const QString named = marked.open(QIODevice::ReadOnly) ? QString::fromUtf8(marked.readLine(4096)).trimmed() : QString();
+    const QString named
+        = marked.open(QIODevice::ReadOnly) ? QString::fromUtf8(marked.readLine(4096)).trimmed() : QString();
     marked.close();
     // Only a name in the file's own folder that is not the file's.
     if (named.isEmpty() || named.contains(QLatin1Char('/')) || named == QLatin1String(".")
         || named == QLatin1String("..") || named == QFileInfo(file).fileName()) {
-        *error = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" does not name a file moved aside").arg(mark);
+        *error = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" does not name a file moved aside")
+                     .arg(mark);
         return false;
     }
     const QString damaged = QFileInfo(file).path() + QLatin1Char('/') + named;
@@ -378,8 +399,10 @@ bool DamagedFileSwitch::finishInterrupted(const QString &fileName, QString *told
         return false;
     }
     syncFolder(file);
-    *told = QCoreApplication::translate("DamagedFileSwitch", "The switch to a new database file that the last run began is finished: \"%1\" is kept for repair "
-               "as \"%2\", and \"%1\" is the new file.")
-                .arg(fileName, damaged);
+    *told = QCoreApplication::translate("DamagedFileSwitch",
+        "The switch to a new database file that the last run began is finished: "
+        "\"%1\" is kept for repair as \"%2\" in the same folder, and \"%1\" is "
+        "the new file.")
+                .arg(fileName, named);
     return true;
 }

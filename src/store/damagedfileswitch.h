@@ -84,7 +84,7 @@ private:
     bool fill(const QString &view, int busyTimeoutMs);
     void undo(int made);
 
-    QString m_file;   // the file itself (a link's target)
+    QString m_file; // the file itself (a link's target)
     QString m_fresh;
     QString m_mark;
     QString m_damaged;

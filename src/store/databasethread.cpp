@@ -510,17 +510,18 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, Prepared &prepar
     DamagedFileSwitch change(fileName);
     if (!change.prepare(m_busyTimeoutMs)) {
         if (change.error() != m_switchError)
-            qWarning() << "insertDatabaseThread" << "no new database file beside the damaged one:" << change.error();
+            qWarning() << "insertDatabaseThread" << "no new database file beside the damaged one:"
+                       << change.error();
         m_switchError = change.error();
         m_switchLasting = change.lasting();
         return false;
     }
     // What the station set on its connection, for the new file.
     QStringList settings;
-    for (const QString &name : {QStringLiteral("synchronous"), QStringLiteral("cache_size"), QStringLiteral("wal_autocheckpoint")}) {
+    for (const char *name : {"synchronous", "cache_size", "wal_autocheckpoint"}) {
         QSqlQuery q(db);
-        if (db.isOpen() && q.exec(QStringLiteral("PRAGMA %1;").arg(name)) && q.next())
-            settings << QStringLiteral("PRAGMA %1=%2;").arg(name).arg(q.value(0).toLongLong());
+        if (db.isOpen() && q.exec(QStringLiteral("PRAGMA %1;").arg(QLatin1String(name))) && q.next())
+            settings << QStringLiteral("PRAGMA %1=%2;").arg(QLatin1String(name)).arg(q.value(0).toLongLong());
     }
     prepared.clear();
     if (db.isOpen()) {

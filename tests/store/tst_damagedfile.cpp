@@ -22,8 +22,8 @@
 
 #include <sys/types.h>
 
-#include "peerprocess.h"
 #include "core/eventcodes.h"
+#include "peerprocess.h"
 #include "store/damagedfileswitch.h"
 #include "store/eventstore.h"
 #include "store/storeidentity.h"
@@ -31,17 +31,10 @@
 
 namespace {
 
-// A station database whose tables and indexes span pages of their own: 600
-// nodes, 100 XEL-08 settings rows, 20,000 events. Made once.
+// The station database of the damage tests (see sharedDamageFixture).
 QString fixture()
 {
-    static QTemporaryDir dir;
-    static QString made;
-    if (made.isEmpty()
-        && makeDamageFixture(dir.filePath(QStringLiteral("fixture.db3")),
-                             DamageFixture{600, 500, 100, 20000, QDateTime(QDate(2024, 3, 10), QTime(0, 0)), 4}))
-        made = dir.filePath(QStringLiteral("fixture.db3"));
-    return made;
+    return sharedDamageFixture();
 }
 
 QString copyOfFixture(const QTemporaryDir &dir)
@@ -73,7 +66,8 @@ Pair pairOf(const QString &file)
 void postEvents(EventStore &store, int first, int count)
 {
     for (int i = first; i < first + count; ++i)
-        store.post(eventInsertStatement(1, QStringLiteral("2024-03-12T08:00:00"), EventCode::ConnectionLost, i));
+        store.post(
+            eventInsertStatement(1, QStringLiteral("2024-03-12T08:00:00"), EventCode::ConnectionLost, i));
 }
 
 // The rows of the tables the start-up load reads, read-only (the file and its
@@ -109,7 +103,8 @@ QString nodeTables(const QString &file)
 QStringList damagedFiles(const QString &dir)
 {
     QStringList files;
-    for (const QString &name : QDir(dir).entryList({QStringLiteral("database_damaged_*.db3")}, QDir::Files, QDir::Name))
+    for (const QString &name :
+        QDir(dir).entryList({QStringLiteral("database_damaged_*.db3")}, QDir::Files, QDir::Name))
         files << QDir(dir).filePath(name);
     return files;
 }
@@ -185,7 +180,8 @@ void TestDamagedFile::eventsAfterTheDamageGoIntoANewFile()
     case AQuery: {
         QVERIFY(overwritePage(file, pages.children.at(pages.children.size() / 2), pages.pageSize));
         before = pairOf(file);
-        const SqlResult r = store.exec(SqlStatement{QStringLiteral("SELECT count(channel) FROM logdata;"), {}});
+        const SqlResult r
+            = store.exec(SqlStatement{QStringLiteral("SELECT count(channel) FROM logdata;"), {}});
         QVERIFY(!r.ok && r.damaged);
         break;
     }
@@ -203,9 +199,10 @@ void TestDamagedFile::eventsAfterTheDamageGoIntoANewFile()
     QVERIFY2(QRegularExpression(QStringLiteral("^database_damaged_\\d{8}_\\d{6}\\.db3$"))
                  .match(QFileInfo(damaged).fileName())
                  .hasMatch(),
-             qPrintable(damaged));
+        qPrintable(damaged));
     if (finder == TheFullCheck)
-        QCOMPARE(replaced.first().at(1).toString(), QStringLiteral("row 274 missing from index logdata_date"));
+        QCOMPARE(
+            replaced.first().at(1).toString(), QStringLiteral("row 274 missing from index logdata_date"));
     // The events of the insert that met the damage (those of the rest of its
     // burst follow them into the new file).
     QCOMPARE(replaced.first().at(2).toInt() > 0, finder == AnInsert);
@@ -225,7 +222,7 @@ void TestDamagedFile::eventsAfterTheDamageGoIntoANewFile()
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
     QCOMPARE(nodeTables(file), nodes);
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel), max(channel) FROM logdata;")),
-             QStringLiteral("%1|%2|%3").arg(channel - firstNew).arg(firstNew).arg(channel - 1));
+        QStringLiteral("%1|%2|%3").arg(channel - firstNew).arg(firstNew).arg(channel - 1));
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("wal"));
     const quint32 identity = StoreIdentity::fileHeader(file).identity;
     QVERIFY(identity != 0);
@@ -278,8 +275,10 @@ void TestDamagedFile::aNewFileFoundDamagedIsPutAsideToo()
     QCOMPARE(damagedFiles(dir.path()), QStringList({firstAside, secondAside}));
     QCOMPARE(replaced.at(1).at(1).toString(), QStringLiteral("the second"));
     QCOMPARE(fileBytes(firstAside), fileBytes(fixture()));
-    QCOMPARE(sqliteShell(secondAside, QStringLiteral("SELECT count(*), min(channel) FROM logdata;")), QStringLiteral("5|0"));
-    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel) FROM logdata;")), QStringLiteral("5|5"));
+    QCOMPARE(sqliteShell(secondAside, QStringLiteral("SELECT count(*), min(channel) FROM logdata;")),
+        QStringLiteral("5|0"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel) FROM logdata;")),
+        QStringLiteral("5|5"));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM initdata;")), QStringLiteral("600"));
 }
 
@@ -324,7 +323,7 @@ void TestDamagedFile::withoutANewFileTheEventsStayInMemory()
     const QString told = failed.first().at(0).toString();
     QVERIFY2(told.startsWith(QStringLiteral("row 274 missing from index logdata_date\r\n"
                                             "No new database file could be made beside it: ")),
-             qPrintable(told));
+        qPrintable(told));
     postEvents(store, 0, 120);
     QTRY_COMPARE(limit.count(), 1);
     QCOMPARE(limit.first().at(1).toInt(), 100);
@@ -339,7 +338,8 @@ void TestDamagedFile::withoutANewFileTheEventsStayInMemory()
     if (treeDamaged) {
         QVERIFY(!QFileInfo::exists(inTheWay));
         // Nothing more is written into it, not a node row, not at a commit.
-        const SqlResult node = store.exec(StoreRows::insertNode(NodeRow{7000, QStringLiteral("late"), 0, {}, 0, {}, 0, true}));
+        const SqlResult node
+            = store.exec(StoreRows::insertNode(NodeRow{7000, QStringLiteral("late"), 0, {}, 0, {}, 0, true}));
         QVERIFY(!node.ok);
         QVERIFY(!node.damaged);
         QVERIFY(store.commit());
@@ -359,7 +359,7 @@ void TestDamagedFile::withoutANewFileTheEventsStayInMemory()
     QCOMPARE(failed.count(), 1);
     QVERIFY(pairOf(replaced.first().at(0).toString()) == before);
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel), max(channel) FROM logdata;")),
-             QStringLiteral("100|0|99"));
+        QStringLiteral("100|0|99"));
 }
 
 // The station quits while the database thread is busy and has not taken the
@@ -395,7 +395,7 @@ void TestDamagedFile::aQuitBeforeTheSwitchStoresEverything()
     QCOMPARE(aside.size(), 1);
     QVERIFY(fileBytes(aside.first()) == before.file);
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel), max(channel) FROM logdata;")),
-             QStringLiteral("30|0|29"));
+        QStringLiteral("30|0|29"));
 }
 
 // A run killed while it wrote: the file, its log (with commits) and the log's
@@ -411,7 +411,8 @@ static QString killedRun()
     if (!QFileInfo::exists(writer) || fixture().isEmpty() || !QFile::copy(fixture(), file))
         return QString();
     PeerProcess child;
-    if (!child.start(writer, {file, QStringLiteral("--existing")}) || !child.waitForOutput("queued 1000", 20000))
+    if (!child.start(writer, {file, QStringLiteral("--existing")})
+        || !child.waitForOutput("queued 1000", 20000))
         return QString();
     // Until the log holds commits of its own (bounded).
     QElapsedTimer clock;
@@ -455,7 +456,8 @@ void TestDamagedFile::aKillInTheMiddleLosesNothing()
     QVERIFY(!before.wal.isEmpty());
 
     QProcess child;
-    child.start(qEnvironmentVariable("DOZ_CRASH_WRITER"), {file, QStringLiteral("--switch"), QString::number(steps)});
+    child.start(
+        qEnvironmentVariable("DOZ_CRASH_WRITER"), {file, QStringLiteral("--switch"), QString::number(steps)});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
@@ -479,7 +481,8 @@ void TestDamagedFile::aKillInTheMiddleLosesNothing()
 
     EventStore store;
     QCOMPARE(store.open(file).status, EventStore::Opened);
-    const SqlResult r = store.exec(SqlStatement{QStringLiteral("SELECT (SELECT count(*) FROM initdata), count(*) FROM logdata;"), {}});
+    const SqlResult r = store.exec(
+        SqlStatement{QStringLiteral("SELECT (SELECT count(*) FROM initdata), count(*) FROM logdata;"), {}});
     QVERIFY(r.ok);
     QCOMPARE(r.rows.first().value(0).toInt(), 600);
     QCOMPARE(r.rows.first().value(1).toInt() > 20000, steps < 0);
@@ -502,7 +505,8 @@ void TestDamagedFile::aMarkThatNamesNoFileStopsTheStart()
     const QString file = copyOfFixture(dir);
     QVERIFY(!file.isEmpty());
     QFile::copy(file, DamagedFileSwitch::freshName(file));
-    for (const QByteArray &named : {QByteArray("../elsewhere.db3\n"), QByteArray("\n"), QByteArray("database.db3\n")}) {
+    for (const QByteArray &named :
+        {QByteArray("../elsewhere.db3\n"), QByteArray("\n"), QByteArray("database.db3\n")}) {
         QFile mark(DamagedFileSwitch::markName(file));
         QVERIFY(mark.open(QIODevice::WriteOnly | QIODevice::Truncate));
         mark.write(named);
