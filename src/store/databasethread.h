@@ -128,10 +128,11 @@ public:
 
 signals:
     // Events could not be stored; `kept` of them wait in memory. `damaged`: the
-    // engine found the file damaged; nothing more is written to it, the events
-    // stay in memory only (up to the bound) and are lost when the store ends.
-    // Told again, with `damaged`, when a file already refusing events turns
-    // out to be damaged.
+    // engine found the file damaged and no new file could replace it (`error`
+    // says why); nothing more is written to it, and the events stay in memory
+    // only (up to the bound) until a new file can be made, or are lost when
+    // the store ends. Told again, with `damaged`, when a file already refusing
+    // events turns out to be damaged.
     void storingFailed(const QString &error, int kept, bool damaged);
     // The database takes events again; `written` kept events are in the file:
     // those kept since storing was last refused, written back (of a disk that
