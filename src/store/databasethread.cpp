@@ -539,11 +539,13 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, Prepared &prepar
         return true;
     };
     if (!change.moveAside()) {
+        if (change.error() != m_switchError)
+            qWarning() << "insertDatabaseThread" << "the damaged file was not put aside:" << change.error();
         m_switchError = change.error();
-        qWarning() << "insertDatabaseThread" << "the damaged file was not put aside:" << m_switchError;
         if (change.damagedInPlace()) {
             change.discard();
-            reopen(); // the damaged file, written no more (the caller)
+            if (reopen())
+                writeNoMore(db); // the damaged file again, kept from writing
         } else {
             // Half moved: the next start finishes the switch; until then
             // nothing opens either file.

@@ -490,11 +490,16 @@ void TestStoreFull::readOnlyPlacesAreRefused()
     QCOMPARE(unixMode(file), 0600);
 }
 
+enum NoRoom { FullDisk, ReadOnlyFolder, IndexCannotMove };
+
 void TestStoreFull::aDamagedFileWaitsForRoomForANewOne_data()
 {
-    QTest::addColumn<bool>("readOnlyFolder"); // else a full disk
-    QTest::newRow("a full disk") << false;
-    QTest::newRow("a read-only folder") << true;
+    QTest::addColumn<int>("noRoom");
+    QTest::newRow("a full disk") << int(FullDisk);
+    QTest::newRow("a read-only folder") << int(ReadOnlyFolder);
+    // The new file is made, the file and its log are moved, and then the log's
+    // index cannot be: both go back, and the new file goes.
+    QTest::newRow("the log's index cannot be moved") << int(IndexCannotMove);
 }
 
 // The file is found damaged where no new file can be made beside it: it is
@@ -503,7 +508,7 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne_data()
 // file is put aside as it was, and the kept events go into a new file.
 void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
 {
-    QFETCH(bool, readOnlyFolder);
+    QFETCH(int, noRoom);
     QTemporaryDir dir;
     Mount fs;
     QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("3m")));
@@ -525,8 +530,10 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
     QSignalSpy resumed(&store, &EventStore::storingResumed);
     QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
     Mount ro;
-    if (readOnlyFolder)
+    if (noRoom == ReadOnlyFolder)
         QVERIFY(ro.readOnly(dir.path(), dir.path())); // the store keeps what it has open
+    else if (noRoom == IndexCannotMove)
+        QVERIFY(ro.readOnly(StoreIdentity::sharedMemoryName(file), StoreIdentity::sharedMemoryName(file))); // busy
     else
         QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
     const auto bytes = [](const QString &name) {
@@ -546,9 +553,15 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
     QCOMPARE(replaced.count(), 0);
     QVERIFY(bytes(file) == before);
     QVERIFY(bytes(StoreIdentity::logName(file)) == walBefore);
+    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::freshName(file)));
+    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::markName(file)));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("database_damaged_*")}, QDir::Files), QStringList());
 
-    if (readOnlyFolder)
+    if (noRoom == ReadOnlyFolder)
         QVERIFY(ro.unmount());
+    else if (noRoom == IndexCannotMove)
+        ro.unmount(); // the store's connection keeps the index open: a lazy unmount frees the name
+
     else
         QVERIFY(QFile::remove(dir.filePath(QStringLiteral("filler"))));
     QTRY_COMPARE_WITH_TIMEOUT(replaced.count(), 1, 15000);
