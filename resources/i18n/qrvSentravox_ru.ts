@@ -1127,6 +1127,18 @@
         <source>XEL-08 link: new device with identity %1 from %2 refused: %3 devices added by the link are stored, the most allowed; further new devices are refused until one of them is removed or given an address</source>
         <translation>Канал XEL-08: новое устройство с идентификатором %1 с адреса %2 отклонено: сохранено устройств, добавленных каналом: %3, это наибольшее допустимое число; дальнейшие новые устройства будут отклоняться, пока одно из них не будет удалено или не получит адрес</translation>
     </message>
+    <message>
+        <source>The database file &quot;%1&quot; is damaged. It is kept for repair, unchanged, as &quot;%2&quot; in the same folder (with its write-ahead log), and a new &quot;%1&quot; with the tree and the XEL-08 settings takes the events from now on.</source>
+        <translation>Файл базы данных &quot;%1&quot; повреждён. Он сохранён для восстановления без изменений как &quot;%2&quot; в той же папке (вместе с журналом упреждающей записи), а события теперь принимает новый &quot;%1&quot; с деревом и настройками XEL-08.</translation>
+    </message>
+    <message>
+        <source>The %1 events kept in memory since the damage was found are written into it.</source>
+        <translation>События, хранившиеся в памяти после обнаружения повреждения (%1), записываются в него.</translation>
+    </message>
+    <message>
+        <source>The README (&quot;The database&quot;) says how to join or repair them.</source>
+        <translation>Как объединить или восстановить их, описано в README (раздел &quot;The database&quot;).</translation>
+    </message>
 </context>
 <context>
     <name>Notification</name>
@@ -3174,6 +3186,10 @@ threshold:</source>
         <source>%1 events could not be stored</source>
         <translation>%1 событий не удалось сохранить</translation>
     </message>
+    <message>
+        <source>No new database file could be made beside it: %1</source>
+        <translation>Рядом с ним не удалось создать новый файл базы данных: %1</translation>
+    </message>
 </context>
 <context>
     <name>pageWizard1</name>
@@ -3305,6 +3321,49 @@ threshold:</source>
     <message>
         <source>&quot;%1&quot; is cut short (%2 of %3 bytes)</source>
         <translation>&quot;%1&quot; обрезан (%2 из %3 байт)</translation>
+    </message>
+</context>
+<context>
+    <name>DamagedFileSwitch</name>
+    <message>
+        <source>&quot;%1&quot; is there already</source>
+        <translation>&quot;%1&quot; уже существует</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be renamed &quot;%2&quot;: %3</source>
+        <translation>&quot;%1&quot; нельзя переименовать в &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>a switch begun before is not finished (&quot;%1&quot;)</source>
+        <translation>начатая ранее замена не завершена (&quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>the tables of the tree and the XEL-08 settings cannot be taken from it: %1</source>
+        <translation>таблицы дерева и настроек XEL-08 нельзя взять из него: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be written: %2</source>
+        <translation>&quot;%1&quot; нельзя записать: %2</translation>
+    </message>
+    <message>
+        <source>its journal cannot be the write-ahead log</source>
+        <translation>его журналом не может быть журнал упреждающей записи</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; keeps a write-ahead log</source>
+        <translation>у &quot;%1&quot; остаётся журнал упреждающей записи</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not name a file moved aside</source>
+        <translation>&quot;%1&quot; не называет отложенного файла</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be removed</source>
+        <translation>&quot;%1&quot; нельзя удалить</translation>
+    </message>
+    <message>
+        <source>The switch to a new database file that the last run began is finished: &quot;%1&quot; is kept for repair as &quot;%2&quot; in the same folder, and &quot;%1&quot; is the new file.</source>
+        <translation>Замена файла базы данных новым, начатая при прошлом запуске, завершена: &quot;%1&quot; сохранён для восстановления как &quot;%2&quot; в той же папке, а &quot;%1&quot; — новый файл.</translation>
     </message>
 </context>
 </TS>

@@ -1128,6 +1128,18 @@
         <source>XEL-08 link: new device with identity %1 from %2 refused: %3 devices added by the link are stored, the most allowed; further new devices are refused until one of them is removed or given an address</source>
         <translation>Канал XEL-08: новий пристрій з ідентифікатором %1 з адреси %2 відхилено: збережено пристроїв, доданих каналом: %3, це найбільше дозволене число; подальші нові пристрої відхилятимуться, доки один із них не буде видалено або він не отримає адресу</translation>
     </message>
+    <message>
+        <source>The database file &quot;%1&quot; is damaged. It is kept for repair, unchanged, as &quot;%2&quot; in the same folder (with its write-ahead log), and a new &quot;%1&quot; with the tree and the XEL-08 settings takes the events from now on.</source>
+        <translation>Файл бази даних &quot;%1&quot; пошкоджено. Його збережено для відновлення без змін як &quot;%2&quot; у тій самій теці (разом із журналом попереднього запису), а події відтепер приймає новий &quot;%1&quot; з деревом і налаштуваннями XEL-08.</translation>
+    </message>
+    <message>
+        <source>The %1 events kept in memory since the damage was found are written into it.</source>
+        <translation>Події, що зберігалися в пам&apos;яті після виявлення пошкодження (%1), записуються в нього.</translation>
+    </message>
+    <message>
+        <source>The README (&quot;The database&quot;) says how to join or repair them.</source>
+        <translation>Як об&apos;єднати або відновити їх, описано в README (розділ &quot;The database&quot;).</translation>
+    </message>
 </context>
 <context>
     <name>Notification</name>
@@ -3175,6 +3187,10 @@ threshold:</source>
         <source>%1 events could not be stored</source>
         <translation>%1 подій не вдалося зберегти</translation>
     </message>
+    <message>
+        <source>No new database file could be made beside it: %1</source>
+        <translation>Поруч із ним не вдалося створити новий файл бази даних: %1</translation>
+    </message>
 </context>
 <context>
     <name>pageWizard1</name>
@@ -3306,6 +3322,49 @@ threshold:</source>
     <message>
         <source>&quot;%1&quot; is cut short (%2 of %3 bytes)</source>
         <translation>&quot;%1&quot; обрізаний (%2 з %3 байт)</translation>
+    </message>
+</context>
+<context>
+    <name>DamagedFileSwitch</name>
+    <message>
+        <source>&quot;%1&quot; is there already</source>
+        <translation>&quot;%1&quot; вже існує</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be renamed &quot;%2&quot;: %3</source>
+        <translation>&quot;%1&quot; не можна перейменувати на &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>a switch begun before is not finished (&quot;%1&quot;)</source>
+        <translation>розпочату раніше заміну не завершено (&quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>the tables of the tree and the XEL-08 settings cannot be taken from it: %1</source>
+        <translation>таблиці дерева та налаштувань XEL-08 не можна взяти з нього: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be written: %2</source>
+        <translation>&quot;%1&quot; не можна записати: %2</translation>
+    </message>
+    <message>
+        <source>its journal cannot be the write-ahead log</source>
+        <translation>його журналом не може бути журнал попереднього запису</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; keeps a write-ahead log</source>
+        <translation>у &quot;%1&quot; лишається журнал попереднього запису</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not name a file moved aside</source>
+        <translation>&quot;%1&quot; не називає відкладеного файлу</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be removed</source>
+        <translation>&quot;%1&quot; не можна видалити</translation>
+    </message>
+    <message>
+        <source>The switch to a new database file that the last run began is finished: &quot;%1&quot; is kept for repair as &quot;%2&quot; in the same folder, and &quot;%1&quot; is the new file.</source>
+        <translation>Заміну файлу бази даних новим, розпочату під час попереднього запуску, завершено: &quot;%1&quot; збережено для відновлення як &quot;%2&quot; у тій самій теці, а &quot;%1&quot; — новий файл.</translation>
     </message>
 </context>
 </TS>

@@ -86,6 +86,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     connect(m_thread, &insertDatabaseThread::storingFailed, this, &EventStore::storingFailed);
     connect(m_thread, &insertDatabaseThread::storingResumed, this, &EventStore::storingResumed);
     connect(m_thread, &insertDatabaseThread::storingLimitReached, this, &EventStore::storingLimitReached);
+    connect(m_thread, &insertDatabaseThread::databaseReplaced, this, &EventStore::databaseReplaced);
     m_thread->start(QThread::LowPriority);
 
     // A file the station cannot use is found before anything in it is changed.
@@ -345,23 +346,37 @@ void EventStore::startCheckpoints()
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(file);
-            if (db.open()) {
-                QSqlQuery q(db);
-                const int step = qBound(1, intervalMs, 100);
-                while (!m_stopCheckpoints.loadRelaxed()) {
-                    for (int slept = 0; slept < intervalMs && !m_stopCheckpoints.loadRelaxed(); slept += step)
-                        QThread::msleep(step);
-                    QMutexLocker checkpointing(&m_checkpointing);
-                    // Never into a damaged file: the flag is set at once when
-                    // the damage is known, and waits for this lock.
-                    if (writer->checkpointsStopped())
-                        continue;
-                    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
-                    q.finish();
-                }
-                q.finish();
+            // Its connection is never the one that copies the log into the
+            // file as it closes (a damaged file, or one put aside, gets
+            // nothing): it closes before the store's connection.
+            const auto close = [&db] {
+                StoreEngine::setCheckpointOnClose(db, false);
                 db.close();
+            };
+            int generation = -1; // the file it has open
+            const int step = qBound(1, intervalMs, 100);
+            while (!m_stopCheckpoints.loadRelaxed()) {
+                for (int slept = 0; slept < intervalMs && !m_stopCheckpoints.loadRelaxed(); slept += step)
+                    QThread::msleep(step);
+                QMutexLocker checkpointing(&m_checkpointing);
+                // Never into a damaged file: the flag is set at once when the
+                // damage is known, and waits for this lock. A new file that
+                // took the database's name is opened anew.
+                if (writer->checkpointsStopped()) {
+                    close();
+                    continue;
+                }
+                if (generation != writer->fileGeneration() || !db.isOpen()) {
+                    close();
+                    if (!db.open())
+                        continue;
+                    generation = writer->fileGeneration();
+                }
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
+                q.finish();
             }
+            close();
         }
         QSqlDatabase::removeDatabase(name);
     });
@@ -374,19 +389,20 @@ SqlResult EventStore::exec(const SqlStatement &statement)
     insertDatabaseThread *writer = m_thread;
     run([&](QSqlDatabase &db) {
         result = execStatement(db, statement);
+        result.generation = writer ? writer->fileGeneration() : 0;
         // A query that meets damage (a page overwritten under the station)
         // tells the thread as an insert that meets it would.
         if (result.damaged && writer)
-            writer->fileFoundDamaged(result.error);
+            writer->fileFoundDamaged(result.error, result.generation);
     });
     return result;
 }
 
-void EventStore::fileDamaged(const QString &findings)
+void EventStore::fileDamaged(const QString &findings, int generation)
 {
     if (!m_thread || m_thread->isFinished())
         return;
-    m_thread->fileFoundDamaged(findings);
+    m_thread->fileFoundDamaged(findings, generation);
     runLater([](QSqlDatabase &) {}); // wakes the thread
 }
 
@@ -430,7 +446,7 @@ void EventStore::deleteChunkLater(const SqlStatement &chunk, const QString &fail
     runLater([this, chunk, failureMessage](QSqlDatabase &db) {
         const SqlResult r = execStatement(db, chunk);
         if (r.damaged && m_thread)
-            m_thread->fileFoundDamaged(r.error);
+            m_thread->fileFoundDamaged(r.error, m_thread->fileGeneration());
         if (!r.ok)
             emit failed(QStringLiteral("clearHistory"), failureMessage + QStringLiteral("\r\n") + r.error);
         else if (r.rowsAffected >= cleanupChunkRows)

@@ -887,10 +887,30 @@ QStringList longestLogLines(MainWindow *window)
                           QStringLiteral("[::ffff:127.255.255.253]:65534"));
         lines << path + eventText;
     }
+    const QString malformed = QStringLiteral("database disk image is malformed");
     lines << tr("MainWindow", "The database file is damaged and takes no more events. They are kept in memory only, "
                               "up to %1, and are lost when the station ends.")
                      .arg(1000000)
-                 + QStringLiteral("\r\ndatabase disk image is malformed");
+                 + QStringLiteral("\r\n") + malformed + QStringLiteral("\r\n")
+                 + tr("insertDatabaseThread", "No new database file could be made beside it: %1")
+                       .arg(tr("DamagedFileSwitch", "the tables of the tree and the XEL-08 settings cannot be taken "
+                                                    "from it: %1")
+                                .arg(malformed));
+    // The file put aside, and a new one in its place.
+    const QString database = QStringLiteral("database.db3");
+    const QString aside = QStringLiteral("database_damaged_20241231_235959_2.db3");
+    lines << tr("MainWindow", "The database file \"%1\" is damaged. It is kept for repair, unchanged, as \"%2\" in the "
+                              "same folder (with its write-ahead log), and a new \"%1\" with the tree and the XEL-08 "
+                              "settings takes the events from now on.")
+                     .arg(database, aside)
+                 + QLatin1Char(' ')
+                 + tr("MainWindow", "The %1 events kept in memory since the damage was found are written into it.")
+                       .arg(1000000)
+                 + QLatin1Char(' ') + tr("MainWindow", "The README (\"The database\") says how to join or repair them.")
+                 + QStringLiteral("\r\nrow 1000000 missing from index logdata_date");
+    lines << tr("DamagedFileSwitch", "The switch to a new database file that the last run began is finished: \"%1\" is "
+                                     "kept for repair as \"%2\" in the same folder, and \"%1\" is the new file.")
+                 .arg(database, aside);
     return lines;
 }
 

@@ -545,8 +545,9 @@ void tst_StationE2E::unusableDatabaseEndsTheStart()
 
 // The inner page of the events damaged: the start loads the tree without
 // reading the history, the window and monitoring come, and the check of the
-// whole file that follows tells the damage in a box and in the log; the
-// station goes on and quits as usual.
+// whole file that follows finds the damage: the file is put aside, unchanged,
+// a new one takes its place, and a box and the log name both. The station goes
+// on and quits as usual, leaving both files.
 void tst_StationE2E::damagedHistoryIsToldOnceRunning()
 {
     const QByteArray content = damagedDatabase(QStringLiteral("logdata"), true);
@@ -563,10 +564,17 @@ void tst_StationE2E::damagedHistoryIsToldOnceRunning()
     const QStringList boxes = h.waitForWindows(QStringLiteral("Error"), 30000);
     QCOMPARE(boxes.size(), 1);
     h.keyIn(boxes.first(), QStringLiteral("Return"));
-    QVERIFY2(h.logText().contains("The database file is damaged and takes no more events"), h.logText().constData());
+    QVERIFY2(h.logText().contains("is damaged. It is kept for repair, unchanged, as")
+                 && h.logText().contains("database_damaged_"),
+             h.logText().constData());
     QVERIFY(h.stationRunning());
     QVERIFY(h.chooseQuitFromTray());
     QCOMPARE(answerQuit(h, windows.first()), 0);
+    const QStringList aside = QDir(h.workDir()).entryList({QStringLiteral("database_damaged_*.db3")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile moved(h.workDir() + QLatin1Char('/') + aside.first());
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QVERIFY(moved.readAll() == content);
 }
 
 // A power cut in the middle of a checkpoint leaves a file whose header counts

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -94,6 +95,20 @@ inline bool makeDamageFixture(const QString &file, const DamageFixture &shape)
         return false;
     }
     return true;
+}
+
+// 600 nodes, 20,000 events of one day four seconds apart and 100 XEL-08
+// settings rows (nodes 500 to 599), made once in a test process; empty when it
+// could not be made. Tests damage copies of it.
+inline QString sharedDamageFixture()
+{
+    static QTemporaryDir dir;
+    static QString made;
+    if (made.isEmpty()
+        && makeDamageFixture(dir.filePath(QStringLiteral("fixture.db3")),
+                             DamageFixture{600, 500, 100, 20000, QDateTime(QDate(2024, 3, 10), QTime(0, 0)), 4}))
+        made = dir.filePath(QStringLiteral("fixture.db3"));
+    return made;
 }
 
 // How a test damages the pages of a table or an index of a database file, as
