@@ -249,6 +249,7 @@ void TestDamagedFile::aNewFileFoundDamagedIsPutAsideToo()
     QVERIFY(!file.isEmpty());
     EventStore store;
     QCOMPARE(store.open(file).status, EventStore::Opened);
+    const Pair found = pairOf(file); // with the identity the start gave it
     QSignalSpy replaced(&store, &EventStore::databaseReplaced);
     QSignalSpy failed(&store, &EventStore::storingFailed);
     const int first = store.fileGeneration();
@@ -274,7 +275,7 @@ void TestDamagedFile::aNewFileFoundDamagedIsPutAsideToo()
     QVERIFY(firstAside != secondAside);
     QCOMPARE(damagedFiles(dir.path()), QStringList({firstAside, secondAside}));
     QCOMPARE(replaced.at(1).at(1).toString(), QStringLiteral("the second"));
-    QCOMPARE(fileBytes(firstAside), fileBytes(fixture()));
+    QVERIFY(pairOf(firstAside) == found);
     QCOMPARE(sqliteShell(secondAside, QStringLiteral("SELECT count(*), min(channel) FROM logdata;")),
         QStringLiteral("5|0"));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel) FROM logdata;")),
@@ -370,9 +371,9 @@ void TestDamagedFile::aQuitBeforeTheSwitchStoresEverything()
     QTemporaryDir dir;
     const QString file = copyOfFixture(dir);
     QVERIFY(!file.isEmpty());
-    const Pair before = pairOf(file);
     EventStore store;
     QCOMPARE(store.open(file).status, EventStore::Opened);
+    const Pair before = pairOf(file); // with the identity the start gave it
     QSemaphore held;
     QSemaphore release;
     store.runLater([&held, &release](QSqlDatabase &) {
@@ -393,7 +394,7 @@ void TestDamagedFile::aQuitBeforeTheSwitchStoresEverything()
     QVERIFY2(finished, qPrintable(error));
     const QStringList aside = damagedFiles(dir.path());
     QCOMPARE(aside.size(), 1);
-    QVERIFY(fileBytes(aside.first()) == before.file);
+    QVERIFY(pairOf(aside.first()) == before);
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel), max(channel) FROM logdata;")),
         QStringLiteral("30|0|29"));
 }
