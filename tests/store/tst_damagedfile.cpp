@@ -405,6 +405,21 @@ void TestDamagedFile::aQuitBeforeTheSwitchStoresEverything()
         QStringLiteral("30|0|29"));
 }
 
+// Kills the writer `child` hard (SIGKILL to its PID) once the log beside
+// `file` holds `commits` commits of its own (bounded); whether it has ended
+// with them there.
+static bool killOnceLogged(PeerProcess &child, const QString &file, int commits)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (StoreIdentity::readLog(StoreIdentity::logName(file)).commits < commits && clock.elapsed() < 20000)
+        QThread::msleep(20);
+    ::kill(pid_t(child.pid()), SIGKILL);
+    for (int i = 0; i < 200 && child.isRunning(); ++i)
+        QTest::qWait(20);
+    return !child.isRunning() && StoreIdentity::readLog(StoreIdentity::logName(file)).commits >= commits;
+}
+
 // A run killed while it wrote: the file, its log (with commits) and the log's
 // index, as a switch finds them. Made once; each row works on a copy.
 static QString killedRun()
@@ -421,15 +436,7 @@ static QString killedRun()
     if (!child.start(writer, {file, QStringLiteral("--existing")})
         || !child.waitForOutput("queued 1000", 20000))
         return QString();
-    // Until the log holds commits of its own (bounded).
-    QElapsedTimer clock;
-    clock.start();
-    while (StoreIdentity::readLog(StoreIdentity::logName(file)).commits < 2 && clock.elapsed() < 20000)
-        QThread::msleep(20);
-    ::kill(pid_t(child.pid()), SIGKILL);
-    for (int i = 0; i < 200 && child.isRunning(); ++i)
-        QTest::qWait(20);
-    if (child.isRunning() || StoreIdentity::readLog(StoreIdentity::logName(file)).commits < 2)
+    if (!killOnceLogged(child, file, 2))
         return QString();
     made = file;
     return made;
@@ -568,16 +575,9 @@ static const SwitchedRun *killedAfterTheSwitch(bool held)
     if (!child.start(writer, {file, QStringLiteral("--damaged"), copy}) || !child.waitForOutput("committed 300", 30000))
         return nullptr;
     QSqlDatabase::database(holder, false).close();
-    // Until the new file's log holds commits of its own (bounded).
-    QElapsedTimer clock;
-    clock.start();
-    while (StoreIdentity::readLog(StoreIdentity::logName(file)).commits < 3 && clock.elapsed() < 20000)
-        QThread::msleep(20);
-    ::kill(pid_t(child.pid()), SIGKILL);
-    for (int i = 0; i < 200 && child.isRunning(); ++i)
-        QTest::qWait(20);
+    const bool killed = killOnceLogged(child, file, 3); // the new file's log
     const QStringList aside = damagedFiles(dir.path());
-    if (child.isRunning() || aside.size() != 1)
+    if (!killed || aside.size() != 1)
         return nullptr;
     made[held] = SwitchedRun{readStationFiles(file), readStationFiles(aside.first()), fileBytes(copy)};
     done[held] = true;
