@@ -569,6 +569,10 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, Prepared &prepar
     m_damaged = false;
     m_switchError.clear();
     m_switchLasting = false;
+    // The new file got an identity of its own with its tables, and nothing
+    // else has it open: its commits are counted from the first on, whether
+    // or not the damaged file's were (see StoreIdentity).
+    m_countCommits = true;
     {
         QMutexLocker checkpointing(m_checkpointLock);
         m_fileGeneration.fetchAndAddOrdered(1);

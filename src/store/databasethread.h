@@ -102,7 +102,8 @@ public:
     // What the page cache may keep after a commit (0: no bound of its own).
     void setPageCacheKeptBytes(qint64 bytes) { m_pageCacheKept = bytes; }
     // Whether each commit that changes the file raises its count of commits
-    // (a file with the station's identity; see StoreIdentity). Set on the thread.
+    // (a file with the station's identity; see StoreIdentity). Set on the
+    // thread; on for the new file that replaces a damaged one.
     void setCountCommits(bool on) { m_countCommits = on; }
     bool countsCommits() const { return m_countCommits; }
 

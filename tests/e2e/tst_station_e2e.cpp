@@ -545,9 +545,10 @@ void tst_StationE2E::unusableDatabaseEndsTheStart()
 
 // The inner page of the events damaged: the start loads the tree without
 // reading the history, the window and monitoring come, and the check of the
-// whole file that follows finds the damage: the file is put aside, unchanged,
-// a new one takes its place, and a box and the log name both. The station goes
-// on and quits as usual, leaving both files.
+// whole file that follows finds the damage: the file is put aside as it stood
+// then (the start's new identity in its header, nothing else changed), a new
+// one takes its place, and a box and the log name both. The station goes on
+// and quits as usual, leaving both files.
 void tst_StationE2E::damagedHistoryIsToldOnceRunning()
 {
     const QByteArray content = damagedDatabase(QStringLiteral("logdata"), true);
@@ -574,7 +575,8 @@ void tst_StationE2E::damagedHistoryIsToldOnceRunning()
     QCOMPARE(aside.size(), 1);
     QFile moved(h.workDir() + QLatin1Char('/') + aside.first());
     QVERIFY(moved.open(QIODevice::ReadOnly));
-    QVERIFY(moved.readAll() == content);
+    const QString difference = differenceBeyondStartMarks(moved.readAll(), content);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 // A power cut in the middle of a checkpoint leaves a file whose header counts

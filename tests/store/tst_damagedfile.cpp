@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -26,6 +27,7 @@
 #include "peerprocess.h"
 #include "store/damagedfileswitch.h"
 #include "store/eventstore.h"
+#include "store/logbelonging.h"
 #include "store/storeidentity.h"
 #include "storetestutil.h"
 
@@ -125,6 +127,10 @@ private slots:
     void aKillInTheMiddleLosesNothing_data();
     void aKillInTheMiddleLosesNothing();
     void aMarkThatNamesNoFileStopsTheStart();
+    void theNewFilesLogIsTakenAfterAKill_data();
+    void theNewFilesLogIsTakenAfterAKill();
+    void noOtherLogIsTakenAsTheNewFiles_data();
+    void noOtherLogIsTakenAsTheNewFiles();
 };
 
 void TestDamagedFile::initTestCase()
@@ -249,6 +255,7 @@ void TestDamagedFile::aNewFileFoundDamagedIsPutAsideToo()
     QVERIFY(!file.isEmpty());
     EventStore store;
     QCOMPARE(store.open(file).status, EventStore::Opened);
+    const Pair found = pairOf(file); // with the identity the start gave it
     QSignalSpy replaced(&store, &EventStore::databaseReplaced);
     QSignalSpy failed(&store, &EventStore::storingFailed);
     const int first = store.fileGeneration();
@@ -274,7 +281,7 @@ void TestDamagedFile::aNewFileFoundDamagedIsPutAsideToo()
     QVERIFY(firstAside != secondAside);
     QCOMPARE(damagedFiles(dir.path()), QStringList({firstAside, secondAside}));
     QCOMPARE(replaced.at(1).at(1).toString(), QStringLiteral("the second"));
-    QCOMPARE(fileBytes(firstAside), fileBytes(fixture()));
+    QVERIFY(pairOf(firstAside) == found);
     QCOMPARE(sqliteShell(secondAside, QStringLiteral("SELECT count(*), min(channel) FROM logdata;")),
         QStringLiteral("5|0"));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel) FROM logdata;")),
@@ -370,9 +377,9 @@ void TestDamagedFile::aQuitBeforeTheSwitchStoresEverything()
     QTemporaryDir dir;
     const QString file = copyOfFixture(dir);
     QVERIFY(!file.isEmpty());
-    const Pair before = pairOf(file);
     EventStore store;
     QCOMPARE(store.open(file).status, EventStore::Opened);
+    const Pair before = pairOf(file); // with the identity the start gave it
     QSemaphore held;
     QSemaphore release;
     store.runLater([&held, &release](QSqlDatabase &) {
@@ -393,9 +400,24 @@ void TestDamagedFile::aQuitBeforeTheSwitchStoresEverything()
     QVERIFY2(finished, qPrintable(error));
     const QStringList aside = damagedFiles(dir.path());
     QCOMPARE(aside.size(), 1);
-    QVERIFY(fileBytes(aside.first()) == before.file);
+    QVERIFY(pairOf(aside.first()) == before);
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel), max(channel) FROM logdata;")),
         QStringLiteral("30|0|29"));
+}
+
+// Kills the writer `child` hard (SIGKILL to its PID) once the log beside
+// `file` holds `commits` commits of its own (bounded); whether it has ended
+// with them there.
+static bool killOnceLogged(PeerProcess &child, const QString &file, int commits)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (StoreIdentity::readLog(StoreIdentity::logName(file)).commits < commits && clock.elapsed() < 20000)
+        QThread::msleep(20);
+    ::kill(pid_t(child.pid()), SIGKILL);
+    for (int i = 0; i < 200 && child.isRunning(); ++i)
+        QTest::qWait(20);
+    return !child.isRunning() && StoreIdentity::readLog(StoreIdentity::logName(file)).commits >= commits;
 }
 
 // A run killed while it wrote: the file, its log (with commits) and the log's
@@ -414,15 +436,7 @@ static QString killedRun()
     if (!child.start(writer, {file, QStringLiteral("--existing")})
         || !child.waitForOutput("queued 1000", 20000))
         return QString();
-    // Until the log holds commits of its own (bounded).
-    QElapsedTimer clock;
-    clock.start();
-    while (StoreIdentity::readLog(StoreIdentity::logName(file)).commits < 2 && clock.elapsed() < 20000)
-        QThread::msleep(20);
-    ::kill(pid_t(child.pid()), SIGKILL);
-    for (int i = 0; i < 200 && child.isRunning(); ++i)
-        QTest::qWait(20);
-    if (child.isRunning() || StoreIdentity::readLog(StoreIdentity::logName(file)).commits < 2)
+    if (!killOnceLogged(child, file, 2))
         return QString();
     made = file;
     return made;
@@ -518,6 +532,145 @@ void TestDamagedFile::aMarkThatNamesNoFileStopsTheStart()
         QCOMPARE(fileBytes(file), fileBytes(fixture()));
         QVERIFY(QFileInfo::exists(DamagedFileSwitch::freshName(file)));
     }
+}
+
+// A run killed hard after it put its damaged file aside (with a commit in
+// the damaged file's log), made the station's copy and committed events into
+// the new file: the new file, its log and their index, the damaged pair and
+// the copy, as the kill left them. With `held`, another program had the
+// file open when the run started (it could not give the file a new identity
+// nor count its commits). Made once each; the tests work on copies.
+struct SwitchedRun
+{
+    StationFiles fresh;
+    StationFiles damaged;
+    QByteArray copy;
+};
+
+static const SwitchedRun *killedAfterTheSwitch(bool held)
+{
+    static QTemporaryDir dirs[2];
+    static SwitchedRun made[2];
+    static bool done[2] = {false, false};
+    if (done[held])
+        return &made[held];
+    const QTemporaryDir &dir = dirs[held];
+    const QString writer = qEnvironmentVariable("DOZ_CRASH_WRITER");
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    const QString copy = dir.filePath(QStringLiteral("database_01_02_24__0_00_00.db3"));
+    if (!QFileInfo::exists(writer) || fixture().isEmpty() || !QFile::copy(fixture(), file))
+        return nullptr;
+    const QString holder = QStringLiteral("holder");
+    {
+        // Another program's reader: in write-ahead mode it holds the file
+        // shared for as long as it is open. It never checkpoints.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (held && (!db.open() || !QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM initdata;"))))
+            return nullptr;
+    }
+    const auto endHolder = qScopeGuard([&holder] { QSqlDatabase::removeDatabase(holder); });
+    PeerProcess child;
+    if (!child.start(writer, {file, QStringLiteral("--damaged"), copy}) || !child.waitForOutput("committed 300", 30000))
+        return nullptr;
+    QSqlDatabase::database(holder, false).close();
+    const bool killed = killOnceLogged(child, file, 3); // the new file's log
+    const QStringList aside = damagedFiles(dir.path());
+    if (!killed || aside.size() != 1)
+        return nullptr;
+    made[held] = SwitchedRun{readStationFiles(file), readStationFiles(aside.first()), fileBytes(copy)};
+    done[held] = true;
+    return &made[held];
+}
+
+void TestDamagedFile::theNewFilesLogIsTakenAfterAKill_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("a file the run had to itself") << false;
+    QTest::newRow("a file another program had open at the run's start") << true;
+}
+
+// A kill right after the switch: the next start takes the new file's log by
+// the marks of the new file (its own identity, its commits counted from the
+// switch on, also where the damaged file's were not), with every event
+// committed into it, gives the file a new identity and counts on; the
+// damaged pair is not touched.
+void TestDamagedFile::theNewFilesLogIsTakenAfterAKill()
+{
+    QFETCH(bool, held);
+    const SwitchedRun *run = killedAfterTheSwitch(held);
+    QVERIFY(run);
+    // Held, the damaged file kept the identity it had.
+    QCOMPARE(StoreIdentity::headerOf(run->damaged.file).identity == StoreIdentity::fileHeader(fixture()).identity,
+             held);
+    const StoreIdentity::Header fresh = StoreIdentity::headerOf(run->fresh.file);
+    QVERIFY(fresh.identity != 0);
+    QVERIFY(fresh.identity != StoreIdentity::headerOf(run->damaged.file).identity);
+    QVERIFY(fresh.identity != StoreIdentity::headerOf(run->copy).identity);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    const QString aside = dir.filePath(QStringLiteral("database_damaged_20240102_000000.db3"));
+    QVERIFY(writeStationFiles(file, run->fresh));
+    QVERIFY(writeStationFiles(aside, run->damaged));
+    const StoreIdentity::Log log = StoreIdentity::readLog(StoreIdentity::logName(file));
+    QVERIFY(log.commits >= 3);
+    QCOMPARE(LogBelonging::judge(file, QStringLiteral("judge"), 5000).verdict, LogBelonging::Judgement::Proven);
+    const QString count = QStringLiteral("SELECT count(*), min(channel) FROM logdata;");
+    const QString committed = readThroughLog(file, QStringLiteral("SELECT count(*) FROM logdata;"));
+    QVERIFY2(committed.toInt() >= 300, qPrintable(committed));
+
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    const SqlResult rows = store.exec(SqlStatement{count, {}});
+    QVERIFY(rows.ok);
+    QCOMPARE(rows.rows.first().value(0).toString(), committed);
+    QCOMPARE(rows.rows.first().value(1).toInt(), 100); // the events of the new file alone
+    const StoreIdentity::Header started = StoreIdentity::fileHeader(file);
+    QVERIFY(started.identity != 0);
+    QVERIFY(started.identity != fresh.identity);
+    postEvents(store, 0, 5);
+    QVERIFY(store.commit());
+    QVERIFY(store.finish());
+    QVERIFY(StoreIdentity::fileHeader(file).commits > started.commits);
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM initdata;")), QStringLiteral("600"));
+    QVERIFY(readStationFiles(aside).file == run->damaged.file);
+    QVERIFY(readStationFiles(aside).log == run->damaged.log);
+}
+
+void TestDamagedFile::noOtherLogIsTakenAsTheNewFiles_data()
+{
+    QTest::addColumn<bool>("copy"); // else the new file
+    QTest::addColumn<bool>("damagedLog"); // else the new file's
+    QTest::newRow("the damaged file's log beside the new file") << false << true;
+    QTest::newRow("the new file's log beside the copy made after the switch") << true << false;
+}
+
+// A log that is not the new file's, put beside it (the damaged file's, which
+// moved aside with it), or the new file's log beside the station's copy of
+// it put back in its place: refused, and the folder is left as it was.
+void TestDamagedFile::noOtherLogIsTakenAsTheNewFiles()
+{
+    QFETCH(bool, copy);
+    QFETCH(bool, damagedLog);
+    const SwitchedRun *run = killedAfterTheSwitch(false);
+    QVERIFY(run);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    const StationFiles placed{copy ? run->copy : run->fresh.file, damagedLog ? run->damaged.log : run->fresh.log, {}};
+    QVERIFY(StoreIdentity::headerOf(placed.file).valid);
+    QVERIFY(writeStationFiles(file, placed));
+    QVERIFY(StoreIdentity::readLog(StoreIdentity::logName(file)).commits > 0);
+    QCOMPARE(LogBelonging::judge(file, QStringLiteral("judge"), 5000).verdict, LogBelonging::Judgement::NotTheFiles);
+    EventStore store;
+    const EventStore::OpenResult r = store.open(file);
+    QCOMPARE(r.status, EventStore::ForeignLog);
+    store.stop();
+    QVERIFY(fileBytes(file) == placed.file);
+    QVERIFY(fileBytes(StoreIdentity::logName(file)) == placed.log);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("database.db3"), QStringLiteral("database.db3-wal")}));
 }
 
 QTEST_GUILESS_MAIN(TestDamagedFile)

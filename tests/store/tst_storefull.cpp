@@ -551,11 +551,23 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
     QTRY_COMPARE(store.keptEvents(), qint64(100));
     QTest::qWait(300); // six retry intervals: no new file, and nothing written
     QCOMPARE(replaced.count(), 0);
-    QVERIFY(bytes(file) == before);
-    QVERIFY(bytes(StoreIdentity::logName(file)) == walBefore);
-    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::freshName(file)));
-    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::markName(file)));
-    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("database_damaged_*")}, QDir::Files), QStringList());
+    // The folder as a try of the switch leaves it, seen from the database
+    // thread between two tries: each try makes a new file and, where the
+    // index cannot be moved, moves the file and its log aside and back.
+    QByteArray fileNow;
+    QByteArray walNow;
+    QStringList left;
+    store.run([&](QSqlDatabase &) {
+        fileNow = bytes(file);
+        walNow = bytes(StoreIdentity::logName(file));
+        left = QDir(dir.path()).entryList(
+            {QStringLiteral("database_damaged_*"), QFileInfo(DamagedFileSwitch::freshName(file)).fileName() + u'*',
+             QFileInfo(DamagedFileSwitch::markName(file)).fileName()},
+            QDir::Files | QDir::Hidden);
+    });
+    QVERIFY(fileNow == before);
+    QVERIFY(walNow == walBefore);
+    QCOMPARE(left, QStringList());
 
     if (noRoom == ReadOnlyFolder)
         QVERIFY(ro.unmount());

@@ -67,26 +67,6 @@ bool makeStation(const QString &file, int nodes, int events)
     return made;
 }
 
-// Runs `sql` on a connection of its own that reads `file` with its log through
-// a private view: what the engine would find, without touching the folder.
-QString readThroughLog(const QString &file, const QString &sql, bool withLog = true)
-{
-    const FileView view(file, withLog);
-    QString value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-through-log"));
-        db.setDatabaseName(view.path());
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                value = q.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("read-through-log"));
-    return value;
-}
-
 // The station's writer, killed hard once its log holds committed events: the
 // file keeps its log and the log's index as a crash leaves them.
 bool killedRun(const QString &file, bool existing)

@@ -167,6 +167,22 @@ quint32 bigEndian(const QByteArray &bytes, qsizetype at)
 
 } // namespace
 
+QString differenceBeyondStartMarks(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("%1 bytes, not %2").arg(a.size()).arg(b.size());
+    // Offsets of the header: 24 the change counter, 60 the user version, 68
+    // the application id, 92 the version-valid-for number, 96 the engine's
+    // version.
+    const auto startMark = [](qsizetype at) {
+        return (at >= 24 && at < 28) || (at >= 60 && at < 64) || (at >= 68 && at < 72) || (at >= 92 && at < 100);
+    };
+    for (qsizetype at = 0; at < a.size(); ++at)
+        if (a.at(at) != b.at(at) && !startMark(at))
+            return QStringLiteral("byte %1: %2, not %3").arg(at).arg(quint8(a.at(at))).arg(quint8(b.at(at)));
+    return QString();
+}
+
 StationFiles readStationFiles(const QString &path)
 {
     return StationFiles{bytesOf(path), bytesOf(path + QStringLiteral("-wal")), bytesOf(path + QStringLiteral("-shm"))};

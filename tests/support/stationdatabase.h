@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -42,6 +43,13 @@ bool swapPages(const QString &path, int a, int b, int pageSize);
 
 // Overwrites page `page` (the first is 1) of the file with `fill` bytes.
 bool overwritePage(const QString &path, int page, int pageSize, char fill = '\x5a');
+
+// Where the database file `a` differs from `b` beyond the fields of the
+// header that a start of the station writes into a file it holds alone (its
+// change counter, count of commits, identity, the number the version is valid
+// for and the engine's version; see StoreIdentity): empty where it does not,
+// else the first byte that differs, or the sizes.
+QString differenceBeyondStartMarks(const QByteArray &a, const QByteArray &b);
 
 // A station database file, its write-ahead log and the log's index, as bytes
 // (empty where there is none).
