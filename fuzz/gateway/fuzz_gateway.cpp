@@ -22,7 +22,7 @@ void answer(const SnmpMessage::Response &r)
     QString unit = QStringLiteral("KByte");
     for (int code = 0; code <= GatewayRequests::DeviceType; ++code) {
         const LabelUpdate u = labelAnswer(code, value, &unit);
-        if ((u.action == LabelUpdate::SetText || u.action == LabelUpdate::Clear) && !u.label)
+        if (u.action != LabelUpdate::None && !u.label)
             std::abort();
     }
     quint32 color = 0;
@@ -32,7 +32,7 @@ void answer(const SnmpMessage::Response &r)
     sipChannelColor(value, &color);
     if (uptimeText(value).isEmpty())
         std::abort();
-    if (r.kind == SnmpMessage::Response::Text && macText(r.text).size() < 15)
+    if (r.kind == SnmpMessage::Response::Text && macText(r.text).isEmpty())
         std::abort();
 }
 

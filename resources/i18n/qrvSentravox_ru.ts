@@ -244,22 +244,6 @@
         <translation>События для сообщений</translation>
     </message>
     <message>
-        <source>Stub #1</source>
-        <translation>Шлейф №1</translation>
-    </message>
-    <message>
-        <source>Stub #2</source>
-        <translation>Шлейф №2</translation>
-    </message>
-    <message>
-        <source>Stub #3</source>
-        <translation>Шлейф №3</translation>
-    </message>
-    <message>
-        <source>Stub #4</source>
-        <translation>Шлейф №4</translation>
-    </message>
-    <message>
         <source>Humidity sensor</source>
         <translation>Датчик влажности</translation>
     </message>
@@ -270,14 +254,6 @@
     <message>
         <source>Battery voltage</source>
         <translation>Напряжение батареи</translation>
-    </message>
-    <message>
-        <source>Input 220V #1</source>
-        <translation>Вход 220В №1</translation>
-    </message>
-    <message>
-        <source>Input 220V #2</source>
-        <translation>Вход 220В №2</translation>
     </message>
     <message>
         <source>Save</source>
@@ -651,6 +627,14 @@
         <translation>GSM-модем потерян: его порты закрылись. Сообщения ожидают, пока его снова не подключат</translation>
     </message>
     <message>
+        <source>GSM modem switched off: the SMS for %1 wait until it is connected again</source>
+        <translation>GSM-модем выключен: SMS для %1 ждут, пока его снова не подключат</translation>
+    </message>
+    <message>
+        <source>GSM modem switched off: the voice calls for %1 wait until it is connected again</source>
+        <translation>GSM-модем выключен: голосовые звонки для %1 ждут, пока его снова не подключат</translation>
+    </message>
+    <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call, the first time for %2</source>
         <translation>Номер телефона %1 недействителен (цифры и один «+» в начале): на него не отправляются SMS и не совершаются вызовы, впервые для %2</translation>
     </message>
@@ -685,6 +669,18 @@
     <message>
         <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
         <translation>Голосовой вызов на телефон %1 по %2: не удаётся прочитать файл сообщения %3</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 hung up: the station quits</source>
+        <translation>Голосовой звонок на телефон %1 для %2 прерван: станция завершает работу</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 not made: the station quits</source>
+        <translation>Голосовой звонок на телефон %1 для %2 не выполнен: станция завершает работу</translation>
+    </message>
+    <message>
+        <source>SMS for %1 to phone %2 not sent: the station quits</source>
+        <translation>SMS для %1 на телефон %2 не отправлено: станция завершает работу</translation>
     </message>
     <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call</source>
@@ -723,6 +719,10 @@
     <message>
         <source>Email for %1 not sent: %2</source>
         <translation>Письмо по %1 не отправлено: %2</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent: the station quits</source>
+        <translation>Письмо для %1 не отправлено: станция завершает работу</translation>
     </message>
     <message>
         <source>Email for %1 not sent: too many alarm mails are waiting</source>
@@ -858,6 +858,14 @@
     <message>
         <source>Can&apos;t use port 162</source>
         <translation>Невозможно использовать порт 162</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; is in use by another running station.</source>
+        <translation>Папку &quot;%1&quot; использует другая запущенная станция.</translation>
+    </message>
+    <message>
+        <source>Only one station may work in a folder at a time.</source>
+        <translation>Только одна станция может работать в папке одновременно.</translation>
     </message>
     <message>
         <source>Expand this branch</source>
@@ -1084,6 +1092,10 @@
         <translation>%1 событий ожидают сохранения в базе данных; если станция завершит работу сейчас, они будут потеряны.</translation>
     </message>
     <message>
+        <source>SMS texts, calls or emails of these alarms have not gone out yet: %1. What has not gone out a few seconds after the quit is not sent.</source>
+        <translation>SMS, звонки или письма этих тревог ещё не отправлены: %1. То, что не будет отправлено в течение нескольких секунд после выхода, не отправляется.</translation>
+    </message>
+    <message>
         <source>No keyring keeps passwords here: the e-mail password and the SNMP communities are kept in the settings file, readable by you only.</source>
         <translation>Хранилища ключей для паролей нет: пароль почты и сообщества SNMP хранятся в файле настроек, который можете читать только вы.</translation>
     </message>
@@ -1114,6 +1126,18 @@
     <message>
         <source>XEL-08 link: new device with identity %1 from %2 refused: %3 devices added by the link are stored, the most allowed; further new devices are refused until one of them is removed or given an address</source>
         <translation>Канал XEL-08: новое устройство с идентификатором %1 с адреса %2 отклонено: сохранено устройств, добавленных каналом: %3, это наибольшее допустимое число; дальнейшие новые устройства будут отклоняться, пока одно из них не будет удалено или не получит адрес</translation>
+    </message>
+    <message>
+        <source>The database file &quot;%1&quot; is damaged. It is kept for repair, unchanged, as &quot;%2&quot; in the same folder (with its write-ahead log), and a new &quot;%1&quot; with the tree and the XEL-08 settings takes the events from now on.</source>
+        <translation>Файл базы данных &quot;%1&quot; повреждён. Он сохранён для восстановления без изменений как &quot;%2&quot; в той же папке (вместе с журналом упреждающей записи), а события теперь принимает новый &quot;%1&quot; с деревом и настройками XEL-08.</translation>
+    </message>
+    <message>
+        <source>The %1 events kept in memory since the damage was found are written into it.</source>
+        <translation>События, хранившиеся в памяти после обнаружения повреждения (%1), записываются в него.</translation>
+    </message>
+    <message>
+        <source>The README (&quot;The database&quot;) says how to join or repair them.</source>
+        <translation>Как объединить или восстановить их, описано в README (раздел &quot;The database&quot;).</translation>
     </message>
 </context>
 <context>
@@ -1169,6 +1193,10 @@
     <message>
         <source>Phone number 3</source>
         <translation>Номер телефона 3</translation>
+    </message>
+    <message>
+        <source>Calls follow each phone&apos;s own Call box on the Modems page.</source>
+        <translation>Кому звонить, определяет собственный флажок «Звонок» каждого телефона на странице «Модемы».</translation>
     </message>
     <message>
         <source>Email</source>
@@ -2250,40 +2278,16 @@ threshold:</source>
         <translation>Аккумулятор:</translation>
     </message>
     <message>
-        <source>Loop #1</source>
-        <translation>Шлейф #1</translation>
-    </message>
-    <message>
         <source>Humidity:</source>
         <translation>Влажность:</translation>
-    </message>
-    <message>
-        <source>Input 220V #1:</source>
-        <translation>Вход 220В #1:</translation>
-    </message>
-    <message>
-        <source>Loop #2</source>
-        <translation>Шлейф #2</translation>
     </message>
     <message>
         <source>Temperature:</source>
         <translation>Температура:</translation>
     </message>
     <message>
-        <source>Input 220V #2:</source>
-        <translation>Вход 220В #2:</translation>
-    </message>
-    <message>
-        <source>Loop #3</source>
-        <translation>Шлейф #3</translation>
-    </message>
-    <message>
         <source>Battery voltage:</source>
         <translation>Напряжение аккумулятора:</translation>
-    </message>
-    <message>
-        <source>Loop #4</source>
-        <translation>Шлейф #4</translation>
     </message>
     <message>
         <source>Services</source>
@@ -2710,8 +2714,16 @@ threshold:</source>
         <translation>Ошибка</translation>
     </message>
     <message>
+        <source>invalid</source>
+        <translation>некорректно</translation>
+    </message>
+    <message>
         <source> - Settings download failed (request %1 not answered), nothing stored</source>
         <translation> - Не удалось прочитать настройки (нет ответа на запрос %1), ничего не сохранено</translation>
+    </message>
+    <message>
+        <source> - Settings read from the device</source>
+        <translation> - Настройки прочитаны из устройства</translation>
     </message>
     <message>
         <source>the device did not report its model</source>
@@ -2744,6 +2756,30 @@ threshold:</source>
     <message>
         <source>the settings were not written</source>
         <translation>настройки не записаны</translation>
+    </message>
+    <message>
+        <source> - Settings written to the device</source>
+        <translation> - Настройки записаны в устройство</translation>
+    </message>
+    <message>
+        <source> - The device refused %1 of %2 settings: %3</source>
+        <translation> - Устройство отклонило %1 из %2 настроек: %3</translation>
+    </message>
+    <message>
+        <source> - No answer from the device to %1 of %2 settings: %3</source>
+        <translation> - Устройство не ответило на %1 из %2 настроек: %3</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>нет ответа</translation>
+    </message>
+    <message>
+        <source>... and %1 more (the form&apos;s log names them all)</source>
+        <translation>... и ещё %1 (журнал формы называет их все)</translation>
+    </message>
+    <message>
+        <source>%1: the device did not take %2 of %3 settings:</source>
+        <translation>%1: устройство не приняло %2 из %3 настроек:</translation>
     </message>
     <message>
         <source>Not written to this device: its link does not report this setting</source>
@@ -2797,136 +2833,8 @@ threshold:</source>
         <translation>%1: сохранённый индекс %2 не является допустимым вариантом</translation>
     </message>
     <message>
-        <source>device name</source>
-        <translation>имя устройства</translation>
-    </message>
-    <message>
-        <source>loop %1 name</source>
-        <translation>имя шлейфа %1</translation>
-    </message>
-    <message>
-        <source>220 V input 1 name</source>
-        <translation>имя входа 220 В №1</translation>
-    </message>
-    <message>
-        <source>220 V input 2 name</source>
-        <translation>имя входа 220 В №2</translation>
-    </message>
-    <message>
-        <source>monitor server</source>
-        <translation>сервер мониторинга</translation>
-    </message>
-    <message>
-        <source>trap recipient %1</source>
-        <translation>получатель trap-сообщений %1</translation>
-    </message>
-    <message>
-        <source>SMTP device name</source>
-        <translation>имя устройства для SMTP</translation>
-    </message>
-    <message>
-        <source>SMTP server</source>
-        <translation>сервер SMTP</translation>
-    </message>
-    <message>
-        <source>device e-mail</source>
-        <translation>e-mail устройства</translation>
-    </message>
-    <message>
-        <source>SMTP login</source>
-        <translation>логин SMTP</translation>
-    </message>
-    <message>
-        <source>SMTP password</source>
-        <translation>пароль SMTP</translation>
-    </message>
-    <message>
-        <source>notification e-mail 1</source>
-        <translation>e-mail для оповещений 1</translation>
-    </message>
-    <message>
-        <source>notification e-mail 2</source>
-        <translation>e-mail для оповещений 2</translation>
-    </message>
-    <message>
-        <source>GPRS APN</source>
-        <translation>APN GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS user</source>
-        <translation>пользователь GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS password</source>
-        <translation>пароль GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS server</source>
-        <translation>сервер GPRS</translation>
-    </message>
-    <message>
-        <source>SMS number 1</source>
-        <translation>номер для SMS 1</translation>
-    </message>
-    <message>
-        <source>SMS number 2</source>
-        <translation>номер для SMS 2</translation>
-    </message>
-    <message>
-        <source>network mask</source>
-        <translation>маска сети</translation>
-    </message>
-    <message>
-        <source>gateway</source>
-        <translation>шлюз</translation>
-    </message>
-    <message>
-        <source>DNS server</source>
-        <translation>сервер DNS</translation>
-    </message>
-    <message>
-        <source>login</source>
-        <translation>логин</translation>
-    </message>
-    <message>
-        <source>password</source>
-        <translation>пароль</translation>
-    </message>
-    <message>
-        <source>second login</source>
-        <translation>второй логин</translation>
-    </message>
-    <message>
-        <source>second password</source>
-        <translation>второй пароль</translation>
-    </message>
-    <message>
-        <source>probe %1 name</source>
-        <translation>имя датчика %1</translation>
-    </message>
-    <message>
-        <source>device address</source>
-        <translation>адрес устройства</translation>
-    </message>
-    <message>
-        <source>serial baud rate</source>
-        <translation>скорость последовательного порта</translation>
-    </message>
-    <message>
-        <source>serial data bits</source>
-        <translation>биты данных последовательного порта</translation>
-    </message>
-    <message>
-        <source>serial parity</source>
-        <translation>чётность последовательного порта</translation>
-    </message>
-    <message>
-        <source>serial stop bits</source>
-        <translation>стоп-биты последовательного порта</translation>
-    </message>
-    <message>
-        <source>serial flow control</source>
-        <translation>управление потоком последовательного порта</translation>
+        <source>the command to apply the settings</source>
+        <translation>команда применить настройки</translation>
     </message>
 </context>
 <context>
@@ -3278,6 +3186,10 @@ threshold:</source>
         <source>%1 events could not be stored</source>
         <translation>%1 событий не удалось сохранить</translation>
     </message>
+    <message>
+        <source>No new database file could be made beside it: %1</source>
+        <translation>Рядом с ним не удалось создать новый файл базы данных: %1</translation>
+    </message>
 </context>
 <context>
     <name>pageWizard1</name>
@@ -3325,24 +3237,20 @@ threshold:</source>
         <translation>&quot;%1&quot; не относится к &quot;%2&quot;: %3</translation>
     </message>
     <message>
-        <source>the file&apos;s tables %1 are gone once the log is read</source>
-        <translation>таблицы файла %1 исчезают, как только прочитан журнал</translation>
-    </message>
-    <message>
-        <source>the file&apos;s root object is gone once the log is read</source>
-        <translation>корневой объект файла исчезает, как только прочитан журнал</translation>
-    </message>
-    <message>
-        <source>the file is damaged once the log is read, and sound without it: %1</source>
-        <translation>файл повреждён, как только прочитан журнал, и цел без него: %1</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; is damaged: %2</source>
         <translation>&quot;%1&quot; повреждён: %2</translation>
     </message>
 </context>
 <context>
-    <name>StoreIdentity</name>
+    <name>LogBelonging</name>
+    <message>
+        <source>the write-ahead log was written on another database, or on another state of this database (its identity %1, the file&apos;s %2)</source>
+        <translation>журнал предзаписи записан для другой базы данных или для другого состояния этой базы данных (его идентификатор %1, у файла — %2)</translation>
+    </message>
+    <message>
+        <source>the write-ahead log is of another state of this database (its commits %1 to %2, the file&apos;s %3): a copy was put back over it</source>
+        <translation>журнал предзаписи принадлежит другому состоянию этой базы данных (его фиксации с %1 по %2, у файла — %3): поверх неё восстановлена копия</translation>
+    </message>
     <message>
         <source>its write-ahead log cannot be read: %1</source>
         <translation>его журнал предзаписи не читается: %1</translation>
@@ -3356,12 +3264,16 @@ threshold:</source>
         <translation>журнал предзаписи имеет страницы по %1 байт, а файл — по %2</translation>
     </message>
     <message>
-        <source>the write-ahead log is of another database (identity %1, the file&apos;s %2)</source>
-        <translation>журнал предзаписи принадлежит другой базе данных (идентификатор %1, у файла — %2)</translation>
+        <source>the file&apos;s tables %1 are gone once the log is read</source>
+        <translation>таблицы файла %1 исчезают, как только прочитан журнал</translation>
     </message>
     <message>
-        <source>the write-ahead log is of another state of this database (its commits %1 to %2, the file&apos;s %3): a copy was put back over it</source>
-        <translation>журнал предзаписи принадлежит другому состоянию этой базы данных (его фиксации с %1 по %2, у файла — %3): поверх неё восстановлена копия</translation>
+        <source>the file&apos;s root object is gone once the log is read</source>
+        <translation>корневой объект файла исчезает, как только прочитан журнал</translation>
+    </message>
+    <message>
+        <source>the file is damaged once the log is read, and sound without it: %1</source>
+        <translation>файл повреждён, как только прочитан журнал, и цел без него: %1</translation>
     </message>
 </context>
 <context>
@@ -3377,6 +3289,10 @@ threshold:</source>
     <message>
         <source>&quot;%1&quot; cannot be written: %2</source>
         <translation>&quot;%1&quot; нельзя записать: %2</translation>
+    </message>
+    <message>
+        <source>its mode lets nobody write it (%1)</source>
+        <translation>его режим доступа никому не разрешает запись (%1)</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is too short to be a database (%2 bytes)</source>
@@ -3405,6 +3321,49 @@ threshold:</source>
     <message>
         <source>&quot;%1&quot; is cut short (%2 of %3 bytes)</source>
         <translation>&quot;%1&quot; обрезан (%2 из %3 байт)</translation>
+    </message>
+</context>
+<context>
+    <name>DamagedFileSwitch</name>
+    <message>
+        <source>&quot;%1&quot; is there already</source>
+        <translation>&quot;%1&quot; уже существует</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be renamed &quot;%2&quot;: %3</source>
+        <translation>&quot;%1&quot; нельзя переименовать в &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>a switch begun before is not finished (&quot;%1&quot;)</source>
+        <translation>начатая ранее замена не завершена (&quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>the tables of the tree and the XEL-08 settings cannot be taken from it: %1</source>
+        <translation>таблицы дерева и настроек XEL-08 нельзя взять из него: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be written: %2</source>
+        <translation>&quot;%1&quot; нельзя записать: %2</translation>
+    </message>
+    <message>
+        <source>its journal cannot be the write-ahead log</source>
+        <translation>его журналом не может быть журнал упреждающей записи</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; keeps a write-ahead log</source>
+        <translation>у &quot;%1&quot; остаётся журнал упреждающей записи</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not name a file moved aside</source>
+        <translation>&quot;%1&quot; не называет отложенного файла</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be removed</source>
+        <translation>&quot;%1&quot; нельзя удалить</translation>
+    </message>
+    <message>
+        <source>The switch to a new database file that the last run began is finished: &quot;%1&quot; is kept for repair as &quot;%2&quot; in the same folder, and &quot;%1&quot; is the new file.</source>
+        <translation>Замена файла базы данных новым, начатая при прошлом запуске, завершена: &quot;%1&quot; сохранён для восстановления как &quot;%2&quot; в той же папке, а &quot;%1&quot; — новый файл.</translation>
     </message>
 </context>
 </TS>

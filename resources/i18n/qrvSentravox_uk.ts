@@ -245,22 +245,6 @@
         <translation>Події для повідомлень</translation>
     </message>
     <message>
-        <source>Stub #1</source>
-        <translation>Шлейф №1</translation>
-    </message>
-    <message>
-        <source>Stub #2</source>
-        <translation>Шлейф №2</translation>
-    </message>
-    <message>
-        <source>Stub #3</source>
-        <translation>Шлейф №3</translation>
-    </message>
-    <message>
-        <source>Stub #4</source>
-        <translation>Шлейф №4</translation>
-    </message>
-    <message>
         <source>Humidity sensor</source>
         <translation>Датчик вологості</translation>
     </message>
@@ -271,14 +255,6 @@
     <message>
         <source>Battery voltage</source>
         <translation>Напруга батареї</translation>
-    </message>
-    <message>
-        <source>Input 220V #1</source>
-        <translation>Вхід 220В №1</translation>
-    </message>
-    <message>
-        <source>Input 220V #2</source>
-        <translation>Вхід 220В №2</translation>
     </message>
     <message>
         <source>Save</source>
@@ -652,6 +628,14 @@
         <translation>GSM-модем втрачено: його порти закрилися. Повідомлення чекають, доки його знову не підключать</translation>
     </message>
     <message>
+        <source>GSM modem switched off: the SMS for %1 wait until it is connected again</source>
+        <translation>GSM-модем вимкнено: SMS для %1 чекають, доки його знову не підключать</translation>
+    </message>
+    <message>
+        <source>GSM modem switched off: the voice calls for %1 wait until it is connected again</source>
+        <translation>GSM-модем вимкнено: голосові дзвінки для %1 чекають, доки його знову не підключать</translation>
+    </message>
+    <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call, the first time for %2</source>
         <translation>Номер телефону %1 недійсний (цифри та один «+» на початку): на нього не надсилаються SMS і не здійснюються виклики, уперше для %2</translation>
     </message>
@@ -686,6 +670,18 @@
     <message>
         <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
         <translation>Голосовий виклик на телефон %1 щодо %2: не вдається прочитати файл повідомлення %3</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 hung up: the station quits</source>
+        <translation>Голосовий дзвінок на телефон %1 для %2 перервано: станція завершує роботу</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 not made: the station quits</source>
+        <translation>Голосовий дзвінок на телефон %1 для %2 не здійснено: станція завершує роботу</translation>
+    </message>
+    <message>
+        <source>SMS for %1 to phone %2 not sent: the station quits</source>
+        <translation>SMS для %1 на телефон %2 не надіслано: станція завершує роботу</translation>
     </message>
     <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call</source>
@@ -724,6 +720,10 @@
     <message>
         <source>Email for %1 not sent: %2</source>
         <translation>Лист щодо %1 не надіслано: %2</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent: the station quits</source>
+        <translation>Лист для %1 не надіслано: станція завершує роботу</translation>
     </message>
     <message>
         <source>Email for %1 not sent: too many alarm mails are waiting</source>
@@ -859,6 +859,14 @@
     <message>
         <source>Can&apos;t use port 162</source>
         <translation>Неможливо використати порт 162</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; is in use by another running station.</source>
+        <translation>Теку &quot;%1&quot; використовує інша запущена станція.</translation>
+    </message>
+    <message>
+        <source>Only one station may work in a folder at a time.</source>
+        <translation>Лише одна станція може працювати в теці водночас.</translation>
     </message>
     <message>
         <source>Expand this branch</source>
@@ -1085,6 +1093,10 @@
         <translation>%1 подій чекають на збереження в базі даних; якщо станція завершить роботу зараз, їх буде втрачено.</translation>
     </message>
     <message>
+        <source>SMS texts, calls or emails of these alarms have not gone out yet: %1. What has not gone out a few seconds after the quit is not sent.</source>
+        <translation>SMS, дзвінки або листи цих тривог ще не надіслано: %1. Те, що не буде надіслано протягом кількох секунд після виходу, не надсилається.</translation>
+    </message>
+    <message>
         <source>No keyring keeps passwords here: the e-mail password and the SNMP communities are kept in the settings file, readable by you only.</source>
         <translation>Сховища ключів для паролів немає: пароль пошти та спільноти SNMP зберігаються у файлі налаштувань, який можете читати лише ви.</translation>
     </message>
@@ -1115,6 +1127,18 @@
     <message>
         <source>XEL-08 link: new device with identity %1 from %2 refused: %3 devices added by the link are stored, the most allowed; further new devices are refused until one of them is removed or given an address</source>
         <translation>Канал XEL-08: новий пристрій з ідентифікатором %1 з адреси %2 відхилено: збережено пристроїв, доданих каналом: %3, це найбільше дозволене число; подальші нові пристрої відхилятимуться, доки один із них не буде видалено або він не отримає адресу</translation>
+    </message>
+    <message>
+        <source>The database file &quot;%1&quot; is damaged. It is kept for repair, unchanged, as &quot;%2&quot; in the same folder (with its write-ahead log), and a new &quot;%1&quot; with the tree and the XEL-08 settings takes the events from now on.</source>
+        <translation>Файл бази даних &quot;%1&quot; пошкоджено. Його збережено для відновлення без змін як &quot;%2&quot; у тій самій теці (разом із журналом попереднього запису), а події відтепер приймає новий &quot;%1&quot; з деревом і налаштуваннями XEL-08.</translation>
+    </message>
+    <message>
+        <source>The %1 events kept in memory since the damage was found are written into it.</source>
+        <translation>Події, що зберігалися в пам&apos;яті після виявлення пошкодження (%1), записуються в нього.</translation>
+    </message>
+    <message>
+        <source>The README (&quot;The database&quot;) says how to join or repair them.</source>
+        <translation>Як об&apos;єднати або відновити їх, описано в README (розділ &quot;The database&quot;).</translation>
     </message>
 </context>
 <context>
@@ -1170,6 +1194,10 @@
     <message>
         <source>Phone number 3</source>
         <translation>Номер телефону 3</translation>
+    </message>
+    <message>
+        <source>Calls follow each phone&apos;s own Call box on the Modems page.</source>
+        <translation>Кому дзвонити, визначає власний прапорець «Дзвінок» кожного телефону на сторінці «Модеми».</translation>
     </message>
     <message>
         <source>Email</source>
@@ -2251,40 +2279,16 @@ threshold:</source>
         <translation>Акумулятор:</translation>
     </message>
     <message>
-        <source>Loop #1</source>
-        <translation>Шлейф #1</translation>
-    </message>
-    <message>
         <source>Humidity:</source>
         <translation>Вологість:</translation>
-    </message>
-    <message>
-        <source>Input 220V #1:</source>
-        <translation>Вхід 220В #1:</translation>
-    </message>
-    <message>
-        <source>Loop #2</source>
-        <translation>Шлейф #2</translation>
     </message>
     <message>
         <source>Temperature:</source>
         <translation>Температура:</translation>
     </message>
     <message>
-        <source>Input 220V #2:</source>
-        <translation>Вхід 220В #2:</translation>
-    </message>
-    <message>
-        <source>Loop #3</source>
-        <translation>Шлейф #3</translation>
-    </message>
-    <message>
         <source>Battery voltage:</source>
         <translation>Напруга акумулятора:</translation>
-    </message>
-    <message>
-        <source>Loop #4</source>
-        <translation>Шлейф #4</translation>
     </message>
     <message>
         <source>Services</source>
@@ -2711,8 +2715,16 @@ threshold:</source>
         <translation>Помилка</translation>
     </message>
     <message>
+        <source>invalid</source>
+        <translation>некоректно</translation>
+    </message>
+    <message>
         <source> - Settings download failed (request %1 not answered), nothing stored</source>
         <translation> - Не вдалося прочитати налаштування (немає відповіді на запит %1), нічого не збережено</translation>
+    </message>
+    <message>
+        <source> - Settings read from the device</source>
+        <translation> - Налаштування прочитано з пристрою</translation>
     </message>
     <message>
         <source>the device did not report its model</source>
@@ -2745,6 +2757,30 @@ threshold:</source>
     <message>
         <source>the settings were not written</source>
         <translation>налаштування не записано</translation>
+    </message>
+    <message>
+        <source> - Settings written to the device</source>
+        <translation> - Налаштування записано в пристрій</translation>
+    </message>
+    <message>
+        <source> - The device refused %1 of %2 settings: %3</source>
+        <translation> - Пристрій відхилив %1 з %2 налаштувань: %3</translation>
+    </message>
+    <message>
+        <source> - No answer from the device to %1 of %2 settings: %3</source>
+        <translation> - Пристрій не відповів на %1 з %2 налаштувань: %3</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>немає відповіді</translation>
+    </message>
+    <message>
+        <source>... and %1 more (the form&apos;s log names them all)</source>
+        <translation>... і ще %1 (журнал форми називає їх усі)</translation>
+    </message>
+    <message>
+        <source>%1: the device did not take %2 of %3 settings:</source>
+        <translation>%1: пристрій не прийняв %2 з %3 налаштувань:</translation>
     </message>
     <message>
         <source>Not written to this device: its link does not report this setting</source>
@@ -2798,136 +2834,8 @@ threshold:</source>
         <translation>%1: збережений індекс %2 не є допустимим варіантом</translation>
     </message>
     <message>
-        <source>device name</source>
-        <translation>назва пристрою</translation>
-    </message>
-    <message>
-        <source>loop %1 name</source>
-        <translation>назва шлейфу %1</translation>
-    </message>
-    <message>
-        <source>220 V input 1 name</source>
-        <translation>назва входу 220 В №1</translation>
-    </message>
-    <message>
-        <source>220 V input 2 name</source>
-        <translation>назва входу 220 В №2</translation>
-    </message>
-    <message>
-        <source>monitor server</source>
-        <translation>сервер моніторингу</translation>
-    </message>
-    <message>
-        <source>trap recipient %1</source>
-        <translation>одержувач trap-повідомлень %1</translation>
-    </message>
-    <message>
-        <source>SMTP device name</source>
-        <translation>назва пристрою для SMTP</translation>
-    </message>
-    <message>
-        <source>SMTP server</source>
-        <translation>сервер SMTP</translation>
-    </message>
-    <message>
-        <source>device e-mail</source>
-        <translation>e-mail пристрою</translation>
-    </message>
-    <message>
-        <source>SMTP login</source>
-        <translation>логін SMTP</translation>
-    </message>
-    <message>
-        <source>SMTP password</source>
-        <translation>пароль SMTP</translation>
-    </message>
-    <message>
-        <source>notification e-mail 1</source>
-        <translation>e-mail для сповіщень 1</translation>
-    </message>
-    <message>
-        <source>notification e-mail 2</source>
-        <translation>e-mail для сповіщень 2</translation>
-    </message>
-    <message>
-        <source>GPRS APN</source>
-        <translation>APN GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS user</source>
-        <translation>користувач GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS password</source>
-        <translation>пароль GPRS</translation>
-    </message>
-    <message>
-        <source>GPRS server</source>
-        <translation>сервер GPRS</translation>
-    </message>
-    <message>
-        <source>SMS number 1</source>
-        <translation>номер для SMS 1</translation>
-    </message>
-    <message>
-        <source>SMS number 2</source>
-        <translation>номер для SMS 2</translation>
-    </message>
-    <message>
-        <source>network mask</source>
-        <translation>маска мережі</translation>
-    </message>
-    <message>
-        <source>gateway</source>
-        <translation>шлюз</translation>
-    </message>
-    <message>
-        <source>DNS server</source>
-        <translation>сервер DNS</translation>
-    </message>
-    <message>
-        <source>login</source>
-        <translation>логін</translation>
-    </message>
-    <message>
-        <source>password</source>
-        <translation>пароль</translation>
-    </message>
-    <message>
-        <source>second login</source>
-        <translation>другий логін</translation>
-    </message>
-    <message>
-        <source>second password</source>
-        <translation>другий пароль</translation>
-    </message>
-    <message>
-        <source>probe %1 name</source>
-        <translation>назва датчика %1</translation>
-    </message>
-    <message>
-        <source>device address</source>
-        <translation>адреса пристрою</translation>
-    </message>
-    <message>
-        <source>serial baud rate</source>
-        <translation>швидкість послідовного порту</translation>
-    </message>
-    <message>
-        <source>serial data bits</source>
-        <translation>біти даних послідовного порту</translation>
-    </message>
-    <message>
-        <source>serial parity</source>
-        <translation>парність послідовного порту</translation>
-    </message>
-    <message>
-        <source>serial stop bits</source>
-        <translation>стоп-біти послідовного порту</translation>
-    </message>
-    <message>
-        <source>serial flow control</source>
-        <translation>керування потоком послідовного порту</translation>
+        <source>the command to apply the settings</source>
+        <translation>команда застосувати налаштування</translation>
     </message>
 </context>
 <context>
@@ -3279,6 +3187,10 @@ threshold:</source>
         <source>%1 events could not be stored</source>
         <translation>%1 подій не вдалося зберегти</translation>
     </message>
+    <message>
+        <source>No new database file could be made beside it: %1</source>
+        <translation>Поруч із ним не вдалося створити новий файл бази даних: %1</translation>
+    </message>
 </context>
 <context>
     <name>pageWizard1</name>
@@ -3326,24 +3238,20 @@ threshold:</source>
         <translation>&quot;%1&quot; не належить до &quot;%2&quot;: %3</translation>
     </message>
     <message>
-        <source>the file&apos;s tables %1 are gone once the log is read</source>
-        <translation>таблиці файлу %1 зникають, щойно прочитано журнал</translation>
-    </message>
-    <message>
-        <source>the file&apos;s root object is gone once the log is read</source>
-        <translation>кореневий об&apos;єкт файлу зникає, щойно прочитано журнал</translation>
-    </message>
-    <message>
-        <source>the file is damaged once the log is read, and sound without it: %1</source>
-        <translation>файл пошкоджений, щойно прочитано журнал, і цілий без нього: %1</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; is damaged: %2</source>
         <translation>&quot;%1&quot; пошкоджено: %2</translation>
     </message>
 </context>
 <context>
-    <name>StoreIdentity</name>
+    <name>LogBelonging</name>
+    <message>
+        <source>the write-ahead log was written on another database, or on another state of this database (its identity %1, the file&apos;s %2)</source>
+        <translation>журнал попереднього запису записано для іншої бази даних або для іншого стану цієї бази даних (його ідентифікатор %1, у файлу — %2)</translation>
+    </message>
+    <message>
+        <source>the write-ahead log is of another state of this database (its commits %1 to %2, the file&apos;s %3): a copy was put back over it</source>
+        <translation>журнал попереднього запису належить іншому стану цієї бази даних (його фіксації з %1 по %2, у файлу — %3): поверх неї відновлено копію</translation>
+    </message>
     <message>
         <source>its write-ahead log cannot be read: %1</source>
         <translation>його журнал попереднього запису не читається: %1</translation>
@@ -3357,12 +3265,16 @@ threshold:</source>
         <translation>журнал попереднього запису має сторінки по %1 байт, а файл — по %2</translation>
     </message>
     <message>
-        <source>the write-ahead log is of another database (identity %1, the file&apos;s %2)</source>
-        <translation>журнал попереднього запису належить іншій базі даних (ідентифікатор %1, у файлу — %2)</translation>
+        <source>the file&apos;s tables %1 are gone once the log is read</source>
+        <translation>таблиці файлу %1 зникають, щойно прочитано журнал</translation>
     </message>
     <message>
-        <source>the write-ahead log is of another state of this database (its commits %1 to %2, the file&apos;s %3): a copy was put back over it</source>
-        <translation>журнал попереднього запису належить іншому стану цієї бази даних (його фіксації з %1 по %2, у файлу — %3): поверх неї відновлено копію</translation>
+        <source>the file&apos;s root object is gone once the log is read</source>
+        <translation>кореневий об&apos;єкт файлу зникає, щойно прочитано журнал</translation>
+    </message>
+    <message>
+        <source>the file is damaged once the log is read, and sound without it: %1</source>
+        <translation>файл пошкоджений, щойно прочитано журнал, і цілий без нього: %1</translation>
     </message>
 </context>
 <context>
@@ -3378,6 +3290,10 @@ threshold:</source>
     <message>
         <source>&quot;%1&quot; cannot be written: %2</source>
         <translation>&quot;%1&quot; не можна записати: %2</translation>
+    </message>
+    <message>
+        <source>its mode lets nobody write it (%1)</source>
+        <translation>його режим доступу нікому не дозволяє запис (%1)</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is too short to be a database (%2 bytes)</source>
@@ -3406,6 +3322,49 @@ threshold:</source>
     <message>
         <source>&quot;%1&quot; is cut short (%2 of %3 bytes)</source>
         <translation>&quot;%1&quot; обрізаний (%2 з %3 байт)</translation>
+    </message>
+</context>
+<context>
+    <name>DamagedFileSwitch</name>
+    <message>
+        <source>&quot;%1&quot; is there already</source>
+        <translation>&quot;%1&quot; вже існує</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be renamed &quot;%2&quot;: %3</source>
+        <translation>&quot;%1&quot; не можна перейменувати на &quot;%2&quot;: %3</translation>
+    </message>
+    <message>
+        <source>a switch begun before is not finished (&quot;%1&quot;)</source>
+        <translation>розпочату раніше заміну не завершено (&quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <source>the tables of the tree and the XEL-08 settings cannot be taken from it: %1</source>
+        <translation>таблиці дерева та налаштувань XEL-08 не можна взяти з нього: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be written: %2</source>
+        <translation>&quot;%1&quot; не можна записати: %2</translation>
+    </message>
+    <message>
+        <source>its journal cannot be the write-ahead log</source>
+        <translation>його журналом не може бути журнал попереднього запису</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; keeps a write-ahead log</source>
+        <translation>у &quot;%1&quot; лишається журнал попереднього запису</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not name a file moved aside</source>
+        <translation>&quot;%1&quot; не називає відкладеного файлу</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be removed</source>
+        <translation>&quot;%1&quot; не можна видалити</translation>
+    </message>
+    <message>
+        <source>The switch to a new database file that the last run began is finished: &quot;%1&quot; is kept for repair as &quot;%2&quot; in the same folder, and &quot;%1&quot; is the new file.</source>
+        <translation>Заміну файлу бази даних новим, розпочату під час попереднього запуску, завершено: &quot;%1&quot; збережено для відновлення як &quot;%2&quot; у тій самій теці, а &quot;%1&quot; — новий файл.</translation>
     </message>
 </context>
 </TS>

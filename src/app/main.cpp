@@ -15,6 +15,8 @@
 #include "app/sessionbus.h"
 #include "app/settingsstore.h"
 #include "app/stationtranslations.h"
+#include "forms/messageboxes.h"
+#include "forms/wheelguard.h"
 
 #include <csignal>
 #include <cstdio>
@@ -34,7 +36,7 @@ void endWithTheProcess()
 {
     MainWindow *window = g_window;
     g_window = nullptr;
-    if (!window || window->quitting() || QThread::currentThread() != qApp->thread())
+    if (!window || (window->quitting() && !window->quitWaiting()) || QThread::currentThread() != qApp->thread())
         return;
     window->quitWithoutQuestion(QStringLiteral("the process is ending (the display went away)"),
                                 MainWindow::QuitWay::ProcessEnding);
@@ -56,10 +58,21 @@ int main(int argc, char *argv[])
     // would start a bus that outlives the station: none is started.
     const bool noSessionBus = SessionBus::holdBackAutolaunch();
     QApplication app(argc, argv);
+    // The wheel scrolls the forms; a value field takes it only with the focus.
+    WheelGuard::install();
 
     // SIGTERM (a logout, a shutdown), SIGHUP and SIGINT end the station as
-    // "Quit" does, without its question, once the window is there.
+    // "Quit" does, without its question, once the window is there. Before it,
+    // a box of the start (a refusal, a port in use) waits for nobody: it is
+    // answered as its OK would be, and the start ends as that box ends it (a
+    // start that meets no box ends once the window is built).
     QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, qApp, [](int number) {
+        if (g_window)
+            return;
+        qWarning() << "main" << "signal" << number << "while the station starts: its boxes are answered with OK";
+        answerBoxesWithOk();
+    });
 
     // The toolkit has taken its own options out of the list by now.
     FileLog::install(FileLog::parseArguments(QCoreApplication::arguments()),
@@ -92,6 +105,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     MainWindow window;
+    stopAnsweringBoxes();
     const auto quitOnSignal = [&window](int number) {
         window.quitWithoutQuestion(QStringLiteral("signal %1 (%2)").arg(number).arg(QString::fromLatin1(
             number == SIGTERM ? "SIGTERM" : number == SIGHUP ? "SIGHUP" : number == SIGINT ? "SIGINT" : "?")));

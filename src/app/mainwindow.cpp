@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -62,8 +63,10 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     : QMainWindow(parent), m_ports(ports), m_ui(new Ui::MainWindow)
 {
     // The SNMP ports first: a second running station stops here, before it shows
-    // a window or touches the database.
+    // a window or touches the database. One started from another network (its
+    // ports free) stops at the working folder, which the first one holds.
     bindSnmpPorts();
+    holdWorkingFolder();
     setUpFrame();
     const QDateTime now = currentTime();
     connectActions();
@@ -295,6 +298,27 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
     FileLog::endProcess(QStringLiteral("MainWindow SNMP ports %1 %2 cannot be bound")
                             .arg(m_ports.snmpRequest)
                             .arg(m_ports.snmpTrap));
+}
+
+void MainWindow::holdWorkingFolder()
+{
+    const QString folder = QDir::currentPath();
+    QString error;
+    switch (m_folderLock.take(folder, &error)) {
+    case FolderLock::Held:
+        return;
+    case FolderLock::NoLock:
+        // The station ran on such folders before there was a hold: it still does.
+        qWarning() << "MainWindow" << "the working folder" << folder << "cannot be locked:" << error
+                   << "; a second station on it is not refused";
+        return;
+    case FolderLock::InUse:
+        break;
+    }
+    showStartFailure(QStringLiteral("XEL Dozidez"),
+                     tr("The folder \"%1\" is in use by another running station.").arg(QDir::toNativeSeparators(folder))
+                         + QStringLiteral("\r\n") + tr("Only one station may work in a folder at a time."));
+    FileLog::endProcess(QStringLiteral("MainWindow the working folder %1 is in use by another station").arg(folder));
 }
 
 void MainWindow::buildTreeController()

@@ -13,6 +13,7 @@
 
 #include "forms/messageboxes.h"
 #include "app/deviceforms.h"
+#include "app/folderlock.h"
 #include "forms/stationicons.h"
 #include "app/stationports.h"
 #include "notify/alarmcentre.h"
@@ -71,13 +72,23 @@ public:
     enum class QuitWay { Operator, Unattended, ProcessEnding };
     // Ends the station as "Quit" does, without its question: the trap reader
     // stops and what it read is handed on, the settings are written, the
+    // alarms' texts, calls and mails that wait get a few seconds (none while
+    // the process is ending) and what did not go is named, the
     // database thread writes what waits and commits, what could not be stored
     // is told in the log (the file log's critical lines), and the event loops
     // end with 0. `reason` goes into the log. Nothing happens when a quit is
-    // already under way (a second signal cuts nothing short).
+    // already under way (a second signal cuts nothing short), but for a
+    // process that ends while the quit waits for the alarms' notifications:
+    // the rest of the quit is done at once.
     void quitWithoutQuestion(const QString &reason, QuitWay way = QuitWay::Unattended);
     // A quit has begun (or ended).
     bool quitting() const { return m_quitting; }
+    // The quit gives the alarms' texts, calls and mails their few seconds: a
+    // process that ends meanwhile still does the rest of the quit
+    // (quitWithoutQuestion with ProcessEnding).
+    bool quitWaiting() const { return m_notificationsWaiting; }
+    // The quit's question names at most this many alarms whose notifications wait.
+    static constexpr int ShownWaitingAlarms = 8;
 
     // Frame helpers.
     void updateRemoveAction();
@@ -220,6 +231,10 @@ private:
     // The box of a port that cannot be bound, then the end with exit code 1
     // (at start and when the watchdog re-creates the sockets).
     void endOnSnmpBindFailure(SnmpClient::BindResult result);
+    // The working folder while the window lives: a folder that another running
+    // station holds ends this one with a box naming it and exit code 1, before
+    // anything in the folder is touched.
+    void holdWorkingFolder();
     // The constructor's steps, in their order: the designer form, the title and
     // the icons; the actions; the tree; the tray; the event table and the
     // settings dialog; (the store;) the alarm centre with the window's reactions;
@@ -245,8 +260,10 @@ private:
     void createTrayIcon();
     // The end of the desktop session and of the event loop (see eventFilter).
     void watchTheSessionEnd();
-    // The quit's work after the question (see quitWithoutQuestion).
+    // The quit's work after the question (see quitWithoutQuestion), and its
+    // end after the alarms' notifications had their few seconds.
     void endStation(QuitWay way);
+    void finishStation(QuitWay way);
     // What the operator confirmed in a dialog goes to the settings store at
     // once, written out before these return: the settings dialog's values and
     // folders (its OK, a folder added or deleted), the notification settings
@@ -268,6 +285,9 @@ private:
     // reverse order: the controllers before the store whose event sink and
     // database they use.
     StationPorts m_ports;
+    // Held from the start to the window's end, after the store's (declared
+    // before it, it goes after it).
+    FolderLock m_folderLock;
     SettingDialog *m_settingDialog = nullptr;
     QMap<int, QString> m_eventText;
     QMap<int, int> m_eventLevel;
@@ -323,6 +343,8 @@ private:
 
     QDateTime m_startTime; // the construction time the countdowns are armed from
     bool m_quitting = false; // set by a confirmed quit: the window closes then
+    bool m_notificationsWaiting = false; // the quit waits for the alarms' notifications
+    bool m_stationFinished = false;
     bool m_shownOnce = false; // the window has been shown: an alarm may bring it back from the tray
     // The secrets as read at start; only a value the operator changed is written.
     QString m_loadedSecrets[3];

@@ -12,6 +12,8 @@
 #include "app/secretstore.h"
 #include "forms/settingdialog.h"
 #include "app/settingsstore.h"
+#include "notify/alarmcentre.h"
+#include "notify/controlchars.h"
 
 void MainWindow::loadSettings()
 {
@@ -102,13 +104,26 @@ void MainWindow::full_quit()
     if (m_quitting)
         return;
     // Events that wait for the database (a full disk) are lost with the quit:
-    // the question says how many.
+    // the question says how many. Alarms whose texts, calls or mails have not
+    // gone out yet are named: the quit gives them a few seconds only.
+    QStringList notes;
     const qint64 waiting = m_storeController->database().keptEvents();
-    const QString note = waiting > 0
-        ? tr("%1 events wait to be stored in the database; they will be lost if the station quits now.")
-              .arg(waiting)
-        : QString();
-    if (!confirmBox(&questionOpen, ConfirmQuit, note))
+    if (waiting > 0)
+        notes << tr("%1 events wait to be stored in the database; they will be lost if the station quits now.")
+                     .arg(waiting);
+    const QStringList alarms = m_alarmCentre->waitingNotifications();
+    if (!alarms.isEmpty()) {
+        QStringList shown;
+        for (const QString &alarm : alarms.mid(0, ShownWaitingAlarms))
+            shown << logExcerpt(alarm, 80);
+        QString names = shown.join(QStringLiteral(", "));
+        if (alarms.size() > ShownWaitingAlarms)
+            names += QStringLiteral(" (+%1)").arg(alarms.size() - ShownWaitingAlarms);
+        notes << tr("SMS texts, calls or emails of these alarms have not gone out yet: %1. "
+                    "What has not gone out a few seconds after the quit is not sent.")
+                     .arg(names);
+    }
+    if (!confirmBox(&questionOpen, ConfirmQuit, notes.join(QStringLiteral("\r\n"))))
         return;
     // A signal may have ended the station while the question was open.
     if (m_quitting)
@@ -118,6 +133,13 @@ void MainWindow::full_quit()
 
 void MainWindow::quitWithoutQuestion(const QString &reason, QuitWay way)
 {
+    if (m_quitting && way == QuitWay::ProcessEnding && m_notificationsWaiting) {
+        // The process ends while the quit gives the alarms' texts a few
+        // seconds: the rest of the quit is done now.
+        qWarning().noquote() << "MainWindow" << reason + QStringLiteral("; the quit ends without waiting further");
+        finishStation(way);
+        return;
+    }
     if (m_quitting) {
         qWarning().noquote() << "MainWindow" << reason + QStringLiteral("; the station is ending already");
         return;
@@ -137,6 +159,26 @@ void MainWindow::endStation(QuitWay way)
     m_snmpClient.stopTraps();
     m_alarmCentre->closeEventPass();
     saveSettings(way != QuitWay::ProcessEnding);
+    // The alarms' texts, calls and mails under way or waiting get a few
+    // seconds to go out; no event loop may run while the process is ending.
+    if (way != QuitWay::ProcessEnding) {
+        m_notificationsWaiting = true;
+        m_alarmCentre->letNotificationsGo();
+        m_notificationsWaiting = false;
+    }
+    finishStation(way);
+}
+
+void MainWindow::finishStation(QuitWay way)
+{
+    if (m_stationFinished)
+        return;
+    m_stationFinished = true;
+    // A call the station made is hung up, and every alarm whose text, call or
+    // mail did not go out is named in the log file and the live log.
+    m_alarmCentre->abandonNotifications();
+    // The events of the wait go to the database thread with the others.
+    m_alarmCentre->closeEventPass();
     // Executes every statement still queued, tries once more to write the
     // waiting events, then "COMMIT;"; what could not be stored is reported in
     // the log (and to the operator in a box) and the quit goes on.

@@ -13,7 +13,8 @@ class QSocketNotifier;
 // again while the station quits is read the same way and cuts nothing short.
 // The handlers stay in place until the process ends: a signal after this
 // object has gone is written into the socket and nobody reads it.
-// One object a process.
+// One object at a time: the socket pair is the process's, and a later object
+// takes its signals over.
 class QuitSignals : public QObject
 {
     Q_OBJECT

@@ -1,12 +1,15 @@
 #include "forms/messageboxes.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
 bool questionOpen = false;
 
@@ -80,6 +83,8 @@ bool confirmBox(bool *flag, int kind, const QString &note)
                   QCoreApplication::translate("QObject", "XEL Dozidez"),
                   note.isEmpty() ? confirmText(kind) : note + QStringLiteral("\r\n") + confirmText(kind),
                   confirmIconPath(kind));
+    // A note may carry node names, shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     if (flag)
         *flag = false;
@@ -126,6 +131,9 @@ void showInfoBox(const QString &title, const QString &text)
     image->setObjectName(QStringLiteral("infoImage"));
     auto *label = new QLabel(text, &box);
     label->setObjectName(QStringLiteral("infoText"));
+    // A screen reader reads a box by its title and its text; the text is in a
+    // label of its own here, not where the box keeps it.
+    box.setAccessibleDescription(text);
     label->setTextFormat(Qt::PlainText); // names typed by the operator are shown as written
     if (auto *layout = qobject_cast<QGridLayout *>(box.layout())) {
         layout->addWidget(image, 0, 0, Qt::AlignLeft);
@@ -135,4 +143,85 @@ void showInfoBox(const QString &title, const QString &text)
     box.setDefaultButton(ok);
     ok->setFocus();
     box.exec();
+}
+
+void showWarningLater(QWidget *parent, const QString &title, const QString &text, const QString &objectName)
+{
+    auto *box = parent ? parent->findChild<QMessageBox *>(objectName, Qt::FindDirectChildrenOnly) : nullptr;
+    if (!box) {
+        box = new QMessageBox(parent);
+        box->setObjectName(objectName);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setIcon(QMessageBox::Warning);
+        box->setStandardButtons(QMessageBox::Ok);
+        // The texts carry names the operator typed: shown as written.
+        box->setTextFormat(Qt::PlainText);
+        box->setWindowModality(Qt::NonModal);
+    }
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->show();
+}
+
+namespace {
+
+// Answers each message box that shows while it is installed (answerBoxesWithOk).
+class BoxAnswerer : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                answer(box);
+        return false;
+    }
+
+    // The box is answered from its own event loop: a box that is shown before
+    // its loop runs (show, then exec) is answered again once it shows there.
+    static void answer(QMessageBox *box)
+    {
+        static const char armed[] = "dozAnsweredWithOk";
+        if (box->property(armed).toBool())
+            return;
+        box->setProperty(armed, true);
+        auto *timer = new QTimer(box);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, box, [box] {
+            if (!box->isVisible())
+                return;
+            QAbstractButton *button = box->button(QMessageBox::Ok);
+            if (!button)
+                button = box->defaultButton();
+            if (button)
+                button->click();
+            else
+                box->done(QMessageBox::Ok);
+        });
+        timer->start();
+    }
+};
+
+BoxAnswerer *g_answerer = nullptr;
+
+} // namespace
+
+void answerBoxesWithOk()
+{
+    if (!g_answerer) {
+        g_answerer = new BoxAnswerer;
+        qApp->installEventFilter(g_answerer);
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            BoxAnswerer::answer(box);
+}
+
+void stopAnsweringBoxes()
+{
+    if (!g_answerer)
+        return;
+    qApp->removeEventFilter(g_answerer);
+    delete g_answerer;
+    g_answerer = nullptr;
 }

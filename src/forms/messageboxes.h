@@ -40,5 +40,18 @@ void askLater(QWidget *parent, QMessageBox::Icon icon, const QString &title, con
 QString confirmText(int kind);
 QString confirmIconPath(int kind);
 
-// A message with a title, the information image and one OK button.
+// A message with a title, the information image and one OK button; a screen
+// reader reads its title and its text.
 void showInfoBox(const QString &title, const QString &text);
+
+// A warning with a title and one OK button that does not wait: the call
+// returns at once and the box goes when closed. A box of `objectName` that
+// `parent` shows already takes the new text instead of a second box.
+void showWarningLater(QWidget *parent, const QString &title, const QString &text, const QString &objectName);
+
+// From this call until stopAnsweringBoxes(), every message box, the ones open
+// now and each one shown later, is answered at once as its OK button would
+// answer it (its default button where it has no OK): a signal that ends the
+// station while it starts takes the way out of the box it meets.
+void answerBoxesWithOk();
+void stopAnsweringBoxes();

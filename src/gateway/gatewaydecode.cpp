@@ -1,6 +1,9 @@
 #include "gateway/gatewaydecode.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+
+#include <functional>
 
 #include "gateway/gatewayrequests.h"
 
@@ -55,12 +58,16 @@ bool sipChannelColor(int state, quint32 *color)
     return ColorTable::paletteColor(ColorTable::channelStateColors, 8, state, color);
 }
 
+QString noValue() { return QCoreApplication::translate("gatewayForm", "- "); }
+
 QString uptimeText(qint64 hundredths)
 {
     // TimeTicks come whole; a device that sends its up time as an INTEGER wraps
     // negative past about 248 days: read that back as the unsigned counter it
-    // is, except -1, which is an absent value (shown as 0:00:00).
-    const quint32 t = hundredths == -1 ? 0u : static_cast<quint32>(hundredths);
+    // is, except -1, which is an absent value.
+    if (hundredths == -1)
+        return noValue();
+    const quint32 t = static_cast<quint32>(hundredths);
     const quint32 days = t / 8640000u;
     quint32 rest = t - days * 8640000u;
     const quint32 hours = rest / 360000u;
@@ -76,15 +83,13 @@ QString uptimeText(qint64 hundredths)
 
 QString macText(const QString &latin1)
 {
-    QString text;
+    // Blank groups for bytes that did not come would read as an address.
+    if (latin1.isEmpty())
+        return noValue();
+    QStringList bytes;
     for (const QChar c : latin1)
-        text += QStringLiteral("%1").arg(c.unicode() & 0xff, 2, 16, QLatin1Char('0'));
-    for (int pos : {2, 5, 8, 11, 14}) {
-        while (text.size() < pos)
-            text += QLatin1Char(' ');
-        text.insert(pos, QLatin1Char(':'));
-    }
-    return text;
+        bytes << QStringLiteral("%1").arg(c.unicode() & 0xff, 2, 16, QLatin1Char('0'));
+    return bytes.join(QLatin1Char(':'));
 }
 
 LabelUpdate labelAnswer(int code, qint64 value, QString *memoryUnit)
@@ -92,52 +97,47 @@ LabelUpdate labelAnswer(int code, qint64 value, QString *memoryUnit)
     using namespace GatewayRequests;
     LabelUpdate u;
     const bool absent = value == -1;
-    auto set = [&u](const char *label, const QString &text) {
+    auto set = [&u, absent](const char *label, const std::function<QString()> &text) {
         u.action = LabelUpdate::SetText;
         u.label = label;
-        u.text = text;
+        u.text = absent ? noValue() : text();
     };
-    auto clear = [&u](const char *label) {
-        u.action = LabelUpdate::Clear;
-        u.label = label;
+    // Memory in the unit of code 25's answer; none when that answer had no value.
+    auto memoryIn = [memoryUnit](qint64 amount) {
+        return memoryUnit->isEmpty() ? noValue() : memory(amount, *memoryUnit);
     };
     switch (code) {
-    case TempCore0: absent ? clear("label514_d") : set("label514_d", celsius(value)); break;
-    case TempCore1: absent ? clear("label515_d") : set("label515_d", celsius(value)); break;
-    case TempAir: if (!absent) set("label516_d", celsius(value)); break;
-    case TempCpu: if (!absent) set("label517_d", celsius(value)); break;
+    case TempCore0: set("label514_d", [value] { return celsius(value); }); break;
+    case TempCore1: set("label515_d", [value] { return celsius(value); }); break;
+    case TempAir: set("label516_d", [value] { return celsius(value); }); break;
+    case TempCpu: set("label517_d", [value] { return celsius(value); }); break;
     case MemoryUnits:
-        *memoryUnit = (!absent && value > 1023) ? QStringLiteral("MByte") : QStringLiteral("KByte");
+        *memoryUnit = absent ? QString() : value > 1023 ? QStringLiteral("MByte") : QStringLiteral("KByte");
         break;
-    case MemoryTotal: set("label58_d", memory(value / 1024, *memoryUnit)); break;
-    case MemoryUsed: set("label59_d", memory(value / 1024, *memoryUnit)); break;
+    case MemoryTotal: set("label58_d", [&] { return memoryIn(value / 1024); }); break;
+    case MemoryUsed: set("label59_d", [&] { return memoryIn(value / 1024); }); break;
     case SdTotal:
-    case SdUsed: {
-        const char *label = code == SdTotal ? "label510_d" : "label511_d";
-        if (absent) {
-            clear(label);
-        } else {
-            // value × 4 / 1024 to the nearest whole number, halves upward; 64-bit so
-            // that large card sizes do not overflow.
+    case SdUsed:
+        // value × 4 / 1024 to the nearest whole number, halves upward; 64-bit so
+        // that large card sizes do not overflow.
+        set(code == SdTotal ? "label510_d" : "label511_d", [&] {
             const qint64 quarterKb = qint64(value) * 4;
-            const qint64 rounded = quarterKb >= 0 ? (quarterKb + 512) / 1024 : -((-quarterKb + 511) / 1024);
-            set(label, memory(rounded, *memoryUnit));
-        }
+            return memoryIn(quarterKb >= 0 ? (quarterKb + 512) / 1024 : -((-quarterKb + 511) / 1024));
+        });
         break;
-    }
-    case Lan0: absent ? clear("label518_d") : set("label518_d", upDown(value)); break;
-    case Lan1: absent ? clear("label519_d") : set("label519_d", upDown(value)); break;
-    case CallsSuccess: if (!absent) set("label50_d", bold(value)); break;
-    case CallsNormal: if (!absent) set("label51_d", bold(value)); break;
-    case CallsFail: if (!absent) set("label52_d", bold(value)); break;
+    case Lan0: set("label518_d", [value] { return upDown(value); }); break;
+    case Lan1: set("label519_d", [value] { return upDown(value); }); break;
+    case CallsSuccess: set("label50_d", [value] { return bold(value); }); break;
+    case CallsNormal: set("label51_d", [value] { return bold(value); }); break;
+    case CallsFail: set("label52_d", [value] { return bold(value); }); break;
     case MediaCore0State:
     case MediaCore1State:
         u.label = code == MediaCore0State ? "label512_d" : "label513_d";
         u.title = code == MediaCore0State ? "label512_t" : "label513_t";
         u.action = absent ? LabelUpdate::Disable : LabelUpdate::Enable;
-        u.text = onOff(absent ? 0 : value);
+        u.text = absent ? noValue() : onOff(value);
         break;
-    case UpTime: set("labelUpTime_d", uptimeText(value)); break;
+    case UpTime: set("labelUpTime_d", [value] { return uptimeText(value); }); break;
     default: break;
     }
     return u;

@@ -41,18 +41,25 @@ bool timeslotColor(int state, quint32 *color);
 bool dChannelColor(int state, quint32 *color);
 bool sipChannelColor(int state, quint32 *color);
 
+// What a value field shows while the device has sent no value for it (before
+// its first answer, after an answer without a value, while it is lost): "- ",
+// never a value it did not send, nor an empty field (which a screen reader
+// would read as the title of the group around it).
+QString noValue();
+
 // Up time in hundredths of a second as " 2 day 13:05:09" or "  0:59:59": the
-// whole TimeTicks value (up to 4294967295, 497 days). -1 is no value; another
-// negative number is a TimeTicks value a device sent as an INTEGER, which
-// wrapped past 2^31.
+// whole TimeTicks value (up to 4294967295, 497 days). -1 is no value (noValue);
+// another negative number is a TimeTicks value a device sent as an INTEGER,
+// which wrapped past 2^31.
 QString uptimeText(qint64 hundredths);
-// The bytes of an OCTET STRING as "00:00:5e:00:53:0a".
+// The bytes of an OCTET STRING as "00:00:5e:00:53:0a", each byte that came and
+// no more; noValue for an empty one.
 QString macText(const QString &latin1);
 
 // What an integer answer does to one value label of the "Device Parameters" page.
 struct LabelUpdate
 {
-    enum Action { None, SetText, Clear, Enable, Disable };
+    enum Action { None, SetText, Enable, Disable };
     Action action = None;
     const char *label = nullptr; // object name of the value label
     const char *title = nullptr; // object name of its title (Enable/Disable only)
@@ -60,8 +67,10 @@ struct LabelUpdate
 };
 
 // Decodes the answer `value` (-1 = absent) to request `code`: an INTEGER, or an
-// unsigned value (Counter32, Gauge32, TimeTicks) whole, 0 to 4294967295.
-// `memoryUnit` is the unit written after memory values; code 25 updates it.
+// unsigned value (Counter32, Gauge32, TimeTicks) whole, 0 to 4294967295. An
+// absent value shows noValue in its field (a media core's row is disabled).
+// `memoryUnit` is the unit written after memory values; code 25 updates it, and
+// empties it when absent: memory values in an unknown unit show noValue.
 LabelUpdate labelAnswer(int code, qint64 value, QString *memoryUnit);
 
 } // namespace GatewayDecode

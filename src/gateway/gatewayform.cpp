@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
@@ -198,6 +199,13 @@ void gatewayForm::buildWidgets()
     label->setTextFormat(Qt::PlainText);
     label_Descrpt->setTextFormat(Qt::PlainText);
     LabelElision::install(label); // a long path never widens the form
+    // The values take the width their longest texts need; where the window
+    // leaves too little for all five groups in a row, the titles beside them
+    // break into two lines instead (the statistics' rows stay one line high).
+    for (QGroupBox *group : {groupBox_6, groupBox_7, groupBox_8, groupBox_9})
+        for (QLabel *caption : group->findChildren<QLabel *>())
+            if (caption->objectName().endsWith(QLatin1String("_t")))
+                caption->setWordWrap(true);
     setWindowTitle(title);
     if (keepGeometry)
         setGeometry(placed);
@@ -604,7 +612,7 @@ void gatewayForm::showLostConnection()
 {
     // The port the station reaches the device by: its state is not known while
     // the device does not answer, and the device never said it is down.
-    setLabelText(sfpMode ? QStringLiteral("label518_d") : QStringLiteral("label519_d"), tr("- "));
+    setLabelText(sfpMode ? QStringLiteral("label518_d") : QStringLiteral("label519_d"), GatewayDecode::noValue());
     showLostConnectionTab();
 }
 
@@ -926,9 +934,12 @@ void gatewayForm::handleIntegerAnswer(qint64 value, int i)
         if (absent && typeNotSupported()) {
             setTypeNotSupported(false);
             setTypeMismatch(!sfpMode);
-            if (sfpMode)
-                startPolling();
+            if (!sfpMode)
+                return;
+            startPolling();
         }
+        if (absent)
+            setLabelText(QStringLiteral("label_5"), GatewayDecode::noValue());
         return;
     case DeviceType:
         if (BaseDevice::processSnmpRequest(requestId(), v, i) != 0 && typeNotSupported())
@@ -941,24 +952,21 @@ void gatewayForm::handleIntegerAnswer(qint64 value, int i)
         absent ? hideStream(code - E1StateFirst) : e1StreamAnswer(code - E1StateFirst, v);
         return;
     }
-    const GatewayDecode::LabelUpdate u = GatewayDecode::labelAnswer(code, value, &memoryUnit);
+    applyLabel(GatewayDecode::labelAnswer(code, value, &memoryUnit));
+}
+
+void gatewayForm::applyLabel(const GatewayDecode::LabelUpdate &u)
+{
     if (u.action == GatewayDecode::LabelUpdate::None)
         return;
     const QString name = QLatin1String(u.label);
-    switch (u.action) {
-    case GatewayDecode::LabelUpdate::SetText: setLabelText(name, u.text); break;
-    case GatewayDecode::LabelUpdate::Clear: setLabelText(name, QString()); break;
-    case GatewayDecode::LabelUpdate::Enable:
-    case GatewayDecode::LabelUpdate::Disable: {
+    if (u.action != GatewayDecode::LabelUpdate::SetText) {
         const bool on = u.action == GatewayDecode::LabelUpdate::Enable;
         setLabelEnabled(name, on);
         if (u.title)
             setLabelEnabled(QLatin1String(u.title), on);
-        setLabelText(name, u.text);
-        break;
     }
-    default: break;
-    }
+    setLabelText(name, u.text);
 }
 
 void gatewayForm::e1StreamAnswer(int k, int v)
@@ -1025,7 +1033,12 @@ void gatewayForm::processSnmpRequestString(int reqId, const QString &value, int)
         qDebug() << __FILE__ << __LINE__ << "request does not much respond req_id = " << reqId;
         return;
     }
-    if (desc() && desc()->stopComm && requestCode() == GatewayRequests::MacAddress) {
+    const bool shown = desc() && desc()->stopComm;
+    if (shown && requestCode() != GatewayRequests::MacAddress) {
+        // A text where the field's value is a number is no value of it: the
+        // field does not keep showing the last one as if it still held.
+        applyLabel(GatewayDecode::labelAnswer(requestCode(), -1, &memoryUnit));
+    } else if (shown) {
         bool show = true;
         if (typeNotSupported()) {
             setTypeNotSupported(false);

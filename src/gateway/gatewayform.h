@@ -7,6 +7,7 @@
 
 #include "forms/formlog.h"
 #include "gateway/gatewaybasefunc.h"
+#include "gateway/gatewaydecode.h"
 #include "gateway/gatewayrequests.h"
 #include "ui_gatewayform.h"
 
@@ -146,6 +147,7 @@ private:
     void answer(int reqId, qint64 value, int index);
     // `value`: an INTEGER, or an unsigned answer whole (0 to 4294967295).
     void handleIntegerAnswer(qint64 value, int index);
+    void applyLabel(const GatewayDecode::LabelUpdate &update);
     void e1StreamAnswer(int stream, int value);
     void hideStream(int stream);
     void scrollPages();

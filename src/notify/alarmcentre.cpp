@@ -376,6 +376,23 @@ Notification *AlarmCentre::notificationDialog() const
     return m_notificationCenter ? m_notificationCenter->dialog() : nullptr;
 }
 
+QStringList AlarmCentre::waitingNotifications() const
+{
+    return m_notificationCenter ? m_notificationCenter->waitingAlarms() : QStringList();
+}
+
+void AlarmCentre::letNotificationsGo()
+{
+    if (m_notificationCenter)
+        m_notificationCenter->letWaitingGo();
+}
+
+void AlarmCentre::abandonNotifications()
+{
+    if (m_notificationCenter)
+        m_notificationCenter->abandonWaiting();
+}
+
 void AlarmCentre::modemWork()
 {
     notificationCenter()->openDialog();

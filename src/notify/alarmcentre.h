@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "notify/notificationsettings.h"
 #include "snmp/trapdesc.h"
@@ -89,6 +90,12 @@ public:
     // Made on first use (it reads the settings' certificate file).
     NotificationCenter *notificationCenter();
     Notification *notificationDialog() const;
+    // The quit (NotificationCenter): the alarms whose texts, calls or mails
+    // wait; a few seconds for them to go; then the call hung up and what did
+    // not go named. Nothing to do while no notification was ever made.
+    QStringList waitingNotifications() const;
+    void letNotificationsGo();
+    void abandonNotifications();
 
     // The notification settings: subgroup "ModemWork" of the settings store,
     // read at start and written at quit (the password is the keyring's).
@@ -113,7 +120,7 @@ signals:
     // Communication with the device was stopped or restored: its node row keeps it.
     void communicationSwitched(GatewayDesc *node);
     // The watchdog found every device lost three checks in a row: the SNMP
-    // sockets are made anew.
+    // request socket is made anew (SnmpClient::reinitialSocets).
     void allDevicesLost();
     // The modem's readiness or the e-mail switch changed: the tool bar's
     // "Notification" icon follows.

@@ -66,32 +66,28 @@ QString xelPhrases(int latched, const NotificationSettings &s, const XelAlarmNam
     return phrases;
 }
 
-QString smsText(const QString &title, int latched, const QString &phrases)
+// UCS2 has no room for a character beyond it, nor for half of one.
+QString withinUcs2(const QString &text)
 {
-    if (latched == 0 || phrases.isEmpty())
-        return QString();
-    QString text = smsSafe(header(title) + phrases);
-    if (smsNeedsUcs2(text)) {
-        // UCS2 has no room for a character beyond it, nor for half of one.
-        QString bmp;
-        for (int i = 0; i < text.size(); ++i) {
-            if (text.at(i).isSurrogate()) {
-                bmp += QLatin1Char('?');
-                if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-                    ++i;
-            } else {
-                bmp += text.at(i);
-            }
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isSurrogate()) {
+            out += QLatin1Char('?');
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+        } else {
+            out += text.at(i);
         }
-        text = bmp;
-        if (text.size() > SmsUcs2Length)
-            text = text.left(SmsUcs2Length - 3) + QStringLiteral("...");
-    } else if (text.size() >= SmsCut) {
-        text = text.left(SmsCut) + QStringLiteral("...");
     }
-    text += QChar(0x1A);
-    text += QChar(0x0D);
-    return text;
+    return out;
+}
+
+// The first and the last characters of `text`, `keep` in all, around `mark`.
+QString middleCut(const QString &text, int keep, const QString &mark)
+{
+    const int head = (keep + 1) / 2;
+    return text.left(head) + mark + text.right(keep - head);
 }
 
 QString mailText(const QString &title, int latched, const QString &phrases)
@@ -103,9 +99,66 @@ QString mailText(const QString &title, int latched, const QString &phrases)
 
 } // namespace
 
+QString smsBody(const AlarmSms &sms, const QString &tail)
+{
+    if (sms.isEmpty())
+        return QString();
+    QString path = smsSafe(sms.path);
+    QString phrases = smsSafe(sms.phrases);
+    QString end = smsSafe(tail);
+    const bool ucs2 = smsNeedsUcs2(path + phrases + end);
+    if (ucs2) {
+        path = withinUcs2(path);
+        phrases = withinUcs2(phrases);
+        end = withinUcs2(end);
+    }
+    const int limit = ucs2 ? SmsUcs2Length : SmsLength;
+    const QString mark = ucs2 ? QString(QChar(0x2026)) : QStringLiteral("...");
+    const QString open = QStringLiteral("ALARM ");
+    const QString close = QStringLiteral(": ");
+    const int fixed = int(open.size() + close.size() + phrases.size() + end.size());
+    if (fixed + path.size() > limit) {
+        // The path gives way first: what happened is what the text is for.
+        const int keep = limit - fixed - int(mark.size());
+        if (keep >= 0) {
+            path = middleCut(path, keep, mark);
+        } else {
+            // Phrases longer than the text itself (many probes): the shortest
+            // path, the tail if it still fits, and the phrases cut at their end.
+            path = mark;
+            int room = limit - int(open.size() + close.size() + 2 * mark.size() + end.size());
+            if (room < 1) {
+                end.clear();
+                room = limit - int(open.size() + close.size() + 2 * mark.size());
+            }
+            phrases = phrases.left(room) + mark;
+        }
+    }
+    return open + path + close + phrases + end + QChar(0x1A) + QChar(0x0D);
+}
+
+QString raisedTail(const QDateTime &raised)
+{
+    return QStringLiteral(" Raised ") + raised.toString(QStringLiteral("dd.MM hh:mm:ss"));
+}
+
+AlarmSms gatewayAlarmSms(const QString &title, int latched, const NotificationSettings &s)
+{
+    if (latched == 0)
+        return AlarmSms();
+    return AlarmSms{title, gatewayPhrases(latched, s, NotificationSettings::NotifySms)};
+}
+
+AlarmSms xelAlarmSms(const QString &title, int latched, const NotificationSettings &s, const XelAlarmNames &names)
+{
+    if (latched == 0)
+        return AlarmSms();
+    return AlarmSms{title, xelPhrases(latched, s, names, NotificationSettings::NotifySms)};
+}
+
 QString composeGatewayAlarmSms(const QString &title, int latched, const NotificationSettings &s)
 {
-    return smsText(title, latched, gatewayPhrases(latched, s, NotificationSettings::NotifySms));
+    return smsBody(gatewayAlarmSms(title, latched, s));
 }
 
 QString composeGatewayAlarmMail(const QString &title, int latched, const NotificationSettings &s)
@@ -116,7 +169,7 @@ QString composeGatewayAlarmMail(const QString &title, int latched, const Notific
 QString composeXelAlarmSms(const QString &title, int latched, const NotificationSettings &s,
                            const XelAlarmNames &names)
 {
-    return smsText(title, latched, xelPhrases(latched, s, names, NotificationSettings::NotifySms));
+    return smsBody(xelAlarmSms(title, latched, s, names));
 }
 
 QString composeXelAlarmMail(const QString &title, int latched, const NotificationSettings &s,

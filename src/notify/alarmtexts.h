@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include "notify/notificationsettings.h"
@@ -26,12 +27,32 @@ namespace AlarmTexts {
 // other bits are the gateway's (GatewayTraps) and the XEL-08's (XelAlarms).
 constexpr int LostBit = 0x1;
 
-// An SMS body: the text cut to 136 characters and "..." when it has 136 or
-// more, then 0x1A (end of the body for the modem) and 0x0D. A text with
-// characters beyond ASCII goes in UCS2, which holds 70 characters: one longer
-// than that is cut to 67 characters and "...".
-constexpr int SmsCut = 136;
+// An SMS body holds at most SmsLength characters of ASCII, or SmsUcs2Length
+// when a character beyond ASCII makes the text go in UCS2; then come 0x1A (end
+// of the body for the modem) and 0x0D. A longer text loses the middle of its
+// node path, never a phrase: "..." in ASCII, "…" in UCS2 takes its place.
+// Only phrases that do not fit beside the shortest path are cut, at their end.
+constexpr int SmsLength = 139;
 constexpr int SmsUcs2Length = 70;
+
+// An alarm's SMS before it is fitted into one message: the node path of its
+// header and its phrases (empty: no text).
+struct AlarmSms
+{
+    QString path;
+    QString phrases;
+    bool isEmpty() const { return phrases.isEmpty(); }
+};
+
+// "ALARM <path>: <phrases><tail>" fitted as above, then 0x1A 0x0D; empty for an
+// empty `sms`. Control characters become blanks; in UCS2 a character beyond
+// its range becomes "?".
+QString smsBody(const AlarmSms &sms, const QString &tail = QString());
+// What a text sent long after its alarm ends with: " Raised dd.MM hh:mm:ss".
+QString raisedTail(const QDateTime &raised);
+
+// The phrases of the SMS of an alarm, as the composers below fit them.
+AlarmSms gatewayAlarmSms(const QString &title, int latched, const NotificationSettings &s);
 
 // Gateway and SFP converter: connection lost, E1 failed, D channel failed.
 QString composeGatewayAlarmSms(const QString &title, int latched, const NotificationSettings &s);
@@ -42,6 +63,7 @@ QString composeGatewayAlarmMail(const QString &title, int latched, const Notific
 // input without a name reads as well as one with it), CTS text.
 QString composeXelAlarmSms(const QString &title, int latched, const NotificationSettings &s,
                            const XelAlarmNames &names);
+AlarmSms xelAlarmSms(const QString &title, int latched, const NotificationSettings &s, const XelAlarmNames &names);
 QString composeXelAlarmMail(const QString &title, int latched, const NotificationSettings &s,
                             const XelAlarmNames &names);
 

@@ -126,8 +126,20 @@ void GsmModem::finishConnecting()
 void GsmModem::disconnectPorts()
 {
     // Switched off: later alarms are not kept for a modem that may never come.
+    // What waits already is held for the next connection, and the operator
+    // reads which alarms' texts and calls that is.
     m_away = false;
+    // A call of the station's is not left up without its message.
+    endCallUnderWay();
     closeAll();
+    const QStringList texts = textAlarms();
+    if (!texts.isEmpty())
+        report(tr("GSM modem switched off: the SMS for %1 wait until it is connected again")
+                   .arg(texts.join(QStringLiteral(", "))));
+    const QStringList calls = callAlarmNames();
+    if (!calls.isEmpty())
+        report(tr("GSM modem switched off: the voice calls for %1 wait until it is connected again")
+                   .arg(calls.join(QStringLiteral(", "))));
 }
 
 void GsmModem::closeAll()
@@ -332,10 +344,30 @@ bool GsmModem::wantsModem(const QString &sms, bool armCalls) const
 
 void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCalls)
 {
+    SmsItem item;
+    item.alarm = alarm;
+    item.text = sms;
+    notifyItem(item, armCalls);
+}
+
+void GsmModem::notifyAlarm(const QString &alarm, const AlarmTexts::AlarmSms &sms, bool armCalls,
+                           const QDateTime &raised)
+{
+    SmsItem item;
+    item.alarm = alarm;
+    item.parts = sms;
+    item.text = AlarmTexts::smsBody(sms);
+    item.raised = raised;
+    notifyItem(item, armCalls);
+}
+
+void GsmModem::notifyItem(SmsItem item, bool armCalls)
+{
+    const QString &alarm = item.alarm;
     if (!isReady() && !m_away) {
         // Never connected in this run, or switched off: nothing waits for a
         // modem that may never come, and the operator hears of it.
-        if (wantsModem(sms, armCalls) && m_noModem.add(1, alarm))
+        if (wantsModem(item.text, armCalls) && m_noModem.add(1, alarm))
             report(tr("No SMS or call for %1: no modem is connected").arg(alarm));
         return;
     }
@@ -351,27 +383,48 @@ void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCal
                 // The call under way was dialled for earlier alarms: this one
                 // is told by a call after it.
                 m_armedDuringCall[i] = true;
-                listCallAlarm(m_laterCallAlarms[i], m_moreLaterCallAlarms[i], alarm);
+                listCallAlarm(m_laterCallAlarms[i], alarm);
             } else {
-                listCallAlarm(m_callAlarms[i], m_moreCallAlarms[i], alarm);
+                listCallAlarm(m_callAlarms[i], alarm);
             }
         }
     }
-    if (!sms.isEmpty())
-        queueSms(alarm, sms);
+    if (!item.text.isEmpty())
+        queueItem(item);
     else if (armCalls && !m_busy && m_at)
         choicePhone(); // a running cycle (or the AT port's return) serves the armed calls
 }
 
 bool GsmModem::queueSms(const QString &alarm, const QString &text)
 {
+    SmsItem item;
+    item.alarm = alarm;
+    item.text = text;
+    return queueItem(item);
+}
+
+bool GsmModem::queueSms(const QString &alarm, const AlarmTexts::AlarmSms &sms, const QDateTime &raised)
+{
+    SmsItem item;
+    item.alarm = alarm;
+    item.parts = sms;
+    item.text = AlarmTexts::smsBody(sms);
+    item.raised = raised;
+    return queueItem(item);
+}
+
+bool GsmModem::queueItem(SmsItem item)
+{
     if (m_queue.size() >= MaxQueuedSms) {
-        qWarning() << "GsmModem" << "SMS queue full, alarm text dropped" << alarm;
-        if (m_queueFull.add(1, alarm))
-            emit generalMessage(tr("SMS for %1 not sent: too many alarm texts are waiting").arg(alarm));
+        qWarning() << "GsmModem" << "SMS queue full, alarm text dropped" << item.alarm;
+        if (m_queueFull.add(1, item.alarm))
+            emit generalMessage(tr("SMS for %1 not sent: too many alarm texts are waiting").arg(item.alarm));
         return false;
     }
-    m_queue.append(SmsItem{alarm, text, 0});
+    if (!item.raised.isValid())
+        item.raised = QDateTime::currentDateTime();
+    item.fromPhone = 0;
+    m_queue.append(item);
     sendNextSms();
     return true;
 }
@@ -382,6 +435,13 @@ void GsmModem::sendNextSms()
         return;
     m_busy = true;
     m_current = m_queue.takeFirst();
+    // Held (the modem away or switched off, calls before it): the text says
+    // when its alarm was raised, and the path gives way to that.
+    if (!m_current.parts.isEmpty()) {
+        const bool late = m_current.raised.msecsTo(QDateTime::currentDateTime()) > m_timings.lateText;
+        m_current.text = AlarmTexts::smsBody(m_current.parts,
+                                             late ? AlarmTexts::raisedTail(m_current.raised) : QString());
+    }
     m_textUnderWay = true;
     m_smsPhone = -1;
     m_ucs2 = AlarmTexts::smsNeedsUcs2(m_current.text);
@@ -403,6 +463,114 @@ void GsmModem::keepTextUnderWay()
         return;
     qDebug() << "GsmModem" << "the text under way waits again" << rest.alarm << "from phone" << rest.fromPhone + 1;
     m_queue.prepend(rest);
+}
+
+QStringList GsmModem::textAlarms() const
+{
+    QStringList alarms;
+    if (m_textUnderWay)
+        alarms.append(m_current.alarm);
+    for (const SmsItem &item : m_queue) {
+        if (!alarms.contains(item.alarm))
+            alarms.append(item.alarm);
+    }
+    return alarms;
+}
+
+QStringList GsmModem::callAlarmNames() const
+{
+    QStringList alarms;
+    for (int i = 0; i < 3; ++i) {
+        if (m_callPending[i] <= 0 && !callUnderWay(i))
+            continue;
+        for (const QStringList *list : {&m_callAlarms[i], &m_laterCallAlarms[i]}) {
+            for (const QString &alarm : *list) {
+                if (!alarms.contains(alarm))
+                    alarms.append(alarm);
+            }
+        }
+    }
+    return alarms;
+}
+
+void GsmModem::beginQuit()
+{
+    m_quitting = true;
+}
+
+bool GsmModem::settled() const
+{
+    // Without the AT port nothing goes out; with it, a text or a call under
+    // way, or a text that waits, is still on its way.
+    if (!m_at || !m_status)
+        return true;
+    return !m_busy && m_queue.isEmpty();
+}
+
+int GsmModem::endCallUnderWay()
+{
+    if (m_callState == CallIdle || m_callState == CallHangingUp || m_lastCalledPhone <= 0)
+        return -1;
+    writeAt("AT+CHUP\r");
+    if (m_at)
+        m_at->waitForBytesWritten(500);
+    m_audioWatch->stop();
+    m_voiceFile.close();
+    m_callState = CallIdle;
+    return m_lastCalledPhone - 1;
+}
+
+QStringList GsmModem::abandonForQuit()
+{
+    m_quitting = true;
+    m_timer->stop();
+    m_audioWatch->stop();
+    QStringList lines;
+    const auto tell = [this, &lines](const QString &line) {
+        lines.append(line);
+        report(line);
+    };
+    // A call the station made is ended by the station, not cut off by the
+    // modem's port closing in the middle of the message.
+    const int hungUp = endCallUnderWay();
+    if (hungUp >= 0) {
+        tell(tr("Voice call to phone %1 for %2 hung up: the station quits")
+                 .arg(QString::number(hungUp + 1), m_callAlarms[hungUp].join(QStringLiteral(", "))));
+        // The alarms raised during it were to have a call after it.
+        m_callAlarms[hungUp] = m_laterCallAlarms[hungUp];
+        m_laterCallAlarms[hungUp].clear();
+    }
+    for (int i = 0; i < 3; ++i) {
+        if ((i != hungUp && m_callPending[i] <= 0))
+            continue;
+        mergeLaterCallAlarms(i);
+        if (!m_callAlarms[i].isEmpty())
+            tell(tr("Voice call to phone %1 for %2 not made: the station quits")
+                     .arg(QString::number(i + 1), m_callAlarms[i].join(QStringLiteral(", "))));
+    }
+    for (int i = 0; i < 3; ++i) {
+        m_callPending[i] = 0;
+        clearCallAlarms(i);
+    }
+    // The texts: the one under way for the phones it has not reached, and
+    // those that wait.
+    keepTextUnderWay();
+    for (const SmsItem &item : std::as_const(m_queue)) {
+        QStringList phones;
+        for (int phone = qMax(item.fromPhone, 0); phone < 3; ++phone) {
+            if ((m_settings.phoneMask(phone) & NotificationSettings::NotifySms)
+                && isPhoneNumber(m_settings.phone(phone)))
+                phones.append(QString::number(phone + 1));
+        }
+        if (!phones.isEmpty())
+            tell(tr("SMS for %1 to phone %2 not sent: the station quits")
+                     .arg(item.alarm, phones.join(QStringLiteral(", "))));
+    }
+    m_queue.clear();
+    m_textUnderWay = false;
+    m_busy = false;
+    m_smsState = SmsIdle;
+    return lines;
 }
 
 void GsmModem::writeAt(const QByteArray &bytes)
@@ -650,6 +818,11 @@ void GsmModem::choicePhone()
         m_busy = false;
         return;
     }
+    // The station quits: a call would be cut in the middle of its message.
+    if (m_quitting) {
+        endCycleAndContinue();
+        return;
+    }
     // An unanswered call's phone is dialled again at once; after an answered
     // call the others waiting come first (a phone armed again during its call
     // waits its turn).
@@ -659,6 +832,16 @@ void GsmModem::choicePhone()
     for (int k = 0; k < 3; ++k) {
         const int i = (start + k) % 3;
         if (m_callPending[i] > 0) {
+            if (!m_queue.isEmpty()) {
+                // Texts that came meanwhile go before the next dial: an
+                // alarm's text waits for the attempt under way at most, never
+                // for a round of unanswered attempts (the calls follow it).
+                m_busy = false;
+                m_smsState = SmsIdle;
+                m_timer->stop();
+                sendNextSms();
+                return;
+            }
             qDebug() << "SELECT " << "choicePhone" << m_settings.phone(i);
             dial(i);
             return;
@@ -717,7 +900,6 @@ void GsmModem::attemptEnded(bool answered)
             // other phones waiting, with its own attempts.
             m_callPending[i] = 1;
             m_callAlarms[i].clear();
-            m_moreCallAlarms[i] = 0;
             mergeLaterCallAlarms(i);
         } else if (answered) {
             m_callPending[i] = 0;
@@ -747,28 +929,23 @@ QString GsmModem::callAlarms(int phone) const
     if (phone < 0 || phone > 2)
         return QString();
     // A phone armed by many alarms before its call: the first few are named.
-    QString names = m_callAlarms[phone].join(QStringLiteral(", "));
-    if (m_moreCallAlarms[phone] > 0)
-        names += QStringLiteral(" (+%1)").arg(m_moreCallAlarms[phone]);
+    const QStringList &all = m_callAlarms[phone];
+    QString names = all.mid(0, ShownCallAlarms).join(QStringLiteral(", "));
+    if (all.size() > ShownCallAlarms)
+        names += QStringLiteral(" (+%1)").arg(all.size() - ShownCallAlarms);
     return names;
 }
 
-void GsmModem::listCallAlarm(QStringList &listed, int &more, const QString &alarm)
+void GsmModem::listCallAlarm(QStringList &listed, const QString &alarm)
 {
-    if (listed.contains(alarm))
-        return;
-    if (listed.size() < ShownCallAlarms)
+    if (!listed.contains(alarm))
         listed.append(alarm);
-    else
-        ++more;
 }
 
 void GsmModem::clearCallAlarms(int phone)
 {
     m_callAlarms[phone].clear();
-    m_moreCallAlarms[phone] = 0;
     m_laterCallAlarms[phone].clear();
-    m_moreLaterCallAlarms[phone] = 0;
     m_armedDuringCall[phone] = false;
 }
 
@@ -780,10 +957,8 @@ bool GsmModem::callUnderWay(int phone) const
 void GsmModem::mergeLaterCallAlarms(int phone)
 {
     for (const QString &alarm : std::as_const(m_laterCallAlarms[phone]))
-        listCallAlarm(m_callAlarms[phone], m_moreCallAlarms[phone], alarm);
-    m_moreCallAlarms[phone] += m_moreLaterCallAlarms[phone];
+        listCallAlarm(m_callAlarms[phone], alarm);
     m_laterCallAlarms[phone].clear();
-    m_moreLaterCallAlarms[phone] = 0;
     m_armedDuringCall[phone] = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "core/stormtally.h"
+#include "notify/alarmtexts.h"
 #include "notify/atreplyreader.h"
 #include "notify/modemescape.h"
 #include "notify/notificationsettings.h"
@@ -51,7 +53,15 @@ class QTimer;
 // raised meanwhile queue their texts and arm their calls as well; they go out
 // when it is back. Before any connection of this run, and after the operator
 // switched the modem off, an alarm that would send a text or make a call
-// leaves a line that names it and says that no modem is connected.
+// leaves a line that names it and says that no modem is connected. Switching
+// the modem off holds the texts and calls that wait (the live log names their
+// alarms); they go out at the next connection. A text that goes out more than
+// `Timings::lateText` after its alarm ends with the alarm's time (" Raised
+// dd.MM hh:mm:ss"; the path gives way to it, AlarmTexts::smsBody).
+//
+// At the station's quit (beginQuit) no call is dialled any more; texts go on
+// while the quit waits for them. abandonForQuit then hangs up a call the
+// station made and gives a line for every text and call that did not go.
 //
 // The live log is not flooded: of the alarms that get no text for one reason
 // (no modem, the queue of waiting texts full) the first of a storm is named at
@@ -67,7 +77,9 @@ class QTimer;
 // per arrival of audio, then "AT+CHUP". A call whose audio stops coming (a
 // voice port that sends nothing, from the answer on or midway) is hung up
 // after a few seconds of silence, said in the live log and counted as an
-// attempt that nobody heard. A call never starts while an SMS exchange runs.
+// attempt that nobody heard. A call never starts while an SMS exchange runs,
+// and texts that wait go out before the next dial: a text waits at most for
+// the one call attempt under way, never for a whole round of attempts.
 class GsmModem : public QObject
 {
     Q_OBJECT
@@ -96,6 +108,8 @@ public:
         // or a storm told every `stormLongest` while it goes on.
         int stormQuiet = 5000;
         int stormLongest = 60000;
+        // A text that goes out later than this after its alarm says when the alarm was raised.
+        int lateText = 60000;
     };
 
     enum SmsState {
@@ -128,8 +142,9 @@ public:
     // Opens the AT, status and audio ports of the saved modem. All three must
     // open, else none stays open. Returns modemConnected.
     bool connectPorts();
-    // Closes every port (the operator switched the modem off); queued texts
-    // stay queued, later alarms are told to have no modem.
+    // Closes every port (the operator switched the modem off), after hanging
+    // up a call the station made; queued texts and calls stay queued (the live
+    // log names their alarms), later alarms are told to have no modem.
     void disconnectPorts();
     // Closes the AT port only (the modem search needs it) / opens it again.
     // A modem in the middle of a text or a call keeps its port: false. With an
@@ -159,10 +174,15 @@ public:
     // none away) nothing is kept: the live log names the alarm when it would
     // have sent a text or made a call.
     void notifyAlarm(const QString &alarm, const QString &sms, bool armCalls);
+    // The same with the text still to be fitted (AlarmTexts::smsBody) when it
+    // goes out, and the time the alarm was raised (invalid: now).
+    void notifyAlarm(const QString &alarm, const AlarmTexts::AlarmSms &sms, bool armCalls,
+                     const QDateTime &raised = QDateTime());
     // Appends a finished text of `alarm` (bounded queue) and starts it when the
     // modem is free; a text beyond the bound is dropped and accounted for in
     // the live log.
     bool queueSms(const QString &alarm, const QString &text);
+    bool queueSms(const QString &alarm, const AlarmTexts::AlarmSms &sms, const QDateTime &raised = QDateTime());
     void sendNextSms();
     // The voice-call step: dials the next phone with a pending call, or ends the cycle.
     void choicePhone();
@@ -172,6 +192,20 @@ public:
     static bool isPhoneNumber(const QString &text);
     // A number as older settings files may hold it: blanks and dashes dropped.
     static QString normalisedPhone(const QString &text);
+
+    // The alarms whose texts wait (under way or queued) / whose calls wait
+    // (under way or pending), each once, oldest first.
+    QStringList textAlarms() const;
+    QStringList callAlarmNames() const;
+    // The quit: no call is dialled from now on; texts still go.
+    void beginQuit();
+    // Nothing more can go out: no text under way or waiting for a modem that
+    // takes it, no call under way.
+    bool settled() const;
+    // The quit's end: a call the station made is hung up ("AT+CHUP", written
+    // out before this returns), and every text and call that did not go is a
+    // line (returned, and in the log file); nothing waits any more.
+    QStringList abandonForQuit();
 
     SmsState smsState() const { return m_smsState; }
     CallState callState() const { return m_callState; }
@@ -227,11 +261,15 @@ private:
     void endCycleAndContinue();
     void dial(int phone);
     void hangUp();
+    // A call of the station's that is dialled or up: "AT+CHUP", written out
+    // before this returns, and no more of it is followed. Its phone index, or -1.
+    int endCallUnderWay();
     void attemptEnded(bool answered);
+    // The alarms a phone's call is for, as a line names them: the first
+    // ShownCallAlarms, and how many more.
     QString callAlarms(int phone) const;
-    // An alarm a call is for: one of the first ShownCallAlarms in `listed`, or
-    // counted in `more` beyond them; nothing when it is listed already.
-    static void listCallAlarm(QStringList &listed, int &more, const QString &alarm);
+    // An alarm a call is for, listed once.
+    static void listCallAlarm(QStringList &listed, const QString &alarm);
     void clearCallAlarms(int phone);
     // A call to the phone is dialled and has not ended.
     bool callUnderWay(int phone) const;
@@ -267,7 +305,12 @@ private:
         QString alarm;
         QString text;
         int fromPhone = 0;
+        // A text fitted when it goes out (empty: `text` is finished), and its alarm's time.
+        AlarmTexts::AlarmSms parts;
+        QDateTime raised;
     };
+    bool queueItem(SmsItem item);
+    void notifyItem(SmsItem item, bool armCalls);
     QList<SmsItem> m_queue;
     SmsItem m_current;
     bool m_textUnderWay = false; // m_current has phones to reach still
@@ -279,20 +322,20 @@ private:
     int m_callPending[3] = {0, 0, 0};
     int m_lastCalledPhone = 0;
     int m_currentCallId = -1;
-    // The alarms whose calls each phone waits for: the first few, and how many more.
+    // The alarms whose calls each phone waits for, each once (one per node at
+    // most); a line names the first few and counts the others.
     static constexpr int ShownCallAlarms = 3;
     QStringList m_callAlarms[3];
-    int m_moreCallAlarms[3] = {0, 0, 0};
     // The alarms that armed a phone while a call to it was under way. The call
     // was dialled before them: an answered one is followed by a call of their
     // own, an unanswered one's next attempt is for them as well.
     QStringList m_laterCallAlarms[3];
-    int m_moreLaterCallAlarms[3] = {0, 0, 0};
     bool m_armedDuringCall[3] = {false, false, false};
     // The last call was answered: the search for the next one begins after its phone.
     bool m_searchAfterLast = false;
     bool m_callAnswered = false;
     QFile m_voiceFile;
     bool m_ucs2 = false; // the current text goes in UCS2
+    bool m_quitting = false; // the station quits: no call is dialled
     QSet<QString> m_badNumbersReported;
 };

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "notify/controlchars.h"
 #include "notify/smtp.h"
 
@@ -45,15 +47,21 @@ bool MailDispatcher::enqueue(const QString &alarm, const QString &body, const Ma
         emit generalMessage(tr("Email for %1 not sent: %2").arg(alarm, problem));
         return false;
     }
-    if (m_queue.size() + m_retrying >= m_maxQueued && m_running >= m_maxClients) {
+    if (m_queue.size() + m_retryWait.size() >= m_maxQueued && m_running >= m_maxClients) {
         qWarning() << "MailDispatcher" << "queue full, alarm mail dropped" << alarm;
         if (m_dropped.add(1, alarm))
             emit generalMessage(tr("Email for %1 not sent: too many alarm mails are waiting").arg(alarm));
         return false;
     }
-    m_queue.append(Item{alarm, body, account, 0});
+    m_queue.append(Item{alarm, body, account, 0, ++m_nextId});
     startNext();
     return true;
+}
+
+void MailDispatcher::say(const QString &line)
+{
+    qWarning().noquote() << "MailDispatcher" << line;
+    emit generalMessage(line);
 }
 
 void MailDispatcher::startNext()
@@ -66,13 +74,15 @@ void MailDispatcher::startNext()
         if (!m_extraCa.isEmpty())
             client->addCaCertificates(m_extraCa);
         ++m_running;
+        m_underWay.insert(client, item);
         connect(client, &Smtp::status, this, [this, alarm = item.alarm](const QString &text) {
             if (text == Smtp::sentText())
                 emit mailStatus(text, alarm);
         });
         connect(client, &Smtp::failed, this,
                 [this, client, item](const QString &reason) { finishedItem(client, item, reason); });
-        connect(client, &Smtp::finished, this, [this] {
+        connect(client, &Smtp::finished, this, [this, client] {
+            m_underWay.remove(client);
             --m_running;
             startNext();
         });
@@ -82,17 +92,72 @@ void MailDispatcher::startNext()
 
 void MailDispatcher::finishedItem(Smtp *client, const Item &item, const QString &reason)
 {
-    if (client->temporaryFailure() && item.attempt <= m_retries && m_queue.size() + m_retrying < m_maxQueued) {
+    if (!m_quitting && client->temporaryFailure() && item.attempt <= m_retries
+        && m_queue.size() + m_retryWait.size() < m_maxQueued) {
         const int delay = m_backoffMs << qMin(item.attempt - 1, 8);
         qDebug() << "MailDispatcher" << "server asks to try again later, retry" << item.attempt << "in" << delay << "ms";
-        ++m_retrying;
-        QTimer::singleShot(delay, this, [this, item] {
-            --m_retrying;
-            m_queue.append(item);
-            startNext();
+        m_retryWait.append(item);
+        QTimer::singleShot(delay, this, [this, id = item.id] {
+            for (int i = 0; i < m_retryWait.size(); ++i) {
+                if (m_retryWait.at(i).id == id) {
+                    m_queue.append(m_retryWait.takeAt(i));
+                    startNext();
+                    return;
+                }
+            }
         });
         return;
     }
     emit mailStatus(Smtp::failedText(), item.alarm);
-    emit generalMessage(tr("Email for %1 not sent: %2").arg(item.alarm, reason));
+    say(tr("Email for %1 not sent: %2").arg(item.alarm, reason));
+}
+
+QStringList MailDispatcher::waitingAlarms() const
+{
+    QStringList alarms;
+    const auto add = [&alarms](const Item &item) {
+        if (!alarms.contains(item.alarm))
+            alarms.append(item.alarm);
+    };
+    QList<Item> running = m_underWay.values();
+    std::sort(running.begin(), running.end(), [](const Item &a, const Item &b) { return a.id < b.id; });
+    for (const Item &item : std::as_const(running))
+        add(item);
+    for (const Item &item : m_retryWait)
+        add(item);
+    for (const Item &item : m_queue)
+        add(item);
+    return alarms;
+}
+
+void MailDispatcher::beginQuit()
+{
+    m_quitting = true;
+    // A server that asked to be tried later gets its one try now.
+    m_queue = m_retryWait + m_queue;
+    m_retryWait.clear();
+    startNext();
+}
+
+QStringList MailDispatcher::abandonForQuit()
+{
+    m_quitting = true;
+    QList<Item> left = m_underWay.values();
+    std::sort(left.begin(), left.end(), [](const Item &a, const Item &b) { return a.id < b.id; });
+    left += m_retryWait + m_queue;
+    // The dialogues under way end here, their connections closed.
+    for (auto it = m_underWay.cbegin(); it != m_underWay.cend(); ++it) {
+        it.key()->disconnect(this);
+        delete it.key();
+    }
+    m_underWay.clear();
+    m_retryWait.clear();
+    m_queue.clear();
+    m_running = 0;
+    QStringList lines;
+    for (const Item &item : std::as_const(left)) {
+        lines.append(tr("Email for %1 not sent: the station quits").arg(item.alarm));
+        say(lines.last());
+    }
+    return lines;
 }

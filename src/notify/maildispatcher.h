@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -27,7 +28,10 @@ struct MailAccount
 // at once, the others are counted in one line when the storm is over). A mail that the server refuses for now (a 4xx reply, as greylisting
 // gives) is tried again up to `retries` times, after `backoff` ms and then twice
 // as long each time; while it waits it counts against `maxQueued`. Any other
-// failure, or the last refusal, is reported and the next mail goes on.
+// failure, or the last refusal, is reported (live log and log file) and the
+// next mail goes on. At the station's quit (beginQuit) a mail that waits to be
+// tried again is tried at once, and a refusal is the last; abandonForQuit then
+// names every mail that did not reach the server.
 class MailDispatcher : public QObject
 {
     Q_OBJECT
@@ -54,7 +58,19 @@ public:
     int running() const { return m_running; }
     // Mails waiting for a client, and those waiting to be tried again.
     int queued() const { return m_queue.size(); }
-    int retrying() const { return m_retrying; }
+    int retrying() const { return int(m_retryWait.size()); }
+
+    // The alarms whose mails have not reached the server (under way, queued,
+    // waiting to be tried again), each once, oldest first.
+    QStringList waitingAlarms() const;
+    // The quit: mails waiting to be tried again go now, and no refusal is tried again.
+    void beginQuit();
+    // No mail is under way or waiting.
+    bool settled() const { return m_running == 0 && m_queue.isEmpty() && m_retryWait.isEmpty(); }
+    // The quit's end: a line for every mail that did not reach the server
+    // (returned, in the live log and the log file); the dialogues under way
+    // are given up.
+    QStringList abandonForQuit();
 
 signals:
     // The status text of every finished client ("Message sent" or "Failed to
@@ -66,6 +82,7 @@ signals:
 
 private:
     void startNext();
+    void say(const QString &line);
 
     struct Item
     {
@@ -73,15 +90,19 @@ private:
         QString body;
         MailAccount account;
         int attempt = 0; // tries made so far
+        quint64 id = 0;
     };
     void finishedItem(Smtp *client, const Item &item, const QString &reason);
     QList<Item> m_queue;
+    QList<Item> m_retryWait;         // refused for now, tried again later
+    QHash<Smtp *, Item> m_underWay;  // the dialogues running
+    quint64 m_nextId = 0;
+    bool m_quitting = false;
     QList<QSslCertificate> m_extraCa;
     int m_maxClients = 4;
     int m_maxQueued = 64;
     int m_running = 0;
     int m_retries = 3;
     int m_backoffMs = 60000;
-    int m_retrying = 0;
     StormTally m_dropped{StormTally::FirstToldByCaller}; // alarms whose mail found the queue full
 };

@@ -50,7 +50,25 @@ Notification::Notification(NotificationSettings &settings, QWidget *parent, Mode
     // first; the search then opens and probes them on the serial port thread.
     QTimer::singleShot(0, this, &Notification::startSearch);
     loadWidgets();
+    showCallsFollowPhones();
     FitToContents::install(this);
+}
+
+void Notification::showCallsFollowPhones()
+{
+    // Who is called follows each phone's own Call box: after every alarm
+    // with a latched condition, whatever the event. The per-event Call boxes
+    // keep the choice stored with the settings, shown but not offered.
+    const QString note = tr("Calls follow each phone's own Call box on the Modems page.");
+    QList<QWidget *> column{ui->gwHeadCall, ui->xelHeadCall, ui->checkBoxSettingsSoundLost, ui->checkBoxCallXELLost};
+    for (const MaskBoxes &b : maskBoxes()) {
+        if (b.email)
+            column.append(b.call);
+    }
+    for (QWidget *w : std::as_const(column)) {
+        w->setEnabled(false);
+        w->setToolTip(note);
+    }
 }
 
 Notification::~Notification()

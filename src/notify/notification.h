@@ -13,7 +13,8 @@ class Notification;
 // The notification dialog "Alarm Notification": the modem found by the search
 // and its Connect button, the three phones with their SMS and Call boxes, the
 // e-mail account, and per event group whether its phrase goes into the mail,
-// the SMS text (and the stored Call choice). It edits MainWindow's one
+// the SMS text (and the stored Call choice, shown disabled: calls follow each
+// phone's own Call box). It edits MainWindow's one
 // NotificationSettings record; the search and the modem work live elsewhere.
 class Notification : public QDialog
 {
@@ -64,6 +65,8 @@ private slots:
 private:
     void startSearch();
     void loadWidgets();
+    // The per-event Call column: disabled, its tooltip says who is called.
+    void showCallsFollowPhones();
     // Checks the Connect button exactly while the modem is connected; a
     // change made here is no request of the operator's.
     void showModemState();

@@ -1,6 +1,10 @@
 #include "notify/notificationcenter.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
@@ -86,9 +90,11 @@ void NotificationCenter::composeSms(GatewayDesc *node)
     const QString title = nodePath(node);
     const int latched = node->form->notifyFlags();
     const NotificationSettings &s = m_settings;
-    const QString text = isXel(node) ? AlarmTexts::composeXelAlarmSms(title, latched, s, xelNames(node))
-                                     : AlarmTexts::composeGatewayAlarmSms(title, latched, s);
-    m_modem->notifyAlarm(title, text, latched != 0);
+    // Fitted into the message when it goes out: a text held for long says
+    // when its alarm was raised.
+    const AlarmTexts::AlarmSms sms = isXel(node) ? AlarmTexts::xelAlarmSms(title, latched, s, xelNames(node))
+                                                 : AlarmTexts::gatewayAlarmSms(title, latched, s);
+    m_modem->notifyAlarm(title, sms, latched != 0, QDateTime::currentDateTime());
 }
 
 void NotificationCenter::composeMail(GatewayDesc *node)
@@ -101,6 +107,48 @@ void NotificationCenter::composeMail(GatewayDesc *node)
     if (text.isEmpty())
         return;
     m_mail->enqueue(title, text, MailAccount{s.smtpServer, s.smtpPort, s.smtpUser, s.smtpPassword, s.smtpRecipient});
+}
+
+QStringList NotificationCenter::waitingAlarms() const
+{
+    QStringList alarms = m_modem->textAlarms();
+    for (const QStringList &more : {m_modem->callAlarmNames(), m_mail->waitingAlarms()}) {
+        for (const QString &alarm : more) {
+            if (!alarms.contains(alarm))
+                alarms.append(alarm);
+        }
+    }
+    return alarms;
+}
+
+bool NotificationCenter::settled() const
+{
+    return m_modem->settled() && m_mail->settled();
+}
+
+void NotificationCenter::letWaitingGo()
+{
+    m_modem->beginQuit();
+    m_mail->beginQuit();
+    if (settled())
+        return;
+    qWarning().noquote() << "NotificationCenter" << "the quit waits up to" << m_quitGraceMs
+                         << "ms for the alarm texts, calls and mails under way:"
+                         << waitingAlarms().join(QStringLiteral(", "));
+    // A loop of its own: it runs also when the application's loop has ended.
+    const QDeadlineTimer deadline(m_quitGraceMs);
+    QTimer wake;
+    wake.start(50);
+    while (!settled() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void NotificationCenter::abandonWaiting()
+{
+    // Each line goes to the log file (the modem's and the mail's warnings)
+    // and to the live log.
+    m_modem->abandonForQuit();
+    m_mail->abandonForQuit();
 }
 
 void NotificationCenter::afterDispatch(GatewayDesc *node)

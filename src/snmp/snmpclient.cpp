@@ -216,23 +216,16 @@ SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trap
     m_bindAddress = address;
     releaseSockets();
 
-    QString error;
-    m_requestFd = bindUdp(address, requestPort, RequestReceiveBuffer, &m_boundRequestPort, &error);
-    if (m_requestFd < 0) {
-        qCritical() << "initSockets" << "bind request port" << requestPort << error;
+    if (!bindRequestSocket())
         return RequestPortFailed;
-    }
-    m_requestPort = m_boundRequestPort; // the port taken, also when 0 asked for any
 
+    QString error;
     m_trapFd = bindUdp(address, trapPort, TrapReceiveBuffer, &m_boundTrapPort, &error);
     if (m_trapFd < 0) {
         qCritical() << "initSockets" << "bind trap port" << trapPort << error;
         return TrapPortFailed;
     }
     m_trapPort = m_boundTrapPort;
-    // Ids start again at 1 with new sockets; takeRequestId still skips the ids
-    // whose answers are awaited, so no form's request is taken over by another.
-    nextRequestId = 1;
     m_reader = std::make_unique<SnmpReader>(-1, m_trapFd, [this] { postDelivery(); });
     // Counted on the reader's thread, told on this one (the file log has each
     // count). The count waits in m_untakenDrops, so that stopTraps takes it
@@ -242,14 +235,29 @@ SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trap
         QMetaObject::invokeMethod(this, &SnmpClient::takeDrops, Qt::QueuedConnection);
     });
     m_reader->start();
+    return Bound;
+}
+
+bool SnmpClient::bindRequestSocket()
+{
+    QString error;
+    m_requestFd = bindUdp(m_bindAddress, m_requestPort, RequestReceiveBuffer, &m_boundRequestPort, &error);
+    if (m_requestFd < 0) {
+        qCritical() << "initSockets" << "bind request port" << m_requestPort << error;
+        return false;
+    }
+    m_requestPort = m_boundRequestPort; // the port taken, also when 0 asked for any
+    // Ids start again at 1 with a new socket; takeRequestId still skips the ids
+    // whose answers are awaited, so no form's request is taken over by another.
+    nextRequestId = 1;
     if (!m_answerBuffers)
         m_answerBuffers = std::make_unique<DatagramSlots>();
     m_answerNotifier = new QSocketNotifier(qintptr(m_requestFd), QSocketNotifier::Read, this);
     connect(m_answerNotifier, &QSocketNotifier::activated, this, &SnmpClient::readAnswers);
-    return Bound;
+    return true;
 }
 
-void SnmpClient::releaseSockets()
+void SnmpClient::releaseRequestSocket()
 {
     if (m_answerNotifier) {
         // Answers already read are still delivered; none is read from the old socket.
@@ -257,9 +265,17 @@ void SnmpClient::releaseSockets()
         m_answerNotifier->deleteLater();
         m_answerNotifier = nullptr;
     }
+    if (m_requestFd >= 0)
+        ::close(m_requestFd);
+    m_requestFd = -1;
+}
+
+void SnmpClient::releaseSockets()
+{
+    releaseRequestSocket();
     if (m_reader) {
         m_reader->stop();
-        // What it read from the old sockets is still delivered, in order.
+        // What it read from the old socket is still delivered, in order.
         QList<SnmpReceived> rest;
         if (m_reader->takeAll(&rest)) {
             m_ready.append(std::move(rest));
@@ -270,16 +286,30 @@ void SnmpClient::releaseSockets()
         m_counters.droppedTraps += m_reader->droppedTraps();
         m_reader.reset();
     }
-    for (int *fd : {&m_requestFd, &m_trapFd}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
+    if (m_trapFd >= 0)
+        ::close(m_trapFd);
+    m_trapFd = -1;
 }
 
 SnmpClient::BindResult SnmpClient::reinitialSocets()
 {
-    const BindResult result = bindSockets(m_requestPort, m_trapPort, m_bindAddress);
+    // Only the request socket is made anew. The trap socket stays bound and
+    // its reader goes on: closing it would lose the traps waiting in its
+    // buffer, and every trap sent while the port was closed, without a count.
+    BindResult result = Bound;
+    if (m_trapFd < 0) {
+        result = bindSockets(m_requestPort, m_trapPort, m_bindAddress);
+    } else {
+        // The answers that wait in the old socket are read first and delivered
+        // in their turn.
+        if (receiveAnswers() > 0)
+            postDelivery();
+        releaseRequestSocket();
+        if (!bindRequestSocket())
+            result = RequestPortFailed;
+        else if (m_reader)
+            m_reader->start(); // stopped by stopTraps: traps are read again
+    }
     qDebug() << "reinitialSocets";
     return result;
 }
@@ -447,18 +477,21 @@ SnmpPeer SnmpClient::setTarget(SnmpResponder *device, const SnmpOid *oid, const 
     return to;
 }
 
-int SnmpClient::sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value)
+int SnmpClient::sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value, bool awaitAnswer)
 {
     const SnmpPeer to = setTarget(device, oid, "sendSnmpSetInt");
     if (to.isNull())
         return 0;
     const int id = takeRequestId();
+    if (awaitAnswer)
+        m_pending.insert(id, Pending{device, to, m_writeCommunity, true});
     if (writeMessage(SnmpMessage::buildSetInt(m_writeCommunity, id, *oid, value), to))
         noteSetSent(to, m_setIntGapMs);
     return id;
 }
 
-int SnmpClient::sendSnmpSetString(SnmpResponder *device, SnmpOid *oid, const QByteArray &value, int length)
+int SnmpClient::sendSnmpSetString(SnmpResponder *device, SnmpOid *oid, const QByteArray &value, int length,
+                                  bool awaitAnswer)
 {
     const SnmpPeer to = setTarget(device, oid, "sendSnmpSetString");
     if (to.isNull())
@@ -474,6 +507,8 @@ int SnmpClient::sendSnmpSetString(SnmpResponder *device, SnmpOid *oid, const QBy
         qCritical() << "sendSnmpSetString" << "value of" << length << "bytes does not fit a message, not sent";
         return 0;
     }
+    if (awaitAnswer)
+        m_pending.insert(id, Pending{device, to, m_writeCommunity, true});
     if (writeMessage(message, to))
         noteSetSent(to, m_setStringGapMs);
     return id;
@@ -717,10 +752,16 @@ bool SnmpClient::dispatchAnswer(SnmpReceived &item)
     }
     SnmpResponder *device = it->device;
     const int id = answer.requestId;
+    const bool set = it->set;
     m_pending.remove(id);
     ++m_counters.answers;
     if (!device)
         return false;
+    if (set) {
+        // The value echoed is the one sent; what counts is whether it was taken.
+        device->processSnmpSetAnswer(id, answer.errorStatus);
+        return true;
+    }
     switch (answer.kind) {
     case SnmpMessage::Response::Number:
     case SnmpMessage::Response::Unsigned:

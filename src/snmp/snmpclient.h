@@ -65,8 +65,12 @@ public:
     // reinitialSocets. Request ids start again at 1.
     BindResult bindSockets(quint16 requestPort = 7754, quint16 trapPort = 162,
                            const QHostAddress &address = QHostAddress::Any);
-    // Closes both sockets and binds them again on the same ports (the connection
-    // watchdog). Datagrams already read are still delivered.
+    // The connection watchdog's renewal: closes the request socket and binds it
+    // again on the same port (request ids start again at 1); answers already
+    // in it are read first and delivered. The trap socket stays as it is, its
+    // reader going on (started again after stopTraps): no trap that reaches
+    // the port is lost to the renewal. A trap socket that is not bound is
+    // bound again with the request socket, as bindSockets does.
     BindResult reinitialSocets();
     // The quit: no datagram is read any more. What was read, and what the trap
     // socket holds at this moment, is delivered before this returns, in order
@@ -85,13 +89,17 @@ public:
     // Sends a GetRequest for `oid` to the device and registers the id for its answer.
     // Returns the id (never 0). Does not take `oid`.
     int sendSnmpRequest(SnmpResponder *device, const SnmpOid *oid);
-    // SetRequests; their ids are not registered, answers are dropped. Returns the id,
-    // or 0 when the value cannot be sent (the device has no address, or the message
-    // would not fit). Consecutive SETs to one device are paced: anything sent to it
+    // SetRequests. Returns the id, or 0 when the value cannot be sent (the device
+    // has no address, or the message would not fit). With `awaitAnswer` the id is
+    // registered like a GetRequest's and the device's answer goes to
+    // processSnmpSetAnswer with its error status (the caller forgets, with
+    // notRespond, a SET whose answer did not come); without it the answer is
+    // dropped. Consecutive SETs to one device are paced: anything sent to it
     // within 40 ms after an INTEGER SET (10 ms after an OCTET STRING SET) waits out
     // the rest of that gap first, in a plain sleep with no event processing.
-    int sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value);
-    int sendSnmpSetString(SnmpResponder *device, SnmpOid *oid, const QByteArray &value, int length);
+    int sendSnmpSetInt(SnmpResponder *device, SnmpOid *oid, int value, bool awaitAnswer = false);
+    int sendSnmpSetString(SnmpResponder *device, SnmpOid *oid, const QByteArray &value, int length,
+                          bool awaitAnswer = false);
     // Forgets a request whose answer did not come.
     void notRespond(int requestId);
     // Forgets every request of a device form that is going away.
@@ -148,6 +156,7 @@ private:
         SnmpResponder *device = nullptr;
         SnmpPeer to;          // address and agent port the request went to
         QByteArray community; // the one the request carried
+        bool set = false;     // a SetRequest: its answer tells whether the value was taken
     };
 
     // Every identifier's GetRequest is encoded once (per community); later requests
@@ -178,6 +187,10 @@ private:
     void waitForGap(const SnmpPeer &to);
     void noteSetSent(const SnmpPeer &to, int gapMs);
     void releaseSockets();
+    // Binds the request socket on m_bindAddress:m_requestPort and reads it from
+    // this thread; false (with the critical diagnostic) when it cannot be bound.
+    bool bindRequestSocket();
+    void releaseRequestSocket();
     // Hands the drops the reader counted, and this thread has not taken yet, to
     // the storm tally.
     void takeDrops();

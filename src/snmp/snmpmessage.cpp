@@ -405,6 +405,23 @@ int parseResponse(const QByteArray &datagram, Response *out)
     return Ok;
 }
 
+QString errorStatusName(int status)
+{
+    static const char *const names[] = {"noError",      "tooBig",
+                                        "noSuchName",   "badValue",
+                                        "readOnly",     "genErr",
+                                        "noAccess",     "wrongType",
+                                        "wrongLength",  "wrongEncoding",
+                                        "wrongValue",   "noCreation",
+                                        "inconsistentValue", "resourceUnavailable",
+                                        "commitFailed", "undoFailed",
+                                        "authorizationError", "notWritable",
+                                        "inconsistentName"};
+    if (status >= 0 && status < int(sizeof(names) / sizeof(names[0])))
+        return QLatin1String(names[status]);
+    return QStringLiteral("error %1").arg(status);
+}
+
 int parseTrap(const QByteArray &datagram, TrapDesc *out)
 {
     Tlv field, pdu;

@@ -64,6 +64,11 @@ struct Response
     int valueTagOffset = 0; // offset of the value's tag
 };
 
+// The name of an answer's error status as the protocol names it ("noError",
+// "tooBig", ..., "notWritable", "inconsistentName"); "error <n>" for a status
+// outside the protocol's list.
+QString errorStatusName(int status);
+
 // Reads a GetResponse; Ok or the failing code.
 int parseResponse(const QByteArray &datagram, Response *out);
 // Reads an SNMPv1 Trap-PDU into `out` (its source is left alone); Ok or the failing

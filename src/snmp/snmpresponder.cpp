@@ -14,3 +14,5 @@ int SnmpResponder::processSnmpNoValue(int reqId, int index)
 {
     return processSnmpRequest(reqId, -1, index);
 }
+
+void SnmpResponder::processSnmpSetAnswer(int, int) {}

@@ -24,6 +24,10 @@ public:
     // type the station does not read). The default hands -1 to processSnmpRequest;
     // forms that must tell it from an INTEGER -1 override this.
     virtual int processSnmpNoValue(int reqId, int index);
+    // The answer to a SET sent with its answer awaited: 0 when the device took
+    // the value, else the SNMP error status (notWritable, wrongValue, ...). The
+    // default does nothing.
+    virtual void processSnmpSetAnswer(int reqId, int errorStatus);
 
     // The destination of the device's requests; null when it has none.
     virtual QHostAddress deviceAddress() const = 0;

@@ -116,3 +116,14 @@ void CheckpointGate::release()
     if (!m_othersWrote)
         m_held.storeRelease(0);
 }
+
+void CheckpointGate::newFile()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
+    m_watching.storeRelaxed(0);
+    m_othersWrote = false;
+    m_held.storeRelease(0);
+}

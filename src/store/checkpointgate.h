@@ -60,6 +60,11 @@ public:
     // tells it).
     void release();
 
+    // A new file took the watched one's name (a damaged file put aside): the
+    // watch ends, and the checkpoints are no longer held for what was seen of
+    // the old one. Called once no check reads either file.
+    void newFile();
+
     // How many of the station's checkpoints changed the file while watched.
     qint64 ownWrites() const { return m_ownWrites.loadRelaxed(); }
 

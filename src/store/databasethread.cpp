@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <QtDebug>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <malloc.h>
 #endif
 
+#include "store/damagedfileswitch.h"
 #include "store/storeengine.h"
 
 namespace {
@@ -398,8 +400,11 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
         const bool answered = q.next();
         const bool locked = answered && q.value(0).toInt() != 0 && q.value(1).toInt() < 0;
         if (answered && !locked) {
-            // Busy with frames in the log: a reader still uses them.
+            // Busy with frames in the log: a reader still uses them. Tried
+            // again at the next commit, or a retry interval later without one.
             m_walHeld = q.value(0).toInt() != 0;
+            if (m_walHeld)
+                m_sinceWalHeld.start();
             if (!m_walHeld) {
                 m_walFrames = 0;
                 m_walSize = 0;
@@ -444,7 +449,14 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     m_dirty = false;
     m_lastError = error;
     m_sinceRetry.start();
-    tellStopped(error, damaged);
+    if (damaged && !m_damaged) {
+        m_damageFindings = error;
+        if (replaceDamagedFile(db, prepared, error))
+            return;
+        tellStopped(withSwitchError(error), true);
+    } else {
+        tellStopped(error, damaged);
+    }
     if (m_damaged)
         writeNoMore(db);
     tellLimitIfReached(error);
@@ -457,23 +469,144 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
 void insertDatabaseThread::writeNoMore(QSqlDatabase &db)
 {
     stopCheckpoints();
-    if (m_writesNoMore.loadRelaxed() || !db.isOpen())
+    if (m_writesNoMore || !db.isOpen())
         return;
     QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only=1;"));
     StoreEngine::setCheckpointOnClose(db, false);
-    m_writesNoMore.storeRelaxed(1);
+    m_writesNoMore = true;
 }
 
-void insertDatabaseThread::fileFoundDamaged(const QString &findings)
+void insertDatabaseThread::fileFoundDamaged(const QString &findings, int generation)
 {
     // No checkpoint copies the log into the file from now on, whenever the
-    // thread takes the news.
-    stopCheckpoints();
+    // thread takes the news; one in progress has ended when the lock is taken.
+    // A switch changes the file under the same lock.
+    QMutexLocker checkpointing(m_checkpointLock);
+    if (generation != m_fileGeneration.loadRelaxed())
+        return; // of a file put aside: the one in use is not known damaged
+    m_checkpointsStopped.storeRelease(1);
     QMutexLocker lock(&m_newsLock);
     if (m_damageNews.loadRelaxed())
         return; // the first news is told
     m_newsFindings = findings;
+    m_newsGeneration = generation;
     m_damageNews.storeRelease(1);
+}
+
+// The text of storingFailed for a damaged file that no new file could replace.
+QString insertDatabaseThread::withSwitchError(const QString &error) const
+{
+    if (m_switchError.isEmpty())
+        return error;
+    return error + QStringLiteral("\r\n") + tr("No new database file could be made beside it: %1").arg(m_switchError);
+}
+
+// The damaged file is put aside, with its log, and a new one takes its name
+// (DamagedFileSwitch). The connection is closed without copying the log into
+// the damaged file and opened again, with its settings, on the new one; the
+// events kept meanwhile are written into it from the next turn on. False, with
+// the file as it was (written no more), when no new file could be made.
+bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, Prepared &prepared, const QString &findings)
+{
+    m_sinceSwitch.start();
+    const QString fileName = db.databaseName();
+    if (fileName.isEmpty())
+        return false;
+    DamagedFileSwitch change(fileName);
+    if (!change.prepare(m_busyTimeoutMs)) {
+        if (change.error() != m_switchError)
+            qWarning() << "insertDatabaseThread" << "no new database file beside the damaged one:"
+                       << change.error();
+        m_switchError = change.error();
+        m_switchLasting = change.lasting();
+        return false;
+    }
+    // What the station set on its connection, for the new file.
+    QStringList settings;
+    for (const char *name : {"synchronous", "cache_size", "wal_autocheckpoint"}) {
+        QSqlQuery q(db);
+        if (db.isOpen() && q.exec(QStringLiteral("PRAGMA %1;").arg(QLatin1String(name))) && q.next())
+            settings << QStringLiteral("PRAGMA %1=%2;").arg(QLatin1String(name)).arg(q.value(0).toLongLong());
+    }
+    prepared.clear();
+    if (db.isOpen()) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK;"));
+        StoreEngine::setCheckpointOnClose(db, false);
+        db.close();
+    }
+    m_writesNoMore = false;
+    const auto reopen = [&db, &settings] {
+        if (!db.open())
+            return false;
+        for (const QString &setting : std::as_const(settings))
+            QSqlQuery(db).exec(setting);
+        QSqlQuery(db).exec(QStringLiteral("BEGIN;"));
+        return true;
+    };
+    if (!change.moveAside()) {
+        if (change.error() != m_switchError)
+            qWarning() << "insertDatabaseThread" << "the damaged file was not put aside:" << change.error();
+        m_switchError = change.error();
+        if (change.damagedInPlace()) {
+            change.discard();
+            if (reopen())
+                writeNoMore(db); // the damaged file again, kept from writing
+        } else {
+            // Half moved: the next start finishes the switch; until then
+            // nothing opens either file.
+            m_switchLasting = true;
+        }
+        return false;
+    }
+    if (!reopen()) {
+        // The next start opens the new file; the events stay in memory.
+        m_switchError = db.lastError().text();
+        m_switchLasting = true;
+        qWarning() << "insertDatabaseThread" << "the new database file does not open:" << m_switchError;
+        return false;
+    }
+    // The log of the new file is measured from nothing.
+    m_frameBytes = 0;
+    m_walFrames = 0;
+    m_committedFrames = 0;
+    m_walSize = 0;
+    m_walHeld = false;
+    m_damaged = false;
+    m_switchError.clear();
+    m_switchLasting = false;
+    // The new file got an identity of its own with its tables, and nothing
+    // else has it open: its commits are counted from the first on, whether
+    // or not the damaged file's were (see StoreIdentity).
+    m_countCommits = true;
+    {
+        QMutexLocker checkpointing(m_checkpointLock);
+        m_fileGeneration.fetchAndAddOrdered(1);
+        QMutexLocker news(&m_newsLock);
+        m_damageNews.storeRelaxed(0);
+        m_checkpointsStopped.storeRelease(0);
+    }
+    const qint64 kept = m_kept.events();
+    if (kept > 0 || m_failing) {
+        m_failing = true;
+        m_writingBack = true; // at once, part by part
+    }
+    qWarning() << "insertDatabaseThread" << "the damaged file is kept as" << change.damagedFile() << ";" << kept
+               << "kept events go into a new" << fileName;
+    emit databaseReplaced(change.damagedFile(), findings, int(kept));
+    return true;
+}
+
+// Whether a reader kept the log from being truncated and no commit (nor the
+// write-back of kept events) comes to try again.
+bool insertDatabaseThread::walHeldIdle() const
+{
+    return m_walHeld && !m_dirty && !m_failing && !m_damaged && m_sinceWalHeld.isValid();
+}
+
+// Whether a switch that failed is to be tried again now.
+bool insertDatabaseThread::switchDue() const
+{
+    return m_damaged && !m_switchLasting && m_sinceSwitch.isValid() && m_sinceSwitch.elapsed() >= m_retryIntervalMs;
 }
 
 // The file is damaged: no checkpoint starts from now on (each looks at the
@@ -489,13 +622,18 @@ void insertDatabaseThread::stopCheckpoints()
 // kept, as when an insert meets the damage.
 void insertDatabaseThread::takeDamageNews(QSqlDatabase &db, Prepared &prepared)
 {
-    if (!m_damageNews.loadAcquire() || m_damaged || !db.isOpen())
+    if (!m_damageNews.loadAcquire())
         return;
     QString findings;
+    int generation = 0;
     {
         QMutexLocker lock(&m_newsLock);
         findings = m_newsFindings;
+        generation = m_newsGeneration;
+        m_damageNews.storeRelaxed(0);
     }
+    if (generation != m_fileGeneration.loadRelaxed() || m_damaged || !db.isOpen())
+        return;
     storingStopped(db, prepared, findings, true);
 }
 
@@ -505,7 +643,9 @@ void insertDatabaseThread::tellStopped(const QString &error, bool damaged)
 {
     const bool newlyDamaged = damaged && !m_damaged;
     m_damaged = m_damaged || damaged;
-    if (m_failing && !newlyDamaged)
+    // Storing failed before and was told; not when the events wait to be
+    // written into the file that replaced a damaged one.
+    if (m_failing && m_incident && !newlyDamaged)
         return;
     m_failing = true;
     // A failure soon after storing resumed belongs to the incident already told.
@@ -677,9 +817,14 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
             q.exec(QStringLiteral("BEGIN;"));
             m_lastError = error;
             m_writingBack = false;
-            if (damaged) {
-                tellStopped(error, true);
+            if (damaged && !m_damaged) {
+                m_damageFindings = error;
+                if (replaceDamagedFile(db, prepared, error))
+                    return false; // the rest goes into the new file
+                tellStopped(withSwitchError(error), true);
                 writeNoMore(db);
+            } else {
+                tellStopped(error, false); // told once: storing failed before, or since a switch
             }
             return false;
         }
@@ -741,9 +886,20 @@ void insertDatabaseThread::run()
             if (m_failing && !m_damaged) {
                 const int retryIn = m_writingBack ? 0 : qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed()));
                 wait = wait < 0 ? retryIn : qMin(wait, retryIn);
+            } else if (m_damaged) {
+                // The switch to a new file is tried again, unless it cannot
+                // be made from this file at all.
+                if (!m_switchLasting) {
+                    const int switchIn = qMax(0, m_retryIntervalMs - int(m_sinceSwitch.elapsed()));
+                    wait = wait < 0 ? switchIn : qMin(wait, switchIn);
+                }
             } else if (m_incident) {
                 const int quietIn = qMax(0, m_resumeQuietMs.loadRelaxed() - int(m_sinceRecovery.elapsed()));
                 wait = wait < 0 ? quietIn : qMin(wait, quietIn);
+            }
+            if (walHeldIdle()) {
+                const int heldIn = qMax(0, m_retryIntervalMs - int(m_sinceWalHeld.elapsed()));
+                wait = wait < 0 ? heldIn : qMin(wait, heldIn);
             }
             const bool got = m_queue->takeAll(&batch, wait);
             if (!db.isValid())
@@ -752,6 +908,15 @@ void insertDatabaseThread::run()
                 takeDamageNews(db, prepared); // before anything more is committed
             if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
                 commitIfDirty(db, prepared);
+            if (walHeldIdle() && m_sinceWalHeld.elapsed() >= m_retryIntervalMs) {
+                // No commit came since a reader kept the log from being
+                // truncated (the full check, another program): the truncation
+                // does not wait for the next event.
+                m_dirty = true;
+                commitIfDirty(db, prepared);
+            }
+            if (switchDue())
+                replaceDamagedFile(db, prepared, m_damageFindings);
             if (m_failing && !m_damaged && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
                 retryKept(db, prepared);
             endIncidentIfQuiet();
@@ -775,6 +940,8 @@ void insertDatabaseThread::run()
         if (task.kind == DbTask::Stop) {
             if (m_damageNews.loadAcquire() && !m_damaged && db.isOpen())
                 takeDamageNews(db, prepared); // nothing more goes into a damaged file, not even now
+            if (m_damaged && !m_switchLasting)
+                replaceDamagedFile(db, prepared, m_damageFindings); // one more try for a new file
             // One last try for what is kept (never into a damaged file), then
             // the final commit.
             if (m_failing && !m_damaged && db.isOpen())

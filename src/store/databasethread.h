@@ -26,6 +26,7 @@ struct SqlResult
     QList<QSqlRecord> rows;  // every row of a query, read on the database thread; none when !ok
     int rowsAffected = 0;
     bool damaged = false;    // !ok because the engine found the file damaged
+    int generation = 0;      // the file it ran on (insertDatabaseThread::fileGeneration)
 };
 
 // Runs `statement` on `db` with its values bound; reads all rows of a query.
@@ -49,8 +50,12 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 // events is held event by event: beyond it the newest are dropped and counted
 // (storingLimitReached once); the thread goes on trying to write the kept ones.
 // A file that the engine finds damaged (SQLITE_CORRUPT, SQLITE_NOTADB) is
-// written no more: its events stay in memory only, up to the bound, until the
-// store ends. The kept events are packed by this thread into a few large
+// written no more. It is put aside for repair, with its write-ahead log, and a
+// new file with the tree and the XEL-08 settings takes its name and the events
+// (DamagedFileSwitch; databaseReplaced); the events kept meanwhile are written
+// into it. Where no new file can be made, the events stay in memory only, up
+// to the bound, and the switch is tried again at every retry interval and at
+// the end (never when the tables of the tree are damaged too). The kept events are packed by this thread into a few large
 // buffers (EventBacklog), not left in the small blocks the window thread made
 // for each of them: once they are written, the memory they took goes back to
 // the system.
@@ -62,8 +67,10 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 // transaction whose events would pass the limit at its commit is committed
 // before, and a log left by a run that was killed is truncated at the first
 // commit. That never waits for another program that still reads from the
-// log: the rows that come meanwhile are committed as promptly as all others,
-// and a later commit truncates the log once the reader has gone.
+// log (or the full check): the rows that come meanwhile are committed as
+// promptly as all others, and the first commit after the reader has gone
+// truncates the log; without events, the thread tries again at every retry
+// interval (a second).
 class insertDatabaseThread : public QThread
 {
     Q_OBJECT
@@ -96,7 +103,8 @@ public:
     // What the page cache may keep after a commit (0: no bound of its own).
     void setPageCacheKeptBytes(qint64 bytes) { m_pageCacheKept = bytes; }
     // Whether each commit that changes the file raises its count of commits
-    // (a file with the station's identity; see StoreIdentity). Set on the thread.
+    // (a file with the station's identity; see StoreIdentity). Set on the
+    // thread; on for the new file that replaces a damaged one.
     void setCountCommits(bool on) { m_countCommits = on; }
     bool countsCommits() const { return m_countCommits; }
 
@@ -106,13 +114,14 @@ public:
     QString finalCommitError() const { return m_finalError; }
     // Events that wait in memory for the database now; readable from any thread.
     qint64 keptEvents() const { return m_keptShown.loadRelaxed(); }
-    // The file was found damaged elsewhere (the full check, a query): from the
-    // thread's next turn on it is handled as when a write meets the damage.
-    // Callable from any thread.
-    void fileFoundDamaged(const QString &findings);
-    // Whether the thread writes no more into the file because it is damaged;
-    // readable from any thread.
-    bool writesNoMore() const { return m_writesNoMore.loadRelaxed(); }
+    // The file of `generation` was found damaged elsewhere (the full check, a
+    // query): from the thread's next turn on it is handled as when a write
+    // meets the damage. News of a file put aside since is dropped. Callable
+    // from any thread.
+    void fileFoundDamaged(const QString &findings, int generation);
+    // The file in use: 0 for the file opened, raised by one at each switch to
+    // a new file. Readable from any thread.
+    int fileGeneration() const { return m_fileGeneration.loadAcquire(); }
     // Whether the file is known damaged, so that no checkpoint may copy the log
     // into it: set at once (by fileFoundDamaged(), or when a write meets the
     // damage), before the thread's next turn; or whether damage is suspected
@@ -126,10 +135,11 @@ public:
 
 signals:
     // Events could not be stored; `kept` of them wait in memory. `damaged`: the
-    // engine found the file damaged; nothing more is written to it, the events
-    // stay in memory only (up to the bound) and are lost when the store ends.
-    // Told again, with `damaged`, when a file already refusing events turns
-    // out to be damaged.
+    // engine found the file damaged and no new file could replace it (`error`
+    // says why); nothing more is written to it, and the events stay in memory
+    // only (up to the bound) until a new file can be made, or are lost when
+    // the store ends. Told again, with `damaged`, when a file already refusing
+    // events turns out to be damaged.
     void storingFailed(const QString &error, int kept, bool damaged);
     // The database takes events again; `written` kept events are in the file:
     // those kept since storing was last refused, written back (of a disk that
@@ -140,6 +150,10 @@ signals:
     // `kept` events wait, exactly the bound (or fewer when a statement that is
     // no event insert did not fit), and no more can be kept: newer ones are dropped.
     void storingLimitReached(const QString &error, int kept, bool damaged);
+    // The file was found damaged and put aside as `damagedFile`, with its
+    // log; a new file of the same name takes the events from now on, and the
+    // `kept` events that waited in memory are being written into it.
+    void databaseReplaced(const QString &damagedFile, const QString &findings, int kept);
 
 protected:
     void run() override;
@@ -169,6 +183,10 @@ private:
     void takeDamageNews(QSqlDatabase &db, Prepared &prepared);
     void writeNoMore(QSqlDatabase &db);
     void stopCheckpoints();
+    bool replaceDamagedFile(QSqlDatabase &db, Prepared &prepared, const QString &findings);
+    bool switchDue() const;
+    bool walHeldIdle() const;
+    QString withSwitchError(const QString &error) const;
 
     StatementQueue *m_queue;
     QString m_connection;
@@ -197,6 +215,7 @@ private:
     qint64 m_eventBytes = 512;
     bool m_walStarted = false;
     bool m_walHeld = false; // the last truncation found a reader of another program
+    QElapsedTimer m_sinceWalHeld;
     QAtomicInteger<qint64> m_walLargest;
     EventBacklog m_kept;               // events waiting for the database, oldest first
     qint64 m_recovered = 0;            // kept events written since storing was last refused
@@ -215,6 +234,14 @@ private:
     QAtomicInt m_damageNews;           // fileFoundDamaged() was called
     QMutex m_newsLock;
     QString m_newsFindings;
-    QAtomicInt m_writesNoMore;
+    int m_newsGeneration = 0;
+    bool m_writesNoMore = false;       // the connection is kept from writing (writeNoMore)
     QAtomicInt m_checkpointsStopped;
+    QAtomicInt m_fileGeneration;
+    // The switch to a new file: why the last try failed, whether no later try
+    // can do better, and since when it was tried.
+    QString m_damageFindings;
+    QString m_switchError;
+    bool m_switchLasting = false;
+    QElapsedTimer m_sinceSwitch;
 };

@@ -9,15 +9,16 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringList>
 #include <QtDebug>
 
 #include <utility>
 
+#include "store/fileview.h"
+#include "store/logbelonging.h"
 #include "store/storecheck.h"
 #include "store/storeengine.h"
-#include "store/storerows.h"
 #include "store/storeidentity.h"
+#include "store/storerows.h"
 #include "store/storeschema.h"
 
 namespace {
@@ -31,37 +32,6 @@ const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice:
 
 int defaultRetryLimit = insertDatabaseThread::defaultRetryLimit;
 int defaultResumeQuietMs = insertDatabaseThread::defaultResumeQuietMs;
-
-// What a read-only look at a database finds of the station's: its tables and
-// whether the root object's row is there.
-struct StoredContent
-{
-    QStringList tables;
-    bool root = false;
-};
-
-StoredContent storedContent(const QString &fileName, const QString &connectionName)
-{
-    StoredContent content;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(fileName);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table';")))
-                while (q.next())
-                    content.tables << q.value(0).toString();
-            q.finish();
-            content.root = content.tables.contains(QStringLiteral("initdata"))
-                           && q.exec(QStringLiteral("SELECT 1 FROM initdata WHERE id = 0;")) && q.next();
-            q.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(connectionName);
-    return content;
-}
 
 } // namespace
 
@@ -116,6 +86,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     connect(m_thread, &insertDatabaseThread::storingFailed, this, &EventStore::storingFailed);
     connect(m_thread, &insertDatabaseThread::storingResumed, this, &EventStore::storingResumed);
     connect(m_thread, &insertDatabaseThread::storingLimitReached, this, &EventStore::storingLimitReached);
+    connect(m_thread, &insertDatabaseThread::databaseReplaced, this, &EventStore::databaseReplaced);
     m_thread->start(QThread::LowPriority);
 
     // A file the station cannot use is found before anything in it is changed.
@@ -163,13 +134,23 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
             if (openForCheck(check, fresh, busyTimeoutMs, &alone, &result))
                 prepareFile(check, fresh, &otherVersion, &result);
             if (result.status == Opened || result.status == Created) {
-                // A file of an older station gets its identity now; one that
-                // another program holds meanwhile gets it at a later start.
-                QString identityError;
-                if (!otherVersion && StoreIdentity::identityOf(check) == 0
-                    && !StoreIdentity::giveIdentity(check, &identityError))
-                    qWarning() << "openDataBase" << "the file keeps no identity for now:" << identityError;
-                thread->setCountCommits(!otherVersion && StoreIdentity::identityOf(check) != 0);
+                // The log found beside the file is known to be its own: the
+                // file gets a new identity, so that the log of this run fits
+                // no copy made before it, and the run counts its commits. A
+                // new file got its identity with its tables. Held by another
+                // program meanwhile, the file keeps the identity it has and
+                // the run counts nothing (see StoreIdentity); a file of
+                // another version is used as it is.
+                bool counted = result.status == Created;
+                if (result.status == Opened && !otherVersion) {
+                    QString identityError;
+                    counted = alone && StoreIdentity::giveIdentity(check, &identityError);
+                    if (!counted)
+                        qWarning() << "openDataBase" << "the file keeps the identity it has, and this run counts no "
+                                                        "commits:"
+                                   << (alone ? identityError : QStringLiteral("another program has it open"));
+                }
+                thread->setCountCommits(counted);
             }
             check.close(); // never copies the log into the file (see openForCheck)
         }
@@ -302,67 +283,53 @@ void EventStore::prepareFile(QSqlDatabase &db, bool fresh, bool *otherVersion, O
 }
 
 // The checks of an existing file, or of the log beside a new one, made before
-// the engine opens it for writing: whose log lies beside it, whether its tables
-// and root row are still there once the log is read, and whether its pages hold
-// together. Each reads the file and the log through a view of its own, read
-// only, and leaves both, and the log's index, as they were. False with the
-// refusal in `result`.
+// the engine opens it for writing: whose log lies beside it (LogBelonging),
+// and whether the tables the start reads hold together once the log is read.
+// Each reads the file and the log through a view of its own, read only, and
+// leaves both, and the log's index, as they were. False with the refusal in
+// `result`.
 bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *result)
 {
     // The engine keeps the log beside the file a link names, not beside the link.
     const QString fileName = QFileInfo(name).isSymLink() ? QFileInfo(name).canonicalFilePath() : name;
-    const QString logFile = StoreIdentity::logName(fileName);
-    const auto refuseLog = [&](const QString &why) {
+    const LogBelonging::Judgement log = LogBelonging::judge(fileName, m_connection + QStringLiteral("-log"), m_busyTimeoutMs);
+    switch (log.verdict) {
+    case LogBelonging::Judgement::NotTheFiles:
         result->status = ForeignLog;
-        result->log = logFile;
+        result->log = StoreIdentity::logName(fileName);
         result->error = QCoreApplication::translate("EventStore", "\"%1\" does not belong to \"%2\": %3")
-                            .arg(logFile, fileName, why);
+                            .arg(result->log, fileName, log.why);
         return false;
-    };
-    const QString mismatch = StoreIdentity::logMismatch(fileName);
-    if (!mismatch.isEmpty())
-        return refuseLog(mismatch);
+    case LogBelonging::Judgement::FileDamaged:
+        result->status = Unusable;
+        result->error = QCoreApplication::translate("EventStore", "\"%1\" is damaged: %2").arg(fileName, log.why);
+        return false;
+    case LogBelonging::Judgement::NotChecked:
+        result->status = OpenFailed;
+        result->error = log.why;
+        return false;
+    case LogBelonging::Judgement::Checked: // the whole file, through the log
+        return true;
+    case LogBelonging::Judgement::NoLog:
+    case LogBelonging::Judgement::Proven:
+        break;
+    }
     if (fresh)
         return true;
-    const bool withLog = StoreIdentity::readLog(logFile).commits > 0;
-    const StoreIdentity::FileView view(fileName, true);
-    if (view.path().isEmpty()) {
-        result->status = OpenFailed;
-        result->error = view.error();
-        return false;
-    }
-    if (withLog) {
-        const StoreIdentity::FileView alone(fileName, false);
-        const StoredContent before = storedContent(alone.path(), m_connection + QStringLiteral("-alone"));
-        const StoredContent after = storedContent(view.path(), m_connection + QStringLiteral("-view"));
-        QStringList gone;
-        for (const QString &table : before.tables)
-            if (!after.tables.contains(table))
-                gone << table;
-        if (!gone.isEmpty())
-            return refuseLog(QCoreApplication::translate(
-                "EventStore", "the file's tables %1 are gone once the log is read")
-                                 .arg(gone.join(QStringLiteral(", "))));
-        if (before.root && !after.root)
-            return refuseLog(QCoreApplication::translate(
-                "EventStore", "the file's root object is gone once the log is read"));
-    }
     // Damaged node tables (a page overwritten, inner pages that no longer fit
     // together) would give some of the tree and lose the rest unseen: they
     // are found here, before anything in the file is changed. The rest of the
     // file, whose check takes time that grows with the history, is checked in
     // the background once the station runs.
+    const FileView view(fileName, true);
+    if (view.path().isEmpty()) {
+        result->status = OpenFailed;
+        result->error = view.error();
+        return false;
+    }
     const QString damage = StoreCheck::nodeTablesDamage(view.path(), m_connection + QStringLiteral("-check"), m_busyTimeoutMs);
     if (damage.isEmpty())
         return true;
-    // Damaged with its log, sound without it: the log is not the file's.
-    if (withLog) {
-        const StoreIdentity::FileView alone(fileName, false);
-        if (StoreCheck::nodeTablesDamage(alone.path(), m_connection + QStringLiteral("-check"), m_busyTimeoutMs).isEmpty())
-            return refuseLog(QCoreApplication::translate(
-                "EventStore", "the file is damaged once the log is read, and sound without it: %1")
-                                 .arg(damage));
-    }
     result->status = Unusable;
     result->error = QCoreApplication::translate("EventStore", "\"%1\" is damaged: %2").arg(fileName, damage);
     return false;
@@ -379,23 +346,37 @@ void EventStore::startCheckpoints()
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(file);
-            if (db.open()) {
-                QSqlQuery q(db);
-                const int step = qBound(1, intervalMs, 100);
-                while (!m_stopCheckpoints.loadRelaxed()) {
-                    for (int slept = 0; slept < intervalMs && !m_stopCheckpoints.loadRelaxed(); slept += step)
-                        QThread::msleep(step);
-                    QMutexLocker checkpointing(&m_checkpointing);
-                    // Never into a damaged file: the flag is set at once when
-                    // the damage is known, and waits for this lock.
-                    if (writer->checkpointsStopped())
-                        continue;
-                    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
-                    q.finish();
-                }
-                q.finish();
+            // Its connection is never the one that copies the log into the
+            // file as it closes (a damaged file, or one put aside, gets
+            // nothing): it closes before the store's connection.
+            const auto close = [&db] {
+                StoreEngine::setCheckpointOnClose(db, false);
                 db.close();
+            };
+            int generation = -1; // the file it has open
+            const int step = qBound(1, intervalMs, 100);
+            while (!m_stopCheckpoints.loadRelaxed()) {
+                for (int slept = 0; slept < intervalMs && !m_stopCheckpoints.loadRelaxed(); slept += step)
+                    QThread::msleep(step);
+                QMutexLocker checkpointing(&m_checkpointing);
+                // Never into a damaged file: the flag is set at once when the
+                // damage is known, and waits for this lock. A new file that
+                // took the database's name is opened anew.
+                if (writer->checkpointsStopped()) {
+                    close();
+                    continue;
+                }
+                if (generation != writer->fileGeneration() || !db.isOpen()) {
+                    close();
+                    if (!db.open())
+                        continue;
+                    generation = writer->fileGeneration();
+                }
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
+                q.finish();
             }
+            close();
         }
         QSqlDatabase::removeDatabase(name);
     });
@@ -408,19 +389,20 @@ SqlResult EventStore::exec(const SqlStatement &statement)
     insertDatabaseThread *writer = m_thread;
     run([&](QSqlDatabase &db) {
         result = execStatement(db, statement);
+        result.generation = writer ? writer->fileGeneration() : 0;
         // A query that meets damage (a page overwritten under the station)
         // tells the thread as an insert that meets it would.
         if (result.damaged && writer)
-            writer->fileFoundDamaged(result.error);
+            writer->fileFoundDamaged(result.error, result.generation);
     });
     return result;
 }
 
-void EventStore::fileDamaged(const QString &findings)
+void EventStore::fileDamaged(const QString &findings, int generation)
 {
     if (!m_thread || m_thread->isFinished())
         return;
-    m_thread->fileFoundDamaged(findings);
+    m_thread->fileFoundDamaged(findings, generation);
     runLater([](QSqlDatabase &) {}); // wakes the thread
 }
 
@@ -464,7 +446,7 @@ void EventStore::deleteChunkLater(const SqlStatement &chunk, const QString &fail
     runLater([this, chunk, failureMessage](QSqlDatabase &db) {
         const SqlResult r = execStatement(db, chunk);
         if (r.damaged && m_thread)
-            m_thread->fileFoundDamaged(r.error);
+            m_thread->fileFoundDamaged(r.error, m_thread->fileGeneration());
         if (!r.ok)
             emit failed(QStringLiteral("clearHistory"), failureMessage + QStringLiteral("\r\n") + r.error);
         else if (r.rowsAffected >= cleanupChunkRows)

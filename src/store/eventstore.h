@@ -61,7 +61,9 @@ public:
     // The file and its journal are readable and writable by the owner only.
     // Nothing in the file's folder changes (the file, its write-ahead log, the
     // log's index) before the file is known usable: a refused file is left as
-    // it was.
+    // it was. A log beside the file is taken only when it continues this very
+    // file (LogBelonging); once it is taken, a file held alone gets a new
+    // identity and the run counts its commits (StoreIdentity).
     OpenResult open(const QString &fileName);
 
     // Queues a statement without waiting (the event inserts). One that fails is
@@ -85,12 +87,17 @@ public:
     // "COMMIT;" and "BEGIN;"; returns false with the driver's error on failure.
     bool commit(QString *error = nullptr);
 
-    // The file was found damaged outside the database thread (the full check):
-    // the thread handles it as when a write meets the damage. It keeps the
-    // events in memory only, writes nothing more into the file (no statement,
-    // no checkpoint, not even at the end) and tells storingFailed with
-    // `damaged`, unless it knew already.
-    void fileDamaged(const QString &findings);
+    // The file of `generation` (fileGeneration() when the check began) was
+    // found damaged outside the database thread (the full check): the thread
+    // handles it as when a write meets the damage. Nothing more is written into
+    // the file (no statement, no checkpoint, not even at the end); it is put
+    // aside and a new file takes its name (databaseReplaced), or, where none
+    // can be made, the events are kept in memory only and storingFailed is told
+    // with `damaged`. News of a file put aside since is dropped.
+    void fileDamaged(const QString &findings, int generation);
+    // The file in use: raised by one at each switch to a new file (see
+    // insertDatabaseThread::fileGeneration).
+    int fileGeneration() const { return m_thread ? m_thread->fileGeneration() : 0; }
 
     // Executes what is queued, commits ("COMMIT;") and ends the thread. Safe to
     // call more than once; after it the store runs nothing more.
@@ -138,6 +145,7 @@ signals:
     void storingFailed(const QString &error, int kept, bool damaged);
     void storingResumed(int written, int dropped);
     void storingLimitReached(const QString &error, int kept, bool damaged);
+    void databaseReplaced(const QString &damagedFile, const QString &findings, int kept);
 
 private:
     bool checkBeforeOpen(const QString &fileName, bool fresh, OpenResult *result);

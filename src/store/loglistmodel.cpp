@@ -21,12 +21,26 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const
     const LogEntry *e = entries.at(index.row());
     switch (role) {
     case Qt::DisplayRole: return QString();
+    case Qt::AccessibleTextRole: return shownLine(*e);
     case TimeRole: return e->time;
     case SourceRole: return e->source;
     case TextRole: return e->text;
     case LevelRole: return e->level;
     default: return QVariant();
     }
+}
+
+QString LogListModel::oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+QString LogListModel::shownLine(const LogEntry &entry)
+{
+    return oneLine(entry.time + entry.source + entry.text);
 }
 
 void LogListModel::addEntry(LogEntry *entry)

@@ -23,7 +23,15 @@ public:
     ~LogListModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The roles below; a row's accessible name (Qt::AccessibleTextRole) is its
+    // line as shown, which a screen reader reads for the row.
     QVariant data(const QModelIndex &index, int role) const override;
+
+    // A text as a list shows it, in one line: line breaks (a database error
+    // under its message) as blanks.
+    static QString oneLine(QString text);
+    // The entry's line as the lists show it: time, source and text in one line.
+    static QString shownLine(const LogEntry &entry);
 
     // Appends the entry (the model owns it from now on); views learn of it at refresh().
     void addEntry(LogEntry *entry);

@@ -29,13 +29,7 @@ struct Piece
 
 // A line is one line: line breaks in a text (a database error under its
 // message) are drawn as blanks.
-QString oneLine(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text;
-}
+QString oneLine(const QString &text) { return LogListModel::oneLine(text); }
 
 QFont boldOf(const QFont &font)
 {

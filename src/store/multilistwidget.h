@@ -9,6 +9,8 @@ class QStandardItem;
 
 // A combo box whose items are check boxes; the closed box shows the checked
 // items' texts joined by ", " and cut to its width, or "All" when none is checked.
+// A screen reader reads the box as it shows, never as its current item (which
+// it does not show).
 class MultiListWidget : public QComboBox
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ public:
     QList<int> checkedRows() const { return checkedRowList; }
     QStringList checkedTexts() const { return checkedTextList; }
     QString shownText() const { return displayText; }
+    // What the box is read as: the text it shows (uncut before it was laid out).
+    QString spokenText() const;
     void setCheckedTexts(const QStringList &texts);
 
 protected:
@@ -33,6 +37,10 @@ private slots:
 private:
     void collectCheckedItems();
     void updateDisplayText();
+    // The checked items' texts joined, or "All"; not cut.
+    QString joinedText() const;
+    // Tells a screen reader of a changed text.
+    void announceText(const QString &before);
 
     QStringList checkedTextList;
     QList<int> checkedRowList;

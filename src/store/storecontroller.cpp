@@ -18,6 +18,7 @@
 #include "core/xeldesc.h"
 #include "forms/settingdialog.h"
 #include "snmp/basedevice.h"
+#include "store/damagedfileswitch.h"
 #include "store/schedule.h"
 #include "store/storeboxes.h"
 #include "store/storerows.h"
@@ -72,7 +73,7 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
     // that they will be written.
     connect(&m_database, &EventStore::storingFailed, this, [this](const QString &error, int, bool damaged) {
         if (damaged)
-            fileFoundDamaged(error);
+            markDamaged(error); // the thread found it, or was told
         const QString text =
             (damaged ? damagedText().arg(m_database.retryLimit())
                      : QCoreApplication::translate("MainWindow", "Events cannot be stored in the database; they are kept and written "
@@ -104,6 +105,7 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
         m_eventLog.general(text);
         showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
     });
+    connect(&m_database, &EventStore::databaseReplaced, this, &StoreController::databaseReplaced);
     connect(&m_check, &StoreCheck::finished, this, &StoreController::checkFinished);
 }
 
@@ -114,6 +116,12 @@ StoreController::~StoreController()
 
 EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
 {
+    // A damaged file that a kill left half put aside is put aside before
+    // anything opens either file.
+    QString finished;
+    QString unfinished;
+    if (!DamagedFileSwitch::finishInterrupted(fileName, &finished, &unfinished))
+        fatalFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), unfinished);
     const EventStore::OpenResult opened = m_database.open(fileName);
     m_writerThread = m_database.thread();
     // A database that cannot be used ends the station: it could store nothing.
@@ -156,6 +164,11 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     m_check.setFile(fileName, 5000);
     m_check.setGate(&m_database.checkpointGate());
     m_check.setRoundSteps(RollingRound);
+    if (!finished.isEmpty()) {
+        qWarning() << "openDataBase" << finished;
+        m_eventLog.general(finished);
+    }
+    m_checkGeneration = m_database.fileGeneration();
     return opened.status;
 }
 
@@ -567,9 +580,11 @@ void StoreController::startCheck()
     // A damaged file stays damaged: it is not read through again, and what
     // waits for a check is refused at once.
     if (m_damaged) {
+        m_checkGeneration = m_database.fileGeneration();
         checkFinished(StoreCheck::Result{StoreCheck::Result::Damaged, m_damage});
         return;
     }
+    m_checkGeneration = m_database.fileGeneration();
     // One that runs (begun by the watch meanwhile) answers this call too; no
     // file: nothing waits for a result.
     if (!m_check.start() && !m_check.isRunning()) {
@@ -580,8 +595,15 @@ void StoreController::startCheck()
 
 void StoreController::checkFinished(const StoreCheck::Result &result)
 {
+    // A check that read a file put aside since tells nothing of the one in
+    // use: what waits for a check waits for one of the new file.
+    if (m_checkGeneration != m_database.fileGeneration()) {
+        if (copiesWaiting())
+            startCheck();
+        return;
+    }
     if (result.outcome == StoreCheck::Result::Damaged)
-        fileFoundDamaged(result.findings);
+        fileFoundDamaged(result.findings, m_checkGeneration);
     else if (result.outcome == StoreCheck::Result::NotChecked)
         qWarning() << "StoreCheck" << "the database file could not be checked:" << result.findings;
     const bool sound = result.outcome == StoreCheck::Result::Sound && !m_damaged;
@@ -614,12 +636,22 @@ void StoreController::checkFinished(const StoreCheck::Result &result)
         showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
 }
 
-// Damage the check found (or a query met) is handled as when a write meets it:
-// the database thread keeps the events in memory only and writes nothing more
-// into the file; it tells storingFailed, whose box and live-log line say so.
-// Damage that the thread found itself (storingFailed) is marked here too; the
-// thread takes no news twice.
-void StoreController::fileFoundDamaged(const QString &findings)
+// Damage the check found (or a query met) in the file of `generation` is
+// handled as when a write meets it: the database thread writes nothing more
+// into the file and puts it aside for a new one (databaseReplaced), or keeps
+// the events in memory only where it cannot (storingFailed). Damage of a file
+// put aside since is no news.
+void StoreController::fileFoundDamaged(const QString &findings, int generation)
+{
+    if (m_damaged || generation != m_database.fileGeneration())
+        return;
+    markDamaged(findings);
+    m_database.fileDamaged(findings, generation);
+}
+
+// The history, its export, the clean-up, the copies and the node rows refuse
+// the file from now on, until a new file replaces it.
+void StoreController::markDamaged(const QString &findings)
 {
     if (m_damaged)
         return;
@@ -627,7 +659,41 @@ void StoreController::fileFoundDamaged(const QString &findings)
     m_damage = findings;
     m_historyModel.slotClrHist(); // its lines may have been read through the damage
     m_historyModel.refresh();
-    m_database.fileDamaged(findings);
+}
+
+// The damaged file is put aside and a new one takes the events: the operator
+// is told both names in a box, the live log and the log file. The new file
+// serves everything again; a check of the damaged one tells nothing of it.
+void StoreController::databaseReplaced(const QString &damagedFile, const QString &findings, int kept)
+{
+    // The watch and the rolling check of the damaged file end; what they saw
+    // of it holds no checkpoint of the new one, whose check starts at once
+    // (a small file) and the rolling check with its end.
+    m_check.stop();
+    m_database.checkpointGate().newFile();
+    m_checkGeneration = m_database.fileGeneration();
+    m_damaged = false;
+    m_damage.clear();
+    m_historyModel.slotClrHist(); // its lines were read from the damaged file
+    m_historyModel.refresh();
+    // Both lie in one folder: the damaged one by its name there.
+    QString text = QCoreApplication::translate("MainWindow", "The database file \"%1\" is damaged. It is kept for repair, "
+                                               "unchanged, as \"%2\" in the same folder (with its write-ahead log), "
+                                               "and a new \"%1\" with the tree and the XEL-08 settings takes the events "
+                                               "from now on.")
+                       .arg(m_database.fileName(), QFileInfo(damagedFile).fileName());
+    if (kept > 0)
+        text += QLatin1Char(' ')
+                + QCoreApplication::translate("MainWindow", "The %1 events kept in memory since the damage was found "
+                                              "are written into it.")
+                      .arg(kept);
+    text += QLatin1Char(' ')
+            + QCoreApplication::translate("MainWindow", "The README (\"The database\") says how to join or repair them.")
+            + QStringLiteral("\r\n") + findings;
+    qCritical() << "insertDatabaseThread" << text;
+    m_eventLog.general(text);
+    showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
+    startCheck();
 }
 
 bool StoreController::refusedAsDamaged(Refusal what, Telling telling)
@@ -674,9 +740,11 @@ void StoreController::histRequest(const SqlStatement &query)
     if (!r.ok) {
         const QString message = QCoreApplication::translate("MainWindow", "Error select from the database") + QStringLiteral("\r\n") + r.error;
         qCritical() << "histRequest" << message;
+        // Marked before the box, whose event loop may bring the news that a
+        // new file replaced this one; the thread was told (EventStore::exec).
+        if (r.damaged && r.generation == m_database.fileGeneration())
+            markDamaged(r.error);
         QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), message, QMessageBox::Ok);
-        if (r.damaged) // told to the database thread too (EventStore::exec)
-            fileFoundDamaged(r.error);
     }
     m_historyModel.slotClrHist();
     for (const QSqlRecord &record : r.rows) {

@@ -91,13 +91,14 @@ public:
     // program writes into the file. Between two checks every tick is a step
     // of the rolling check, which reads every page of the file's tables and
     // indexes once in RollingRound ticks. Damage either finds is told
-    // and handled as when a write meets it: the events are kept in memory
-    // only, nothing more is written into the file, and the history, its
-    // export, the clean-up and the copies refuse it.
+    // and handled as when a write meets it: nothing more is written into the
+    // file; it is put aside and a new file takes the events (told in a box and
+    // the live log with both names). Where no new file can be made, the events
+    // are kept in memory only, and the history, its export, the clean-up and
+    // the copies refuse the file.
     void startCheck();
     StoreCheck &check() { return m_check; }
     bool fileDamaged() const { return m_damaged; }
-    QString damageFindings() const { return m_damage; }
     // What the operator asked for and a damaged file refuses.
     enum Refusal { HistoryRefused, ExportRefused, CleanRefused };
     // Told to the operator who asked, or in the live log for the schedule's
@@ -147,8 +148,6 @@ public:
     void setCleanCountdown(int seconds) { m_cleanCountdown = seconds; }
     void setBackupCountdown(int seconds) { m_backupCountdown = seconds; }
     void setCommitCountdown(int seconds) { m_commitCountdown = seconds; }
-    int checkCountdown() const { return m_checkCountdown; }
-    void setCheckCountdown(int seconds) { m_checkCountdown = seconds; }
 
 private:
     void writeNodeRows(GatewayDesc *desc, bool insert);
@@ -157,7 +156,9 @@ private:
     // diagnostic and a live-log line that say so, and true; false otherwise.
     bool nodeRowsRefused(const char *operation);
     void checkFinished(const StoreCheck::Result &result);
-    void fileFoundDamaged(const QString &findings);
+    void fileFoundDamaged(const QString &findings, int generation);
+    void markDamaged(const QString &findings);
+    void databaseReplaced(const QString &damagedFile, const QString &findings, int kept);
     // The copies asked for at `now`, named after it.
     void makeCopies(const QDateTime &now);
     void makeDescribedCopies(const QString &description, const QDateTime &now);
@@ -175,6 +176,7 @@ private:
     int m_checkCountdown = 0; // 0: not armed (no schedule)
     bool m_backupDayDue = false;
     StoreCheck m_check;
+    int m_checkGeneration = 0;      // the file the check in progress reads (EventStore::fileGeneration)
     bool m_damaged = false;
     QString m_damage;               // what was found
     QDateTime m_copyDue;            // the schedule's copy that waits for the check (invalid: none)

@@ -1,9 +1,7 @@
 #include "store/storeidentity.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QAtomicInt>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -11,8 +9,6 @@
 #include <QVariant>
 
 #include <cstring>
-
-#include <unistd.h>
 
 namespace StoreIdentity {
 
@@ -62,6 +58,7 @@ Header headerOf(const QByteArray &firstBytes)
     h.commits = bigEndian(p + 60);
     h.identity = bigEndian(p + 68);
     h.valid = validPageSize(h.pageSize);
+    h.bytes = firstBytes.left(headerBytes);
     return h;
 }
 
@@ -99,7 +96,8 @@ Log readLog(const QString &logFile)
         return log;
     log.pageSize = int(bigEndian(h + 8));
 
-    QList<Header> pending; // page 1 in frames after the last commit so far
+    QList<Header> pending;       // page 1 in frames after the last commit so far
+    QSet<quint32> pendingPages;  // the pages of those frames
     QByteArray frame;
     for (;;) {
         frame = file.read(frameHeaderBytes + log.pageSize);
@@ -115,13 +113,27 @@ Log readLog(const QString &logFile)
             break;
         if (page == 1)
             pending << headerOf(frame.mid(frameHeaderBytes, headerBytes));
+        pendingPages.insert(page);
         if (bigEndian(f + 4) != 0) { // a commit: the frames up to here are read
             ++log.commits;
+            log.pages = bigEndian(f + 4); // the database's size in pages after it
             log.firstPages << pending;
+            log.framePages.unite(pendingPages);
             pending.clear();
+            pendingPages.clear();
         }
     }
     return log;
+}
+
+bool Log::holdsPagesBeyond(quint32 filePages) const
+{
+    if (commits == 0)
+        return false;
+    for (quint32 page = filePages + 1; page <= pages; ++page)
+        if (!framePages.contains(page))
+            return false;
+    return true;
 }
 
 QString logName(const QString &fileName)
@@ -133,83 +145,6 @@ QString sharedMemoryName(const QString &fileName)
 {
     return fileName + QStringLiteral("-shm");
 }
-
-QString logMismatch(const QString &fileName)
-{
-    // The file's header is read first: a commit of another program made
-    // meanwhile can then only add to the log what follows it.
-    const QFileInfo info(fileName);
-    const Header file = fileHeader(fileName);
-    const Log log = readLog(logName(fileName));
-    if (!log.error.isEmpty())
-        return QCoreApplication::translate("StoreIdentity", "its write-ahead log cannot be read: %1")
-            .arg(log.error);
-    if (log.commits == 0)
-        return QString();
-    if (!info.exists() || info.size() == 0)
-        return QCoreApplication::translate(
-            "StoreIdentity", "a write-ahead log of %1 commits lies beside an empty file")
-            .arg(log.commits);
-    if (!file.valid)
-        return QString(); // no database: refused for that
-    if (log.pageSize != file.pageSize)
-        return QCoreApplication::translate(
-            "StoreIdentity", "the write-ahead log is of pages of %1 bytes, the file of %2")
-            .arg(log.pageSize)
-            .arg(file.pageSize);
-    if (log.firstPages.isEmpty())
-        return QString(); // nothing in the log tells whose it is
-    for (const Header &page : log.firstPages) {
-        if (page.identity != file.identity)
-            return QCoreApplication::translate(
-                "StoreIdentity", "the write-ahead log is of another database (identity %1, the file's %2)")
-                .arg(page.identity)
-                .arg(file.identity);
-    }
-    if (file.identity == 0)
-        return QString(); // neither was written by a station that marks its commits
-    // Modulo 2^32: the count wraps around.
-    const quint32 base = log.firstPages.constFirst().commits - 1;
-    const quint32 span = log.firstPages.constLast().commits - base;
-    if (quint32(file.commits - base) > span)
-        return QCoreApplication::translate("StoreIdentity",
-            "the write-ahead log is of another state of this database (its commits %1 "
-            "to %2, the file's %3): a copy was put back over it")
-            .arg(log.firstPages.constFirst().commits)
-            .arg(log.firstPages.constLast().commits)
-            .arg(file.commits);
-    return QString();
-}
-
-FileView::FileView(const QString &fileName, bool withLog)
-{
-    const QFileInfo info(fileName);
-    m_dir = std::make_unique<QTemporaryDir>(info.absolutePath() + QStringLiteral("/.doz-check-XXXXXX"));
-    if (!m_dir->isValid()) {
-        m_error = m_dir->errorString();
-        return;
-    }
-    const QString path = m_dir->filePath(info.fileName());
-    // A second name of the same file: nothing is copied, and what the engine
-    // opens read-only it cannot change under any name.
-    if (::link(QFile::encodeName(info.absoluteFilePath()).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile source(fileName);
-        if (!source.copy(path)) {
-            m_error = source.errorString();
-            return;
-        }
-    }
-    if (withLog && QFileInfo::exists(logName(fileName))) {
-        QFile log(logName(fileName));
-        if (!log.copy(logName(path))) {
-            m_error = log.errorString();
-            return;
-        }
-    }
-    m_path = path;
-}
-
-FileView::~FileView() = default;
 
 quint32 identityOf(QSqlDatabase &db)
 {
@@ -249,6 +184,33 @@ bool giveIdentity(QSqlDatabase &db, QString *error)
         failed();
     q.finish();
     q.exec(QStringLiteral("PRAGMA journal_mode=%1;").arg(mode));
+    return given;
+}
+
+bool giveCopyIdentity(const QString &fileName, QString *error)
+{
+    static QAtomicInt serial;
+    const QString connection = QStringLiteral("doz-copy-identity-%1").arg(serial.fetchAndAddRelaxed(1));
+    bool given = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(fileName);
+        if (!db.open()) {
+            if (error)
+                *error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            // The copy's journal is the rollback journal: the number is
+            // written into the file itself and synced before the commit ends.
+            given = q.exec(QStringLiteral("PRAGMA synchronous=FULL;"))
+                    && q.exec(QStringLiteral("PRAGMA application_id=%1;").arg(qint32(newIdentity())));
+            if (!given && error)
+                *error = q.lastError().text();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
     return given;
 }
 

@@ -10,6 +10,10 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
+#include <sys/stat.h>
+
+#include "store/storeidentity.h"
+
 namespace StoreSchema {
 
 namespace {
@@ -229,6 +233,13 @@ QString fileProblem(const QString &fileName)
     if (!file.open(QIODevice::ReadWrite))
         return QCoreApplication::translate("StoreSchema", "\"%1\" cannot be written: %2")
             .arg(fileName, file.errorString());
+    // Root writes any file: what its mode says counts for root too.
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0 && (st.st_mode & 0222) == 0)
+        return QCoreApplication::translate("StoreSchema", "\"%1\" cannot be written: %2")
+            .arg(fileName,
+                 QCoreApplication::translate("StoreSchema", "its mode lets nobody write it (%1)")
+                     .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0'))));
     const qint64 size = file.size();
     if (size == 0)
         return QString(); // a new database
@@ -263,7 +274,17 @@ QString fileProblem(const QString &fileName)
         return QCoreApplication::translate("StoreSchema", "\"%1\" is not a database (page size %2)")
             .arg(fileName)
             .arg(pageSize);
-    if (size % pageSize != 0)
+    // A checkpoint copies the log's pages into the file in page order, page 1
+    // first: cut short in the middle, it leaves a file that lacks pages its
+    // header counts, beside a whole log that holds them. With such a log the
+    // size that counts is the one of the log's last commit. (Whether the log is
+    // the file's own is judged afterwards: see LogBelonging.)
+    const auto heldByLog = [&fileName, size, pageSize] {
+        const QFileInfo link(fileName);
+        const QString real = link.isSymLink() ? link.canonicalFilePath() : fileName;
+        return StoreIdentity::readLog(StoreIdentity::logName(real)).holdsPagesBeyond(quint32(size / pageSize));
+    };
+    if (size % pageSize != 0 && !heldByLog())
         return QCoreApplication::translate("StoreSchema", "\"%1\" is cut short (%2 bytes, pages of %3)")
             .arg(fileName)
             .arg(size)
@@ -271,7 +292,7 @@ QString fileProblem(const QString &fileName)
     // The page count in the header holds when it was written with the change counter.
     if (number(92, 4) == number(24, 4)) {
         const qint64 expected = qint64(number(28, 4)) * pageSize;
-        if (size < expected)
+        if (size < expected && !heldByLog())
             return QCoreApplication::translate("StoreSchema", "\"%1\" is cut short (%2 of %3 bytes)")
                 .arg(fileName)
                 .arg(size)

@@ -24,10 +24,12 @@ QStringList xel2Tables(bool withSense);
 QString xel2Create(const QString &table);
 
 // Why the station cannot use `fileName` as its database, or empty: a folder or
-// anything but a plain file, a file or folder it cannot write, a file too short
-// to be a database, one that is no SQLite database at all, one of a newer file
-// format that the engine would open read-only or not at all, or one cut short.
-// Reads the first bytes only; changes nothing.
+// anything but a plain file, a file or folder it cannot write, a file whose
+// mode lets nobody write it (also when root could), a file too short to be a
+// database, one that is no SQLite database at all, one of a newer file format
+// that the engine would open read-only or not at all, or one cut short (that
+// lacks pages the write-ahead log beside it does not hold either). Reads the
+// first bytes and the log only; changes nothing.
 QString fileProblem(const QString &fileName);
 
 // The stored schema version, read without changing anything.

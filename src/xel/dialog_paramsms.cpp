@@ -1,7 +1,9 @@
 #include "xel/dialog_paramsms.h"
 
+#include <QLabel>
 #include <QRegularExpressionValidator>
 
+#include "core/eventtable.h"
 #include "core/xeldesc.h"
 
 namespace {
@@ -19,6 +21,13 @@ Dialog_ParamSMS::Dialog_ParamSMS(XelDesc *record, QWidget *parent)
     , record(record)
 {
     setupUi(this);
+    // The loops and the inputs by the one label the logs, the alarm texts and
+    // the XEL-08 form give them.
+    QLabel *loops[4] = {labelSMSStub1, labelSMSStub2, labelSMSStub3, labelSMSStub4};
+    for (int i = 0; i < 4; ++i)
+        loops[i]->setText(EventTable::loopLabel(i));
+    labelSMS220_1->setText(EventTable::inputLabel(0));
+    labelSMS220_2->setText(EventTable::inputLabel(1));
     auto *validator = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^([0-9\\+]{0,13})$")), this);
     lineEditSettingsSMSnotifyPhoneNumber_1->setValidator(validator);

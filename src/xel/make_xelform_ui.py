@@ -252,19 +252,24 @@ def page_statistics():
         item(label("labelAkkum", "Battery:", caption), 1, 0),
         item(stat_field("lineEdit_statusPowerAcc", extra=minsize(160, 0)), 1, 1)],
         prop("fieldGrowthPolicy", "<enum>QFormLayout::AllNonFixedFieldsGrow</enum>")), BOLD)
+    # The loops' and the inputs' labels are the station's one label of each
+    # (the form sets them), as the logs, the alarm texts and the dialogs show them.
     cells = [
-        ("labelStatStub1", "Loop #1", "lineEditStatStub1", 160),
-        ("labelStatStub2", "Loop #2", "lineEditStatStub2", 160),
-        ("labelStatStub3", "Loop #3", "lineEditStatStub3", 160),
-        ("labelStatStub4", "Loop #4", "lineEditStatStub4", 160),
+        ("labelStatStub1", None, "lineEditStatStub1", 160),
+        ("labelStatStub2", None, "lineEditStatStub2", 160),
+        ("labelStatStub3", None, "lineEditStatStub3", 160),
+        ("labelStatStub4", None, "lineEditStatStub4", 160),
         ("labelStatWet", "Humidity:", "lineEditStatHumid", 200),
         ("labelStatTemp", "Temperature:", "lineEditStatTemp", 200),
         ("labelStatBatery", "Battery voltage:", "lineEditStatBatt", 200),
-        ("labelStat220_1", "Input 220V #1:", "lineEdit_StatAC220_1", 0),
-        ("labelStat220_2", "Input 220V #2:", "lineEdit_StatAC220_2", 0)]
+        ("labelStat220_1", None, "lineEdit_StatAC220_1", 0),
+        ("labelStat220_2", None, "lineEdit_StatAC220_2", 0)]
     items = []
     for r, (lname, ltext, fname, width) in enumerate(cells):
-        items.append(item(label(lname, ltext, caption), r, 0))
+        if ltext is None:
+            items.append(item(widget("QLabel", lname, caption + prop("text", s("", notr=True))), r, 0))
+        else:
+            items.append(item(label(lname, ltext, caption), r, 0))
         items.append(item(line(fname, NORMAL + READONLY + YELLOW + prop("minimumSize", size(width, 20))
                                + maxsize(16777215, 20), "---"), r, 1))
     stat = group("groupBox_Stat", "Statistics", layout("QGridLayout", "gridLayout_4", items), BOLD)
@@ -396,19 +401,20 @@ def page_meter():
         return label(name, text, NORMAL + RIGHT)
 
     # The readings are shown, never edited: read-only, so that a long one shows
-    # from its start (the form widens each to its longest value).
-    def val(name, text):
+    # from its start (the form widens each to its longest value). "-" until the
+    # meter sent one.
+    def val(name, text="-"):
         return line(name, NORMAL + minsize(70, 0) + maxsize(100, 16777215) + READONLY, text, notr=True)
 
     phase = group("groupBox_7", "Phase A", layout("QGridLayout", "gridLayout_23", [
-        item(cap("label_8", "Energy P, kWh: "), 0, 0), item(val("lineEdit_EnergyP", "0.000"), 0, 1),
-        item(cap("label_28", "Energy Q, kVarh: "), 0, 2), item(val("lineEdit__EnergyQ", "0.000"), 0, 3),
-        item(cap("label_17", "Power P, W", False), 1, 0), item(val("lineEdit_PowerP", "0,00"), 1, 1),
-        item(cap("label_27", "Power Q, Var", False), 1, 2), item(val("lineEdit_PowerQ", "0,00"), 1, 3),
-        item(cap("label_9", "Voltage, V: "), 2, 0), item(val("lineEdit_Voltage", "0,00"), 2, 1),
-        item(cap("label_10", "Current, A: "), 2, 2), item(val("lineEdit_Current", "0,000"), 2, 3),
-        item(cap("label_11", "Frequency, Hz: "), 3, 0), item(val("lineEdit_Frequency", "0,00"), 3, 1),
-        item(cap("label_29", "Power factor:"), 3, 2), item(val("lineEdit_PowerFactor", "0,0000"), 3, 3)]),
+        item(cap("label_8", "Energy P, kWh: "), 0, 0), item(val("lineEdit_EnergyP"), 0, 1),
+        item(cap("label_28", "Energy Q, kVarh: "), 0, 2), item(val("lineEdit__EnergyQ"), 0, 3),
+        item(cap("label_17", "Power P, W", False), 1, 0), item(val("lineEdit_PowerP"), 1, 1),
+        item(cap("label_27", "Power Q, Var", False), 1, 2), item(val("lineEdit_PowerQ"), 1, 3),
+        item(cap("label_9", "Voltage, V: "), 2, 0), item(val("lineEdit_Voltage"), 2, 1),
+        item(cap("label_10", "Current, A: "), 2, 2), item(val("lineEdit_Current"), 2, 3),
+        item(cap("label_11", "Frequency, Hz: "), 3, 0), item(val("lineEdit_Frequency"), 3, 1),
+        item(cap("label_29", "Power factor:"), 3, 2), item(val("lineEdit_PowerFactor"), 3, 3)]),
         BOLD)
     radios = ["Current data ", "At the beginning of the day ", "At the beginning of the month",
               "At the beginning of the year", "In a day", "Per month", "In a year", "For the period"]
@@ -433,9 +439,9 @@ def page_meter():
         item(label("label_15", "Information", NORMAL), 0, 0),
         item(line("history_info", BOLD + READONLY, "", notr=True), 0, 1, 1, 3),
         item(label("label_14", "Energy P, kWh: ", NORMAL), 1, 0),
-        item(line("history_EnergyP", NORMAL + READONLY, "0.000", notr=True), 1, 1),
+        item(line("history_EnergyP", NORMAL + READONLY, "-", notr=True), 1, 1),
         item(label("label_30", "Energy Q, kVarh: ", NORMAL), 1, 2),
-        item(line("history_EnergyQ", NORMAL + READONLY, "0.000", notr=True), 1, 3)]), BOLD)
+        item(line("history_EnergyQ", NORMAL + READONLY, "-", notr=True), 1, 3)]), BOLD)
     history = group("groupBox_8", "History", layout("QGridLayout", "gridLayout_19", [
         item(report, 0, 0, 2, 1), item(picker, 0, 1), item(result, 1, 1)]), BOLD)
     grid = layout("QGridLayout", "gridLayout_21", [

@@ -49,11 +49,11 @@ const LoopRow loopRows[] = {
 
 } // namespace
 
-QString XelAlarms::shortNumber(double value)
+QString XelAlarms::voltsText(int tenths)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 6);
+    return locale.toString(tenths / 10.0, 'f', 1);
 }
 
 QString XelAlarms::ctsValueText(int value)
@@ -311,7 +311,7 @@ XelAlarms::Steps XelAlarms::battery(int t, Display *display)
     const int low = voltsToTenths(voltLowVal);
     const int high = voltsToTenths(voltHighVal);
     Display d;
-    d.text = shortNumber(t / 10.0);
+    d.text = voltsText(t);
     d.palette = rangePalette(t, double(low), double(high));
     if (display)
         *display = d;

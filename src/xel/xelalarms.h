@@ -97,9 +97,10 @@ public:
     // no event, and its alarm stays as it was until a reading decides.
     static Display batteryNoReading();
     static QString ctsValueText(int value);
-    // A number with at most six significant digits, no trailing zeros, with
-    // the decimal sign of the station's language (the spin boxes' own).
-    static QString shortNumber(double value);
+    // A battery voltage given in tenths of a volt, as the battery thresholds'
+    // spin boxes show theirs: one decimal, the decimal sign of the station's
+    // language ("11.0", "11,0").
+    static QString voltsText(int tenths);
 
 private:
     // A sensor with a low and a high threshold (humidity, temperature): its

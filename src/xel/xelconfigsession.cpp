@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
+#include "snmp/snmpmessage.h"
 #include "xel/xeltraps.h"
 
 namespace {
@@ -61,6 +63,7 @@ void XelConfigSession::startDownload()
 void XelConfigSession::finishDownload()
 {
     m_downloading = false;
+    m_host.logEvent(configTr(QT_TRANSLATE_NOOP("XelForm", " - Settings read from the device")));
     m_host.saveNode();
     m_host.setBusy(false);
 }
@@ -168,12 +171,7 @@ void XelConfigSession::upload()
     }
     qDebug() << "sendToXelParam" << ":begin";
     const qsizetype moveAt = save && !m_addressText.isEmpty() ? sets.size() - 2 : sets.size();
-    for (qsizetype i = 0; i < sets.size(); ++i) {
-        // The device takes the settings just applied before it is told to move.
-        if (i == moveAt)
-            pause(m_addressChangePauseMs);
-        m_host.writeSet(sets.at(i));
-    }
+    writeAndReport(sets, moveAt);
     GatewayDesc *node = m_host.node();
     if (moveAt < sets.size() && node) {
         m_addressText.clear();
@@ -185,6 +183,108 @@ void XelConfigSession::upload()
     }
     m_host.setBusy(false);
     qDebug() << "sendToXelParam" << ":end";
+}
+
+void XelConfigSession::writeAndReport(const XelUpload::List &sets, qsizetype moveAt)
+{
+    QList<int> ids;
+    ids.reserve(sets.size());
+    for (qsizetype i = 0; i < sets.size(); ++i) {
+        // The device takes the settings just applied before it is told to move.
+        if (i == moveAt)
+            pause(m_addressChangePauseMs);
+        // The answer may come within the SET's own pause, before the id is known here.
+        const int id = m_host.writeSet(sets.at(i));
+        if (id != 0 && !m_setAnswers.contains(id))
+            m_setAnswers.insert(id, -1);
+        ids << id;
+    }
+    // The answers to the last SETs are still on their way: they are waited for
+    // as long as a request's answer is, and no longer than it takes them to come.
+    const auto waiting = [this, &ids] {
+        for (int id : std::as_const(ids))
+            if (id != 0 && m_setAnswers.value(id, 0) < 0)
+                return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    const int waitMs = m_host.setAnswerWaitMs();
+    if (waitMs > 0 && waiting()) {
+        QTimer deadline; // wakes the wait below when nothing else does
+        deadline.setSingleShot(true);
+        deadline.start(waitMs);
+        while (waiting() && waited.elapsed() < waitMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    reportWrite(sets, ids);
+}
+
+void XelConfigSession::setAnswered(int requestId, int errorStatus)
+{
+    // Only the SETs of an upload await an answer, and each is answered once.
+    const auto it = m_setAnswers.find(requestId);
+    if (it == m_setAnswers.end())
+        m_setAnswers.insert(requestId, qMax(0, errorStatus));
+    else if (it.value() < 0)
+        it.value() = qMax(0, errorStatus);
+}
+
+// The form's log names every setting the device did not take, by the name the
+// form or its dialog gives it: refused (with the device's reason) or left
+// without an answer; so does the log file, and a box at the end tells the
+// operator. A write the device took whole says so too.
+void XelConfigSession::reportWrite(const XelUpload::List &sets, const QList<int> &ids)
+{
+    QStringList refused, unanswered;
+    for (qsizetype i = 0; i < sets.size() && i < ids.size(); ++i) {
+        const int id = ids.at(i);
+        const int status = id != 0 ? m_setAnswers.take(id) : -1;
+        if (status == 0)
+            continue;
+        if (status > 0) {
+            refused << sets.at(i).field + QStringLiteral(" (") + SnmpMessage::errorStatusName(status)
+                           + QLatin1Char(')');
+        } else {
+            unanswered << sets.at(i).field;
+            if (id != 0)
+                m_host.forgetSet(id);
+        }
+    }
+    const int total = int(sets.size());
+    const QString name = escapedName(m_host.node());
+    if (refused.isEmpty() && unanswered.isEmpty()) {
+        m_host.logEvent(configTr(QT_TRANSLATE_NOOP("XelForm", " - Settings written to the device")));
+        return;
+    }
+    if (!refused.isEmpty()) {
+        qWarning().noquote() << "sendToXelParam" << name << "the device refused" << refused.size() << "of" << total
+                             << "settings:" << refused.join(QStringLiteral("; "));
+        m_host.logEvent(configTr(QT_TRANSLATE_NOOP("XelForm", " - The device refused %1 of %2 settings: %3"))
+                            .arg(QString::number(refused.size()), QString::number(total),
+                                 refused.join(QStringLiteral("; "))));
+    }
+    if (!unanswered.isEmpty()) {
+        qWarning().noquote() << "sendToXelParam" << name << "no answer from the device to" << unanswered.size()
+                             << "of" << total << "settings:" << unanswered.join(QStringLiteral("; "));
+        m_host.logEvent(configTr(QT_TRANSLATE_NOOP("XelForm", " - No answer from the device to %1 of %2 settings: %3"))
+                            .arg(QString::number(unanswered.size()), QString::number(total),
+                                 unanswered.join(QStringLiteral("; "))));
+    }
+    // The box lists the first of them; the form's log has them all.
+    constexpr int BoxLines = 12;
+    QStringList lines = refused;
+    for (const QString &field : std::as_const(unanswered))
+        lines << field + QStringLiteral(" (") + configTr(QT_TRANSLATE_NOOP("XelForm", "no answer")) + QLatin1Char(')');
+    const int more = int(lines.size()) - BoxLines;
+    if (more > 0) {
+        lines = lines.mid(0, BoxLines);
+        lines << configTr(QT_TRANSLATE_NOOP("XelForm", "... and %1 more (the form's log names them all)"))
+                     .arg(more);
+    }
+    m_host.showUploadProblems(configTr(QT_TRANSLATE_NOOP("XelForm", "%1: the device did not take %2 of %3 settings:"))
+                                  .arg(name, QString::number(refused.size() + unanswered.size()), QString::number(total))
+                              + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
 }
 
 void XelConfigSession::save(bool withProbes)

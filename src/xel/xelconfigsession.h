@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QString>
@@ -56,10 +57,18 @@ public:
         virtual bool widgetsBuilt() const = 0;
         // Whether the device is reached over its TCP link (no SNMP upload then).
         virtual bool onLink() const = 0;
-        // What a full upload writes, the CTS probes as they are, and one SET sent.
+        // What a full upload writes, the CTS probes as they are, and one SET sent
+        // with its answer awaited: its request id, 0 when it could not be sent.
+        // The answer comes to setAnswered; one that did not come is given up
+        // with forgetSet.
         virtual XelUpload::Values uploadValues() const = 0;
         virtual QList<CtsSensor> uploadProbes() const = 0;
-        virtual void writeSet(const XelUpload::Set &set) = 0;
+        virtual int writeSet(const XelUpload::Set &set) = 0;
+        virtual void forgetSet(int requestId) = 0;
+        // How long the answers to an upload's last SETs are waited for.
+        virtual int setAnswerWaitMs() const = 0;
+        // A box at the end of an upload that the device did not take whole.
+        virtual void showUploadProblems(const QString &text) = 0;
     };
 
     explicit XelConfigSession(Host &host);
@@ -86,8 +95,13 @@ public:
     int syncMode() const { return m_syncMode; }
     // The model's answer; null: none (a number, or no value).
     void modelAnswered(const QString &model);
-    // Writes the settings (and a save's probes and address change).
+    // Writes the settings (and a save's probes and address change), and tells
+    // in the form's log, the log file and a box which of them the device did not
+    // take (its answer an error, or no answer).
     void upload();
+    // The device's answer to a SET of an upload: 0 taken, else the SNMP error
+    // status (only the upload's SETs await an answer).
+    void setAnswered(int requestId, int errorStatus);
     // A save from the settings page (the station has the settings already):
     // the probes go too when the device has them.
     void save(bool withProbes);
@@ -137,6 +151,10 @@ public:
 
 private:
     void modelCheckFailed(const QString &model, bool answered = true);
+    // Sends `sets` in order, waits for the answers still out after the last
+    // one, and reports what the device did not take.
+    void writeAndReport(const XelUpload::List &sets, qsizetype moveAt);
+    void reportWrite(const XelUpload::List &sets, const QList<int> &ids);
     bool askModelAtNewAddress();
     bool takeNewAddress();
     void dropAddressChange(const QString &why);
@@ -158,6 +176,9 @@ private:
     bool m_awaitNewAddress = false;
     QHostAddress m_movedFrom;
     int m_addressChangePauseMs = 1000;
+    // The answers of the SETs an upload waits for, by request id: the error
+    // status, or -1 while it has not come.
+    QHash<int, int> m_setAnswers;
     quint32 m_lastDeviceHash = 0;
     bool m_noChecksumNoted = false;
     bool m_syncPutOff = false;

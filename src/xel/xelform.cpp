@@ -15,6 +15,7 @@
 #include "forms/datefields.h"
 #include "forms/labelelision.h"
 #include "forms/settingdialog.h"
+#include "core/eventtable.h"
 #include "core/gatewaydesc.h"
 #include "tree/nodeboxes.h"
 #include "xel/xelform_ui.h"
@@ -289,6 +290,13 @@ void XelForm::buildWidgets()
     XelSettingsPageFit::install(m_ui);
     m_ui->labelName->setTextFormat(Qt::PlainText);
     LabelElision::install(m_ui->labelName); // a long path never widens the form
+    // The loops and the inputs by the one label the logs, the alarm texts and
+    // the dialogs give them.
+    QLabel *loopLabels[4] = {m_ui->labelStatStub1, m_ui->labelStatStub2, m_ui->labelStatStub3, m_ui->labelStatStub4};
+    for (int i = 0; i < 4; ++i)
+        loopLabels[i]->setText(EventTable::loopLabel(i));
+    m_ui->labelStat220_1->setText(EventTable::inputLabel(0) + QLatin1Char(':'));
+    m_ui->labelStat220_2->setText(EventTable::inputLabel(1) + QLatin1Char(':'));
     m_addressValidator = newAddressValidator(this);
     for (QLineEdit *e : {m_ui->lineEditSettingsNetIP, m_ui->lineEditSettingsNetMask, m_ui->lineEditSettingsNetGatewayIP,
                          m_ui->lineEditSettingsNetDNS})
@@ -1951,7 +1959,8 @@ void XelForm::meterReadings(const QString &answer)
         setFieldEnabled(QLatin1String(meterFields[k][0]), pairs.at(k).present);
         setFieldEnabled(QLatin1String(meterFields[k][1]), pairs.at(k).present);
         if (pairs.at(k).present)
-            showField(QLatin1String(meterFields[k][0]), XelMeter::number(pairs.at(k).value));
+            showField(QLatin1String(meterFields[k][0]),
+                      pairs.at(k).valid ? XelMeter::number(pairs.at(k).value) : XelMeter::badValue());
     }
 }
 
@@ -2015,8 +2024,8 @@ void XelForm::showMeterEnergy(XelMeterRun::Energy energy, bool present, const QS
 void XelForm::clearMeterReport()
 {
     showField(QStringLiteral("history_info"), QString());
-    showField(QStringLiteral("history_EnergyP"), QString());
-    showField(QStringLiteral("history_EnergyQ"), QString());
+    showField(QStringLiteral("history_EnergyP"), XelMeter::noValue());
+    showField(QStringLiteral("history_EnergyQ"), XelMeter::noValue());
 }
 
 void XelForm::setDate()

@@ -80,6 +80,8 @@ public:
     int processSnmpRequestUnsigned(int reqId, quint32 value, int index) override;
     int processSnmpNoValue(int reqId, int index) override;
     void processSnmpRequestString(int reqId, const QString &value, int index) override;
+    // The answer to a SET of an upload.
+    void processSnmpSetAnswer(int reqId, int errorStatus) override;
     void applySettings(SettingDialog *settings) override;
     void switchTransmit() override;
     void requestTimedOut() override;
@@ -299,9 +301,10 @@ private:
     void requestMeterTime();
     void requestMeterValues();
     void requestPowerSettings();
-    int snmpSetInt(const QString &oid, int value);
+    // A SET whose answer is awaited reaches processSnmpSetAnswer.
+    int snmpSetInt(const QString &oid, int value, bool awaitAnswer = false);
     int snmpSetString(const QString &oid, const QString &text);
-    int snmpSetBytes(const QString &oid, const QByteArray &bytes); // sent as they are
+    int snmpSetBytes(const QString &oid, const QByteArray &bytes, bool awaitAnswer = false); // sent as they are
     int markShownTab();
     void enableTempWidgets();
     void scrollLogToEnd();
@@ -453,6 +456,9 @@ private:
     void deviceFound() override;
     bool onLink() const override;
     QList<CtsSensor> uploadProbes() const override;
-    void writeSet(const XelUpload::Set &set) override;
+    int writeSet(const XelUpload::Set &set) override;
+    void forgetSet(int requestId) override;
+    int setAnswerWaitMs() const override;
+    void showUploadProblems(const QString &text) override;
     XelConfigSession m_config{*this};
 };

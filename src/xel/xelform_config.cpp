@@ -23,12 +23,12 @@
 #include "xel/xeltraps.h"
 #include "xel/xelupload.h"
 
-int XelForm::snmpSetInt(const QString &oid, int value)
+int XelForm::snmpSetInt(const QString &oid, int value, bool awaitAnswer)
 {
     if (!snmpClient() || !desc() || desc()->ipaddr.isNull())
         return 0;
     SnmpOid o(oid);
-    const int id = snmpClient()->sendSnmpSetInt(this, &o, value);
+    const int id = snmpClient()->sendSnmpSetInt(this, &o, value, awaitAnswer);
     XelConfigSession::pause(m_intSetPauseMs);
     return id;
 }
@@ -44,12 +44,12 @@ int XelForm::snmpSetString(const QString &oid, const QString &text)
     return snmpSetBytes(oid, DeviceText::toDevice(text));
 }
 
-int XelForm::snmpSetBytes(const QString &oid, const QByteArray &bytes)
+int XelForm::snmpSetBytes(const QString &oid, const QByteArray &bytes, bool awaitAnswer)
 {
     if (!snmpClient() || !desc() || desc()->ipaddr.isNull())
         return 0;
     SnmpOid o(oid);
-    const int id = snmpClient()->sendSnmpSetString(this, &o, bytes, int(bytes.size()));
+    const int id = snmpClient()->sendSnmpSetString(this, &o, bytes, int(bytes.size()), awaitAnswer);
     XelConfigSession::pause(m_textSetPauseMs);
     return id;
 }
@@ -161,12 +161,32 @@ QList<CtsSensor> XelForm::uploadProbes() const
     return probes;
 }
 
-void XelForm::writeSet(const XelUpload::Set &set)
+int XelForm::writeSet(const XelUpload::Set &set)
 {
-    if (set.text)
-        snmpSetBytes(set.oid, set.bytes);
-    else
-        snmpSetInt(set.oid, set.value);
+    return set.text ? snmpSetBytes(set.oid, set.bytes, true) : snmpSetInt(set.oid, set.value, true);
+}
+
+void XelForm::forgetSet(int requestId)
+{
+    if (snmpClient())
+        snmpClient()->notRespond(requestId);
+}
+
+int XelForm::setAnswerWaitMs() const
+{
+    return answerTimeout() * answerTimeoutUnitMs();
+}
+
+void XelForm::processSnmpSetAnswer(int reqId, int errorStatus)
+{
+    m_config.setAnswered(reqId, errorStatus);
+}
+
+void XelForm::showUploadProblems(const QString &text)
+{
+    // One box per form, its text the last upload's: the operator reads it
+    // when it suits, the form and the poll go on meanwhile.
+    showWarningLater(this, tr("XEL Dozidez"), text, QStringLiteral("uploadProblemsBox"));
 }
 
 XelUpload::Values XelForm::uploadValues() const

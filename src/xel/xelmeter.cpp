@@ -20,13 +20,28 @@ QStringList tokens(const QString &text)
 
 } // namespace
 
-int readInt(const QString &token)
+bool readInt(const QString &token, int *value)
 {
+    *value = 0;
     QString copy = token;
     QTextStream stream(&copy);
-    int value = 0;
-    stream >> value;
-    return stream.status() == QTextStream::Ok ? value : 0;
+    int read = 0;
+    stream >> read;
+    // The whole token, or it is no number: "12x45" is not 12.
+    if (stream.status() != QTextStream::Ok || !stream.atEnd())
+        return false;
+    *value = read;
+    return true;
+}
+
+QString noValue()
+{
+    return QStringLiteral("-");
+}
+
+QString badValue()
+{
+    return QCoreApplication::translate("XelForm", "invalid");
 }
 
 QString number(double value)
@@ -43,7 +58,7 @@ QStringList longestNumbers()
     for (double scale : {0.001, 0.01})
         for (double count : {double(INT_MIN), double(INT_MAX), -888888888.0, -999999999.0})
             texts << number(count * scale);
-    texts << number((double(INT_MIN) - double(INT_MAX)) * 0.001);
+    texts << number((double(INT_MIN) - double(INT_MAX)) * 0.001) << noValue() << badValue();
     return texts;
 }
 
@@ -53,8 +68,11 @@ QList<Pair> readings(const QString &answer)
     QList<Pair> list;
     for (int i = 0; i < 8; ++i) {
         Pair p;
-        p.present = readInt(t.value(2 * i)) != 0;
-        p.value = readInt(t.value(2 * i + 1)) * scales[i];
+        int flag = 0, count = 0;
+        const bool flagRead = readInt(t.value(2 * i), &flag);
+        p.present = !flagRead || flag != 0;
+        p.valid = flagRead && readInt(t.value(2 * i + 1), &count);
+        p.value = count * scales[i];
         list << p;
     }
     return list;
@@ -65,11 +83,16 @@ Result result(const QString &answer)
     const QStringList t = tokens(answer);
     Result r;
     r.date = QDate::fromString(t.value(0), QStringLiteral("d.M.yyyy"));
-    r.status = readInt(t.value(4));
-    r.pPresent = readInt(t.value(5));
-    r.pCounter = readInt(t.value(6));
-    r.qPresent = readInt(t.value(7));
-    r.qCounter = readInt(t.value(8));
+    r.statusValid = readInt(t.value(4), &r.status);
+    // A flag that is no number leaves its counter unknown: present, not valid.
+    const bool pRead = readInt(t.value(5), &r.pPresent);
+    r.pValid = pRead && readInt(t.value(6), &r.pCounter);
+    if (!pRead)
+        r.pPresent = 1;
+    const bool qRead = readInt(t.value(7), &r.qPresent);
+    r.qValid = qRead && readInt(t.value(8), &r.qCounter);
+    if (!qRead)
+        r.qPresent = 1;
     return r;
 }
 
@@ -109,6 +132,7 @@ QStringList statusTexts()
     texts << statusText(Waiting, 13, &ends);
     for (int status : {NoData, NotSupported, MeterSilent, Failed})
         texts << statusText(status, 0, &ends);
+    texts << badValue();
     return texts;
 }
 

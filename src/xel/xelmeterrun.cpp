@@ -94,6 +94,11 @@ void XelMeterRun::reread()
 void XelMeterRun::answer(const QString &answer)
 {
     const XelMeter::Result r = XelMeter::result(answer);
+    if (!r.statusValid) {
+        // No status at all: no report can follow from it.
+        end(XelMeter::badValue());
+        return;
+    }
     bool ends = false;
     const QString text = XelMeter::statusText(r.status, m_polls, &ends);
     if (r.status != XelMeter::Data) {
@@ -102,7 +107,10 @@ void XelMeterRun::answer(const QString &answer)
         return;
     }
     end(QString());
-    if (r.pPresent != 0) {
+    if (r.pPresent != 0 && !r.pValid) {
+        // A counter that came malformed gives no energy, nor a span's start.
+        m_host.showMeterEnergy(Active, true, XelMeter::badValue());
+    } else if (r.pPresent != 0) {
         double energy = 0.001 * r.pCounter;
         if (m_kind == NoSpan) {
             if (m_total != 0.0)
@@ -120,7 +128,7 @@ void XelMeterRun::answer(const QString &answer)
         m_host.showMeterEnergy(Active, false, QString());
     }
     if (r.qPresent != 0)
-        m_host.showMeterEnergy(Reactive, true, XelMeter::number(0.001 * r.qCounter));
+        m_host.showMeterEnergy(Reactive, true, r.qValid ? XelMeter::number(0.001 * r.qCounter) : XelMeter::badValue());
     else
         m_host.showMeterEnergy(Reactive, false, QString());
 }

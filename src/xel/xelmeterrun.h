@@ -32,7 +32,8 @@ public:
         virtual void showMeterInfo(const QString &text) = 0;
         // ... the energy, or the energy the meter did not report (greyed)...
         virtual void showMeterEnergy(Energy energy, bool present, const QString &text) = 0;
-        // ... and all three emptied as a report starts.
+        // ... and all three cleared as a report starts (the energies show that
+        // none came yet).
         virtual void clearMeterReport() = 0;
     };
 

@@ -72,7 +72,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.channel = EventTable::NoChannel;
         d.valueMissing = !hasValue;
         const QString shown = !hasValue ? noValueText()
-                              : kind == BatteryThresholdKind ? XelAlarms::shortNumber(v * 0.1)
+                              : kind == BatteryThresholdKind ? XelAlarms::voltsText(v)
                                           : value;
         if (kind == HumidityThresholdKind) {
             d.code = EventCode::HumidityThresholdTrap;

@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QFile>
@@ -27,6 +29,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
 #include "app/mainwindow.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewayform.h"
@@ -36,6 +42,7 @@
 #include "peerprocess.h"
 #include "stationdatabase.h"
 #include "stationports_test.h"
+#include "core/eventcodes.h"
 #include "core/eventtable.h"
 #include "core/gatewaydesc.h"
 #include "store/devicetab.h"
@@ -64,6 +71,52 @@ int sqliteCount(const QString &sql)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("countcheck"));
     return value;
+}
+
+// Sends `count` cold starts to 127.0.0.1:`port` as fast as the system takes
+// them (a datagram that finds the receiver's buffer full is dropped there);
+// false when a send failed.
+bool sendColdStarts(quint16 port, quint64 count)
+{
+    const QByteArray coldStart = QByteArray::fromHex(
+        "302902010004067075626c6963a41c06082b0601040181fd5940047f000001020100020100430204d23000");
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool sent = true;
+    for (quint64 i = 0; i < count && sent; ++i)
+        sent = ::sendto(fd, coldStart.constData(), size_t(coldStart.size()), 0, reinterpret_cast<sockaddr *>(&to),
+                        sizeof to)
+               == ssize_t(coldStart.size());
+    ::close(fd);
+    return sent;
+}
+
+// The counts of the live log's lines about traps the system dropped, added up;
+// `lines` of them. 0 when such a line is not the general message it must be.
+quint64 trapsToldDropped(MainWindow &w, int *lines)
+{
+    static const QRegularExpression count(QStringLiteral("^Traps dropped by the system: (\\d+); "));
+    *lines = 0;
+    quint64 sum = 0;
+    const LogListModel &log = w.storeController()->logModel();
+    for (int row = 0; row < log.rowCount(); ++row) {
+        const QModelIndex i = log.index(row);
+        const QRegularExpressionMatch m = count.match(i.data(LogListModel::TextRole).toString());
+        if (!m.hasMatch())
+            continue;
+        const quint64 n = m.captured(1).toULongLong();
+        if (i.data(LogListModel::TextRole).toString() != SnmpClient::droppedTrapsText(n)
+            || i.data(LogListModel::SourceRole).toString() != QStringLiteral("GENERAL MESSAGE - "))
+            return 0;
+        sum += n;
+        ++*lines;
+    }
+    return sum;
 }
 
 // The toolkit's by-name connection warnings while a collector is installed.
@@ -142,6 +195,8 @@ private slots:
     void atTheBoundTheStationGoesOn();
     void droppedTrapsAreToldInTheLiveLog_data();
     void droppedTrapsAreToldInTheLiveLog();
+    void trapsThroughTheWatchdogsRenewalsAreStoredOrCounted_data();
+    void trapsThroughTheWatchdogsRenewalsAreStoredOrCounted();
     void unattendedQuitAsksNothingAndKeepsAll_data();
     void unattendedQuitAsksNothingAndKeepsAll();
     void confirmedDialogsAreStoredAtOnce_data();
@@ -1076,21 +1131,9 @@ void tst_MainWindow::droppedTrapsAreToldInTheLiveLog()
     QFETCH(bool, quit);
     MainWindow w(nullptr, freePorts());
     w.snmpClient().setDropIntervals(10, 60000);
-    const QByteArray coldStart = QByteArray::fromHex(
-        "302902010004067075626c6963a41c06082b0601040181fd5940047f000001020100020100430204d23000");
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    QVERIFY(fd >= 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(w.snmpClient().trapPort());
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     // The bound plus whatever the socket's buffer holds is far below this.
     const quint64 sent = 3 * SnmpReader::MaxQueued;
-    for (quint64 i = 0; i < sent; ++i)
-        QCOMPARE(::sendto(fd, coldStart.constData(), size_t(coldStart.size()), 0, reinterpret_cast<sockaddr *>(&to),
-                          sizeof to),
-                 ssize_t(coldStart.size()));
-    ::close(fd);
+    QVERIFY(sendColdStarts(w.snmpClient().trapPort(), sent));
     if (quit)
         w.quitWithoutQuestion(QStringLiteral("signal 15 (SIGTERM)"));
     else
@@ -1098,26 +1141,7 @@ void tst_MainWindow::droppedTrapsAreToldInTheLiveLog()
                                   60000);
     const quint64 dropped = w.snmpClient().counters().droppedTraps;
     QVERIFY(dropped > 0);
-    const QRegularExpression count(QStringLiteral("^Traps dropped by the system: (\\d+); "));
-    // The counts of the live log's lines about it, added up; `lines` of them.
-    const auto told = [&w, &count](int *lines) {
-        *lines = 0;
-        quint64 sum = 0;
-        const LogListModel &log = w.storeController()->logModel();
-        for (int row = 0; row < log.rowCount(); ++row) {
-            const QModelIndex i = log.index(row);
-            const QRegularExpressionMatch m = count.match(i.data(LogListModel::TextRole).toString());
-            if (!m.hasMatch())
-                continue;
-            const quint64 n = m.captured(1).toULongLong();
-            if (i.data(LogListModel::TextRole).toString() != SnmpClient::droppedTrapsText(n)
-                || i.data(LogListModel::SourceRole).toString() != QStringLiteral("GENERAL MESSAGE - "))
-                return quint64(0);
-            sum += n;
-            ++*lines;
-        }
-        return sum;
-    };
+    const auto told = [&w](int *lines) { return trapsToldDropped(w, lines); };
     int lines = 0;
     if (quit) {
         // Written by the quit itself: no turn of the event loop is left to write it.
@@ -1128,6 +1152,111 @@ void tst_MainWindow::droppedTrapsAreToldInTheLiveLog()
         QTRY_COMPARE_WITH_TIMEOUT(told(&lines), dropped, 15000);
     }
     QVERIFY(lines >= 1);
+}
+
+void tst_MainWindow::trapsThroughTheWatchdogsRenewalsAreStoredOrCounted_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("room on the disk") << false;
+    // The disk is full through the storm, the events kept in memory reach their
+    // bound (small here), and the disk has room again afterwards. Needs root.
+    QTest::newRow("a full disk, the kept events at their bound") << true;
+}
+
+// Every device lost, one of them (it answers no poll) sending a storm of cold
+// starts, and the watchdog renewing the sockets again and again meanwhile:
+// every trap sent is a stored event or counted in the live log, as dropped by
+// the system or as an event that could not be kept; none is lost unseen.
+void tst_MainWindow::trapsThroughTheWatchdogsRenewalsAreStoredOrCounted()
+{
+    QFETCH(bool, fullDisk);
+    const QString point = m_work->filePath(QStringLiteral("fs"));
+    Mount fs;
+    const auto leave = qScopeGuard([this] {
+        QDir::setCurrent(m_work->path());
+        EventStore::setDefaultRetryLimit(insertDatabaseThread::defaultRetryLimit);
+        EventStore::setDefaultResumeQuietMs(insertDatabaseThread::defaultResumeQuietMs);
+    });
+    if (fullDisk) {
+        QVERIFY(QDir().mkpath(point));
+        if (!fs.tmpfs(point, QStringLiteral("64m")))
+            QSKIP("a tmpfs cannot be mounted here (needs root)");
+        QVERIFY(QDir::setCurrent(point));
+        EventStore::setDefaultRetryLimit(20000);
+        EventStore::setDefaultResumeQuietMs(200);
+    }
+    std::optional<MainWindow> station(std::in_place, nullptr, freePorts());
+    MainWindow &w = *station;
+    w.snmpClient().setDropIntervals(10, 60000);
+    auto *node = new GatewayDesc;
+    node->type = GatewayDesc::Gateway;
+    node->name = QStringLiteral("silent");
+    node->ipaddr = QHostAddress(QHostAddress::LocalHost);
+    node->parent = w.nodeRegistry().nodes.first();
+    node->id = w.nodeRegistry().takeId();
+    w.treeController()->addDev(node);
+    node->form->setDeviceLost(true);
+    if (fullDisk)
+        QVERIFY(fillFileSystem(QStringLiteral("filler")));
+    const quint16 trapPort = w.snmpClient().trapPort();
+    constexpr quint64 sent = 100000;
+    std::atomic<bool> sending{true};
+    std::atomic<bool> allSent{true};
+    std::thread sender([&] {
+        allSent.store(sendColdStarts(trapPort, sent));
+        sending.store(false);
+    });
+    // A debug line for every renewal and time-out would run past the test log's limit.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    const auto debugBack = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    // Three all-lost checks renew the sockets; bounded in count and time.
+    int renewals = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (sending.load() && renewals < 500 && clock.elapsed() < 60000) {
+        for (int check = 0; check < 3; ++check) {
+            int flags = AlarmCentre::LostCheckDue;
+            w.alarmCentre()->checkConnections(&flags);
+        }
+        ++renewals;
+        QTest::qWait(2);
+    }
+    sender.join();
+    QVERIFY(allSent.load());
+    QVERIFY(renewals >= 1);
+    QCOMPARE(w.snmpClient().trapPort(), trapPort);
+    QTRY_COMPARE_WITH_TIMEOUT(w.snmpClient().counters().traps + w.snmpClient().counters().droppedTraps, sent, 60000);
+    int lines = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(trapsToldDropped(w, &lines), w.snmpClient().counters().droppedTraps, 15000);
+    quint64 notKept = 0;
+    if (fullDisk) {
+        // The disk has room again: the kept events are written, and the live
+        // log counts the newer ones that could not be kept.
+        QVERIFY(QFile::remove(QStringLiteral("filler")));
+        const QRegularExpression lost(QStringLiteral("^(\\d+) newer events could not be kept and are lost\\.$"));
+        const auto toldLost = [&w, &lost] {
+            const LogListModel &log = w.storeController()->logModel();
+            for (int row = 0; row < log.rowCount(); ++row)
+                for (const QString &line : log.index(row).data(LogListModel::TextRole).toString().split(QStringLiteral("\r\n")))
+                    if (const QRegularExpressionMatch m = lost.match(line); m.hasMatch())
+                        return m.captured(1).toULongLong();
+            return quint64(0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(toldLost() > 0, 30000);
+        notKept = toldLost();
+    }
+    w.quitWithoutQuestion(QStringLiteral("signal 15 (SIGTERM)"));
+    const quint64 dropped = trapsToldDropped(w, &lines);
+    QCOMPARE(dropped, w.snmpClient().counters().droppedTraps);
+    station.reset();
+    const quint64 stored = quint64(sqliteCount(QStringLiteral("SELECT count(*) FROM logdata WHERE type = %1")
+                                                   .arg(EventCode::ColdStart)));
+    QCOMPARE(stored + notKept + dropped, sent);
+    if (fullDisk) {
+        QVERIFY(notKept > 0);
+        QDir::setCurrent(m_work->path());
+        QVERIFY(fs.unmount());
+    }
 }
 
 void tst_MainWindow::unattendedQuitAsksNothingAndKeepsAll_data()

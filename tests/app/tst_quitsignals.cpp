@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 
 #include "app/quitsignals.h"
 
@@ -11,21 +12,17 @@ class tst_QuitSignals : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
+    void installsItsHandlers();
     void eachIsToldInTheEventLoop_data();
     void eachIsToldInTheEventLoop();
-
-private:
-    QuitSignals *m_signals = nullptr;
 };
 
-void tst_QuitSignals::initTestCase()
+void tst_QuitSignals::installsItsHandlers()
 {
-    // One a process: the handlers stay until the process ends.
-    m_signals = new QuitSignals(this);
-    QVERIFY(m_signals->isInstalled());
+    QuitSignals quit;
+    QVERIFY(quit.isInstalled());
     QCOMPARE(QuitSignals::handled(), (QList<int>{SIGTERM, SIGHUP, SIGINT}));
-    QCOMPARE(m_signals->first(), 0);
+    QCOMPARE(quit.first(), 0);
 }
 
 void tst_QuitSignals::eachIsToldInTheEventLoop_data()
@@ -36,10 +33,15 @@ void tst_QuitSignals::eachIsToldInTheEventLoop_data()
     QTest::newRow("SIGINT") << int(SIGINT);
 }
 
+// Each row with an object of its own, made before its signals and gone after
+// them: a row passes alone, in any order.
 void tst_QuitSignals::eachIsToldInTheEventLoop()
 {
     QFETCH(int, number);
-    QSignalSpy received(m_signals, &QuitSignals::received);
+    const auto quit = std::make_unique<QuitSignals>();
+    QVERIFY(quit->isInstalled());
+    QCOMPARE(quit->first(), 0);
+    QSignalSpy received(quit.get(), &QuitSignals::received);
     // Twice, as a session manager or an impatient operator does: the process
     // lives on, and each is told, in the event loop, not in the handler.
     QCOMPARE(::raise(number), 0);
@@ -48,7 +50,7 @@ void tst_QuitSignals::eachIsToldInTheEventLoop()
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 5000);
     QCOMPARE(received.at(0).at(0).toInt(), number);
     QCOMPARE(received.at(1).at(0).toInt(), number);
-    QCOMPARE(m_signals->first(), int(SIGTERM));
+    QCOMPARE(quit->first(), number);
 }
 
 QTEST_GUILESS_MAIN(tst_QuitSignals)

@@ -5,8 +5,9 @@
 // two sibling widgets overlap. The device forms are also walked page by page as
 // the operator sees them, docked as tabs of the main window at its first size
 // and maximised, at every font size the settings dialog offers: nothing lies
-// beyond the width the tab area shows, and the XEL-08 form's value fields,
-// filled with the widest texts the form makes, show them whole.
+// beyond the width the tab area shows, and the XEL-08 form's value fields and
+// the gateway form's value labels, filled with the widest texts the forms make
+// ("- " where a device sent no value among them), show them whole.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -54,6 +55,7 @@
 #include "app/mainwindow.h"
 #include "forms/settingdialog.h"
 #include "app/stationtranslations.h"
+#include "gateway/gatewaydecode.h"
 #include "gateway/gatewayform.h"
 #include "gateway/gatewayrequests.h"
 #include "notify/notification.h"
@@ -688,6 +690,54 @@ void fillWidestValues(XelForm *form, const QHash<QString, QStringList> &texts)
             edit->setText(widest(edit, it.value()));
 }
 
+// The texts each value label of a gateway form's "Device Parameters" page
+// can show in the language installed, as its answers decode them: every field
+// at the ends of its range, in each memory unit and in none, and without a
+// value ("- "); the widest hardware address, and none; the converter's type.
+QHash<QString, QStringList> gatewayValueTexts(bool converter)
+{
+    QHash<QString, QStringList> shown;
+    const QList<qint64> values{-1, 0, 1, 2, INT_MIN, INT_MAX, -888888888, 4294967295LL};
+    for (const GatewayRequest &r : GatewayRequests::deviceParameters(converter)) {
+        if (r.code == GatewayRequests::MemoryUnits)
+            continue;
+        for (qint64 units : {qint64(-1), qint64(1), qint64(4096)}) {
+            QString unit;
+            GatewayDecode::labelAnswer(GatewayRequests::MemoryUnits, units, &unit);
+            for (qint64 value : values) {
+                const GatewayDecode::LabelUpdate u = GatewayDecode::labelAnswer(r.code, value, &unit);
+                if (u.label)
+                    shown[QLatin1String(u.label)] << u.text;
+            }
+        }
+    }
+    shown[QStringLiteral("label_5")] << GatewayDecode::macText(QString(6, QChar(0xff)))
+                                     << GatewayDecode::macText(QString(6, QChar(0x88))) << GatewayDecode::macText(QString());
+    if (converter)
+        shown[QStringLiteral("label_9")] << QCoreApplication::translate("gatewayForm", "SFP VoIP Converter");
+    return shown;
+}
+
+// Each of those labels with the widest of its texts, as laid out in its font.
+void fillWidestLabels(gatewayForm *form, const QHash<QString, QStringList> &texts)
+{
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        auto *label = form->findChild<QLabel *>(it.key());
+        if (!label)
+            continue;
+        QString found;
+        int width = -1;
+        for (const QString &text : it.value()) {
+            label->setText(text);
+            if (labelTextWidth(label) > width) {
+                width = labelTextWidth(label);
+                found = text;
+            }
+        }
+        label->setText(found);
+    }
+}
+
 // The SIP page of a gateway form as a device with `cores` DSP cores of
 // `channels` SIP channels each reports it: every other channel answered
 // absent, and each media core whose six DSP cores are all missing absent too.
@@ -837,10 +887,30 @@ QStringList longestLogLines(MainWindow *window)
                           QStringLiteral("[::ffff:127.255.255.253]:65534"));
         lines << path + eventText;
     }
+    const QString malformed = QStringLiteral("database disk image is malformed");
     lines << tr("MainWindow", "The database file is damaged and takes no more events. They are kept in memory only, "
                               "up to %1, and are lost when the station ends.")
                      .arg(1000000)
-                 + QStringLiteral("\r\ndatabase disk image is malformed");
+                 + QStringLiteral("\r\n") + malformed + QStringLiteral("\r\n")
+                 + tr("insertDatabaseThread", "No new database file could be made beside it: %1")
+                       .arg(tr("DamagedFileSwitch", "the tables of the tree and the XEL-08 settings cannot be taken "
+                                                    "from it: %1")
+                                .arg(malformed));
+    // The file put aside, and a new one in its place.
+    const QString database = QStringLiteral("database.db3");
+    const QString aside = QStringLiteral("database_damaged_20241231_235959_2.db3");
+    lines << tr("MainWindow", "The database file \"%1\" is damaged. It is kept for repair, unchanged, as \"%2\" in the "
+                              "same folder (with its write-ahead log), and a new \"%1\" with the tree and the XEL-08 "
+                              "settings takes the events from now on.")
+                     .arg(database, aside)
+                 + QLatin1Char(' ')
+                 + tr("MainWindow", "The %1 events kept in memory since the damage was found are written into it.")
+                       .arg(1000000)
+                 + QLatin1Char(' ') + tr("MainWindow", "The README (\"The database\") says how to join or repair them.")
+                 + QStringLiteral("\r\nrow 1000000 missing from index logdata_date");
+    lines << tr("DamagedFileSwitch", "The switch to a new database file that the last run began is finished: \"%1\" is "
+                                     "kept for repair as \"%2\" in the same folder, and \"%1\" is the new file.")
+                 .arg(database, aside);
     return lines;
 }
 
@@ -1057,8 +1127,9 @@ private slots:
     // The device forms docked as tabs of a real main window, as the operator
     // opens them, at the window's first size and maximised on a 1920 x 1080
     // screen, at each font size the settings dialog offers: every page is
-    // reached without scrolling sideways, the XEL-08 form's value fields show
-    // the widest text each can be given whole, its log stays in view, the
+    // reached without scrolling sideways, the XEL-08 form's value fields and the
+    // gateway forms' value labels show the widest text each can be given whole
+    // (its start too: they are aligned right), the XEL-08 form's log stays in view, the
     // lost-connection pages stand centred, and the SIP page's column numbers
     // stay apart with every count of DSP cores and channels (checkSipPage).
     void dockedForms_data() { addMainWindowRows({8, 9, 10, 11}); }
@@ -1107,6 +1178,7 @@ private slots:
                     auto *gateway = static_cast<gatewayForm *>(form);
                     if (gateway->tabDeviceWidget->indexOf(gateway->tab_lost_conn) < 0)
                         gateway->tabDeviceWidget->addTab(gateway->tab_lost_conn, QString());
+                    fillWidestLabels(gateway, gatewayValueTexts(gateway->sfpMode));
                     settle();
                     pageCheck = [gateway](QStringList *f) {
                         checkReach(gateway, f);

@@ -110,17 +110,17 @@ private slots:
                             << QString::fromUtf8("Вимк.") << QString::fromUtf8(" - Trap: зміна стану інтерфейсу E1 № 2: ВТРАТА")
                             << QString::fromUtf8("Trap: завершення програми (sigsegv)")
                             << QString::fromUtf8(" - Trap: перетин температурного порогу: extTemp")
-                            << QStringList{QString::fromUtf8("назва пристрою: 33 байт, пристрій зберігає 32"),
-                                           QString::fromUtf8("швидкість послідовного порту: збережений індекс 6 не є "
-                                                             "допустимим варіантом")};
+                            << QStringList{QString::fromUtf8("Назва пристрою: 33 байт, пристрій зберігає 32"),
+                                           QString::fromUtf8("Налаштування послідовного порту: Швидкість: збережений "
+                                                             "індекс 6 не є допустимим варіантом")};
         QTest::newRow("ru") << 2 << QString::fromUtf8("Включен") << QString::fromUtf8("Вкл.")
                             << QString::fromUtf8("Выкл.")
                             << QString::fromUtf8(" - Trap: изменение состояния интерфейса E1 № 2: ПОТЕРЯ")
                             << QString::fromUtf8("Trap: завершение программы (sigsegv)")
                             << QString::fromUtf8(" - Trap: пересечение температурного порога: extTemp")
-                            << QStringList{QString::fromUtf8("имя устройства: 33 байт, устройство хранит 32"),
-                                           QString::fromUtf8("скорость последовательного порта: сохранённый индекс 6 не "
-                                                             "является допустимым вариантом")};
+                            << QStringList{QString::fromUtf8("Название устройства: 33 байт, устройство хранит 32"),
+                                           QString::fromUtf8("Настройка последовательного порта: Скорость: сохранённый "
+                                                             "индекс 6 не является допустимым вариантом")};
     }
 
     void contextsAsLookedUp()

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Presses a widget of a running program by its accessible name.
 
-    atspi_press.py PID NAME [--role ROLE] [--window TITLE] [--timeout SECONDS] [--index N] [--click | --find]
+    atspi_press.py PID NAME [--role ROLE] [--window TITLE] [--timeout SECONDS] [--index N]
+                   [--click | --find | --list]
 
 Looks, on the accessibility bus of the current session, for the program with
 process id PID and in it for a showing widget whose accessible name is exactly
@@ -15,7 +16,10 @@ nothing).
 With --index N the N-th (from 0) such widget is taken, in the order of the
 walk (breadth first): NAME may then be empty, for the fields no label names.
 With --find it only reports the widget found (a tree row, a label), touching
-nothing.
+nothing. With --list it prints what a screen reader finds there, touching
+nothing: the widget and every showing widget inside it, in reading order
+(depth first), one line each: its role, name and description, separated by
+tabs (tabs and line breaks within them as blanks).
 
 A press that opens a modal box only returns once the box closes, so the action
 runs in a thread: the request is on the bus when the thread has sent it, and the
@@ -47,6 +51,7 @@ def parse_args():
     p.add_argument("--index", type=int, default=0)
     p.add_argument("--click", action="store_true")
     p.add_argument("--find", action="store_true")
+    p.add_argument("--list", action="store_true")
     try:
         return p.parse_args()
     except SystemExit:
@@ -110,6 +115,34 @@ def find_widget(app, args, pyatspi, seen=None):
     return None
 
 
+def one_line(text):
+    return (text or "").replace("\t", " ").replace("\r", " ").replace("\n", " ")
+
+
+def list_widgets(widget, pyatspi):
+    """Prints the widget and the showing widgets inside it, depth first."""
+    stack = [widget]
+    visited = 0
+    while stack and visited < MAX_VISITED:
+        acc = stack.pop()
+        visited += 1
+        try:
+            if not showing(acc, pyatspi):
+                continue
+            print("%s\t%s\t%s" % (acc.getRoleName(), one_line(acc.name), one_line(acc.description)))
+            children = []
+            for i in range(acc.childCount):
+                child = acc.getChildAtIndex(i)
+                if child is not None:
+                    children.append(child)
+            stack.extend(reversed(children))
+        except Exception:
+            # A widget that went away while being walked.
+            continue
+    sys.stdout.flush()
+    return 0
+
+
 def click(widget, name, pyatspi):
     try:
         box = widget.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -162,6 +195,8 @@ def main():
     if args.find:
         print("found %r (%s)" % (args.name, widget.getRoleName()), flush=True)
         return 0
+    if args.list:
+        return list_widgets(widget, pyatspi)
     if args.click:
         return click(widget, args.name, pyatspi)
     try:

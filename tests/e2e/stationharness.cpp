@@ -276,6 +276,20 @@ bool StationHarness::find(const QString &name, const QString &role, const QStrin
     return runPress(name, role, window, timeoutMs, Find, error);
 }
 
+QStringList StationHarness::read(const QString &name, const QString &role, const QString &window, int timeoutMs,
+                                 QString *error)
+{
+    QByteArray out;
+    if (!runPress(name, role, window, timeoutMs, List, error, -1, &out))
+        return {};
+    // The script's lines only (the bus libraries may warn on the same channel).
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n')))
+        if (line.count(QLatin1Char('\t')) == 2)
+            lines << line;
+    return lines;
+}
+
 bool StationHarness::clickUnnamed(const QString &role, int index, const QString &window, int timeoutMs,
                                   QString *error)
 {
@@ -288,7 +302,7 @@ void StationHarness::type(const QString &text)
 }
 
 bool StationHarness::runPress(const QString &name, const QString &role, const QString &window, int timeoutMs,
-                              PressKind kind, QString *error, int index)
+                              PressKind kind, QString *error, int index, QByteArray *output)
 {
     if (!m_station || m_sessionBusAddress.isEmpty()) {
         if (error)
@@ -308,12 +322,16 @@ bool StationHarness::runPress(const QString &name, const QString &role, const QS
         args << QStringLiteral("--click");
     else if (kind == Find)
         args << QStringLiteral("--find");
+    else if (kind == List)
+        args << QStringLiteral("--list");
     bool ok = false;
     // The script gives up by itself after `timeoutMs`; the margin covers its
     // start and the press, which returns at once even when a modal box opens.
     const QByteArray out = runHelper(QString::fromLatin1(kDebianPython), args, environment(), timeoutMs + 20000, &ok);
     if (!ok && error)
         *error = QString::fromUtf8(out).trimmed();
+    if (output)
+        *output = out;
     return ok;
 }
 
@@ -340,8 +358,21 @@ bool StationHarness::startDisplay(bool withTray)
 bool StationHarness::startDisplayOnce(bool withTray, QString *failed)
 {
     *failed = QStringLiteral("Xvfb");
+    QStringList display;
+    if (m_ownDisplayNumber) {
+        // The display's socket in the file system (/tmp/.X11-unix) is what a
+        // program in another network namespace reaches. The servers of other
+        // namespaces take the lowest numbers and, not seeing each other, may
+        // take the same one and remove each other's socket: a number away
+        // from them, free on this machine.
+        const int base = 200 + int(QCoreApplication::applicationPid() % 700);
+        for (int n = base; n < base + 50 && display.isEmpty(); ++n)
+            if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+                && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                display << QStringLiteral(":%1").arg(n);
+    }
     if (!m_xvfb.start(PeerProcess::findProgram(QStringLiteral("Xvfb")),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                      display + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                        QStringLiteral("%1x%2x24").arg(m_screenSize.width()).arg(m_screenSize.height()), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                        QStringLiteral("-fbdir"), m_frameBuffer.path()}))
         return false;
@@ -428,13 +459,36 @@ QList<qint64> StationHarness::sessionBusesStarted() const
     return found;
 }
 
-bool StationHarness::startSecondStation()
+bool StationHarness::startSecondStation(const QStringList &args, bool ownNetwork)
 {
     const QString target = m_bin.filePath(QStringLiteral("dozidez"));
     if (!m_station || !QFile::exists(target))
         return false;
     m_secondStation = std::make_unique<QProcess>();
-    return startProgram(*m_secondStation, target, QStringList(), environment(), m_work.path(), unsetForStation());
+    if (!ownNetwork)
+        return startProgram(*m_secondStation, target, args, environment(), m_work.path(), unsetForStation());
+    // unshare and the shell hand their process over to the program (exec): the
+    // process id stays the program's. The display is reached through its socket
+    // in the file system.
+    const QStringList wrapped = QStringList{QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                            QStringLiteral("ip link set lo up && exec \"$@\""), QStringLiteral("sh"), target}
+        + args;
+    return startProgram(*m_secondStation, QStringLiteral("unshare"), wrapped, environment(), m_work.path(),
+                        unsetForStation());
+}
+
+bool StationHarness::signalSecondStation(int signalNumber)
+{
+    const qint64 pid = m_secondStation ? m_secondStation->processId() : 0;
+    return pid > 0 && ::kill(pid_t(pid), signalNumber) == 0;
+}
+
+bool StationHarness::ownNetworkAvailable()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                            QStringLiteral("ip link set lo up")});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 }
 
 bool StationHarness::startProgram(QProcess &process, const QString &program, const QStringList &args,
@@ -500,6 +554,11 @@ void StationHarness::stopDisplay()
 QByteArray StationHarness::stationOutput()
 {
     return m_station ? m_station->readAll() : QByteArray();
+}
+
+QByteArray StationHarness::secondStationOutput()
+{
+    return m_secondStation ? m_secondStation->readAll() : QByteArray();
 }
 
 QByteArray StationHarness::x(const QString &tool, const QStringList &args, bool *ok)
@@ -598,6 +657,14 @@ void StationHarness::keyIn(const QString &id, const QString &keys)
 QString StationHarness::settingsFile() const
 {
     return m_home.path() + QStringLiteral("/.config/Orvantis/rirozaravo.conf");
+}
+
+bool StationHarness::writeSettings(const QByteArray &text) const
+{
+    QFile settings(settingsFile());
+    if (!QDir().mkpath(QFileInfo(settings).absolutePath()) || !settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return settings.write(text) == text.size() && settings.flush();
 }
 
 QStringList StationHarness::logFiles() const

@@ -47,6 +47,9 @@ public:
     bool startDisplay(bool withTray);
     // The screen startDisplay makes (1600 x 1000 unless set before it).
     void setScreenSize(const QSize &size) { m_screenSize = size; }
+    // Before startDisplay: a display that a station in another network
+    // namespace reaches too (startSecondStation with ownNetwork).
+    void setDisplayForOtherNetworks(bool on) { m_ownDisplayNumber = on; }
     // After startDisplay and before startStation: a private session bus with
     // the accessibility bus launcher in it, so that the program publishes its
     // widgets and press() can reach them. Returns once the bus is there.
@@ -68,6 +71,12 @@ public:
     // `timeoutMs`; nothing is pressed.
     bool find(const QString &name, const QString &role = QString(), const QString &window = QString(),
               int timeoutMs = 15000, QString *error = nullptr);
+    // What a screen reader finds in such a widget, touching nothing: the widget
+    // and every showing widget inside it, in reading order, one entry each,
+    // its role, name and description joined by tabs ("label\tLAN 1:\t").
+    // Empty when it does not show within `timeoutMs` (`error` says why).
+    QStringList read(const QString &name, const QString &role = QString(), const QString &window = QString(),
+                     int timeoutMs = 15000, QString *error = nullptr);
 
     // Copies the program and starts it in the working directory.
     bool startStation(const QStringList &args = QStringList());
@@ -90,11 +99,16 @@ public:
     void stopDisplay();
     // A second copy of the program beside the first, on the same display and
     // in the same folders, as an operator who starts the station twice; its
-    // windows and its end, as for the first.
-    bool startSecondStation();
+    // windows and its end, as for the first. With `ownNetwork` it runs in a
+    // network namespace of its own (its ports free, as on another network).
+    bool startSecondStation(const QStringList &args = QStringList(), bool ownNetwork = false);
+    bool signalSecondStation(int signalNumber);
+    // Whether a program can be started in a network namespace of its own here.
+    static bool ownNetworkAvailable();
     QStringList waitForSecondWindows(const QString &name, int timeoutMs);
     bool waitForSecondExit(int timeoutMs, int *exitCode);
     QByteArray stationOutput();
+    QByteArray secondStationOutput();
 
     // Visible top-level windows of the program whose name is exactly `name`
     // (UTF-8 names included), polled up to `timeoutMs`.
@@ -135,6 +149,8 @@ public:
     // The program's XDG_RUNTIME_DIR: a sound server started with it is the program's.
     QString runtimeDir() const { return m_runtime.path(); }
     QString settingsFile() const;
+    // Before startStation: the settings file holds `text` (INI lines) and nothing else.
+    bool writeSettings(const QByteArray &text) const;
     QStringList logFiles() const;
     QByteArray logText() const;
     // DOZ_E2E_LOG_DIR: when set, every station started writes its debug lines
@@ -145,7 +161,7 @@ private:
     QStringList environment() const;
     void keepLogFiles() const;
     void stopAccessibility();
-    enum PressKind { Press, Click, Find };
+    enum PressKind { Press, Click, Find, List };
     static bool startProgram(QProcess &process, const QString &program, const QStringList &args,
                              const QStringList &environment, const QString &workDir,
                              const QStringList &unset = QStringList());
@@ -153,7 +169,7 @@ private:
     QStringList windowsOf(const QProcess *process, const QString &name, int timeoutMs, int atLeast);
     static bool waitForEnd(QProcess *process, int timeoutMs, int *exitCode);
     bool runPress(const QString &name, const QString &role, const QString &window, int timeoutMs, PressKind kind,
-                  QString *error, int index = -1);
+                  QString *error, int index = -1, QByteArray *output = nullptr);
 
     QTemporaryDir m_home;
     QTemporaryDir m_work;
@@ -172,4 +188,5 @@ private:
     std::unique_ptr<QProcess> m_station;
     std::unique_ptr<QProcess> m_secondStation;
     bool m_noSessionBusAddress = false;
+    bool m_ownDisplayNumber = false;
 };

@@ -4,7 +4,6 @@
 // screens/ in the build folder; the test checks only that each was taken (the
 // layout itself is checked by tst_textsfit).
 #include <QDir>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -65,12 +64,7 @@ private slots:
 
         const char *languages[] = {"en", "uk", "ru"};
         for (int language = 0; language < 3; ++language) {
-            const QString config = h.homeDir() + QStringLiteral("/.config/Orvantis");
-            QVERIFY(QDir().mkpath(config));
-            QFile settings(config + QStringLiteral("/rirozaravo.conf"));
-            QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            settings.write(QByteArray("[MainWindow]\nlanguage=") + QByteArray::number(language) + '\n');
-            settings.close();
+            QVERIFY(h.writeSettings(QByteArray("[MainWindow]\nlanguage=") + QByteArray::number(language) + '\n'));
 
             QVERIFY(h.startStation());
             windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -127,6 +128,46 @@ QByteArray logOfAnotherDatabase()
     return output.contains("done") ? fileBytes(file + QStringLiteral("-wal")) : QByteArray();
 }
 
+// A station database and the files its next run leaves when it is killed; in
+// `copy`, the station's own copy made in the middle of that run.
+StationFiles runLeftByAKill(QByteArray *copy = nullptr)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    const QString copied = dir.filePath(QStringLiteral("database_01_02_24__0_00_00.db3"));
+    QList<NodeRow> nodes{rootObjectRow()};
+    for (int id = 1; id < 20; ++id)
+        nodes << NodeRow{id, QStringLiteral("Site %1").arg(id), 0, QString(), 0, QString(), 0, true};
+    StationFiles left;
+    if (!prepareStationDatabase(file, nodes) || !killedRunFiles(file, 6, &left, copy ? copied : QString()))
+        return StationFiles();
+    if (copy)
+        *copy = fileBytes(copied);
+    return left;
+}
+
+// The station's own copy put back beside the log of the run it was made in.
+StationFiles copyBesideTheRunAfterIt()
+{
+    QByteArray copy;
+    StationFiles files = runLeftByAKill(&copy);
+    files.file = copy;
+    return files;
+}
+
+// One answer of the sqlite3 shell on `file`.
+QString sqliteAnswer(const QString &file, const QString &sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {file, sql});
+    if (!shell.waitForFinished(20000)) {
+        shell.kill();
+        shell.waitForFinished(2000);
+        return QString();
+    }
+    return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+}
+
 void writeLanguage(StationHarness &h, int language)
 {
     QSettings s(h.settingsFile(), QSettings::IniFormat);
@@ -216,6 +257,16 @@ bool logSays(StationHarness &h, const QByteArray &text, int timeoutMs)
     return h.logText().contains(text);
 }
 
+// The database files of a folder (database.db3 and what lies beside it) with
+// their bytes.
+QMap<QString, QByteArray> databaseFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("database*")}, QDir::Files | QDir::Hidden))
+        files.insert(name, fileBytes(QDir(folder).filePath(name)));
+    return files;
+}
+
 // The station of the signal and display tests, its window up: started on a
 // database `db` (in its working folder) of the root object and the quiet
 // gateway, writing warnings and worse into its log files. Checks with QVERIFY:
@@ -274,11 +325,15 @@ private slots:
     void unusableDatabaseEndsTheStart_data();
     void unusableDatabaseEndsTheStart();
     void damagedHistoryIsToldOnceRunning();
+    void aCheckpointCutShortIsTaken();
     void refusesToStartWithoutTray_data();
     void refusesToStartWithoutTray();
     void takenSnmpPortStopsTheStart_data();
     void takenSnmpPortStopsTheStart();
     void secondCopyShowsItsBoxInFront();
+    void aSecondStationOnTheFolderIsRefused();
+    void aSignalAtAStartBoxEndsTheStart_data();
+    void aSignalAtAStartBoxEndsTheStart();
     void logSwitches_data();
     void logSwitches();
     void withoutSessionBusNoneIsStarted();
@@ -420,6 +475,11 @@ void tst_StationE2E::unusableDatabaseEndsTheStart_data()
     // A good file with the log of another database beside it: the box names the log.
     QTest::newRow("the write-ahead log of another database") << goodDatabase() << logOfAnotherDatabase()
                                                               << QByteArray("database.db3-wal\\\" beside the database does not belong to it");
+    // The station's own copy put back beside the log of the run after it: the
+    // log fits the copy's count, not its pages.
+    const StationFiles copy = copyBesideTheRunAfterIt();
+    QTest::newRow("the station's copy beside the log of the run after it")
+        << copy.file << copy.log << QByteArray("database.db3-wal\\\" beside the database does not belong to it");
 }
 
 // A database.db3 the station cannot use: its boxes, then exit code 1 (not an
@@ -485,8 +545,10 @@ void tst_StationE2E::unusableDatabaseEndsTheStart()
 
 // The inner page of the events damaged: the start loads the tree without
 // reading the history, the window and monitoring come, and the check of the
-// whole file that follows tells the damage in a box and in the log; the
-// station goes on and quits as usual.
+// whole file that follows finds the damage: the file is put aside as it stood
+// then (the start's new identity in its header, nothing else changed), a new
+// one takes its place, and a box and the log name both. The station goes on
+// and quits as usual, leaving both files.
 void tst_StationE2E::damagedHistoryIsToldOnceRunning()
 {
     const QByteArray content = damagedDatabase(QStringLiteral("logdata"), true);
@@ -503,10 +565,42 @@ void tst_StationE2E::damagedHistoryIsToldOnceRunning()
     const QStringList boxes = h.waitForWindows(QStringLiteral("Error"), 30000);
     QCOMPARE(boxes.size(), 1);
     h.keyIn(boxes.first(), QStringLiteral("Return"));
-    QVERIFY2(h.logText().contains("The database file is damaged and takes no more events"), h.logText().constData());
+    QVERIFY2(h.logText().contains("is damaged. It is kept for repair, unchanged, as")
+                 && h.logText().contains("database_damaged_"),
+             h.logText().constData());
     QVERIFY(h.stationRunning());
     QVERIFY(h.chooseQuitFromTray());
     QCOMPARE(answerQuit(h, windows.first()), 0);
+    const QStringList aside = QDir(h.workDir()).entryList({QStringLiteral("database_damaged_*.db3")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile moved(h.workDir() + QLatin1Char('/') + aside.first());
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    const QString difference = differenceBeyondStartMarks(moved.readAll(), content);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// A power cut in the middle of a checkpoint leaves a file whose header counts
+// pages that it lacks, beside the whole log that holds them: the station
+// starts with every committed event, and after its quit the file is whole.
+void tst_StationE2E::aCheckpointCutShortIsTaken()
+{
+    StationFiles left = runLeftByAKill();
+    QVERIFY(!left.log.isEmpty());
+    QVERIFY(cutCheckpointAfterPage1(&left));
+    StationHarness h;
+    const QString file = h.workDir() + QStringLiteral("/database.db3");
+    QVERIFY(writeStationFiles(file, left));
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation());
+    const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(h.chooseQuitFromTray());
+    QCOMPARE(answerQuit(h, windows.first()), 0);
+    QVERIFY2(!h.logText().contains("cut short"), h.logText().constData());
+    QCOMPARE(sqliteAnswer(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    // The killed run's six commits of 200 events each.
+    QCOMPARE(sqliteAnswer(file, QStringLiteral("SELECT count(*) FROM logdata WHERE date LIKE '2024-02-01%';")).toInt(),
+             6 * 200);
 }
 
 void tst_StationE2E::refusesToStartWithoutTray_data()
@@ -616,6 +710,121 @@ void tst_StationE2E::secondCopyShowsItsBoxInFront()
     // The first copy runs on undisturbed and quits as always.
     QVERIFY(h.stationRunning());
     QVERIFY(h.quitFromTray(mainWindow));
+}
+
+// A second station started on the folder of a running one from another
+// network (its ports free there) is refused with a box that names the folder,
+// before it touches anything in it; exit code 1. Started beside it on the same
+// network it still meets the port box first. Once the first is killed, the
+// folder is free at once.
+void tst_StationE2E::aSecondStationOnTheFolderIsRefused()
+{
+    if (!StationHarness::ownNetworkAvailable())
+        QSKIP("no network namespace can be made here (needs the privilege)");
+    StationHarness h;
+    h.setDisplayForOtherNetworks(true);
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-f")}));
+    QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
+    QTest::qWait(1000);
+
+    // The same network: the request port is taken.
+    QVERIFY(h.startSecondStation({QStringLiteral("-f")}));
+    QStringList boxes = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(boxes.size(), 1);
+    h.keyIn(boxes.first(), QStringLiteral("Return"));
+    int exitCode = -1;
+    QVERIFY(h.waitForSecondExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(h.logText().contains("SNMP ports 7754 162 cannot be bound"), h.logText().constData());
+    QVERIFY(!h.logText().contains("is in use by another station"));
+
+    // Another network: the folder is taken.
+    const QMap<QString, QByteArray> before = databaseFiles(h.workDir());
+    QVERIFY(before.contains(QStringLiteral("database.db3")));
+    QVERIFY(h.startSecondStation({QStringLiteral("-f")}, true));
+    boxes = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QVERIFY2(boxes.size() == 1, h.secondStationOutput().constData());
+    QVERIFY(h.windowSize(boxes.first()).width() < 800); // the box, not a main window
+    h.keyIn(boxes.first(), QStringLiteral("Return"));
+    QVERIFY(h.waitForSecondExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    const QByteArray told = "MainWindow the working folder " + QFile::encodeName(h.workDir()) + " is in use by another station";
+    QVERIFY2(h.logText().contains(told), h.logText().constData());
+    QCOMPARE(databaseFiles(h.workDir()), before);
+    // SIGTERM at that box ends the start as its OK does.
+    QVERIFY(h.startSecondStation(QStringList(), true));
+    QCOMPARE(h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
+    QVERIFY(h.signalSecondStation(SIGTERM));
+    QVERIFY(h.waitForSecondExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    QCOMPARE(databaseFiles(h.workDir()), before);
+    QVERIFY(h.stationRunning());
+
+    // The first one killed: the system lets go of the folder with it.
+    QVERIFY(h.signalStation(SIGKILL));
+    QVERIFY(h.waitForExit(15000, &exitCode));
+    QVERIFY(h.startSecondStation(QStringList(), true));
+    const QStringList windows = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QVERIFY2(windows.size() == 1, h.secondStationOutput().constData());
+    QVERIFY(h.windowSize(windows.first()).width() >= 800);
+    QVERIFY(h.signalSecondStation(SIGTERM));
+    QVERIFY(h.waitForSecondExit(30000, &exitCode));
+    QCOMPARE(exitCode, 0);
+}
+
+void tst_StationE2E::aSignalAtAStartBoxEndsTheStart_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("SIGTERM at the port box") << QStringLiteral("port") << int(SIGTERM) << QStringLiteral("XEL Dozidez");
+    QTest::newRow("SIGHUP at an unusable database") << QStringLiteral("text file") << int(SIGHUP) << QStringLiteral("Error");
+    QTest::newRow("SIGINT at the log of another database") << QStringLiteral("foreign log") << int(SIGINT)
+                                                           << QStringLiteral("Error");
+    QTest::newRow("SIGTERM at the missing tray") << QStringLiteral("no tray") << int(SIGTERM) << QStringLiteral("Systray");
+}
+
+// SIGTERM, SIGHUP or SIGINT while a box of the start is shown end the station
+// at once, as the box's OK does (exit code 1), the database files as they were.
+void tst_StationE2E::aSignalAtAStartBoxEndsTheStart()
+{
+    QFETCH(QString, cause);
+    QFETCH(int, signalNumber);
+    QFETCH(QString, title);
+    StationHarness h;
+    QUdpSocket holder;
+    if (cause == QLatin1String("port"))
+        QVERIFY(holder.bind(QHostAddress::Any, 7754));
+    const QString file = h.workDir() + QStringLiteral("/database.db3");
+    if (cause == QLatin1String("text file")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("these are not the events you are looking for\n").repeated(100));
+    } else if (cause == QLatin1String("foreign log")) {
+        const QByteArray log = logOfAnotherDatabase();
+        QVERIFY(!log.isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(goodDatabase());
+        QFile l(file + QStringLiteral("-wal"));
+        QVERIFY(l.open(QIODevice::WriteOnly));
+        l.write(log);
+    }
+    const QMap<QString, QByteArray> before = databaseFiles(h.workDir());
+    QVERIFY(h.startDisplay(cause != QLatin1String("no tray")));
+    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-f")}));
+    const QStringList boxes = h.waitForWindows(title, 30000);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(h.windowSize(boxes.first()).width() < 800);
+    QVERIFY(h.signalStation(signalNumber));
+    int exitCode = -1;
+    QVERIFY2(h.waitForExit(15000, &exitCode), "the box held the station up");
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(h.logText().contains("while the station starts"), h.logText().constData());
+    QCOMPARE(databaseFiles(h.workDir()), before);
+    if (cause == QLatin1String("port"))
+        QVERIFY(!QFile::exists(h.settingsFile()));
 }
 
 void tst_StationE2E::logSwitches_data()

@@ -1,4 +1,6 @@
+#include <QAccessible>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -6,6 +8,7 @@
 
 #include "forms/messageboxes.h"
 #include "../app/modaldriver.h"
+#include "programcatalog.h"
 
 namespace {
 
@@ -36,6 +39,7 @@ private slots:
     void confirmLaterAnswers();
     void confirmUnknownKind_data();
     void confirmUnknownKind();
+    void infoBox_data();
     void infoBox();
 };
 
@@ -136,10 +140,27 @@ void tst_MessageBoxes::confirmUnknownKind()
     QVERIFY(confirmText(kind).isEmpty());
 }
 
+void tst_MessageBoxes::infoBox_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"", "uk", "ru"})
+        QTest::newRow(*language ? language : "en") << QString::fromLatin1(language);
+}
+
+// The box shows its title, image and text, and a screen reader reads the
+// title and the text (the box's own text stays empty: the text has a label of
+// its own), in each language.
 void tst_MessageBoxes::infoBox()
 {
+    QFETCH(QString, language);
+    const ProgramCatalog catalog(language);
+    QVERIFY(catalog.loaded(language));
+    const QString told = QCoreApplication::translate("QObject", "IP address already exists");
+    QVERIFY(language.isEmpty() || told != QLatin1String("IP address already exists"));
     QString title = QStringLiteral("unset");
     QString text;
+    QString readName;
+    QString readText;
     bool imageShown = false;
     ModalDriver driver({[&](QWidget *w) {
         title = w->windowTitle();
@@ -149,13 +170,19 @@ void tst_MessageBoxes::infoBox()
         text = label->text();
         imageShown = !image->pixmap().isNull();
         QVERIFY(!w->windowIcon().isNull());
+        if (QAccessibleInterface *read = QAccessible::queryAccessibleInterface(w)) {
+            readName = read->text(QAccessible::Name);
+            readText = read->text(QAccessible::Description);
+        }
         QTest::keyClick(w, Qt::Key_Return);
     }});
-    showInfoBox(QString(), QStringLiteral("Bad IP address"));
+    showInfoBox(QStringLiteral("XEL Dozidez"), told);
     QVERIFY(driver.finished());
-    QCOMPARE(title, QString());
-    QCOMPARE(text, QStringLiteral("Bad IP address"));
+    QCOMPARE(title, QStringLiteral("XEL Dozidez"));
+    QCOMPARE(text, told);
     QVERIFY(imageShown);
+    QCOMPARE(readName, QStringLiteral("XEL Dozidez"));
+    QCOMPARE(readText, told);
 }
 
 QTEST_MAIN(tst_MessageBoxes)

@@ -21,7 +21,11 @@ bool GatewaySimulator::start(const QStringList &addresses, quint16 port, const Q
     }
     m_port = port;
     QString conf;
-    conf += QStringLiteral("rocommunity public 127.0.0.0/8\nrwcommunity private 127.0.0.0/8\n");
+    // Everything is in the view the communities see, but what is withheld.
+    conf += QStringLiteral("view device included .1\n");
+    for (const QString &oid : std::as_const(m_withheld))
+        conf += QStringLiteral("view device excluded %1\n").arg(oid);
+    conf += QStringLiteral("rocommunity public 127.0.0.0/8 -V device\nrwcommunity private 127.0.0.0/8 -V device\n");
     conf += QStringLiteral("dontLogTCPWrappersConnects yes\n");
     const auto served = [this](const QString &oid) {
         return std::any_of(m_served.cbegin(), m_served.cend(), [&oid](const Served &s) { return s.oid == oid; });
@@ -51,7 +55,9 @@ bool GatewaySimulator::start(const QStringList &addresses, quint16 port, const Q
     // and 39 (SD card).
     for (int n : {1, 4, 5}) {
         integer(QStringLiteral(".1.3.6.1.2.1.2.2.1.7.%1").arg(n), 1);
-        conf += QStringLiteral("override .1.3.6.1.2.1.2.2.1.6.%1 octet_str \"sim-%1\"\n").arg(n);
+        const QString mac = QStringLiteral(".1.3.6.1.2.1.2.2.1.6.%1").arg(n);
+        if (!served(mac))
+            conf += QStringLiteral("override %1 octet_str \"sim-%2\"\n").arg(mac).arg(n);
     }
     integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.4.1"), 1024);
     integer(QStringLiteral(".1.3.6.1.2.1.25.2.3.1.5.1"), 262144);
@@ -69,6 +75,8 @@ void GatewaySimulator::serve(const QString &oid, const QString &type, const QStr
 {
     m_served.append({oid, type, value});
 }
+
+void GatewaySimulator::withhold(const QString &oid) { m_withheld.append(oid); }
 
 bool GatewaySimulator::setInteger(const QString &address, const QString &oid, int value)
 {

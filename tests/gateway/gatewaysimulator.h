@@ -27,6 +27,9 @@ public:
     // "uinteger" for Gauge32, ...) in place of the simulator's own, from the
     // next start on.
     void serve(const QString &oid, const QString &type, const QString &value);
+    // Answers `oid` with noSuchObject (left out of the agent's view), as a
+    // device that lacks the object does, from the next start on.
+    void withhold(const QString &oid);
     // Changes one INTEGER value through SET to `address`.
     bool setInteger(const QString &address, const QString &oid, int value);
     // Sends an SNMPv1 trap from `source` to 127.0.0.1:`trapPort` with INTEGER
@@ -40,6 +43,7 @@ private:
         QString oid, type, value;
     };
     QList<Served> m_served;
+    QStringList m_withheld;
     PeerProcess m_snmpd;
     quint16 m_port = 0;
     QString m_error;

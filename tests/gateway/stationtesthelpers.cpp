@@ -18,6 +18,7 @@
 #include "core/noderegistry.h"
 #include "snmp/basedevice.h"
 #include "snmp/snmpclient.h"
+#include "tree/treecontroller.h"
 
 bool enterStationDir(const QTemporaryDir &dir, QString *oldCwd)
 {
@@ -120,6 +121,23 @@ int storedEventCount(const QString &databasePath, int type)
     for (const QString &row : storedEvents(databasePath))
         count += row.section(QLatin1Char(' '), 2, 2).toInt() == type ? 1 : 0;
     return count;
+}
+
+GatewayDesc *addStationGateway(MainWindow *window, const QString &name)
+{
+    auto *node = new GatewayDesc;
+    node->type = GatewayDesc::Gateway;
+    node->name = name;
+    node->parent = window->nodeRegistry().nodes.first();
+    node->id = window->nodeRegistry().takeId();
+    window->treeController()->addDev(node);
+    return node;
+}
+
+void loseConnection(BaseDevice *form)
+{
+    for (uint i = 0; i < form->lostThreshold(); ++i)
+        form->setLostConnection(true);
 }
 
 void deleteStation(MainWindow *window)

@@ -10,6 +10,7 @@
 #include "app/stationports.h"
 
 class BaseDevice;
+struct GatewayDesc;
 class MainWindow;
 class QObject;
 class QTemporaryDir;
@@ -51,6 +52,14 @@ bool runEventsUntil(const std::function<bool()> &done, int timeoutMs);
 // it dropped. A form with nothing out
 // and nothing queued asks its device nothing, and so never loses it.
 QByteArray chainState(const BaseDevice *form);
+
+// A gateway node named `name` under the window's root object, with its form;
+// without an address its form sends nothing.
+GatewayDesc *addStationGateway(MainWindow *window, const QString &name);
+
+// The device's connection is lost as its polls see it: as many missed answers
+// as its threshold, one after another.
+void loseConnection(BaseDevice *form);
 
 // Ends a main window and its device forms, which have no parent: the forms go
 // first, as a removed node's do.

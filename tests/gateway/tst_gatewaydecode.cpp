@@ -37,33 +37,42 @@ void TestGatewayDecode::labelAnswers_data()
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
-    const int set = LabelUpdate::SetText, clear = LabelUpdate::Clear, none = LabelUpdate::None;
+    const int set = LabelUpdate::SetText, none = LabelUpdate::None;
+    // Every field of the page: an answer without a value shows "- " there,
+    // never the last value, nothing, nor a value the device did not send.
     QTest::newRow("core 0 temp") << 21 << 45 << set << "label514_d" << "<b>45</b>°C";
-    QTest::newRow("core 0 temp absent") << 21 << -1 << clear << "label514_d" << "";
-    QTest::newRow("core 1 temp absent") << 22 << -1 << clear << "label515_d" << "";
+    QTest::newRow("core 0 temp absent") << 21 << -1 << set << "label514_d" << "- ";
+    QTest::newRow("core 1 temp absent") << 22 << -1 << set << "label515_d" << "- ";
     QTest::newRow("air temp negative") << 23 << -7 << set << "label516_d" << "<b>-7</b>°C";
-    QTest::newRow("air temp absent keeps") << 23 << -1 << none << "" << "";
-    QTest::newRow("cpu temp absent keeps") << 24 << -1 << none << "" << "";
+    QTest::newRow("air temp absent") << 23 << -1 << set << "label516_d" << "- ";
+    QTest::newRow("cpu temp absent") << 24 << -1 << set << "label517_d" << "- ";
     QTest::newRow("total memory") << 26 << 1048576 << set << "label58_d" << "<b>1024</b> KByte";
-    QTest::newRow("total memory absent shows 0") << 26 << -1 << set << "label58_d" << "<b>0</b> KByte";
+    QTest::newRow("total memory absent") << 26 << -1 << set << "label58_d" << "- ";
     QTest::newRow("used memory") << 27 << 2047 << set << "label59_d" << "<b>1</b> KByte";
+    QTest::newRow("used memory absent") << 27 << -1 << set << "label59_d" << "- ";
     QTest::newRow("SD total rounds up") << 28 << 1000 << set << "label510_d" << "<b>4</b> KByte";
     QTest::newRow("SD used rounds half up") << 29 << 128 << set << "label511_d" << "<b>1</b> KByte";
     QTest::newRow("SD used below half") << 29 << 127 << set << "label511_d" << "<b>0</b> KByte";
     QTest::newRow("SD huge no overflow") << 28 << 2147483647 << set << "label510_d" << "<b>8388608</b> KByte";
-    QTest::newRow("SD absent") << 28 << -1 << clear << "label510_d" << "";
+    QTest::newRow("SD total absent") << 28 << -1 << set << "label510_d" << "- ";
+    QTest::newRow("SD used absent") << 29 << -1 << set << "label511_d" << "- ";
     QTest::newRow("LAN 0 up") << 31 << 1 << set << "label518_d" << "Up";
     QTest::newRow("LAN 0 down") << 31 << 2 << set << "label518_d" << "Down";
-    QTest::newRow("LAN 0 absent") << 31 << -1 << clear << "label518_d" << "";
+    QTest::newRow("LAN 0 absent") << 31 << -1 << set << "label518_d" << "- ";
     QTest::newRow("LAN 1 down") << 32 << 0 << set << "label519_d" << "Down";
+    QTest::newRow("LAN 1 absent") << 32 << -1 << set << "label519_d" << "- ";
     QTest::newRow("success calls") << 33 << 17 << set << "label50_d" << "<b>17</b>";
+    QTest::newRow("success calls absent") << 33 << -1 << set << "label50_d" << "- ";
     QTest::newRow("normal calls") << 34 << 0 << set << "label51_d" << "<b>0</b>";
-    QTest::newRow("fail calls absent keeps") << 35 << -1 << none << "" << "";
+    QTest::newRow("normal calls absent") << 34 << -1 << set << "label51_d" << "- ";
+    QTest::newRow("fail calls absent") << 35 << -1 << set << "label52_d" << "- ";
     QTest::newRow("core 0 on") << 41 << 1 << int(LabelUpdate::Enable) << "label512_d" << "On";
     QTest::newRow("core 0 off") << 41 << 0 << int(LabelUpdate::Enable) << "label512_d" << "Off";
-    QTest::newRow("core 1 absent") << 42 << -1 << int(LabelUpdate::Disable) << "label513_d" << "Off";
+    QTest::newRow("core 0 absent") << 41 << -1 << int(LabelUpdate::Disable) << "label512_d" << "- ";
+    QTest::newRow("core 1 absent") << 42 << -1 << int(LabelUpdate::Disable) << "label513_d" << "- ";
     QTest::newRow("up time") << 146 << 8640000 << set << "labelUpTime_d" << " 1 day 0:00:00";
-    QTest::newRow("up time absent") << 146 << -1 << set << "labelUpTime_d" << "  0:00:00";
+    QTest::newRow("up time absent") << 146 << -1 << set << "labelUpTime_d" << "- ";
+    QTest::newRow("memory units") << 25 << 4096 << none << "" << "";
     QTest::newRow("unknown code") << 30 << 5 << none << "" << "";
     QTest::newRow("code 147") << 147 << 5 << none << "" << "";
 }
@@ -95,9 +104,15 @@ void TestGatewayDecode::memoryUnitFollowsCode25()
     QCOMPARE(GatewayDecode::labelAnswer(28, 1000, &unit).text, QStringLiteral("<b>4</b> MByte"));
     GatewayDecode::labelAnswer(25, 1023, &unit);
     QCOMPARE(unit, QStringLiteral("KByte"));
+    // No unit answered: the amounts have no unit to be read in, and are not
+    // shown in one the device did not name.
     unit = QStringLiteral("MByte");
     GatewayDecode::labelAnswer(25, -1, &unit);
-    QCOMPARE(unit, QStringLiteral("KByte"));
+    QCOMPARE(unit, QString());
+    for (int code : {26, 27, 28, 29})
+        QCOMPARE(GatewayDecode::labelAnswer(code, 1000, &unit).text, QStringLiteral("- "));
+    GatewayDecode::labelAnswer(25, 1024, &unit);
+    QCOMPARE(GatewayDecode::labelAnswer(26, 1024 * 1024, &unit).text, QStringLiteral("<b>1024</b> MByte"));
 }
 
 void TestGatewayDecode::uptime_data()
@@ -118,8 +133,8 @@ void TestGatewayDecode::uptime_data()
     // An up time sent as an INTEGER arrives negative past 2^31; it still reads as time.
     QTest::newRow("wrapped") << qint64(int(0x80000000u)) << " 248 day 13:13:56";
     QTest::newRow("wrapped further") << qint64(int(0xfffffffeu)) << " 497 day 2:27:52";
-    // -1 is an absent value, not a device up for 497 days.
-    QTest::newRow("absent") << qint64(-1) << "  0:00:00";
+    // -1 is an absent value: neither a device up for 497 days nor one just started.
+    QTest::newRow("absent") << qint64(-1) << "- ";
 }
 
 void TestGatewayDecode::uptime()
@@ -135,8 +150,11 @@ void TestGatewayDecode::macText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("six bytes") << QByteArray::fromHex("00005e00530a") << "00:00:5e:00:53:0a";
     QTest::newRow("high bytes") << QByteArray::fromHex("ffe0c4a5b6c7") << "ff:e0:c4:a5:b6:c7";
-    QTest::newRow("short") << QByteArray::fromHex("0102") << "01:02:  :  :  :";
-    QTest::newRow("empty") << QByteArray() << "  :  :  :  :  :";
+    // What came and no more: no blank groups that read as an address.
+    QTest::newRow("short") << QByteArray::fromHex("0102") << "01:02";
+    QTest::newRow("one byte") << QByteArray::fromHex("0a") << "0a";
+    QTest::newRow("eight bytes") << QByteArray::fromHex("00005e00530a0b0c") << "00:00:5e:00:53:0a:0b:0c";
+    QTest::newRow("empty") << QByteArray() << "- ";
 }
 
 void TestGatewayDecode::macText()

@@ -12,7 +12,6 @@
 #include <QTabWidget>
 #include <QScopeGuard>
 #include <QTextEdit>
-#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -28,6 +27,7 @@
 #include "gateway/gatewaytraps.h"
 #include "gateway/indicator.h"
 #include "snmp/slicedrun.h"
+#include "programcatalog.h"
 
 namespace {
 
@@ -291,18 +291,21 @@ void TestGatewayForm::labelAnswers_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
     QTest::newRow("temperature") << Answers{{21, 41}} << "label514_d" << "<b>41</b>°C";
-    QTest::newRow("temperature absent empties") << Answers{{21, 41}, {21, -1}} << "label514_d" << "";
-    QTest::newRow("air absent keeps") << Answers{{23, 30}, {23, -1}} << "label516_d" << "<b>30</b>°C";
+    QTest::newRow("temperature absent") << Answers{{21, 41}, {21, -1}} << "label514_d" << "- ";
+    QTest::newRow("air absent") << Answers{{23, 30}, {23, -1}} << "label516_d" << "- ";
     QTest::newRow("MByte memory") << Answers{{25, 4096}, {26, 1024 * 1024}} << "label58_d" << "<b>1024</b> MByte";
     QTest::newRow("SD rounding") << Answers{{25, 4096}, {28, 1000}} << "label510_d" << "<b>4</b> MByte";
-    QTest::newRow("memory absent shows 0") << Answers{{26, -1}} << "label58_d" << "<b>0</b> KByte";
+    QTest::newRow("memory absent") << Answers{{26, 1024}, {26, -1}} << "label58_d" << "- ";
+    QTest::newRow("memory in no unit") << Answers{{25, -1}, {26, 1024}} << "label58_d" << "- ";
     QTest::newRow("LAN 0 down") << Answers{{31, 2}} << "label518_d" << "Down";
-    QTest::newRow("LAN 0 absent") << Answers{{31, 1}, {31, -1}} << "label518_d" << "";
+    QTest::newRow("LAN 0 absent") << Answers{{31, 1}, {31, -1}} << "label518_d" << "- ";
+    QTest::newRow("LAN 1 absent") << Answers{{32, 1}, {32, -1}} << "label519_d" << "- ";
+    QTest::newRow("calls absent") << Answers{{35, 3}, {35, -1}} << "label52_d" << "- ";
     QTest::newRow("fail calls") << Answers{{35, 3}} << "label52_d" << "<b>3</b>";
     QTest::newRow("media core 1 on") << Answers{{42, 1}} << "label513_d" << "On";
     QTest::newRow("up time") << Answers{{146, 2 * 8640000 + 13 * 360000 + 5 * 6000 + 900}} << "labelUpTime_d"
                              << " 2 day 13:05:09";
-    QTest::newRow("up time absent") << Answers{{146, 8640000}, {146, -1}} << "labelUpTime_d" << "  0:00:00";
+    QTest::newRow("up time absent") << Answers{{146, 8640000}, {146, -1}} << "labelUpTime_d" << "- ";
 }
 
 void TestGatewayForm::labelAnswers()
@@ -319,12 +322,13 @@ void TestGatewayForm::labelAnswers()
 void TestGatewayForm::answersThatChangeNothing()
 {
     Fixture f;
-    // Media core 0 absent disables its row and reads "Off".
+    // Media core 0 absent disables its row, which says nothing of its state.
     f.answer(41, -1);
     QVERIFY(!f.w()->label512_t->isEnabled() && !f.w()->label512_d->isEnabled());
-    QCOMPARE(f.w()->label512_d->text(), QStringLiteral("Off"));
+    QCOMPARE(f.w()->label512_d->text(), QStringLiteral("- "));
     f.answer(41, 1);
     QVERIFY(f.w()->label512_d->isEnabled());
+    QCOMPARE(f.w()->label512_d->text(), QStringLiteral("On"));
     // An answer to another request id changes nothing and sends nothing: the
     // request in flight still waits for its own answer or time-out.
     f.form->setRequestId(kReqId);
@@ -346,6 +350,8 @@ void TestGatewayForm::answersThatChangeNothing()
     f.node.stopComm = true;
     f.answerText(43, QByteArray::fromHex("00005e00530a"));
     QCOMPARE(f.w()->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
+    // A text where a number belongs is no value: the last one does not stay.
+    f.answer(21, 41);
     f.answerText(21, QByteArray("text"));
     QCOMPARE(f.w()->label514_d->text(), QStringLiteral("- "));
 }
@@ -680,17 +686,14 @@ void TestGatewayForm::valuesOnlyAsSent_data()
 // sent them: opened while the device is lost before it ever answered, the
 // serial number, the software version (which no request reads) and the state
 // of the port the station reaches it by read "- ", in every language; what the
-// device sent stays, and a loss never writes a state it did not send.
+// device sent stays, and a loss never writes a state it did not send; an
+// answer without a value reads "- " in every field.
 void TestGatewayForm::valuesOnlyAsSent()
 {
     QFETCH(QString, language);
     QFETCH(int, kind);
-    QTranslator translator;
-    if (!language.isEmpty()) {
-        QVERIFY(translator.load(QStringLiteral(":/resource/qrvSentravox_%1.qm").arg(language)));
-        QCoreApplication::installTranslator(&translator);
-    }
-    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    const ProgramCatalog catalog(language);
+    QVERIFY(catalog.loaded(language));
     const QString none = QCoreApplication::translate("gatewayForm", "- ");
     const QString down = QCoreApplication::translate("gatewayForm", "Down");
     const QString up = QCoreApplication::translate("gatewayForm", "Up");
@@ -721,6 +724,33 @@ void TestGatewayForm::valuesOnlyAsSent()
     QCOMPARE(f.w()->label_7->text(), none);
     QCOMPARE(port->text(), none);
     QVERIFY(port->text() != down);
+
+    // It answers again, every field with a value; then every field without
+    // one (noSuchInstance, noSuchObject), and its hardware address empty: each
+    // field reads "- ", none keeps its last value, reads as a value the device
+    // did not send, or is left empty (read out as the title of its group).
+    f.answer(150, converter ? 4 : 2);
+    const QList<GatewayRequest> batch = GatewayRequests::deviceParameters(converter);
+    for (const GatewayRequest &r : batch)
+        f.answer(r.code, r.code == GatewayRequests::MemoryUnits ? 1024 : 1);
+    QStringList fields{"label_5", "label517_d", "label58_d", "label59_d", "label518_d",
+                       "label50_d", "label51_d", "label52_d", "labelUpTime_d"};
+    if (!converter)
+        fields << "label514_d" << "label515_d" << "label516_d" << "label510_d" << "label511_d" << "label519_d"
+               << "label512_d" << "label513_d";
+    const auto field = [&f](const QString &name) { return f.w()->findChild<QLabel *>(name)->text(); };
+    for (const QString &name : std::as_const(fields))
+        QVERIFY2(field(name) != none, qPrintable(name));
+    for (const GatewayRequest &r : batch)
+        f.answer(r.code, -1);
+    f.answerText(GatewayRequests::MacAddress, QByteArray());
+    for (const QString &name : std::as_const(fields))
+        QVERIFY2(field(name) == none, qPrintable(name + " reads \"" + field(name) + "\""));
+    // An address that came short shows the bytes that came, no blank groups.
+    f.answerText(GatewayRequests::MacAddress, QByteArray::fromHex("00005e"));
+    QCOMPARE(field("label_5"), QStringLiteral("00:00:5e"));
+    f.answer(GatewayRequests::MacAddress, -1);
+    QCOMPARE(field("label_5"), none);
 }
 
 // The header and, in a window of its own, the title bar show the path the form

@@ -105,6 +105,7 @@ private slots:
     void trapBurstReachesEverythingInOrder();
     void silentDevicesRecreateSockets();
     void oneRequestChainAcrossLostAndRestored();
+    void objectsWithoutAValueReadADash();
 
 private:
     QTemporaryDir m_dir;
@@ -525,6 +526,65 @@ void TestGatewayStation::oneRequestChainAcrossLostAndRestored()
         QCOMPARE(log.codes.count(int(DeviceType)), 1);
         QCOMPARE(log.codes.count(int(MacAddress)), 1);
         QCOMPARE(log.codes.at(log.codes.indexOf(int(DeviceType)) + 1), int(MacAddress));
+    }
+}
+
+// A gateway that lacks the state of its LAN 1 and of its media core 1
+// (noSuchObject) and keeps an empty hardware address, and a converter with an
+// empty hardware address that lacks its used memory, each served by snmpd:
+// those fields read "- " once the device answered, never blank (which a screen
+// reader reads as the group's title), blank groups "  :  :  :  :  :", "Off" or
+// "0 KByte".
+void TestGatewayStation::objectsWithoutAValueReadADash()
+{
+    struct Device
+    {
+        const char *address;
+        quint8 kind;
+        QStringList withheld;
+        QString emptyMac;
+        QStringList dashed;
+    };
+    const Device devices[] = {
+        {"127.0.0.3", GatewayDesc::Gateway,
+         {QStringLiteral(".1.3.6.1.2.1.2.2.1.7.5"), QStringLiteral(".1.3.6.1.4.1.32473.1.2.8.2.0")},
+         QStringLiteral(".1.3.6.1.2.1.2.2.1.6.5"),
+         {QStringLiteral("label519_d"), QStringLiteral("label_5"), QStringLiteral("label513_d")}},
+        {"127.0.0.4", GatewayDesc::Converter, {QStringLiteral(".1.3.6.1.2.1.25.2.3.1.6.1")},
+         QStringLiteral(".1.3.6.1.2.1.2.2.1.6.1"), {QStringLiteral("label_5"), QStringLiteral("label59_d")}},
+    };
+    for (const Device &d : devices) {
+        const QString address = QLatin1String(d.address);
+        GatewaySimulator sim;
+        for (const QString &oid : d.withheld)
+            sim.withhold(oid);
+        sim.serve(d.emptyMac, QStringLiteral("octet_str"), QStringLiteral("\"\""));
+        QVERIFY2(sim.start({address}, m_ports.snmpAgent, m_dir.filePath(QStringLiteral("sim-") + address),
+                           d.kind == GatewayDesc::Converter ? 4 : 2),
+                 qPrintable(sim.errorString()));
+        auto *node = new GatewayDesc;
+        node->type = d.kind;
+        node->name = address;
+        node->ipaddr = QHostAddress(address);
+        node->parent = m_window->nodeRegistry().nodes.first();
+        node->id = m_window->nodeRegistry().takeId();
+        m_window->treeController()->addDev(node);
+        auto *form = qobject_cast<gatewayForm *>(node->form);
+        QVERIFY(form);
+        form->setAnswerTimeoutUnitMs(150);
+        m_window->respItemClick(node->treeItem);
+        // The sweep after the type read asks the address first and the up time
+        // last of the parameters: once that shows, every field was answered.
+        QVERIFY2(runEventsUntil([form] { return form->labelUpTime_d->text() != QLatin1String("--:--:--"); },
+                                30000),
+                 chainState(form).constData());
+        QVERIFY(form->typeConfirmed());
+        QCOMPARE(form->label518_d->text(), QStringLiteral("Up"));
+        for (const QString &name : d.dashed)
+            QCOMPARE(form->findChild<QLabel *>(name)->text(), QStringLiteral("- "));
+        if (d.kind == GatewayDesc::Gateway)
+            QVERIFY(!form->label513_d->isEnabled());
+        sim.stop();
     }
 }
 

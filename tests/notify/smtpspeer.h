@@ -19,7 +19,7 @@ public:
     ~SmtpsPeer();
 
     // Makes the certificates and starts the server on `port` (0: a free one).
-    // `options`: "no8bitmime", "greylist=N", "reject=LxC" (see smtpspeer.py).
+    // `options`: "no8bitmime", "greylist=N", "reject=LxC", "stall" (see smtpspeer.py).
     bool start(const QString &user, const QString &password, quint16 port = 0,
                const QStringList &options = QStringList());
     void stop();

@@ -5,8 +5,9 @@
 # EHLO, "AUTH ok|FAILED" per login; appends every mail to mailfile as
 # "=== from=<..> to=<..>" and the raw data. Options: "no8bitmime",
 # "greylist=N" (the first N RCPT TO answered 451), "reject=LxC" (a refused
-# login is answered with a 535 reply of L lines of C characters each).
-import signal, ssl, sys
+# login is answered with a 535 reply of L lines of C characters each), "stall"
+# (the end of every mail's data is never answered; "STALLED" is printed).
+import asyncio, signal, ssl, sys
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
@@ -39,6 +40,9 @@ class Store:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if "stall" in options:
+            print("STALLED", flush=True)
+            await asyncio.sleep(3600)
         with open(outfile, "ab") as f:
             f.write(("=== authenticated=%s from=%s to=%s\n" % (session.authenticated, envelope.mail_from,
                                                                 ",".join(envelope.rcpt_tos))).encode())

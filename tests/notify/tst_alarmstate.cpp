@@ -40,12 +40,6 @@ qint64 testClock()
     return clockSeconds;
 }
 
-void loseConnection(BaseDevice *form)
-{
-    for (uint i = 0; i < form->lostThreshold(); ++i)
-        form->setLostConnection(true);
-}
-
 } // namespace
 
 class TestAlarmState : public QObject
@@ -85,13 +79,7 @@ private:
 
 GatewayDesc *TestAlarmState::addGateway(const QString &name)
 {
-    auto *node = new GatewayDesc;
-    node->type = GatewayDesc::Gateway;
-    node->name = name;
-    node->parent = m_window->nodeRegistry().nodes.first();
-    node->id = m_window->nodeRegistry().takeId();
-    m_window->treeController()->addDev(node); // no address: the form sends nothing
-    return node;
+    return addStationGateway(m_window, name);
 }
 
 void TestAlarmState::initTestCase()

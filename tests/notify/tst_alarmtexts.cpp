@@ -52,6 +52,8 @@ private slots:
     void inputsByTheirNumberInEveryLanguage();
     void smsCut_data();
     void smsCut();
+    void cutTakesThePathNeverThePhrases_data();
+    void cutTakesThePathNeverThePhrases();
     void controlCharactersCannotEndTheBody();
     void voiceCalls();
 };
@@ -212,13 +214,16 @@ void TestAlarmTexts::smsCut_data()
     QTest::addColumn<int>("expected");
     QTest::addColumn<QChar>("letter"); // of the title
     // Header "ALARM " + title + ": " + " Connection to device lost;" (27).
-    QTest::newRow("135 unchanged") << 135 << 135 << QChar(u'n');
-    QTest::newRow("136 cut with dots") << 136 << 139 << QChar(u'n');
-    QTest::newRow("300 cut with dots") << 300 << 139 << QChar(u'n');
+    QTest::newRow("135 whole") << 135 << 135 << QChar(u'n');
+    QTest::newRow("139 whole") << 139 << 139 << QChar(u'n');
+    QTest::newRow("140: the path loses its middle") << 140 << 139 << QChar(u'n');
+    QTest::newRow("300: the path loses its middle") << 300 << 139 << QChar(u'n');
+    QTest::newRow("3000: the path loses its middle") << 3000 << 139 << QChar(u'n');
     // A Cyrillic title: UCS2, 70 characters at most.
-    QTest::newRow("Cyrillic 70 unchanged") << 70 << 70 << QChar(u'ж');
-    QTest::newRow("Cyrillic 71 cut to 70 with dots") << 71 << 70 << QChar(u'ж');
-    QTest::newRow("Cyrillic 136 cut to 70 with dots") << 136 << 70 << QChar(u'Ї');
+    QTest::newRow("Cyrillic 70 whole") << 70 << 70 << QChar(u'ж');
+    QTest::newRow("Cyrillic 71: the path loses its middle") << 71 << 70 << QChar(u'ж');
+    QTest::newRow("Cyrillic 136: the path loses its middle") << 136 << 70 << QChar(u'Ї');
+    QTest::newRow("Cyrillic 3000: the path loses its middle") << 3000 << 70 << QChar(u'Ї');
 }
 
 void TestAlarmTexts::smsCut()
@@ -227,14 +232,107 @@ void TestAlarmTexts::smsCut()
     QFETCH(int, expected);
     QFETCH(QChar, letter);
     const int titleLength = length - 8 - 27;
-    const QString title(titleLength, letter);
+    // The path's first and last letters tell where it was cut.
+    const QString title = QStringLiteral("A") + QString(titleLength - 2, letter) + QStringLiteral("Z");
     const QString sms = composeGatewayAlarmSms(title, 1, masks(1));
     QVERIFY(sms.endsWith(kEnd));
     const QString body = sms.chopped(2);
     QCOMPARE(body.size(), expected);
-    QCOMPARE(body.endsWith(QStringLiteral("...")), expected != length);
+    // The phrase is whole; what gave way is the middle of the path.
+    QVERIFY2(body.endsWith(QStringLiteral(":  Connection to device lost;")), qPrintable(body));
+    QVERIFY(body.startsWith(QStringLiteral("ALARM A")));
+    const QString mark = letter.unicode() > 0x7F ? QString(QChar(0x2026)) : QStringLiteral("...");
+    QCOMPARE(body.contains(mark), expected != length);
+    QVERIFY(body.contains(QStringLiteral("Z:  Connection")));
     // The mail is never cut.
     QCOMPARE(composeGatewayAlarmMail(title, 1, masks(4)).size(), length + 1);
+}
+
+// A text too long for one SMS loses the middle of its node path ("..." in
+// ASCII, "…" in UCS2), never a phrase; a text held for long ends with its
+// alarm's time, and the path gives way to that too. Only phrases longer than
+// the message itself are cut, at their end.
+void TestAlarmTexts::cutTakesThePathNeverThePhrases_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("loopName"); // the third loop's
+    QTest::addColumn<QString>("cts");      // the pending CTS text
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("expected"); // the body without 0x1A 0x0D
+    const QString ellipsis(QChar(0x2026));
+    const QString uk = QString::fromUtf8("Склад номер один на вулиці Довгій, будинок 15, корпус 3\\Шлюз");
+    const QString ru = QString::fromUtf8("Склад номер один на улице Долгой, дом 15, корпус 3\\Шлюз");
+    const QString loop = QString::fromUtf8("Шлейф №3");
+    const QString temp = QStringLiteral(" Temperature went beyond;");
+    // "ALARM " + ": " + " Шлейф №3;" + temperature: 8 + 10 + 25; of the 27 of 70
+    // left, the mark takes one: the path's first 13 and last 13 stay.
+    QTest::newRow("uk: the path in UCS2")
+        << uk << loop << QString() << QString()
+        << QString::fromUtf8("ALARM Склад номер о") + ellipsis + QString::fromUtf8("корпус 3\\Шлюз:  Шлейф №3;") + temp;
+    QTest::newRow("ru: the path in UCS2")
+        << ru << loop << QString() << QString()
+        << QString::fromUtf8("ALARM Склад номер о") + ellipsis + QString::fromUtf8("корпус 3\\Шлюз:  Шлейф №3;") + temp;
+    QTest::newRow("a label alone makes it UCS2")
+        << QStringLiteral("Warehouse number one on Long Street, house 15, block 3\\Gate") << loop << QString()
+        << QString()
+        << QStringLiteral("ALARM Warehouse num") + ellipsis + QString::fromUtf8(" block 3\\Gate:  Шлейф №3;") + temp;
+    QTest::newRow("ASCII: the whole alarm fits")
+        << QStringLiteral("Warehouse number one on Long Street, house 15, block 3\\Gate") << QStringLiteral("Loop #3")
+        << QString() << QString()
+        << QStringLiteral("ALARM Warehouse number one on Long Street, house 15, block 3\\Gate:  Loop #3;") + temp;
+    const QString longAscii = QString(60, QLatin1Char('a')) + QStringLiteral("\\") + QString(60, QLatin1Char('z'));
+    // 8 + 121 + 9 + 25 = 163: 139 - 42 - 3 = 94 of the path are kept.
+    QTest::newRow("ASCII: the path loses its middle")
+        << longAscii << QStringLiteral("Loop #3") << QString() << QString()
+        << QStringLiteral("ALARM ") + QString(47, QLatin1Char('a')) + QStringLiteral("...")
+               + QString(47, QLatin1Char('z')) + QStringLiteral(":  Loop #3;") + temp;
+    const QString tail = QStringLiteral(" Raised 03.02 07:05:09");
+    // 27 - 22 - 1: 4 of the path stay.
+    QTest::newRow("uk: held, with the alarm's time")
+        << uk << loop << QString() << tail
+        << QString::fromUtf8("ALARM Ск") + ellipsis + QString::fromUtf8("юз:  Шлейф №3;") + temp + tail;
+    // The probes alone fill more than one message: the path is the mark
+    // alone, and the phrases are cut at their end (the time stays).
+    QString probes;
+    for (int i = 1; i <= 8; ++i)
+        probes += QStringLiteral(" CTS #%1(KDT_%1),").arg(i);
+    const QString phrases = QString::fromUtf8(" Шлейф №3;") + temp + probes;
+    QTest::newRow("phrases longer than the message")
+        << uk << loop << probes << tail
+        << QStringLiteral("ALARM ") + ellipsis + QStringLiteral(": ") + phrases.left(70 - 10 - 22) + ellipsis + tail;
+    // A character beyond UCS2 is "?", never half of one.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x94\xA5");
+    QTest::newRow("beyond UCS2")
+        << emoji.repeated(20) + uk << loop << QString() << QString()
+        << QStringLiteral("ALARM ") + QString(13, QLatin1Char('?')) + ellipsis
+               + QString::fromUtf8("корпус 3\\Шлюз:  Шлейф №3;") + temp;
+}
+
+void TestAlarmTexts::cutTakesThePathNeverThePhrases()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, loopName);
+    QFETCH(QString, cts);
+    QFETCH(QString, tail);
+    QFETCH(QString, expected);
+    NotificationSettings s;
+    s.stubMask3 = s.extTempMask = s.ctsMask = NotificationSettings::NotifySms;
+    XelAlarmNames names;
+    names.lastAlarmLoop = 2;
+    names.loopNames[2] = loopName;
+    names.ctsText = cts;
+    const AlarmSms sms = xelAlarmSms(path, XelAlarms::LoopBit | XelAlarms::TemperatureBit, s, names);
+    const QString body = smsBody(sms, tail);
+    QVERIFY(body.endsWith(kEnd));
+    QCOMPARE(body.chopped(2), expected);
+    QVERIFY(body.chopped(2).size() <= (smsNeedsUcs2(body) ? SmsUcs2Length : SmsLength));
+    // Composed at once, without a tail, the text is the same as ever.
+    if (tail.isEmpty())
+        QCOMPARE(composeXelAlarmSms(path, XelAlarms::LoopBit | XelAlarms::TemperatureBit, s, names), body);
+    // The mail keeps it all.
+    s.stubMask3 = s.extTempMask = s.ctsMask = NotificationSettings::NotifyEmail;
+    const QString mail = composeXelAlarmMail(path, XelAlarms::LoopBit | XelAlarms::TemperatureBit, s, names);
+    QCOMPARE(mail, QStringLiteral("ALARM ") + path + QStringLiteral(": ") + sms.phrases + QChar(0x0D));
 }
 
 void TestAlarmTexts::controlCharactersCannotEndTheBody()

@@ -9,15 +9,22 @@
 // while the modem is away or was never connected.
 #include <QFile>
 #include <QIODevice>
+#include <QLocale>
 #include <QTest>
 
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTranslator>
 
+#include "app/stationtranslations.h"
 #include "notify/alarmtexts.h"
 #include "notify/gsmmodem.h"
 #include "notify/serialports.h"
+#include "xel/xelalarms.h"
 #include "eventwait.h"
 #include "scriptedmodem.h"
 
@@ -93,6 +100,14 @@ private slots:
     void workUnderWayWhenTheModemIsPulledOut();
     void atPortOpenedAway_data();
     void atPortOpenedAway();
+    void textsGoBeforeTheNextDial_data();
+    void textsGoBeforeTheNextDial();
+    void switchedOffHoldsTheTextsAndSaysWhich_data();
+    void switchedOffHoldsTheTextsAndSaysWhich();
+    void quitLetsTextsGoAndNamesTheRest_data();
+    void quitLetsTextsGoAndNamesTheRest();
+    void cutTextsKeepWhatHappened_data();
+    void cutTextsKeepWhatHappened();
 
 private:
     // The saved modem is on that modem's ports.
@@ -103,6 +118,8 @@ private:
     // opened anew by connectPorts).
     void restartStation(const GsmModem::Timings &timings);
     QList<QByteArray> commandsWithout(const QByteArray &prefix) const;
+    // A message of `chunks` audio frames (20 ms each), so that a call surely plays for a while.
+    void useLongMessage(int chunks);
 
     std::unique_ptr<ScriptedModem> m_modem;
     std::unique_ptr<GsmModem> m_station;
@@ -515,7 +532,8 @@ void TestGsmModem::silentCallIsHungUp()
 {
     // A call that is answered but whose audio never comes (or stops) held the
     // modem until the time-out of a whole message (here 30 s), and the next
-    // alarm's text waited behind it.
+    // alarm's text waited behind it. The text goes after the silent attempt,
+    // before the next.
     QFETCH(int, frames);
     GsmModem::Timings t = m_timings;
     t.audioSilence = 300;
@@ -529,8 +547,7 @@ void TestGsmModem::silentCallIsHungUp()
     // The next alarm's text, behind the call.
     const QByteArray next = "ALARM B:  E1 FAILED;\x1A\r";
     QVERIFY(m_station->queueSms(QStringLiteral("B"), QString::fromLatin1(next)));
-    // The calls' cycle, then the text's.
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 20000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     // Each silent call hung up, said and counted as an attempt nobody heard.
     const QString silent = QStringLiteral("Voice call to phone 1 for GW hung up: no audio from the modem for 0.3 s");
     QCOMPARE(linesOf(lines), (QStringList{silent, silent, silent,
@@ -538,6 +555,9 @@ void TestGsmModem::silentCallIsHungUp()
     const QList<QByteArray> c = m_modem->commands();
     QCOMPARE(c.count("ATD1111;"), 3);
     QCOMPARE(c.count("AT+CHUP"), 3);
+    const int text = int(c.indexOf(next.chopped(1)));
+    const int secondDial = int(c.indexOf("ATD1111;", c.indexOf("ATD1111;") + 1));
+    QVERIFY(text > c.indexOf("AT+CHUP") && text < secondDial);
     // The message went out as far as the modem's audio paced it.
     QFile voice(m_dir.filePath(QStringLiteral("tel_out.wav")));
     QVERIFY(voice.open(QIODevice::ReadOnly));
@@ -1182,6 +1202,277 @@ void TestGsmModem::atPortOpenedAway()
     QVERIFY(!m_station->hasAtPort());
     QVERIFY(openSerialPort(m_modem->stationPort(ScriptedModem::At), 115200, &owner)); // closed, its lock gone
     QCOMPARE(m_station->queuedSms(), 1);
+}
+
+void TestGsmModem::useLongMessage(int chunks)
+{
+    QFile voice(m_dir.filePath(QStringLiteral("long.wav")));
+    QVERIFY(voice.open(QIODevice::WriteOnly));
+    voice.write(QByteArray(GsmModem::AudioChunk * chunks, 'v'));
+    voice.close();
+    m_station->setVoiceFile(voice.fileName());
+}
+
+// An alarm raised during a round of call attempts for another alarm: its text
+// waited for the round's end (three unanswered attempts, 91 s on a real
+// network). It goes after the attempt under way, before the next dial.
+void TestGsmModem::textsGoBeforeTheNextDial_data()
+{
+    QTest::addColumn<int>("answer");       // phone 1
+    QTest::addColumn<QByteArray>("during"); // the second alarm comes as this goes to the modem
+    QTest::addColumn<int>("dials");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList givenUp{QStringLiteral("Voice call to phone 1 for A, B given up after 3 attempts")};
+    QTest::newRow("unanswered, while it rings") << int(ScriptedModem::NeverAnswers) << QByteArray("ATD1111;") << 3
+                                                << givenUp;
+    QTest::newRow("answered, while it hangs up") << int(ScriptedModem::Answers) << QByteArray("AT+CHUP") << 2
+                                                 << QStringList();
+    QTest::newRow("dial refused") << int(ScriptedModem::Refuses) << QByteArray("ATD1111;") << 3 << givenUp;
+    // An answered call: the text, then the call of the alarm raised during it.
+    QTest::newRow("answered, while the message plays")
+        << int(ScriptedModem::Answers) << QByteArray("AT^DDSETEX=2") << 2 << QStringList();
+}
+
+void TestGsmModem::textsGoBeforeTheNextDial()
+{
+    QFETCH(int, answer);
+    QFETCH(QByteArray, during);
+    QFETCH(int, dials);
+    GsmModem::Timings t = m_timings;
+    t.ringing = 300; // an unanswered attempt, as the network's 30 s
+    m_station->setTimings(t);
+    m_modem->setAnswer("1111", ScriptedModem::Answer(answer));
+    QVERIFY(connectModem(QStringLiteral("12"), 2, 1)); // calls to phone 1, texts to phone 2
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    const QByteArray text = "ALARM B:  Temperature went beyond;\x1A\r";
+    bool raised = false;
+    connect(m_station.get(), &GsmModem::commandWritten, this, [&](const QByteArray &bytes) {
+        if (raised || bytes.trimmed() != during)
+            return;
+        raised = true;
+        m_station->notifyAlarm(QStringLiteral("B"), QString::fromLatin1(text), true);
+    });
+    // A's phrases lack the SMS bit: its calls are dialled at once.
+    m_station->notifyAlarm(QStringLiteral("A"), QString(), true);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 30000);
+    QVERIFY(raised);
+    const QList<QByteArray> c = m_modem->commands();
+    QCOMPARE(c.count("ATD1111;"), dials);
+    const int firstDial = int(c.indexOf("ATD1111;"));
+    const int secondDial = int(c.indexOf("ATD1111;", firstDial + 1));
+    const int at = int(c.indexOf(text.chopped(1)));
+    // After the attempt under way, before the next: nothing of B's text
+    // came before the first attempt ended.
+    QVERIFY2(at > firstDial && at < secondDial, qPrintable(QStringLiteral("%1 %2 %3").arg(firstDial).arg(at).arg(secondDial)));
+    QVERIFY(c.indexOf("AT+CMGF=1") > firstDial);
+    QCOMPARE(m_modem->delivered().size(), 1);
+    QCOMPARE(m_modem->delivered().first().number, QStringLiteral("2222"));
+    QTEST(linesOf(lines), "lines");
+    QVERIFY(!m_station->isBusy());
+}
+
+// The operator switched the modem off while texts and a call waited behind an
+// answered call: nothing said so, and on Connect they went out as if new. The
+// switch-off names them; a text that goes out more than a minute after its
+// alarm says when the alarm was raised.
+void TestGsmModem::switchedOffHoldsTheTextsAndSaysWhich_data()
+{
+    QTest::addColumn<int>("offMs");
+    QTest::addColumn<bool>("late");
+    QTest::newRow("on again at once") << 0 << false;
+    QTest::newRow("on again after the late bound") << 700 << true;
+}
+
+void TestGsmModem::switchedOffHoldsTheTextsAndSaysWhich()
+{
+    QFETCH(int, offMs);
+    QFETCH(bool, late);
+    GsmModem::Timings t = m_timings;
+    t.lateText = 400; // the minute after which a text says when its alarm was raised
+    m_station->setTimings(t);
+    useLongMessage(50);
+    QVERIFY(connectModem(QStringLiteral("12"), 2, 1)); // calls to phone 1, texts to phone 2
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    m_station->notifyAlarm(QStringLiteral("A"), QString(), true);
+    DOZ_TRY_VERIFY(m_station->callState() == GsmModem::CallPlaying);
+    // Three alarms with texts and calls, behind the call.
+    const QDateTime raised = QDateTime::currentDateTime();
+    NotificationSettings gateway;
+    gateway.e1Mask = NotificationSettings::NotifySms;
+    for (const QString &alarm : {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")})
+        m_station->notifyAlarm(alarm, AlarmTexts::gatewayAlarmSms(alarm, 0x2, gateway), true, raised);
+    QCOMPARE(m_station->queuedSms(), 3);
+    m_station->disconnectPorts();
+    // The call is not left up without its message.
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(m_modem->commands().count("AT+CHUP"), 1, 5000);
+    QCOMPARE(linesOf(lines),
+             (QStringList{QStringLiteral("GSM modem switched off: the SMS for B, C, D wait until it is connected again"),
+                          QStringLiteral("GSM modem switched off: the voice calls for A, B, C, D wait until it is "
+                                         "connected again")}));
+    // A later alarm is not held: no modem is connected.
+    m_station->notifyAlarm(QStringLiteral("E"), AlarmTexts::gatewayAlarmSms(QStringLiteral("E"), 0x2, gateway), true);
+    QCOMPARE(linesOf(lines).last(), QStringLiteral("No SMS or call for E: no modem is connected"));
+    QCOMPARE(m_station->queuedSms(), 3);
+
+    if (offMs > 0)
+        QTest::qWait(offMs);
+    m_modem->clear();
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QVERIFY(m_station->connectPorts());
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(idle.size() > 0 && !m_station->isBusy(), 20000);
+    QStringList got;
+    for (const ScriptedModem::Sms &sms : m_modem->delivered())
+        got.append(sms.text);
+    const QString tail = late ? AlarmTexts::raisedTail(raised) : QString();
+    QCOMPARE(got, (QStringList{QStringLiteral("ALARM B:  E1 FAILED;") + tail, QStringLiteral("ALARM C:  E1 FAILED;") + tail,
+                               QStringLiteral("ALARM D:  E1 FAILED;") + tail}));
+    // The call cut off by the switch-off is made again, for all four.
+    QCOMPARE(m_modem->commands().count("ATD1111;"), 1);
+    QCOMPARE(lines.size(), 3);
+}
+
+// The station quits: texts under way and waiting go on for the quit's few
+// seconds, no call is dialled, a call under way is hung up by the station,
+// and every text and call that did not go is named (the live log's lines,
+// warnings for the log file).
+void TestGsmModem::quitLetsTextsGoAndNamesTheRest_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("delivered");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("texts go within the wait") << QStringLiteral("texts") << 2 << QStringList();
+    QTest::newRow("no call is dialled")
+        << QStringLiteral("texts and calls") << 2
+        << QStringList{QStringLiteral("Voice call to phone 2 for A, B not made: the station quits")};
+    QTest::newRow("a call under way is hung up")
+        << QStringLiteral("call under way") << 0
+        << QStringList{QStringLiteral("Voice call to phone 2 for A hung up: the station quits"),
+                       QStringLiteral("Voice call to phone 2 for B not made: the station quits"),
+                       QStringLiteral("SMS for B to phone 1 not sent: the station quits")};
+    QTest::newRow("the modem does not answer")
+        << QStringLiteral("silent modem") << 0
+        << QStringList{QStringLiteral("Voice call to phone 2 for A, B not made: the station quits"),
+                       QStringLiteral("SMS for A to phone 1 not sent: the station quits"),
+                       QStringLiteral("SMS for B to phone 1 not sent: the station quits")};
+}
+
+void TestGsmModem::quitLetsTextsGoAndNamesTheRest()
+{
+    QFETCH(QString, how);
+    QFETCH(int, delivered);
+    QFETCH(QStringList, lines);
+    GsmModem::Timings t = m_timings;
+    t.textMode = 5000; // a silent modem keeps the text under way through the wait
+    m_station->setTimings(t);
+    useLongMessage(400);
+    const bool calls = how != QLatin1String("texts");
+    QVERIFY(connectModem(QStringLiteral("12"), 1, calls ? 2 : 0)); // texts to phone 1, calls to phone 2
+    if (how == QLatin1String("silent modem"))
+        m_modem->overrideReply("AT+CMGF", QByteArray());
+    QSignalSpy said(m_station.get(), &GsmModem::generalMessage);
+    const QString a = QStringLiteral("ALARM A:  E1 FAILED;\x1A\r");
+    const QString b = QStringLiteral("ALARM B:  E1 FAILED;\x1A\r");
+    if (how == QLatin1String("call under way")) {
+        m_station->notifyAlarm(QStringLiteral("A"), QString(), true);
+        DOZ_TRY_VERIFY(m_station->callState() == GsmModem::CallPlaying);
+        m_station->notifyAlarm(QStringLiteral("B"), b, true);
+    } else {
+        m_station->notifyAlarm(QStringLiteral("A"), a, calls);
+        m_station->notifyAlarm(QStringLiteral("B"), b, calls);
+    }
+    m_station->beginQuit();
+    // The quit's wait, shorter than the call's message.
+    const QDeadlineTimer wait(1500);
+    while (!m_station->settled() && !wait.hasExpired())
+        QTest::qWait(20);
+    QCOMPARE(m_station->settled(), how == QLatin1String("texts") || how == QLatin1String("texts and calls"));
+    QCOMPARE(m_station->textAlarms().isEmpty(), delivered == 2);
+    const QStringList got = m_station->abandonForQuit();
+    QCOMPARE(got.join(QLatin1Char('\n')), lines.join(QLatin1Char('\n')));
+    QCOMPARE(linesOf(said), lines);
+    QCOMPARE(m_modem->delivered().size(), delivered);
+    QVERIFY(m_station->settled());
+    QVERIFY(m_station->textAlarms().isEmpty());
+    QVERIFY(m_station->callAlarmNames().isEmpty());
+    // The station ends at once: the hang-up was written out before.
+    m_station.reset();
+    if (how == QLatin1String("call under way")) {
+        DOZ_TRY_VERIFY_WITH_TIMEOUT(m_modem->commands().contains("AT+CHUP"), 5000);
+        QCOMPARE(countStarting(m_modem->commands(), "ATD"), 1);
+    } else {
+        QTest::qWait(100);
+        QCOMPARE(countStarting(m_modem->commands(), "ATD"), 0);
+        QVERIFY(!m_modem->commands().contains("AT+CHUP"));
+    }
+}
+
+// A text too long for one message loses the middle of its node path, never
+// what happened: in English, Ukrainian and Russian, in ASCII and in UCS2 (a
+// loop's label "Шлейф №3" alone makes a text UCS2), as the phone gets it.
+void TestGsmModem::cutTextsKeepWhatHappened_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("phrases");
+    QTest::addColumn<bool>("ucs2");
+    const QString uk = QString::fromUtf8("Склад номер один на вулиці Довгій, будинок 15, корпус 3\\Шлюз");
+    const QString ru = QString::fromUtf8("Склад номер один на улице Долгой, дом 15, корпус 3\\Шлюз");
+    const QString en = QStringLiteral("Warehouse number one on Long Street, house 15, block 3\\Gate");
+    const QString longEn = en + QStringLiteral("\\") + en;
+    const QString temp = QStringLiteral(" Temperature went beyond;");
+    const QString label = QString::fromUtf8(" Шлейф №3;");
+    QTest::newRow("English, ASCII, whole") << 0 << en << QStringLiteral(" Loop #3;") + temp << false;
+    QTest::newRow("English, ASCII, cut") << 0 << longEn + longEn << QStringLiteral(" Loop #3;") + temp << false;
+    QTest::newRow("English, Cyrillic path") << 0 << uk << QStringLiteral(" Loop #3;") + temp << true;
+    QTest::newRow("Ukrainian") << 1 << uk << label + temp << true;
+    QTest::newRow("Ukrainian, Latin path") << 1 << en << label + temp << true;
+    QTest::newRow("Russian") << 2 << ru << label + temp << true;
+}
+
+void TestGsmModem::cutTextsKeepWhatHappened()
+{
+    QFETCH(int, language);
+    QFETCH(QString, path);
+    QFETCH(QString, phrases);
+    QFETCH(bool, ucs2);
+    QTranslator toolkit;
+    QTranslator program;
+    StationTranslations::install(language, toolkit, program);
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+        QLocale::setDefault(QLocale::c());
+    });
+    QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
+    NotificationSettings s;
+    s.stubMask3 = s.extTempMask = NotificationSettings::NotifySms;
+    XelAlarmNames names; // a controller known by its link: the loop is named by its label
+    names.lastAlarmLoop = 2;
+    const AlarmTexts::AlarmSms sms =
+        AlarmTexts::xelAlarmSms(path, XelAlarms::LoopBit | XelAlarms::TemperatureBit, s, names);
+    QCOMPARE(sms.phrases, phrases);
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QVERIFY(m_station->queueSms(path, sms));
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
+    QCOMPARE(m_modem->delivered().size(), 1);
+    const QString text = m_modem->delivered().first().text;
+    QCOMPARE(m_modem->commands().contains("AT+CSCS=\"UCS2\""), ucs2);
+    const QString whole = QStringLiteral("ALARM ") + path + QStringLiteral(": ") + phrases;
+    const int limit = ucs2 ? AlarmTexts::SmsUcs2Length : AlarmTexts::SmsLength;
+    if (whole.size() <= limit) {
+        QCOMPARE(text, whole);
+        return;
+    }
+    QCOMPARE(text.size(), limit);
+    // What happened, whole; the path's start and end; its middle gave way.
+    QVERIFY2(text.endsWith(QStringLiteral(": ") + phrases), qPrintable(text));
+    const QString mark = ucs2 ? QString(QChar(0x2026)) : QStringLiteral("...");
+    const int cut = int(text.indexOf(mark));
+    QVERIFY(cut > 6);
+    QVERIFY(path.startsWith(text.mid(6, cut - 6)));
+    const QString rest = text.mid(cut + mark.size());
+    QVERIFY(path.endsWith(rest.left(rest.size() - 2 - phrases.size())));
 }
 
 QTEST_MAIN(TestGsmModem)

@@ -11,12 +11,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 
+#include "app/stationtranslations.h"
 #include "notify/notification.h"
 #include "notify/qextserialenumerator.h"
 #include "notify/serialports.h"
@@ -70,6 +73,8 @@ private slots:
     void cleanup() { QextSerialEnumerator::setSource(nullptr); }
     void form();
     void masksRoundTrip();
+    void callColumnSaysWhoIsCalled_data();
+    void callColumnSaysWhoIsCalled();
     void lostRowsAreOneMask_data();
     void lostRowsAreOneMask();
     void inputChecks_data();
@@ -142,6 +147,58 @@ void TestNotificationDialog::masksRoundTrip()
     d.saveNotificationSettings();
     for (const Row &r : kRows)
         QCOMPARE(m_settings.*r.mask, before.*r.mask);
+}
+
+// Who is called follows each phone's own Call box, after every alarm; the
+// per-event Call boxes never chose anything. The column shows the stored
+// choice disabled, and says so, in every language; the phones' boxes stay.
+void TestNotificationDialog::callColumnSaysWhoIsCalled_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("English") << 0 << QString::fromUtf8("Calls follow each phone's own Call box on the Modems page.");
+    QTest::newRow("Ukrainian")
+        << 1
+        << QString::fromUtf8(
+               "Кому дзвонити, визначає власний прапорець «Дзвінок» кожного телефону на сторінці «Модеми».");
+    QTest::newRow("Russian")
+        << 2
+        << QString::fromUtf8(
+               "Кому звонить, определяет собственный флажок «Звонок» каждого телефона на странице «Модемы».");
+}
+
+void TestNotificationDialog::callColumnSaysWhoIsCalled()
+{
+    QFETCH(int, language);
+    QFETCH(QString, note);
+    QTranslator toolkit;
+    QTranslator program;
+    StationTranslations::install(language, toolkit, program);
+    m_settings.stubMask3 = NotificationSettings::NotifyCall | NotificationSettings::NotifySms;
+    m_settings.lostMask = NotificationSettings::NotifyCall;
+    Notification d(m_settings);
+    QCoreApplication::removeTranslator(&program);
+    QCoreApplication::removeTranslator(&toolkit);
+    QLocale::setDefault(QLocale::c());
+    for (const Row &r : kRows) {
+        QCheckBox *call = child<QCheckBox>(&d, r.call);
+        QCheckBox *sms = child<QCheckBox>(&d, r.sms);
+        QVERIFY(sms->isEnabled());
+        // A phone's own box chooses; an event's shows its stored bit, disabled.
+        QCOMPARE(call->isEnabled(), r.email == nullptr);
+        QCOMPARE(call->toolTip(), r.email ? note : QString());
+    }
+    for (const char *name : {"checkBoxSettingsSoundLost", "checkBoxCallXELLost", "gwHeadCall", "xelHeadCall"}) {
+        QWidget *w = child<QWidget>(&d, name);
+        QVERIFY(!w->isEnabled());
+        QCOMPARE(w->toolTip(), note);
+    }
+    QVERIFY(child<QCheckBox>(&d, "checkBoxCallStub3")->isChecked());
+    QVERIFY(child<QCheckBox>(&d, "checkBoxCallXELLost")->isChecked());
+    // Saved as stored: the bits stay where they were.
+    d.saveNotificationSettings();
+    QCOMPARE(m_settings.stubMask3, quint32(NotificationSettings::NotifyCall | NotificationSettings::NotifySms));
+    QCOMPARE(m_settings.lostMask, quint32(NotificationSettings::NotifyCall));
 }
 
 void TestNotificationDialog::lostRowsAreOneMask_data()

@@ -3,10 +3,13 @@
 // and an SMTP server with TLS: the operator opens "Notification", the search
 // finds the modem, Connect (toggled by its accessible action) opens it; when the
 // gateway stops answering, the SMS text reaches the modem and the mail the
-// server, each once.
+// server, each once. A SIGTERM while the station's call plays: the station
+// hangs up ("AT+CHUP") and its log file names the alarm.
 #include <QFile>
 #include <QIODevice>
 #include <QTest>
+
+#include <csignal>
 
 #include <QSerialPort>
 #include <QSettings>
@@ -33,9 +36,28 @@ class TestNotifyE2E : public QObject
     Q_OBJECT
 private slots:
     void lostGatewayGivesOneSmsAndOneMail();
+    void sigtermDuringACallHangsUpAndNamesTheAlarm();
+
+private:
+    // The peers, the station on a gateway at 127.0.0.2 (phone 1 with
+    // `phoneMask`, the connection-lost and E1 groups with `lostMask` and
+    // `e1Mask`), started with `args`; the modem connected as the operator does
+    // it (Notification, Modems, Connect) and left idle.
+    struct Rig
+    {
+        SmtpsPeer smtp;
+        ScriptedModem modem;
+        QTemporaryDir ports;
+        QTemporaryDir simDir;
+        GatewaySimulator sim;
+        StationHarness h;
+        QString db;
+        bool ready = false; // started, not skipped and no check failed
+    };
+    void startStation(Rig &rig, int phoneMask, int lostMask, int e1Mask, const QStringList &args);
 };
 
-void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
+void TestNotifyE2E::startStation(Rig &rig, int phoneMask, int lostMask, int e1Mask, const QStringList &args)
 {
     const QString missing = (StationHarness::missingTools() + QLatin1Char(' ')
                              + StationHarness::missingAccessibilityTools()).trimmed();
@@ -45,9 +67,10 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
         || !StationHarness::udpBindable(161, QHostAddress(kDevice)))
         QSKIP("the station's fixed ports (162, 7754, 127.0.0.2:161) are not free here");
 
-    SmtpsPeer smtp;
+    SmtpsPeer &smtp = rig.smtp;
+    ScriptedModem &modem = rig.modem;
+    StationHarness &h = rig.h;
     QVERIFY2(smtp.start(kUser, kPassword), qPrintable(smtp.error()));
-    ScriptedModem modem;
     QVERIFY2(modem.start(), qPrintable(modem.error()));
     // The station's last run stopped in the middle of a text: the modem is still
     // in its text entry, and the search must get its answers all the same.
@@ -59,8 +82,7 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
         QTRY_VERIFY_WITH_TIMEOUT(modem.inTextEntry(), 5000);
     }
     modem.clear();
-    QTemporaryDir rig;
-    QFile list(rig.filePath(QStringLiteral("ports.txt")));
+    QFile list(rig.ports.filePath(QStringLiteral("ports.txt")));
     QVERIFY(list.open(QIODevice::WriteOnly));
     const QByteArray hw = "USB\\VID_12D1&PID_1001&MI_0";
     list.write(modem.stationPort(ScriptedModem::At).toUtf8() + '\t' + hw + "0\tusb-1-4\n"
@@ -69,20 +91,20 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     list.close();
     qputenv("DOZ_PORT_LIST", list.fileName().toLocal8Bit());
 
-    StationHarness h;
     QVERIFY(h.startDisplay(true));
     QVERIFY(h.startAccessibility());
-    const QString db = h.workDir() + QStringLiteral("/database.db3");
+    rig.db = h.workDir() + QStringLiteral("/database.db3");
     QString error;
     const NodeRow gateway{1, QStringLiteral("east"), 1, kDevice};
-    QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), gateway}, {}, &error), qPrintable(error));
+    QVERIFY2(prepareStationDatabase(rig.db, {rootObjectRow(), gateway}, {}, &error), qPrintable(error));
     {
         QSettings s(h.settingsFile(), QSettings::IniFormat);
         s.beginGroup(QStringLiteral("MainWindow/ModemWork"));
         s.setValue(QStringLiteral("IMEI"), QStringLiteral("350000000000001"));
         s.setValue(QStringLiteral("phone_1"), QStringLiteral("+1001"));
-        s.setValue(QStringLiteral("tp_phone_not1"), 1);
-        s.setValue(QStringLiteral("lost_conn_not"), 5);
+        s.setValue(QStringLiteral("tp_phone_not1"), phoneMask);
+        s.setValue(QStringLiteral("lost_conn_not"), lostMask);
+        s.setValue(QStringLiteral("e1_port_not"), e1Mask);
         s.setValue(QStringLiteral("enbl_email"), true);
         s.setValue(QStringLiteral("smtp_server"), QStringLiteral("127.0.0.1"));
         s.setValue(QStringLiteral("smtp_port"), QString::number(smtp.port()));
@@ -93,10 +115,8 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
         s.setValue(QStringLiteral("smtp_ca_file"), smtp.caFile());
         s.endGroup();
     }
-    QTemporaryDir simDir;
-    GatewaySimulator sim;
-    QVERIFY2(sim.start({kDevice}, 161, simDir.path()), qPrintable(sim.errorString()));
-    QVERIFY(h.startStation());
+    QVERIFY2(rig.sim.start({kDevice}, 161, rig.simDir.path()), qPrintable(rig.sim.errorString()));
+    QVERIFY(h.startStation(args));
     const QStringList main = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
     QCOMPARE(main.size(), 1);
 
@@ -121,11 +141,23 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     // once more) before any text.
     QTRY_COMPARE_WITH_TIMEOUT(modem.commands().count("ATE0"), 2, 10000);
     modem.clear();
+    rig.ready = true;
+}
+
+void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
+{
+    Rig rig;
+    startStation(rig, 1, 5, 0, QStringList());
+    if (!rig.ready)
+        return;
+    ScriptedModem &modem = rig.modem;
+    SmtpsPeer &smtp = rig.smtp;
+    StationHarness &h = rig.h;
 
     // The gateway stops answering: three answer time-outs later it is lost.
     QTest::qWait(3000);
-    sim.pause();
-    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(db, EventCode::ConnectionLost), 1, 40000);
+    rig.sim.pause();
+    QTRY_COMPARE_WITH_TIMEOUT(storedEventCount(rig.db, EventCode::ConnectionLost), 1, 40000);
     const QByteArray text = "ALARM east:  Connection to device lost;\x1A";
     QTRY_COMPARE_WITH_TIMEOUT(modem.commands(),
                               (QList<QByteArray>{"AT+CMGF=1", "AT+CSCS=\"IRA\"", "AT+CSMP=17,167,0,0",
@@ -137,7 +169,40 @@ void TestNotifyE2E::lostGatewayGivesOneSmsAndOneMail()
     QCOMPARE(modem.commands().count(text), 1);
     QCOMPARE(smtp.mails().size(), 1);
     QVERIFY(h.stationRunning());
-    sim.resume();
+    rig.sim.resume();
+}
+
+// A logout or a shutdown (SIGTERM) while the station's call plays its message:
+// the station hangs the call up itself and its log file names the alarm the
+// call was for.
+void TestNotifyE2E::sigtermDuringACallHangsUpAndNamesTheAlarm()
+{
+    Rig rig;
+    // A message of eight seconds, longer than any quit waits.
+    {
+        QFile voice(rig.h.workDir() + QStringLiteral("/tel_out.wav"));
+        QVERIFY(voice.open(QIODevice::WriteOnly));
+        voice.write(QByteArray(320 * 400, 'v'));
+    }
+    // Warnings into the log file, as "-W" asks.
+    startStation(rig, 3, 0, 1, {QStringLiteral("-W")});
+    if (!rig.ready)
+        return;
+    ScriptedModem &modem = rig.modem;
+    StationHarness &h = rig.h;
+    QTest::qWait(3000); // the gateway is known by its answers
+    // E1 port 1 failed: its text, then the call.
+    QVERIFY(GatewaySimulator::sendTrap(kDevice, 162, 6, 5, {1, 11}));
+    QTRY_VERIFY_WITH_TIMEOUT(modem.commands().contains("ALARM east:  E1 FAILED;\x1A"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(modem.commands().contains("AT^DDSETEX=2"), 20000);
+    QVERIFY(!modem.commands().contains("AT+CHUP"));
+    QVERIFY(h.signalStation(SIGTERM));
+    int code = -1;
+    QVERIFY(h.waitForExit(20000, &code));
+    QCOMPARE(code, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(modem.commands().contains("AT+CHUP"), 5000);
+    const QByteArray log = h.logText();
+    QVERIFY2(log.contains("Voice call to phone 1 for east hung up: the station quits"), log.right(3000).constData());
 }
 
 QTEST_GUILESS_MAIN(TestNotifyE2E)

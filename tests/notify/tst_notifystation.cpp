@@ -41,12 +41,6 @@ namespace {
 const QString kUser = QStringLiteral("station@example.test");
 const QString kPassword = QStringLiteral("s3cret");
 
-void loseConnection(BaseDevice *form)
-{
-    for (uint i = 0; i < form->lostThreshold(); ++i)
-        form->setLostConnection(true);
-}
-
 } // namespace
 
 class TestNotifyStation : public QObject
@@ -87,13 +81,7 @@ private:
 
 GatewayDesc *TestNotifyStation::addGateway(const QString &name)
 {
-    auto *node = new GatewayDesc;
-    node->type = GatewayDesc::Gateway;
-    node->name = name;
-    node->parent = m_window->nodeRegistry().nodes.first();
-    node->id = m_window->nodeRegistry().takeId();
-    m_window->treeController()->addDev(node);
-    return node;
+    return addStationGateway(m_window, name);
 }
 
 void TestNotifyStation::initTestCase()
@@ -341,6 +329,7 @@ void TestNotifyStation::searchWaitsForACallToEnd()
     QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 20000);
     const QByteArray text = "ALARM second:  Connection to device lost;\x1A";
     QTRY_VERIFY_WITH_TIMEOUT(m_modem.commands().contains(text), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_modem.commands().count("ATD+1001;"), 2, 10000);
     // Nothing but the call's own commands until it was hung up; the search
     // and the next text came after.
     const QList<QByteArray> c = m_modem.commands();
@@ -349,7 +338,9 @@ void TestNotifyStation::searchWaitsForACallToEnd()
     QVERIFY(dial >= 0 && hangUp > dial);
     QCOMPARE(c.mid(dial + 1, hangUp - dial - 1), QList<QByteArray>{"AT^DDSETEX=2"});
     QVERIFY(c.indexOf("ATE0") > hangUp);
-    QVERIFY(c.indexOf(text) > c.indexOf("ATI"));
+    // The second alarm's text went before its own call, right after the first.
+    QVERIFY(c.indexOf(text) > hangUp);
+    QVERIFY(c.indexOf(text) < c.indexOf("ATD+1001;", dial + 1));
     m_window->alarmCentre()->notificationDialog()->close();
 }
 

@@ -4,6 +4,7 @@
 // that never answers, refused account settings and a bounded storm; the MIME
 // mail read back by Python's email package, greylisting retried with back-off,
 // and a server that floods one endless reply. The reply reader on its own.
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
@@ -56,6 +57,8 @@ private slots:
     void stormIsBounded();
     void linesNameTheAlarm_data();
     void linesNameTheAlarm();
+    void quitLetsMailsGoAndNamesTheRest_data();
+    void quitLetsMailsGoAndNamesTheRest();
 
 private:
     MailAccount account(const QString &password = kPassword) const
@@ -536,6 +539,77 @@ void TestSmtp::linesNameTheAlarm()
     for (const QString &warning : std::as_const(g_warnings))
         QVERIFY2(warning.size() <= 50 + Smtp::MaxReasonLength, qPrintable(warning.left(200)));
     QCOMPARE(peer.mails().size(), 9);
+}
+
+// The station quits: the mails under way and waiting get the quit's few
+// seconds (one that waits to be tried again is tried at once, and a refusal
+// then is the last); every mail that did not reach the server is named, in
+// the live log and the log file.
+void TestSmtp::quitLetsMailsGoAndNamesTheRest_data()
+{
+    QTest::addColumn<QString>("option"); // the server's
+    QTest::addColumn<int>("mails");
+    QTest::addColumn<bool>("waitForRetry"); // the quit comes while the first mail waits to be tried again
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("mails go within the wait") << QString() << 3 << false << 3 << QStringList();
+    QTest::newRow("a mail to be tried later goes at once")
+        << QStringLiteral("greylist=1") << 1 << true << 1 << QStringList();
+    QTest::newRow("refused again: the last try")
+        << QStringLiteral("greylist=5") << 1 << true << 0 << QStringList{QStringLiteral("Email for GW-0 not sent: ")};
+    QTest::newRow("a server that does not answer")
+        << QStringLiteral("stall") << 2 << false << 0
+        << QStringList{QStringLiteral("Email for GW-0 not sent: the station quits"),
+                       QStringLiteral("Email for GW-1 not sent: the station quits")};
+}
+
+void TestSmtp::quitLetsMailsGoAndNamesTheRest()
+{
+    QFETCH(QString, option);
+    QFETCH(int, mails);
+    QFETCH(bool, waitForRetry);
+    QFETCH(int, stored);
+    QFETCH(QStringList, lines);
+    SmtpsPeer peer;
+    QVERIFY2(peer.start(kUser, kPassword, 0, option.isEmpty() ? QStringList() : QStringList{option}),
+             qPrintable(peer.error()));
+    MailDispatcher dispatcher;
+    dispatcher.setExtraCaCertificates(peer.caCertificates());
+    dispatcher.setLimits(1, 64); // one dialogue at a time: the others wait in the queue
+    dispatcher.setRetry(3, 600000); // far beyond any quit
+    QSignalSpy said(&dispatcher, &MailDispatcher::generalMessage);
+    for (int i = 0; i < mails; ++i)
+        QVERIFY(dispatcher.enqueue(QStringLiteral("GW-%1").arg(i), QStringLiteral("ALARM GW-%1:  E1 FAILED;\r").arg(i),
+                                   MailAccount{QStringLiteral("127.0.0.1"), QString::number(peer.port()), kUser,
+                                               kPassword, kRecipient}));
+    if (waitForRetry)
+        QTRY_COMPARE_WITH_TIMEOUT(dispatcher.retrying(), 1, 20000);
+    if (option == QLatin1String("stall"))
+        QTRY_COMPARE_WITH_TIMEOUT(peer.countOutput("STALLED"), 1, 20000);
+    QCOMPARE(dispatcher.waitingAlarms().size(), mails);
+    dispatcher.beginQuit();
+    // The quit's wait (long enough for the mails a server takes).
+    const QDeadlineTimer wait(option == QLatin1String("stall") ? 1000 : 20000);
+    while (!dispatcher.settled() && !wait.hasExpired())
+        QTest::qWait(20);
+    QCOMPARE(dispatcher.settled(), option != QLatin1String("stall"));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    const QStringList got = dispatcher.abandonForQuit();
+    qInstallMessageHandler(previous);
+    QVERIFY(dispatcher.settled());
+    QVERIFY(dispatcher.waitingAlarms().isEmpty());
+    QCOMPARE(peer.mails().size(), stored);
+    QStringList all;
+    for (const QList<QVariant> &args : said)
+        all.append(args.first().toString());
+    QCOMPARE(all.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY2(all.at(i).startsWith(lines.at(i)), qPrintable(all.at(i)));
+    // The quit's own lines: returned, and warnings for the log file.
+    QCOMPARE(got, option == QLatin1String("stall") ? lines : QStringList());
+    for (const QString &line : got)
+        QVERIFY2(g_warnings.filter(line).size() == 1, qPrintable(g_warnings.join(QLatin1Char('|'))));
 }
 
 QTEST_GUILESS_MAIN(TestSmtp)

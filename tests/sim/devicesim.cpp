@@ -1,13 +1,16 @@
 // The tests' device simulators, started by hand, to try the station without
 // hardware (see README.md, "Trying it without hardware"):
 //
-//   devicesim gateway [--converter] [--port P] [ADDRESS...]   SNMP agents of digital VoIP gateways
+//   devicesim gateway [--converter] [--port P] [--missing OID]... [--empty OID]... [ADDRESS...]
+//                                                             SNMP agents of digital VoIP gateways
 //   devicesim xel [--port P] [ADDRESS...]                     SNMP agents of XEL-08 controllers
 //   devicesim modem LISTFILE                                  a GSM modem on three pseudo-terminals
 //
 // The agents answer on udp:ADDRESS:P (default 127.0.0.2, port 161, the port the
 // station asks: binding it needs root) with the communities "public" and
-// "private", until Ctrl-C. The modem writes the station's port list into
+// "private", until Ctrl-C; a gateway answers each --missing object with
+// noSuchObject and each --empty one with an empty OCTET STRING, as devices that
+// lack them do. The modem writes the station's port list into
 // LISTFILE (start the station with DOZ_PORT_LIST=LISTFILE) and prints every
 // command, text and call it gets. Every process started here is ended by its
 // PID when this program ends. Loopback addresses only.
@@ -20,6 +23,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -57,7 +61,8 @@ void say(const QString &text)
 
 int usage()
 {
-    say(QStringLiteral("usage: devicesim gateway [--converter] [--port P] [ADDRESS...]\n"
+    say(QStringLiteral("usage: devicesim gateway [--converter] [--port P] [--missing OID]... [--empty OID]... "
+                       "[ADDRESS...]\n"
                        "       devicesim xel [--port P] [ADDRESS...]\n"
                        "       devicesim modem LISTFILE"));
     return 2;
@@ -136,11 +141,22 @@ int main(int argc, char **argv)
     quint16 port = 161;
     bool converter = false;
     QStringList addresses;
+    QStringList missing;
+    QStringList empty;
+    const bool gateway = what == QLatin1String("gateway");
+    const auto isOid = [](const QString &oid) {
+        return oid.startsWith(QLatin1Char('.')) && oid.size() > 1
+               && std::all_of(oid.cbegin(), oid.cend(), [](QChar c) { return c == QLatin1Char('.') || c.isDigit(); });
+    };
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--port") && i + 1 < args.size())
             port = quint16(args.at(++i).toUInt());
-        else if (args.at(i) == QLatin1String("--converter") && what == QLatin1String("gateway"))
+        else if (args.at(i) == QLatin1String("--converter") && gateway)
             converter = true;
+        else if (args.at(i) == QLatin1String("--missing") && gateway && i + 1 < args.size() && isOid(args.at(i + 1)))
+            missing << args.at(++i);
+        else if (args.at(i) == QLatin1String("--empty") && gateway && i + 1 < args.size() && isOid(args.at(i + 1)))
+            empty << args.at(++i);
         else if (loopback(args.at(i)))
             addresses << args.at(i);
         else
@@ -153,6 +169,10 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     if (what == QLatin1String("gateway")) {
         GatewaySimulator sim;
+        for (const QString &oid : std::as_const(missing))
+            sim.withhold(oid);
+        for (const QString &oid : std::as_const(empty))
+            sim.serve(oid, QStringLiteral("octet_str"), QStringLiteral("\"\""));
         if (!sim.start(addresses, port, work.path(), converter ? 4 : 2)) {
             say(QStringLiteral("gateway: %1").arg(sim.errorString()));
             return 1;
@@ -165,6 +185,10 @@ int main(int argc, char **argv)
                 .arg(sim.pid())
                 .arg(converter ? 4 : 2)
                 .arg(converter ? QString() : QStringLiteral(", E1 streams 1-16 normal, D channels up")));
+        if (!missing.isEmpty() || !empty.isEmpty())
+            say(QStringLiteral("missing: %1; empty: %2")
+                    .arg(missing.isEmpty() ? QStringLiteral("none") : missing.join(QLatin1Char(' ')),
+                         empty.isEmpty() ? QStringLiteral("none") : empty.join(QLatin1Char(' '))));
         const int code = app.exec();
         sim.stop();
         return code;

@@ -64,10 +64,12 @@ public:
     int processSnmpRequest(int reqId, int value, int index) override;
     void processSnmpRequestString(int reqId, const QString &value, int index) override;
     int processSnmpRequestUnsigned(int reqId, quint32 value, int index) override;
+    void processSnmpSetAnswer(int reqId, int errorStatus) override { setAnswers.append({reqId, errorStatus}); }
     QHostAddress deviceAddress() const override { return address; }
 
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
     QList<Delivery> deliveries;
+    QList<QPair<int, int>> setAnswers; // request id, error status
     int result = 0;
     std::function<void()> hook;
 };

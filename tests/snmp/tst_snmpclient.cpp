@@ -9,8 +9,11 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -38,6 +41,7 @@ private slots:
     void setIntegerReadBack();
     void setStringReadBack_data();
     void setStringReadBack();
+    void setAnswersTellWhatWasTaken();
     void ownCommunities();
     void answerMatching();
     void peerOfASender_data();
@@ -60,6 +64,8 @@ private slots:
     void trapsBeyondTheBoundAreCounted_data();
     void trapsBeyondTheBoundAreCounted();
     void dropsBeforeTheFirstReadAreCounted();
+    void noTrapLostThroughARenewal_data();
+    void noTrapLostThroughARenewal();
     void answersReadAgainAfterABacklog();
     void answersGoBeforeWaitingTraps();
     void oneDeliveryWaitsAtATime();
@@ -89,11 +95,11 @@ static QByteArray answerFor(int id, const QByteArray &community)
     return char(0x30) + QByteArray(1, char(body.size())) + body;
 }
 
-// Sends `datagram` `count` times to 127.0.0.1:`port` from a socket of its own,
-// as fast as the system takes them: a loopback datagram that finds the
-// receiver's buffer full is dropped there, the send never waits. False when a
-// send failed.
-static bool sendRaw(quint16 port, const QByteArray &datagram, quint64 count)
+// Sends `count` datagrams, the i-th `datagram(i)`, to 127.0.0.1:`port` from a
+// socket of its own, as fast as the system takes them: a loopback datagram that
+// finds the receiver's buffer full is dropped there, the send never waits.
+// False when a send failed.
+static bool sendEach(quint16 port, quint64 count, const std::function<QByteArray(quint64)> &datagram)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -103,11 +109,36 @@ static bool sendRaw(quint16 port, const QByteArray &datagram, quint64 count)
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bool sent = true;
-    for (quint64 i = 0; i < count && sent; ++i)
-        sent = ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
-               == ssize_t(datagram.size());
+    for (quint64 i = 0; i < count && sent; ++i) {
+        const QByteArray d = datagram(i);
+        sent = ::sendto(fd, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
+               == ssize_t(d.size());
+    }
     ::close(fd);
     return sent;
+}
+
+// Sends `datagram` `count` times, as sendEach.
+static bool sendRaw(quint16 port, const QByteArray &datagram, quint64 count)
+{
+    return sendEach(port, count, [&datagram](quint64) { return datagram; });
+}
+
+// The fixture's trap with its last binding an INTEGER of four bytes: `number`.
+static QByteArray numberedTrap(quint32 number)
+{
+    QByteArray trap = QByteArray::fromHex("303e02010004067075626c6963a43106082b0601040181fd5940047f000001020106020105"
+                                          "430301422f3014301206"
+                                          "0a2b0601040181fd5901020204");
+    for (int shift = 24; shift >= 0; shift -= 8)
+        trap += char((number >> shift) & 0xff);
+    return trap;
+}
+
+// Sends the traps numbered `first` to `first` + `count` - 1, as sendEach.
+static bool sendNumbered(quint16 port, quint32 first, quint32 count)
+{
+    return sendEach(port, count, [first](quint64 i) { return numberedTrap(first + quint32(i)); });
 }
 
 void tst_SnmpClient::initTestCase()
@@ -577,6 +608,43 @@ void tst_SnmpClient::malformedFloodIsThrottled()
     QVERIFY(g_critical.first().contains(QLatin1String("ret = ")));
 }
 
+// A SET sent with its answer awaited reaches its device with the error status
+// of the agent's answer: 0 for a value taken, the agent's reason for one
+// refused; the value never comes as a reading.
+void tst_SnmpClient::setAnswersTellWhatWasTaken()
+{
+    SnmpClient client;
+    bindClient(client, m_agent.port());
+    RecordingResponder device;
+    SnmpOid writable(E + QStringLiteral(".2.1.0"));
+    SnmpOid text(E + QStringLiteral(".2.2.0"));
+    SnmpOid readOnly(E + QStringLiteral(".3.1.0"));
+    SnmpOid textOnly(E + QStringLiteral(".3.4.0"));
+    const int taken = client.sendSnmpSetInt(&device, &writable, 7, true);
+    const int takenText = client.sendSnmpSetString(&device, &text, QByteArray("renamed"), 7, true);
+    const int refused = client.sendSnmpSetInt(&device, &readOnly, 5, true);
+    const int wrongType = client.sendSnmpSetInt(&device, &textOnly, 5, true);
+    QVERIFY(client.isPending(taken) && client.isPending(takenText) && client.isPending(refused));
+    QTRY_COMPARE_WITH_TIMEOUT(device.setAnswers.size(), 4, 10000);
+    QCOMPARE(device.setAnswers.at(0), qMakePair(taken, 0));
+    QCOMPARE(device.setAnswers.at(1), qMakePair(takenText, 0));
+    QCOMPARE(device.setAnswers.at(2).first, refused);
+    QCOMPARE(SnmpMessage::errorStatusName(device.setAnswers.at(2).second), QStringLiteral("notWritable"));
+    QCOMPARE(device.setAnswers.at(3).first, wrongType);
+    QCOMPARE(SnmpMessage::errorStatusName(device.setAnswers.at(3).second), QStringLiteral("wrongType"));
+    QVERIFY(device.deliveries.isEmpty());
+    QCOMPARE(client.pendingCount(), 0);
+    // A SET whose answer is not awaited is dropped as before; one given up
+    // (its answer late) is dropped too.
+    client.sendSnmpSetInt(&device, &writable, 8);
+    const int givenUp = client.sendSnmpSetInt(&device, &writable, 9, true);
+    client.notRespond(givenUp);
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, quint64(2), 10000);
+    QCOMPARE(device.setAnswers.size(), 4);
+    QCOMPARE(SnmpMessage::errorStatusName(18), QStringLiteral("inconsistentName"));
+    QCOMPARE(SnmpMessage::errorStatusName(19), QStringLiteral("error 19"));
+}
+
 void tst_SnmpClient::refusedSets()
 {
     QUdpSocket agent;
@@ -915,6 +983,86 @@ void tst_SnmpClient::dropsBeforeTheFirstReadAreCounted()
         QCOMPARE(reader.droppedTraps() + quint64(read.size()) + reader.malformedTraps(), quint64(200));
     }
     ::close(fd);
+}
+
+void tst_SnmpClient::noTrapLostThroughARenewal_data()
+{
+    QTest::addColumn<bool>("atTheBound");
+    // The window thread is busy (a full disk, a storm): the reader's queue is at
+    // its bound and thousands of traps wait in the socket when the watchdog
+    // renews the sockets.
+    QTest::newRow("thousands waiting in the socket") << true;
+    // Traps keep coming while the window thread delivers them and renews the
+    // sockets again and again.
+    QTest::newRow("renewed while traps come") << false;
+}
+
+// The watchdog renews the sockets while traps come from a device that answers
+// no poll: every numbered trap is delivered once, or counted as dropped by the
+// system; none is lost unseen (in the socket that the renewal closed, or in
+// the moment the port was closed).
+void tst_SnmpClient::noTrapLostThroughARenewal()
+{
+    QFETCH(bool, atTheBound);
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setDropIntervals(10, 60000);
+    const quint16 trapPort = client.trapPort();
+    QList<bool> seen;
+    quint64 received = 0;
+    quint64 twice = 0;
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc t) {
+        const qsizetype n = t.lastValue;
+        if (n < 0 || n >= seen.size())
+            return;
+        twice += seen.at(n) ? 1 : 0;
+        seen[n] = true;
+        ++received;
+    });
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("reinitialSocets")));
+    quint32 sent = 0;
+    if (atTheBound) {
+        // No turn of the event loop takes what the reader queues: it stops at
+        // its bound (the system may drop some on the way), and the rest waits
+        // in the socket's buffer.
+        constexpr quint32 chunk = 5000;
+        seen.fill(false, 4 * SnmpReader::MaxQueued);
+        for (int i = 0; i < 30 && client.undelivered() < SnmpReader::MaxQueued; ++i) {
+            QVERIFY(sendNumbered(trapPort, sent, chunk));
+            sent += chunk;
+            QThread::msleep(20);
+        }
+        QVERIFY(client.undelivered() >= SnmpReader::MaxQueued);
+        QVERIFY(sendNumbered(trapPort, sent, 2 * chunk));
+        sent += 2 * chunk;
+        QCOMPARE(client.reinitialSocets(), SnmpClient::Bound);
+    } else {
+        const quint32 total = 200000;
+        seen.fill(false, total);
+        std::atomic<bool> sending{true};
+        std::thread sender([&] {
+            for (quint32 n = 0; n < total; n += 1000)
+                sendNumbered(trapPort, n, 1000);
+            sending.store(false);
+        });
+        // Bounded in count and in time: at most 200 renewals, 30 seconds.
+        QElapsedTimer clock;
+        clock.start();
+        for (int renewals = 0; renewals < 200 && sending.load() && clock.elapsed() < 30000; ++renewals) {
+            QCOMPARE(client.reinitialSocets(), SnmpClient::Bound);
+            QTest::qWait(5);
+        }
+        sender.join();
+        sent = total;
+    }
+    QCOMPARE(client.trapPort(), trapPort);
+    QTRY_COMPARE_WITH_TIMEOUT(received + client.counters().droppedTraps, quint64(sent), 30000);
+    QCOMPARE(twice, quint64(0));
+    QCOMPARE(client.counters().traps, received);
+    // Traps still come on the same port after it.
+    const quint64 before = client.counters().traps;
+    QVERIFY(sendNumbered(trapPort, 0, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(client.counters().traps, before + 1, 10000);
 }
 
 // An answer that arrives while more traps wait undelivered than the reader's

@@ -1,18 +1,90 @@
 // Helper of the crash tests: opens the database given as argument (a new one,
 // or with "--existing" the one that is there), queues events and reports how
 // many it has queued; the test kills it hard.
+// With "--switch N" it puts the database aside as damaged (DamagedFileSwitch)
+// and kills itself hard in the middle: after the new file is made (N = -1),
+// after the mark (0) or after the first N renames.
+// With "--damaged COPY" it opens the database that is there, commits events
+// into it, finds it damaged, and once a new file has taken its place makes
+// the station's copy COPY and commits events into the new file, reporting
+// each commit ("committed N"), until the test kills it hard.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
 
 #include "core/eventcodes.h"
+#include "store/damagedfileswitch.h"
 #include "store/eventstore.h"
+#include "store/storerows.h"
+
+static int switchAndDie(const QString &file, int steps)
+{
+    DamagedFileSwitch change(file);
+    if (!change.prepare(5000)) {
+        std::fprintf(stderr, "%s\n", qPrintable(change.error()));
+        return 4;
+    }
+    if (steps >= 0 && !change.begin())
+        return 5;
+    for (int i = 0; i < steps && i < change.stepCount(); ++i)
+        if (!change.step(i))
+            return 6;
+    std::fflush(stdout);
+    std::raise(SIGKILL);
+    return 7;
+}
+
+static void postEvents(EventStore &store, int first, int count)
+{
+    for (int i = first; i < first + count; ++i)
+        store.post(eventInsertStatement(1, QStringLiteral("2024-01-02T00:00:00"), EventCode::ConnectionLost, i));
+}
+
+static int writeAfterTheSwitch(const QString &file, const QString &copy)
+{
+    EventStore store;
+    // The logs keep every commit: no checkpoint copies them into their files.
+    store.setCheckpointIntervalMs(3600 * 1000);
+    if (store.open(file).status != EventStore::Opened)
+        return 3;
+    postEvents(store, 0, 100);
+    if (!store.commit())
+        return 8;
+    const int damaged = store.fileGeneration();
+    store.fileDamaged(QStringLiteral("found by the test"), damaged);
+    QElapsedTimer waited;
+    waited.start();
+    while (store.fileGeneration() == damaged && waited.elapsed() < 30000)
+        QThread::msleep(10);
+    if (store.fileGeneration() == damaged)
+        return 9;
+    bool copied = false;
+    store.run([&](QSqlDatabase &db) { copied = StoreMaintenance::backupTo(db, copy, nullptr); });
+    if (!copied)
+        return 10;
+    for (int batch = 1; batch < 100000; ++batch) {
+        postEvents(store, batch * 100, 100);
+        if (!store.commit())
+            return 11;
+        std::printf("committed %d\n", batch * 100);
+        std::fflush(stdout);
+        QThread::msleep(20);
+    }
+    return 0;
+}
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return 2;
+    if (argc > 3 && qstrcmp(argv[2], "--switch") == 0)
+        return switchAndDie(QString::fromLocal8Bit(argv[1]), QByteArray(argv[3]).toInt());
+    if (argc > 3 && qstrcmp(argv[2], "--damaged") == 0)
+        return writeAfterTheSwitch(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[3]));
     const bool existing = argc > 2 && qstrcmp(argv[2], "--existing") == 0;
     EventStore store;
     if (store.open(QString::fromLocal8Bit(argv[1])).status != (existing ? EventStore::Opened : EventStore::Created))

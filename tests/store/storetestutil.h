@@ -6,9 +6,12 @@
 #include <QList>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVariant>
 
 #include <sys/stat.h>
 
@@ -17,6 +20,7 @@
 #include "core/eventcodes.h"
 #include "stationdatabase.h"
 #include "store/eventstore.h"
+#include "store/fileview.h"
 #include "store/storeengine.h"
 #include "store/storerows.h"
 
@@ -32,6 +36,26 @@ inline QString sqliteShell(const QString &file, const QString &sql)
         return QStringLiteral("<timeout>");
     }
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Runs `sql` on a connection of its own that reads `file` with its log through
+// a private view: what the engine would find, without touching the folder.
+inline QString readThroughLog(const QString &file, const QString &sql, bool withLog = true)
+{
+    const FileView view(file, withLog);
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-through-log"));
+        db.setDatabaseName(view.path());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("read-through-log"));
+    return value;
 }
 
 // Makes a database file by hand through the shell (older layouts, odd rows).
@@ -94,6 +118,20 @@ inline bool makeDamageFixture(const QString &file, const DamageFixture &shape)
         return false;
     }
     return true;
+}
+
+// 600 nodes, 20,000 events of one day four seconds apart and 100 XEL-08
+// settings rows (nodes 500 to 599), made once in a test process; empty when it
+// could not be made. Tests damage copies of it.
+inline QString sharedDamageFixture()
+{
+    static QTemporaryDir dir;
+    static QString made;
+    if (made.isEmpty()
+        && makeDamageFixture(dir.filePath(QStringLiteral("fixture.db3")),
+                             DamageFixture{600, 500, 100, 20000, QDateTime(QDate(2024, 3, 10), QTime(0, 0)), 4}))
+        made = dir.filePath(QStringLiteral("fixture.db3"));
+    return made;
 }
 
 // How a test damages the pages of a table or an index of a database file, as

@@ -1,4 +1,6 @@
 // The tab area and its filter boxes, offscreen.
+#include <QAccessible>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QTest>
@@ -29,6 +31,7 @@
 #include "ui_devicetab.h"
 #include "core/xeldesc.h"
 #include "xel/xelform.h"
+#include "programcatalog.h"
 
 // A device form with nothing behind it; counts what the tab area asks of it.
 class FakeForm : public BaseDevice
@@ -113,6 +116,8 @@ private slots:
     void filterBoxTexts_data();
     void filterBoxTexts();
     void filterBoxCutsToItsWidth();
+    void filterBoxesReadAsShown_data();
+    void filterBoxesReadAsShown();
     void startState();
     void deviceListFollowsTheNodes();
     void findBuildsABoundQuery();
@@ -187,6 +192,60 @@ void TestDeviceTab::filterBoxCutsToItsWidth()
     QCOMPARE(box.shownText(), QStringLiteral("..."));
     box.resize(1000, 24);
     QCOMPARE(box.shownText(), full);
+}
+
+// What a screen reader reads of the filter boxes: what each shows ("All",
+// the checked items, cut as shown), never its first item, in each language;
+// the box still opens its list by its accessible press.
+void TestDeviceTab::filterBoxesReadAsShown_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"", "uk", "ru"})
+        QTest::newRow(*language ? language : "en") << QString::fromLatin1(language);
+}
+
+void TestDeviceTab::filterBoxesReadAsShown()
+{
+    QFETCH(QString, language);
+    const ProgramCatalog catalog(language);
+    QVERIFY(catalog.loaded(language));
+    DeviceTab tab;
+    tab.resize(1300, 600);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    const auto read = [](MultiListWidget *box) {
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(box);
+        return spoken ? spoken->text(QAccessible::Name) : QStringLiteral("(not published)");
+    };
+    MultiListWidget *all = tab.allFilterBox;
+    QCOMPARE(all->shownText(), QStringLiteral("All"));
+    QCOMPARE(read(all), QStringLiteral("All"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(all)->role(), QAccessible::ComboBox);
+    check(all, 4);
+    check(all, 0);
+    QCOMPARE(read(all), QStringLiteral("E1, Trap"));
+    // The XEL-08 box: its translated item, and a text cut to the box's width.
+    MultiListWidget *xel = tab.xelFilterBox;
+    tab.xelFilterBox->show();
+    xel->resize(1000, xel->height());
+    check(xel, 0);
+    check(xel, xel->count() - 1);
+    const QString cts = tab.tr("CTS");
+    QCOMPARE(read(xel), QStringLiteral("Loop, ") + cts);
+    xel->setCheckedTexts(HistoryQuery::filterItems(HistoryQuery::XelKind));
+    xel->resize(120, xel->height());
+    QVERIFY(xel->shownText().endsWith(QStringLiteral("...")));
+    QCOMPARE(read(xel), xel->shownText());
+    // Pressed, the box opens its list, which a screen reader finds below it.
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(all);
+    QCOMPARE(spoken->childCount(), 1);
+    QCOMPARE(spoken->child(0)->object(), all->view());
+    QVERIFY(spoken->actionInterface());
+    spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(all->view()->isVisible());
+    QVERIFY(spoken->state().expanded);
+    all->hidePopup();
+    QTRY_VERIFY(!all->view()->isVisible());
 }
 
 void TestDeviceTab::startState()

@@ -129,6 +129,8 @@ private slots:
     void walNeverPassesItsLimit();
     void commitsStayPromptWhileAReaderHoldsTheLog_data();
     void commitsStayPromptWhileAReaderHoldsTheLog();
+    void theFirstCommitAfterTheCheckTruncatesTheLog_data();
+    void theFirstCommitAfterTheCheckTruncatesTheLog();
     void pageCacheKeepsItsBoundBetweenTransactions_data();
     void pageCacheKeepsItsBoundBetweenTransactions();
     void aRowThatCannotBeReadFailsTheStatement_data();
@@ -137,9 +139,6 @@ private slots:
     void damagedFilesAreRefused();
     void damagedEventsAreLeftToTheFullCheck_data();
     void damagedEventsAreLeftToTheFullCheck();
-    void aFileFoundDamagedIsWrittenNoMore_data();
-    void aFileFoundDamagedIsWrittenNoMore();
-    void aFileDamagedWhileRunningKeepsEventsInMemoryOnly();
     void noCheckpointOnceTheDamageIsKnown();
 
 private:
@@ -974,6 +973,73 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
     store.stop();
 }
 
+void TestEventStore::theFirstCommitAfterTheCheckTruncatesTheLog_data()
+{
+    QTest::addColumn<qint64>("walLimit");
+    QTest::addColumn<int>("eventsPerCommit");
+    QTest::addColumn<bool>("eventsAfter"); // events come after the check, or none
+    QTest::newRow("the station's limit, no event after") << insertDatabaseThread::defaultWalLimitBytes << 100 << false;
+    QTest::newRow("the station's limit, events after") << insertDatabaseThread::defaultWalLimitBytes << 100 << true;
+    QTest::newRow("the station's limit, bursts, no event after") << insertDatabaseThread::defaultWalLimitBytes << 2000 << false;
+    QTest::newRow("a small limit, no event after") << qint64(256 * 1024) << 100 << false;
+}
+
+// The full check reads the whole file in one read transaction on a read-only
+// connection of its own: the log grows past its limit meanwhile. Once the check
+// has ended, the log is truncated by the next commit of events, and without
+// events by the store's own next turn.
+void TestEventStore::theFirstCommitAfterTheCheckTruncatesTheLog()
+{
+    QFETCH(qint64, walLimit);
+    QFETCH(int, eventsPerCommit);
+    QFETCH(bool, eventsAfter);
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    const QString wal = file + QStringLiteral("-wal");
+    EventStore store;
+    store.setWalLimitBytes(walLimit);
+    store.setRetryIntervalMs(20);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok);
+    const QString checkName = QStringLiteral("the-check");
+    int posted = 0;
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), checkName);
+        check.setDatabaseName(file);
+        check.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        QVERIFY(check.open());
+        QSqlQuery reading(check);
+        QVERIFY(reading.exec(QStringLiteral("BEGIN;")));
+        QVERIFY(reading.exec(QStringLiteral("SELECT count(*) FROM logdata;")) && reading.next());
+        for (int round = 0; round < 5000 && QFileInfo(wal).size() <= walLimit + walLimit / 2; ++round) {
+            postEvents(store, eventsPerCommit);
+            posted += eventsPerCommit;
+            QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok); // committed
+        }
+        QVERIFY2(QFileInfo(wal).size() > walLimit, qPrintable(QString::number(QFileInfo(wal).size())));
+        // The commit the store makes after each job is made before the check
+        // ends (when the machine is not so loaded that it comes later: then
+        // it is the first commit after the check, which the row tests too).
+        QTest::qWait(100);
+        reading.finish();
+        QVERIFY(reading.exec(QStringLiteral("ROLLBACK;")));
+        reading.finish();
+        check.close();
+    }
+    QSqlDatabase::removeDatabase(checkName);
+    if (eventsAfter) {
+        // The first commit after the check: the log holds that commit at most.
+        postEvents(store, 1);
+        ++posted;
+        QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok);
+        QVERIFY2(QFileInfo(wal).size() < walLimit / 8, qPrintable(QString::number(QFileInfo(wal).size())));
+    } else {
+        QTRY_COMPARE(QFileInfo(wal).size(), qint64(0));
+    }
+    store.stop();
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(posted));
+}
+
 void TestEventStore::pageCacheKeepsItsBoundBetweenTransactions_data()
 {
     QTest::addColumn<int>("keptKiB");
@@ -1140,103 +1206,6 @@ void TestEventStore::damagedEventsAreLeftToTheFullCheck()
     store.stop();
 }
 
-void TestEventStore::aFileFoundDamagedIsWrittenNoMore_data()
-{
-    QTest::addColumn<bool>("byQuery");      // else told by the full check
-    QTest::addColumn<qint64>("walLimit");   // the log's size that makes a commit truncate it
-    QTest::newRow("found by the full check") << false << insertDatabaseThread::defaultWalLimitBytes;
-    QTest::newRow("found by the full check, the log truncated at every commit") << false << qint64(1);
-    QTest::newRow("met by a query") << true << insertDatabaseThread::defaultWalLimitBytes;
-}
-
-// Damage found outside the inserts is handled as when an insert meets it:
-// told once, as damage; the events since are kept in memory only; no
-// statement, no checkpoint and not the end of the store writes into the file
-// or its log again.
-void TestEventStore::aFileFoundDamagedIsWrittenNoMore()
-{
-    QFETCH(bool, byQuery);
-    QFETCH(qint64, walLimit);
-    QTemporaryDir dir;
-    StoredPages pages;
-    const QString file = damageCopy(dir, QStringLiteral("logdata"), &pages);
-    QVERIFY(!file.isEmpty());
-    EventStore store;
-    store.setWalLimitBytes(walLimit);
-    QCOMPARE(store.open(file).status, EventStore::Opened);
-    QSignalSpy failed(&store, &EventStore::storingFailed);
-    postEvents(store, 10);
-    QVERIFY(store.commit());
-    if (byQuery) {
-        QVERIFY(overwritePage(file, pages.children.at(pages.children.size() / 2), pages.pageSize));
-        const SqlResult r = store.exec(SqlStatement{QStringLiteral("SELECT count(channel) FROM logdata;"), {}});
-        QVERIFY(!r.ok);
-        QVERIFY(r.damaged);
-    } else {
-        store.fileDamaged(QStringLiteral("row 274 missing from index logdata_date"));
-    }
-    QTRY_COMPARE(failed.count(), 1);
-    QCOMPARE(failed.first().at(2).toBool(), true);
-    if (!byQuery)
-        QCOMPARE(failed.first().at(0).toString(), QStringLiteral("row 274 missing from index logdata_date"));
-    const QByteArray file0 = fileBytes(file);
-    const QByteArray wal0 = fileBytes(file + QStringLiteral("-wal"));
-    QCOMPARE(wal0.isEmpty(), walLimit == 1); // the ten events wait in the log for a checkpoint
-
-    postEvents(store, 5);
-    QTRY_COMPARE(store.keptEvents(), qint64(5));
-    const SqlResult node = store.exec(StoreRows::insertNode(NodeRow{7000, QStringLiteral("late"), 0, {}, 0, {}, 0, true}));
-    QVERIFY(!node.ok);
-    QVERIFY(!node.damaged);
-    QVERIFY(store.commit());
-    store.fileDamaged(QStringLiteral("told again")); // told once
-    QString error;
-    QVERIFY(!store.finish(&error));
-    QVERIFY2(error.contains(QStringLiteral("5 events could not be stored")), qPrintable(error));
-    QCOMPARE(failed.count(), 1);
-    QVERIFY(fileBytes(file) == file0);
-    QVERIFY(fileBytes(file + QStringLiteral("-wal")) == wal0);
-}
-
-// The file turns out damaged while the station runs (an insert meets the
-// overwritten root of the events): that is told once, as damage, and nothing
-// more is written to the file. The events stay in memory only, up to the
-// bound, and the end of the store says they could not be stored.
-void TestEventStore::aFileDamagedWhileRunningKeepsEventsInMemoryOnly()
-{
-    QTemporaryDir dir;
-    StoredPages pages;
-    const QString file = damageCopy(dir, QStringLiteral("logdata"), &pages);
-    QVERIFY(!file.isEmpty());
-    EventStore store;
-    store.setRetryIntervalMs(20);
-    store.setRetryLimit(100);
-    QCOMPARE(store.open(file).status, EventStore::Opened);
-    QSignalSpy failed(&store, &EventStore::storingFailed);
-    QSignalSpy limit(&store, &EventStore::storingLimitReached);
-    QSignalSpy resumed(&store, &EventStore::storingResumed);
-    QVERIFY(overwritePage(file, pages.root, pages.pageSize));
-
-    postEvents(store, 60);
-    QTRY_COMPARE(failed.count(), 1);
-    QVERIFY2(failed.first().at(0).toString().contains(QStringLiteral("malformed")),
-             qPrintable(failed.first().at(0).toString()));
-    QCOMPARE(failed.first().at(2).toBool(), true);
-    QTRY_COMPARE(store.keptEvents(), qint64(60));
-    // More than the bound: kept up to it, told once, as damage.
-    postEvents(store, 60);
-    QTRY_COMPARE(limit.count(), 1);
-    QCOMPARE(limit.first().at(1).toInt(), 100);
-    QCOMPARE(limit.first().at(2).toBool(), true);
-    QTest::qWait(200); // ten retry intervals: none is made
-    QCOMPARE(store.keptEvents(), qint64(100));
-    QCOMPARE(failed.count(), 1);
-    QCOMPARE(resumed.count(), 0);
-    QString error;
-    QVERIFY(!store.finish(&error));
-    QVERIFY2(error.contains(QStringLiteral("120 events could not be stored")), qPrintable(error));
-}
-
 // The damage is known (the full check found it) while the database thread is
 // busy with other work and has not taken the news yet: from that moment on no
 // checkpoint copies the log into the file, not the checkpoint thread's either.
@@ -1270,7 +1239,7 @@ void TestEventStore::noCheckpointOnceTheDamageIsKnown()
             release.acquire();
         });
         QVERIFY(held.tryAcquire(1, 30000));
-        store.fileDamaged(QStringLiteral("row 274 missing from index logdata_date"));
+        store.fileDamaged(QStringLiteral("row 274 missing from index logdata_date"), store.fileGeneration());
         QVERIFY(store.thread()->checkpointsStopped());
         snapshot.finish();
         QVERIFY(QSqlQuery(reader).exec(QStringLiteral("ROLLBACK;")));
@@ -1283,7 +1252,10 @@ void TestEventStore::noCheckpointOnceTheDamageIsKnown()
     releaseThread.dismiss();
     release.release();
     store.stop();
-    QVERIFY(fileBytes(file) == before);
+    // Put aside as it was, and a new file in its place.
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("database_damaged_*.db3")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(fileBytes(dir.filePath(aside.first())) == before);
 }
 
 QTEST_GUILESS_MAIN(TestEventStore)

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
@@ -20,6 +21,7 @@ private slots:
     void rolesAndBounds();
     void addRefreshAndClearUnderTester();
     void viewShowsExactlyTheModelRows();
+    void rowsReadAsShown();
     void keepsNewestRows_data();
     void keepsNewestRows();
     void delegateColoursByLevel_data();
@@ -46,6 +48,8 @@ void TestLogListModel::rolesAndBounds_data()
     QTest::newRow("source") << 1 << 34 << QVariant(QStringLiteral("Site\\Gw"));
     QTest::newRow("text") << 1 << 35 << QVariant(QStringLiteral("b"));
     QTest::newRow("level") << 1 << 36 << QVariant(2);
+    QTest::newRow("accessible name: the line") << 1 << int(Qt::AccessibleTextRole)
+                                               << QVariant(QStringLiteral("<05.03.2021 09:07:05> Site\\Gwb"));
     QTest::newRow("role 1") << 0 << 1 << QVariant();
     QTest::newRow("role 37") << 0 << 37 << QVariant();
     QTest::newRow("row past the end") << 2 << 35 << QVariant();
@@ -101,6 +105,39 @@ void TestLogListModel::viewShowsExactlyTheModelRows()
     QVERIFY(view.visualRect(model.index(4)).isValid());
     model.slotClrHist();
     QCOMPARE(view.model()->rowCount(), 0);
+}
+
+// A screen reader reads each row of a list as the line it shows (time, source
+// and text, a line break as a blank), in any language; the list learns of
+// new rows and of the cleared list.
+void TestLogListModel::rowsReadAsShown()
+{
+    LogListModel model;
+    QListView view;
+    view.setModel(&model);
+    view.setItemDelegate(new LogViewDelegate(&view));
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QStringList texts{QStringLiteral(" - Loop 1: ALARM"), QStringLiteral(" - Шлейф №1: ТРИВОГА"),
+                            QStringLiteral(" - Шлейф №1: ТРЕВОГА"), QStringLiteral(" - database error\ndisk full")};
+    for (int i = 0; i < texts.size(); ++i)
+        model.addEntry(entry(texts.at(i), i % 3));
+    model.refresh();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(list);
+    QAccessibleTableInterface *table = list->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), int(texts.size()));
+    for (int row = 0; row < texts.size(); ++row) {
+        QAccessibleInterface *cell = table->cellAt(row, 0);
+        QVERIFY(cell);
+        QString shown = QStringLiteral("<05.03.2021 09:07:05> Site\\Gw") + texts.at(row);
+        shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QCOMPARE(cell->text(QAccessible::Name), shown);
+    }
+    model.slotClrHist();
+    QCOMPARE(table->rowCount(), 0);
 }
 
 // A log with a limit keeps its newest rows: a batch comes in one insertion, the

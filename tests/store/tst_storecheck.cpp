@@ -27,18 +27,11 @@
 
 namespace {
 
-// 600 nodes, 20,000 events of one day four seconds apart and 100 XEL-08
-// settings rows (nodes 500 to 599): every table and index spans pages of its
-// own. Made once; each test damages a copy.
+// The station database of the damage tests (see sharedDamageFixture); each
+// test damages a copy.
 QString fixture()
 {
-    static QTemporaryDir dir;
-    static QString made;
-    if (made.isEmpty()
-        && makeDamageFixture(dir.filePath(QStringLiteral("fixture.db3")),
-                             DamageFixture{600, 500, 100, 20000, QDateTime(QDate(2024, 3, 10), QTime(0, 0)), 4}))
-        made = dir.filePath(QStringLiteral("fixture.db3"));
-    return made;
+    return sharedDamageFixture();
 }
 
 // Steps of `check`, each once the one before has ended, until it told

@@ -27,6 +27,7 @@
 #include "core/gatewaydesc.h"
 #include "core/noderegistry.h"
 #include "core/xeldesc.h"
+#include "store/damagedfileswitch.h"
 #include "store/storecontroller.h"
 #include "store/storerows.h"
 #include "storetestutil.h"
@@ -56,6 +57,7 @@ private slots:
     void damagedFileIsNotCopied();
     void damageAfterTheFirstCheckIsFoundWithinTenMinutes_data();
     void damageAfterTheFirstCheckIsFoundWithinTenMinutes();
+    void damagedFileHalfPutAsideIsFinishedAtTheStart();
 
 private:
     // The text of the visible box that does not hold up the store, or empty.
@@ -478,9 +480,8 @@ void TestStoreController::damagedHistoryIsABoxAndNoLines()
 }
 
 // The events' inner page is overwritten while the station runs: the first
-// event insert meets it. The operator is told that the file is damaged and
-// that the events are kept in memory only, not that they will be written
-// once the database accepts them again.
+// event insert meets it. The file is put aside and a new one takes the
+// events: the operator is told both names, in a box and the live log.
 void TestStoreController::damageFoundWhileRunningIsToldAsSuch()
 {
     StoredPages pages;
@@ -499,13 +500,21 @@ void TestStoreController::damageFoundWhileRunningIsToldAsSuch()
     QTRY_VERIFY(findBox());
     const QString text = box->text();
     box->close();
-    QVERIFY2(text.startsWith(QStringLiteral("The database file is damaged and takes no more events. They are kept in memory only, "
-                                            "up to 1000000, and are lost when the station ends.\r\n"))
+    const QStringList aside = QDir(m_dir->path()).entryList({QStringLiteral("database_damaged_*.db3")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(text.startsWith(QStringLiteral("The database file \"%1\" is damaged. It is kept for repair, unchanged, as \"%2\" "
+                                            "in the same folder (with its write-ahead log), and a new \"%1\" with the tree "
+                                            "and the XEL-08 settings takes the events from now on. The 1 events kept in "
+                                            "memory since the damage was found are written into it.")
+                                 .arg(file(), aside.first()))
                  && text.contains(QStringLiteral("malformed")),
              qPrintable(text));
-    QVERIFY(!text.contains(QStringLiteral("accepts them again")));
     QCOMPARE(m_store->logModel().rowCount(), 1);
     QCOMPARE(m_store->logModel().index(0).data(LogListModel::TextRole).toString(), text);
+    QVERIFY(!m_store->fileDamaged());
+    QVERIFY(m_store->stopDatabaseWriter());
+    QCOMPARE(rowsOf(QStringLiteral("SELECT id, date FROM logdata")), QStringLiteral("5|2024-03-12T08:00:00"));
+    QCOMPARE(rowsOf(QStringLiteral("SELECT id, name FROM initdata ORDER BY id")), QStringLiteral("0|Objects;1|Path;5|Gate"));
 }
 
 QString TestStoreController::storageBoxText()
@@ -538,30 +547,34 @@ void TestStoreController::damageFoundAfterTheStartIsToldAndRefused_data()
     QTest::addColumn<QString>("name"); // the table or index damaged
     QTest::addColumn<bool>("beforeTheStart");
     QTest::addColumn<QString>("found"); // in the box
+    QTest::addColumn<bool>("putAside"); // the tree holds together: a new file is made
     // A lost write: two well-formed leaves of the date index in each other's
     // place. The history through it lists other events than those asked for,
     // and a clean-up through it deletes others.
     QTest::newRow("two leaves of the date index swapped") << int(SwappedLeaves) << QStringLiteral("logdata_date") << true
-                                                          << QStringLiteral("missing from index logdata_date");
+                                                          << QStringLiteral("missing from index logdata_date") << true;
     QTest::newRow("the inner page of the events, during the run") << int(OverwrittenInner) << QStringLiteral("logdata")
-                                                                  << false << QString();
+                                                                  << false << QString() << true;
     QTest::newRow("the inner page of the date index, during the run")
-        << int(OverwrittenInner) << QStringLiteral("logdata_date") << false << QString();
+        << int(OverwrittenInner) << QStringLiteral("logdata_date") << false << QString() << true;
     QTest::newRow("every page but the first, during the run") << int(EveryPageButTheFirst) << QStringLiteral("logdata")
-                                                              << false << QString();
+                                                              << false << QString() << false;
 }
 
 // The start loads the tree without reading the history; the full check at the
 // first tick finds the damage, wherever it is, also pages overwritten under
-// the running store. It is told as when a write meets it, the events are kept
-// in memory only, and the history, its export and the clean-up refuse the
-// file with a box that says why.
+// the running store. The file is put aside and a new one, with the tree,
+// serves the events, the history and the clean-up. Where the tree itself is
+// damaged no new file can be made: the events are kept in memory only, and
+// the history, its export and the clean-up refuse the file with a box that
+// says why.
 void TestStoreController::damageFoundAfterTheStartIsToldAndRefused()
 {
     QFETCH(int, damage);
     QFETCH(QString, name);
     QFETCH(bool, beforeTheStart);
     QFETCH(QString, found);
+    QFETCH(bool, putAside);
     StoredPages pages;
     prepareEvents(&pages);
     if (beforeTheStart)
@@ -581,21 +594,43 @@ void TestStoreController::damageFoundAfterTheStartIsToldAndRefused()
     m_store->tick(start.addSecs(StoreController::FirstCheckDelay));
     QTRY_VERIFY_WITH_TIMEOUT(!storageBoxText().isEmpty(), 30000);
     const QString told = storageBoxText();
-    QVERIFY2(told.startsWith(QStringLiteral("The database file is damaged and takes no more events. They are kept in memory only, "
-                                            "up to 1000000, and are lost when the station ends.\r\n"))
-                 && told.contains(found),
-             qPrintable(told));
-    QVERIFY(m_store->fileDamaged());
+    QVERIFY2(told.contains(found), qPrintable(told));
     QCOMPARE(m_store->logModel().rowCount(), 1);
     QCOMPARE(m_store->logModel().index(0).data(LogListModel::TextRole).toString(), told);
+    const SqlStatement day = HistoryQuery::build(QDateTime(QDate(2024, 3, 12), QTime(0, 0)),
+                                                 QDateTime(QDate(2024, 3, 13), QTime(0, 0)), HistoryQuery::AllKind, {}, 0, true);
+    if (putAside) {
+        const QStringList aside = QDir(m_dir->path()).entryList({QStringLiteral("database_damaged_*.db3")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(told.startsWith(QStringLiteral("The database file \"%1\" is damaged. It is kept for repair, unchanged, "
+                                                "as \"%2\" in the same folder").arg(file(), aside.first())),
+                 qPrintable(told));
+        QVERIFY(!m_store->fileDamaged());
+        // The new file serves the history and the clean-up: its events only.
+        postEvent(5, QStringLiteral("2024-03-12T09:00:02"), EventCode::ConnectionRestored);
+        m_store->histRequest(day);
+        QCOMPARE(m_store->historyModel().rowCount(), 1);
+        m_store->clearHistory(QStringLiteral("DELETE FROM logdata where date <= '2024-03-12T00:00:00' "));
+        QVERIFY(m_store->stopDatabaseWriter());
+        QCOMPARE(rowsOf(QStringLiteral("SELECT date FROM logdata")), QStringLiteral("2024-03-12T09:00:02"));
+        QCOMPARE(rowsOf(QStringLiteral("SELECT id, name FROM initdata ORDER BY id")), QStringLiteral("0|Objects;1|Path;5|Gate"));
+        QCOMPARE(m_store->logModel().rowCount(), 1);
+        return;
+    }
+    QVERIFY2(told.startsWith(QStringLiteral("The database file is damaged and takes no more events. They are kept in memory only, "
+                                            "up to 1000000, and are lost when the station ends.\r\n")),
+             qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("\r\nNo new database file could be made beside it: the tables of the tree and the "
+                                          "XEL-08 settings cannot be taken from it: ")),
+             qPrintable(told));
+    QVERIFY(m_store->fileDamaged());
     postEvent(5, QStringLiteral("2024-03-12T09:00:02"), EventCode::ConnectionRestored);
     QTRY_COMPARE(m_store->database().keptEvents(), qint64(1));
 
     QString shown;
     {
         ModalDriver driver({answerBox(&shown)});
-        m_store->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 11), QTime(0, 0)),
-                                                 QDateTime(QDate(2024, 3, 12), QTime(0, 0)), HistoryQuery::AllKind, {}, 0, true));
+        m_store->histRequest(day);
         QVERIFY(driver.finished());
     }
     QVERIFY2(shown.startsWith(QStringLiteral("Error|The database file is damaged: the history cannot be read from it.\r\n")),
@@ -620,10 +655,7 @@ void TestStoreController::damageFoundAfterTheStartIsToldAndRefused()
     QCOMPARE(m_store->logModel().rowCount(), 2);
     QVERIFY(m_store->logModel().index(1).data(LogListModel::TextRole).toString().startsWith(
         QStringLiteral("The database file is damaged: no events are deleted from it.\r\n")));
-
     QVERIFY(!m_store->stopDatabaseWriter());
-    if (damage == SwappedLeaves) // every event is still there, the one of the run too
-        QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata NOT INDEXED")), QStringLiteral("20001"));
 }
 
 void TestStoreController::damagedFileIsNotCopied_data()
@@ -684,7 +716,7 @@ void TestStoreController::damagedFileIsNotCopied()
                                   "^The database file is damaged: no copy of it is made; the copies made before are kept\\.\r\n"
                                   "row \\d+ missing from index logdata_date"))).size(),
                  1);
-        QCOMPARE(lines.filter(QStringLiteral("The database file is damaged and takes no more events")).size(), 1);
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^The database file \".*\" is damaged\. It is kept for repair"))).size(), 1);
     } else {
         QCOMPARE(made.size(), described ? 2 : 1);
         QCOMPARE(m_store->lastBackupTime() > previous, !described);
@@ -749,10 +781,66 @@ void TestStoreController::damageAfterTheFirstCheckIsFoundWithinTenMinutes()
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(!storageBoxText().isEmpty(), 60000);
-    QVERIFY2(storageBoxText().startsWith(QStringLiteral("The database file is damaged and takes no more events.")),
-             qPrintable(storageBoxText()));
-    QVERIFY(m_store->fileDamaged());
-    QVERIFY(m_store->writerThread()->checkpointsStopped());
+    const QString told = storageBoxText();
+    if (damage == EveryPageButTheFirst) { // the tree too: no new file can be made
+        QVERIFY2(told.startsWith(QStringLiteral("The database file is damaged and takes no more events.")),
+                 qPrintable(told));
+        QVERIFY(m_store->fileDamaged());
+        QVERIFY(m_store->writerThread()->checkpointsStopped());
+        return;
+    }
+    QVERIFY2(told.startsWith(QStringLiteral("The database file \"%1\" is damaged. It is kept for repair").arg(file())),
+             qPrintable(told));
+    QVERIFY(!m_store->fileDamaged());
+    // The new file is checked and walked in its turn: what was seen of the
+    // damaged one holds none of its checkpoints, and its events are stored.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_store->check().isRunning(), 30000);
+    QVERIFY(!m_store->writerThread()->checkpointsStopped());
+    for (int i = 0; i < 3; ++i, ++second) {
+        postEvent(5, start.addSecs(second).toString(Qt::ISODate), EventCode::ConnectionRestored);
+        m_store->tick(start.addSecs(second + 1));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_store->check().stepping(), 30000);
+    QCoreApplication::processEvents();
+    QVERIFY(!m_store->fileDamaged());
+    QVERIFY(!m_store->writerThread()->checkpointsStopped());
+    QVERIFY(m_store->stopDatabaseWriter());
+    QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata")), QStringLiteral("3"));
+}
+
+// A kill left a damaged file half put aside (the file moved, its new file not
+// yet in place): the station's start finishes the switch before it opens the
+// database, says so in the live log, and opens the new file with the tree.
+void TestStoreController::damagedFileHalfPutAsideIsFinishedAtTheStart()
+{
+    StoredPages pages;
+    prepareEvents(&pages);
+    QFile original(file());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    {
+        DamagedFileSwitch change(file());
+        QVERIFY2(change.prepare(1000), qPrintable(change.error()));
+        QVERIFY(change.begin());
+        QVERIFY(change.step(0)); // the file moved; killed here
+    }
+    QVERIFY(!QFileInfo::exists(file()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^openDataBase \"The switch to a new database file")));
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    const QStringList aside = QDir(m_dir->path()).entryList({QStringLiteral("database_damaged_*.db3")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(m_store->logModel().rowCount(), 1);
+    const QString line = m_store->logModel().index(0).data(LogListModel::TextRole).toString();
+    QVERIFY2(line.startsWith(QStringLiteral("The switch to a new database file that the last run began is finished: "))
+                 && line.contains(aside.first()),
+             qPrintable(line));
+    QVERIFY(m_store->stopDatabaseWriter());
+    QCOMPARE(rowsOf(QStringLiteral("SELECT id, name FROM initdata ORDER BY id")), QStringLiteral("0|Objects;1|Path;5|Gate"));
+    QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata")), QStringLiteral("0"));
+    QFile moved(m_dir->filePath(aside.first()));
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QVERIFY(moved.readAll() == before);
 }
 
 QTEST_MAIN(TestStoreController)

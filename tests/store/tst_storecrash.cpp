@@ -4,12 +4,15 @@
 #include <QTest>
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/types.h>
 
 #include "peerprocess.h"
 #include "store/eventstore.h"
+#include "store/fileview.h"
 #include "storetestutil.h"
 
 class TestStoreCrash : public QObject
@@ -27,6 +30,26 @@ static int lastQueued(const QByteArray &output)
     for (auto it = line.globalMatch(QString::fromLatin1(output)); it.hasNext();)
         n = it.next().captured(1).toInt();
     return n;
+}
+
+// The events committed into `file` and its log so far, read through a view of
+// both (the writer goes on meanwhile); -1 when they cannot be read.
+static int committedEvents(const QString &file)
+{
+    const FileView view(file, true);
+    int events = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("committed-events"));
+        db.setDatabaseName(view.path());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT count(*) FROM logdata;")) && q.next())
+                events = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("committed-events"));
+    return events;
 }
 
 void TestStoreCrash::eventsSurviveSigkill()
@@ -69,7 +92,9 @@ void TestStoreCrash::aLogLeftByAKilledRunIsTruncatedAtStart()
     PeerProcess child;
     QVERIFY2(child.start(writer, {file}), qPrintable(child.errorString()));
     QVERIFY(child.waitForOutput("queued 1000", 20000));
-    QTest::qWait(1500); // committed
+    for (int i = 0; i < 400 && committedEvents(file) < 1000; ++i)
+        QTest::qWait(50);
+    QVERIFY(committedEvents(file) >= 1000);
     QVERIFY(::kill(pid_t(child.pid()), SIGKILL) == 0);
     for (int i = 0; i < 100 && child.isRunning(); ++i)
         QTest::qWait(50);

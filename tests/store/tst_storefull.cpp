@@ -4,6 +4,7 @@
 // the start. Needs the right to mount (root); skipped otherwise.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QTest>
 
@@ -18,7 +19,9 @@
 
 #include "mount.h"
 #include "core/eventcodes.h"
+#include "store/damagedfileswitch.h"
 #include "store/eventstore.h"
+#include "store/storeidentity.h"
 #include "storetestutil.h"
 
 namespace {
@@ -69,6 +72,8 @@ private slots:
     void keptEventsTakeLittleMemory();
     void readOnlyPlacesAreRefused_data();
     void readOnlyPlacesAreRefused();
+    void aDamagedFileWaitsForRoomForANewOne_data();
+    void aDamagedFileWaitsForRoomForANewOne();
 };
 
 void TestStoreFull::initTestCase()
@@ -483,6 +488,107 @@ void TestStoreFull::readOnlyPlacesAreRefused()
     original.close(); // an open file would keep the mount busy
     QCOMPARE(after, bytes);
     QCOMPARE(unixMode(file), 0600);
+}
+
+enum NoRoom { FullDisk, ReadOnlyFolder, IndexCannotMove };
+
+void TestStoreFull::aDamagedFileWaitsForRoomForANewOne_data()
+{
+    QTest::addColumn<int>("noRoom");
+    QTest::newRow("a full disk") << int(FullDisk);
+    QTest::newRow("a read-only folder") << int(ReadOnlyFolder);
+    // The new file is made, the file and its log are moved, and then the log's
+    // index cannot be: both go back, and the new file goes.
+    QTest::newRow("the log's index cannot be moved") << int(IndexCannotMove);
+}
+
+// The file is found damaged where no new file can be made beside it: it is
+// written no more, and the events are kept in memory up to the bound, as
+// before. Once the disk has room again (the folder can be written again), the
+// file is put aside as it was, and the kept events go into a new file.
+void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
+{
+    QFETCH(int, noRoom);
+    QTemporaryDir dir;
+    Mount fs;
+    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("3m")));
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    QList<EventRow> stored;
+    for (int i = 0; i < 2000; ++i)
+        stored << EventRow{1, QStringLiteral("2024-05-01T11:00:00"), EventCode::ConnectionLost, i};
+    QString error;
+    QVERIFY2(prepareStationDatabase(file, {rootObjectRow(), NodeRow{1, QStringLiteral("Gate"), 1, {}, 0, {}, 0, true}},
+                                    eventInsertStatements(stored), &error),
+             qPrintable(error));
+    EventStore store;
+    store.setRetryIntervalMs(50);
+    store.setRetryLimit(100);
+    store.setResumeQuietMs(20);
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy replaced(&store, &EventStore::databaseReplaced);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+    QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1"), {}}).ok);
+    Mount ro;
+    if (noRoom == ReadOnlyFolder)
+        QVERIFY(ro.readOnly(dir.path(), dir.path())); // the store keeps what it has open
+    else if (noRoom == IndexCannotMove)
+        QVERIFY(ro.readOnly(StoreIdentity::sharedMemoryName(file), StoreIdentity::sharedMemoryName(file))); // busy
+    else
+        QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
+    const auto bytes = [](const QString &name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(file);
+    const QByteArray walBefore = bytes(StoreIdentity::logName(file));
+    store.fileDamaged(QStringLiteral("row 9 missing from index logdata_date"), store.fileGeneration());
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 15000);
+    QCOMPARE(failed.first().at(2).toBool(), true);
+    QVERIFY2(failed.first().at(0).toString().contains(QStringLiteral("No new database file could be made beside it: ")),
+             qPrintable(failed.first().at(0).toString()));
+    postEvents(store, 0, 120);
+    QTRY_COMPARE(store.keptEvents(), qint64(100));
+    QTest::qWait(300); // six retry intervals: no new file, and nothing written
+    QCOMPARE(replaced.count(), 0);
+    // The folder as a try of the switch leaves it, seen from the database
+    // thread between two tries: each try makes a new file and, where the
+    // index cannot be moved, moves the file and its log aside and back.
+    QByteArray fileNow;
+    QByteArray walNow;
+    QStringList left;
+    store.run([&](QSqlDatabase &) {
+        fileNow = bytes(file);
+        walNow = bytes(StoreIdentity::logName(file));
+        left = QDir(dir.path()).entryList(
+            {QStringLiteral("database_damaged_*"), QFileInfo(DamagedFileSwitch::freshName(file)).fileName() + u'*',
+             QFileInfo(DamagedFileSwitch::markName(file)).fileName()},
+            QDir::Files | QDir::Hidden);
+    });
+    QVERIFY(fileNow == before);
+    QVERIFY(walNow == walBefore);
+    QCOMPARE(left, QStringList());
+
+    if (noRoom == ReadOnlyFolder)
+        QVERIFY(ro.unmount());
+    else if (noRoom == IndexCannotMove)
+        ro.unmount(); // the store's connection keeps the index open: a lazy unmount frees the name
+
+    else
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("filler"))));
+    QTRY_COMPARE_WITH_TIMEOUT(replaced.count(), 1, 15000);
+    QCOMPARE(replaced.first().at(2).toInt(), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 15000);
+    QCOMPARE(resumed.first().at(0).toInt(), 100);
+    QCOMPARE(resumed.first().at(1).toInt(), 20);
+    QVERIFY2(store.finish(&error), qPrintable(error));
+    const QString aside = replaced.first().at(0).toString();
+    QVERIFY(bytes(aside) == before);
+    QVERIFY(bytes(StoreIdentity::logName(aside)) == walBefore);
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel), max(channel) FROM logdata;")),
+             QStringLiteral("100|0|99"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM initdata;")), QStringLiteral("2"));
+    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::freshName(file)));
 }
 
 QTEST_GUILESS_MAIN(TestStoreFull)

@@ -1,9 +1,11 @@
-// The station database at start against the files an operator or a crash
-// leaves in its folder: the write-ahead log of a killed run, a copy put back
-// over the file, the log of another database, a file another program holds.
-// A file the station refuses is left byte for byte as it was, with its log and
-// the log's index; a log that is the file's own is taken with every row
-// committed into it.
+// The station database at start against the files an operator, a crash or a
+// power cut leaves in its folder: the write-ahead log of a killed run, a copy
+// put back over the file (the station's own, one of a file that another
+// program changed, one of an older station's file), the log of another
+// database, a checkpoint cut short, a file another program holds, a file whose
+// mode lets nobody write it. A file the station refuses is left byte for byte
+// as it was, with its log and the log's index; a log that continues the file
+// is taken with every row committed into it.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include "stationdatabase.h"
 #include "core/eventcodes.h"
 #include "store/eventstore.h"
+#include "store/fileview.h"
 #include "store/storeidentity.h"
 #include "store/storerows.h"
 #include "storetestutil.h"
@@ -62,26 +65,6 @@ bool makeStation(const QString &file, int nodes, int events)
     if (!made)
         qWarning() << error;
     return made;
-}
-
-// Runs `sql` on a connection of its own that reads `file` with its log through
-// a private view: what the engine would find, without touching the folder.
-QString readThroughLog(const QString &file, const QString &sql, bool withLog = true)
-{
-    const StoreIdentity::FileView view(file, withLog);
-    QString value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-through-log"));
-        db.setDatabaseName(view.path());
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                value = q.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("read-through-log"));
-    return value;
 }
 
 // The station's writer, killed hard once its log holds committed events: the
@@ -129,6 +112,15 @@ void killShell(QProcess &shell)
     shell.waitForFinished(10000);
 }
 
+// The size in pages that a database file's header gives.
+quint32 headerPages(const QByteArray &file)
+{
+    quint32 pages = 0;
+    for (int i = 28; i < 32 && i < file.size(); ++i)
+        pages = (pages << 8) | quint8(file.at(i));
+    return pages;
+}
+
 bool replaceFile(const QString &file, const QString &with)
 {
     return QFile::remove(file) && QFile::copy(with, file);
@@ -145,6 +137,9 @@ private slots:
     void theFilesOwnLogIsTaken_data();
     void theFilesOwnLogIsTaken();
     void aFileWithoutIdentityIsGivenOne();
+    void aPairThatHoldsTogetherIsTaken_data();
+    void aPairThatHoldsTogetherIsTaken();
+    void theStationsCopyIsADatabaseOfItsOwn();
     void anotherProgramHasTheFileOpen_data();
     void anotherProgramHasTheFileOpen();
 };
@@ -159,7 +154,15 @@ enum Refusal {
     WriteVersion3,
     UpgradeRefusedBesideALog,
     UpgradeRefusedWithoutALog,
-    OlderFileUpgradeRefused
+    OlderFileUpgradeRefused,
+    StationsCopyBesideTheRunAfterIt,
+    CopyOfAChangedFile,
+    CopyOfAChangedFileHeldAtTheStart,
+    CopyWithoutIdentity,
+    CutShortWithoutALog,
+    CutShortBeyondItsLog,
+    ModeReadOnly,
+    ModeNone
 };
 
 void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
@@ -188,6 +191,26 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
         << int(UpgradeRefusedWithoutALog) << int(EventStore::UpgradeFailed) << QStringLiteral("logdata_date");
     QTest::newRow("an older station's file whose upgrade is refused")
         << int(OlderFileUpgradeRefused) << int(EventStore::UpgradeFailed) << QStringLiteral("logdata_date");
+    // Copies put back beside a log that fits their identity and count but not
+    // their pages: the log would be written into them.
+    QTest::newRow("the station's own copy beside the log of the run after it")
+        << int(StationsCopyBesideTheRunAfterIt) << int(EventStore::ForeignLog) << QStringLiteral("another database");
+    QTest::newRow("a copy of a file that another program changed, beside the next run's log")
+        << int(CopyOfAChangedFile) << int(EventStore::ForeignLog) << QStringLiteral("another database");
+    QTest::newRow("the same, another program holding the file at the next run's start")
+        << int(CopyOfAChangedFileHeldAtTheStart) << int(EventStore::ForeignLog)
+        << QStringLiteral("damaged once the log is read");
+    QTest::newRow("a copy of an older station's file beside the log of another state")
+        << int(CopyWithoutIdentity) << int(EventStore::ForeignLog) << QStringLiteral("damaged once the log is read");
+    QTest::newRow("cut short in a checkpoint, without its log")
+        << int(CutShortWithoutALog) << int(EventStore::Unusable) << QStringLiteral("is cut short");
+    QTest::newRow("cut short in a checkpoint, lacking a page that its log lacks too")
+        << int(CutShortBeyondItsLog) << int(EventStore::Unusable) << QStringLiteral("is cut short");
+    // As root too: the mode says what may be written.
+    QTest::newRow("a file of mode 0444") << int(ModeReadOnly) << int(EventStore::Unusable)
+                                         << QStringLiteral("cannot be written");
+    QTest::newRow("a file of mode 000") << int(ModeNone) << int(EventStore::Unusable)
+                                        << QStringLiteral("cannot be written");
 }
 
 // Each file the station refuses at start is left as it was, byte for byte, and
@@ -286,8 +309,86 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
             "CREATE TABLE logdata_date(line TEXT);")));
         QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
         break;
+    case StationsCopyBesideTheRunAfterIt: {
+        // The copy has the file's count and, without an identity of its own,
+        // its identity; its pages lie otherwise (it is written table by table).
+        QVERIFY(makeStation(file, 400, 2000));
+        const QString copy = other.filePath(QStringLiteral("database_01_02_24__0_00_00.db3"));
+        StationFiles left;
+        QVERIFY(killedRunFiles(file, 6, &left, copy));
+        left.file = readStationFiles(copy).file;
+        QVERIFY(writeStationFiles(file, left));
+        QVERIFY(readThroughLog(file, QStringLiteral("PRAGMA integrity_check;")) != QStringLiteral("ok"));
+        break;
+    }
+    case CopyOfAChangedFile:
+    case CopyOfAChangedFileHeldAtTheStart: {
+        // The sqlite3 shell deletes every second event: the count stays.
+        QVERIFY(makeStation(file, 400, 2000));
+        const StationFiles copy = readStationFiles(file);
+        QVERIFY(sqliteScript(file, QStringLiteral("DELETE FROM logdata WHERE number % 2 = 0;")));
+        QCOMPARE(StoreIdentity::fileHeader(file).commits, StoreIdentity::headerOf(copy.file).commits);
+        if (refusal == CopyOfAChangedFileHeldAtTheStart)
+            QVERIFY(startShell(holder, file, "SELECT count(*) FROM initdata;"));
+        StationFiles left;
+        QVERIFY(killedRunFiles(file, 4, &left));
+        killShell(holder);
+        left.file = copy.file;
+        QVERIFY(writeStationFiles(file, left));
+        QVERIFY(readThroughLog(file, QStringLiteral("PRAGMA integrity_check;")) != QStringLiteral("ok"));
+        break;
+    }
+    case CopyWithoutIdentity: {
+        QVERIFY(makeStation(file, 400, 2000));
+        QVERIFY(sqliteScript(file, QStringLiteral("PRAGMA application_id=0;PRAGMA user_version=0;")));
+        const StationFiles copy = readStationFiles(file);
+        QVERIFY(sqliteScript(file, QStringLiteral("DELETE FROM logdata WHERE number % 2 = 0;")));
+        // An older station's run, which marks nothing, killed with its log.
+        QVERIFY(startShell(holder, file,
+                           "PRAGMA wal_autocheckpoint=0;\nWITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                           "FROM n WHERE i < 500) INSERT INTO logdata(id, date, type, channel) SELECT i % 40, "
+                           "'2024-01-03T00:00:00', 1, i FROM n;"));
+        killShell(holder);
+        StationFiles left = readStationFiles(file);
+        QVERIFY(StoreIdentity::readLog(StoreIdentity::logName(file)).commits > 0);
+        left.file = copy.file;
+        QVERIFY(writeStationFiles(file, left));
+        QVERIFY(readThroughLog(file, QStringLiteral("PRAGMA integrity_check;")) != QStringLiteral("ok"));
+        break;
+    }
+    case CutShortWithoutALog:
+    case CutShortBeyondItsLog: {
+        QVERIFY(makeStation(file, 400, 200));
+        StationFiles left;
+        QVERIFY(killedRunFiles(file, 6, &left));
+        QVERIFY(cutCheckpointAfterPage1(&left));
+        if (refusal == CutShortWithoutALog) {
+            left.log.clear();
+            left.index.clear();
+        }
+        QVERIFY(writeStationFiles(file, left));
+        if (refusal == CutShortBeyondItsLog) {
+            // The file's last page that the log does not hold goes too.
+            const StoreIdentity::Log log = StoreIdentity::readLog(StoreIdentity::logName(file));
+            QFile f(file);
+            quint32 pages = quint32(f.size() / log.pageSize);
+            while (pages > 1 && log.framePages.contains(pages))
+                --pages;
+            QVERIFY(pages > 1 && f.resize(qint64(pages - 1) * log.pageSize));
+            QVERIFY(!log.holdsPagesBeyond(pages - 1));
+        }
+        break;
+    }
+    case ModeReadOnly:
+    case ModeNone:
+        QVERIFY(makeStation(file, 400, 200));
+        QVERIFY(QFile::setPermissions(file, refusal == ModeReadOnly ? QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther
+                                                                   : QFileDevice::Permissions()));
+        QCOMPARE(unixMode(file), refusal == ModeReadOnly ? 0444 : 0);
+        break;
     }
     const QMap<QString, QByteArray> before = folderState(dir.path());
+    const int mode = unixMode(file);
 
     EventStore store;
     store.setBusyTimeoutMs(200);
@@ -298,6 +399,7 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
     if (status == EventStore::ForeignLog)
         QCOMPARE(r.log, StoreIdentity::logName(file));
     QCOMPARE(folderState(dir.path()), before);
+    QCOMPARE(unixMode(file), mode);
 }
 
 void TestStoreOpen::theFilesOwnLogIsTaken_data()
@@ -383,6 +485,94 @@ void TestStoreOpen::aFileWithoutIdentityIsGivenOne()
     const StoreIdentity::Header after = StoreIdentity::fileHeader(file);
     QCOMPARE(after.identity, given.identity);
     QVERIFY2(after.commits >= given.commits + 2, qPrintable(QStringLiteral("%1 commits").arg(after.commits)));
+}
+
+void TestStoreOpen::aPairThatHoldsTogetherIsTaken_data()
+{
+    QTest::addColumn<bool>("held");    // another program has the file open at the run's start
+    QTest::addColumn<bool>("cut");     // a checkpoint cut short right after it wrote page 1
+    QTest::addColumn<bool>("partial"); // and in the middle of the next page, which the file lacked
+    QTest::newRow("a checkpoint cut short after page 1") << false << true << false;
+    QTest::newRow("a checkpoint cut short in a page the file lacked") << false << true << true;
+    QTest::newRow("a run that another program held") << true << false << false;
+    QTest::newRow("a run that another program held, its checkpoint cut short") << true << true << false;
+}
+
+// A file and the log that continues it, as a killed run and a power cut in
+// the middle of a checkpoint leave them: taken with every committed event,
+// also when the file lacks pages that its header counts (the log holds them)
+// and when the run could not mark its commits (the pair is checked whole).
+void TestStoreOpen::aPairThatHoldsTogetherIsTaken()
+{
+    QFETCH(bool, held);
+    QFETCH(bool, cut);
+    QFETCH(bool, partial);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    QVERIFY(makeStation(file, 400, 200));
+    QProcess holder;
+    const auto endHolder = qScopeGuard([&holder] { killShell(holder); });
+    if (held)
+        QVERIFY(startShell(holder, file, "SELECT count(*) FROM initdata;"));
+    StationFiles left;
+    QVERIFY(killedRunFiles(file, 6, &left));
+    killShell(holder);
+    if (cut) {
+        QVERIFY(cutCheckpointAfterPage1(&left));
+        QVERIFY(qint64(headerPages(left.file)) * StoreIdentity::headerOf(left.file).pageSize > left.file.size());
+    }
+    if (partial) // the first 512 bytes of it, written as the power went
+        left.file += QByteArray(512, '\x11');
+    QVERIFY(writeStationFiles(file, left));
+    const QString count = QStringLiteral("SELECT count(*) FROM logdata;");
+    const int committed = readThroughLog(file, count).toInt();
+    QCOMPARE(committed, 200 + 6 * 200);
+
+    EventStore store;
+    const EventStore::OpenResult r = store.open(file);
+    QVERIFY2(r.status == EventStore::Opened, qPrintable(r.error));
+    const SqlResult rows = store.exec(SqlStatement{count, {}});
+    QVERIFY(rows.ok);
+    QCOMPARE(rows.rows.first().value(0).toInt(), committed);
+    QVERIFY(store.finish());
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    QCOMPARE(sqliteShell(file, count).toInt(), committed);
+}
+
+// The station's copy has an identity of its own: no log of the file it was
+// made from fits it. Put back alone, it is a station database like any
+// other: taken, and so is the log of a run on it that was killed.
+void TestStoreOpen::theStationsCopyIsADatabaseOfItsOwn()
+{
+    QTemporaryDir dir;
+    QTemporaryDir other;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    const QString copy = other.filePath(QStringLiteral("database_01_02_24__0_00_00.db3"));
+    QVERIFY(makeStation(file, 40, 200));
+    StationFiles left;
+    QVERIFY(killedRunFiles(file, 4, &left, copy));
+    const StoreIdentity::Header live = StoreIdentity::headerOf(left.file);
+    const StoreIdentity::Header copied = StoreIdentity::fileHeader(copy);
+    QVERIFY(copied.identity != 0);
+    QVERIFY(copied.identity != live.identity);
+    QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(copy).fileName()});
+    QCOMPARE(sqliteShell(copy, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    const QString count = QStringLiteral("SELECT count(*) FROM logdata;");
+    QCOMPARE(sqliteShell(copy, count).toInt(), 200 + 2 * 200);
+
+    QVERIFY(replaceFile(file, copy));
+    QVERIFY(QFile::remove(StoreIdentity::logName(file)) || !QFile::exists(StoreIdentity::logName(file)));
+    QVERIFY(QFile::remove(StoreIdentity::sharedMemoryName(file)) || !QFile::exists(StoreIdentity::sharedMemoryName(file)));
+    StationFiles again;
+    QVERIFY(killedRunFiles(file, 2, &again));
+    QVERIFY(writeStationFiles(file, again));
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    const SqlResult rows = store.exec(SqlStatement{count, {}});
+    QVERIFY(rows.ok);
+    QCOMPARE(rows.rows.first().value(0).toInt(), 200 + 4 * 200);
+    QVERIFY(store.finish());
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
 
 void TestStoreOpen::anotherProgramHasTheFileOpen_data()

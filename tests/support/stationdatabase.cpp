@@ -1,6 +1,8 @@
 #include "stationdatabase.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUrl>
@@ -8,6 +10,7 @@
 
 #include <cstring>
 
+#include "core/eventcodes.h"
 #include "store/eventstore.h"
 
 namespace {
@@ -145,4 +148,104 @@ bool overwritePage(const QString &path, int page, int pageSize, char fill, bool 
         return file.unmap(at);
     }
     return file.seek(qint64(page - 1) * pageSize) && file.write(QByteArray(pageSize, fill)) == pageSize;
+}
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeOrRemove(const QString &path, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return !QFileInfo::exists(path) || QFile::remove(path);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+quint32 bigEndian(const QByteArray &bytes, qsizetype at)
+{
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | quint8(bytes.at(at + i));
+    return v;
+}
+
+} // namespace
+
+QString differenceBeyondStartMarks(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("%1 bytes, not %2").arg(a.size()).arg(b.size());
+    // Offsets of the header: 24 the change counter, 60 the user version, 68
+    // the application id, 92 the version-valid-for number, 96 the engine's
+    // version.
+    const auto startMark = [](qsizetype at) {
+        return (at >= 24 && at < 28) || (at >= 60 && at < 64) || (at >= 68 && at < 72) || (at >= 92 && at < 100);
+    };
+    for (qsizetype at = 0; at < a.size(); ++at)
+        if (a.at(at) != b.at(at) && !startMark(at))
+            return QStringLiteral("byte %1: %2, not %3").arg(at).arg(quint8(a.at(at))).arg(quint8(b.at(at)));
+    return QString();
+}
+
+StationFiles readStationFiles(const QString &path)
+{
+    return StationFiles{bytesOf(path), bytesOf(path + QStringLiteral("-wal")), bytesOf(path + QStringLiteral("-shm"))};
+}
+
+bool writeStationFiles(const QString &path, const StationFiles &files)
+{
+    return writeOrRemove(path, files.file) && writeOrRemove(path + QStringLiteral("-wal"), files.log)
+           && writeOrRemove(path + QStringLiteral("-shm"), files.index);
+}
+
+bool killedRunFiles(const QString &path, int commits, StationFiles *left, const QString &copy, int eventsPerCommit)
+{
+    EventStore store;
+    store.setWalLimitBytes(0);
+    store.setCheckpointIntervalMs(3600 * 1000);
+    if (store.open(path).status != EventStore::Opened)
+        return false;
+    bool ok = true;
+    const QDateTime first(QDate(2024, 2, 1), QTime(0, 0));
+    for (int c = 0; c < commits && ok; ++c) {
+        QList<EventRow> rows;
+        for (int i = 0; i < eventsPerCommit; ++i)
+            rows << EventRow{1 + i % 5, first.addSecs(qint64(c) * eventsPerCommit + i).toString(Qt::ISODate),
+                             EventCode::ConnectionLost, i};
+        store.postEvents(rows);
+        ok = store.commit();
+        if (ok && !copy.isEmpty() && c == commits / 2 - 1) {
+            store.run([&](QSqlDatabase &db) { ok = StoreMaintenance::backupTo(db, copy, nullptr); });
+        }
+    }
+    if (ok)
+        *left = readStationFiles(path);
+    return store.finish() && ok && !left->log.isEmpty();
+}
+
+bool cutCheckpointAfterPage1(StationFiles *files)
+{
+    const QByteArray &log = files->log;
+    if (log.size() < 32)
+        return false;
+    const int pageSize = int(bigEndian(log, 8));
+    QByteArray page1;
+    QByteArray pending;
+    for (qsizetype at = 32; pageSize > 0 && at + 24 + pageSize <= log.size(); at += 24 + pageSize) {
+        if (log.mid(at + 8, 8) != log.mid(16, 8))
+            break; // a frame of an earlier round of the log
+        if (bigEndian(log, at) == 1)
+            pending = log.mid(at + 24, pageSize);
+        if (bigEndian(log, at + 4) != 0 && !pending.isEmpty()) // a commit
+            page1 = pending;
+    }
+    if (page1.isEmpty() || files->file.size() < pageSize)
+        return false;
+    files->file.replace(0, pageSize, page1);
+    return true;
 }

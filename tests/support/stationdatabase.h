@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -44,3 +45,37 @@ bool swapPages(const QString &path, int a, int b, int pageSize);
 // `mapped`: through a shared mapping of the file, as a write that the file
 // system does not tell (a failing disk, another machine) shows in the file.
 bool overwritePage(const QString &path, int page, int pageSize, char fill = '\x5a', bool mapped = false);
+
+// Where the database file `a` differs from `b` beyond the fields of the
+// header that a start of the station writes into a file it holds alone (its
+// change counter, count of commits, identity, the number the version is valid
+// for and the engine's version; see StoreIdentity): empty where it does not,
+// else the first byte that differs, or the sizes.
+QString differenceBeyondStartMarks(const QByteArray &a, const QByteArray &b);
+
+// A station database file, its write-ahead log and the log's index, as bytes
+// (empty where there is none).
+struct StationFiles
+{
+    QByteArray file;
+    QByteArray log;
+    QByteArray index;
+};
+StationFiles readStationFiles(const QString &path);
+// Writes `files` as `path`, its log and the log's index; removes those that
+// are empty in `files`.
+bool writeStationFiles(const QString &path, const StationFiles &files);
+
+// Runs the station's store on `path` (an existing database), stores `commits`
+// commits of `eventsPerCommit` events and gives in `left` the files as a run
+// killed right after its last commit leaves them. Nothing of the log is copied
+// into the file meanwhile (no checkpoint, no bound on the log), so the log
+// holds every commit of the run. With `copy`, the station's own copy is made
+// into it after the first half of the commits. The store then ends as usual.
+bool killedRunFiles(const QString &path, int commits, StationFiles *left, const QString &copy = QString(),
+                    int eventsPerCommit = 200);
+
+// The file of `files` as a checkpoint leaves it when it is cut short right
+// after writing page 1 (it copies the log's pages in page order): page 1 as
+// the log's last commit holds it. False when the log holds no page 1.
+bool cutCheckpointAfterPage1(StationFiles *files);

@@ -1,6 +1,7 @@
 // The object dialog, the device editor and edit dialog, and the add-device
 // wizard on the offscreen platform: names, validations, texts and hand-over.
 #include <QSignalSpy>
+#include <QAccessible>
 #include <QTest>
 
 #include <QDialogButtonBox>
@@ -30,7 +31,9 @@
 namespace {
 
 // A ModalDriver step that notes an information box's title and text and closes it.
-ModalDriver::Step note(QString *title, QString *text)
+// Notes a box's title and text; with `read`, what a screen reader reads as
+// its text (the box's accessible description).
+ModalDriver::Step note(QString *title, QString *text, QString *read = nullptr)
 {
     return [=](QWidget *widget) {
         if (auto *box = qobject_cast<QMessageBox *>(widget)) {
@@ -39,6 +42,10 @@ ModalDriver::Step note(QString *title, QString *text)
             // The station's information box carries its text in a label of its own.
             if (auto *label = box->findChild<QLabel *>(QStringLiteral("infoText")))
                 *text = label->text();
+            if (read) {
+                QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(box);
+                *read = spoken ? spoken->text(QAccessible::Description) : QString();
+            }
             box->button(QMessageBox::Ok)->click();
         } else {
             widget->close();
@@ -445,11 +452,13 @@ private slots:
         field->setText(address);
         QString title;
         QString text;
-        ModalDriver driver({note(&title, &text)});
+        QString read;
+        ModalDriver driver({note(&title, &text, &read)});
         wizard.accept();
         QVERIFY(driver.finished());
         QCOMPARE(title, QStringLiteral("XEL Dozidez"));
         QCOMPARE(text, message);
+        QCOMPARE(read, message); // what a screen reader reads of the box
         QCOMPARE(returned.count(), 0);
         QCOMPARE(wizard.currentId(), 2);
         QVERIFY(wizard.isVisible());

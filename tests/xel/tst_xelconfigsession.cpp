@@ -62,7 +62,20 @@ public:
     bool onLink() const override { return false; }
     XelUpload::Values uploadValues() const override { return m_values; }
     QList<CtsSensor> uploadProbes() const override { return {}; }
-    void writeSet(const XelUpload::Set &set) override { written << set.oid.mid(int(qstrlen(Arc))); }
+    // Every SET is answered at once: refused (notWritable) where its object is
+    // in `refuse`, never where it is in `silent`, else taken.
+    int writeSet(const XelUpload::Set &set) override
+    {
+        const QString tail = set.oid.mid(int(qstrlen(Arc)));
+        written << tail;
+        const int id = ++lastId;
+        if (session && !silent.contains(tail))
+            session->setAnswered(id, refuse.contains(tail) ? 17 : 0);
+        return id;
+    }
+    void forgetSet(int id) override { forgotten << id; }
+    int setAnswerWaitMs() const override { return 0; }
+    void showUploadProblems(const QString &text) override { boxes << text; }
 
     // The log lines that contain `part`.
     int logged(const QString &part) const { return int(log.filter(part).size()); }
@@ -73,6 +86,10 @@ public:
     XelUpload::Values m_values;
     QStringList log;
     QStringList written; // the OIDs set, below the controller's arc
+    QStringList refuse, silent;
+    QStringList boxes;
+    QList<int> forgotten;
+    int lastId = 0;
     XelRequests::List queued;
     QString typed;
     bool busy = false;
@@ -107,6 +124,8 @@ private slots:
     void addressChangeGoesLast();
     void deviceThatMovedIsAskedAtTheNewAddress_data();
     void deviceThatMovedIsAskedAtTheNewAddress();
+    void uploadTellsWhatTheDeviceDidNotTake_data();
+    void uploadTellsWhatTheDeviceDidNotTake();
     void downloadKeptWholeOrNotAtAll();
     void putOffAsksAgainOnlyAfterAChange();
     void answerEndsTheQuestion_data();
@@ -267,6 +286,81 @@ void tst_XelConfigSession::deviceThatMovedIsAskedAtTheNewAddress()
     QVERIFY(!host.busy);
 }
 
+void tst_XelConfigSession::uploadTellsWhatTheDeviceDidNotTake_data()
+{
+    QTest::addColumn<QStringList>("refuse"); // objects answered notWritable
+    QTest::addColumn<QStringList>("silent"); // objects never answered
+    QTest::addColumn<QStringList>("named");  // what the form's log and the box name
+    QTest::newRow("all taken") << QStringList() << QStringList() << QStringList();
+    QTest::newRow("two refused")
+        << QStringList{QStringLiteral(".5.5.3.0"), QStringLiteral(".5.10.41.0")} << QStringList()
+        << QStringList{QString::fromUtf8("Temperature, °C: Upper threshold (notWritable)"),
+                       QStringLiteral("SMS message settings: Phone number 1 (notWritable)")};
+    QTest::newRow("one refused, one unanswered")
+        << QStringList{QStringLiteral(".5.3.1.1.2.0")} << QStringList{QStringLiteral(".5.2.1.0")}
+        << QStringList{QStringLiteral("Loop #1: Type (notWritable)"),
+                       QStringLiteral("the command to apply the settings (no answer)")};
+}
+
+// Every SET of an upload is answered: the form's log names each setting the
+// device refused (with its reason) or left without an answer, by the name the
+// form shows, and so does a box at the end; a write taken whole says so.
+void tst_XelConfigSession::uploadTellsWhatTheDeviceDidNotTake()
+{
+    QFETCH(QStringList, refuse);
+    QFETCH(QStringList, silent);
+    QFETCH(QStringList, named);
+    RecordingHost host;
+    host.refuse = refuse;
+    host.silent = silent;
+    XelConfigSession session(host);
+    host.session = &session;
+    session.save(false);
+    session.modelAnswered(QStringLiteral("XEL001"));
+    QCOMPARE(host.written.size(), 76);
+    QVERIFY(!host.busy);
+    const QString log = host.log.join(QLatin1Char('\n'));
+    if (named.isEmpty()) {
+        QCOMPARE(host.logged(QStringLiteral(" - Settings written to the device")), 1);
+        QVERIFY(host.boxes.isEmpty());
+        QVERIFY(host.forgotten.isEmpty());
+        return;
+    }
+    QCOMPARE(host.logged(QStringLiteral("Settings written to the device")), 0);
+    if (!refuse.isEmpty())
+        QVERIFY2(log.contains(QStringLiteral(" - The device refused %1 of 76 settings: ").arg(refuse.size())),
+                 qPrintable(log));
+    if (!silent.isEmpty())
+        QVERIFY2(log.contains(QStringLiteral(" - No answer from the device to %1 of 76 settings: ").arg(silent.size())),
+                 qPrintable(log));
+    QCOMPARE(host.boxes.size(), 1);
+    QVERIFY2(host.boxes.first().startsWith(
+                 QStringLiteral("Depot: the device did not take %1 of 76 settings:\n").arg(named.size())),
+             qPrintable(host.boxes.first()));
+    for (const QString &n : std::as_const(named)) {
+        const QString inLog = n.endsWith(QLatin1String(" (no answer)")) ? n.chopped(12) : n;
+        QVERIFY2(log.contains(inLog), qPrintable(inLog + QLatin1Char('\n') + log));
+        QVERIFY2(host.boxes.first().contains(n), qPrintable(host.boxes.first()));
+    }
+    // The SETs left without an answer are given up.
+    QCOMPARE(host.forgotten.size(), silent.size());
+
+    // A controller that refuses nearly everything: the box names the first
+    // dozen and sends the operator to the log, which names all of them.
+    RecordingHost most;
+    XelConfigSession mostSession(most);
+    most.session = &mostSession;
+    for (const XelUpload::Set &set : XelUpload::settings(most.m_values).mid(8))
+        most.refuse << set.oid.mid(int(qstrlen(Arc)));
+    mostSession.save(false);
+    mostSession.modelAnswered(QStringLiteral("XEL002"));
+    QCOMPARE(most.logged(QStringLiteral(" - The device refused 68 of 76 settings: ")), 1);
+    QCOMPARE(most.log.filter(QStringLiteral("refused")).first().count(QStringLiteral("(notWritable)")), 68);
+    QCOMPARE(most.boxes.size(), 1);
+    QCOMPARE(most.boxes.first().count(QStringLiteral("(notWritable)")), 12);
+    QVERIFY(most.boxes.first().endsWith(QStringLiteral("... and 56 more (the form's log names them all)")));
+}
+
 void tst_XelConfigSession::downloadKeptWholeOrNotAtAll()
 {
     {
@@ -277,6 +371,7 @@ void tst_XelConfigSession::downloadKeptWholeOrNotAtAll()
         QVERIFY(host.busy);
         QCOMPARE(host.queued, XelRequests::download());
         session.finishDownload();
+        QCOMPARE(host.logged(QStringLiteral(" - Settings read from the device")), 1);
         QCOMPARE(host.saves, 1);
         QCOMPARE(host.rereads, 0);
         QVERIFY(!host.busy);
@@ -293,6 +388,7 @@ void tst_XelConfigSession::downloadKeptWholeOrNotAtAll()
     QCOMPARE(host.m_node.name, QStringLiteral("Depot"));
     QCOMPARE(host.saves, 0);
     QCOMPARE(host.rereads, 1);
+    QCOMPARE(host.logged(QStringLiteral("Settings read from the device")), 0);
     QVERIFY(!host.busy);
     // The rest of the download is dropped; the poll's request stays.
     QCOMPARE(host.queued.size(), 1);

@@ -257,7 +257,7 @@ void TestXelCore::fieldTextsForTheirWidths()
     QCOMPARE(XelAlarms::inputStateTexts(), list("Inactive|Norm|Alarm"));
     QCOMPARE(XelAlarms::humidityTexts(), list("0|100|254|OFF"));
     QCOMPARE(XelAlarms::temperatureTexts(), list("OFF|-49|127"));
-    QCOMPARE(XelAlarms::batteryTexts(), list("0|199.9|219.9|OFF"));
+    QCOMPARE(XelAlarms::batteryTexts(), list("0.0|199.9|219.9|OFF"));
 }
 
 void TestXelCore::traps_data()
@@ -276,7 +276,7 @@ void TestXelCore::traps_data()
     QTest::newRow("battery") << trap(3, {118}) << int(EventCode::BatteryThresholdTrap)
                              << EventTable::NoChannel << ": 11.8" << int(XelTraps::Battery) << false;
     QTest::newRow("battery whole") << trap(3, {120}) << int(EventCode::BatteryThresholdTrap)
-                                   << EventTable::NoChannel << ": 12" << int(XelTraps::Battery) << false;
+                                   << EventTable::NoChannel << ": 12.0" << int(XelTraps::Battery) << false;
     // A threshold trap without its value is still that threshold's event; no value
     // is made up for the display (-1 would read as a humidity, a temperature).
     QTest::newRow("humidity without value")
@@ -548,7 +548,7 @@ void TestXelCore::inputsAndSensors()
     QCOMPARE(a.battery(122, &d).last(), end());
     QCOMPARE(alarm, 0);
     a.battery(120, &d);
-    QCOMPARE(d.text, QStringLiteral("12"));
+    QCOMPARE(d.text, QStringLiteral("12.0")); // as its thresholds show, one decimal
 }
 
 // The steps of one report, short: "send 50", "raise", "end".
@@ -700,17 +700,44 @@ void TestXelCore::meterTexts()
     QVERIFY(!r.at(3).present);
     QCOMPARE(XelMeter::number(r.at(5).value), QStringLiteral("1.5"));
     QCOMPARE(XelMeter::number(r.at(7).value), QStringLiteral("0.95"));
-    QCOMPARE(XelMeter::readInt(QStringLiteral("010")), 8);
-    QCOMPARE(XelMeter::readInt(QStringLiteral("0b11")), 3);
-    QCOMPARE(XelMeter::readInt(QStringLiteral("x")), 0);
-    QVERIFY(!XelMeter::readings(QStringLiteral("1")).at(1).present);
+    for (const XelMeter::Pair &p : r)
+        QVERIFY(p.valid || !p.present);
+    // Whole numbers only, in the bases the meter may use; anything else is no
+    // reading at all, never a part of one.
+    const struct {
+        const char *token;
+        bool ok;
+        int value;
+    } ints[] = {{"010", true, 8}, {"0b11", true, 3}, {"0x1f", true, 31}, {"-12", true, -12}, {"12345", true, 12345},
+                {"x", false, 0}, {"abc", false, 0}, {"12x45", false, 0}, {"1.5", false, 0}, {"", false, 0}};
+    for (const auto &t : ints) {
+        int value = -1;
+        QCOMPARE(XelMeter::readInt(QLatin1String(t.token), &value), t.ok);
+        QCOMPARE(value, t.value);
+    }
+    // Malformed values, a malformed flag and a short answer: present, not valid.
+    const QList<XelMeter::Pair> bad = XelMeter::readings(QStringLiteral("1 12x45 1 abc 0 zz 1 500 y 7 1"));
+    QCOMPARE(bad.size(), 8);
+    QVERIFY(bad.at(0).present && !bad.at(0).valid);
+    QVERIFY(bad.at(1).present && !bad.at(1).valid);
+    QVERIFY(!bad.at(2).present);
+    QVERIFY(bad.at(3).present && bad.at(3).valid);
+    QVERIFY(bad.at(4).present && !bad.at(4).valid);
+    QVERIFY(bad.at(5).present && !bad.at(5).valid);
+    QVERIFY(bad.at(7).present && !bad.at(7).valid);
 
     const XelMeter::Result res = XelMeter::result(QStringLiteral("5.3.2026 0 0 0 1 1 2000500 1 300"));
     QCOMPARE(res.date, QDate(2026, 3, 5));
     QCOMPARE(res.status, 1);
+    QVERIFY(res.statusValid && res.pValid && res.qValid);
     QCOMPARE(res.pCounter, 2000500);
     QCOMPARE(res.qCounter, 300);
     QVERIFY(!XelMeter::result(QStringLiteral("garbage")).date.isValid());
+    QVERIFY(!XelMeter::result(QStringLiteral("garbage")).statusValid);
+    const XelMeter::Result malformed = XelMeter::result(QStringLiteral("5.3.2026 0 0 0 1 1 12x45 abc 300"));
+    QVERIFY(malformed.statusValid);
+    QVERIFY(malformed.pPresent != 0 && !malformed.pValid);
+    QVERIFY(malformed.qPresent != 0 && !malformed.qValid);
 
     bool ends = false;
     QVERIFY(XelMeter::statusText(0, 12, &ends).isNull());

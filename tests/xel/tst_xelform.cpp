@@ -21,14 +21,19 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUdpSocket>
 
+#include "app/stationtranslations.h"
 #include "core/eventtable.h"
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
 #include "forms/formlog.h"
 #include "forms/settingdialog.h"
 #include "notify/alarmtexts.h"
+#include "notify/notification.h"
+#include "notify/notificationsettings.h"
+#include "xel/dialog_paramsms.h"
 #include "snmp/snmpclient.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
@@ -85,6 +90,26 @@ struct Fixture
     }
 };
 
+// The station's language (0 English, 1 Ukrainian, 2 Russian) for as long as
+// it lives, installed as the station does it; English again after it.
+class StationLanguage
+{
+public:
+    explicit StationLanguage(int language) { StationTranslations::install(language, m_toolkit, m_program); }
+    ~StationLanguage()
+    {
+        QCoreApplication::removeTranslator(&m_program);
+        QCoreApplication::removeTranslator(&m_toolkit);
+        QLocale::setDefault(QLocale::c());
+    }
+    StationLanguage(const StationLanguage &) = delete;
+    StationLanguage &operator=(const StationLanguage &) = delete;
+
+private:
+    QTranslator m_toolkit;
+    QTranslator m_program;
+};
+
 QColor baseOf(XelForm *form, const char *field)
 {
     return form->findChild<QLineEdit *>(field)->palette().color(QPalette::Active, QPalette::Base);
@@ -101,6 +126,8 @@ private slots:
     void stateWithoutWidgetsReachesThem();
     void loopAndInputEvents();
     void loopWithoutANameIsCalledByItsLabel();
+    void loopsAndInputsHaveOneLabel_data();
+    void loopsAndInputsHaveOneLabel();
     void inputsNumberedFrom1AndCalledByTheirLabel();
     void nameAnswerWithoutATextKeepsTheNodesName_data();
     void nameAnswerWithoutATextKeepsTheNodesName();
@@ -119,6 +146,10 @@ private slots:
     void repeatedTrapLeavesItsFieldAlone();
     void pollTicks();
     void meterReport();
+    void batteryReadsLikeItsThresholds_data();
+    void batteryReadsLikeItsThresholds();
+    void meterShowsOnlyWellFormedValues_data();
+    void meterShowsOnlyWellFormedValues();
     void deviceTextsArePlain();
     void logShowsTextsAsTheyAre_data();
     void logShowsTextsAsTheyAre();
@@ -289,6 +320,55 @@ void TestXelForm::loopWithoutANameIsCalledByItsLabel()
              qPrintable(f.form->logLines().last()));
     f.answer(60, 2); // loop 2, its name emptied
     QVERIFY2(f.form->logLines().last().endsWith(" - Loop 2 (Loop #2) is went into alarm state"),
+             qPrintable(f.form->logLines().last()));
+}
+
+void TestXelForm::loopsAndInputsHaveOneLabel_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("loop1");
+    QTest::addColumn<QString>("input1");
+    QTest::newRow("English") << 0 << QStringLiteral("Loop #1") << QStringLiteral("Input 220V #1");
+    QTest::newRow("Ukrainian") << 1 << QString::fromUtf8("Шлейф №1") << QString::fromUtf8("Вхід 220 В №1");
+    QTest::newRow("Russian") << 2 << QString::fromUtf8("Шлейф №1") << QString::fromUtf8("Вход 220 В №1");
+}
+
+// A loop and a 220 V input read the same wherever the station names them: the
+// statistics page, the SMS settings dialog and the notification dialog show
+// the label the logs, the history and the alarm texts use (EventTable's).
+void TestXelForm::loopsAndInputsHaveOneLabel()
+{
+    QFETCH(int, language);
+    QFETCH(QString, loop1);
+    QFETCH(QString, input1);
+    const StationLanguage installed(language);
+    QCOMPARE(EventTable::loopLabel(0), loop1);
+    QCOMPARE(EventTable::inputLabel(0), input1);
+    Fixture f(true);
+    const char *statLoops[4] = {"labelStatStub1", "labelStatStub2", "labelStatStub3", "labelStatStub4"};
+    XelDesc record;
+    Dialog_ParamSMS sms(&record);
+    const char *smsLoops[4] = {"labelSMSStub1", "labelSMSStub2", "labelSMSStub3", "labelSMSStub4"};
+    NotificationSettings settings;
+    Notification notification(settings);
+    const char *dialogLoops[4] = {"xelLabel1", "xelLabel2", "xelLabel3", "xelLabel4"};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(f.form->findChild<QLabel *>(statLoops[i])->text(), EventTable::loopLabel(i));
+        QCOMPARE(sms.findChild<QLabel *>(smsLoops[i])->text(), EventTable::loopLabel(i));
+        QCOMPARE(notification.findChild<QLabel *>(dialogLoops[i])->text(), EventTable::loopLabel(i));
+    }
+    const char *statInputs[2] = {"labelStat220_1", "labelStat220_2"};
+    const char *smsInputs[2] = {"labelSMS220_1", "labelSMS220_2"};
+    const char *dialogInputs[2] = {"xelLabel8", "xelLabel9"};
+    for (int j = 0; j < 2; ++j) {
+        QCOMPARE(f.form->findChild<QLabel *>(statInputs[j])->text(), EventTable::inputLabel(j) + QLatin1Char(':'));
+        QCOMPARE(sms.findChild<QLabel *>(smsInputs[j])->text(), EventTable::inputLabel(j));
+        QCOMPARE(notification.findChild<QLabel *>(dialogInputs[j])->text(), EventTable::inputLabel(j));
+    }
+    // The form's own log names a nameless loop by the same label.
+    f.record.stubName1.clear();
+    f.answer(59, 2); // loop 1 in alarm
+    QVERIFY2(f.form->logLines().last().contains(QStringLiteral("(%1)").arg(loop1)),
              qPrintable(f.form->logLines().last()));
 }
 
@@ -837,7 +917,7 @@ void TestXelForm::meterReport()
     QCOMPARE(f.form->ui()->lineEdit_EnergyP->text(), "12.345");
     QVERIFY(!f.form->ui()->lineEdit_Current->isEnabled());
     QVERIFY(!f.form->ui()->label_10->isEnabled());
-    QCOMPARE(f.form->ui()->lineEdit_Current->text(), "0,000");
+    QCOMPARE(f.form->ui()->lineEdit_Current->text(), "-"); // none came yet
     QCOMPARE(f.form->ui()->lineEdit_PowerFactor->text(), "0.95");
     // Dates: never after today, the end never before the start.
     f.form->ui()->radioButton_8->click();
@@ -846,6 +926,106 @@ void TestXelForm::meterReport()
     QCOMPARE(f.form->ui()->dateEdit_2->date(), QDate::currentDate());
     f.form->ui()->dateEdit_2->setDate(day.addDays(-1));
     QCOMPARE(f.form->ui()->dateEdit->date(), day.addDays(-1));
+}
+
+void TestXelForm::batteryReadsLikeItsThresholds_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("tenths");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("English, whole volts") << 0 << 110 << QStringLiteral("11.0");
+    QTest::newRow("English, tenths") << 0 << 125 << QStringLiteral("12.5");
+    QTest::newRow("Ukrainian, whole volts") << 1 << 110 << QStringLiteral("11,0");
+    QTest::newRow("Russian, whole volts") << 2 << 110 << QStringLiteral("11,0");
+    QTest::newRow("Russian, tenths") << 2 << 999 << QStringLiteral("99,9");
+    QTest::newRow("English, zero") << 0 << 0 << QStringLiteral("0.0");
+}
+
+// A battery reading and its thresholds in one format: a whole-volt reading
+// beside the threshold of the same voltage reads the same, in the form's
+// field and in the log's trap line.
+void TestXelForm::batteryReadsLikeItsThresholds()
+{
+    QFETCH(int, language);
+    QFETCH(int, tenths);
+    QFETCH(QString, shown);
+    const StationLanguage installed(language);
+    Fixture f(true);
+    f.form->ui()->doubleSpinBoxBtrLwr->setValue(tenths / 10.0);
+    f.answer(65, tenths);
+    QCOMPARE(f.form->ui()->lineEditBtrCrr->text(), shown);
+    QCOMPARE(f.form->ui()->doubleSpinBoxBtrLwr->text(), shown);
+    TrapDesc trap;
+    trap.genericTrap = 6;
+    trap.specificTrap = 3; // the battery threshold crossed
+    trap.firstValue = trap.lastValue = tenths;
+    trap.valueCount = 1;
+    const qsizetype before = f.form->logLines().size();
+    f.form->processSnmpTrap(trap);
+    QVERIFY(f.form->logLines().size() > before);
+    const QString line = f.form->logLines().at(before); // the trap's own, the reading's events after it
+    QVERIFY2(line.endsWith(QStringLiteral(": ") + shown), qPrintable(line));
+}
+
+void TestXelForm::meterShowsOnlyWellFormedValues_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("reading"); // 12345 Wh as the page shows it
+    QTest::addColumn<QString>("invalid"); // a value that came malformed
+    QTest::newRow("English") << 0 << QStringLiteral("12.345") << QStringLiteral("invalid");
+    QTest::newRow("Ukrainian") << 1 << QStringLiteral("12,345") << QString::fromUtf8("некоректно");
+    QTest::newRow("Russian") << 2 << QStringLiteral("12,345") << QString::fromUtf8("некорректно");
+}
+
+// The meter page shows no value the meter did not send: "-" until one came,
+// a sign of the error for one that came malformed ("12x45", "abc"), and every
+// number with the decimal sign of the station's language.
+void TestXelForm::meterShowsOnlyWellFormedValues()
+{
+    QFETCH(int, language);
+    QFETCH(QString, reading);
+    QFETCH(QString, invalid);
+    const StationLanguage installed(language);
+    Fixture f(true);
+    f.answer(160, 1);
+    Ui::XelForm *ui = f.form->ui();
+    QLineEdit *readings[8] = {ui->lineEdit_EnergyP, ui->lineEdit__EnergyQ, ui->lineEdit_PowerP, ui->lineEdit_PowerQ,
+                              ui->lineEdit_Voltage, ui->lineEdit_Current, ui->lineEdit_Frequency,
+                              ui->lineEdit_PowerFactor};
+    for (QLineEdit *e : readings)
+        QCOMPARE(e->text(), QStringLiteral("-"));
+    QCOMPARE(ui->history_EnergyP->text(), QStringLiteral("-"));
+    QCOMPARE(ui->history_EnergyQ->text(), QStringLiteral("-"));
+
+    f.answerText(164, "1 12345 1 12x45 1 abc 1 500 1 23012 1 1500 1 5000 1");
+    QCOMPARE(ui->lineEdit_EnergyP->text(), reading);
+    QCOMPARE(ui->lineEdit__EnergyQ->text(), invalid);
+    QCOMPARE(ui->lineEdit_PowerP->text(), invalid);
+    QCOMPARE(ui->lineEdit_PowerQ->text(), QStringLiteral("5"));
+    QCOMPARE(ui->lineEdit_PowerFactor->text(), invalid); // the answer ends before its value
+    QVERIFY(ui->lineEdit_PowerFactor->isEnabled());
+
+    // A report: "-" while it runs, the counter that came whole, the sign of
+    // the error for the one that did not.
+    f.form->meterRun().setPeriodMs(100000);
+    ui->radioButton_1->click();
+    QMetaObject::invokeMethod(f.form, "emRequest");
+    QCOMPARE(ui->history_EnergyP->text(), QStringLiteral("-"));
+    QCOMPARE(ui->history_EnergyQ->text(), QStringLiteral("-"));
+    f.answerText(165, QDate::currentDate().toString("d.M.yyyy") + " 0 0 0 1 1 12345 1 abc");
+    QCOMPARE(ui->history_EnergyP->text(), reading);
+    QCOMPARE(ui->history_EnergyQ->text(), invalid);
+    QMetaObject::invokeMethod(f.form, "emRequest");
+    f.answerText(165, QDate::currentDate().toString("d.M.yyyy") + " 0 0 0 1 1 12x45 1 300");
+    QCOMPARE(ui->history_EnergyP->text(), invalid);
+    QCOMPARE(ui->history_EnergyQ->text(), language ? QStringLiteral("0,3") : QStringLiteral("0.3"));
+    // An answer whose status is no number ends the run and says so.
+    QMetaObject::invokeMethod(f.form, "emRequest");
+    QVERIFY(f.form->meterRun().timer()->isActive());
+    f.answerText(165, "1.1.2026 0 0 0 x1");
+    QVERIFY(!f.form->meterRun().timer()->isActive());
+    QCOMPARE(ui->history_info->text(), invalid);
+    QCOMPARE(ui->history_EnergyP->text(), QStringLiteral("-"));
 }
 
 void TestXelForm::deviceTextsArePlain()

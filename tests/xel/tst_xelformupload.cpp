@@ -174,7 +174,7 @@ QString valueText(const Tlv &v)
 // A XEL-08 in a UDP socket's place that keeps what it is set: a GetRequest is
 // answered with the value last set to its object, else with the model text for
 // the model and the number 0 for any other object. Every request is kept as a
-// line: "get <oid>" or "set <oid> <value>". SETs get no answer. Only the
+// line: "get <oid>" or "set <oid> <value>". A SET is answered as taken. Only the
 // requests of the forms' own clients count (`peers`, by their ports): the
 // tests beside this one send their own traffic on loopback, and a datagram
 // meant for a port that this agent took over meanwhile is no request of the
@@ -223,6 +223,7 @@ private:
             if (pdu.tag == 0xA3) {
                 requests << QStringLiteral("set ") + oidText(oid.content) + QLatin1Char(' ') + valueText(value);
                 values.insert(oid.content, binding.content.mid(oid.end));
+                bindings += berTlv(0x30, binding.content); // taken: the binding echoed
                 continue;
             }
             requests << QStringLiteral("get ") + oidText(oid.content);
@@ -232,7 +233,7 @@ private:
                                                                                    : berTlv(0x02, QByteArray(1, 0));
             bindings += berTlv(0x30, berTlv(0x06, oid.content) + answer);
         }
-        if (pdu.tag != 0xA0)
+        if (pdu.tag != 0xA0 && pdu.tag != 0xA3)
             return {};
         const QByteArray reply = berTlv(0x02, id.content) + berTlv(0x02, QByteArray(1, 0)) + berTlv(0x02, QByteArray(1, 0))
                                  + berTlv(0x30, bindings);
@@ -629,8 +630,8 @@ void tst_XelFormUpload::upload_data()
     QTest::addColumn<int>("sets");
     QTest::addColumn<QString>("logged");
     QTest::newRow("settings that fit") << 0 << 76 << QString();
-    QTest::newRow("password over the device's 16") << 1 << 0 << QStringLiteral("SMTP password");
-    QTest::newRow("serial setting out of range") << 2 << 0 << QStringLiteral("serial baud rate");
+    QTest::newRow("password over the device's 16") << 1 << 0 << QStringLiteral("Email notification options: Password");
+    QTest::newRow("serial setting out of range") << 2 << 0 << QStringLiteral("Serial port setup: Baud rate");
 }
 
 void tst_XelFormUpload::upload()
@@ -656,6 +657,7 @@ void tst_XelFormUpload::upload()
     XelForm form(&node);
     form.setRecord(&record);
     form.setSnmpClient(&client);
+    form.setAnswerTimeoutUnitMs(10); // the socket answers no SET
     form.setBusy(true);
     form.sendToXelParam();
     QCOMPARE(form.busy(), false);
@@ -674,6 +676,11 @@ void tst_XelFormUpload::upload()
     const QString log = form.logLines().join(QLatin1Char('\n'));
     if (logged.isEmpty()) {
         QVERIFY(!log.contains(QLatin1String("not written")));
+        // A device that takes the SETs in silence: after the answer time-out
+        // the form's log says that none was confirmed, naming them.
+        QVERIFY2(log.contains(QLatin1String(" - No answer from the device to 76 of 76 settings: Loop #1: Type; ")),
+                 qPrintable(log));
+        QVERIFY(!log.contains(QLatin1String("Settings written to the device")));
     } else {
         QVERIFY2(log.contains(logged), qPrintable(log));
         QVERIFY(!log.contains(record.smtpPass));

@@ -196,9 +196,10 @@ void TestXelLayout::objects_data()
     row("label_6Sens", "QLabel", "Sensors number ");
     row("pushButton_CTS", "QPushButton", "Save");
     row("label_12", "QLabel", "Electric meter number");
-    row("lineEdit_EnergyP", "QLineEdit", "0.000", true);
-    row("lineEdit_PowerP", "QLineEdit", "0,00", true);
-    row("lineEdit_PowerFactor", "QLineEdit", "0,0000", true);
+    // No reading before the meter sent one.
+    row("lineEdit_EnergyP", "QLineEdit", "-", true);
+    row("lineEdit_PowerP", "QLineEdit", "-", true);
+    row("lineEdit_PowerFactor", "QLineEdit", "-", true);
     row("radioButton_1", "QRadioButton", "Current data ");
     row("radioButton_8", "QRadioButton", "For the period");
     row("pushButton", "QPushButton", "Get");

@@ -334,7 +334,7 @@ void TestXelLinkStation::statusFrameValues()
     s.voltLow = 100;
     m_peer->setStatus(s);
     m_peer->sendRaw(s.encode());
-    DOZ_TRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditBtrCrr")), QStringLiteral("12"), 5000);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(form->fieldText(QStringLiteral("lineEditBtrCrr")), QStringLiteral("12.0"), 5000);
     QCOMPARE(quint8(s.encode().at(2)), quint8(0x21));
     QCOMPARE(form->loopType(0), 2);
     QCOMPARE(form->fieldText(QStringLiteral("lineEditSt1")), QStringLiteral("Normal"));

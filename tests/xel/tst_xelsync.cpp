@@ -16,10 +16,13 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QMessageBox>
 #include <QTextCodec>
+#include <QTranslator>
 #include <QTreeWidgetItem>
 
 #include "app/mainwindow.h"
+#include "app/stationtranslations.h"
 #include "eventwait.h"
 #include "peerprocess.h"
 #include "stationtesthelpers.h"
@@ -112,6 +115,8 @@ private slots:
     void saveFollowsADeviceThatMoved();
     void probeCountTypedOver();
     void settledDeviceAsksNothing();
+    void refusedSettingsAreNamed_data();
+    void refusedSettingsAreNamed();
 
 private:
     // A node whose device reports the station's checksum plus `offset` from the
@@ -144,6 +149,8 @@ private:
     StationPorts m_ports;
     QTemporaryDir *m_dir = nullptr;
     MainWindow *m_window = nullptr;
+    QTranslator m_toolkit;
+    QTranslator m_program;
 };
 
 void TestXelSync::initTestCase()
@@ -196,8 +203,12 @@ void TestXelSync::cleanup()
     QDir::setCurrent(m_oldCwd);
     delete m_dir;
     m_dir = nullptr;
+    QCoreApplication::removeTranslator(&m_program);
+    QCoreApplication::removeTranslator(&m_toolkit);
+    QLocale::setDefault(QLocale::c());
     // The simulator as every test expects it.
     m_sim.resume();
+    m_sim.refuseWrites({});
     m_sim.forget(QString());
     m_sim.checksumFollowsSettings();
     m_sim.set({XelSimulator::integer(QStringLiteral(".5.2.4.0"), 0), XelSimulator::integer(QStringLiteral(".5.5.4.0"), 0),
@@ -867,6 +878,86 @@ int main(int argc, char **argv)
 {
     TestXelSync test;
     return runWithPrivateSettings(&test, argc, argv);
+}
+
+void TestXelSync::refusedSettingsAreNamed_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("refused");  // the form's log line, up to the names
+    QTest::addColumn<QStringList>("named"); // settings the log and the box name
+    QTest::addColumn<QString>("box");      // the box's first line after the node's name
+    QTest::addColumn<QString>("written");  // the form's log once the device takes all
+    QTest::newRow("English") << 0 << QStringLiteral(" - The device refused 68 of 76 settings: ")
+                             << QStringList{QString::fromUtf8("Temperature, °C: Upper threshold (notWritable)"),
+                                            QStringLiteral("Network: Network mask (notWritable)")}
+                             << QStringLiteral(": the device did not take 68 of 76 settings:")
+                             << QStringLiteral(" - Settings written to the device");
+    QTest::newRow("Ukrainian") << 1 << QString::fromUtf8(" - Пристрій відхилив 68 з 76 налаштувань: ")
+                               << QStringList{QString::fromUtf8("Температура, °C: Верхній поріг (notWritable)"),
+                                              QString::fromUtf8("Мережа: Маска мережі (notWritable)")}
+                               << QString::fromUtf8(": пристрій не прийняв 68 з 76 налаштувань:")
+                               << QString::fromUtf8(" - Налаштування записано в пристрій");
+    QTest::newRow("Russian") << 2 << QString::fromUtf8(" - Устройство отклонило 68 из 76 настроек: ")
+                             << QStringList{QString::fromUtf8("Температура, °C: Верхний порог (notWritable)"),
+                                            QString::fromUtf8("Сеть: Маска сети (notWritable)")}
+                             << QString::fromUtf8(": устройство не приняло 68 из 76 настроек:")
+                             << QString::fromUtf8(" - Настройки записаны в устройство");
+}
+
+// A controller that answers most SETs of a save with notWritable: the form's
+// log names every setting it refused by the name the form shows, so do the
+// log file and a box at the end of the upload; once it takes them all, the
+// form's log says the settings are written.
+void TestXelSync::refusedSettingsAreNamed()
+{
+    QFETCH(int, language);
+    QFETCH(QString, refused);
+    QFETCH(QStringList, named);
+    QFETCH(QString, box);
+    QFETCH(QString, written);
+    StationTranslations::install(language, m_toolkit, m_program);
+    GatewayDesc *node = addNode(QStringLiteral("127.0.0.3"), QStringLiteral("store"));
+    QVERIFY(node);
+    XelForm *form = formOf(node);
+    form->ensureWidgets();
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->typeConfirmed(), 15000);
+    // Only the loops' types, the device's name and three loops' names are taken.
+    QStringList refuse;
+    for (const XelUpload::Set &set : XelUpload::settings(form->uploadValues()).mid(8))
+        refuse << set.oid.mid(kArc.size());
+    QVERIFY(m_sim.refuseWrites(refuse));
+
+    const int before = m_sim.setsReceived().size();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "^sendToXelParam store the device refused 68 of 76 settings: .*")));
+    QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->busy(), 20000);
+    QCOMPARE(setsSince(before).size(), 8);
+    const QString log = form->logLines().join(QLatin1Char('\n'));
+    const QString line = form->logLines().filter(refused).value(0);
+    QVERIFY2(!line.isEmpty(), qPrintable(log));
+    for (const QString &n : std::as_const(named))
+        QVERIFY2(line.contains(n), qPrintable(line));
+    QCOMPARE(line.count(QStringLiteral("(notWritable)")), 68);
+    QVERIFY2(!log.contains(written), qPrintable(log));
+    // The box: open without holding the station, the node named, the first
+    // settings listed.
+    auto *message = form->findChild<QMessageBox *>(QStringLiteral("uploadProblemsBox"));
+    QVERIFY(message);
+    QVERIFY(message->isVisible());
+    QVERIFY(!message->isModal());
+    QVERIFY2(message->text().startsWith(QStringLiteral("store") + box),
+             qPrintable(message->text()));
+    QVERIFY2(message->text().contains(named.first()), qPrintable(message->text()));
+
+    // The controller takes everything again: the next save says it is written,
+    // and the box is the same one.
+    QVERIFY(m_sim.refuseWrites({}));
+    QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(!form->busy(), 20000);
+    QCOMPARE(form->logLines().filter(written).size(), 1);
+    QCOMPARE(form->findChildren<QMessageBox *>(QStringLiteral("uploadProblemsBox")).size(), 1);
+    message->close();
 }
 
 #include "tst_xelsync.moc"

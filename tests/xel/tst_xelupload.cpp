@@ -83,13 +83,13 @@ void tst_XelUpload::refusedBeforeSending_data()
 {
     QTest::addColumn<int>("what");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("device name of 33 letters") << 0 << QStringLiteral("device name: 33 bytes, the device keeps 32");
+    QTest::newRow("device name of 33 letters") << 0 << QStringLiteral("Device name: 33 bytes, the device keeps 32");
     QTest::newRow("Cyrillic name of 32 letters fits") << 1 << QString();
-    QTest::newRow("password of 17") << 2 << QStringLiteral("SMTP password: 17 bytes, the device keeps 16");
-    QTest::newRow("text outside the character set") << 3 << QStringLiteral("loop 2 name: a character the device cannot store");
-    QTest::newRow("mask of 82") << 4 << QStringLiteral("network mask: 82 bytes, the device keeps 81");
-    QTest::newRow("serial baud stored as 6") << 5 << QStringLiteral("serial baud rate: stored index 6 is not a choice");
-    QTest::newRow("serial parity stored as 255") << 6 << QStringLiteral("serial parity: stored index 255 is not a choice");
+    QTest::newRow("password of 17") << 2 << QStringLiteral("Email notification options: Password: 17 bytes, the device keeps 16");
+    QTest::newRow("text outside the character set") << 3 << QStringLiteral("Loop #2: Name: a character the device cannot store");
+    QTest::newRow("mask of 82") << 4 << QStringLiteral("Network: Network mask: 82 bytes, the device keeps 81");
+    QTest::newRow("serial baud stored as 6") << 5 << QStringLiteral("Serial port setup: Baud rate: stored index 6 is not a choice");
+    QTest::newRow("serial parity stored as 255") << 6 << QStringLiteral("Serial port setup: Parity: stored index 255 is not a choice");
 }
 
 void tst_XelUpload::refusedBeforeSending()

@@ -17,6 +17,10 @@ that has taken the controller's settings, or written its own, finds no
 difference. A SET of .5.2.2.0 holds the value set instead (a controller that
 differs on purpose) until a SET of .5.99.8.0 to 1 lets it follow the settings
 again. These control SETs are not logged.
+A SET of .5.99.7.0 to object tails separated by blanks (".5.5.3.0 .5.2.1.0")
+makes the controller refuse writes of those objects (answered notWritable, the
+value kept); "*" refuses every object but these control objects; "" takes
+every write again.
 The name the station writes (.5.10.1.0) is the name the controller reports
 (.5.1.3.0), whichever is set.
 Every SET is appended to the file named by the first argument, one line each.
@@ -97,6 +101,7 @@ integer(".5.99.4.0", 0)
 integer(".5.99.5.0", 0)
 string(".5.99.6.0", "1.1.2026")
 string(".5.99.9.0", "")
+string(".5.99.7.0", "")
 integer(".5.99.8.0", 1)
 forgotten = {}
 # The checksum follows the settings until a SET of .5.2.2.0 holds it.
@@ -289,6 +294,10 @@ while True:
         typed = read_line()
         kind, _, raw = typed.partition(b" ")
         if oid not in values:
+            out("not-writable")
+            continue
+        refused = values[E + ".5.99.7.0"][1].split()
+        if not oid.startswith(E + ".5.99.") and (b"*" in refused or oid[len(E):].encode("ascii") in refused):
             out("not-writable")
             continue
         if kind == b"integer":

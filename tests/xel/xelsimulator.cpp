@@ -87,6 +87,11 @@ bool XelSimulator::forget(const QString &tail)
     return set({{QStringLiteral(".5.99.9.0"), QStringLiteral("s"), tail}});
 }
 
+bool XelSimulator::refuseWrites(const QStringList &tails)
+{
+    return setText(QStringLiteral(".5.99.7.0"), tails.join(QLatin1Char(' ')));
+}
+
 bool XelSimulator::checksumFollowsSettings()
 {
     return setInteger(QStringLiteral(".5.99.8.0"), 1);

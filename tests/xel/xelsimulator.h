@@ -42,6 +42,9 @@ public:
     // Takes an object away (answered without a value from then on); an empty
     // tail brings every such object back.
     bool forget(const QString &tail);
+    // Writes of these objects are refused from now on (answered notWritable,
+    // the value kept); {"*"} refuses every write, {} none.
+    bool refuseWrites(const QStringList &tails);
     // The configuration checksum follows the settings again after a SET of it
     // held a value of the test's.
     bool checksumFollowsSettings();

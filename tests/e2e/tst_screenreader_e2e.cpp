@@ -1,0 +1,215 @@
+// What a screen reader reads of the real program over the accessibility bus,
+// in English, Ukrainian and Russian, with one gateway at 127.0.0.2 served by the
+// simulator on the station's fixed agent port, which lacks the state of its LAN 1
+// (noSuchObject) and keeps its hardware address empty: that gateway's "LAN 1:"
+// and "S/N:" read "- ", each row of the live log and of the history list reads
+// as the line it shows, the history's event filter as what it shows ("All"),
+// and the add-device wizard's information box by its title and its text.
+#include <QTest>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <functional>
+
+#include "app/stationtranslations.h"
+#include "gatewaysimulator.h"
+#include "stationdatabase.h"
+#include "stationharness.h"
+
+namespace {
+
+const QString kDevice = QStringLiteral("127.0.0.2");
+const QString kMain = QStringLiteral("XEL Dozidez");
+
+// An entry of StationHarness::read for a widget of `role` named `name`.
+QString entry(const QString &role, const QString &name, const QString &description = QString())
+{
+    return role + QLatin1Char('\t') + name + QLatin1Char('\t') + description;
+}
+
+// A button's or a tab's name as a screen reader reads it: its text without
+// the shortcut's mark.
+QString named(const char *context, const char *text)
+{
+    return QCoreApplication::translate(context, text).remove(QLatin1Char('&'));
+}
+
+// The entries of `lines` of `role`.
+QStringList ofRole(const QStringList &lines, const QString &role)
+{
+    QStringList found;
+    for (const QString &line : lines)
+        if (line.startsWith(role + QLatin1Char('\t')))
+            found << line;
+    return found;
+}
+
+// Reads the widget named `name` again and again (the program fills it in the
+// meantime) until `done` holds for what it reads, for up to `timeoutMs`; what
+// it read last.
+QStringList readUntil(StationHarness &h, const QString &name, const QString &role,
+                      const std::function<bool(const QStringList &)> &done, int timeoutMs)
+{
+    QStringList lines;
+    QElapsedTimer clock;
+    clock.start();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        lines = h.read(name, role, QString(), 15000);
+        if (done(lines) || clock.elapsed() > timeoutMs)
+            break;
+        QTest::qWait(500);
+    }
+    return lines;
+}
+
+} // namespace
+
+class tst_ScreenReaderE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        const QString missing = (StationHarness::missingTools() + QLatin1Char(' ')
+                                 + StationHarness::missingAccessibilityTools()).trimmed();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
+        if (PeerProcess::findProgram(QStringLiteral("snmpd")).isEmpty())
+            QSKIP("snmpd is not installed");
+        if (!StationHarness::stationPortsBindable() || !StationHarness::udpBindable(161, QHostAddress(kDevice)))
+            QSKIP("the station's fixed ports (162, 7754, 7500, 127.0.0.2:161) are not free here");
+    }
+
+    void readAsShownInEachLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 0;
+        QTest::newRow("Ukrainian") << 1;
+        QTest::newRow("Russian") << 2;
+    }
+
+    void readAsShownInEachLanguage()
+    {
+        QFETCH(int, language);
+        // The names the program shows in its language, as this test looks them up.
+        QTranslator toolkit;
+        QTranslator program;
+        StationTranslations::install(language, toolkit, program);
+        const auto removeTranslators = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&program);
+            QCoreApplication::removeTranslator(&toolkit);
+        });
+
+        QTemporaryDir simDir;
+        GatewaySimulator sim;
+        sim.withhold(QStringLiteral(".1.3.6.1.2.1.2.2.1.7.5"));
+        sim.serve(QStringLiteral(".1.3.6.1.2.1.2.2.1.6.5"), QStringLiteral("octet_str"), QStringLiteral("\"\""));
+        QVERIFY2(sim.start({kDevice}, 161, simDir.path()), qPrintable(sim.errorString()));
+
+        StationHarness h;
+        QVERIFY(h.startDisplay(true));
+        QVERIFY(h.startAccessibility());
+        QString error;
+        QVERIFY2(prepareStationDatabase(h.workDir() + QStringLiteral("/database.db3"),
+                                        {rootObjectRow(), NodeRow{1, QStringLiteral("east"), 1, kDevice}}, {}, &error),
+                 qPrintable(error));
+        QVERIFY(h.writeSettings(QByteArray("[MainWindow]\nlanguage=") + QByteArray::number(language) + '\n'));
+        QVERIFY(h.startStation());
+        const QStringList windows = h.waitForWindows(kMain, 20000);
+        QCOMPARE(windows.size(), 1);
+
+        // The gateway's page (its row chosen, Enter): its fields once it answered
+        // (LAN 0 is up).
+        QVERIFY2(h.click(QStringLiteral("east"), QStringLiteral("table cell"), kMain, 20000, &error),
+                 qPrintable(error));
+        h.keyIn(windows.first(), QStringLiteral("Return"));
+        const QString up = QCoreApplication::translate("gatewayForm", "Up");
+        const QString lan0 = entry(QStringLiteral("label"), QStringLiteral("LAN 0:"));
+        const QStringList ethernet = readUntil(
+            h, QStringLiteral("Ethernet"), QString(),
+            [&](const QStringList &lines) {
+                const QStringList labels = ofRole(lines, QStringLiteral("label"));
+                return labels.indexOf(lan0) >= 0 && labels.value(labels.indexOf(lan0) + 1) != entry(QStringLiteral("label"), QStringLiteral("- "));
+            },
+            30000);
+        const QStringList expected{lan0, entry(QStringLiteral("label"), up),
+                                   entry(QStringLiteral("label"), QStringLiteral("LAN 1:")),
+                                   entry(QStringLiteral("label"), QStringLiteral("- "))};
+        QVERIFY2(ofRole(ethernet, QStringLiteral("label")) == expected,
+                 qPrintable(QStringLiteral("read:\n") + ethernet.join(QLatin1Char('\n'))));
+        const QStringList page = ofRole(h.read(kMain, QString(), QString(), 15000, &error), QStringLiteral("label"));
+        const qsizetype serial = page.indexOf(entry(QStringLiteral("label"), QStringLiteral("S/N:")));
+        QVERIFY2(serial >= 0, qPrintable(page.join(QLatin1Char('\n'))));
+        QCOMPARE(page.value(serial + 1), entry(QStringLiteral("label"), QStringLiteral("- ")));
+
+        // A trap from the gateway: a row of the live log, read as it shows.
+        QVERIFY(GatewaySimulator::sendTrap(kDevice, 162, 0, 0));
+        QVERIFY2(h.press(named("devTab", "Log"), QStringLiteral("page tab"), kMain, 15000, &error), qPrintable(error));
+        const QRegularExpression line(
+            QStringLiteral("^list item\t<\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d> east - Trap: coldStart \t$"));
+        const auto hasLine = [&line](const QStringList &lines) { return !lines.filter(line).isEmpty(); };
+        QStringList read = readUntil(h, kMain, QString(), hasLine, 20000);
+        QVERIFY2(hasLine(read), qPrintable(ofRole(read, QStringLiteral("list item")).join(QLatin1Char('\n'))));
+        QVERIFY(!read.contains(entry(QStringLiteral("list item"), QString())));
+
+        // The history of today: the stored trap is a row read as it shows; the
+        // event filter reads "All", as it shows, not its first item.
+        QVERIFY2(h.press(named("devTab", "History"), QStringLiteral("page tab"), kMain, 15000, &error),
+                 qPrintable(error));
+        const QString find = named("devTab", "Find");
+        read = readUntil(
+            h, kMain, QString(),
+            [&](const QStringList &lines) {
+                if (hasLine(lines))
+                    return true;
+                h.press(find, QStringLiteral("push button"), kMain, 15000); // stored within a second or two
+                return false;
+            },
+            20000);
+        QVERIFY2(hasLine(read), qPrintable(ofRole(read, QStringLiteral("list item")).join(QLatin1Char('\n'))));
+        QVERIFY(!read.contains(entry(QStringLiteral("list item"), QString())));
+        const QStringList boxes = ofRole(read, QStringLiteral("combo box"));
+        QVERIFY2(boxes.count(entry(QStringLiteral("combo box"), QStringLiteral("All"))) == 2
+                     && !boxes.contains(entry(QStringLiteral("combo box"), QStringLiteral("E1"))),
+                 qPrintable(boxes.join(QLatin1Char('\n'))));
+
+        // The wizard at the gateway's address: its box reads its title and its text.
+        QVERIFY2(h.press(named("MainWindow", "Add Device"), QStringLiteral("push button"), kMain, 20000, &error),
+                 qPrintable(error));
+        const QString next = named("QWizard", "&Next >");
+        const QString radio = QStringLiteral("radio button");
+        const QString button = QStringLiteral("push button");
+        const QList<QPair<QString, QString>> steps{{QStringLiteral("XEL-08"), radio}, {next, button},
+                                                   {named("AddObjWizard", "Connect to configured device"), radio},
+                                                   {next, button}};
+        for (const auto &step : steps)
+            QVERIFY2(h.press(step.first, step.second, QString(), 15000, &error), qPrintable(error));
+        const QString finish = named("QWizard", "&Finish");
+        QVERIFY2(h.find(finish, QStringLiteral("push button"), QString(), 15000, &error), qPrintable(error));
+        const QStringList wizard = h.waitForWindows(QCoreApplication::translate("AddObjWizard", "Add new device"), 15000);
+        QCOMPARE(wizard.size(), 1);
+        h.x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), wizard.first()});
+        h.type(kDevice);
+        QVERIFY2(h.click(finish, QStringLiteral("push button"), QString(), 15000, &error), qPrintable(error));
+        const QString title = QCoreApplication::translate("pageWizard1", "XEL Dozidez");
+        const QStringList box = h.read(title, QStringLiteral("alert"), QString(), 15000, &error);
+        QVERIFY2(!box.isEmpty(), qPrintable(error));
+        QCOMPARE(box.first(),
+                 entry(QStringLiteral("alert"), title, QCoreApplication::translate("QObject", "IP address already exists")));
+        h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(!h.find(title, QStringLiteral("alert"), QString(), 1000), 10000);
+        h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(h.waitForWindows(QCoreApplication::translate("AddObjWizard", "Add new device"), 0).isEmpty(),
+                                 10000);
+        QVERIFY(h.quitFromTray(windows.first()));
+        sim.stop();
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ScreenReaderE2E)
+#include "tst_screenreader_e2e.moc"

@@ -1,0 +1,375 @@
+// The station's quit with alarm texts, calls and mails still waiting, with a
+// pty modem and a TLS SMTP server: the quit's question names the alarms (in
+// English, Ukrainian and Russian); a quit without a question (a signal, the end
+// of the session) gives them a few seconds to go out, hangs up a call the
+// station made and names every alarm whose text, call or mail did not go, in
+// the live log and in the log file; so does the quit after OK, and a process
+// that ends while the quit waits (the display went away) still ends the quit.
+#include <QIODevice>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <memory>
+
+#include "app/mainwindow.h"
+#include "app/stationtranslations.h"
+#include "core/gatewaydesc.h"
+#include "modaldriver.h"
+#include "notify/gsmmodem.h"
+#include "notify/maildispatcher.h"
+#include "notify/notificationcenter.h"
+#include "scriptedmodem.h"
+#include "smtpspeer.h"
+#include "snmp/basedevice.h"
+#include "stationtesthelpers.h"
+#include "store/filelog.h"
+
+namespace {
+
+const QString kUser = QStringLiteral("station@example.test");
+const QString kPassword = QStringLiteral("s3cret");
+
+} // namespace
+
+class TestNotifyQuit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void questionNamesWhatWaits_data();
+    void questionNamesWhatWaits();
+    void quitWithoutQuestion_data();
+    void quitWithoutQuestion();
+
+private:
+    // The station on a modem and a mail server of its own; `smtpOption` as
+    // SmtpsPeer takes it; the window in `language` (0, 1, 2).
+    void startStation(int language, const QString &smtpOption, int graceMs);
+    GatewayDesc *raiseAlarm(const QString &name);
+    QStringList logTexts() const;
+    // The log file's lines written so far (the warnings switch is on).
+    QString logFile() const;
+    GsmModem *gsm() const { return m_window->alarmCentre()->notificationCenter()->modem(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_logDir;
+    QString m_oldCwd;
+    std::unique_ptr<SmtpsPeer> m_smtp;
+    std::unique_ptr<ScriptedModem> m_modem;
+    MainWindow *m_window = nullptr;
+    QTranslator m_toolkit;
+    QTranslator m_program;
+    QtMessageHandler m_testHandler = nullptr;
+};
+
+void TestNotifyQuit::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(enterStationDir(*m_dir, &m_oldCwd));
+    // A message of about eight seconds: a call plays through any quit's wait.
+    QFile voice(m_dir->filePath(QStringLiteral("tel_out.wav")));
+    QVERIFY(voice.open(QIODevice::WriteOnly));
+    voice.write(QByteArray(GsmModem::AudioChunk * 400, 'v'));
+    voice.close();
+    // The log file as the station writes it with "-W".
+    m_logDir = std::make_unique<QTemporaryDir>();
+    m_testHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(m_testHandler);
+    FileLog::Switches warnings;
+    warnings.warning = warnings.critical = true;
+    QVERIFY(FileLog::install(warnings, m_logDir->path()));
+}
+
+void TestNotifyQuit::cleanup()
+{
+    deleteStation(m_window);
+    m_window = nullptr;
+    qInstallMessageHandler(m_testHandler);
+    FileLog::install(FileLog::Switches(), QString());
+    QCoreApplication::removeTranslator(&m_program);
+    QCoreApplication::removeTranslator(&m_toolkit);
+    QLocale::setDefault(QLocale::c());
+    QDir::setCurrent(m_oldCwd);
+    m_modem.reset();
+    m_smtp.reset();
+    m_dir.reset();
+    m_logDir.reset();
+}
+
+void TestNotifyQuit::startStation(int language, const QString &smtpOption, int graceMs)
+{
+    StationTranslations::install(language, m_toolkit, m_program);
+    m_smtp = std::make_unique<SmtpsPeer>();
+    QVERIFY2(m_smtp->start(kUser, kPassword, 0, smtpOption.isEmpty() ? QStringList() : QStringList{smtpOption}),
+             qPrintable(m_smtp->error()));
+    m_modem = std::make_unique<ScriptedModem>();
+    QVERIFY2(m_modem->start(), qPrintable(m_modem->error()));
+    m_window = new MainWindow(nullptr, freeStationPorts());
+    NotificationSettings &s = m_window->alarmCentre()->notificationSettings();
+    s.phone1 = QStringLiteral("+1001");
+    s.phoneMask1 = NotificationSettings::NotifySms | NotificationSettings::NotifyCall;
+    s.lostMask = NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
+    s.smtpServer = QStringLiteral("127.0.0.1");
+    s.smtpPort = QString::number(m_smtp->port());
+    s.smtpUser = kUser;
+    s.smtpPassword = kPassword;
+    s.smtpRecipient = QStringLiteral("operator@example.test");
+    NotificationCenter *center = m_window->alarmCentre()->notificationCenter();
+    center->setExtraCaCertificates(m_smtp->caCertificates());
+    center->setQuitGraceMs(graceMs);
+    m_window->sltEnableMail(true);
+    s.savedModem->atPortName = m_modem->stationPort(ScriptedModem::At);
+    s.savedModem->pcuiPortName = m_modem->stationPort(ScriptedModem::Status);
+    s.savedModem->audioPortName = m_modem->stationPort(ScriptedModem::Audio);
+    s.connectRequested = true;
+    m_window->changeSettMod();
+    QVERIFY(m_window->alarmCentre()->modemReady());
+    QTRY_VERIFY(!gsm()->isBusy()); // "ATE0"
+    m_modem->clear();
+}
+
+GatewayDesc *TestNotifyQuit::raiseAlarm(const QString &name)
+{
+    GatewayDesc *node = addStationGateway(m_window, name);
+    loseConnection(node->form);
+    return node;
+}
+
+QStringList TestNotifyQuit::logTexts() const
+{
+    QStringList out;
+    const LogListModel &log = m_window->storeController()->logModel();
+    for (int i = 0; i < log.rowCount(); ++i)
+        out.append(log.index(i).data(LogListModel::TextRole).toString());
+    return out;
+}
+
+QString TestNotifyQuit::logFile() const
+{
+    QString text;
+    const QStringList files = QDir(m_logDir->path()).entryList({QStringLiteral("log*.txt")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        QFile f(m_logDir->filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(f.readAll());
+    }
+    return text;
+}
+
+void TestNotifyQuit::questionNamesWhatWaits_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("alarms");       // "north", "south", or g0, g1 ... when more
+    QTest::addColumn<QString>("names");    // as the question shows them
+    QTest::addColumn<QString>("note");     // the question's note, before the names
+    QTest::addColumn<QString>("question"); // its last line
+    QTest::addColumn<QString>("smsLine");  // of "north" after OK
+    QTest::addColumn<QString>("mailLine");
+    const QString two = QStringLiteral("north, south");
+    QTest::newRow("English") << 0 << 2 << two
+                             << QStringLiteral("SMS texts, calls or emails of these alarms have not gone out yet: ")
+                             << QStringLiteral("Quit the application?")
+                             << QStringLiteral("SMS for north to phone 1 not sent: the station quits")
+                             << QStringLiteral("Email for north not sent: the station quits");
+    QTest::newRow("Ukrainian") << 1 << 2 << two << QString::fromUtf8("SMS, дзвінки або листи цих тривог ще не надіслано: ")
+                               << QString::fromUtf8("Вийти з програми?")
+                               << QString::fromUtf8("SMS для north на телефон 1 не надіслано: станція завершує роботу")
+                               << QString::fromUtf8("Лист для north не надіслано: станція завершує роботу");
+    QTest::newRow("Russian") << 2 << 2 << two << QString::fromUtf8("SMS, звонки или письма этих тревог ещё не отправлены: ")
+                             << QString::fromUtf8("Выйти из программы?")
+                             << QString::fromUtf8("SMS для north на телефон 1 не отправлено: станция завершает работу")
+                             << QString::fromUtf8("Письмо для north не отправлено: станция завершает работу");
+    // More than the question names: the first eight and a count; the log
+    // names every one.
+    QTest::newRow("English, twelve alarms")
+        << 0 << 12 << QStringLiteral("g0, g1, g2, g3, g4, g5, g6, g7 (+4)")
+        << QStringLiteral("SMS texts, calls or emails of these alarms have not gone out yet: ")
+        << QStringLiteral("Quit the application?")
+        << QStringLiteral("SMS for g0 to phone 1 not sent: the station quits")
+        << QStringLiteral("Email for g0 not sent: the station quits");
+}
+
+// A text under way (the modem does not answer), two alarms' mails under way
+// (the server does not answer): "Quit the application?" names both alarms;
+// Cancel keeps the station; OK ends it after the few seconds, and the log
+// file and the live log name what did not go.
+void TestNotifyQuit::questionNamesWhatWaits()
+{
+    QFETCH(int, language);
+    QFETCH(int, alarms);
+    QFETCH(QString, names);
+    QFETCH(QString, note);
+    QFETCH(QString, question);
+    startStation(language, QStringLiteral("stall"), 500);
+    m_modem->overrideReply("AT+CMGF", QByteArray()); // the text stays under way
+    GsmModem::Timings t;
+    t.textMode = 600000;
+    gsm()->setTimings(t);
+    QStringList raised{QStringLiteral("north"), QStringLiteral("south")};
+    if (alarms > 2) {
+        raised.clear();
+        for (int i = 0; i < alarms; ++i)
+            raised << QStringLiteral("g%1").arg(i);
+    }
+    for (const QString &name : std::as_const(raised))
+        raiseAlarm(name);
+    // Four dialogues at once; the other mails wait for them.
+    QTRY_COMPARE_WITH_TIMEOUT(m_smtp->countOutput("STALLED"), qMin(alarms, 4), 20000);
+    QCOMPARE(m_window->alarmCentre()->waitingNotifications(), raised);
+
+    QString asked;
+    {
+        ModalDriver driver({[&asked](QWidget *box) {
+            asked = qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Cancel)->click();
+        }});
+        m_window->full_quit();
+        QVERIFY(driver.finished());
+    }
+    QVERIFY(!m_window->quitting());
+    QVERIFY2(asked.startsWith(note + names + QStringLiteral(". ")), qPrintable(asked));
+    QVERIFY2(asked.endsWith(QStringLiteral("\r\n") + question), qPrintable(asked));
+    // Nothing was given up by the question.
+    QVERIFY(logTexts().filter(QStringLiteral("not sent")).isEmpty());
+
+    {
+        ModalDriver driver({[](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }});
+        m_window->full_quit();
+        QVERIFY(driver.finished());
+    }
+    QVERIFY(m_window->quitting());
+    QVERIFY(!m_window->storeController()->database().isRunning());
+    const QString file = logFile();
+    QFETCH(QString, smsLine);
+    QFETCH(QString, mailLine);
+    // Every alarm: its text and its mail.
+    for (const QString &name : std::as_const(raised)) {
+        for (QString line : {smsLine, mailLine}) {
+            line.replace(raised.first(), name);
+            QVERIFY2(file.contains(line), qPrintable(line + QStringLiteral(" | ") + file.right(2000)));
+            QVERIFY2(logTexts().contains(line), qPrintable(line));
+        }
+    }
+    // The calls were not dialled at the quit: they are named as not made.
+    QCOMPARE(m_modem->commands().count("ATD+1001;"), 0);
+    QVERIFY(file.contains(raised.join(QStringLiteral(", "))));
+}
+
+void TestNotifyQuit::quitWithoutQuestion_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("texts");  // reach the phone
+    QTest::addColumn<int>("mails");  // reach the server
+    QTest::addColumn<QStringList>("lines"); // in the log file and the live log
+    const QString calls = QStringLiteral("Voice call to phone 1 for east, west not made: the station quits");
+    const QString hungUp = QStringLiteral("Voice call to phone 1 for before hung up: the station quits");
+    QTest::newRow("SIGTERM: texts and mails go, calls are named")
+        << QStringLiteral("signal") << 2 << 2 << QStringList{calls};
+    QTest::newRow("end of the session: texts and mails go, calls are named")
+        << QStringLiteral("session") << 2 << 2 << QStringList{calls};
+    QTest::newRow("SIGTERM: a call under way is hung up")
+        << QStringLiteral("call, signal") << 0 << 2
+        << QStringList{hungUp, calls,
+                       QStringLiteral("SMS for east to phone 1 not sent: the station quits"),
+                       QStringLiteral("SMS for west to phone 1 not sent: the station quits")};
+    QTest::newRow("the display goes away: no wait, the call hung up")
+        << QStringLiteral("call, display") << 0 << 0
+        << QStringList{hungUp, calls,
+                       QStringLiteral("SMS for east to phone 1 not sent: the station quits"),
+                       QStringLiteral("SMS for west to phone 1 not sent: the station quits"),
+                       QStringLiteral("Email for east not sent: the station quits"),
+                       QStringLiteral("Email for west not sent: the station quits")};
+    QTest::newRow("the display goes away while the quit waits")
+        << QStringLiteral("call, signal, display") << 0 << -1
+        << QStringList{hungUp, calls,
+                       QStringLiteral("SMS for east to phone 1 not sent: the station quits"),
+                       QStringLiteral("SMS for west to phone 1 not sent: the station quits")};
+}
+
+// A quit without a question, right after two alarms: their texts and mails
+// go out in the few seconds the quit gives them, or are named; a call under
+// way is hung up by the station ("AT+CHUP"); no call is dialled.
+void TestNotifyQuit::quitWithoutQuestion()
+{
+    QFETCH(QString, how);
+    QFETCH(int, texts);
+    QFETCH(int, mails);
+    QFETCH(QStringList, lines);
+    const bool call = how.startsWith(QLatin1String("call"));
+    // The wait ends as soon as nothing more can go: a long one costs nothing
+    // where all goes; a call that plays on takes all of it.
+    startStation(0, QString(), call ? 1000 : 30000);
+    if (call) {
+        // A call for an alarm before: it plays when the two come.
+        m_window->alarmCentre()->notificationSettings().lostMask = 0;
+        raiseAlarm(QStringLiteral("before"));
+        QTRY_VERIFY_WITH_TIMEOUT(gsm()->callState() == GsmModem::CallPlaying, 10000);
+        m_window->alarmCentre()->notificationSettings().lostMask =
+            NotificationSettings::NotifySms | NotificationSettings::NotifyEmail;
+        m_modem->clear();
+    }
+    raiseAlarm(QStringLiteral("east"));
+    raiseAlarm(QStringLiteral("west"));
+    bool finishedInTheWait = false;
+    if (how == QLatin1String("call, signal, display")) {
+        // The display goes away while the quit waits: the rest of the quit is
+        // done at once, as the process's end requires.
+        QTimer::singleShot(300, m_window, [this, &finishedInTheWait] {
+            QVERIFY(m_window->quitWaiting());
+            m_window->quitWithoutQuestion(QStringLiteral("the process is ending (the display went away)"),
+                                          MainWindow::QuitWay::ProcessEnding);
+            finishedInTheWait = !m_window->storeController()->database().isRunning();
+        });
+    }
+    if (how.endsWith(QLatin1String("session"))) {
+        QEvent quit(QEvent::Quit);
+        QVERIFY(QCoreApplication::sendEvent(qApp, &quit));
+    } else if (how == QLatin1String("call, display")) {
+        m_window->quitWithoutQuestion(QStringLiteral("the process is ending (the display went away)"),
+                                      MainWindow::QuitWay::ProcessEnding);
+    } else {
+        m_window->quitWithoutQuestion(QStringLiteral("signal 15 (SIGTERM)"));
+    }
+    QVERIFY(m_window->quitting());
+    QVERIFY(!m_window->quitWaiting());
+    QVERIFY(!m_window->storeController()->database().isRunning());
+    if (how.endsWith(QLatin1String("display")) && how.contains(QLatin1String("signal")))
+        QVERIFY(finishedInTheWait);
+    QCOMPARE(m_modem->delivered().size(), texts);
+    if (mails >= 0)
+        QCOMPARE(m_smtp->mails().size(), mails);
+    // No call was dialled at the quit; the one under way was hung up by the
+    // station, written out before the quit went on.
+    QCOMPARE(m_modem->commands().count("ATD+1001;"), 0);
+    if (call)
+        QTRY_COMPARE_WITH_TIMEOUT(m_modem->commands().count("AT+CHUP"), 1, 5000);
+    const QString file = logFile();
+    for (const QString &line : std::as_const(lines)) {
+        QVERIFY2(file.contains(line), qPrintable(line + QStringLiteral(" | ") + file.right(3000)));
+        QVERIFY2(logTexts().contains(line), qPrintable(line));
+    }
+    // What went out is not named.
+    if (texts > 0)
+        QVERIFY(!file.contains(QStringLiteral("SMS for east to phone 1 not sent")));
+    if (mails > 0)
+        QVERIFY(!file.contains(QStringLiteral("Email for east not sent")));
+}
+
+int main(int argc, char **argv)
+{
+    TestNotifyQuit test;
+    return runWithPrivateSettings(&test, argc, argv);
+}
+
+#include "tst_notifyquit.moc"
