@@ -380,8 +380,13 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
     // The checkpoint thread's own checkpoint ends first: it is short, and
     // a truncation it made fail would leave the log to grow by another commit.
     QMutexLocker checkpointing(m_checkpointLock);
-    if (m_damaged || checkpointsStopped())
-        return; // a damaged file is written no more, not even from the log
+    if (m_damaged || checkpointsStopped()) {
+        // A damaged file is written no more, not even from the log; while
+        // damage is only suspected, the log waits as for a reader: the commits
+        // go on as usual.
+        m_walHeld = !m_damaged;
+        return;
+    }
     m_committedFrames = 0;
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA busy_timeout=0;"));

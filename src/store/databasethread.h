@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include "store/checkpointgate.h"
 #include "store/eventbacklog.h"
 #include "store/statementqueue.h"
 
@@ -92,7 +93,7 @@ public:
     void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; m_recentCommits = {{bytes / 4}}; }
     qint64 walLimitBytes() const { return m_walLimit; }
     // Held around the checkpoint thread's checkpoints; a truncation waits for it.
-    void setCheckpointLock(QMutex *lock) { m_checkpointLock = lock; }
+    void setCheckpointLock(CheckpointGate *lock) { m_checkpointLock = lock; }
     // The largest size of the write-ahead log right after a commit (what a
     // kill at that moment leaves); readable from any thread.
     qint64 largestWalBytes() const { return m_walLargest.loadRelaxed(); }
@@ -123,9 +124,14 @@ public:
     int fileGeneration() const { return m_fileGeneration.loadAcquire(); }
     // Whether the file is known damaged, so that no checkpoint may copy the log
     // into it: set at once (by fileFoundDamaged(), or when a write meets the
-    // damage), before the thread's next turn. Readable from any thread; a
-    // checkpoint looks at it while it holds the checkpoint lock.
-    bool checkpointsStopped() const { return m_checkpointsStopped.loadAcquire(); }
+    // damage), before the thread's next turn; or whether damage is suspected
+    // and the checkpoints are held until the full check decides (see
+    // CheckpointGate). Readable from any thread; a checkpoint looks at it
+    // while it holds the checkpoint lock.
+    bool checkpointsStopped() const
+    {
+        return m_checkpointsStopped.loadAcquire() || (m_checkpointLock && m_checkpointLock->held());
+    }
 
 signals:
     // Events could not be stored; `kept` of them wait in memory. `damaged`: the
@@ -192,7 +198,7 @@ private:
     int m_busyTimeoutMs = 5000;
     qint64 m_pageCacheKept = 0;
     bool m_countCommits = false;
-    QMutex *m_checkpointLock = nullptr; // held by the checkpoint thread while it checkpoints
+    CheckpointGate *m_checkpointLock = nullptr; // held by the checkpoint thread while it checkpoints
     QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
     qint64 m_uncommittedEvents = 0;    // the events they hold
     // The write-ahead log: frames per commit told by the engine, the bytes of a

@@ -3,13 +3,13 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
 
 #include <functional>
 
+#include "store/checkpointgate.h"
 #include "store/databasethread.h"
 #include "store/statementqueue.h"
 
@@ -129,6 +129,9 @@ public:
     // What the page cache keeps between transactions (pageCacheKeptKiB; 0: no
     // bound but pageCacheKiB). Takes effect at the next open().
     void setPageCacheKeptKiB(int kib) { m_pageCacheKeptKiB = kib; }
+    // The lock around the checkpoints, which also tells writes of others into
+    // the file once the full check watches it (StoreCheck).
+    CheckpointGate &checkpointGate() { return m_checkpointing; }
     // The time between two checkpoints of the checkpoint thread (a second).
     // Takes effect at the next open().
     void setCheckpointIntervalMs(int ms) { m_checkpointIntervalMs = ms; }
@@ -155,7 +158,7 @@ private:
     insertDatabaseThread *m_thread = nullptr;
     QThread *m_checkpointer = nullptr;
     QAtomicInt m_stopCheckpoints;
-    QMutex m_checkpointing;
+    CheckpointGate m_checkpointing;
     QString m_fileName;
     QString m_connection;
     int m_retryLimit;

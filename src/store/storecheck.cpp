@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include "store/checkpointgate.h"
+#include "store/pagewalk.h"
 #include "store/storeengine.h"
 
 namespace {
@@ -145,53 +147,198 @@ StoreCheck::~StoreCheck()
 
 void StoreCheck::setFile(const QString &fileName, int busyTimeoutMs)
 {
+    stop(); // the watch and the walk of another file, or of one put in its place, end
     m_fileName = fileName;
     m_busyTimeoutMs = busyTimeoutMs;
 }
 
+void StoreCheck::setGate(CheckpointGate *gate)
+{
+    if (m_gate != gate)
+        stop();
+    m_gate = gate;
+}
+
+void StoreCheck::setRoundSteps(int steps)
+{
+    QMutexLocker lock(&m_workLock);
+    m_roundSteps = qMax(1, steps);
+}
+
 bool StoreCheck::isRunning() const
 {
-    return m_thread && m_thread->isRunning();
+    return m_fullBusy.loadAcquire() != 0;
+}
+
+bool StoreCheck::stepping() const
+{
+    QMutexLocker lock(&m_workLock);
+    return m_stepsWaiting > 0 || m_stepping;
+}
+
+// The thread, started at the first request; the watch of writes of others
+// begins with it.
+void StoreCheck::ensureThread()
+{
+    if (m_gate && !m_gate->watching() && !m_fileName.isEmpty()) {
+        QString error;
+        if (!m_gate->watch(m_fileName, &error))
+            qWarning() << "StoreCheck" << "writes of other programs into" << m_fileName
+                       << "are not watched:" << error << "(the rolling check still reads every page)";
+    }
+    if (m_thread)
+        return;
+    m_stop.storeRelaxed(0);
+    const QString file = m_fileName;
+    const int busyTimeoutMs = m_busyTimeoutMs;
+    const int generation = m_generation;
+    m_thread = QThread::create([this, file, busyTimeoutMs, generation] { work(file, busyTimeoutMs, generation); });
+    m_thread->setObjectName(QStringLiteral("StoreCheck")); // the thread's name in the system
+    m_thread->start(QThread::LowestPriority);
 }
 
 bool StoreCheck::start()
 {
-    if (m_fileName.isEmpty() || isRunning())
+    if (m_fileName.isEmpty() || !m_fullBusy.testAndSetAcquire(0, 1))
         return false;
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-    }
-    m_stop.storeRelaxed(0);
-    const QString file = m_fileName;
-    const int busyTimeoutMs = m_busyTimeoutMs;
-    const QString connection = QStringLiteral("doz-check-%1").arg(checkSerial.fetchAndAddRelaxed(1));
-    m_thread = QThread::create([this, file, busyTimeoutMs, connection] { runCheck(file, busyTimeoutMs, connection); });
-    m_thread->start(QThread::LowestPriority);
+    ensureThread();
+    QMutexLocker lock(&m_workLock);
+    m_fullAsked = true;
+    m_work.wakeOne();
     return true;
 }
 
-void StoreCheck::runCheck(const QString &fileName, int busyTimeoutMs, const QString &connectionName)
+void StoreCheck::step()
 {
-    const Result result = checkFile(fileName, connectionName, busyTimeoutMs, {}, &m_stop, [this](sqlite3 *handle) {
-        QMutexLocker lock(&m_handleLock);
-        m_handle = handle;
-        if (handle && m_stop.loadRelaxed())
-            sqlite3_interrupt(handle);
+    if (m_fileName.isEmpty())
+        return;
+    ensureThread();
+    QMutexLocker lock(&m_workLock);
+    m_stepsWaiting = qMin(m_stepsWaiting + 1, MaxWaitingSteps);
+    m_work.wakeOne();
+}
+
+void StoreCheck::setHandle(sqlite3 *handle)
+{
+    QMutexLocker lock(&m_handleLock);
+    m_handle = handle;
+    if (handle && m_stop.loadRelaxed())
+        sqlite3_interrupt(handle);
+}
+
+void StoreCheck::tell(const Result &result, bool fullCheck, int generation)
+{
+    // Delivered on the owner's thread, and only while the object is there
+    // (stop() waits for this thread before the object goes) and the thread
+    // that found it was not stopped meanwhile.
+    QMetaObject::invokeMethod(this, [this, result, fullCheck, generation] {
+        if (m_stop.loadRelaxed() || generation != m_generation)
+            return;
+        if (fullCheck)
+            m_fullBusy.storeRelease(0);
+        emit finished(result);
+    }, Qt::QueuedConnection);
+}
+
+StoreCheck::Result StoreCheck::fullCheck(const QString &fileName, int busyTimeoutMs, bool asked, bool othersWrote,
+                                         int generation)
+{
+    // The writes of others seen so far are those this check reads.
+    othersWrote = (m_gate && m_gate->takeWritesOfOthers()) || othersWrote;
+    if (!asked)
+        m_fullBusy.storeRelease(1);
+    if (othersWrote)
+        qWarning() << "StoreCheck" << fileName << "was changed by another program: the checkpoints wait for the full check";
+    const QString connection = QStringLiteral("doz-check-%1").arg(checkSerial.fetchAndAddRelaxed(1));
+    const Result result = checkFile(fileName, connection, busyTimeoutMs, {}, &m_stop, [this](sqlite3 *handle) {
+        setHandle(handle);
     });
     if (m_stop.loadRelaxed())
-        return;
-    // Delivered on the owner's thread, and only while the object is there:
-    // stop() waits for this thread before the object goes.
-    QMetaObject::invokeMethod(this, [this, result] {
-        if (!m_stop.loadRelaxed())
-            emit finished(result);
-    }, Qt::QueuedConnection);
+        return result;
+    if (m_gate && result.outcome == Result::Sound && m_gate->held()) {
+        m_gate->release();
+        if (!m_gate->held())
+            qWarning() << "StoreCheck" << fileName << "is sound: the checkpoints go on";
+    }
+    tell(result, true, generation);
+    return result;
+}
+
+// The thread: the full checks asked for, the watch's steps, until stop().
+void StoreCheck::work(const QString &fileName, int busyTimeoutMs, int generation)
+{
+    PageWalk walk(fileName, busyTimeoutMs);
+    bool walking = false;   // from the end of the first full check on
+    bool damaged = false;   // found by this thread: nothing more is looked at
+    bool unsettled = false; // a write of another whose check could not be made
+    int stepsToRetry = 0;
+    QMutexLocker lock(&m_workLock);
+    for (;;) {
+        while (!m_stop.loadRelaxed() && !m_fullAsked && m_stepsWaiting == 0)
+            m_work.wait(&m_workLock);
+        if (m_stop.loadRelaxed())
+            break;
+        const bool asked = m_fullAsked;
+        m_fullAsked = false;
+        const bool stepping = !asked && m_stepsWaiting > 0;
+        if (stepping) {
+            --m_stepsWaiting;
+            m_stepping = true;
+        }
+        walk.setRoundSteps(m_roundSteps);
+        lock.unlock();
+
+        const bool othersWrote = stepping && !damaged && m_gate && m_gate->takeWritesOfOthers();
+        if (othersWrote || asked || (unsettled && stepping && --stepsToRetry <= 0)) {
+            const Result result = fullCheck(fileName, busyTimeoutMs, asked, othersWrote, generation);
+            if (m_stop.loadRelaxed()) {
+                lock.relock();
+                break;
+            }
+            // A check that could not be made settles nothing: the checkpoints
+            // stay held, and it is made again a minute later.
+            unsettled = m_gate && m_gate->held() && result.outcome == Result::NotChecked;
+            if (unsettled)
+                qWarning() << "StoreCheck" << "the checkpoints stay held; the full check is made again in"
+                           << MaxWaitingSteps << "steps";
+            stepsToRetry = MaxWaitingSteps;
+            damaged = damaged || result.outcome == Result::Damaged;
+            walking = !damaged;
+            walk.restart();
+            lock.relock();
+            m_stepsWaiting = 0; // the full check read everything they would have
+            m_stepping = false;
+            continue;
+        }
+        if (stepping && walking) {
+            const PageWalk::Step slice = walk.step();
+            setHandle(walk.handle()); // open from its first step on
+            if (slice.outcome == PageWalk::Damaged) {
+                if (m_gate)
+                    m_gate->hold();
+                damaged = true;
+                walking = false;
+                setHandle(nullptr);
+                walk.close();
+                qDebug() << "StoreCheck" << "the rolling check met damage:" << slice.findings;
+                tell(Result{Result::Damaged, slice.findings}, false, generation);
+            } else if (slice.outcome == PageWalk::NotWalked && !m_stop.loadRelaxed()) {
+                qDebug() << "StoreCheck" << "a step of the rolling check could not be made:" << slice.findings;
+            }
+        }
+        lock.relock();
+        m_stepping = false;
+    }
+    m_stepping = false;
+    lock.unlock();
+    setHandle(nullptr);
+    walk.close();
 }
 
 void StoreCheck::stop()
 {
+    if (m_gate)
+        m_gate->unwatch();
     if (!m_thread)
         return;
     {
@@ -200,7 +347,16 @@ void StoreCheck::stop()
         if (m_handle)
             sqlite3_interrupt(m_handle);
     }
+    {
+        QMutexLocker lock(&m_workLock);
+        m_work.wakeAll();
+    }
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
+    ++m_generation;
+    QMutexLocker lock(&m_workLock);
+    m_fullAsked = false;
+    m_stepsWaiting = 0;
+    m_fullBusy.storeRelease(0);
 }

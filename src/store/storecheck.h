@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QWaitCondition>
 
+class CheckpointGate;
 class QThread;
 struct sqlite3;
 
@@ -26,6 +28,19 @@ struct sqlite3;
 // transaction, so the write-ahead log cannot be truncated until it ends;
 // checking table by table would not shorten that much, since the events with
 // their indexes take nearly all of its time (bench_store_history).
+//
+// Between two full checks the file is watched, on the same thread:
+// - writes of others: the store's checkpoint lock (CheckpointGate) tells a
+//   change of the file that no checkpoint of the station made; the
+//   checkpoints are held from that moment and the full check runs at once.
+//   Found sound, the checkpoints go on; found damaged, they never do.
+// - the rolling check (PageWalk): from the end of the first full check on,
+//   each step() (the schedule's tick) walks a slice of the file's tables and
+//   indexes, so that every page of them is read once in a round of
+//   setRoundSteps() steps; damage met there holds the checkpoints and is told
+//   by `finished` at once. It finds what no write through the file system
+//   made (a failing disk, a write of another machine), and what another
+//   program wrote during one of the station's own checkpoints.
 class StoreCheck : public QObject
 {
     Q_OBJECT
@@ -57,29 +72,68 @@ public:
     explicit StoreCheck(QObject *parent = nullptr);
     ~StoreCheck() override;
 
-    // The file of the checks that start() makes.
+    // The file of the checks that start() makes and of the rolling check.
     void setFile(const QString &fileName, int busyTimeoutMs);
     QString fileName() const { return m_fileName; }
+    // The checkpoint lock of the store that writes the file, set before the
+    // first start() or step(): the check watches the file through it (see
+    // above) from then until stop(). Null: no watch.
+    void setGate(CheckpointGate *gate);
+    // The steps of one round of the rolling check.
+    void setRoundSteps(int steps);
 
     // Starts the check of the whole file in its thread. False (and nothing
     // starts) while one runs: its result answers this call too. False without
     // a file.
     bool start();
+    // Whether a full check runs (asked by start() or begun by the watch) and
+    // has not told its result yet.
     bool isRunning() const;
-    // Ends a check in progress (its result is not told) and waits for its thread.
+    // One step of the watch: looks for writes of others and, once the first
+    // full check has ended, walks a slice of the file. Steps that come while
+    // the thread is busy wait (up to a minute of them), so that a round keeps
+    // its length; those that wait through a full check are dropped.
+    void step();
+    // Whether steps wait or one is under way.
+    bool stepping() const;
+    // Ends a check or a step in progress (its result is not told), waits for
+    // the thread and ends the watch; checkpoints that are held stay held.
     void stop();
 
+    // The most steps that wait for the thread.
+    static constexpr int MaxWaitingSteps = 60;
+
 signals:
-    // The end of a check that start() began, on the thread that owns the object.
+    // The end of a full check (asked by start(), or begun because another
+    // program wrote into the file), or damage that the rolling check met; on
+    // the thread that owns the object.
     void finished(const StoreCheck::Result &result);
 
 private:
-    void runCheck(const QString &fileName, int busyTimeoutMs, const QString &connectionName);
+    void ensureThread();
+    // The thread's work; `generation` tells its results from those of a
+    // thread stopped before.
+    void work(const QString &fileName, int busyTimeoutMs, int generation);
+    // Runs the full check on the thread and tells its result; `asked`: by
+    // start(), else by the watch; `othersWrote`: the watch saw a write of another.
+    Result fullCheck(const QString &fileName, int busyTimeoutMs, bool asked, bool othersWrote, int generation);
+    void tell(const Result &result, bool fullCheck, int generation);
+    void setHandle(sqlite3 *handle);
 
     QString m_fileName;
     int m_busyTimeoutMs = 5000;
+    CheckpointGate *m_gate = nullptr;
     QThread *m_thread = nullptr;
+    int m_generation = 0; // raised by stop(); on the owner's thread
     QAtomicInt m_stop;
+    QAtomicInt m_fullBusy; // a full check asked or under way, its result not yet told
+    // What the thread is asked to do, under m_workLock.
+    mutable QMutex m_workLock;
+    QWaitCondition m_work;
+    bool m_fullAsked = false;
+    int m_stepsWaiting = 0;
+    bool m_stepping = false;
+    int m_roundSteps = 480;
     // The engine's handle of the check in progress, for stop() to interrupt it.
     QMutex m_handleLock;
     sqlite3 *m_handle = nullptr;

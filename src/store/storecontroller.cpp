@@ -159,12 +159,16 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     }
     if (!opened.beginError.isEmpty())
         reportFailure("xelConfigLoad", QCoreApplication::translate("MainWindow", "Error create the database"), opened.beginError);
-    // The whole file is checked once the station runs (startCheck).
+    // The whole file is checked once the station runs (startCheck), and
+    // watched between two checks (tick).
     m_check.setFile(fileName, 5000);
+    m_check.setGate(&m_database.checkpointGate());
+    m_check.setRoundSteps(RollingRound);
     if (!finished.isEmpty()) {
         qWarning() << "openDataBase" << finished;
         m_eventLog.general(finished);
     }
+    m_checkGeneration = m_database.fileGeneration();
     return opened.status;
 }
 
@@ -561,6 +565,10 @@ void StoreController::tick(const QDateTime &now)
         m_checkCountdown = CheckPeriod;
         startCheck();
     }
+
+    // The watch between two full checks; a file known damaged is not read again.
+    if (m_checkCountdown > 0 && !m_damaged && m_database.isRunning())
+        m_check.step();
 }
 
 // ---- the full check ---------------------------------------------------------------
@@ -577,7 +585,9 @@ void StoreController::startCheck()
         return;
     }
     m_checkGeneration = m_database.fileGeneration();
-    if (!m_check.start()) { // no file: nothing waits for a result
+    // One that runs (begun by the watch meanwhile) answers this call too; no
+    // file: nothing waits for a result.
+    if (!m_check.start() && !m_check.isRunning()) {
         m_copyDue = QDateTime();
         m_describedCopies.clear();
     }
@@ -656,7 +666,12 @@ void StoreController::markDamaged(const QString &findings)
 // serves everything again; a check of the damaged one tells nothing of it.
 void StoreController::databaseReplaced(const QString &damagedFile, const QString &findings, int kept)
 {
+    // The watch and the rolling check of the damaged file end; what they saw
+    // of it holds no checkpoint of the new one, whose check starts at once
+    // (a small file) and the rolling check with its end.
     m_check.stop();
+    m_database.checkpointGate().newFile();
+    m_checkGeneration = m_database.fileGeneration();
     m_damaged = false;
     m_damage.clear();
     m_historyModel.slotClrHist(); // its lines were read from the damaged file
@@ -678,8 +693,7 @@ void StoreController::databaseReplaced(const QString &damagedFile, const QString
     qCritical() << "insertDatabaseThread" << text;
     m_eventLog.general(text);
     showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
-    if (copiesWaiting())
-        startCheck();
+    startCheck();
 }
 
 bool StoreController::refusedAsDamaged(Refusal what, Telling telling)

@@ -87,7 +87,10 @@ public:
     // The full check of the file in the background (StoreCheck): made
     // FirstCheckDelay seconds after the start (once the window shows and the
     // first polls went out: on a cold disk its reading would slow theirs),
-    // before every copy and every CheckPeriod seconds. Damage it finds is told
+    // before every copy and every CheckPeriod seconds; at once when another
+    // program writes into the file. Between two checks every tick is a step
+    // of the rolling check, which reads every page of the file's tables and
+    // indexes once in RollingRound ticks. Damage either finds is told
     // and handled as when a write meets it: nothing more is written into the
     // file; it is put aside and a new file takes the events (told in a box and
     // the live log with both names). Where no new file can be made, the events
@@ -110,6 +113,9 @@ public:
     // The seconds between two full checks of the file.
     static constexpr int CheckPeriod = 3600;
     static constexpr int FirstCheckDelay = 10;
+    // The ticks in which the rolling check reads every page of the file's
+    // tables and indexes once: damage there is found within ten minutes.
+    static constexpr int RollingRound = 480;
 
 public slots:
     // One second of the schedule, at `now`: the clean-up at midnight, the copy

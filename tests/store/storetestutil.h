@@ -146,8 +146,9 @@ enum PageDamage {
 
 // Damages `file` (also one that a store has open) as `damage` says, in the
 // table or index `name`, whose tree must have the pages it names; false when
-// it could not.
-inline bool damagePages(const QString &file, PageDamage damage, const QString &name)
+// it could not. `mapped`: overwritten through a mapping of the file, which
+// the file system does not tell as a write (see overwritePage).
+inline bool damagePages(const QString &file, PageDamage damage, const QString &name, bool mapped = false)
 {
     switch (damage) {
     case NoDamage:
@@ -163,13 +164,13 @@ inline bool damagePages(const QString &file, PageDamage damage, const QString &n
         const StoredPages pages = storedPages(file, name);
         return pages.children.size() >= 2
                && overwritePage(file, damage == OverwrittenInner ? pages.root : pages.children.at(pages.children.size() / 2),
-                                pages.pageSize);
+                                pages.pageSize, '\x5a', mapped);
     }
     case EveryPageButTheFirst: {
         const StoredPages pages = storedPages(file, name);
         const qint64 count = QFileInfo(file).size() / qMax(1, pages.pageSize);
         for (int page = 2; page <= count; ++page)
-            if (!overwritePage(file, page, pages.pageSize))
+            if (!overwritePage(file, page, pages.pageSize, '\x5a', mapped))
                 return false;
         return count > 2;
     }

@@ -2,6 +2,7 @@
 // tree is loaded, the whole file in the background.
 #include <QAtomicInt>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QFile>
 #include <QTest>
@@ -14,8 +15,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "stationdatabase.h"
 #include "core/eventcodes.h"
+#include "store/checkpointgate.h"
 #include "store/eventstore.h"
 #include "store/storecheck.h"
 #include "store/storerows.h"
@@ -28,6 +32,45 @@ namespace {
 QString fixture()
 {
     return sharedDamageFixture();
+}
+
+// Steps of `check`, each once the one before has ended, until it told
+// `told` results or `steps` steps were made; the steps made.
+int stepUntil(StoreCheck &check, const QSignalSpy &finished, int told, int steps,
+              const std::function<void()> &eachStep = {})
+{
+    int made = 0;
+    while (made < steps && finished.count() < told) {
+        if (eachStep)
+            eachStep();
+        check.step();
+        ++made;
+        QElapsedTimer waited;
+        waited.start();
+        while (check.stepping() && waited.elapsed() < 60000)
+            QThread::msleep(1);
+        QCoreApplication::processEvents(); // its result, if it told one
+    }
+    return made;
+}
+
+// One event of node 1 at the store, the `n`-th of the test.
+void postEvent(EventStore &store, int n)
+{
+    store.postEvents({EventRow{1, QDateTime(QDate(2024, 3, 12), QTime(0, 0)).addSecs(n).toString(Qt::ISODate),
+                               EventCode::ConnectionLost, n}});
+}
+
+// `check` watches `file` of `store` in rounds of `roundSteps` steps; its
+// first full check has found the file sound.
+void firstCheck(StoreCheck &check, EventStore &store, const QString &file, int roundSteps, const QSignalSpy &finished)
+{
+    check.setFile(file, 1000);
+    check.setGate(&store.checkpointGate());
+    check.setRoundSteps(roundSteps);
+    QVERIFY(check.start());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QCOMPARE(finished.first().first().value<StoreCheck::Result>().outcome, StoreCheck::Result::Sound);
 }
 
 StoreCheck::Result::Outcome fullCheck(const QString &file, QString *findings)
@@ -51,6 +94,12 @@ private slots:
     void aWriterInProgressDoesNotStopTheCheck();
     void theBackgroundCheckTellsItsResult();
     void aStoppedCheckTellsNothing();
+    void theGateTellsWritesOfOthers();
+    void damageUnderTheRunningStoreIsFound_data();
+    void damageUnderTheRunningStoreIsFound();
+    void writesThatLeaveTheFileSoundAreNoDamage_data();
+    void writesThatLeaveTheFileSoundAreNoDamage();
+    void aWriteOfAnotherThatCannotBeCheckedKeepsTheCheckpointsHeld();
 
 private:
     // A copy of the fixture in `dir`.
@@ -218,6 +267,247 @@ void TestStoreCheck::aStoppedCheckTellsNothing()
         QCoreApplication::processEvents();
         QCOMPARE(finished.count(), 0);
     }
+}
+
+// The lock around the station's checkpoints tells a change of the file made
+// outside it, by anyone, and holds the checkpoints from then until the full
+// check found the file sound; what changes it inside is the station's own.
+void TestStoreCheck::theGateTellsWritesOfOthers()
+{
+    QTemporaryDir dir;
+    const QString file = copy(dir);
+    QVERIFY(!file.isEmpty());
+    const auto write = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite) && f.seek(4096 * 3) && f.write(QByteArray(16, '\0')) == 16;
+    };
+    CheckpointGate gate;
+    QVERIFY(write()); // before the watch
+    QVERIFY(gate.watch(file));
+    QVERIFY(gate.watching());
+    {
+        QMutexLocker own(&gate);
+        QVERIFY(write());
+        QVERIFY(!gate.held());
+    }
+    QCOMPARE(gate.ownWrites(), qint64(1));
+    QVERIFY(!gate.takeWritesOfOthers());
+
+    QVERIFY(write()); // another's
+    {
+        QMutexLocker checkpoint(&gate);
+        QVERIFY(gate.held()); // before the checkpoint that took the lock looks
+    }
+    QCOMPARE(gate.ownWrites(), qint64(1));
+    QVERIFY(gate.takeWritesOfOthers());
+    QVERIFY(!gate.takeWritesOfOthers()); // told once
+    QVERIFY(gate.held());
+    QVERIFY(write()); // another's again, during the full check
+    gate.release();
+    QVERIFY(gate.held()); // that one is checked first
+    QVERIFY(gate.takeWritesOfOthers());
+    gate.release();
+    QVERIFY(!gate.held());
+
+    // Held without a write (damage met elsewhere) and released by the check.
+    gate.hold();
+    QVERIFY(gate.held());
+    QVERIFY(!gate.takeWritesOfOthers());
+    gate.release();
+    QVERIFY(!gate.held());
+
+    gate.unwatch();
+    QVERIFY(write());
+    QVERIFY(!gate.takeWritesOfOthers());
+    QVERIFY(!gate.held());
+}
+
+void TestStoreCheck::damageUnderTheRunningStoreIsFound_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("name"); // the table or index damaged
+    QTest::addColumn<bool>("mapped");  // written so that the file system tells no write
+    QTest::addColumn<QString>("found"); // in what is told
+    const struct
+    {
+        const char *row;
+        PageDamage how;
+        const char *name;
+    } damages[] = {{"the inner page of the events", OverwrittenInner, "logdata"},
+                   {"the inner page of the date index", OverwrittenInner, "logdata_date"},
+                   {"the inner page of the device index", OverwrittenInner, "logdata_id_date"},
+                   {"a leaf of the date index", OverwrittenLeaf, "logdata_date"},
+                   {"a page of XEL-08 settings", OverwrittenLeaf, "xeldata"},
+                   {"every page but the first", EveryPageButTheFirst, "logdata"}};
+    for (const auto &d : damages) {
+        QTest::addRow("%s, written", d.row) << int(d.how) << QString::fromLatin1(d.name) << false << QString();
+        QTest::addRow("%s, through a mapping", d.row)
+            << int(d.how) << QString::fromLatin1(d.name) << true
+            << (d.how == EveryPageButTheFirst ? QString() : QStringLiteral("\"%1\"").arg(QLatin1String(d.name)));
+    }
+}
+
+// Pages overwritten under a running store after its first full check and a
+// round of the rolling check while events came: a write through the file
+// system is seen at the next step and holds the checkpoints at once, and the
+// full check that follows tells the damage; damage the file system does not
+// tell is met by the rolling check within one round of steps, which holds the
+// checkpoints too. (A page of which the write-ahead log holds a copy is read
+// from there, and the next checkpoint writes that copy over the damage: the
+// events that come go to the edge of each tree, whose pages the store writes
+// anew from its cache. The pages damaged here stay as the damage left them.)
+void TestStoreCheck::damageUnderTheRunningStoreIsFound()
+{
+    QFETCH(int, how);
+    QFETCH(QString, name);
+    QFETCH(bool, mapped);
+    QFETCH(QString, found);
+    QTemporaryDir dir;
+    const QString file = copy(dir);
+    QVERIFY(!file.isEmpty());
+    EventStore store;
+    // No checkpoint of the station's runs while the test writes: the write
+    // is the test's alone (see theGateTellsWritesOfOthers). The log is put
+    // into the file at each commit, so that the pages the events changed are
+    // read from the file again, not from the log.
+    store.setCheckpointIntervalMs(3600 * 1000);
+    store.setWalLimitBytes(8 * 1024);
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    StoreCheck check;
+    constexpr int roundSteps = 10;
+    QSignalSpy finished(&check, &StoreCheck::finished);
+    firstCheck(check, store, file, roundSteps, finished);
+    if (QTest::currentTestFailed())
+        return;
+    int events = 0;
+    const auto eventsCome = [&] {
+        for (int i = 0; i < 20; ++i)
+            postEvent(store, events++);
+    };
+    // A round and more of sound steps: nothing told.
+    QCOMPARE(stepUntil(check, finished, 2, roundSteps + 2, eventsCome), roundSteps + 2);
+    // The events are committed (the first commit put the log into the file),
+    // and the store is idle: the write below is the test's alone.
+    store.run([](QSqlDatabase &) {});
+    store.run([](QSqlDatabase &) {});
+
+    QVERIFY(damagePages(file, PageDamage(how), name, mapped));
+    const int steps = stepUntil(check, finished, 2, roundSteps + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 30000);
+    const auto told = finished.last().first().value<StoreCheck::Result>();
+    QCOMPARE(told.outcome, StoreCheck::Result::Damaged);
+    QVERIFY2(told.findings.contains(found), qPrintable(told.findings));
+    if (!mapped)
+        QCOMPARE(steps, 1); // the first step saw the write
+    QVERIFY(store.checkpointGate().held());
+    QVERIFY(store.thread()->checkpointsStopped());
+    // Nothing more is looked at.
+    QCOMPARE(stepUntil(check, finished, 3, 3), 3);
+    QCOMPARE(finished.count(), 2);
+    check.stop();
+    store.stop();
+}
+
+void TestStoreCheck::writesThatLeaveTheFileSoundAreNoDamage_data()
+{
+    QTest::addColumn<bool>("byAnother"); // another program checkpoints, else the station
+    QTest::newRow("the station's own checkpoints and clean-up") << false;
+    QTest::newRow("another program's checkpoint") << true;
+}
+
+// The station's checkpoints (every few milliseconds here, and truncations at
+// the commits), its clean-up that frees pages in the middle of the walk and
+// new events at every step never count as writes of others, nor as damage,
+// over rounds of the rolling check. Another program's checkpoint is a write
+// of another: the checkpoints wait for the full check, which finds the file
+// sound, and then go on.
+void TestStoreCheck::writesThatLeaveTheFileSoundAreNoDamage()
+{
+    QFETCH(bool, byAnother);
+    QTemporaryDir dir;
+    const QString file = copy(dir);
+    QVERIFY(!file.isEmpty());
+    EventStore store;
+    store.setCheckpointIntervalMs(byAnother ? 3600 * 1000 : 5);
+    if (!byAnother) // the log is truncated at nearly every commit
+        store.setWalLimitBytes(64 * 1024);
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    StoreCheck check;
+    constexpr int roundSteps = 6;
+    QSignalSpy finished(&check, &StoreCheck::finished);
+    firstCheck(check, store, file, roundSteps, finished);
+    if (QTest::currentTestFailed())
+        return;
+    int events = 0;
+    int step = 0;
+    const auto eventsCome = [&] {
+        for (int i = 0; i < 200; ++i)
+            postEvent(store, events++);
+        if (++step == roundSteps) // the oldest half of the events goes
+            store.deleteEventsBefore(QDateTime(QDate(2024, 3, 10), QTime(12, 0)), QStringLiteral("clean-up failed"));
+    };
+    if (byAnother) {
+        QCOMPARE(stepUntil(check, finished, 2, 2, eventsCome), 2);
+        store.run([](QSqlDatabase &) {}); // committed: the log holds frames
+        store.run([](QSqlDatabase &) {});
+        const QString answer = sqliteShell(file, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
+        QVERIFY2(answer.startsWith(QLatin1String("0|")) && !answer.endsWith(QLatin1String("|0")), qPrintable(answer));
+        QCOMPARE(stepUntil(check, finished, 2, 1, eventsCome), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 30000);
+        QCOMPARE(finished.last().first().value<StoreCheck::Result>().outcome, StoreCheck::Result::Sound);
+        QVERIFY(!store.checkpointGate().held());
+    }
+    const int told = int(finished.count());
+    QCOMPARE(stepUntil(check, finished, told + 1, 4 * roundSteps, eventsCome), 4 * roundSteps);
+    store.run([](QSqlDatabase &) {});
+    QCOMPARE(finished.count(), told);
+    QVERIFY(!store.checkpointGate().held());
+    QVERIFY(!store.thread()->checkpointsStopped());
+    if (!byAnother)
+        QVERIFY(store.checkpointGate().ownWrites() > 0);
+    check.stop();
+    QVERIFY(store.finish());
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+// Another program wrote into the file, and the full check cannot be made (the
+// file is not where it was): the checkpoints stay held, and the check is made
+// again a minute of steps later; once it finds the file sound, they go on.
+void TestStoreCheck::aWriteOfAnotherThatCannotBeCheckedKeepsTheCheckpointsHeld()
+{
+    QTemporaryDir dir;
+    const QString file = copy(dir);
+    QVERIFY(!file.isEmpty());
+    EventStore store;
+    store.setCheckpointIntervalMs(3600 * 1000);
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    StoreCheck check;
+    QSignalSpy finished(&check, &StoreCheck::finished);
+    firstCheck(check, store, file, 4, finished);
+    if (QTest::currentTestFailed())
+        return;
+    {
+        // The same bytes written again: a write of another that changes nothing.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray header = f.read(100);
+        QVERIFY(f.seek(0) && f.write(header) == 100);
+    }
+    const QString away = file + QStringLiteral(".away");
+    QVERIFY(QFile::rename(file, away));
+    QCOMPARE(stepUntil(check, finished, 2, 1), 1);
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(finished.last().first().value<StoreCheck::Result>().outcome, StoreCheck::Result::NotChecked);
+    QVERIFY(store.checkpointGate().held());
+    QVERIFY(store.thread()->checkpointsStopped());
+    QVERIFY(QFile::rename(away, file));
+    QCOMPARE(stepUntil(check, finished, 3, StoreCheck::MaxWaitingSteps - 2), StoreCheck::MaxWaitingSteps - 2);
+    QVERIFY(store.checkpointGate().held()); // not tried again yet
+    QCOMPARE(stepUntil(check, finished, 3, 3), 2);
+    QTRY_COMPARE(finished.count(), 3);
+    QCOMPARE(finished.last().first().value<StoreCheck::Result>().outcome, StoreCheck::Result::Sound);
+    QVERIFY(!store.checkpointGate().held());
+    QVERIFY(!store.thread()->checkpointsStopped());
 }
 
 QTEST_GUILESS_MAIN(TestStoreCheck)

@@ -55,6 +55,8 @@ private slots:
     void damageFoundAfterTheStartIsToldAndRefused();
     void damagedFileIsNotCopied_data();
     void damagedFileIsNotCopied();
+    void damageAfterTheFirstCheckIsFoundWithinTenMinutes_data();
+    void damageAfterTheFirstCheckIsFoundWithinTenMinutes();
     void damagedFileHalfPutAsideIsFinishedAtTheStart();
 
 private:
@@ -720,6 +722,90 @@ void TestStoreController::damagedFileIsNotCopied()
         QCOMPARE(m_store->lastBackupTime() > previous, !described);
         QCOMPARE(m_store->logModel().rowCount(), 0);
     }
+}
+
+void TestStoreController::damageAfterTheFirstCheckIsFoundWithinTenMinutes_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("name"); // the table or index damaged
+    QTest::addColumn<bool>("mapped");  // written so that the file system tells no write
+    QTest::newRow("the station's own writes only") << int(NoDamage) << QString() << false;
+    QTest::newRow("the inner page of the events, written") << int(OverwrittenInner) << QStringLiteral("logdata") << false;
+    QTest::newRow("the inner page of the events, through a mapping") << int(OverwrittenInner) << QStringLiteral("logdata")
+                                                                     << true;
+    QTest::newRow("the inner page of the date index, through a mapping")
+        << int(OverwrittenInner) << QStringLiteral("logdata_date") << true;
+    QTest::newRow("the inner page of the device index, written")
+        << int(OverwrittenInner) << QStringLiteral("logdata_id_date") << false;
+    QTest::newRow("every page but the first, through a mapping") << int(EveryPageButTheFirst) << QStringLiteral("logdata")
+                                                                 << true;
+}
+
+// Pages overwritten under the running station after its first full check are
+// told within ten minutes of the schedule's ticks (the next full check comes
+// an hour after the first), with the box and the live-log line of damage; the
+// station's own writes meanwhile are never taken for damage.
+void TestStoreController::damageAfterTheFirstCheckIsFoundWithinTenMinutes()
+{
+    QFETCH(int, damage);
+    QFETCH(QString, name);
+    QFETCH(bool, mapped);
+    StoredPages pages;
+    prepareEvents(&pages);
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    const QDateTime start(QDate(2024, 3, 12), QTime(9, 0));
+    m_store->startSchedule(start, QDateTime());
+    int second = 0;
+    for (; second < StoreController::FirstCheckDelay; ++second)
+        m_store->tick(start.addSecs(second + 1));
+    QVERIFY(m_store->check().isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_store->check().isRunning(), 30000);
+    QVERIFY(!m_store->fileDamaged());
+
+    QVERIFY(damagePages(file(), PageDamage(damage), name, mapped));
+    if (damage != NoDamage)
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^insertDatabaseThread.*damaged")));
+    for (; second < StoreController::FirstCheckDelay + 600; ++second) {
+        if (damage == NoDamage) // events and checkpoints go on
+            postEvent(5, start.addSecs(second).toString(Qt::ISODate), EventCode::ConnectionRestored);
+        m_store->tick(start.addSecs(second + 1));
+    }
+    if (damage == NoDamage) {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->check().stepping(), 60000);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_store->fileDamaged());
+        QCOMPARE(storageBoxText(), QString());
+        QCOMPARE(m_store->logModel().rowCount(), 0);
+        QVERIFY(m_store->stopDatabaseWriter());
+        QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata")), QString::number(20000 + 600));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!storageBoxText().isEmpty(), 60000);
+    const QString told = storageBoxText();
+    if (damage == EveryPageButTheFirst) { // the tree too: no new file can be made
+        QVERIFY2(told.startsWith(QStringLiteral("The database file is damaged and takes no more events.")),
+                 qPrintable(told));
+        QVERIFY(m_store->fileDamaged());
+        QVERIFY(m_store->writerThread()->checkpointsStopped());
+        return;
+    }
+    QVERIFY2(told.startsWith(QStringLiteral("The database file \"%1\" is damaged. It is kept for repair").arg(file())),
+             qPrintable(told));
+    QVERIFY(!m_store->fileDamaged());
+    // The new file is checked and walked in its turn: what was seen of the
+    // damaged one holds none of its checkpoints, and its events are stored.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_store->check().isRunning(), 30000);
+    QVERIFY(!m_store->writerThread()->checkpointsStopped());
+    for (int i = 0; i < 3; ++i, ++second) {
+        postEvent(5, start.addSecs(second).toString(Qt::ISODate), EventCode::ConnectionRestored);
+        m_store->tick(start.addSecs(second + 1));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_store->check().stepping(), 30000);
+    QCoreApplication::processEvents();
+    QVERIFY(!m_store->fileDamaged());
+    QVERIFY(!m_store->writerThread()->checkpointsStopped());
+    QVERIFY(m_store->stopDatabaseWriter());
+    QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata")), QStringLiteral("3"));
 }
 
 // A kill left a damaged file half put aside (the file moved, its new file not

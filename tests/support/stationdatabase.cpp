@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <cstring>
+
 #include "core/eventcodes.h"
 #include "store/eventstore.h"
 
@@ -133,11 +135,18 @@ bool swapPages(const QString &path, int a, int b, int pageSize)
            && file.write(second) == pageSize && file.seek(qint64(b - 1) * pageSize) && file.write(first) == pageSize;
 }
 
-bool overwritePage(const QString &path, int page, int pageSize, char fill)
+bool overwritePage(const QString &path, int page, int pageSize, char fill, bool mapped)
 {
     QFile file(path);
     if (page < 1 || pageSize <= 0 || !file.open(QIODevice::ReadWrite) || file.size() < qint64(page) * pageSize)
         return false;
+    if (mapped) {
+        uchar *at = file.map(qint64(page - 1) * pageSize, pageSize);
+        if (!at)
+            return false;
+        std::memset(at, fill, size_t(pageSize));
+        return file.unmap(at);
+    }
     return file.seek(qint64(page - 1) * pageSize) && file.write(QByteArray(pageSize, fill)) == pageSize;
 }
 

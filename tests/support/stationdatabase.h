@@ -42,7 +42,9 @@ StoredPages leafPages(const QString &path, const QString &name);
 bool swapPages(const QString &path, int a, int b, int pageSize);
 
 // Overwrites page `page` (the first is 1) of the file with `fill` bytes.
-bool overwritePage(const QString &path, int page, int pageSize, char fill = '\x5a');
+// `mapped`: through a shared mapping of the file, as a write that the file
+// system does not tell (a failing disk, another machine) shows in the file.
+bool overwritePage(const QString &path, int page, int pageSize, char fill = '\x5a', bool mapped = false);
 
 // Where the database file `a` differs from `b` beyond the fields of the
 // header that a start of the station writes into a file it holds alone (its
