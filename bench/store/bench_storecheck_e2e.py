@@ -54,7 +54,8 @@ import benchstation as bs  # noqa: E402
 GATEWAY = "127.0.0.2"
 FULL_CHECK = re.compile(rb"StoreCheck integrity_check of (\d+) bytes in (\d+) ms")
 ROUND = re.compile(rb"PageWalk round (\d+) of (\d+) pages ended in (\d+) steps; (\d+) pages read in all")
-DAMAGED = re.compile(rb"The database file is damaged and takes no more events")
+# Either text of damage: the file put aside for a new one, or kept where none could be made.
+DAMAGED = re.compile(rb'The database file (?:"[^"]*" )?is damaged')
 
 
 class Station(bs.Station):

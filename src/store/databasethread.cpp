@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -501,6 +502,20 @@ QString insertDatabaseThread::withSwitchError(const QString &error) const
     return error + QStringLiteral("\r\n") + tr("No new database file could be made beside it: %1").arg(m_switchError);
 }
 
+namespace {
+
+// Whether two failures of a switch are the same one, tried again: the name a
+// damaged file would take holds the second of the try.
+bool sameSwitchFailure(const QString &a, const QString &b)
+{
+    static const QRegularExpression stamp(QStringLiteral("_damaged_\\d{8}_\\d{6}(_\\d+)?"));
+    QString x = a;
+    QString y = b;
+    return x.replace(stamp, QString()) == y.replace(stamp, QString());
+}
+
+} // namespace
+
 // The damaged file is put aside, with its log, and a new one takes its name
 // (DamagedFileSwitch). The connection is closed without copying the log into
 // the damaged file and opened again, with its settings, on the new one; the
@@ -514,7 +529,7 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, Prepared &prepar
         return false;
     DamagedFileSwitch change(fileName);
     if (!change.prepare(m_busyTimeoutMs)) {
-        if (change.error() != m_switchError)
+        if (!sameSwitchFailure(change.error(), m_switchError))
             qWarning() << "insertDatabaseThread" << "no new database file beside the damaged one:"
                        << change.error();
         m_switchError = change.error();
@@ -544,7 +559,7 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, Prepared &prepar
         return true;
     };
     if (!change.moveAside()) {
-        if (change.error() != m_switchError)
+        if (!sameSwitchFailure(change.error(), m_switchError))
             qWarning() << "insertDatabaseThread" << "the damaged file was not put aside:" << change.error();
         m_switchError = change.error();
         if (change.damagedInPlace()) {

@@ -542,6 +542,11 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
     };
     const QByteArray before = bytes(file);
     const QByteArray walBefore = bytes(StoreIdentity::logName(file));
+    // Each try fails alike: the log file says so once, not at every try.
+    const QRegularExpression tryFailed(
+        QStringLiteral("^insertDatabaseThread (no new database file beside|the damaged file was not put aside)"));
+    QTest::ignoreMessage(QtWarningMsg, tryFailed);
+    QTest::failOnWarning(tryFailed);
     store.fileDamaged(QStringLiteral("row 9 missing from index logdata_date"), store.fileGeneration());
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 15000);
     QCOMPARE(failed.first().at(2).toBool(), true);
@@ -549,7 +554,7 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
              qPrintable(failed.first().at(0).toString()));
     postEvents(store, 0, 120);
     QTRY_COMPARE(store.keptEvents(), qint64(100));
-    QTest::qWait(300); // six retry intervals: no new file, and nothing written
+    QTest::qWait(1300); // tries in more than one second (a damaged file's name holds its second): no new file, and nothing written
     QCOMPARE(replaced.count(), 0);
     // The folder as a try of the switch leaves it, seen from the database
     // thread between two tries: each try makes a new file and, where the
