@@ -55,7 +55,7 @@ GATEWAY = "127.0.0.2"
 FULL_CHECK = re.compile(rb"StoreCheck integrity_check of (\d+) bytes in (\d+) ms")
 ROUND = re.compile(rb"PageWalk round (\d+) of (\d+) pages ended in (\d+) steps; (\d+) pages read in all")
 # Either text of damage: the file put aside for a new one, or kept where none could be made.
-DAMAGED = re.compile(rb'The database file (?:"[^"]*" )?is damaged')
+DAMAGED = re.compile(rb'The database file (?:\\?"[^"]*?\\?" )?is damaged')
 
 
 class Station(bs.Station):

@@ -24,16 +24,12 @@
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <optional>
 #include <thread>
 
 #include "app/mainwindow.h"
+#include "datagramsender.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewayform.h"
 #include "modaldriver.h"
@@ -78,22 +74,10 @@ int sqliteCount(const QString &sql)
 // false when a send failed.
 bool sendColdStarts(quint16 port, quint64 count)
 {
-    const QByteArray coldStart = QByteArray::fromHex(
-        "302902010004067075626c6963a41c06082b0601040181fd5940047f000001020100020100430204d23000");
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool sent = true;
-    for (quint64 i = 0; i < count && sent; ++i)
-        sent = ::sendto(fd, coldStart.constData(), size_t(coldStart.size()), 0, reinterpret_cast<sockaddr *>(&to),
-                        sizeof to)
-               == ssize_t(coldStart.size());
-    ::close(fd);
-    return sent;
+    return sendDatagrams(port,
+                         QByteArray::fromHex("302902010004067075626c6963a41c06082b0601040181fd5940047f00000102010002010043"
+                                             "0204d23000"),
+                         count);
 }
 
 // The counts of the live log's lines about traps the system dropped, added up;

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
-#include <functional>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -20,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "datagramsender.h"
 #include "snmp/snmpclient.h"
 #include "snmp/snmpmessage.h"
 #include "snmp/snmpreader.h"
@@ -95,34 +95,6 @@ static QByteArray answerFor(int id, const QByteArray &community)
     return char(0x30) + QByteArray(1, char(body.size())) + body;
 }
 
-// Sends `count` datagrams, the i-th `datagram(i)`, to 127.0.0.1:`port` from a
-// socket of its own, as fast as the system takes them: a loopback datagram that
-// finds the receiver's buffer full is dropped there, the send never waits.
-// False when a send failed.
-static bool sendEach(quint16 port, quint64 count, const std::function<QByteArray(quint64)> &datagram)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool sent = true;
-    for (quint64 i = 0; i < count && sent; ++i) {
-        const QByteArray d = datagram(i);
-        sent = ::sendto(fd, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
-               == ssize_t(d.size());
-    }
-    ::close(fd);
-    return sent;
-}
-
-// Sends `datagram` `count` times, as sendEach.
-static bool sendRaw(quint16 port, const QByteArray &datagram, quint64 count)
-{
-    return sendEach(port, count, [&datagram](quint64) { return datagram; });
-}
 
 // The fixture's trap with its last binding an INTEGER of four bytes: `number`.
 static QByteArray numberedTrap(quint32 number)
@@ -135,10 +107,10 @@ static QByteArray numberedTrap(quint32 number)
     return trap;
 }
 
-// Sends the traps numbered `first` to `first` + `count` - 1, as sendEach.
+// Sends the traps numbered `first` to `first` + `count` - 1, as sendDatagrams.
 static bool sendNumbered(quint16 port, quint32 first, quint32 count)
 {
-    return sendEach(port, count, [first](quint64 i) { return numberedTrap(first + quint32(i)); });
+    return sendDatagrams(port, count, [first](quint64 i) { return numberedTrap(first + quint32(i)); });
 }
 
 void tst_SnmpClient::initTestCase()
@@ -910,7 +882,7 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
         ++lines;
     });
     const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
-    const auto send = [&](quint64 count) { return sendRaw(client.trapPort(), good, count); };
+    const auto send = [&](quint64 count) { return sendDatagrams(client.trapPort(), good, count); };
     // No event is handled while they are sent: the queue's bound plus whatever the
     // 8 MB buffer holds is far below three times the bound.
     quint64 sent = 3 * SnmpReader::MaxQueued;
@@ -967,7 +939,7 @@ void tst_SnmpClient::dropsBeforeTheFirstReadAreCounted()
     QCOMPARE(::getsockname(fd, reinterpret_cast<sockaddr *>(&at), &length), 0);
     const int smallest = 1; // the system makes it its least buffer, a few datagrams
     QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest), 0);
-    QVERIFY(sendRaw(ntohs(at.sin_port), loadHexFixture(QStringLiteral("trap-v1.hex")), 200));
+    QVERIFY(sendDatagrams(ntohs(at.sin_port), loadHexFixture(QStringLiteral("trap-v1.hex")), 200));
     {
         quint64 noticed = 0;
         SnmpReader reader(-1, fd, [] {});
