@@ -234,7 +234,11 @@ void TestStoreFull::aDiskThatFlapsIsOneIncident()
 {
     QTemporaryDir dir;
     Mount fs;
-    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("2m")));
+    // Room for the file of four turns' events beside a log at its bound (4 MB):
+    // on a busier machine the checkpoints come later and the log grows more, and
+    // a log that fills the disk leaves no room for the file to take its pages
+    // even once the filler is gone.
+    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("8m")));
     const QString file = dir.filePath(QStringLiteral("database.db3"));
     EventStore store;
     store.setRetryIntervalMs(100);
