@@ -17,11 +17,7 @@ CheckpointGate::~CheckpointGate()
 bool CheckpointGate::watch(const QString &fileName, QString *error)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_watch >= 0) {
-        ::close(m_watch);
-        m_watch = -1;
-        m_watching.storeRelaxed(0);
-    }
+    closeWatch();
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(fileName).constData(), IN_MODIFY) < 0) {
         if (error)
@@ -35,13 +31,19 @@ bool CheckpointGate::watch(const QString &fileName, QString *error)
     return true;
 }
 
-void CheckpointGate::unwatch()
+// Under m_mutex.
+void CheckpointGate::closeWatch()
 {
-    QMutexLocker lock(&m_mutex);
     if (m_watch >= 0)
         ::close(m_watch);
     m_watch = -1;
     m_watching.storeRelaxed(0);
+}
+
+void CheckpointGate::unwatch()
+{
+    QMutexLocker lock(&m_mutex);
+    closeWatch();
 }
 
 bool CheckpointGate::watching() const
@@ -120,10 +122,7 @@ void CheckpointGate::release()
 void CheckpointGate::newFile()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_watch >= 0)
-        ::close(m_watch);
-    m_watch = -1;
-    m_watching.storeRelaxed(0);
+    closeWatch();
     m_othersWrote = false;
     m_held.storeRelease(0);
 }

@@ -71,6 +71,8 @@ public:
 private:
     // Reads what the system told since the last read; true when it told a change.
     bool drainChanges();
+    // Ends the watch, if any.
+    void closeWatch();
 
     QMutex m_mutex;
     int m_watch = -1; // the inotify descriptor, while watching; read under m_mutex
