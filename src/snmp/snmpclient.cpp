@@ -227,6 +227,7 @@ SnmpClient::BindResult SnmpClient::bindSockets(quint16 requestPort, quint16 trap
     }
     m_trapPort = m_boundTrapPort;
     m_reader = std::make_unique<SnmpReader>(-1, m_trapFd, [this] { postDelivery(); });
+    m_reader->setDropLookInterval(m_dropLookMs);
     // Counted on the reader's thread, told on this one (the file log has each
     // count). The count waits in m_untakenDrops, so that stopTraps takes it
     // at once, also the one of a call still queued.
@@ -314,9 +315,12 @@ SnmpClient::BindResult SnmpClient::reinitialSocets()
     return result;
 }
 
-void SnmpClient::setDropIntervals(int quietMs, int longestMs)
+void SnmpClient::setDropIntervals(int quietMs, int longestMs, int lookMs)
 {
     m_trapDrops->setIntervals(quietMs, longestMs);
+    m_dropLookMs = lookMs;
+    if (m_reader)
+        m_reader->setDropLookInterval(lookMs);
 }
 
 QString SnmpClient::droppedTrapsText(quint64 count)

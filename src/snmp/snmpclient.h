@@ -135,8 +135,9 @@ public:
 
     // Traps the system dropped are told once per storm (trapsDropped): when
     // none has been dropped for `quietMs`, or every `longestMs` while the
-    // storm goes on. Tests shorten them.
-    void setDropIntervals(int quietMs, int longestMs);
+    // storm goes on. The socket's drop count is looked at every `lookMs` while
+    // traps come. Tests shorten them.
+    void setDropIntervals(int quietMs, int longestMs, int lookMs = 1000);
     // The live log's line for a storm's dropped traps.
     static QString droppedTrapsText(quint64 count);
 
@@ -202,6 +203,7 @@ private:
     quint16 m_boundTrapPort = 0;
     std::unique_ptr<SnmpReader> m_reader;
     StormTally *m_trapDrops = nullptr;
+    int m_dropLookMs = 1000;
     std::atomic<quint64> m_untakenDrops{0}; // counted by the reader, not yet in m_trapDrops
     QSocketNotifier *m_answerNotifier = nullptr;
     std::unique_ptr<DatagramSlots> m_answerBuffers;

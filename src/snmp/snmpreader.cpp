@@ -242,7 +242,12 @@ void SnmpReader::run()
         {
             QMutexLocker lock(&m_mutex);
             while (m_queue.size() >= MaxQueued && !m_stop.load()) {
-                m_taken.wait(&m_mutex, 200);
+                // The trap socket is not read while the reader waits, so a storm
+                // that goes on overflows it now: a look is due every interval of
+                // the wait, also after one that found nothing dropped yet.
+                if (m_dropsDueMs < 0)
+                    m_dropsDueMs = m_clock.elapsed() + m_dropLookMs.load();
+                m_taken.wait(&m_mutex, qMin(200, m_dropLookMs.load()));
                 countDrops(false); // what the socket drops meanwhile is told while it goes on
             }
             if (m_stop.load())
@@ -262,7 +267,7 @@ void SnmpReader::run()
 int SnmpReader::readSocket(int fd, bool traps, QList<SnmpReceived> *batch)
 {
     if (traps && m_dropsDueMs < 0)
-        m_dropsDueMs = m_clock.elapsed() + 1000;
+        m_dropsDueMs = m_clock.elapsed() + m_dropLookMs.load();
     int total = 0;
     while (total < MaxPerTurn) {
         const int want = qMin(SlotsPerCall, MaxPerTurn - total);
@@ -379,7 +384,7 @@ void SnmpReader::countDrops(bool now)
     m_socketDrops = drops;
     // Looked at again in a second: the storm may still be going on, and what it
     // drops after the last read is counted then.
-    m_dropsDueMs = added > 0 || now ? m_clock.elapsed() + 1000 : -1;
+    m_dropsDueMs = added > 0 || now ? m_clock.elapsed() + m_dropLookMs.load() : -1;
     if (added == 0)
         return;
     m_droppedTraps.fetch_add(added);

@@ -58,8 +58,9 @@ private:
 // Traps that the system drops because the trap socket's receive buffer is full
 // (a storm faster than the station stores, with the queue at its bound) are
 // counted from the socket's own drop count, looked at no more than once a
-// second while traps come, once more a second after the last, and at the stop
-// (also when nothing was read before it): each increase is written as one
+// second while traps come, once more a second after the last, every second
+// while the reader waits on its full queue, and at the stop (also when nothing
+// was read before it): each increase is written as one
 // critical diagnostic line and handed to the drop notice.
 class SnmpReader
 {
@@ -93,6 +94,9 @@ public:
     // Called with each increase of droppedTraps, on the reader thread (or on
     // the one that calls stop); set before start.
     void setDropNotice(std::function<void(quint64 added)> notice) { m_dropNotice = std::move(notice); }
+    // How often the socket's drop count is looked at while a storm goes on
+    // (1 s); tests shorten it. Any thread.
+    void setDropLookInterval(int ms) { m_dropLookMs.store(qMax(1, ms)); }
 
     // Datagrams the queue holds before the reader waits for the client.
     static constexpr int MaxQueued = 50000;
@@ -119,6 +123,7 @@ private:
     std::atomic<quint64> m_droppedTraps{0};
     quint32 m_socketDrops = 0;  // the trap socket's drop count at the last look
     qint64 m_dropsDueMs = -1;   // when to look next (m_clock), -1: nothing came since
+    std::atomic<int> m_dropLookMs{1000};
     bool m_dropsReadable = true; // false where the system gives no count of drops
 
     mutable QMutex m_mutex;

@@ -64,6 +64,7 @@ private slots:
     void trapsBeyondTheBoundAreCounted_data();
     void trapsBeyondTheBoundAreCounted();
     void dropsBeforeTheFirstReadAreCounted();
+    void dropsAreCountedWhileTheReaderWaits();
     void noTrapLostThroughARenewal_data();
     void noTrapLostThroughARenewal();
     void answersReadAgainAfterABacklog();
@@ -429,7 +430,7 @@ void tst_SnmpClient::answerWithOtherCommunity()
     auto send = [&client, &device, &agent, oid](int *id) {
         SnmpOid asked = oid;
         *id = client.sendSnmpRequest(&device, &asked);
-        QTest::qWaitFor([&agent] { return agent.hasPendingDatagrams(); }, 5000);
+        (void)QTest::qWaitFor([&agent] { return agent.hasPendingDatagrams(); }, 5000); // an empty datagram fails below
         return agent.receiveDatagram();
     };
     int id = 0;
@@ -872,7 +873,7 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
     SnmpClient client;
     QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
     // A storm is told soon after its last drop: what counts is that all are told.
-    client.setDropIntervals(10, 60000);
+    client.setDropIntervals(10, 60000, 50);
     quint64 received = 0;
     connect(&client, &SnmpClient::trap, this, [&](TrapDesc) { ++received; });
     quint64 told = 0;
@@ -955,6 +956,48 @@ void tst_SnmpClient::dropsBeforeTheFirstReadAreCounted()
         QCOMPARE(reader.droppedTraps() + quint64(read.size()) + reader.malformedTraps(), quint64(200));
     }
     ::close(fd);
+}
+
+// The window thread is busy: the reader waits on its full queue and reads the
+// trap socket no more. Its looks at the drops while it waits found none, and
+// then the storm goes on and overflows the socket: those drops are counted
+// while it goes on, not only when the window thread comes back or at the stop.
+void tst_SnmpClient::dropsAreCountedWhileTheReaderWaits()
+{
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    client.setDropIntervals(10, 60000, 20);
+    quint64 received = 0;
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc) { ++received; });
+    quint64 told = 0;
+    connect(&client, &SnmpClient::trapsDropped, this, [&](quint64 count) { told += count; });
+    const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    // No turn of the event loop takes what the reader queues (nor does any
+    // wait below): it reaches its bound and waits.
+    constexpr quint64 chunk = 5000;
+    quint64 sent = 0;
+    for (int i = 0; i < 30 && client.undelivered() < SnmpReader::MaxQueued; ++i) {
+        QVERIFY(sendDatagrams(client.trapPort(), good, chunk));
+        sent += chunk;
+        QThread::msleep(20);
+    }
+    QVERIFY(client.undelivered() >= SnmpReader::MaxQueued);
+    // A few more, which the reader reads and then waits with them.
+    QVERIFY(sendDatagrams(client.trapPort(), good, 100));
+    sent += 100;
+    QThread::msleep(200); // ten looks while it waits
+    const quint64 before = client.counters().droppedTraps;
+    const quint64 more = 3 * SnmpReader::MaxQueued; // far more than the socket's buffer holds
+    QVERIFY(sendDatagrams(client.trapPort(), good, more));
+    sent += more;
+    for (int i = 0; i < 1000 && client.counters().droppedTraps == before; ++i)
+        QThread::msleep(10);
+    QVERIFY2(client.counters().droppedTraps > before, "the drops wait for the window thread");
+    QCOMPARE(told, quint64(0));
+    client.stopTraps();
+    // Every trap sent is delivered or counted as dropped, and all drops are told.
+    QCOMPARE(received + client.counters().droppedTraps, sent);
+    QCOMPARE(told, client.counters().droppedTraps);
 }
 
 void tst_SnmpClient::noTrapLostThroughARenewal_data()

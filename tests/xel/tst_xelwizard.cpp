@@ -108,7 +108,7 @@ public:
         const QMetaObject::Connection taken = QObject::connect(
             page, &pageWizard1::returnDev, w(), [&handed](GatewayDesc *desc) { handed = desc; });
         w()->treeController()->addWizard()->accept();
-        QTest::qWaitFor([&] { return handed || !page->probing(); }, 20000);
+        (void)QTest::qWaitFor([&] { return handed || !page->probing(); }, 20000); // null when it did not come
         QObject::disconnect(taken);
         if (handed)
             unsaved << handed;
