@@ -369,9 +369,12 @@ void TestStoreCheck::damageUnderTheRunningStoreIsFound()
     // No checkpoint of the station's runs while the test writes: the write
     // is the test's alone (see theGateTellsWritesOfOthers). The log is put
     // into the file at each commit, so that the pages the events changed are
-    // read from the file again, not from the log.
+    // read from the file again, not from the log. A truncation that a step's
+    // read kept from running is not tried again on its own a second later
+    // (it could fall on the test's write, which would count as the station's).
     store.setCheckpointIntervalMs(3600 * 1000);
     store.setWalLimitBytes(8 * 1024);
+    store.setRetryIntervalMs(3600 * 1000);
     QCOMPARE(store.open(file).status, EventStore::Opened);
     StoreCheck check;
     constexpr int roundSteps = 10;
