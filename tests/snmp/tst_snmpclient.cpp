@@ -981,6 +981,8 @@ void tst_SnmpClient::dropsAreCountedWhileTheReaderWaits()
         sent += chunk;
         QThread::msleep(20);
     }
+    for (int i = 0; i < 1000 && client.undelivered() < SnmpReader::MaxQueued; ++i)
+        QThread::msleep(10); // a slow reader is still taking the buffer's traps
     QVERIFY(client.undelivered() >= SnmpReader::MaxQueued);
     // A few more, which the reader reads and then waits with them.
     QVERIFY(sendDatagrams(client.trapPort(), good, 100));
