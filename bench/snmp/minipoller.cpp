@@ -6,12 +6,14 @@
 // Each device is asked for the OIDs given in turn (dotted, ".1.3.6..."); without
 // them for the gateway's 16 E1 states.
 // Prints "sent N answered M timeouts T cpu_s C".
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -66,13 +68,16 @@ std::vector<unsigned char> encodeOid(const char *dotted)
 std::vector<unsigned char> getRequest(const std::vector<unsigned char> &oid)
 {
     const int len = int(oid.size());
-    std::vector<unsigned char> m = {0x30, (unsigned char)(len + 33), 0x02, 0x01, 0x01, 0x04, 0x06, 'p', 'u', 'b',
-                                    'l', 'i', 'c', 0xa0, (unsigned char)(len + 20), 0x02, 0x04, 0, 0, 0, 0,
-                                    0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, (unsigned char)(len + 6), 0x30,
-                                    (unsigned char)(len + 4), 0x06, (unsigned char)len};
-    m.insert(m.end(), oid.begin(), oid.end());
-    m.push_back(0x05);
-    m.push_back(0x00);
+    const unsigned char head[] = {0x30, (unsigned char)(len + 33), 0x02, 0x01, 0x01, 0x04, 0x06, 'p', 'u', 'b',
+                                  'l', 'i', 'c', 0xa0, (unsigned char)(len + 20), 0x02, 0x04, 0, 0, 0, 0,
+                                  0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, (unsigned char)(len + 6), 0x30,
+                                  (unsigned char)(len + 4), 0x06, (unsigned char)len};
+    // One buffer of the message's whole size, filled in order.
+    std::vector<unsigned char> m(sizeof head + oid.size() + 2);
+    auto at = std::copy(std::begin(head), std::end(head), m.begin());
+    at = std::copy(oid.begin(), oid.end(), at);
+    *at++ = 0x05;
+    *at = 0x00;
     return m;
 }
 

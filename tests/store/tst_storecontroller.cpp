@@ -716,7 +716,7 @@ void TestStoreController::damagedFileIsNotCopied()
                                   "^The database file is damaged: no copy of it is made; the copies made before are kept\\.\r\n"
                                   "row \\d+ missing from index logdata_date"))).size(),
                  1);
-        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^The database file \".*\" is damaged\. It is kept for repair"))).size(), 1);
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^The database file \".*\" is damaged\\. It is kept for repair"))).size(), 1);
     } else {
         QCOMPARE(made.size(), described ? 2 : 1);
         QCOMPARE(m_store->lastBackupTime() > previous, !described);
