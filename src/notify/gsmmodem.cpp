@@ -342,14 +342,6 @@ bool GsmModem::wantsModem(const QString &sms, bool armCalls) const
     return false;
 }
 
-void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCalls)
-{
-    SmsItem item;
-    item.alarm = alarm;
-    item.text = sms;
-    notifyItem(item, armCalls);
-}
-
 void GsmModem::notifyAlarm(const QString &alarm, const AlarmTexts::AlarmSms &sms, bool armCalls,
                            const QDateTime &raised)
 {
@@ -393,24 +385,6 @@ void GsmModem::notifyItem(SmsItem item, bool armCalls)
         queueItem(item);
     else if (armCalls && !m_busy && m_at)
         choicePhone(); // a running cycle (or the AT port's return) serves the armed calls
-}
-
-bool GsmModem::queueSms(const QString &alarm, const QString &text)
-{
-    SmsItem item;
-    item.alarm = alarm;
-    item.text = text;
-    return queueItem(item);
-}
-
-bool GsmModem::queueSms(const QString &alarm, const AlarmTexts::AlarmSms &sms, const QDateTime &raised)
-{
-    SmsItem item;
-    item.alarm = alarm;
-    item.parts = sms;
-    item.text = AlarmTexts::smsBody(sms);
-    item.raised = raised;
-    return queueItem(item);
 }
 
 bool GsmModem::queueItem(SmsItem item)

@@ -167,22 +167,17 @@ public:
     bool isBusy() const { return m_busy; }
 
     // One alarm of the node `alarm` (its path, named in the live log lines):
-    // `sms` is its finished SMS text (empty when none), `armCalls` whether the
-    // phones that want calls are armed (the alarm's latched word is not 0).
-    // Without a text the calls are dialled at once, unless a cycle runs (it
-    // reaches them when its texts are sent). Without a modem (none connected,
-    // none away) nothing is kept: the live log names the alarm when it would
-    // have sent a text or made a call.
-    void notifyAlarm(const QString &alarm, const QString &sms, bool armCalls);
-    // The same with the text still to be fitted (AlarmTexts::smsBody) when it
-    // goes out, and the time the alarm was raised (invalid: now).
+    // `sms` is its SMS text, fitted into one message (AlarmTexts::smsBody) when
+    // it goes out, empty when none; `armCalls` whether the phones that want
+    // calls are armed (the alarm's latched word is not 0); `raised` the time
+    // the alarm was raised (invalid: now). The text joins a bounded queue (a
+    // text beyond the bound is dropped and accounted for in the live log) and
+    // starts when the modem is free. Without a text the calls are dialled at
+    // once, unless a cycle runs (it reaches them when its texts are sent).
+    // Without a modem (none connected, none away) nothing is kept: the live
+    // log names the alarm when it would have sent a text or made a call.
     void notifyAlarm(const QString &alarm, const AlarmTexts::AlarmSms &sms, bool armCalls,
                      const QDateTime &raised = QDateTime());
-    // Appends a finished text of `alarm` (bounded queue) and starts it when the
-    // modem is free; a text beyond the bound is dropped and accounted for in
-    // the live log.
-    bool queueSms(const QString &alarm, const QString &text);
-    bool queueSms(const QString &alarm, const AlarmTexts::AlarmSms &sms, const QDateTime &raised = QDateTime());
     void sendNextSms();
     // The voice-call step: dials the next phone with a pending call, or ends the cycle.
     void choicePhone();
