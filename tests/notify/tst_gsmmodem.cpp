@@ -6,9 +6,9 @@
 // "^ORIG:", "^CONN:", "^CEND:", the message in 320-byte frames, three attempts
 // per phone, a call whose audio never comes, and a storm of alarms (each alarm without a
 // text named or counted); a late or missing prompt or confirmation (ESC, a
-// line in the live log), an echoed text with "error" in it, texts in UCS2, a
-// modem whose tty hangs up, and alarms while the modem is away or was never
-// connected.
+// line in the live log), an echoed text with "error" in it, texts in UCS2 and
+// texts counted in septets, a modem whose tty hangs up, and alarms while the
+// modem is away or was never connected.
 #include <QFile>
 #include <QIODevice>
 #include <QLocale>
@@ -1415,8 +1415,11 @@ void TestGsmModem::quitLetsTextsGoAndNamesTheRest()
 }
 
 // A text too long for one message loses the middle of its node path, never
-// what happened: in English, Ukrainian and Russian, in ASCII and in UCS2 (a
-// loop's label "Шлейф №3" alone makes a text UCS2), as the phone gets it.
+// what happened: in English, Ukrainian and Russian, in the GSM alphabet and in
+// UCS2 (a loop's label "Шлейф №3" alone makes a text UCS2, and so does a "`",
+// which the GSM alphabet lacks), as the phone gets it. In the GSM alphabet the
+// message is counted in septets: "\\" between the path's names and "[", "]",
+// "{", "}", "|", "~", "^" take two.
 void TestGsmModem::cutTextsKeepWhatHappened_data()
 {
     QTest::addColumn<int>("language");
@@ -1431,6 +1434,12 @@ void TestGsmModem::cutTextsKeepWhatHappened_data()
     const QString label = QString::fromUtf8(" Шлейф №3;");
     QTest::newRow("English, ASCII, whole") << 0 << en << QStringLiteral(" Loop #3;") + temp << false;
     QTest::newRow("English, ASCII, cut") << 0 << longEn + longEn << QStringLiteral(" Loop #3;") + temp << false;
+    const QString brackets = QStringLiteral("Kyiv[1]\\Rack{A}\\Shelf|2|\\Box~3^\\");
+    QTest::newRow("English, brackets, cut") << 0 << brackets.repeated(6) + QStringLiteral("Gate")
+                                            << QStringLiteral(" Loop #3;") + temp << false;
+    QTest::newRow("Russian, brackets, cut") << 2 << brackets.repeated(6) + QStringLiteral("Gate") << label + temp << true;
+    QTest::newRow("English, a backtick") << 0 << QStringLiteral("Hall `B`\\Gate") << QStringLiteral(" Loop #3;") + temp
+                                         << true;
     QTest::newRow("English, Cyrillic path") << 0 << uk << QStringLiteral(" Loop #3;") + temp << true;
     QTest::newRow("Ukrainian") << 1 << uk << label + temp << true;
     QTest::newRow("Ukrainian, Latin path") << 1 << en << label + temp << true;
@@ -1467,11 +1476,19 @@ void TestGsmModem::cutTextsKeepWhatHappened()
     QCOMPARE(m_modem->commands().contains("AT+CSCS=\"UCS2\""), ucs2);
     const QString whole = QStringLiteral("ALARM ") + path + QStringLiteral(": ") + phrases;
     const int limit = ucs2 ? AlarmTexts::SmsUcs2Length : AlarmTexts::SmsLength;
-    if (whole.size() <= limit) {
+    // What the text takes of the message: septets, or UCS2 characters.
+    const auto units = [ucs2](const QString &t) {
+        int n = int(t.size());
+        if (!ucs2)
+            n += int(std::count_if(t.begin(), t.end(), [](QChar c) { return QStringLiteral("^{}\\[~]|").contains(c); }));
+        return n;
+    };
+    if (units(whole) <= limit) {
         QCOMPARE(text, whole);
         return;
     }
-    QCOMPARE(text.size(), limit);
+    // The room is used, but for a septet a character of two may leave.
+    QVERIFY2(units(text) == limit || (!ucs2 && units(text) == limit - 1), qPrintable(text));
     // What happened, whole; the path's start and end; its middle gave way.
     QVERIFY2(text.endsWith(QStringLiteral(": ") + phrases), qPrintable(text));
     const QString mark = ucs2 ? QString(QChar(0x2026)) : QStringLiteral("...");
