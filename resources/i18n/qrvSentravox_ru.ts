@@ -663,8 +663,8 @@
         <translation>SMS по %1 не отправлено: модем не отвечает</translation>
     </message>
     <message>
-        <source>Voice call to phone %1 for %2 given up after 3 attempts</source>
-        <translation>Голосовой вызов на телефон %1 по %2 прекращён после 3 попыток</translation>
+        <source>Voice call to phone %1 for %2 given up after %3 attempts</source>
+        <translation>Голосовой вызов на телефон %1 по %2 прекращён после %3 попыток</translation>
     </message>
     <message>
         <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>

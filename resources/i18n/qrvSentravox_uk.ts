@@ -664,8 +664,8 @@
         <translation>SMS щодо %1 не надіслано: модем не відповідає</translation>
     </message>
     <message>
-        <source>Voice call to phone %1 for %2 given up after 3 attempts</source>
-        <translation>Голосовий виклик на телефон %1 щодо %2 припинено після 3 спроб</translation>
+        <source>Voice call to phone %1 for %2 given up after %3 attempts</source>
+        <translation>Голосовий виклик на телефон %1 щодо %2 припинено після %3 спроб</translation>
     </message>
     <message>
         <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>

@@ -70,9 +70,11 @@ class QTimer;
 // One cycle: the text goes to every phone with NotifySms in the order 1, 2, 3
 // ("AT+CMGF=1", the character set, "AT+CMGS=\"n\"", the prompt, the text,
 // "+CMGS:", 500 ms), then every phone with a pending call is dialled ("ATD n;")
-// until it answers or three calls went unanswered (an alarm that arms a phone
-// while a call to it is under way gets a call of its own after that call, once
-// the other phones waiting had theirs); an answered call gets
+// until it answers or three calls went unanswered, counted from the last alarm
+// that armed it (the line that gives it up says how many calls went unanswered
+// in all; an alarm that arms a phone while a call to it is under way gets a
+// call of its own after that call, once the other phones waiting had theirs);
+// an answered call gets
 // "AT^DDSETEX=2" and the message file in 320-byte chunks on the audio port, one
 // per arrival of audio, then "AT+CHUP". A call whose audio stops coming (a
 // voice port that sends nothing, from the answer on or midway) is hung up
@@ -326,6 +328,8 @@ private:
     // own, an unanswered one's next attempt is for them as well.
     QStringList m_laterCallAlarms[3];
     bool m_armedDuringCall[3] = {false, false, false};
+    // The calls dialled to each phone since its call became due, for the line that gives it up.
+    int m_dials[3] = {0, 0, 0};
     // The last call was answered: the search for the next one begins after its phone.
     bool m_searchAfterLast = false;
     bool m_callAnswered = false;

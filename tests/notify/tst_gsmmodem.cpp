@@ -4,11 +4,13 @@
 // calls): the command order for phones 1 to 3, replies split, echoed or mixed
 // with unsolicited lines, errors and time-outs at each step, calls with
 // "^ORIG:", "^CONN:", "^CEND:", the message in 320-byte frames, three attempts
-// per phone, a call whose audio never comes, and a storm of alarms (each alarm without a
+// per phone (and how many calls went unanswered when alarms came during them),
+// a call whose audio never comes, and a storm of alarms (each alarm without a
 // text named or counted); a late or missing prompt or confirmation (ESC, a
 // line in the live log), an echoed text with "error" in it, texts in UCS2 and
-// texts counted in septets, a modem whose tty hangs up, and alarms while the
-// modem is away or was never connected.
+// texts counted in septets, a modem whose tty hangs up (the live log and the
+// log file name the work under way), and alarms while the modem is away or was
+// never connected.
 #include <QFile>
 #include <QIODevice>
 #include <QLocale>
@@ -61,6 +63,14 @@ QStringList linesOf(const QSignalSpy &spy)
     return out;
 }
 
+// The warnings the station writes (to its log file when a switch asks for it).
+QStringList g_warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(text);
+}
+
 QIODevice *open115200(const QString &name, QObject *parent)
 {
     return openSerialPort(name, 115200, parent);
@@ -84,6 +94,8 @@ private slots:
     void voiceCalls();
     void alarmsDuringACallGetACallAfterIt_data();
     void alarmsDuringACallGetACallAfterIt();
+    void givenUpSaysHowManyCallsWentUnanswered_data();
+    void givenUpSaysHowManyCallsWentUnanswered();
     void missingMessageFileIsNotAnAnsweredCall();
     void silentCallIsHungUp_data();
     void silentCallIsHungUp();
@@ -506,6 +518,53 @@ void TestGsmModem::alarmsDuringACallGetACallAfterIt()
     QTEST(linesOf(lines), "lines");
     for (int i = 0; i < 3; ++i)
         QCOMPARE(m_station->callPending(i), 0);
+    QVERIFY(!m_station->isBusy());
+}
+
+// Every alarm that arms a phone during its unanswered calls gives it three
+// attempts from then on: the call under way and two more. The line that gave
+// the phone up said "after 3 attempts" where five calls went unanswered.
+void TestGsmModem::givenUpSaysHowManyCallsWentUnanswered_data()
+{
+    QTest::addColumn<QList<int>>("alarmAt"); // an alarm B<n> comes as the n-th call is dialled
+    QTest::addColumn<int>("dials");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no alarm meanwhile") << QList<int>{} << 3
+                                        << QStringLiteral("Voice call to phone 1 for GW given up after 3 attempts");
+    QTest::newRow("an alarm during the second call")
+        << QList<int>{2} << 4 << QStringLiteral("Voice call to phone 1 for GW, B2 given up after 4 attempts");
+    QTest::newRow("alarms during the second and the third call")
+        << QList<int>{2, 3} << 5 << QStringLiteral("Voice call to phone 1 for GW, B2, B3 given up after 5 attempts");
+    QTest::newRow("alarms during four calls in a row")
+        << QList<int>{2, 3, 4, 5} << 7
+        << QStringLiteral("Voice call to phone 1 for GW, B2, B3 (+2) given up after 7 attempts");
+    // The last call of a round: the alarm gets three attempts of its own.
+    QTest::newRow("an alarm during the third call")
+        << QList<int>{3} << 5 << QStringLiteral("Voice call to phone 1 for GW, B3 given up after 5 attempts");
+}
+
+void TestGsmModem::givenUpSaysHowManyCallsWentUnanswered()
+{
+    QFETCH(QList<int>, alarmAt);
+    QFETCH(int, dials);
+    m_modem->setAnswer("1111", ScriptedModem::NeverAnswers);
+    QVERIFY(connectModem(QStringLiteral("1"), 0, 1));
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    int dialled = 0;
+    connect(m_station.get(), &GsmModem::commandWritten, this, [&](const QByteArray &bytes) {
+        if (!bytes.startsWith("ATD"))
+            return;
+        ++dialled;
+        if (alarmAt.contains(dialled))
+            m_station->notifyAlarm(QStringLiteral("B%1").arg(dialled), kNoSms, true);
+    });
+    m_station->notifyAlarm(kAlarm, kNoSms, true);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 60000);
+    QCOMPARE(m_modem->commands().count("ATD1111;"), dials);
+    QTEST(linesOf(lines).value(0), "line");
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(m_station->callPending(0), 0);
     QVERIFY(!m_station->isBusy());
 }
 
@@ -1139,10 +1198,16 @@ void TestGsmModem::workUnderWayWhenTheModemIsPulledOut()
     m_station->notifyAlarm(kAlarm, call ? kNoSms : kSms, true);
     const int wanted = silentFor == "ALARM" ? 3 : 1;
     DOZ_TRY_COMPARE_WITH_TIMEOUT(countStarting(m_modem->commands(), silentFor), wanted, 10000);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
     m_modem->hangUp(ScriptedModem::At);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_settings.modemConnected, 5000);
+    qInstallMessageHandler(previous);
     QTEST(linesOf(lines).value(0), "line");
     QCOMPARE(lines.size(), 1);
+    // The log file names the same alarm as the live log.
+    QFETCH(QString, line);
+    QVERIFY2(g_warnings.filter(line).size() == 1, qPrintable(g_warnings.join(QLatin1Char('|'))));
     QCOMPARE(m_station->queuedSms(), call ? 0 : 1);
 
     // Plugged in again (a new modem on new ptys): the work goes on where it stopped.
