@@ -721,6 +721,14 @@
         <translation>Письмо по %1 не отправлено: %2</translation>
     </message>
     <message>
+        <source>Email for %1 not sent yet: %2; it is tried again in %3 s</source>
+        <translation>Письмо по %1 ещё не отправлено: %2; следующая попытка через %3 с</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent after %2 tries: %3</source>
+        <translation>Письмо по %1 не отправлено после %2 попыток: %3</translation>
+    </message>
+    <message>
         <source>Email for %1 not sent: the station quits</source>
         <translation>Письмо для %1 не отправлено: станция завершает работу</translation>
     </message>

@@ -722,6 +722,14 @@
         <translation>Лист щодо %1 не надіслано: %2</translation>
     </message>
     <message>
+        <source>Email for %1 not sent yet: %2; it is tried again in %3 s</source>
+        <translation>Лист щодо %1 ще не надіслано: %2; наступна спроба через %3 с</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent after %2 tries: %3</source>
+        <translation>Лист щодо %1 не надіслано після %2 спроб: %3</translation>
+    </message>
+    <message>
         <source>Email for %1 not sent: the station quits</source>
         <translation>Лист для %1 не надіслано: станція завершує роботу</translation>
     </message>

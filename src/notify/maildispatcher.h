@@ -25,13 +25,16 @@ struct MailAccount
 // of one alarm, whose node path every line about the mail names. At most
 // `maxClients` dialogues run at once; further mails wait in a queue of at most
 // `maxQueued` texts (beyond that a mail is dropped: the first of a storm is named
-// at once, the others are counted in one line when the storm is over). A mail that the server refuses for now (a 4xx reply, as greylisting
-// gives) is tried again up to `retries` times, after `backoff` ms and then twice
-// as long each time; while it waits it counts against `maxQueued`. Any other
-// failure, or the last refusal, is reported (live log and log file) and the
-// next mail goes on. At the station's quit (beginQuit) a mail that waits to be
-// tried again is tried at once, and a refusal is the last; abandonForQuit then
-// names every mail that did not reach the server.
+// at once, the others are counted in one line when the storm is over). A mail
+// that failed in a way a later try may mend (Smtp::mayTryAgain: a 4xx reply as
+// greylisting gives, a server down, restarting or cut off, no reply in time) is
+// tried again up to `retries` times, after `backoff` ms and then twice as long
+// each time; while it waits it counts against `maxQueued`. Each such failure is
+// a line (live log and log file) that says when the mail is tried again; any
+// other failure, or the last try's, is reported and the next mail goes on.
+// At the station's quit (beginQuit) a mail that waits to be tried again is
+// tried at once, and a failure is the last; abandonForQuit then names every
+// mail that did not reach the server.
 class MailDispatcher : public QObject
 {
     Q_OBJECT
@@ -40,6 +43,8 @@ public:
 
     void setLimits(int maxClients, int maxQueued);
     void setRetry(int retries, int backoffMs);
+    // How long a dialogue waits for its connection and for each reply (Smtp's time-out).
+    void setTimeout(int ms) { m_timeoutMs = ms; }
     // How long a storm of dropped mails must be quiet before its count is told,
     // and the longest it is held (StormTally).
     void setStormIntervals(int quietMs, int longestMs) { m_dropped.setIntervals(quietMs, longestMs); }
@@ -91,10 +96,11 @@ private:
         MailAccount account;
         int attempt = 0; // tries made so far
         quint64 id = 0;
+        QByteArray messageId; // the same in every try
     };
     void finishedItem(Smtp *client, const Item &item, const QString &reason);
     QList<Item> m_queue;
-    QList<Item> m_retryWait;         // refused for now, tried again later
+    QList<Item> m_retryWait;         // failed for now, tried again later
     QHash<Smtp *, Item> m_underWay;  // the dialogues running
     quint64 m_nextId = 0;
     bool m_quitting = false;
@@ -104,5 +110,6 @@ private:
     int m_running = 0;
     int m_retries = 3;
     int m_backoffMs = 60000;
+    int m_timeoutMs = 30000;
     StormTally m_dropped{StormTally::FirstToldByCaller}; // alarms whose mail found the queue full
 };
