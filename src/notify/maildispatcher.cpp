@@ -69,19 +69,32 @@ void MailDispatcher::startNext()
         client->setMessageId(item.messageId);
         ++m_running;
         m_underWay.insert(client, item);
-        connect(client, &Smtp::status, this, [this, alarm = item.alarm](const QString &text) {
-            if (text == Smtp::sentText())
-                emit mailStatus(text, alarm);
+        connect(client, &Smtp::status, this, [this, client, alarm = item.alarm](const QString &text) {
+            if (text != Smtp::sentText())
+                return;
+            delivered(client);
+            emit mailStatus(text, alarm);
         });
         connect(client, &Smtp::failed, this,
                 [this, client, item](const QString &reason) { finishedItem(client, item, reason); });
         connect(client, &Smtp::finished, this, [this, client] {
-            m_underWay.remove(client);
-            --m_running;
+            if (m_underWay.remove(client))
+                --m_running;
+            m_closing.remove(client);
             startNext();
         });
         client->sendMail(item.account.user, item.account.recipient, QStringLiteral("Sentravox"), item.body);
     }
+}
+
+void MailDispatcher::delivered(Smtp *client)
+{
+    if (!m_underWay.remove(client))
+        return;
+    --m_running;
+    m_closing.insert(client);
+    // Called from the client's signal: the next dialogue starts from the event loop.
+    QTimer::singleShot(0, this, &MailDispatcher::startNext);
 }
 
 void MailDispatcher::finishedItem(Smtp *client, const Item &item, const QString &reason)
@@ -143,12 +156,14 @@ QStringList MailDispatcher::abandonForQuit()
     QList<Item> left = m_underWay.values();
     std::sort(left.begin(), left.end(), [](const Item &a, const Item &b) { return a.id < b.id; });
     left += m_retryWait + m_queue;
-    // The dialogues under way end here, their connections closed.
-    for (auto it = m_underWay.cbegin(); it != m_underWay.cend(); ++it) {
-        it.key()->disconnect(this);
-        delete it.key();
+    // The dialogues under way end here, their connections closed; so do
+    // those of sent mails whose servers hold back their answer to QUIT.
+    for (Smtp *client : m_underWay.keys() + m_closing.values()) {
+        client->disconnect(this);
+        delete client;
     }
     m_underWay.clear();
+    m_closing.clear();
     m_retryWait.clear();
     m_queue.clear();
     m_running = 0;

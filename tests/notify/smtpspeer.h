@@ -20,7 +20,7 @@ public:
 
     // Makes the certificates and starts the server on `port` (0: a free one).
     // `options`: "no8bitmime", "greylist=N", "reject=LxC", "stall",
-    // "dropdata=N", "dropstored=N" (see smtpspeer.py).
+    // "dropdata=N", "dropstored=N", "holdquit" (see smtpspeer.py).
     bool start(const QString &user, const QString &password, quint16 port = 0,
                const QStringList &options = QStringList());
     void stop();

@@ -9,7 +9,8 @@
 # (the end of every mail's data is never answered; "STALLED" is printed),
 # "dropdata=N" (the connection of each of the first N mails is cut at the end
 # of its data, the mail not stored; "DROPPED" is printed), "dropstored=N" (the
-# same, the mail stored first).
+# same, the mail stored first), "holdquit" (QUIT is never answered; "HELD" is
+# printed).
 import asyncio, signal, ssl, sys
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -66,6 +67,12 @@ class Store:
         server.transport.abort()
         print("DROPPED", flush=True)
         await asyncio.sleep(3600)
+
+    async def handle_QUIT(self, server, session, envelope):
+        if "holdquit" in options:
+            print("HELD", flush=True)
+            await asyncio.sleep(3600)
+        return "221 Bye"
 
     def store(self, session, envelope):
         with open(outfile, "ab") as f:

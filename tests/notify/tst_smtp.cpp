@@ -4,8 +4,9 @@
 // that never answers, refused account settings and a bounded storm; the MIME
 // mail read back by Python's email package, greylisting retried with back-off,
 // a server that is down for a while, cuts the connection at the end of the data
-// or never says a word tried again the same way, and a server that floods one
-// endless reply. The reply reader on its own.
+// or never says a word tried again the same way, a server that holds back its
+// answer to QUIT, and a server that floods one endless reply. The reply reader
+// on its own.
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QProcess>
@@ -699,6 +700,9 @@ void TestSmtp::quitLetsMailsGoAndNamesTheRest_data()
         << QStringLiteral("greylist=5") << 1 << true << 0
         << QStringList{QStringLiteral("Email for GW-0 not sent yet: "),
                        QStringLiteral("Email for GW-0 not sent after 2 tries: ")};
+    // The server took every mail and holds back its answer to QUIT: nothing
+    // waits, nothing is named.
+    QTest::newRow("the answer to QUIT held back") << QStringLiteral("holdquit") << 4 << false << 4 << QStringList();
     QTest::newRow("a server that does not answer")
         << QStringLiteral("stall") << 2 << false << 0
         << QStringList{QStringLiteral("Email for GW-0 not sent: the station quits"),
