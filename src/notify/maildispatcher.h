@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -72,7 +73,7 @@ public:
     // The alarms whose mails the server has not taken (under way, queued,
     // waiting to be tried again), each once, oldest first.
     QStringList waitingAlarms() const;
-    // The quit: mails waiting to be tried again go now, and no refusal is tried again.
+    // The quit: mails waiting to be tried again go now, and no failure is tried again.
     void beginQuit();
     // No mail is under way or waiting (a client that waits for the answer to
     // its QUIT has sent its mail).
