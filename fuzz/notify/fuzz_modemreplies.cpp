@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "notify/alarmtexts.h"
 #include "notify/atreplyreader.h"
 #include "notify/gsmmodem.h"
 
@@ -94,9 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     });
     if (!station.connectPorts())
         std::abort();
-    const QString text = (setup & 1) ? QStringLiteral("ALARM Київ/Шлюз:  Connection to device lost;\x1A\r")
-                                     : QStringLiteral("ALARM GW:  E1 FAILED;\x1A\r");
-    station.notifyAlarm(QStringLiteral("GW"), (setup & 4) ? QString() : text, setup & 2);
+    const AlarmTexts::AlarmSms sms = (setup & 1)
+        ? AlarmTexts::AlarmSms{QStringLiteral("Київ/Шлюз"), QStringLiteral(" Connection to device lost;")}
+        : AlarmTexts::AlarmSms{QStringLiteral("GW"), QStringLiteral(" E1 FAILED;")};
+    station.notifyAlarm(QStringLiteral("GW"), (setup & 4) ? AlarmTexts::AlarmSms() : sms, setup & 2);
 
     AtReplyReader reader;
     size_t i = 1;

@@ -663,8 +663,8 @@
         <translation>SMS по %1 не отправлено: модем не отвечает</translation>
     </message>
     <message>
-        <source>Voice call to phone %1 for %2 given up after 3 attempts</source>
-        <translation>Голосовой вызов на телефон %1 по %2 прекращён после 3 попыток</translation>
+        <source>Voice call to phone %1 for %2 given up after %3 attempts</source>
+        <translation>Голосовой вызов на телефон %1 по %2 прекращён после %3 попыток</translation>
     </message>
     <message>
         <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
@@ -719,6 +719,14 @@
     <message>
         <source>Email for %1 not sent: %2</source>
         <translation>Письмо по %1 не отправлено: %2</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent yet: %2; it is tried again in %3 s</source>
+        <translation>Письмо по %1 ещё не отправлено: %2; следующая попытка через %3 с</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent after %2 tries: %3</source>
+        <translation>Письмо по %1 не отправлено после %2 попыток: %3</translation>
     </message>
     <message>
         <source>Email for %1 not sent: the station quits</source>

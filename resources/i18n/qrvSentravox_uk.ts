@@ -664,8 +664,8 @@
         <translation>SMS щодо %1 не надіслано: модем не відповідає</translation>
     </message>
     <message>
-        <source>Voice call to phone %1 for %2 given up after 3 attempts</source>
-        <translation>Голосовий виклик на телефон %1 щодо %2 припинено після 3 спроб</translation>
+        <source>Voice call to phone %1 for %2 given up after %3 attempts</source>
+        <translation>Голосовий виклик на телефон %1 щодо %2 припинено після %3 спроб</translation>
     </message>
     <message>
         <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
@@ -720,6 +720,14 @@
     <message>
         <source>Email for %1 not sent: %2</source>
         <translation>Лист щодо %1 не надіслано: %2</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent yet: %2; it is tried again in %3 s</source>
+        <translation>Лист щодо %1 ще не надіслано: %2; наступна спроба через %3 с</translation>
+    </message>
+    <message>
+        <source>Email for %1 not sent after %2 tries: %3</source>
+        <translation>Лист щодо %1 не надіслано після %2 спроб: %3</translation>
     </message>
     <message>
         <source>Email for %1 not sent: the station quits</source>

@@ -9,6 +9,19 @@ namespace AlarmTexts {
 
 namespace {
 
+// The septets of one character in the GSM 7-bit default alphabet as the modem
+// takes it from ASCII, -1 when it has no place there.
+int charSeptets(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u == u'^' || u == u'{' || u == u'}' || u == u'\\' || u == u'[' || u == u'~' || u == u']' || u == u'|'
+        || u == 0x0C)
+        return 2; // the escape to the extension table and the character
+    if ((u >= 0x20 && u < 0x7F && u != u'`') || u == u'\n' || u == u'\r')
+        return 1;
+    return -1;
+}
+
 struct Row
 {
     int bit;
@@ -83,11 +96,47 @@ QString withinUcs2(const QString &text)
     return out;
 }
 
-// The first and the last characters of `text`, `keep` in all, around `mark`.
-QString middleCut(const QString &text, int keep, const QString &mark)
+// What a character costs in the message: one UCS2 unit, or its septets.
+int cost(QChar c, bool ucs2)
 {
-    const int head = (keep + 1) / 2;
-    return text.left(head) + mark + text.right(keep - head);
+    return ucs2 ? 1 : qMax(charSeptets(c), 1);
+}
+
+int cost(const QString &text, bool ucs2)
+{
+    return ucs2 ? int(text.size()) : qMax(gsmSeptets(text), 0);
+}
+
+// The first characters of `text` that cost at most `room`.
+QString headWithin(const QString &text, int room, bool ucs2)
+{
+    int n = 0;
+    for (; n < text.size(); ++n) {
+        room -= cost(text.at(n), ucs2);
+        if (room < 0)
+            break;
+    }
+    return text.left(n);
+}
+
+// The last characters of `text` that cost at most `room`.
+QString tailWithin(const QString &text, int room, bool ucs2)
+{
+    int n = 0;
+    for (; n < text.size(); ++n) {
+        room -= cost(text.at(text.size() - 1 - n), ucs2);
+        if (room < 0)
+            break;
+    }
+    return text.right(n);
+}
+
+// The first and the last characters of `text`, costing `keep` at most, around
+// `mark`; the head has the larger half.
+QString middleCut(const QString &text, int keep, const QString &mark, bool ucs2)
+{
+    const QString head = headWithin(text, (keep + 1) / 2, ucs2);
+    return head + mark + tailWithin(text, keep - cost(head, ucs2), ucs2);
 }
 
 QString mailText(const QString &title, int latched, const QString &phrases)
@@ -112,26 +161,29 @@ QString smsBody(const AlarmSms &sms, const QString &tail)
         phrases = withinUcs2(phrases);
         end = withinUcs2(end);
     }
+    // Counted as the modem sends it: UCS2 units, or septets of the GSM
+    // alphabet, where "\\" between the path's names and "[", "]", "{", "}",
+    // "~", "^", "|" take two.
     const int limit = ucs2 ? SmsUcs2Length : SmsLength;
     const QString mark = ucs2 ? QString(QChar(0x2026)) : QStringLiteral("...");
     const QString open = QStringLiteral("ALARM ");
     const QString close = QStringLiteral(": ");
-    const int fixed = int(open.size() + close.size() + phrases.size() + end.size());
-    if (fixed + path.size() > limit) {
+    const int fixed = cost(open + close + phrases + end, ucs2);
+    if (fixed + cost(path, ucs2) > limit) {
         // The path gives way first: what happened is what the text is for.
-        const int keep = limit - fixed - int(mark.size());
+        const int keep = limit - fixed - cost(mark, ucs2);
         if (keep >= 0) {
-            path = middleCut(path, keep, mark);
+            path = middleCut(path, keep, mark, ucs2);
         } else {
             // Phrases longer than the text itself (many probes): the shortest
             // path, the tail if it still fits, and the phrases cut at their end.
             path = mark;
-            int room = limit - int(open.size() + close.size() + 2 * mark.size() + end.size());
+            int room = limit - cost(open + close + mark + mark + end, ucs2);
             if (room < 1) {
                 end.clear();
-                room = limit - int(open.size() + close.size() + 2 * mark.size());
+                room = limit - cost(open + close + mark + mark, ucs2);
             }
-            phrases = phrases.left(room) + mark;
+            phrases = headWithin(phrases, room, ucs2) + mark;
         }
     }
     return open + path + close + phrases + end + QChar(0x1A) + QChar(0x0D);
@@ -196,10 +248,22 @@ QString smsSafe(const QString &text)
     return out;
 }
 
+int gsmSeptets(const QString &text)
+{
+    int septets = 0;
+    for (const QChar c : text) {
+        const int n = charSeptets(c);
+        if (n < 0)
+            return -1;
+        septets += n;
+    }
+    return septets;
+}
+
 bool smsNeedsUcs2(const QString &text)
 {
     for (const QChar c : text) {
-        if (c.unicode() > 0x7F)
+        if (!isControlChar(c) && charSeptets(c) < 0)
             return true;
     }
     return false;

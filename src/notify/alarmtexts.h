@@ -27,11 +27,13 @@ namespace AlarmTexts {
 // other bits are the gateway's (GatewayTraps) and the XEL-08's (XelAlarms).
 constexpr int LostBit = 0x1;
 
-// An SMS body holds at most SmsLength characters of ASCII, or SmsUcs2Length
-// when a character beyond ASCII makes the text go in UCS2; then come 0x1A (end
-// of the body for the modem) and 0x0D. A longer text loses the middle of its
-// node path, never a phrase: "..." in ASCII, "…" in UCS2 takes its place.
-// Only phrases that do not fit beside the shortest path are cut, at their end.
+// An SMS body holds at most SmsLength septets of the GSM 7-bit alphabet (the
+// modem takes it in ASCII, "IRA"), or SmsUcs2Length characters when one of
+// its characters is not in that alphabet and the text goes in UCS2; then come
+// 0x1A (end of the body for the modem) and 0x0D. A longer text loses the middle
+// of its node path, never a phrase: "..." in septets, "…" in UCS2 takes its
+// place. Only phrases that do not fit beside the shortest path are cut, at
+// their end.
 constexpr int SmsLength = 139;
 constexpr int SmsUcs2Length = 70;
 
@@ -76,7 +78,13 @@ void armVoiceCalls(const NotificationSettings &s, int pending[3]);
 // cannot end or corrupt the body.
 QString smsSafe(const QString &text);
 
-// The text has a character beyond ASCII: it goes in UCS2.
+// The septets `text` takes in the GSM 7-bit default alphabet as the modem
+// sends it from ASCII: one per character, two for a character of the
+// extension table ("^", "{", "}", "\\", "[", "~", "]", "|", form feed);
+// -1 when a character has no place there (outside ASCII, or "`").
+int gsmSeptets(const QString &text);
+// The text has a character (other than a control character) without a place
+// in the GSM 7-bit alphabet as ASCII gives it: it goes in UCS2.
 bool smsNeedsUcs2(const QString &text);
 // The text as UCS2 in upper-case hex, four digits per character; a character
 // beyond the UCS2 range becomes "?".

@@ -201,7 +201,6 @@ void GsmModem::onPortClosed()
     // Only a port that failed closes without us: the modem is gone.
     if (!m_at && !m_status && !m_audio)
         return;
-    qWarning() << "GsmModem" << "a modem port failed; the modem is disconnected";
     if (m_textUnderWay) {
         lose(tr("GSM modem lost: its ports closed while the SMS for %1 was under way. "
                 "It waits with the other texts until the modem is connected again")
@@ -219,8 +218,9 @@ void GsmModem::onPortClosed()
 void GsmModem::lose(const QString &line)
 {
     // The modem is expected back: the texts and calls of alarms raised
-    // meanwhile wait for it with the others.
-    emit generalMessage(line);
+    // meanwhile wait for it with the others. The log file gets the live
+    // log's line, with the alarm it names.
+    report(line);
     m_away = true;
     closeAll();
     emit portLost();
@@ -342,14 +342,6 @@ bool GsmModem::wantsModem(const QString &sms, bool armCalls) const
     return false;
 }
 
-void GsmModem::notifyAlarm(const QString &alarm, const QString &sms, bool armCalls)
-{
-    SmsItem item;
-    item.alarm = alarm;
-    item.text = sms;
-    notifyItem(item, armCalls);
-}
-
 void GsmModem::notifyAlarm(const QString &alarm, const AlarmTexts::AlarmSms &sms, bool armCalls,
                            const QDateTime &raised)
 {
@@ -393,24 +385,6 @@ void GsmModem::notifyItem(SmsItem item, bool armCalls)
         queueItem(item);
     else if (armCalls && !m_busy && m_at)
         choicePhone(); // a running cycle (or the AT port's return) serves the armed calls
-}
-
-bool GsmModem::queueSms(const QString &alarm, const QString &text)
-{
-    SmsItem item;
-    item.alarm = alarm;
-    item.text = text;
-    return queueItem(item);
-}
-
-bool GsmModem::queueSms(const QString &alarm, const AlarmTexts::AlarmSms &sms, const QDateTime &raised)
-{
-    SmsItem item;
-    item.alarm = alarm;
-    item.parts = sms;
-    item.text = AlarmTexts::smsBody(sms);
-    item.raised = raised;
-    return queueItem(item);
 }
 
 bool GsmModem::queueItem(SmsItem item)
@@ -865,6 +839,7 @@ void GsmModem::endCycleAndContinue()
 
 void GsmModem::dial(int phone)
 {
+    ++m_dials[phone];
     m_lastCalledPhone = phone + 1;
     m_searchAfterLast = false;
     m_smsState = SmsIdle;
@@ -899,15 +874,20 @@ void GsmModem::attemptEnded(bool answered)
             // Alarms raised during the call: a call of their own, after the
             // other phones waiting, with its own attempts.
             m_callPending[i] = 1;
+            m_dials[i] = 0;
             m_callAlarms[i].clear();
             mergeLaterCallAlarms(i);
         } else if (answered) {
             m_callPending[i] = 0;
             clearCallAlarms(i);
         } else if (m_callPending[i] + 1 > 3) {
-            report(tr("Voice call to phone %1 for %2 given up after 3 attempts")
+            // Three attempts since the last alarm that armed the phone; an
+            // alarm during the attempts gave it three more, so more calls
+            // than three may have gone unanswered.
+            report(tr("Voice call to phone %1 for %2 given up after %3 attempts")
                        .arg(i + 1)
-                       .arg(callAlarms(i)));
+                       .arg(callAlarms(i))
+                       .arg(m_dials[i]));
             m_callPending[i] = 0;
             clearCallAlarms(i);
         } else {
@@ -944,6 +924,7 @@ void GsmModem::listCallAlarm(QStringList &listed, const QString &alarm)
 
 void GsmModem::clearCallAlarms(int phone)
 {
+    m_dials[phone] = 0;
     m_callAlarms[phone].clear();
     m_laterCallAlarms[phone].clear();
     m_armedDuringCall[phone] = false;

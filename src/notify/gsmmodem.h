@@ -70,9 +70,11 @@ class QTimer;
 // One cycle: the text goes to every phone with NotifySms in the order 1, 2, 3
 // ("AT+CMGF=1", the character set, "AT+CMGS=\"n\"", the prompt, the text,
 // "+CMGS:", 500 ms), then every phone with a pending call is dialled ("ATD n;")
-// until it answers or three calls went unanswered (an alarm that arms a phone
-// while a call to it is under way gets a call of its own after that call, once
-// the other phones waiting had theirs); an answered call gets
+// until it answers or three calls went unanswered, counted from the last alarm
+// that armed it (the line that gives it up says how many calls went unanswered
+// in all; an alarm that arms a phone while a call to it is under way gets a
+// call of its own after that call, once the other phones waiting had theirs);
+// an answered call gets
 // "AT^DDSETEX=2" and the message file in 320-byte chunks on the audio port, one
 // per arrival of audio, then "AT+CHUP". A call whose audio stops coming (a
 // voice port that sends nothing, from the answer on or midway) is hung up
@@ -167,22 +169,17 @@ public:
     bool isBusy() const { return m_busy; }
 
     // One alarm of the node `alarm` (its path, named in the live log lines):
-    // `sms` is its finished SMS text (empty when none), `armCalls` whether the
-    // phones that want calls are armed (the alarm's latched word is not 0).
-    // Without a text the calls are dialled at once, unless a cycle runs (it
-    // reaches them when its texts are sent). Without a modem (none connected,
-    // none away) nothing is kept: the live log names the alarm when it would
-    // have sent a text or made a call.
-    void notifyAlarm(const QString &alarm, const QString &sms, bool armCalls);
-    // The same with the text still to be fitted (AlarmTexts::smsBody) when it
-    // goes out, and the time the alarm was raised (invalid: now).
+    // `sms` is its SMS text, fitted into one message (AlarmTexts::smsBody) when
+    // it goes out, empty when none; `armCalls` whether the phones that want
+    // calls are armed (the alarm's latched word is not 0); `raised` the time
+    // the alarm was raised (invalid: now). The text joins a bounded queue (a
+    // text beyond the bound is dropped and accounted for in the live log) and
+    // starts when the modem is free. Without a text the calls are dialled at
+    // once, unless a cycle runs (it reaches them when its texts are sent).
+    // Without a modem (none connected, none away) nothing is kept: the live
+    // log names the alarm when it would have sent a text or made a call.
     void notifyAlarm(const QString &alarm, const AlarmTexts::AlarmSms &sms, bool armCalls,
                      const QDateTime &raised = QDateTime());
-    // Appends a finished text of `alarm` (bounded queue) and starts it when the
-    // modem is free; a text beyond the bound is dropped and accounted for in
-    // the live log.
-    bool queueSms(const QString &alarm, const QString &text);
-    bool queueSms(const QString &alarm, const AlarmTexts::AlarmSms &sms, const QDateTime &raised = QDateTime());
     void sendNextSms();
     // The voice-call step: dials the next phone with a pending call, or ends the cycle.
     void choicePhone();
@@ -331,6 +328,8 @@ private:
     // own, an unanswered one's next attempt is for them as well.
     QStringList m_laterCallAlarms[3];
     bool m_armedDuringCall[3] = {false, false, false};
+    // The calls dialled to each phone since its call became due, for the line that gives it up.
+    int m_dials[3] = {0, 0, 0};
     // The last call was answered: the search for the next one begins after its phone.
     bool m_searchAfterLast = false;
     bool m_callAnswered = false;

@@ -8,13 +8,6 @@
 #include "notify/controlchars.h"
 #include "notify/smtp.h"
 
-namespace {
-
-// How long a mail dialogue may wait for the server.
-constexpr int kMailTimeoutMs = 30000;
-
-} // namespace
-
 MailDispatcher::MailDispatcher(QObject *parent) : QObject(parent)
 {
     connect(&m_dropped, &StormTally::stormEnded, this, [this](quint64 more, const QStringList &names) {
@@ -53,7 +46,7 @@ bool MailDispatcher::enqueue(const QString &alarm, const QString &body, const Ma
             emit generalMessage(tr("Email for %1 not sent: too many alarm mails are waiting").arg(alarm));
         return false;
     }
-    m_queue.append(Item{alarm, body, account, 0, ++m_nextId});
+    m_queue.append(Item{alarm, body, account, 0, ++m_nextId, Smtp::newMessageId(account.user)});
     startNext();
     return true;
 }
@@ -70,32 +63,47 @@ void MailDispatcher::startNext()
         Item item = m_queue.takeFirst();
         ++item.attempt;
         auto *client = new Smtp(item.account.user, item.account.password, item.account.server,
-                                item.account.port.trimmed().toInt(), kMailTimeoutMs);
+                                item.account.port.trimmed().toInt(), m_timeoutMs);
         if (!m_extraCa.isEmpty())
             client->addCaCertificates(m_extraCa);
+        client->setMessageId(item.messageId);
         ++m_running;
         m_underWay.insert(client, item);
-        connect(client, &Smtp::status, this, [this, alarm = item.alarm](const QString &text) {
-            if (text == Smtp::sentText())
-                emit mailStatus(text, alarm);
+        connect(client, &Smtp::status, this, [this, client, alarm = item.alarm](const QString &text) {
+            if (text != Smtp::sentText())
+                return;
+            delivered(client);
+            emit mailStatus(text, alarm);
         });
         connect(client, &Smtp::failed, this,
                 [this, client, item](const QString &reason) { finishedItem(client, item, reason); });
         connect(client, &Smtp::finished, this, [this, client] {
-            m_underWay.remove(client);
-            --m_running;
+            if (m_underWay.remove(client))
+                --m_running;
+            m_closing.remove(client);
             startNext();
         });
         client->sendMail(item.account.user, item.account.recipient, QStringLiteral("Sentravox"), item.body);
     }
 }
 
+void MailDispatcher::delivered(Smtp *client)
+{
+    if (!m_underWay.remove(client))
+        return;
+    --m_running;
+    m_closing.insert(client);
+    // Called from the client's signal: the next dialogue starts from the event loop.
+    QTimer::singleShot(0, this, &MailDispatcher::startNext);
+}
+
 void MailDispatcher::finishedItem(Smtp *client, const Item &item, const QString &reason)
 {
-    if (!m_quitting && client->temporaryFailure() && item.attempt <= m_retries
+    if (!m_quitting && client->mayTryAgain() && item.attempt <= m_retries
         && m_queue.size() + m_retryWait.size() < m_maxQueued) {
         const int delay = m_backoffMs << qMin(item.attempt - 1, 8);
-        qDebug() << "MailDispatcher" << "server asks to try again later, retry" << item.attempt << "in" << delay << "ms";
+        say(tr("Email for %1 not sent yet: %2; it is tried again in %3 s")
+                .arg(item.alarm, reason, QString::number(delay / 1000.0)));
         m_retryWait.append(item);
         QTimer::singleShot(delay, this, [this, id = item.id] {
             for (int i = 0; i < m_retryWait.size(); ++i) {
@@ -109,7 +117,10 @@ void MailDispatcher::finishedItem(Smtp *client, const Item &item, const QString 
         return;
     }
     emit mailStatus(Smtp::failedText(), item.alarm);
-    say(tr("Email for %1 not sent: %2").arg(item.alarm, reason));
+    if (item.attempt > 1)
+        say(tr("Email for %1 not sent after %2 tries: %3").arg(item.alarm, QString::number(item.attempt), reason));
+    else
+        say(tr("Email for %1 not sent: %2").arg(item.alarm, reason));
 }
 
 QStringList MailDispatcher::waitingAlarms() const
@@ -145,12 +156,14 @@ QStringList MailDispatcher::abandonForQuit()
     QList<Item> left = m_underWay.values();
     std::sort(left.begin(), left.end(), [](const Item &a, const Item &b) { return a.id < b.id; });
     left += m_retryWait + m_queue;
-    // The dialogues under way end here, their connections closed.
-    for (auto it = m_underWay.cbegin(); it != m_underWay.cend(); ++it) {
-        it.key()->disconnect(this);
-        delete it.key();
+    // The dialogues under way end here, their connections closed; so do
+    // those of sent mails whose servers hold back their answer to QUIT.
+    for (Smtp *client : m_underWay.keys() + m_closing.values()) {
+        client->disconnect(this);
+        delete client;
     }
     m_underWay.clear();
+    m_closing.clear();
     m_retryWait.clear();
     m_queue.clear();
     m_running = 0;

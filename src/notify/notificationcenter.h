@@ -51,16 +51,15 @@ public:
     // The station's quit. The alarms whose texts, calls or mails have not gone
     // out yet, each once, oldest first (the quit's question names them).
     QStringList waitingAlarms() const;
-    // What waits gets at most `quitGraceMs` to go: texts and mails go on (a
-    // mail refused for now is tried once more at once), a call under way goes
-    // on, no call is dialled. The event loop runs meanwhile, without the
+    // What waits gets at most the quit's grace (3 s, setQuitGraceMs) to go:
+    // texts and mails go on (a mail that waits to be tried again is tried once
+    // more at once), a call under way goes on, no call is dialled. The event loop runs meanwhile, without the
     // operator's input; it returns as soon as nothing more can go.
     void letWaitingGo();
     // Then: a call the station made is hung up, and every text, call and mail
     // that did not go out is a line in the live log and the log file.
     void abandonWaiting();
     void setQuitGraceMs(int ms) { m_quitGraceMs = ms; }
-    int quitGraceMs() const { return m_quitGraceMs; }
     bool settled() const;
 
     // The dialog the last openDialog made (null before).

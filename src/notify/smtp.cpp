@@ -167,12 +167,17 @@ QByteArray messageIdDomain(const QString &from)
 
 } // namespace
 
+QByteArray Smtp::newMessageId(const QString &from)
+{
+    return '<' + QUuid::createUuid().toByteArray(QUuid::Id128) + '@' + messageIdDomain(from) + '>';
+}
+
 QByteArray Smtp::buildMessage(const QString &from, const QString &to, const QString &subject, const QString &body,
-                              bool eightBitOffered)
+                              bool eightBitOffered, const QByteArray &messageId)
 {
     const QList<QByteArray> lines = bodyLines(body);
     const QByteArray encoding = transferEncoding(lines, eightBitOffered);
-    const QByteArray id = '<' + QUuid::createUuid().toByteArray(QUuid::Id128) + '@' + messageIdDomain(from) + '>';
+    const QByteArray id = messageId.isEmpty() ? newMessageId(from) : messageId;
     QList<QByteArray> out{
         "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
         "Message-ID: " + id,
@@ -250,8 +255,7 @@ void Smtp::onReply(const SmtpReply &reply)
         return;
     }
     if (reply.code != expected[m_state]) {
-        m_temporary = reply.isTemporary();
-        fail(tr("Unexpected reply from SMTP server: %1").arg(reply.text().trimmed()));
+        fail(tr("Unexpected reply from SMTP server: %1").arg(reply.text().trimmed()), reply.isTemporary());
         return;
     }
     switch (m_state) {
@@ -268,7 +272,8 @@ void Smtp::onReply(const SmtpReply &reply)
         expect(AwaitSecureHello);
         break;
     case AwaitSecureHello:
-        m_message = buildMessage(m_sender, m_recipient, m_subject, m_body, reply.offers(QStringLiteral("8BITMIME")));
+        m_message = buildMessage(m_sender, m_recipient, m_subject, m_body, reply.offers(QStringLiteral("8BITMIME")),
+                                 m_messageId);
         m_eightBit = m_message.contains("\r\nContent-Transfer-Encoding: 8bit\r\n");
         send("AUTH LOGIN");
         expect(AwaitAuthPrompt);
@@ -330,7 +335,22 @@ void Smtp::onSocketError(QAbstractSocket::SocketError error)
     QString reason = m_socket->errorString();
     if (!m_sslError.isEmpty())
         reason = m_sslError;
-    fail(tr("Connection to the SMTP server failed: %1").arg(reason));
+    // What a server that is down, restarting or cut off gives; a certificate
+    // that does not verify, or a handshake the server refuses, stays as it is.
+    bool again = false;
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::RemoteHostClosedError:
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::TemporaryError:
+        again = m_sslError.isEmpty();
+        break;
+    default:
+        break;
+    }
+    fail(tr("Connection to the SMTP server failed: %1").arg(reason), again);
 }
 
 void Smtp::onSslErrors(const QList<QSslError> &errors)
@@ -345,7 +365,7 @@ void Smtp::onDisconnected()
 {
     if (m_state == AwaitBye || m_state == Closed)
         return finish();
-    fail(tr("The SMTP server closed the connection"));
+    fail(tr("The SMTP server closed the connection"), m_sslError.isEmpty());
 }
 
 void Smtp::onTimeout()
@@ -353,15 +373,16 @@ void Smtp::onTimeout()
     if (m_state == AwaitBye)
         return finish();
     if (m_state == AwaitGreeting && !m_socket->isEncrypted())
-        fail(tr("No encrypted connection to the SMTP server within %1 s").arg(m_timeout / 1000.0));
+        fail(tr("No encrypted connection to the SMTP server within %1 s").arg(m_timeout / 1000.0), true);
     else
-        fail(tr("No reply from the SMTP server within %1 s").arg(m_timeout / 1000.0));
+        fail(tr("No reply from the SMTP server within %1 s").arg(m_timeout / 1000.0), true);
 }
 
-void Smtp::fail(const QString &why)
+void Smtp::fail(const QString &why, bool again)
 {
     if (m_done)
         return;
+    m_mayTryAgain = again;
     m_state = Closed;
     // The server's own words may be any length (a 535 line of 60,000
     // characters) and hold line breaks: the log file and the live log get a

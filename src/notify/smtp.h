@@ -52,6 +52,12 @@ public:
     // Certificate authorities trusted besides the system's.
     void addCaCertificates(const QList<QSslCertificate> &certificates);
 
+    // The Message-ID the message carries (empty: a new one). The tries of one
+    // mail carry the same, so a copy a server took twice reads as one mail.
+    void setMessageId(const QByteArray &id) { m_messageId = id; }
+    // A new Message-ID ("<uuid@domain>", the domain taken from `from`).
+    static QByteArray newMessageId(const QString &from);
+
     // Builds the message and opens the connection; call once.
     void sendMail(const QString &from, const QString &to, const QString &subject, const QString &body);
 
@@ -59,8 +65,14 @@ public:
     // `failed`'s reason holds at most this many characters (and "..."), on one line.
     static constexpr int MaxReasonLength = 300;
 
-    // After `failed`: true when the server refused with a 4xx reply (try again later).
-    bool temporaryFailure() const { return m_temporary; }
+    // After `failed`: trying again later may help. The server refused for now
+    // (a 4xx reply), or the connection failed before the server took the
+    // message: refused, reset, closed, no name look-up, nothing within the
+    // time-out, also between the end of the data and the server's answer (it
+    // may have taken the message then: another try may give a second copy). A
+    // refusal (5xx, any other reply), a certificate or TLS handshake the server
+    // or the station refused, and an unusable account fail alike every time.
+    bool mayTryAgain() const { return m_mayTryAgain; }
 
     // Empty when the account can be used, else why not: a field holding CR or
     // LF, a recipient that holds more than one address, a port out of range.
@@ -70,9 +82,10 @@ public:
     // "Content-Transfer-Encoding:"), then "To:", "From:", "Subject:", an empty
     // line and the body; CR LF line ends; a line beginning with "." gets a
     // second one. `eightBitOffered`: the server took 8BITMIME in its EHLO reply.
-    // The Message-ID is new for every message.
+    // `messageId` empty: a new one.
     static QByteArray buildMessage(const QString &from, const QString &to, const QString &subject,
-                                   const QString &body, bool eightBitOffered = false);
+                                   const QString &body, bool eightBitOffered = false,
+                                   const QByteArray &messageId = QByteArray());
     // The value of a "Subject:" line: the text itself when it is printable
     // ASCII, else UTF-8 encoded words ("=?UTF-8?B?...?=") on folded lines.
     static QByteArray encodeHeaderText(const QString &text);
@@ -95,7 +108,8 @@ private:
     void onTimeout();
     void send(const QByteArray &line);
     void expect(State next);
-    void fail(const QString &why);
+    // `again`: mayTryAgain() after this failure.
+    void fail(const QString &why, bool again = false);
     void finish();
 
     QString m_user;
@@ -104,6 +118,7 @@ private:
     int m_port = 0;
     int m_timeout = 30000;
     QByteArray m_message;
+    QByteArray m_messageId;
     QString m_sender;
     QString m_recipient;
     QString m_subject;
@@ -114,6 +129,6 @@ private:
     QString m_sslError;
     State m_state = Idle;
     bool m_eightBit = false; // the message goes out as 8bit (BODY=8BITMIME)
-    bool m_temporary = false;
+    bool m_mayTryAgain = false;
     bool m_done = false;
 };

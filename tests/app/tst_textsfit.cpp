@@ -864,7 +864,8 @@ void checkTabsInView(DeviceTab *tabs, QStringList *faults)
 }
 
 // The longest lines the live log takes, in the language installed: a mail that
-// failed with its reason, two devices with one identity on the XEL-08 link, a
+// failed with its reason (also one to be tried again, and the last try), a
+// call given up, two devices with one identity on the XEL-08 link, a
 // damaged database file, and the longest text of the event table after a
 // device's path, each with a realistic path and with the longest one.
 QStringList longestLogLines(MainWindow *window)
@@ -879,8 +880,14 @@ QStringList longestLogLines(MainWindow *window)
     QStringList lines;
     for (const QString &path : {QStringLiteral("Kyiv Site\\SFP Kyiv"), QStringLiteral("Kyiv Site\\") + longestName()}) {
         const QString refused = tr("QAbstractSocket", "Connection refused");
-        lines << tr("MailDispatcher", "Email for %1 not sent: %2")
-                     .arg(path, tr("Smtp", "Connection to the SMTP server failed: %1").arg(refused));
+        const QString failed = tr("Smtp", "Connection to the SMTP server failed: %1").arg(refused);
+        lines << tr("MailDispatcher", "Email for %1 not sent: %2").arg(path, failed);
+        lines << tr("MailDispatcher", "Email for %1 not sent yet: %2; it is tried again in %3 s")
+                     .arg(path, failed, QStringLiteral("240"));
+        lines << tr("MailDispatcher", "Email for %1 not sent after %2 tries: %3").arg(path, QStringLiteral("4"), failed);
+        lines << tr("GsmModem", "Voice call to phone %1 for %2 given up after %3 attempts")
+                     .arg(QStringLiteral("3"), QStringList(3, path).join(QStringLiteral(", ")) + QStringLiteral(" (+29)"),
+                          QStringLiteral("96"));
         lines << tr("MainWindow", "XEL-08 link: identity %1 of %2 is claimed from %3 while linked from %4; two devices "
                                   "may report the same identity, and each new connection takes the link")
                      .arg(QStringLiteral("18446744073709551615"), path, QStringLiteral("[::ffff:127.255.255.254]:65535"),

@@ -182,11 +182,21 @@ void ScriptedModem::handleCommand(const QByteArray &command)
             reply(At, "\r\n+CMS ERROR: 500\r\n");
             return;
         }
+        // One message holds 160 septets of the GSM 7-bit alphabet (the
+        // characters of its extension table take two; one it lacks reaches
+        // the phone as "?"), or 70 characters in UCS2; a longer text is refused.
+        int length = int(text.size());
         if (m_dcs == 0) {
+            length = 0;
             for (QChar &ch : text) {
-                if (ch.unicode() > 0x7F)
+                length += QStringLiteral("^{}\\[~]|").contains(ch) ? 2 : 1;
+                if (ch.unicode() > 0x7F || ch == QLatin1Char('`'))
                     ch = QLatin1Char('?');
             }
+        }
+        if (length > (m_dcs == 0 ? 160 : 70)) {
+            reply(At, "\r\n+CMS ERROR: 500\r\n");
+            return;
         }
         m_delivered.append(Sms{m_textNumber, text});
         reply(At, "\r\n+CMGS: " + QByteArray::number(++m_smsCount) + "\r\n\r\nOK\r\n");

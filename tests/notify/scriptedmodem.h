@@ -83,7 +83,8 @@ public:
     // the call is up.
     void limitAudioFrames(int count) { m_audioLimit = count; }
 
-    // The texts the modem sent, as the phones got them.
+    // The texts the modem sent, as the phones got them (a text longer than
+    // one message is refused with "+CMS ERROR: 500").
     struct Sms
     {
         QString number;

@@ -55,10 +55,23 @@ bool SmtpsPeer::start(const QString &user, const QString &password, quint16 port
                                   QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")}))
         return false;
     m_port = port ? port : PeerProcess::freeTcpPort();
+    m_user = user;
+    m_password = password;
+    return startServer(options);
+}
+
+bool SmtpsPeer::restart(const QStringList &options)
+{
+    stop();
+    return startServer(options);
+}
+
+bool SmtpsPeer::startServer(const QStringList &options)
+{
     const QString script = QString::fromLocal8Bit(qgetenv("DOZ_SOURCE_DIR")) + QStringLiteral("/tests/notify/smtpspeer.py");
     if (!m_server.start(QStringLiteral("/usr/bin/python3"),
                         QStringList{script, QStringLiteral("127.0.0.1"), QString::number(m_port), certFile(),
-                                    keyFile(), user, password, m_dir.filePath(QStringLiteral("mails.txt"))}
+                                    keyFile(), m_user, m_password, m_dir.filePath(QStringLiteral("mails.txt"))}
                             + options)) {
         m_error = m_server.errorString();
         return false;

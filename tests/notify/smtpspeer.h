@@ -19,10 +19,14 @@ public:
     ~SmtpsPeer();
 
     // Makes the certificates and starts the server on `port` (0: a free one).
-    // `options`: "no8bitmime", "greylist=N", "reject=LxC", "stall" (see smtpspeer.py).
+    // `options`: "no8bitmime", "greylist=N", "reject=LxC", "stall",
+    // "dropdata=N", "dropstored=N", "holdquit" (see smtpspeer.py).
     bool start(const QString &user, const QString &password, quint16 port = 0,
                const QStringList &options = QStringList());
     void stop();
+    // After stop(): the server again, on the same port with the same
+    // certificates and account, the mails it stored kept.
+    bool restart(const QStringList &options = QStringList());
 
     quint16 port() const { return m_port; }
     QList<QSslCertificate> caCertificates() const;
@@ -39,9 +43,12 @@ public:
 
 private:
     bool run(const QString &program, const QStringList &args);
+    bool startServer(const QStringList &options);
 
     QTemporaryDir m_dir;
     PeerProcess m_server;
     quint16 m_port = 0;
+    QString m_user;
+    QString m_password;
     QString m_error;
 };

@@ -6,7 +6,11 @@
 # "=== from=<..> to=<..>" and the raw data. Options: "no8bitmime",
 # "greylist=N" (the first N RCPT TO answered 451), "reject=LxC" (a refused
 # login is answered with a 535 reply of L lines of C characters each), "stall"
-# (the end of every mail's data is never answered; "STALLED" is printed).
+# (the end of every mail's data is never answered; "STALLED" is printed),
+# "dropdata=N" (the connection of each of the first N mails is cut at the end
+# of its data, the mail not stored; "DROPPED" is printed), "dropstored=N" (the
+# same, the mail stored first), "holdquit" (QUIT is never answered; "HELD" is
+# printed).
 import asyncio, signal, ssl, sys
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -20,6 +24,10 @@ reject_text = None
 if reject:
     lines, chars = (int(n) for n in reject[0].split("x"))
     reject_text = "\r\n".join("535%s%s" % ("-" if i < lines - 1 else " ", "x" * chars) for i in range(lines))
+def count(name):
+    values = [int(o.split("=", 1)[1]) for o in options if o.startswith(name + "=")]
+    return values[0] if values else 0
+drops = {"dropdata": count("dropdata"), "dropstored": count("dropstored")}
 seen = set()
 
 class Store:
@@ -43,13 +51,35 @@ class Store:
         if "stall" in options:
             print("STALLED", flush=True)
             await asyncio.sleep(3600)
+        if drops["dropdata"] > 0:
+            drops["dropdata"] -= 1
+            return await self.cut(server)
+        self.store(session, envelope)
+        if drops["dropstored"] > 0:
+            drops["dropstored"] -= 1
+            return await self.cut(server)
+        print("MAIL stored", flush=True)
+        return "250 OK stored"
+
+    async def cut(self, server):
+        # The connection ends before the answer to the data (a server that
+        # stops, a line that breaks).
+        server.transport.abort()
+        print("DROPPED", flush=True)
+        await asyncio.sleep(3600)
+
+    async def handle_QUIT(self, server, session, envelope):
+        if "holdquit" in options:
+            print("HELD", flush=True)
+            await asyncio.sleep(3600)
+        return "221 Bye"
+
+    def store(self, session, envelope):
         with open(outfile, "ab") as f:
             f.write(("=== authenticated=%s from=%s to=%s\n" % (session.authenticated, envelope.mail_from,
                                                                 ",".join(envelope.rcpt_tos))).encode())
             f.write(envelope.original_content or envelope.content)
             f.write(b"\n=== end\n")
-        print("MAIL stored", flush=True)
-        return "250 OK stored"
 
 def authenticator(server, session, envelope, mechanism, auth_data):
     ok = (isinstance(auth_data, LoginPassword)

@@ -1,6 +1,7 @@
 // The alarm SMS and mail texts of gateways and XEL-08 controllers: which phrases
-// a latched word and the masks give, the SMS cut and ending, unsafe characters
-// in names, and the phones armed for a call.
+// a latched word and the masks give, the SMS cut and ending (counted in septets
+// where a character takes two), unsafe characters in names, and the phones
+// armed for a call.
 #include <QTest>
 
 #include <QTranslator>
@@ -15,6 +16,23 @@ namespace {
 
 const QString kEnd = QString(QChar(0x1A)) + QChar(0x0D);
 const QString kCr = QString(QChar(0x0D));
+
+// The septets a text takes in the GSM 7-bit default alphabet: two for the
+// characters of its extension table, one for the other printable ASCII
+// characters but "`", which it lacks (-1).
+int septets(const QString &text)
+{
+    int n = 0;
+    for (const QChar c : text) {
+        if (QStringLiteral("^{}\\[~]|").contains(c))
+            n += 2;
+        else if (c.unicode() >= 0x20 && c.unicode() < 0x7F && c != QLatin1Char('`'))
+            n += 1;
+        else
+            return -1;
+    }
+    return n;
+}
 
 // Marks every text it is asked for, in every context.
 class MarkingTranslator : public QTranslator
@@ -54,6 +72,8 @@ private slots:
     void smsCut();
     void cutTakesThePathNeverThePhrases_data();
     void cutTakesThePathNeverThePhrases();
+    void cutCountsSeptets_data();
+    void cutCountsSeptets();
     void controlCharactersCannotEndTheBody();
     void voiceCalls();
 };
@@ -325,7 +345,7 @@ void TestAlarmTexts::cutTakesThePathNeverThePhrases()
     const QString body = smsBody(sms, tail);
     QVERIFY(body.endsWith(kEnd));
     QCOMPARE(body.chopped(2), expected);
-    QVERIFY(body.chopped(2).size() <= (smsNeedsUcs2(body) ? SmsUcs2Length : SmsLength));
+    QVERIFY(smsNeedsUcs2(body) ? body.chopped(2).size() <= SmsUcs2Length : septets(body.chopped(2)) <= SmsLength);
     // Composed at once, without a tail, the text is the same as ever.
     if (tail.isEmpty())
         QCOMPARE(composeXelAlarmSms(path, XelAlarms::LoopBit | XelAlarms::TemperatureBit, s, names), body);
@@ -333,6 +353,92 @@ void TestAlarmTexts::cutTakesThePathNeverThePhrases()
     s.stubMask3 = s.extTempMask = s.ctsMask = NotificationSettings::NotifyEmail;
     const QString mail = composeXelAlarmMail(path, XelAlarms::LoopBit | XelAlarms::TemperatureBit, s, names);
     QCOMPARE(mail, QStringLiteral("ALARM ") + path + QStringLiteral(": ") + sms.phrases + QChar(0x0D));
+}
+
+// A text in the GSM 7-bit alphabet is as long as its septets: "[", "]", "{",
+// "}", "~", "^", "|" and the "\\" between a path's names take two each, so a
+// text of 139 characters can be more than a message holds. A character the
+// alphabet lacks ("`") makes the text UCS2.
+void TestAlarmTexts::cutCountsSeptets_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("cts"); // the pending CTS text (phrases beyond the message)
+    QTest::addColumn<bool>("ucs2");
+    QTest::addColumn<bool>("whole");
+    const QString phrase = QStringLiteral(" Connection to device lost;");
+    // 139 characters with 28 that take two: 167 septets.
+    const QString brackets = QStringLiteral("Kyiv[1]\\Rack{A}\\Shelf|2|\\Box~3^\\");
+    QString path = brackets.repeated(2) + QStringLiteral("Hall 4\\Gate{W}\\Gateway west wing, second floor");
+    path.truncate(139 - 8 - int(phrase.size()));
+    QCOMPARE(septets(QStringLiteral("ALARM ") + path + QStringLiteral(": ") + phrase), 167);
+    QTest::newRow("139 characters, 167 septets") << path << QString() << false << false;
+    // The separators alone: a deep tree of short names.
+    QString deep;
+    for (int i = 0; deep.size() < 104; ++i)
+        deep += QStringLiteral("N%1\\").arg(i % 10);
+    deep.truncate(104);
+    QTest::newRow("a deep path, its separators two septets each") << deep << QString() << false << false;
+    // Exactly 139 septets: 125 characters, 14 of them extension characters.
+    const QString fits = QStringLiteral("[Hall]").repeated(7) + QString(125 - 42 - 8 - int(phrase.size()), u'x');
+    QTest::newRow("exactly 139 septets") << fits << QString() << false << true;
+    QTest::newRow("140 septets") << fits + QStringLiteral("y") << QString() << false << false;
+    QTest::newRow("only extension characters, ten times the message") << QString(1390, u'[') << QString() << false
+                                                                       << false;
+    QTest::newRow("a backtick: UCS2") << QStringLiteral("Hall `B`\\GW") << QString() << true << true;
+    QTest::newRow("a backtick in a long path: UCS2, 70 characters")
+        << QStringLiteral("`") + brackets.repeated(3) << QString() << true << false;
+    // The probes' names alone fill more than one message: the phrases are cut
+    // at their end, by septets too.
+    QString probes;
+    for (int i = 1; i <= 12; ++i)
+        probes += QStringLiteral(" CTS #%1([KDT]_%1),").arg(i);
+    QTest::newRow("phrases beyond the message") << brackets << probes << false << false;
+}
+
+void TestAlarmTexts::cutCountsSeptets()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, cts);
+    QFETCH(bool, ucs2);
+    QFETCH(bool, whole);
+    NotificationSettings s;
+    s.lostMask = s.ctsMask = NotificationSettings::NotifySms;
+    XelAlarmNames names;
+    names.ctsText = cts;
+    const AlarmSms sms = xelAlarmSms(path, LostBit, s, names);
+    const QString sent = composeXelAlarmSms(path, LostBit, s, names);
+    QVERIFY(sent.endsWith(kEnd));
+    const QString body = sent.chopped(2);
+    QCOMPARE(smsNeedsUcs2(body), ucs2);
+    QCOMPARE(septets(body) < 0, ucs2);
+    const int limit = ucs2 ? SmsUcs2Length : SmsLength;
+    const int units = ucs2 ? int(body.size()) : septets(body);
+    QVERIFY2(units <= limit, qPrintable(QStringLiteral("%1 of %2: %3").arg(units).arg(limit).arg(body)));
+    const QString full = QStringLiteral("ALARM ") + path + QStringLiteral(": ") + sms.phrases;
+    if (whole) {
+        QCOMPARE(body, full);
+        return;
+    }
+    // The room is used: at most one septet is lost to a character of two.
+    QVERIFY2(units >= limit - 1, qPrintable(QStringLiteral("%1 of %2: %3").arg(units).arg(limit).arg(body)));
+    const QString mark = ucs2 ? QString(QChar(0x2026)) : QStringLiteral("...");
+    QVERIFY(body.startsWith(QStringLiteral("ALARM ")));
+    if (cts.isEmpty()) {
+        // What happened is whole; the path kept its start and its end.
+        QVERIFY2(body.endsWith(QStringLiteral(": ") + sms.phrases), qPrintable(body));
+        const QString kept = body.mid(6, body.size() - 6 - 2 - sms.phrases.size());
+        const int cut = int(kept.indexOf(mark));
+        QVERIFY2(cut >= 0, qPrintable(kept));
+        QVERIFY(path.startsWith(kept.left(cut)));
+        QVERIFY(path.endsWith(kept.mid(cut + mark.size())));
+        // Head and tail share the room alike, give or take a character of two.
+        QVERIFY2(qAbs(septets(kept.left(cut)) - septets(kept.mid(cut + mark.size()))) <= 2 || ucs2, qPrintable(kept));
+    } else {
+        QVERIFY2(body.startsWith(QStringLiteral("ALARM ") + mark + QStringLiteral(":  Connection to device lost;")),
+                 qPrintable(body));
+        QVERIFY(body.endsWith(mark));
+        QVERIFY(sms.phrases.startsWith(body.mid(8 + mark.size(), body.size() - 8 - 2 * mark.size())));
+    }
 }
 
 void TestAlarmTexts::controlCharactersCannotEndTheBody()

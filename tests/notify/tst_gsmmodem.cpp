@@ -1,12 +1,16 @@
 // The GSM modem's SMS dialogue and voice calls against a scripted modem on socat
-// pseudo-terminals that records every byte: the command order for phones 1 to
-// 3, replies split, echoed or mixed with unsolicited lines, errors and time-outs
-// at each step, calls with "^ORIG:", "^CONN:", "^CEND:", the message in 320-byte
-// frames, three attempts per phone, a call whose audio never comes, and a
-// storm of alarms (each alarm without a text named or counted); a late or
-// missing prompt or confirmation (ESC, a line in the live log), an echoed text
-// with "error" in it, texts in UCS2, a modem whose tty hangs up, and alarms
-// while the modem is away or was never connected.
+// pseudo-terminals that records every byte, each alarm handed over as the
+// station hands it (its node path, its composed phrases, whether it arms the
+// calls): the command order for phones 1 to 3, replies split, echoed or mixed
+// with unsolicited lines, errors and time-outs at each step, calls with
+// "^ORIG:", "^CONN:", "^CEND:", the message in 320-byte frames, three attempts
+// per phone (and how many calls went unanswered when alarms came during them),
+// a call whose audio never comes, and a storm of alarms (each alarm without a
+// text named or counted); a late or missing prompt or confirmation (ESC, a
+// line in the live log), an echoed text with "error" in it, texts in UCS2 and
+// texts counted in septets, a modem whose tty hangs up (the live log and the
+// log file name the work under way), and alarms while the modem is away or was
+// never connected.
 #include <QFile>
 #include <QIODevice>
 #include <QLocale>
@@ -20,6 +24,8 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <algorithm>
+
 #include "app/stationtranslations.h"
 #include "notify/alarmtexts.h"
 #include "notify/gsmmodem.h"
@@ -30,8 +36,14 @@
 
 namespace {
 
-const QByteArray kText = "ALARM GW:  Connection to device lost;\x1A\r";
+// An alarm's SMS as the station composes it, and its text on the wire.
 const QString kAlarm = QStringLiteral("GW");
+const AlarmTexts::AlarmSms kSms{kAlarm, QStringLiteral(" Connection to device lost;")};
+const QByteArray kText = "ALARM GW:  Connection to device lost;\x1A\r";
+// A later alarm's.
+const AlarmTexts::AlarmSms kNextSms{QStringLiteral("B"), QStringLiteral(" E1 FAILED;")};
+const QByteArray kNext = "ALARM B:  E1 FAILED;\x1A\r";
+const AlarmTexts::AlarmSms kNoSms; // an alarm whose phrases all lack the SMS bit
 // Every text sets the character set and the coding it needs.
 const QList<QByteArray> kIra{"AT+CSCS=\"IRA\"", "AT+CSMP=17,167,0,0"};
 const QList<QByteArray> kUcs2{"AT+CSCS=\"UCS2\"", "AT+CSMP=17,167,0,8"};
@@ -49,6 +61,14 @@ QStringList linesOf(const QSignalSpy &spy)
     for (const QList<QVariant> &args : spy)
         out.append(args.first().toString());
     return out;
+}
+
+// The warnings the station writes (to its log file when a switch asks for it).
+QStringList g_warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(text);
 }
 
 QIODevice *open115200(const QString &name, QObject *parent)
@@ -74,6 +94,8 @@ private slots:
     void voiceCalls();
     void alarmsDuringACallGetACallAfterIt_data();
     void alarmsDuringACallGetACallAfterIt();
+    void givenUpSaysHowManyCallsWentUnanswered_data();
+    void givenUpSaysHowManyCallsWentUnanswered();
     void missingMessageFileIsNotAnAnsweredCall();
     void silentCallIsHungUp_data();
     void silentCallIsHungUp();
@@ -240,7 +262,7 @@ void TestGsmModem::smsCycle()
     QVERIFY(connectModem(QStringLiteral("123"), smsMask, 0));
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
-    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, kSms, true);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QCOMPARE(m_modem->commands(), expected);
     QCOMPARE(confirmed.size(), (expected.size() - 3) / 2);
@@ -299,7 +321,7 @@ void TestGsmModem::smsErrors()
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
-    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, kSms, true);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
     QTEST(m_modem->commands(), "expected");
     // One line for the refusal: which alarm's text, which phone, the modem's words.
@@ -354,7 +376,7 @@ void TestGsmModem::timeoutGoesOnWithTheNextPhoneAndTheCalls()
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
-    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, kSms, true);
     // The calls of the alarm are dialled after the texts, whatever step went unanswered.
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QList<int> got;
@@ -373,13 +395,12 @@ void TestGsmModem::timeoutGoesOnWithTheNextPhoneAndTheCalls()
     // The next alarm's text goes out whole, after the calls.
     m_modem->clear();
     m_modem->clearOverrides();
-    const QByteArray second = "ALARM B:  E1 FAILED;\x1A\r";
     m_settings.phoneMask1 = NotificationSettings::NotifySms;
     m_settings.phoneMask2 = m_settings.phoneMask3 = 0;
-    QVERIFY(m_station->queueSms(QStringLiteral("B"), QString::fromLatin1(second)));
+    m_station->notifyAlarm(QStringLiteral("B"), kNextSms, false);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 15000);
     QCOMPARE(m_modem->delivered().size(), 1);
-    QCOMPARE(m_modem->delivered().first().text, QString::fromLatin1(second.chopped(2)));
+    QCOMPARE(m_modem->delivered().first().text, QString::fromLatin1(kNext.chopped(2)));
 }
 
 void TestGsmModem::voiceCalls_data()
@@ -411,7 +432,7 @@ void TestGsmModem::voiceCalls()
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     // An alarm whose phrases all lack the SMS bit: the calls are dialled at once.
-    m_station->notifyAlarm(kAlarm, QString(), true);
+    m_station->notifyAlarm(kAlarm, kNoSms, true);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QTEST(linesOf(lines), "lines");
     QList<QByteArray> got;
@@ -484,9 +505,9 @@ void TestGsmModem::alarmsDuringACallGetACallAfterIt()
         raised = true;
         QCOMPARE(m_station->callState() == GsmModem::CallIdle, false);
         for (int i = 0; i < alarms; ++i)
-            m_station->notifyAlarm(QStringLiteral("B%1").arg(i), QString(), true);
+            m_station->notifyAlarm(QStringLiteral("B%1").arg(i), kNoSms, true);
     });
-    m_station->notifyAlarm(kAlarm, QString(), true);
+    m_station->notifyAlarm(kAlarm, kNoSms, true);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 30000);
     QVERIFY(raised);
     QList<QByteArray> got;
@@ -500,13 +521,60 @@ void TestGsmModem::alarmsDuringACallGetACallAfterIt()
     QVERIFY(!m_station->isBusy());
 }
 
+// Every alarm that arms a phone during its unanswered calls gives it three
+// attempts from then on: the call under way and two more. The line that gave
+// the phone up said "after 3 attempts" where five calls went unanswered.
+void TestGsmModem::givenUpSaysHowManyCallsWentUnanswered_data()
+{
+    QTest::addColumn<QList<int>>("alarmAt"); // an alarm B<n> comes as the n-th call is dialled
+    QTest::addColumn<int>("dials");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no alarm meanwhile") << QList<int>{} << 3
+                                        << QStringLiteral("Voice call to phone 1 for GW given up after 3 attempts");
+    QTest::newRow("an alarm during the second call")
+        << QList<int>{2} << 4 << QStringLiteral("Voice call to phone 1 for GW, B2 given up after 4 attempts");
+    QTest::newRow("alarms during the second and the third call")
+        << QList<int>{2, 3} << 5 << QStringLiteral("Voice call to phone 1 for GW, B2, B3 given up after 5 attempts");
+    QTest::newRow("alarms during four calls in a row")
+        << QList<int>{2, 3, 4, 5} << 7
+        << QStringLiteral("Voice call to phone 1 for GW, B2, B3 (+2) given up after 7 attempts");
+    // The last call of a round: the alarm gets three attempts of its own.
+    QTest::newRow("an alarm during the third call")
+        << QList<int>{3} << 5 << QStringLiteral("Voice call to phone 1 for GW, B3 given up after 5 attempts");
+}
+
+void TestGsmModem::givenUpSaysHowManyCallsWentUnanswered()
+{
+    QFETCH(QList<int>, alarmAt);
+    QFETCH(int, dials);
+    m_modem->setAnswer("1111", ScriptedModem::NeverAnswers);
+    QVERIFY(connectModem(QStringLiteral("1"), 0, 1));
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    int dialled = 0;
+    connect(m_station.get(), &GsmModem::commandWritten, this, [&](const QByteArray &bytes) {
+        if (!bytes.startsWith("ATD"))
+            return;
+        ++dialled;
+        if (alarmAt.contains(dialled))
+            m_station->notifyAlarm(QStringLiteral("B%1").arg(dialled), kNoSms, true);
+    });
+    m_station->notifyAlarm(kAlarm, kNoSms, true);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 60000);
+    QCOMPARE(m_modem->commands().count("ATD1111;"), dials);
+    QTEST(linesOf(lines).value(0), "line");
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(m_station->callPending(0), 0);
+    QVERIFY(!m_station->isBusy());
+}
+
 void TestGsmModem::missingMessageFileIsNotAnAnsweredCall()
 {
     m_station->setVoiceFile(m_dir.filePath(QStringLiteral("absent.wav")));
     QVERIFY(connectModem(QStringLiteral("1"), 0, 1));
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
-    m_station->notifyAlarm(kAlarm, QString(), true);
+    m_station->notifyAlarm(kAlarm, kNoSms, true);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     QCOMPARE(m_modem->commands().count("ATD1111;"), 3);
     QCOMPARE(m_modem->commands().count("AT+CHUP"), 3);
@@ -542,11 +610,10 @@ void TestGsmModem::silentCallIsHungUp()
     QVERIFY(connectModem(QStringLiteral("12"), 2, 1)); // a call to phone 1, texts to phone 2
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
-    m_station->notifyAlarm(kAlarm, QString(), true);
+    m_station->notifyAlarm(kAlarm, kNoSms, true);
     DOZ_TRY_VERIFY(m_station->callState() == GsmModem::CallPlaying);
     // The next alarm's text, behind the call.
-    const QByteArray next = "ALARM B:  E1 FAILED;\x1A\r";
-    QVERIFY(m_station->queueSms(QStringLiteral("B"), QString::fromLatin1(next)));
+    m_station->notifyAlarm(QStringLiteral("B"), kNextSms, false);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     // Each silent call hung up, said and counted as an attempt nobody heard.
     const QString silent = QStringLiteral("Voice call to phone 1 for GW hung up: no audio from the modem for 0.3 s");
@@ -555,7 +622,7 @@ void TestGsmModem::silentCallIsHungUp()
     const QList<QByteArray> c = m_modem->commands();
     QCOMPARE(c.count("ATD1111;"), 3);
     QCOMPARE(c.count("AT+CHUP"), 3);
-    const int text = int(c.indexOf(next.chopped(1)));
+    const int text = int(c.indexOf(kNext.chopped(1)));
     const int secondDial = int(c.indexOf("ATD1111;", c.indexOf("ATD1111;") + 1));
     QVERIFY(text > c.indexOf("AT+CHUP") && text < secondDial);
     // The message went out as far as the modem's audio paced it.
@@ -565,7 +632,7 @@ void TestGsmModem::silentCallIsHungUp()
              voice.readAll().left(GsmModem::AudioChunk * (frames + 1)).repeated(3));
     QCOMPARE(m_modem->delivered().size(), 1);
     QCOMPARE(m_modem->delivered().first().number, QStringLiteral("2222"));
-    QCOMPARE(m_modem->delivered().first().text, QString::fromLatin1(next.chopped(2)));
+    QCOMPARE(m_modem->delivered().first().text, QString::fromLatin1(kNext.chopped(2)));
     QCOMPARE(m_station->callPending(0), 0);
     QVERIFY(!m_station->isBusy());
 }
@@ -574,12 +641,12 @@ void TestGsmModem::noCallDuringAnSmsExchange()
 {
     QVERIFY(connectModem(QStringLiteral("12"), 1, 0)); // phone 1 texts
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
-    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, kSms, true);
     DOZ_TRY_VERIFY(m_modem->commands().contains("AT+CMGS=\"1111\""));
     // A second alarm, now with a call for phone 2 and no text, while the first
     // text is under way.
     m_settings.phoneMask2 = NotificationSettings::NotifyCall;
-    m_station->notifyAlarm(kAlarm, QString(), true);
+    m_station->notifyAlarm(kAlarm, kNoSms, true);
     QCOMPARE(m_modem->commands().count("ATD2222;"), 0);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 15000);
     const QList<QByteArray> c = m_modem->commands();
@@ -594,14 +661,14 @@ void TestGsmModem::onlyPhoneNumbersReachTheModem()
     m_settings.phone1 = QStringLiteral("1\";ATH");
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
-    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, kSms, true);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 15000);
     const QList<QByteArray> c = m_modem->commands();
     QCOMPARE(c.mid(0, 5), (QList<QByteArray>{"AT+CMGF=1"} + kIra + QList<QByteArray>{"AT+CMGS=\"2222\"", kText.chopped(1)}));
     QCOMPARE(c.count("ATD2222;"), 1);
     QVERIFY(!m_modem->received(ScriptedModem::At).contains("ATH"));
     // The operator hears of the number once, not at every alarm.
-    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, kSms, true);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 15000);
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().first().toString().startsWith(QStringLiteral("Phone number 1")));
@@ -650,14 +717,13 @@ void TestGsmModem::stormKeepsTheQueueBounded()
     QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     m_modem->overrideReply("AT+CMGF", QByteArray()); // keep the first text in flight
-    int queued = 0;
-    for (int i = 0; i < alarms; ++i)
-        queued += m_station->queueSms(QStringLiteral("D%1").arg(i),
-                                      QStringLiteral("ALARM D%1:  Connection to device lost;\x1A\r").arg(i))
-                      ? 1
-                      : 0;
+    for (int i = 0; i < alarms; ++i) {
+        const QString alarm = QStringLiteral("D%1").arg(i);
+        m_station->notifyAlarm(alarm, AlarmTexts::AlarmSms{alarm, QStringLiteral(" Connection to device lost;")}, false);
+    }
     QCOMPARE(m_station->queuedSms(), GsmModem::MaxQueuedSms);
-    QCOMPARE(queued, GsmModem::MaxQueuedSms + 1); // one in flight
+    QVERIFY(m_station->isBusy()); // and one in flight
+    const int queued = GsmModem::MaxQueuedSms + 1;
     // The first without a text at once, the others in one line when the storm is over.
     QFETCH(QStringList, expected);
     QCOMPARE(linesOf(lines), expected.mid(0, 1));
@@ -746,9 +812,9 @@ void TestGsmModem::alarmsWhileTheModemIsAway()
                  || how == QLatin1String("AT port lost"));
     for (int i = 0; i < alarms; ++i) {
         const QString alarm = QStringLiteral("A%1").arg(i);
-        const QString text = smsMask ? QStringLiteral("ALARM %1:  Connection to device lost;\x1A\r").arg(alarm)
-                                     : QString();
-        m_station->notifyAlarm(alarm, text, true);
+        const AlarmTexts::AlarmSms sms =
+            smsMask ? AlarmTexts::AlarmSms{alarm, QStringLiteral(" Connection to device lost;")} : kNoSms;
+        m_station->notifyAlarm(alarm, sms, true);
     }
     QFETCH(QStringList, lines);
     QTRY_COMPARE_WITH_TIMEOUT(linesOf(said), lines, 5000);
@@ -792,8 +858,8 @@ void TestGsmModem::stormWithoutAModem()
     setPhones(QStringLiteral("1"), 1, 1);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     auto alarm = [this](int i) {
-        m_station->notifyAlarm(QStringLiteral("N%1").arg(i),
-                               QStringLiteral("ALARM N%1:  Connection to device lost;\x1A\r").arg(i), true);
+        const QString name = QStringLiteral("N%1").arg(i);
+        m_station->notifyAlarm(name, AlarmTexts::AlarmSms{name, QStringLiteral(" Connection to device lost;")}, true);
     };
     for (int i = 0; i < 12; ++i)
         alarm(i);
@@ -844,17 +910,16 @@ void TestGsmModem::lateOrMissingReplyEndsTheTextEntry()
     QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
-    m_station->queueSms(kAlarm, QString::fromLatin1(kText));
+    m_station->notifyAlarm(kAlarm, kSms, false);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(lines.size(), 1, 5000);
     QVERIFY(lines.first().first().toString().contains(QStringLiteral("not sent")));
     if (delayMs > 0)
         DOZ_TRY_COMPARE_WITH_TIMEOUT(m_modem->delayedReplies(), 1, 5000);
     // The modem takes commands again: the next texts go out whole.
-    const QByteArray next = "ALARM B:  E1 FAILED;\x1A\r";
-    m_station->queueSms(kAlarm, QString::fromLatin1(next));
-    m_station->queueSms(kAlarm, QString::fromLatin1(kText));
+    m_station->notifyAlarm(kAlarm, kNextSms, false);
+    m_station->notifyAlarm(kAlarm, kSms, false);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(confirmed.size(), 2, 10000);
-    QVERIFY(m_modem->commands().contains(next.chopped(1)));
+    QVERIFY(m_modem->commands().contains(kNext.chopped(1)));
     QCOMPARE(lines.size(), 1);
     if (prefix == "AT+CMGS")
         QVERIFY(m_modem->received(ScriptedModem::At).contains('\x1B'));
@@ -870,7 +935,7 @@ void TestGsmModem::echoedTextWithErrorIsNoRefusal()
     QCOMPARE(m_modem->commands().value(0), QByteArray("ATE0"));
     QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
-    m_station->queueSms(kAlarm, QStringLiteral("ALARM GW:  Error rate of E1 too high;\x1A\r"));
+    m_station->notifyAlarm(kAlarm, AlarmTexts::AlarmSms{kAlarm, QStringLiteral(" Error rate of E1 too high;")}, false);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
     QCOMPARE(confirmed.size(), 1);
 }
@@ -900,7 +965,7 @@ void TestGsmModem::textEncoding()
     QStringList texts;
     for (const QString &title : titles) {
         texts.append(AlarmTexts::composeGatewayAlarmSms(title, AlarmTexts::LostBit, m_settings));
-        m_station->queueSms(title, texts.last());
+        m_station->notifyAlarm(title, AlarmTexts::gatewayAlarmSms(title, AlarmTexts::LostBit, m_settings), false);
     }
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), titles.size(), 15000);
     QList<QByteArray> got;
@@ -984,7 +1049,8 @@ void TestGsmModem::characterSetKeptByTheModem()
         QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
         const QString text = AlarmTexts::composeGatewayAlarmSms(titles.at(i), AlarmTexts::LostBit, m_settings);
         sent.append(text.chopped(2));
-        QVERIFY(m_station->queueSms(titles.at(i), text));
+        m_station->notifyAlarm(titles.at(i), AlarmTexts::gatewayAlarmSms(titles.at(i), AlarmTexts::LostBit, m_settings),
+                               false);
         DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
         QVERIFY2(lines.isEmpty(), qPrintable(linesOf(lines).join(QLatin1Char('\n'))));
         QCOMPARE(confirmed.size(), 1);
@@ -1022,7 +1088,7 @@ void TestGsmModem::modemLeftInTextEntry()
     // never come before the station goes away.
     m_modem->overrideReply("AT+CMGS", QByteArray(), 1);
     QVERIFY(connectModem(QStringLiteral("1"), 1, 1));
-    m_station->notifyAlarm(kAlarm, QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, kSms, true);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(countStarting(m_modem->commands(), "AT+CMGS"), 1, 5000);
     QVERIFY(m_modem->inTextEntry());
     if (how == QLatin1String("disconnect")) {
@@ -1041,8 +1107,7 @@ void TestGsmModem::modemLeftInTextEntry()
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_station->isBusy(), 5000);
     // Every later text and call goes through: the next alarm's text (and
     // the one under way at a disconnection), then the calls.
-    const QByteArray next = "ALARM B:  E1 FAILED;\x1A\r";
-    m_station->notifyAlarm(QStringLiteral("B"), QString::fromLatin1(next), true);
+    m_station->notifyAlarm(QStringLiteral("B"), kNextSms, true);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_station->isBusy() && m_station->queuedSms() == 0, 15000);
     QStringList got;
     for (const ScriptedModem::Sms &sms : m_modem->delivered())
@@ -1050,7 +1115,7 @@ void TestGsmModem::modemLeftInTextEntry()
     QStringList expected;
     if (how == QLatin1String("disconnect"))
         expected.append(QString::fromLatin1(kText.chopped(2)));
-    expected.append(QString::fromLatin1(next.chopped(2)));
+    expected.append(QString::fromLatin1(kNext.chopped(2)));
     QCOMPARE(got, expected);
     // The call of each alarm; the one under way at a disconnection waited too.
     QCOMPARE(m_modem->commands().count("ATD1111;"), expected.size());
@@ -1085,7 +1150,7 @@ void TestGsmModem::modemPulledOut()
     QCOMPARE(linesOf(lines),
              QStringList{QStringLiteral("GSM modem lost: its ports closed. Texts wait until it is connected again")});
     // A text of a later alarm waits for the next connection.
-    QVERIFY(m_station->queueSms(kAlarm, QString::fromLatin1(kText)));
+    m_station->notifyAlarm(kAlarm, kSms, false);
     QTest::qWait(100);
     QCOMPARE(m_station->queuedSms(), 1);
     QCOMPARE(lines.size(), 1);
@@ -1130,13 +1195,19 @@ void TestGsmModem::workUnderWayWhenTheModemIsPulledOut()
         m_station->setVoiceFile(voice.fileName());
     }
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
-    m_station->notifyAlarm(kAlarm, call ? QString() : QString::fromLatin1(kText), true);
+    m_station->notifyAlarm(kAlarm, call ? kNoSms : kSms, true);
     const int wanted = silentFor == "ALARM" ? 3 : 1;
     DOZ_TRY_COMPARE_WITH_TIMEOUT(countStarting(m_modem->commands(), silentFor), wanted, 10000);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
     m_modem->hangUp(ScriptedModem::At);
     DOZ_TRY_VERIFY_WITH_TIMEOUT(!m_settings.modemConnected, 5000);
+    qInstallMessageHandler(previous);
     QTEST(linesOf(lines).value(0), "line");
     QCOMPARE(lines.size(), 1);
+    // The log file names the same alarm as the live log.
+    QFETCH(QString, line);
+    QVERIFY2(g_warnings.filter(line).size() == 1, qPrintable(g_warnings.join(QLatin1Char('|'))));
     QCOMPARE(m_station->queuedSms(), call ? 0 : 1);
 
     // Plugged in again (a new modem on new ptys): the work goes on where it stopped.
@@ -1177,7 +1248,7 @@ void TestGsmModem::atPortOpenedAway()
     });
     QVERIFY(m_station->releaseAtPort());
     QVERIFY(!m_station->hasAtPort());
-    QVERIFY(m_station->queueSms(kAlarm, QString::fromLatin1(kText))); // waits for the port
+    m_station->notifyAlarm(kAlarm, kSms, false); // waits for the port
     QVERIFY(m_station->reopenAtPort());
     QVERIFY(m_station->reopenAtPort()); // asked once
     QVERIFY(!m_station->hasAtPort());   // the window thread did not open it
@@ -1245,16 +1316,17 @@ void TestGsmModem::textsGoBeforeTheNextDial()
     QVERIFY(connectModem(QStringLiteral("12"), 2, 1)); // calls to phone 1, texts to phone 2
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    const AlarmTexts::AlarmSms sms{QStringLiteral("B"), QStringLiteral(" Temperature went beyond;")};
     const QByteArray text = "ALARM B:  Temperature went beyond;\x1A\r";
     bool raised = false;
     connect(m_station.get(), &GsmModem::commandWritten, this, [&](const QByteArray &bytes) {
         if (raised || bytes.trimmed() != during)
             return;
         raised = true;
-        m_station->notifyAlarm(QStringLiteral("B"), QString::fromLatin1(text), true);
+        m_station->notifyAlarm(QStringLiteral("B"), sms, true);
     });
     // A's phrases lack the SMS bit: its calls are dialled at once.
-    m_station->notifyAlarm(QStringLiteral("A"), QString(), true);
+    m_station->notifyAlarm(QStringLiteral("A"), kNoSms, true);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 30000);
     QVERIFY(raised);
     const QList<QByteArray> c = m_modem->commands();
@@ -1294,7 +1366,7 @@ void TestGsmModem::switchedOffHoldsTheTextsAndSaysWhich()
     useLongMessage(50);
     QVERIFY(connectModem(QStringLiteral("12"), 2, 1)); // calls to phone 1, texts to phone 2
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
-    m_station->notifyAlarm(QStringLiteral("A"), QString(), true);
+    m_station->notifyAlarm(QStringLiteral("A"), kNoSms, true);
     DOZ_TRY_VERIFY(m_station->callState() == GsmModem::CallPlaying);
     // Three alarms with texts and calls, behind the call.
     const QDateTime raised = QDateTime::currentDateTime();
@@ -1371,10 +1443,10 @@ void TestGsmModem::quitLetsTextsGoAndNamesTheRest()
     if (how == QLatin1String("silent modem"))
         m_modem->overrideReply("AT+CMGF", QByteArray());
     QSignalSpy said(m_station.get(), &GsmModem::generalMessage);
-    const QString a = QStringLiteral("ALARM A:  E1 FAILED;\x1A\r");
-    const QString b = QStringLiteral("ALARM B:  E1 FAILED;\x1A\r");
+    const AlarmTexts::AlarmSms a{QStringLiteral("A"), QStringLiteral(" E1 FAILED;")};
+    const AlarmTexts::AlarmSms b{QStringLiteral("B"), QStringLiteral(" E1 FAILED;")};
     if (how == QLatin1String("call under way")) {
-        m_station->notifyAlarm(QStringLiteral("A"), QString(), true);
+        m_station->notifyAlarm(QStringLiteral("A"), kNoSms, true);
         DOZ_TRY_VERIFY(m_station->callState() == GsmModem::CallPlaying);
         m_station->notifyAlarm(QStringLiteral("B"), b, true);
     } else {
@@ -1408,8 +1480,11 @@ void TestGsmModem::quitLetsTextsGoAndNamesTheRest()
 }
 
 // A text too long for one message loses the middle of its node path, never
-// what happened: in English, Ukrainian and Russian, in ASCII and in UCS2 (a
-// loop's label "Шлейф №3" alone makes a text UCS2), as the phone gets it.
+// what happened: in English, Ukrainian and Russian, in the GSM alphabet and in
+// UCS2 (a loop's label "Шлейф №3" alone makes a text UCS2, and so does a "`",
+// which the GSM alphabet lacks), as the phone gets it. In the GSM alphabet the
+// message is counted in septets: "\\" between the path's names and "[", "]",
+// "{", "}", "|", "~", "^" take two.
 void TestGsmModem::cutTextsKeepWhatHappened_data()
 {
     QTest::addColumn<int>("language");
@@ -1424,6 +1499,12 @@ void TestGsmModem::cutTextsKeepWhatHappened_data()
     const QString label = QString::fromUtf8(" Шлейф №3;");
     QTest::newRow("English, ASCII, whole") << 0 << en << QStringLiteral(" Loop #3;") + temp << false;
     QTest::newRow("English, ASCII, cut") << 0 << longEn + longEn << QStringLiteral(" Loop #3;") + temp << false;
+    const QString brackets = QStringLiteral("Kyiv[1]\\Rack{A}\\Shelf|2|\\Box~3^\\");
+    QTest::newRow("English, brackets, cut") << 0 << brackets.repeated(6) + QStringLiteral("Gate")
+                                            << QStringLiteral(" Loop #3;") + temp << false;
+    QTest::newRow("Russian, brackets, cut") << 2 << brackets.repeated(6) + QStringLiteral("Gate") << label + temp << true;
+    QTest::newRow("English, a backtick") << 0 << QStringLiteral("Hall `B`\\Gate") << QStringLiteral(" Loop #3;") + temp
+                                         << true;
     QTest::newRow("English, Cyrillic path") << 0 << uk << QStringLiteral(" Loop #3;") + temp << true;
     QTest::newRow("Ukrainian") << 1 << uk << label + temp << true;
     QTest::newRow("Ukrainian, Latin path") << 1 << en << label + temp << true;
@@ -1453,18 +1534,26 @@ void TestGsmModem::cutTextsKeepWhatHappened()
         AlarmTexts::xelAlarmSms(path, XelAlarms::LoopBit | XelAlarms::TemperatureBit, s, names);
     QCOMPARE(sms.phrases, phrases);
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
-    QVERIFY(m_station->queueSms(path, sms));
+    m_station->notifyAlarm(path, sms, false);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
     QCOMPARE(m_modem->delivered().size(), 1);
     const QString text = m_modem->delivered().first().text;
     QCOMPARE(m_modem->commands().contains("AT+CSCS=\"UCS2\""), ucs2);
     const QString whole = QStringLiteral("ALARM ") + path + QStringLiteral(": ") + phrases;
     const int limit = ucs2 ? AlarmTexts::SmsUcs2Length : AlarmTexts::SmsLength;
-    if (whole.size() <= limit) {
+    // What the text takes of the message: septets, or UCS2 characters.
+    const auto units = [ucs2](const QString &t) {
+        int n = int(t.size());
+        if (!ucs2)
+            n += int(std::count_if(t.begin(), t.end(), [](QChar c) { return QStringLiteral("^{}\\[~]|").contains(c); }));
+        return n;
+    };
+    if (units(whole) <= limit) {
         QCOMPARE(text, whole);
         return;
     }
-    QCOMPARE(text.size(), limit);
+    // The room is used, but for a septet a character of two may leave.
+    QVERIFY2(units(text) == limit || (!ucs2 && units(text) == limit - 1), qPrintable(text));
     // What happened, whole; the path's start and end; its middle gave way.
     QVERIFY2(text.endsWith(QStringLiteral(": ") + phrases), qPrintable(text));
     const QString mark = ucs2 ? QString(QChar(0x2026)) : QStringLiteral("...");

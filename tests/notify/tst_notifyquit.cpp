@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -278,6 +279,10 @@ void TestNotifyQuit::quitWithoutQuestion_data()
         << QStringLiteral("signal") << 2 << 2 << QStringList{calls};
     QTest::newRow("end of the session: texts and mails go, calls are named")
         << QStringLiteral("session") << 2 << 2 << QStringList{calls};
+    // The server took both mails and holds back its answer to QUIT; the
+    // texts went, no call is wanted: nothing waits, nothing is named.
+    QTest::newRow("SIGTERM: mails taken, the answer to QUIT held back")
+        << QStringLiteral("mails taken, signal") << 2 << 2 << QStringList();
     QTest::newRow("SIGTERM: a call under way is hung up")
         << QStringLiteral("call, signal") << 0 << 2
         << QStringList{hungUp, calls,
@@ -307,9 +312,12 @@ void TestNotifyQuit::quitWithoutQuestion()
     QFETCH(int, mails);
     QFETCH(QStringList, lines);
     const bool call = how.startsWith(QLatin1String("call"));
+    const bool taken = how.startsWith(QLatin1String("mails taken"));
     // The wait ends as soon as nothing more can go: a long one costs nothing
     // where all goes; a call that plays on takes all of it.
-    startStation(0, QString(), call ? 1000 : 30000);
+    startStation(0, taken ? QStringLiteral("holdquit") : QString(), call || taken ? 1000 : 30000);
+    if (taken)
+        m_window->alarmCentre()->notificationSettings().phoneMask1 = NotificationSettings::NotifySms;
     if (call) {
         // A call for an alarm before: it plays when the two come.
         m_window->alarmCentre()->notificationSettings().lostMask = 0;
@@ -321,6 +329,13 @@ void TestNotifyQuit::quitWithoutQuestion()
     }
     raiseAlarm(QStringLiteral("east"));
     raiseAlarm(QStringLiteral("west"));
+    if (taken) {
+        // Both mails are the server's, their connections wait for "221".
+        QTRY_COMPARE_WITH_TIMEOUT(m_smtp->countOutput("HELD"), 2, 20000);
+        QCOMPARE(m_smtp->mails().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(m_modem->delivered().size() == 2 && !gsm()->isBusy(), 20000);
+        QVERIFY(m_window->alarmCentre()->waitingNotifications().isEmpty());
+    }
     bool finishedInTheWait = false;
     if (how == QLatin1String("call, signal, display")) {
         // The display goes away while the quit waits: the rest of the quit is
@@ -364,6 +379,9 @@ void TestNotifyQuit::quitWithoutQuestion()
         QVERIFY(!file.contains(QStringLiteral("SMS for east to phone 1 not sent")));
     if (mails > 0)
         QVERIFY(!file.contains(QStringLiteral("Email for east not sent")));
+    if (lines.isEmpty())
+        QVERIFY2(logTexts().filter(QRegularExpression(QStringLiteral("not (sent|made)"))).isEmpty(),
+                 qPrintable(logTexts().join(QLatin1Char('|'))));
 }
 
 int main(int argc, char **argv)

@@ -3,10 +3,14 @@
 // mail, a refused login, an untrusted certificate, a wrong host name, a server
 // that never answers, refused account settings and a bounded storm; the MIME
 // mail read back by Python's email package, greylisting retried with back-off,
-// and a server that floods one endless reply. The reply reader on its own.
+// a server that is down for a while, cuts the connection at the end of the data
+// or never says a word tried again the same way, a server that holds back its
+// answer to QUIT, and a server that floods one endless reply. The reply reader
+// on its own.
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QTest>
@@ -47,6 +51,8 @@ private slots:
     void mailParsesBack();
     void greylisting_data();
     void greylisting();
+    void connectionFailuresAreTriedAgain_data();
+    void connectionFailuresAreTriedAgain();
     void endlessReplyIsBounded();
     void accountChecks_data();
     void accountChecks();
@@ -273,12 +279,158 @@ void TestSmtp::greylisting()
     QCOMPARE(peer.countOutput("GREYLISTED"), qMin(refusals, tries));
     QCOMPARE(peer.mails().size(), delivered ? 1 : 0);
     QCOMPARE(statuses.at(0).at(0).toString(), delivered ? Smtp::sentText() : Smtp::failedText());
-    QCOMPARE(lines.size(), delivered ? 0 : 1);
-    if (!delivered) {
-        const QString line = lines.at(0).at(0).toString();
-        QVERIFY2(line.startsWith(QStringLiteral("Email for GW not sent: ")) && line.contains(QStringLiteral("451")),
-                 qPrintable(line));
+    // Each refusal is said with the time of the next try; the last one, if
+    // the mail did not go, with the count of tries.
+    QCOMPARE(lines.size(), delivered ? tries - 1 : tries);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).at(0).toString();
+        QString start = QStringLiteral("Email for GW not sent yet: ");
+        if (!delivered && i == tries - 1)
+            start = tries > 1 ? QStringLiteral("Email for GW not sent after %1 tries: ").arg(tries)
+                              : QStringLiteral("Email for GW not sent: ");
+        QVERIFY2(line.startsWith(start) && line.contains(QStringLiteral("451")), qPrintable(line));
+        if (start.contains(QLatin1String("yet")))
+            QVERIFY2(line.endsWith(QStringLiteral("; it is tried again in %1 s").arg((20 << i) / 1000.0)), qPrintable(line));
     }
+}
+
+namespace {
+
+// The warnings the station writes (to its log file when a switch asks for it).
+QStringList g_warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(text);
+}
+
+} // namespace
+
+// A mail server down for a few seconds cost the alarms of that time their
+// mails, and a connection cut at the end of the data lost its mail: they are
+// tried again as a refusal for now is, each failure and the last one said in
+// the live log and the log file. What fails alike every time (a refused
+// login, a certificate that does not verify) is not tried again.
+void TestSmtp::connectionFailuresAreTriedAgain_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("mails");        // M4, M5
+    QTest::addColumn<int>("stored");       // copies the server keeps
+    QTest::addColumn<QStringList>("lines"); // how each line of M4's begins
+    QTest::addColumn<bool>("sent");
+    const QString refused = QStringLiteral("Connection to the SMTP server failed: Connection refused");
+    const QString again = QStringLiteral("Email for M4 not sent yet: ");
+    QTest::newRow("server down, back after the first try")
+        << QStringLiteral("down, back") << 2 << 2 << QStringList{again + refused + QStringLiteral("; it is tried again in 0.2 s")}
+        << true;
+    QTest::newRow("server down for good")
+        << QStringLiteral("down") << 2 << 0
+        << QStringList{again + refused + QStringLiteral("; it is tried again in 0.2 s"),
+                       again + refused + QStringLiteral("; it is tried again in 0.4 s"),
+                       again + refused + QStringLiteral("; it is tried again in 0.8 s"),
+                       QStringLiteral("Email for M4 not sent after 4 tries: ") + refused}
+        << false;
+    QTest::newRow("connection cut at the end of the data") << QStringLiteral("dropdata=1") << 1 << 1 << QStringList{again}
+                                                           << true;
+    // The server kept the mail before the connection broke: the next try gives
+    // a second copy, with the same Message-ID.
+    QTest::newRow("connection cut after the server kept the mail")
+        << QStringLiteral("dropstored=1") << 1 << 2 << QStringList{again} << true;
+    QTest::newRow("a server that never says a word")
+        << QStringLiteral("silent") << 1 << 0
+        << QStringList{again, again, again,
+                       QStringLiteral("Email for M4 not sent after 4 tries: No encrypted connection to the SMTP server "
+                                      "within 0.5 s")}
+        << false;
+    QTest::newRow("untrusted certificate: not tried again")
+        << QStringLiteral("untrusted") << 1 << 0
+        << QStringList{QStringLiteral("Email for M4 not sent: Connection to the SMTP server failed: TLS: ")} << false;
+    QTest::newRow("refused login: not tried again")
+        << QStringLiteral("wrong password") << 1 << 0
+        << QStringList{QStringLiteral("Email for M4 not sent: Unexpected reply from SMTP server: 535")} << false;
+}
+
+void TestSmtp::connectionFailuresAreTriedAgain()
+{
+    QFETCH(QString, how);
+    QFETCH(int, mails);
+    QFETCH(int, stored);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, sent);
+    SmtpsPeer peer;
+    QVERIFY2(peer.start(kUser, kPassword, 0, how.startsWith(QLatin1String("drop")) ? QStringList{how} : QStringList()),
+             qPrintable(peer.error()));
+    // A server that takes the connection and never says a word (no TLS handshake either).
+    QTcpServer silent;
+    QList<QTcpSocket *> held;
+    quint16 port = peer.port();
+    if (how == QLatin1String("silent")) {
+        QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        connect(&silent, &QTcpServer::newConnection, this, [&] { held.append(silent.nextPendingConnection()); });
+        port = silent.serverPort();
+    }
+    MailDispatcher dispatcher;
+    if (how != QLatin1String("untrusted"))
+        dispatcher.setExtraCaCertificates(peer.caCertificates());
+    dispatcher.setRetry(3, 200); // 0.2, 0.4, 0.8 s
+    dispatcher.setTimeout(500);
+    if (how.startsWith(QLatin1String("down")))
+        peer.stop();
+    QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
+    QStringList said;
+    QStringList waitingAtRestart;
+    int failures = 0;
+    connect(&dispatcher, &MailDispatcher::generalMessage, this, [&](const QString &line) {
+        said.append(line);
+        // Both mails failed once: the server comes back (the event loop waits
+        // for it, so no try comes before).
+        if (how == QLatin1String("down, back") && ++failures == 2) {
+            waitingAtRestart = dispatcher.waitingAlarms();
+            QVERIFY2(peer.restart(), qPrintable(peer.error()));
+        }
+    });
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const QString password = how == QLatin1String("wrong password") ? QStringLiteral("wrong") : kPassword;
+    for (const QString &alarm : QStringList{QStringLiteral("M4"), QStringLiteral("M5")}.mid(0, mails))
+        QVERIFY(dispatcher.enqueue(alarm, QStringLiteral("ALARM %1:  Connection to device lost;\r").arg(alarm),
+                                   MailAccount{QStringLiteral("127.0.0.1"), QString::number(port), kUser, password,
+                                               kRecipient}));
+    QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), mails, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(dispatcher.settled(), 10000);
+    QCOMPARE(dispatcher.retrying(), 0);
+    for (const QList<QVariant> &args : statuses)
+        QCOMPARE(args.at(0).toString(), sent ? Smtp::sentText() : Smtp::failedText());
+    // M4's lines; M5's are alike.
+    const QStringList m4 = said.filter(QStringLiteral("Email for M4 "));
+    QCOMPARE(m4.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY2(m4.at(i).startsWith(lines.at(i)), qPrintable(m4.at(i)));
+    QCOMPARE(said.size(), mails * lines.size());
+    for (const QString &line : said.filter(QStringLiteral("Email for M5 ")))
+        QVERIFY2(m4.contains(QString(line).replace(QStringLiteral("M5"), QStringLiteral("M4"))), qPrintable(line));
+    // Each line goes to the log file too.
+    for (const QString &line : std::as_const(said))
+        QVERIFY2(g_warnings.filter(line).size() == 1, qPrintable(line));
+    if (how == QLatin1String("down, back")) {
+        waitingAtRestart.sort();
+        QCOMPARE(waitingAtRestart, (QStringList{QStringLiteral("M4"), QStringLiteral("M5")}));
+    }
+    const QList<QByteArray> got = peer.mails();
+    QCOMPARE(got.size(), stored);
+    if (how == QLatin1String("dropstored=1")) {
+        // The two copies are one mail to a mail program: the same Message-ID.
+        const auto messageId = [](const QByteArray &mail) {
+            const qsizetype at = mail.indexOf("\nMessage-ID: <");
+            return at < 0 ? QByteArray() : mail.mid(at, mail.indexOf('\n', at + 1) - at);
+        };
+        QVERIFY(!messageId(got.at(0)).isEmpty());
+        QCOMPARE(messageId(got.at(0)), messageId(got.at(1)));
+    }
+    if (how == QLatin1String("silent"))
+        QCOMPARE(held.size(), 4); // four tries
+    qDeleteAll(held);
 }
 
 void TestSmtp::endlessReplyIsBounded()
@@ -470,18 +622,6 @@ void TestSmtp::stormIsBounded()
     QCOMPARE(bodies.size(), 7); // each once
 }
 
-namespace {
-
-// The warnings the station writes (to its log file when a switch asks for it).
-QStringList g_warnings;
-void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtWarningMsg)
-        g_warnings.append(text);
-}
-
-} // namespace
-
 void TestSmtp::linesNameTheAlarm_data()
 {
     QTest::addColumn<QString>("reject"); // the server's 535 reply: lines x characters
@@ -554,9 +694,15 @@ void TestSmtp::quitLetsMailsGoAndNamesTheRest_data()
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("mails go within the wait") << QString() << 3 << false << 3 << QStringList();
     QTest::newRow("a mail to be tried later goes at once")
-        << QStringLiteral("greylist=1") << 1 << true << 1 << QStringList();
+        << QStringLiteral("greylist=1") << 1 << true << 1
+        << QStringList{QStringLiteral("Email for GW-0 not sent yet: ")};
     QTest::newRow("refused again: the last try")
-        << QStringLiteral("greylist=5") << 1 << true << 0 << QStringList{QStringLiteral("Email for GW-0 not sent: ")};
+        << QStringLiteral("greylist=5") << 1 << true << 0
+        << QStringList{QStringLiteral("Email for GW-0 not sent yet: "),
+                       QStringLiteral("Email for GW-0 not sent after 2 tries: ")};
+    // The server took every mail and holds back its answer to QUIT: nothing
+    // waits, nothing is named.
+    QTest::newRow("the answer to QUIT held back") << QStringLiteral("holdquit") << 4 << false << 4 << QStringList();
     QTest::newRow("a server that does not answer")
         << QStringLiteral("stall") << 2 << false << 0
         << QStringList{QStringLiteral("Email for GW-0 not sent: the station quits"),
