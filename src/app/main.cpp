@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QDebug>
-#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -11,6 +10,7 @@
 #include "app/heaplimits.h"
 #include "store/filelog.h"
 #include "app/mainwindow.h"
+#include "app/processexit.h"
 #include "app/quitsignals.h"
 #include "app/sessionbus.h"
 #include "app/settingsstore.h"
@@ -19,29 +19,25 @@
 #include "forms/wheelguard.h"
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 // The window while the event loop may run; null before and after.
 MainWindow *g_window = nullptr;
 
-// The toolkit ends the process with exit(1) when the connection to the X
-// display breaks (the display's end at a logout, a crash of the X server):
-// no event loop returns and no destructor runs. What the station received
-// and what the operator confirmed is written here before the process goes,
-// without waiting in any event loop, and it ends with 0 as a quit does.
-void endWithTheProcess()
+// exit() on the window thread while the window is there. The toolkit calls it
+// from inside its event loop when the connection to the X display breaks (the
+// display's end at a logout, a crash of the X server); no event loop can run
+// after that. The station ends there as "Quit" does, without waiting in any
+// event loop, while nothing of the program is gone yet: what it received and
+// what the operator confirmed is written, the alarms' texts, calls and mails
+// that did not go are named, and the process ends with 0.
+int quitAtExit(void *window, int status)
 {
-    MainWindow *window = g_window;
-    g_window = nullptr;
-    if (!window || (window->quitting() && !window->quitWaiting()) || QThread::currentThread() != qApp->thread())
-        return;
-    window->quitWithoutQuestion(QStringLiteral("the process is ending (the display went away)"),
-                                MainWindow::QuitWay::ProcessEnding);
-    std::fflush(nullptr);
-    std::_Exit(0);
+    static_cast<MainWindow *>(window)->quitWithoutQuestion(
+        QStringLiteral("the process is ending (exit(%1): the display went away)").arg(status),
+        MainWindow::QuitWay::ProcessEnding);
+    return 0;
 }
 
 } // namespace
@@ -106,6 +102,10 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     stopAnsweringBoxes();
+    ProcessExit::arm(quitAtExit, &window);
+    if (!ProcessExit::intercepts())
+        qCritical() << "main" << "exit() of the libraries is not the station's: the loss of the display would end it"
+                    << "without its quit";
     const auto quitOnSignal = [&window](int number) {
         window.quitWithoutQuestion(QStringLiteral("signal %1 (%2)").arg(number).arg(QString::fromLatin1(
             number == SIGTERM ? "SIGTERM" : number == SIGHUP ? "SIGHUP" : number == SIGINT ? "SIGINT" : "?")));
@@ -114,12 +114,13 @@ int main(int argc, char *argv[])
     // A signal that came while the window was being built.
     if (quitSignals.first() != 0) {
         quitOnSignal(quitSignals.first());
+        ProcessExit::disarm();
         return 0;
     }
     g_window = &window;
-    std::atexit(endWithTheProcess);
     window.show();
     const int code = app.exec();
     g_window = nullptr;
+    ProcessExit::disarm();
     return code;
 }

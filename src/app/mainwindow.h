@@ -78,8 +78,8 @@ public:
     // is told in the log (the file log's critical lines), and the event loops
     // end with 0. `reason` goes into the log. Nothing happens when a quit is
     // already under way (a second signal cuts nothing short), but for a
-    // process that ends while the quit waits for the alarms' notifications:
-    // the rest of the quit is done at once.
+    // process that ends while the quit waits in an event loop (the alarms'
+    // notifications, the keyring): the rest of the quit is done at once.
     void quitWithoutQuestion(const QString &reason, QuitWay way = QuitWay::Unattended);
     // A quit has begun (or ended).
     bool quitting() const { return m_quitting; }
@@ -344,6 +344,7 @@ private:
     QDateTime m_startTime; // the construction time the countdowns are armed from
     bool m_quitting = false; // set by a confirmed quit: the window closes then
     bool m_notificationsWaiting = false; // the quit waits for the alarms' notifications
+    bool m_settingsWritten = false; // by the quit
     bool m_stationFinished = false;
     bool m_shownOnce = false; // the window has been shown: an alarm may bring it back from the tray
     // The secrets as read at start; only a value the operator changed is written.

@@ -133,10 +133,13 @@ void MainWindow::full_quit()
 
 void MainWindow::quitWithoutQuestion(const QString &reason, QuitWay way)
 {
-    if (m_quitting && way == QuitWay::ProcessEnding && m_notificationsWaiting) {
-        // The process ends while the quit gives the alarms' texts a few
-        // seconds: the rest of the quit is done now.
+    if (m_quitting && way == QuitWay::ProcessEnding && !m_stationFinished) {
+        // The process ends while the quit waits in an event loop (the few
+        // seconds of the alarms' texts, the keyring): the process does not
+        // come back to it, so the rest of the quit is done now.
         qWarning().noquote() << "MainWindow" << reason + QStringLiteral("; the quit ends without waiting further");
+        if (!m_settingsWritten)
+            saveSettings(false);
         finishStation(way);
         return;
     }
@@ -159,6 +162,7 @@ void MainWindow::endStation(QuitWay way)
     m_snmpClient.stopTraps();
     m_alarmCentre->closeEventPass();
     saveSettings(way != QuitWay::ProcessEnding);
+    m_settingsWritten = true;
     // The alarms' texts, calls and mails under way or waiting get a few
     // seconds to go out; no event loop may run while the process is ending.
     if (way != QuitWay::ProcessEnding) {

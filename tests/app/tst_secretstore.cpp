@@ -1,16 +1,20 @@
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/mainwindow.h"
 #include "app/secretstore.h"
 #include "keyringfixture.h"
 #include "modaldriver.h"
 #include "peerprocess.h"
+#include "store/eventstore.h"
+#include "store/storecontroller.h"
 #include "stationports_test.h"
 
 // The keyring path against a real Secret Service: a private session bus and a
@@ -102,6 +106,7 @@ private slots:
     }
 
     void quitWritesOnlyChangedSecrets();
+    void processEndingInTheKeyringWaitEndsTheQuit();
 
     void servicesAreSeparate()
     {
@@ -138,6 +143,42 @@ void TestSecretStore::quitWritesOnlyChangedSecrets()
         QCOMPARE(lookUp(QStringLiteral("readCommunity"), station), QStringLiteral("n3w-read"));
         QCOMPARE(lookUp(QStringLiteral("writeCommunity"), station), QString());
         QCOMPARE(lookUp(QStringLiteral("smtp_password"), station), QString());
+    }
+    QDir::setCurrent(oldDir);
+}
+
+// The process ends (the display went away) while the quit waits for the
+// keyring to take a changed secret: the process never comes back to that wait,
+// so the rest of the quit is done at once: the settings written, the events
+// stored and committed, the database closed.
+void TestSecretStore::processEndingInTheKeyringWaitEndsTheQuit()
+{
+    QTemporaryDir config;
+    QTemporaryDir work;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    const QString oldDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    {
+        MainWindow w(nullptr, freePorts());
+        QVERIFY(w.secretStore()->keepsLasting());
+        w.setReadCommunity(QStringLiteral("w4it-read"));
+        // The first event loop of the quit is the keyring's.
+        bool inTheWait = false;
+        bool finished = false;
+        bool settingsWritten = false;
+        QTimer::singleShot(0, &w, [&] {
+            inTheWait = w.quitting() && w.storeController()->database().isRunning();
+            w.quitWithoutQuestion(QStringLiteral("the process is ending (exit(1): the display went away)"),
+                                  MainWindow::QuitWay::ProcessEnding);
+            finished = !w.storeController()->database().isRunning();
+            // In the file itself (the settings objects of a process share what they hold).
+            QFile file(config.filePath(QStringLiteral("Orvantis/rirozaravo.conf")));
+            settingsWritten = file.open(QIODevice::ReadOnly) && file.readAll().contains("\nTimeOut=");
+        });
+        w.quitWithoutQuestion(QStringLiteral("signal 15 (SIGTERM)"));
+        QVERIFY(inTheWait);
+        QVERIFY(finished);
+        QVERIFY(settingsWritten);
     }
     QDir::setCurrent(oldDir);
 }

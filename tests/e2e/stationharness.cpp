@@ -551,6 +551,16 @@ void StationHarness::stopDisplay()
     m_xvfb.stop(3000);
 }
 
+bool StationHarness::killDisplayServer(int signalNumber)
+{
+    const qint64 pid = m_xvfb.pid();
+    if (pid <= 0 || ::kill(pid_t(pid), signalNumber) != 0)
+        return false;
+    const bool ended = m_xvfb.waitForEnd(10000);
+    stopDisplay();
+    return ended;
+}
+
 QByteArray StationHarness::stationOutput()
 {
     return m_station ? m_station->readAll() : QByteArray();

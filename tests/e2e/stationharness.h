@@ -97,6 +97,11 @@ public:
     bool signalStation(int signalNumber);
     // Ends the X server (by its PID), as the end of a session or its crash does.
     void stopDisplay();
+    // Sends the X server `signalNumber` by its PID (SIGTERM: an orderly end,
+    // SIGKILL: a crash) and waits for it to end, before anything else of the
+    // display; then ends the window manager and the tray host. False when no
+    // server ran or it did not end.
+    bool killDisplayServer(int signalNumber);
     // A second copy of the program beside the first, on the same display and
     // in the same folders, as an operator who starts the station twice; its
     // windows and its end, as for the first. With `ownNetwork` it runs in a

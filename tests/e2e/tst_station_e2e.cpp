@@ -14,6 +14,7 @@
 #include "mount.h"
 #include "stationdatabase.h"
 #include "stationharness.h"
+#include "stationpeers.h"
 
 #include <csignal>
 
@@ -174,7 +175,7 @@ void writeLanguage(StationHarness &h, int language)
     s.setValue(QStringLiteral("MainWindow/language"), language);
 }
 
-// The traps of the signal and display tests: cold starts from a gateway that
+// The traps of the signal tests: cold starts from a gateway that
 // nothing answers for (lost once, some seconds after the start).
 const QString kGateway = QStringLiteral("127.0.0.2");
 constexpr int kTraps = 5000;
@@ -182,79 +183,6 @@ constexpr int kTraps = 5000;
 NodeRow quietGateway()
 {
     return NodeRow{1, QStringLiteral("east"), 1, kGateway};
-}
-
-// Sends `count` cold start traps (the fixture's) from `source` to the station.
-bool sendColdStarts(int count, const QString &source)
-{
-    QFile hex(qEnvironmentVariable("DOZ_SOURCE_DIR") + QStringLiteral("/tests/fixtures/snmp/trap-v1-coldstart.hex"));
-    if (!hex.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray trap = QByteArray::fromHex(hex.readAll());
-    QUdpSocket device;
-    if (trap.isEmpty() || !device.bind(QHostAddress(source), 0))
-        return false;
-    for (int i = 0; i < count; ++i)
-        if (device.writeDatagram(trap, QHostAddress(QHostAddress::LocalHost), 162) != trap.size())
-            return false;
-    return true;
-}
-
-// One number that sqlite3 gives for `sql` on `db`; -1 when it gives none.
-int sqliteNumber(const QString &db, const QString &sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {db, sql});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const int n = p.readAllStandardOutput().trimmed().toInt(&ok);
-    return ok ? n : -1;
-}
-
-// Another program (sqlite3) that holds the database's write lock until released.
-class WriteLock
-{
-public:
-    ~WriteLock() { release(); }
-    bool take(const QString &db)
-    {
-        m_holder.start(QStringLiteral("sqlite3"), {db});
-        if (!m_holder.waitForStarted(10000))
-            return false;
-        m_holder.write("BEGIN IMMEDIATE;\nINSERT INTO logdata(id, type) VALUES (1, 1);\n.print held\n");
-        QByteArray out;
-        for (int i = 0; i < 100 && !out.contains("held"); ++i) {
-            m_holder.waitForReadyRead(100);
-            out += m_holder.readAllStandardOutput();
-        }
-        return out.contains("held");
-    }
-    void release()
-    {
-        if (m_holder.state() == QProcess::NotRunning)
-            return;
-        m_holder.write("ROLLBACK;\n.quit\n");
-        m_holder.closeWriteChannel();
-        if (!m_holder.waitForFinished(10000)) {
-            m_holder.kill();
-            m_holder.waitForFinished(5000);
-        }
-    }
-
-private:
-    QProcess m_holder;
-};
-
-// Waits until the program's log files hold `text`.
-bool logSays(StationHarness &h, const QByteArray &text, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        if (h.logText().contains(text))
-            return true;
-        QTest::qWait(100);
-    }
-    return h.logText().contains(text);
 }
 
 // The database files of a folder (database.db3 and what lies beside it) with
@@ -267,7 +195,7 @@ QMap<QString, QByteArray> databaseFiles(const QString &folder)
     return files;
 }
 
-// The station of the signal and display tests, its window up: started on a
+// The station of the signal tests, its window up: started on a
 // database `db` (in its working folder) of the root object and the quiet
 // gateway, writing warnings and worse into its log files. Checks with QVERIFY:
 // the caller goes on only while the test has not failed (CHECKED).
@@ -341,7 +269,6 @@ private slots:
     void aSignalStoresWhatWaitsAndEnds();
     void aSignalOnAFullDiskTellsWhatIsLost();
     void aSignalWhileTheQuitQuestionIsOpen();
-    void theDisplayGoingAwayStoresWhatWaits();
     void confirmedSettingsOutliveAKill();
 };
 
@@ -993,23 +920,6 @@ void tst_StationE2E::aSignalWhileTheQuitQuestionIsOpen()
     QCOMPARE(exitCode, 0);
     QVERIFY2(h.logText().contains("signal 15 (SIGTERM); the station ends as Quit does"), h.logText().constData());
     QVERIFY(QFile::exists(h.settingsFile()));
-}
-
-// The X display goes away (the end of the session, a crashed X server) while
-// events wait for a database another program held: what waits is stored
-// before the process goes, and it ends with 0.
-void tst_StationE2E::theDisplayGoingAwayStoresWhatWaits()
-{
-    StationHarness h;
-    const QString db = h.workDir() + QStringLiteral("/database.db3");
-    CHECKED(startOnQuietGateway(h, db));
-    CHECKED(sendTrapsWhileLocked(h, db));
-    h.stopDisplay();
-    int exitCode = -1;
-    QVERIFY(h.waitForExit(60000, &exitCode));
-    QCOMPARE(storedColdStarts(db), kTraps);
-    QCOMPARE(exitCode, 0);
-    QVERIFY2(h.logText().contains("the display went away"), h.logText().constData());
 }
 
 // What the operator confirms in the dialogs (the settings' OK, the

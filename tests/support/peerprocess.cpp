@@ -74,6 +74,15 @@ void PeerProcess::stop(int graceMs)
     m_proc = nullptr;
 }
 
+bool PeerProcess::waitForEnd(int timeoutMs)
+{
+    if (!m_proc)
+        return true;
+    if (m_proc->state() != QProcess::NotRunning)
+        m_proc->waitForFinished(timeoutMs);
+    return m_proc->state() == QProcess::NotRunning;
+}
+
 void PeerProcess::pause()
 {
     if (pid() > 0)

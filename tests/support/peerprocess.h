@@ -22,6 +22,9 @@ public:
     bool waitForOutput(const QByteArray &marker, int timeoutMs = 10000);
     // SIGTERM, then SIGKILL after `graceMs`; waits for the PID to vanish.
     void stop(int graceMs = 5000);
+    // Waits up to `timeoutMs` for the process to end (by itself, or by a
+    // signal sent to pid()); true once it has ended.
+    bool waitForEnd(int timeoutMs);
     void pause();   // SIGSTOP
     void resume();  // SIGCONT
 

@@ -1,0 +1,130 @@
+#include "stationpeers.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <chrono>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "stationharness.h"
+
+QByteArray coldStartTrap()
+{
+    QFile hex(qEnvironmentVariable("DOZ_SOURCE_DIR") + QStringLiteral("/tests/fixtures/snmp/trap-v1-coldstart.hex"));
+    return hex.open(QIODevice::ReadOnly) ? QByteArray::fromHex(hex.readAll()) : QByteArray();
+}
+
+bool sendColdStarts(int count, const QString &source)
+{
+    const QByteArray trap = coldStartTrap();
+    QUdpSocket device;
+    if (trap.isEmpty() || !device.bind(QHostAddress(source), 0))
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (device.writeDatagram(trap, QHostAddress(QHostAddress::LocalHost), 162) != trap.size())
+            return false;
+    return true;
+}
+
+bool TrapFlow::start(const QString &source, int perSecond, quint64 limit)
+{
+    stop();
+    const QByteArray trap = coldStartTrap();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (trap.isEmpty() || fd < 0)
+        return false;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, source.toLatin1().constData(), &from.sin_addr) != 1
+        || ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_stop = false;
+    m_failed = false;
+    m_sent = 0;
+    const int burst = qMax(1, perSecond / 100);
+    m_thread = std::thread([this, fd, trap, burst, limit] {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(162);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // Bounded by the sends tried, refused ones included.
+        auto next = std::chrono::steady_clock::now();
+        quint64 tried = 0;
+        while (!m_stop.load() && tried < limit) {
+            for (int i = 0; i < burst && tried < limit; ++i, ++tried) {
+                if (::sendto(fd, trap.constData(), size_t(trap.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
+                    == ssize_t(trap.size()))
+                    ++m_sent;
+                else
+                    m_failed = true;
+            }
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
+        }
+        ::close(fd);
+    });
+    return true;
+}
+
+quint64 TrapFlow::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_sent.load();
+}
+
+int sqliteNumber(const QString &db, const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {db, sql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const int n = p.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+bool WriteLock::take(const QString &db)
+{
+    m_holder.start(QStringLiteral("sqlite3"), {db});
+    if (!m_holder.waitForStarted(10000))
+        return false;
+    m_holder.write("BEGIN IMMEDIATE;\nINSERT INTO logdata(id, type) VALUES (1, 1);\n.print held\n");
+    QByteArray out;
+    for (int i = 0; i < 100 && !out.contains("held"); ++i) {
+        m_holder.waitForReadyRead(100);
+        out += m_holder.readAllStandardOutput();
+    }
+    return out.contains("held");
+}
+
+void WriteLock::release()
+{
+    if (m_holder.state() == QProcess::NotRunning)
+        return;
+    m_holder.write("ROLLBACK;\n.quit\n");
+    m_holder.closeWriteChannel();
+    if (!m_holder.waitForFinished(10000)) {
+        m_holder.kill();
+        m_holder.waitForFinished(5000);
+    }
+}
+
+bool logSays(StationHarness &h, const QByteArray &text, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 100) {
+        if (h.logText().contains(text))
+            return true;
+        QTest::qWait(100);
+    }
+    return h.logText().contains(text);
+}
