@@ -11,8 +11,10 @@ namespace FileLog {
 
 namespace {
 // Set once by install() before the handler is put in place; read-only afterwards.
+// Both outlive every static object: a message can come while the program's
+// statics are destroyed after main, and the handler must still find its folder.
 Switches g_switches;
-QString g_directory;
+const QString *g_directory = nullptr;
 } // namespace
 
 Switches parseArguments(const QStringList &arguments)
@@ -81,7 +83,8 @@ bool passes(const Switches &s, QtMsgType type)
 bool install(const Switches &switches, const QString &directory)
 {
     g_switches = switches;
-    g_directory = directory;
+    // Never freed (see above); a later install replaces it and keeps the old one.
+    g_directory = new QString(directory);
     // Debug lines (one or more per event) go nowhere, not even to stderr, unless
     // the operator asked for them; QT_LOGGING_RULES still overrides this.
     QLoggingCategory::setFilterRules(switches.debug ? QString() : QStringLiteral("default.debug=false"));
@@ -101,7 +104,7 @@ void fileMessageHandler(QtMsgType type, const QMessageLogContext &, const QStrin
     if (!passes(g_switches, type))
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    QFile file(fileName(g_directory, now));
+    QFile file(fileName(g_directory ? *g_directory : QString(), now));
     // Opened without text mode: the lines end with LF on every platform here.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;

@@ -20,6 +20,7 @@ private slots:
     void handlerWritesOnlySwitchedTypes();
     void fatalLineIsOnDiskWhenTheProcessEnds_data();
     void fatalLineIsOnDiskWhenTheProcessEnds();
+    void aLineAfterMainIsWritten();
 };
 
 void tst_FileLog::switches_data()
@@ -166,8 +167,56 @@ void tst_FileLog::fatalLineIsOnDiskWhenTheProcessEnds()
     QCOMPARE(all.contains("] Fatal - the end of the world\n"), written);
 }
 
+void tst_FileLog::aLineAfterMainIsWritten()
+{
+    // This test program, started again, installs the handler and returns from
+    // main; a message comes while its statics are destroyed.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DOZ_FILELOG_LATE_DIR"), dir.path());
+    // Freed memory reads as garbage, not as what it held.
+    env.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QByteArray all;
+    for (const QString &f : QDir(dir.path()).entryList(QStringList{QStringLiteral("log*.txt")}, QDir::Files)) {
+        QFile file(dir.filePath(f));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        all += file.readAll();
+    }
+    QVERIFY2(all.contains("] Warning - a line after main\n"), all.constData());
+}
+
+namespace {
+
+// Built before the other statics of the program, so destroyed after them.
+struct LateLine
+{
+    bool armed = false;
+    ~LateLine()
+    {
+        if (armed)
+            FileLog::fileMessageHandler(QtWarningMsg, QMessageLogContext(), QStringLiteral("a line after main"));
+    }
+};
+LateLine g_lateLine __attribute__((init_priority(101)));
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    const QByteArray lateDir = qgetenv("DOZ_FILELOG_LATE_DIR");
+    if (!lateDir.isEmpty()) {
+        FileLog::install(FileLog::parseArguments({QStringLiteral("program"), QStringLiteral("-w")}),
+                         QString::fromLocal8Bit(lateDir));
+        g_lateLine.armed = true;
+        return 0;
+    }
     const QByteArray fatalDir = qgetenv("DOZ_FILELOG_FATAL_DIR");
     if (!fatalDir.isEmpty()) {
         QStringList args{QStringLiteral("program")};
