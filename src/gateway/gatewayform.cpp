@@ -610,9 +610,11 @@ void gatewayForm::switchTransmit()
 
 void gatewayForm::showLostConnection()
 {
-    // The port the station reaches the device by: its state is not known while
-    // the device does not answer, and the device never said it is down.
-    setLabelText(sfpMode ? QStringLiteral("label518_d") : QStringLiteral("label519_d"), GatewayDecode::noValue());
+    // Nothing the device sent holds while it does not answer: every value
+    // field reads "- " (both ports alike: neither is known to be down) until
+    // its first answers after it is restored.
+    for (const char *field : GatewayDecode::valueFields())
+        setLabelText(QLatin1String(field), GatewayDecode::noValue());
     showLostConnectionTab();
 }
 
