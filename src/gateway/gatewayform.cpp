@@ -21,6 +21,7 @@
 #include <iterator>
 
 #include "core/gatewaydesc.h"
+#include "forms/accessiblenames.h"
 #include "forms/labelelision.h"
 #include "forms/pagescroll.h"
 #include "forms/settingdialog.h"
@@ -195,6 +196,9 @@ void gatewayForm::buildWidgets()
     setupUi(this);
     // The confirm slot's name matches no signal: connected by hand.
     connect(toolButton_confirm, &QToolButton::clicked, this, &BaseDevice::on_acknowledge_clicked);
+    // The header's tool buttons show icons only: read by what they do.
+    AccessibleNames::nameByToolTip(toolButton_confirm);
+    AccessibleNames::nameByToolTip(toolButton_WEB);
     // Names and descriptions are shown as written, never as markup.
     label->setTextFormat(Qt::PlainText);
     label_Descrpt->setTextFormat(Qt::PlainText);
