@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/eventtable.h"
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
 #include "forms/settingdialog.h"
@@ -100,94 +101,122 @@ class TestFieldNames : public QObject
 private slots:
     void initTestCase() { m_folders.enter(); }
 
+    // Each window in each language: no field read by nothing, by its group's
+    // title alone or by another field's name; a few names pinned as they read
+    // (`field` reads `name`), the others as the screen's texts compose them.
     void namedByTheirRows_data()
     {
         QTest::addColumn<QString>("language");
-        // Names as the dialogs read them in each language: the setting of the
-        // gateways' polling interval, the XEL-08's lower temperature
-        // threshold and a meter reading.
-        QTest::addColumn<QString>("gatewayInterval");
-        QTest::addColumn<QString>("lowerTemperature");
-        QTest::addColumn<QString>("energy");
-        QTest::newRow("English") << QString() << QStringLiteral("Polling interval, Digital VoIP Gateway")
-                                 << QStringLiteral("Temperature, °C, Lower threshold")
-                                 << QStringLiteral("Phase A, Energy P, kWh");
-        QTest::newRow("Ukrainian") << QStringLiteral("uk")
-                                   << QStringLiteral("Інтервал опитування, Цифровий VoIP-шлюз")
-                                   << QStringLiteral("Температура, °C, Нижній поріг")
-                                   << QStringLiteral("Фаза A, Енергія P, кВт·год");
-        QTest::newRow("Russian") << QStringLiteral("ru") << QStringLiteral("Интервал опроса, Цифровой VoIP-шлюз")
-                                 << QStringLiteral("Температура, °C, Нижний порог")
-                                 << QStringLiteral("Фаза A, Энергия P, кВт·ч");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        const struct
+        {
+            const char *language;
+            const char *title;
+            const char *interval;
+            const char *temperature;
+            const char *energy;
+        } pinned[] = {
+            {"", "English", "Polling interval, Digital VoIP Gateway", "Temperature, °C, Lower threshold",
+             "Phase A, Energy P, kWh"},
+            {"uk", "Ukrainian", "Інтервал опитування, Цифровий VoIP-шлюз", "Температура, °C, Нижній поріг",
+             "Фаза A, Енергія P, кВт·год"},
+            {"ru", "Russian", "Интервал опроса, Цифровой VoIP-шлюз", "Температура, °C, Нижний порог",
+             "Фаза A, Энергия P, кВт·ч"},
+        };
+        for (const auto &p : pinned) {
+            const QString language = QString::fromLatin1(p.language);
+            QTest::addRow("settings, %s", p.title) << language << "settings" << "spinBox_gat"
+                                                   << QString::fromUtf8(p.interval);
+            QTest::addRow("notification, %s", p.title) << language << "notification" << "" << "";
+            QTest::addRow("XEL-08 threshold, %s", p.title) << language << "xel" << "spinBoxTempLwr"
+                                                           << QString::fromUtf8(p.temperature);
+            QTest::addRow("XEL-08 meter, %s", p.title) << language << "xel" << "lineEdit_EnergyP"
+                                                       << QString::fromUtf8(p.energy);
+            QTest::addRow("gateway, %s", p.title) << language << "gateway" << "" << "";
+        }
     }
 
     void namedByTheirRows()
     {
         QFETCH(QString, language);
-        QFETCH(QString, gatewayInterval);
-        QFETCH(QString, lowerTemperature);
-        QFETCH(QString, energy);
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(QString, name);
         const ProgramCatalog catalog(language);
         QVERIFY(catalog.loaded(language));
+        const QString comma = QStringLiteral(", ");
         QStringList faults;
+        QWidget *top = nullptr;
+        // What else each window's fields read, composed of the screen's texts.
+        QList<QPair<const char *, QString>> reads;
 
         SettingDialog settings;
-        checkFields(QStringLiteral("SettingDialog"), {&settings}, &faults);
-        const auto spin = [&settings](const char *name) {
-            return readName(settings.findChild<QWidget *>(QLatin1String(name)));
-        };
-        QCOMPARE(spin("spinBox_gat"), gatewayInterval);
-        const QString polling = translated("SettingDialog", "Polling interval");
-        QCOMPARE(spin("spinBox_xel"), polling + QStringLiteral(", XEL-08"));
-        QCOMPARE(spin("spinBox_common"), polling + QStringLiteral(", ") + translated("SettingDialog", "  For all types of devices").trimmed());
-        QCOMPARE(spin("spinBox_TimeOut"), polling + QStringLiteral(", ") + translated("SettingDialog", "Time-out"));
-
         NotificationSettings notifySettings;
-        Notification notification(notifySettings);
-        QSignalSpy searched(&notification, &Notification::searchFinished);
-        for (int i = 0; i < 100 && searched.isEmpty(); ++i)
-            searched.wait(50);
-        checkFields(QStringLiteral("Notification"), {&notification}, &faults);
-        const auto box = [&notification](const char *name) {
-            return readName(notification.findChild<QWidget *>(QLatin1String(name)));
-        };
-        // A phone's boxes by the phone and the choice; an event group's by the
-        // group and the channel.
-        const QString phone2 = translated("Notification", "Phone number 2");
-        QCOMPARE(box("checkBox_2"), phone2 + QStringLiteral(", ") + translated("Notification", "SMS"));
-        QCOMPARE(box("checkBox_4"), phone2 + QStringLiteral(", ") + translated("Notification", "Call"));
-        QCOMPARE(box("checkBoxSettingsEmailDC"), translated("Notification", "VoIP Gateway") + QStringLiteral(", ")
-                                                     + translated("Notification", "D channel error") + QStringLiteral(", ")
-                                                     + translated("Notification", "Email"));
-        QCOMPARE(box("checkBoxSMS220_2"), QStringLiteral("XEL-08, ") + translated("Notification", "Input 220V #2")
-                                              + QStringLiteral(", ") + translated("Notification", "SMS"));
-
+        std::unique_ptr<Notification> notification;
         XelDesc record;
-        GatewayDesc node = xelNode(QStringLiteral("XEL_1"), &record);
-        XelForm xel(&node);
-        xel.ensureWidgets();
-        Ui::XelForm *ui = xel.ui();
-        // Every page, those a controller's answers add (CTS, meter) too.
-        checkFields(QStringLiteral("XelForm"),
-                    {ui->tab, ui->tab_2, ui->Tab2, ui->tab_3, ui->tab_EM}, &faults);
-        QCOMPARE(readName(ui->spinBoxTempLwr), lowerTemperature);
-        QCOMPARE(readName(ui->lineEditHumCrr),
-                 translated("XelForm", "Humidity, %") + QStringLiteral(", ") + translated("XelForm", "Current \nvalue:").simplified().chopped(1));
-        QCOMPARE(readName(ui->lineEdit_EnergyP), energy);
-        QCOMPARE(readName(ui->lineEdit_PowerFactor),
-                 translated("XelForm", "Phase A") + QStringLiteral(", ") + translated("XelForm", "Power factor:").chopped(1));
-        // The header's tool buttons by their tool tips.
-        QCOMPARE(readName(ui->toolButton_confirm), translated("XelForm", "Take control"));
-        QCOMPARE(readName(ui->toolButton_openWeb), translated("XelForm", "Device Web interface"));
-
+        GatewayDesc xelRecordNode = xelNode(QStringLiteral("XEL_1"), &record);
+        std::unique_ptr<XelForm> xel;
         GatewayDesc gatewayNode;
-        gatewayNode.type = GatewayDesc::Gateway;
-        gatewayNode.name = QStringLiteral("Gateway_1");
-        gatewayForm gateway(&gatewayNode);
-        gateway.buildWidgets();
-        QCOMPARE(readName(gateway.toolButton_confirm), translated("gatewayForm", "Confirm all notification events"));
-        QCOMPARE(readName(gateway.toolButton_WEB), translated("gatewayForm", "WEB interface"));
-
+        std::unique_ptr<gatewayForm> gateway;
+        if (window == QLatin1String("settings")) {
+            top = &settings;
+            checkFields(window, {top}, &faults);
+            const QString polling = translated("SettingDialog", "Polling interval") + comma;
+            reads = {{"spinBox_xel", polling + QStringLiteral("XEL-08")},
+                     {"spinBox_common", polling + translated("SettingDialog", "  For all types of devices").trimmed()},
+                     {"spinBox_TimeOut", polling + translated("SettingDialog", "Time-out")}};
+        } else if (window == QLatin1String("notification")) {
+            notification = std::make_unique<Notification>(notifySettings);
+            QSignalSpy searched(notification.get(), &Notification::searchFinished);
+            for (int i = 0; i < 100 && searched.isEmpty(); ++i)
+                searched.wait(50);
+            top = notification.get();
+            checkFields(window, {top}, &faults);
+            // A phone's boxes by the phone and the choice; an event group's by
+            // the kind of device, the group and the channel.
+            const QString phone2 = translated("Notification", "Phone number 2") + comma;
+            reads = {{"checkBox_2", phone2 + translated("Notification", "SMS")},
+                     {"checkBox_4", phone2 + translated("Notification", "Call")},
+                     {"checkBoxSettingsEmailDC", translated("Notification", "VoIP Gateway") + comma
+                                                     + translated("Notification", "D channel error") + comma
+                                                     + translated("Notification", "Email")},
+                     {"checkBoxSMS220_2", QStringLiteral("XEL-08, ") + translated("Notification", "Input 220V #2") + comma
+                                              + translated("Notification", "SMS")}};
+        } else if (window == QLatin1String("xel")) {
+            xel = std::make_unique<XelForm>(&xelRecordNode);
+            xel->ensureWidgets();
+            Ui::XelForm *ui = xel->ui();
+            top = xel.get();
+            // Every page, those a controller's answers add (CTS, meter) too.
+            checkFields(window, {ui->tab, ui->tab_2, ui->Tab2, ui->tab_3, ui->tab_EM}, &faults);
+            reads = {{"lineEditHumCrr", translated("XelForm", "Humidity, %") + comma
+                                            + translated("XelForm", "Current \nvalue:").simplified().chopped(1)},
+                     {"lineEdit_PowerFactor", translated("XelForm", "Phase A") + comma
+                                                  + translated("XelForm", "Power factor:").chopped(1)},
+                     {"lineEditSt2", EventTable::loopLabel(1) + comma + translated("XelForm", "State:").chopped(1)},
+                     // The header's tool buttons by their tool tips.
+                     {"toolButton_confirm", translated("XelForm", "Take control")},
+                     {"toolButton_openWeb", translated("XelForm", "Device Web interface")}};
+        } else {
+            gatewayNode.type = GatewayDesc::Gateway;
+            gatewayNode.name = QStringLiteral("Gateway_1");
+            gateway = std::make_unique<gatewayForm>(&gatewayNode);
+            gateway->buildWidgets();
+            top = gateway.get();
+            reads = {{"toolButton_confirm", translated("gatewayForm", "Confirm all notification events")},
+                     {"toolButton_WEB", translated("gatewayForm", "WEB interface")}};
+        }
+        const QByteArray pinnedField = field.toLatin1();
+        if (!field.isEmpty())
+            reads.prepend({pinnedField.constData(), name});
+        for (const auto &read : std::as_const(reads)) {
+            QWidget *w = top->findChild<QWidget *>(QLatin1String(read.first));
+            QVERIFY2(w, read.first);
+            if (readName(w) != read.second)
+                faults << QStringLiteral("%1 reads \"%2\", not \"%3\"").arg(QLatin1String(read.first), readName(w), read.second);
+        }
         for (const QString &fault : std::as_const(faults))
             qInfo().noquote() << fault;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));

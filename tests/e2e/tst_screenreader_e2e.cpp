@@ -3,7 +3,8 @@
 // simulator on the station's fixed agent port, which lacks the state of its LAN 1
 // (noSuchObject) and keeps its hardware address empty: that gateway's "LAN 1:"
 // and "S/N:" read "- " and its header's tool buttons what they do, the
-// settings dialog's polling intervals each by its row, each row of the live
+// settings dialog's polling intervals each by its row, the notification
+// dialog's boxes by their event row and channel, each row of the live
 // log and of the history list reads
 // as the line it shows, the history's event filter as what it shows ("All"),
 // and the add-device wizard's information box by its title and its text.
@@ -183,6 +184,28 @@ private slots:
         QCOMPARE(settingsWindows.size(), 1);
         h.keyIn(settingsWindows.first(), QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(h.waitForWindows(settingsTitle, 0).isEmpty(), 10000);
+
+        // The notification dialog: each event row's boxes by the kind of
+        // device, the event group and the channel, not as nothing.
+        QVERIFY2(h.press(named("MainWindow", "Notification"), QStringLiteral("push button"), kMain, 15000, &error),
+                 qPrintable(error));
+        const QString notifyTitle = QCoreApplication::translate("Notification", "Alarm Notification");
+        const QStringList notify = h.read(notifyTitle, QStringLiteral("dialog"), QString(), 15000, &error);
+        QVERIFY2(!notify.isEmpty(), qPrintable(error));
+        const QString xel = QStringLiteral("XEL-08, ");
+        const auto row = [](const char *group, const char *channel) {
+            return QCoreApplication::translate("Notification", group) + QStringLiteral(", ")
+                   + QCoreApplication::translate("Notification", channel);
+        };
+        for (const QString &box : {xel + row("Loop #1", "Email"), xel + row("Input 220V #2", "SMS"),
+                                   xel + row("Connection lost", "Email"), xel + row("CTS", "SMS")})
+            QVERIFY2(hasEntry(notify, QStringLiteral("check box"), box),
+                     qPrintable(box + QStringLiteral(" not in:\n") + notify.join(QLatin1Char('\n'))));
+        QVERIFY(!hasEntry(notify, QStringLiteral("check box"), QString()));
+        const QStringList notifyWindows = h.waitForWindows(notifyTitle, 10000);
+        QCOMPARE(notifyWindows.size(), 1);
+        h.keyIn(notifyWindows.first(), QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(h.waitForWindows(notifyTitle, 0).isEmpty(), 10000);
 
         // A trap from the gateway: a row of the live log, read as it shows.
         QVERIFY(GatewaySimulator::sendTrap(kDevice, 162, 0, 0));
