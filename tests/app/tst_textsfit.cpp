@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QFont>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QHostAddress>
 #include <QScrollBar>
@@ -1334,6 +1336,9 @@ private slots:
             {title, tr("addEditGat", "Enter the correct IP address")},
             {title, tr("cl_addNode", "The field can not be empty!")},
         };
+        // The screen the boxes size themselves to (the toolkit stops a box at
+        // its width less 480 pixels, 1000 at most).
+        qInfo() << "screen" << QGuiApplication::primaryScreen()->availableGeometry();
         QStringList faults;
         for (const auto &box : boxes) {
             bool seen = false;
