@@ -1758,18 +1758,6 @@
         <translation>Затопление</translation>
     </message>
     <message>
-        <source> - Inactive sensor 220V input</source>
-        <translation> - Неактивный датчик входа 220В</translation>
-    </message>
-    <message>
-        <source> - Voltage is norm at the input of the sensor 220V</source>
-        <translation> - Напряжение в норме на входе датчика 220В</translation>
-    </message>
-    <message>
-        <source> - Alarm at the input of the sensor 220V</source>
-        <translation> - Тревога на входе датчика 220В</translation>
-    </message>
-    <message>
         <source>ON</source>
         <translation>ВКЛ.</translation>
     </message>

@@ -1759,18 +1759,6 @@
         <translation>Затоплення</translation>
     </message>
     <message>
-        <source> - Inactive sensor 220V input</source>
-        <translation> - Неактивний датчик входу 220В</translation>
-    </message>
-    <message>
-        <source> - Voltage is norm at the input of the sensor 220V</source>
-        <translation> - Напруга в нормі на вході датчика 220В</translation>
-    </message>
-    <message>
-        <source> - Alarm at the input of the sensor 220V</source>
-        <translation> - Тривога на вході датчика 220В</translation>
-    </message>
-    <message>
         <source>ON</source>
         <translation>УВІМК.</translation>
     </message>

@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QStringList>
 #include <QTimer>
 
 bool questionOpen = false;
@@ -118,6 +122,70 @@ void confirmBoxLater(QWidget *parent, int kind, const QString &objectName, std::
              confirmText(kind), confirmIconPath(kind), objectName, std::move(onAnswer));
 }
 
+namespace {
+
+// The widths an information box's text may take: `soft` the width the toolkit
+// wraps a box's text at (half the screen, at most 500 pixels), `room` the most
+// the box leaves it (the toolkit keeps a box within the screen less 480
+// pixels, at most 1000; a screen up to 1024 pixels wide whole; less the
+// information image and the margins).
+struct InfoTextRoom
+{
+    int soft = 500;
+    int room = 900;
+};
+
+InfoTextRoom infoTextRoom(const QLabel *label)
+{
+    const QScreen *screen = label->screen() ? label->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    const int hard = screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000);
+    InfoTextRoom r;
+    r.soft = qMin(screenWidth / 2, 500);
+    r.room = qMax(r.soft, hard - 2 * label->fontMetrics().height() - 60);
+    return r;
+}
+
+// The text as the label shows it: a word wider than the room (a long name)
+// may break after any of its characters (a break of no width), as the
+// toolkit breaks a box's own text.
+QString breakableText(const QFontMetrics &fm, const QString &text, int room)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString &word : words) {
+            if (fm.horizontalAdvance(word) <= room)
+                continue;
+            QString broken;
+            for (const QChar c : std::as_const(word)) {
+                if (!broken.isEmpty() && !c.isLowSurrogate())
+                    broken += QChar(0x200B);
+                broken += c;
+            }
+            word = broken;
+        }
+        line = words.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The label's least width: one line where that is short, else the soft width,
+// and at least its widest word where that fits the room.
+int infoTextWidth(const QFontMetrics &fm, const QString &text, const InfoTextRoom &r)
+{
+    int line = 0;
+    int word = 0;
+    for (const QString &row : text.split(QLatin1Char('\n'))) {
+        line = qMax(line, fm.horizontalAdvance(row));
+        for (const QString &w : row.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            word = qMax(word, fm.horizontalAdvance(w));
+    }
+    return qMin(qMax(qMin(line, r.soft), word), r.room) + 1;
+}
+
+} // namespace
+
 void showInfoBox(const QString &title, const QString &text)
 {
     QMessageBox box;
@@ -129,8 +197,14 @@ void showInfoBox(const QString &title, const QString &text)
     image->setPixmap(QPixmap(QStringLiteral(":/resource/info.ico")));
     image->setAlignment(Qt::AlignCenter);
     image->setObjectName(QStringLiteral("infoImage"));
-    auto *label = new QLabel(text, &box);
+    auto *label = new QLabel(&box);
     label->setObjectName(QStringLiteral("infoText"));
+    // The text wraps, as the box's own text would: a long one in a single line
+    // would run past the box, which stops at a width of its own.
+    label->setWordWrap(true);
+    const InfoTextRoom room = infoTextRoom(label);
+    label->setText(breakableText(label->fontMetrics(), text, room.room));
+    label->setMinimumWidth(infoTextWidth(label->fontMetrics(), text, room));
     // A screen reader reads a box by its title and its text; the text is in a
     // label of its own here, not where the box keeps it.
     box.setAccessibleDescription(text);

@@ -2,11 +2,17 @@
 
 #include <QCheckBox>
 #include <QDebug>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QComboBox>
+#include <QTimeEdit>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 
+#include "forms/accessiblenames.h"
 #include "forms/calendarclean.h"
 #include "forms/messageboxes.h"
 #include "forms/fittocontents.h"
@@ -47,6 +53,29 @@ SettingDialog::SettingDialog(QWidget *parent) : QDialog(parent)
 
     connect(ui->checkBox_cmmnInterval, &QCheckBox::clicked, this,
             &SettingDialog::on_checkBox_cmmnInterval);
+    nameFields();
+}
+
+// Each value field is read by its row as the dialog shows it, not by the title
+// of the group it stands in ("Polling interval" for all six of that group).
+void SettingDialog::nameFields()
+{
+    using AccessibleNames::name;
+    name(ui->spinBox, {ui->groupBox->title(), ui->label->text()});
+    name(ui->comboBox, {ui->groupBox->title(), ui->label_2->text()});
+    name(ui->comboBox_2, {ui->groupBox_2->title(), ui->label_3->text()});
+    const QString polling = ui->groupBox_3->title();
+    name(ui->spinBox_common, {polling, ui->checkBox_cmmnInterval->text()});
+    name(ui->spinBox_gat, {polling, ui->label_8->text()});
+    name(ui->spinBox_sfp, {polling, ui->label_10->text()});
+    name(ui->spinBox_xel, {polling, ui->label_9->text()});
+    name(ui->spinBox_NumberOfRepetitions, {polling, ui->label_20->text()});
+    name(ui->spinBox_TimeOut, {polling, ui->label_22->text()});
+    const QString scheduler = ui->groupBox_4->title();
+    name(ui->comboBox_makeCopy, {scheduler, ui->label_16->text()});
+    name(ui->SpinBox_DateCopy, {scheduler, ui->label_17->text()});
+    name(ui->timeEdit_makeCopy, {scheduler, ui->label_18->text()});
+    name(ui->comboBox_cleanHistory, {scheduler, ui->checkBox_cleanHistory->text()});
 }
 
 SettingDialog::~SettingDialog()

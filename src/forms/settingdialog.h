@@ -86,6 +86,7 @@ private:
 private:
     // The weekday boxes, Monday first.
     QList<QCheckBox *> weekdayBoxes() const;
+    void nameFields();
 
     Ui::SettingDialog *ui = nullptr;
 };

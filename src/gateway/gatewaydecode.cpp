@@ -60,6 +60,15 @@ bool sipChannelColor(int state, quint32 *color)
 
 QString noValue() { return QCoreApplication::translate("gatewayForm", "- "); }
 
+const QList<const char *> &valueFields()
+{
+    static const QList<const char *> fields{
+        "label_5",    "label_7",    "label50_d",  "label51_d",  "label52_d",  "labelUpTime_d",
+        "label58_d",  "label59_d",  "label510_d", "label511_d", "label512_d", "label513_d",
+        "label514_d", "label515_d", "label516_d", "label517_d", "label518_d", "label519_d"};
+    return fields;
+}
+
 QString uptimeText(qint64 hundredths)
 {
     // TimeTicks come whole; a device that sends its up time as an INTEGER wraps

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -46,6 +47,10 @@ bool sipChannelColor(int state, quint32 *color);
 // never a value it did not send, nor an empty field (which a screen reader
 // would read as the title of the group around it).
 QString noValue();
+
+// The value fields of the "Device Parameters" page that show what the device
+// sent (its address and description come from the node): each by object name.
+const QList<const char *> &valueFields();
 
 // Up time in hundredths of a second as " 2 day 13:05:09" or "  0:59:59": the
 // whole TimeTicks value (up to 4294967295, 497 days). -1 is no value (noValue);

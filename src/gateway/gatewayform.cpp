@@ -21,6 +21,7 @@
 #include <iterator>
 
 #include "core/gatewaydesc.h"
+#include "forms/accessiblenames.h"
 #include "forms/labelelision.h"
 #include "forms/pagescroll.h"
 #include "forms/settingdialog.h"
@@ -195,6 +196,9 @@ void gatewayForm::buildWidgets()
     setupUi(this);
     // The confirm slot's name matches no signal: connected by hand.
     connect(toolButton_confirm, &QToolButton::clicked, this, &BaseDevice::on_acknowledge_clicked);
+    // The header's tool buttons show icons only: read by what they do.
+    AccessibleNames::nameByToolTip(toolButton_confirm);
+    AccessibleNames::nameByToolTip(toolButton_WEB);
     // Names and descriptions are shown as written, never as markup.
     label->setTextFormat(Qt::PlainText);
     label_Descrpt->setTextFormat(Qt::PlainText);
@@ -610,9 +614,11 @@ void gatewayForm::switchTransmit()
 
 void gatewayForm::showLostConnection()
 {
-    // The port the station reaches the device by: its state is not known while
-    // the device does not answer, and the device never said it is down.
-    setLabelText(sfpMode ? QStringLiteral("label518_d") : QStringLiteral("label519_d"), GatewayDecode::noValue());
+    // Nothing the device sent holds while it does not answer: every value
+    // field reads "- " (both ports alike: neither is known to be down) until
+    // its first answers after it is restored.
+    for (const char *field : GatewayDecode::valueFields())
+        setLabelText(QLatin1String(field), GatewayDecode::noValue());
     showLostConnectionTab();
 }
 

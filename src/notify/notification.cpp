@@ -2,9 +2,12 @@
 
 #include <QCheckBox>
 #include <QDebug>
+#include <QGridLayout>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "forms/accessiblenames.h"
 #include "forms/fittocontents.h"
 #include "notify/gsmmodem.h"
 #include "notify/qextserialenumerator.h"
@@ -51,6 +54,13 @@ Notification::Notification(NotificationSettings &settings, QWidget *parent, Mode
     QTimer::singleShot(0, this, &Notification::startSearch);
     loadWidgets();
     showCallsFollowPhones();
+    // Each box and field read by its row and column (a phone and SMS or Call,
+    // an event group and its channel), not by the title of its group.
+    for (QGridLayout *grid : {ui->gridLayoutInterfaces, ui->gridLayoutNumbers, ui->gridLayoutEmail})
+        AccessibleNames::nameGridFields(grid);
+    // Both kinds of device have a "Connection lost" row: each named after its tab.
+    AccessibleNames::nameGridFields(ui->gwGrid, ui->TabEvent->tabText(ui->TabEvent->indexOf(ui->tab_3)));
+    AccessibleNames::nameGridFields(ui->xelGrid, ui->TabEvent->tabText(ui->TabEvent->indexOf(ui->tab_4)));
     FitToContents::install(this);
 }
 

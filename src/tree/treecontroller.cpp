@@ -14,7 +14,9 @@
 #include <QSet>
 #include <QTreeWidgetItem>
 #include <QUrl>
+#include <QVariant>
 
+#include "core/eventtable.h"
 #include "core/gatewaydesc.h"
 #include "core/noderegistry.h"
 #include "core/xeldesc.h"
@@ -364,8 +366,10 @@ void TreeController::iconToTree(GatewayDesc *desc)
     // A column without an icon is left alone: each change is announced to the
     // view, and "Confirm all" clears the marks of every device in one turn.
     for (int column = FirstMarkColumn; column < ColumnCount; ++column) {
-        if (!item->icon(column).isNull())
+        if (!item->icon(column).isNull()) {
             item->setIcon(column, QIcon());
+            item->setData(column, Qt::AccessibleTextRole, QVariant());
+        }
     }
     const auto *xel = qobject_cast<const XelForm *>(desc->form);
     if (!xel)
@@ -396,6 +400,10 @@ void TreeController::iconToTree(GatewayDesc *desc)
             default:
                 break;
             }
+            // A screen reader reads a mark by what it marks: the loop and its type.
+            if (!item->icon(column).isNull())
+                item->setData(column, Qt::AccessibleTextRole,
+                              QStringLiteral("%1, %2").arg(EventTable::loopLabel(loop), item->toolTip(column)));
             ++column;
         }
     }
@@ -404,18 +412,23 @@ void TreeController::iconToTree(GatewayDesc *desc)
         int bit;
         const QIcon *icon;
         const char *tip;
+        int input; // the 220 V input it marks, or -1
     } conditions[] = {
-        {XelAlarms::HumidityBit, &m_icons.humidityIcon, QT_TRANSLATE_NOOP("MainWindow", "Humidity")},
-        {XelAlarms::TemperatureBit, &m_icons.temperatureIcon, QT_TRANSLATE_NOOP("MainWindow", "Temperature")},
-        {XelAlarms::BatteryBit, &m_icons.batteryIcon, QT_TRANSLATE_NOOP("MainWindow", "Battery")},
-        {XelAlarms::Input1Bit, &m_icons.powerInputIcon, QT_TRANSLATE_NOOP("MainWindow", "Input 220_1")},
-        {XelAlarms::Input2Bit, &m_icons.powerInputIcon, QT_TRANSLATE_NOOP("MainWindow", "Input 220_2")},
+        {XelAlarms::HumidityBit, &m_icons.humidityIcon, QT_TRANSLATE_NOOP("MainWindow", "Humidity"), -1},
+        {XelAlarms::TemperatureBit, &m_icons.temperatureIcon, QT_TRANSLATE_NOOP("MainWindow", "Temperature"), -1},
+        {XelAlarms::BatteryBit, &m_icons.batteryIcon, QT_TRANSLATE_NOOP("MainWindow", "Battery"), -1},
+        {XelAlarms::Input1Bit, &m_icons.powerInputIcon, QT_TRANSLATE_NOOP("MainWindow", "Input 220_1"), 0},
+        {XelAlarms::Input2Bit, &m_icons.powerInputIcon, QT_TRANSLATE_NOOP("MainWindow", "Input 220_2"), 1},
     };
     for (const auto &condition : conditions) {
         if (!(word & condition.bit))
             continue;
+        const QString tip = QCoreApplication::translate("MainWindow", condition.tip);
         item->setIcon(column, *condition.icon);
-        item->setToolTip(column, QCoreApplication::translate("MainWindow", condition.tip));
+        item->setToolTip(column, tip);
+        // Read by what it marks; an input by the label every screen gives it.
+        item->setData(column, Qt::AccessibleTextRole,
+                      condition.input >= 0 ? EventTable::inputLabel(condition.input) : tip);
         ++column;
     }
 }
@@ -424,8 +437,10 @@ void TreeController::clearConditionIcons(GatewayDesc *node)
 {
     if (!node || !node->treeItem)
         return;
-    for (int column = FirstMarkColumn; column < ColumnCount; ++column)
+    for (int column = FirstMarkColumn; column < ColumnCount; ++column) {
         node->treeItem->setIcon(column, QIcon());
+        node->treeItem->setData(column, Qt::AccessibleTextRole, QVariant());
+    }
 }
 
 void TreeController::setDeviceIcon(GatewayDesc *node, DeviceIcon icon)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLocale>
+#include <QStringList>
 #include <cmath>
 
 #include "core/eventcodes.h"
@@ -201,19 +202,16 @@ XelAlarms::Steps XelAlarms::input(int j, int s, Display *display)
 {
     int stored = 0;
     int code = EventCode::Input220State + 2; // inactive
-    const char *first = QT_TRANSLATE_NOOP("QObject", " - Inactive sensor 220V input");
     Palette palette = InactivePalette;
     QString field = generalText(QT_TRANSLATE_NOOP("QObject", "Inactive"));
     if (s == 1) {
         stored = 1;
         code = EventCode::Input220State;
-        first = QT_TRANSLATE_NOOP("QObject", " - Voltage is norm at the input of the sensor 220V");
         palette = NormalPalette;
         field = generalText(QT_TRANSLATE_NOOP("QObject", "Norm"));
     } else if (s == 2) {
         stored = 2;
         code = EventCode::Input220State + 1;
-        first = QT_TRANSLATE_NOOP("QObject", " - Alarm at the input of the sensor 220V");
         palette = AlarmPalette;
         field = generalText(QT_TRANSLATE_NOOP("QObject", "Alarm"));
     }
@@ -224,9 +222,13 @@ XelAlarms::Steps XelAlarms::input(int j, int s, Display *display)
     Steps steps;
     if (j < 0 || j > 1 || input220State[j] == stored)
         return steps;
-    // Input 1 or 2 as the screens number them, named by its label when it has no name.
-    const QString text = generalText(first)
-        + QStringLiteral(" #%1 (%2)").arg(QString::number(j + 1), EventTable::inputName(inputNames[j], j));
+    // The event's text as the live log and the history give it (the event
+    // table's): input 1 or 2 as the screens number them, named by its label
+    // when it has no name.
+    EventTable::Names names;
+    names.inputs = QStringList{inputNames[0], inputNames[1]};
+    const QString text = EventTable::fillText(generalText(EventTable::sourceText(code).toLatin1().constData()),
+                                              code, j, names, QString());
     steps << Step{Step::Send, code, j, text};
     const int mask = Input1Bit << j;
     if (stored == 2) {

@@ -1,6 +1,11 @@
 #include "xel/xelform.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QLabel>
@@ -11,6 +16,7 @@
 #include <QTreeWidgetItem>
 
 #include "gateway/colortable.h"
+#include "forms/accessiblenames.h"
 #include "forms/messageboxes.h"
 #include "forms/datefields.h"
 #include "forms/labelelision.h"
@@ -214,6 +220,55 @@ void setAnswerRange(Table &t, int first, int last, Handle handle)
         t[size_t(code)] = handle;
 }
 
+// Every value field read by its row as the form shows it, not by the title of
+// the group it stands in: a loop's and an input's fields by the loop or input
+// and the column, the thresholds and readings by their row and column, the
+// meter's readings by the phase and the quantity; the header's tool buttons
+// by what they do.
+void nameFields(Ui::XelForm *ui)
+{
+    using AccessibleNames::name;
+    QLineEdit *loopNames[4] = {ui->lineEditNm1, ui->lineEditNm2, ui->lineEditNm3, ui->lineEditNm4};
+    QLineEdit *loopStates[4] = {ui->lineEditSt1, ui->lineEditSt2, ui->lineEditSt3, ui->lineEditSt4};
+    QToolButton *inService[4] = {ui->toolButton_St1, ui->toolButton_St2, ui->toolButton_St3, ui->toolButton_St4};
+    QComboBox *loopTypes[4] = {ui->comboBox_Tp1, ui->comboBox_Tp2, ui->comboBox_Tp3, ui->comboBox_Tp4};
+    QCheckBox *sounds[4] = {ui->checkBox_snd1, ui->checkBox_snd2, ui->checkBox_snd3, ui->checkBox_snd4};
+    for (int i = 0; i < 4; ++i) {
+        const QString loop = EventTable::loopLabel(i);
+        name(loopNames[i], {loop, ui->label_2->text()});
+        name(loopStates[i], {loop, ui->label_3->text()});
+        name(inService[i], {loop, inService[i]->toolTip()});
+        name(loopTypes[i], {loop, ui->label_4->text()});
+        name(sounds[i], {loop, ui->label_5->text()});
+    }
+    QLineEdit *inputNames[2] = {ui->lineEditNm220V1, ui->lineEditNm220V2};
+    QLineEdit *inputStates[2] = {ui->lineEdit220V1St, ui->lineEdit220V2St};
+    QComboBox *inputControls[2] = {ui->comboBox220V1Cnt, ui->comboBox220V2Cnt};
+    for (int j = 0; j < 2; ++j) {
+        const QString input = EventTable::inputLabel(j);
+        name(inputNames[j], {input, ui->label_24->text()});
+        name(inputStates[j], {input, ui->label_25->text()});
+        name(inputControls[j], {input, ui->label_26->text()});
+    }
+    name(ui->spinBoxTim, {ui->label_7->text()});
+    name(ui->spinBoxKDT, {ui->label_6Sens->text()});
+    name(ui->label_Description, {ui->label_32->text()});
+    name(ui->checkBoxSettingsNetDHCP, {ui->groupBox_SettingsNet->title(), ui->labelSettingsNetDHCP->text()});
+    name(ui->lineEdit_uptime, {ui->labelTimeWork->text()});
+    name(ui->lineEdit_systemTimeXEL, {ui->labelTimeXEL->text()});
+    name(ui->lineEdit_TimePC, {ui->labelTimePC->text()});
+    name(ui->lineEdit_statusPowerMain, {ui->groupBox_Power->title(), ui->labelPower->text()});
+    name(ui->lineEdit_statusPowerAcc, {ui->groupBox_Power->title(), ui->labelAkkum->text()});
+    AccessibleNames::nameGridFields(ui->gridLayout_7);
+    AccessibleNames::nameGridFields(ui->gridLayout_23, ui->groupBox_7->title());
+    AccessibleNames::nameGridFields(ui->gridLayout_10, ui->groupBox_11->title());
+    for (QGridLayout *grid : {ui->gridLayout_20, ui->gridLayout_4, ui->gridLayout_11, ui->gridLayout_12,
+                              ui->gridLayout_14, ui->gridLayout_9, ui->gridLayout_21, ui->gridLayout_22})
+        AccessibleNames::nameGridFields(grid);
+    AccessibleNames::nameByToolTip(ui->toolButton_confirm);
+    AccessibleNames::nameByToolTip(ui->toolButton_openWeb);
+}
+
 } // namespace
 
 // ---- construction --------------------------------------------------------------
@@ -297,6 +352,7 @@ void XelForm::buildWidgets()
         loopLabels[i]->setText(EventTable::loopLabel(i));
     m_ui->labelStat220_1->setText(EventTable::inputLabel(0) + QLatin1Char(':'));
     m_ui->labelStat220_2->setText(EventTable::inputLabel(1) + QLatin1Char(':'));
+    nameFields(m_ui);
     m_addressValidator = newAddressValidator(this);
     for (QLineEdit *e : {m_ui->lineEditSettingsNetIP, m_ui->lineEditSettingsNetMask, m_ui->lineEditSettingsNetGatewayIP,
                          m_ui->lineEditSettingsNetDNS})

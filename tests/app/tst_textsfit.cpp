@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QFont>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QHostAddress>
 #include <QScrollBar>
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -35,6 +38,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -80,6 +84,7 @@
 #include "xel/xelstattext.h"
 #include "forms/labelelision.h"
 #include "forms/pagescroll.h"
+#include "forms/messageboxes.h"
 
 namespace {
 
@@ -990,6 +995,32 @@ void printFaults(QStringList *faults)
         qInfo().noquote() << fault;
 }
 
+// An information box as it shows: its text, laid out as its label lays it out
+// (wrapped at the label's width where it wraps), takes no more room than the
+// label has, and the label lies within the box.
+void checkInfoBox(QMessageBox *box, const QString &text, QStringList *faults)
+{
+    auto *label = box->findChild<QLabel *>(QStringLiteral("infoText"));
+    if (!label) {
+        *faults << QStringLiteral("a box without its text: \"%1\"").arg(text);
+        return;
+    }
+    // It shows the text whole: a long word may carry breaks of no width.
+    if (QString(label->text()).remove(QChar(0x200B)) != text)
+        *faults << QStringLiteral("\"%1\" shown as \"%2\"").arg(text, label->text());
+    const QRect room = label->contentsRect();
+    const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), flags, label->text());
+    if (needed.width() > room.width() || needed.height() > room.height())
+        *faults << QStringLiteral("\"%1\": %2 x %3 px in %4 x %5 px")
+                       .arg(text).arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height());
+    const QRect inBox(label->mapTo(box, QPoint(0, 0)), label->size());
+    if (!box->rect().contains(inBox))
+        *faults << QStringLiteral("\"%1\": its label (%2, %3, %4 x %5) beyond the box (%6 x %7)")
+                       .arg(text).arg(inBox.x()).arg(inBox.y()).arg(inBox.width()).arg(inBox.height())
+                       .arg(box->width()).arg(box->height());
+}
+
 // The rows of a test of the main window: each language at each of `pointSizes`,
 // at the window's first size and maximised (the screen less the title bar and
 // the panel).
@@ -1269,6 +1300,75 @@ private slots:
         }
         QCoreApplication::removeTranslator(&program);
         QCoreApplication::removeTranslator(&toolkit);
+        printFaults(&faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
+    }
+
+    // Every information box the station shows, with the longest text it can
+    // be given (the widest address, the longest name), in the three languages
+    // at the smallest and largest font: its text wraps within the box, whose
+    // width the toolkit stops (at the screen's width less 480 pixels, 1000 at
+    // most), and reads whole; no line runs past the box's edge.
+    void infoBoxesWrap_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("points");
+        const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
+        for (int language = 0; language < languages.size(); ++language)
+            for (int points : {8, 11})
+                QTest::addRow("%s %d pt", qPrintable(languages.at(language)), points) << language << points;
+    }
+
+    void infoBoxesWrap()
+    {
+        QFETCH(int, language);
+        QFETCH(int, points);
+        const StationLanguage station(language, points);
+        QFont font = QApplication::font();
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        const auto tr = [](const char *context, const char *text) { return QCoreApplication::translate(context, text); };
+        const QString title = tr("pageWizard1", "XEL Dozidez");
+        const QList<QPair<QString, QString>> boxes{
+            {title, tr("pageWizard1", "No XEL-08 answered at %1, so nothing has been added. Check the address, or "
+                                      "add the device with its parameters set manually.")
+                        .arg(QStringLiteral("255.255.255.255"))},
+            {title, tr("pageWizard1", "The object \"%1\" was removed while this window was open, so the device "
+                                      "cannot be added there. Cancel and add the device again.")
+                        .arg(longestName())},
+            {tr("SettingDialog", "Changing the language"),
+             tr("SettingDialog", "Changing the language will take effect \n after the program is restarted!")},
+            {title, tr("QObject", "IP address already exists")},
+            {title, tr("QObject", "Bad IP address")},
+            {title, tr("addEditGat", "Enter the correct IP address")},
+            {title, tr("cl_addNode", "The field can not be empty!")},
+        };
+        // The screen the boxes size themselves to (the toolkit stops a box at
+        // its width less 480 pixels, 1000 at most).
+        qInfo() << "screen" << QGuiApplication::primaryScreen()->availableGeometry();
+        QStringList faults;
+        for (const auto &box : boxes) {
+            bool seen = false;
+            // The box runs its own loop: it is looked at once it shows, then closed.
+            auto *look = new QTimer;
+            look->setInterval(20);
+            int tries = 0;
+            QObject::connect(look, &QTimer::timeout, look, [&] {
+                auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!shown && ++tries < 250)
+                    return;
+                look->stop();
+                if (!shown)
+                    return;
+                seen = true;
+                checkInfoBox(shown, box.second, &faults);
+                shown->accept();
+            });
+            look->start();
+            showInfoBox(box.first, box.second);
+            delete look;
+            QVERIFY2(seen, qPrintable(box.second));
+        }
         printFaults(&faults);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
     }

@@ -1,13 +1,19 @@
 // Screens of the real program for a reviewer: a XEL-08 and a gateway window
 // docked as tabs of the main window, at the window's first size and maximised
 // on a 1920 x 1080 screen, in English, Ukrainian and Russian. The pictures go to
-// screens/ in the build folder; the test checks only that each was taken (the
-// layout itself is checked by tst_textsfit).
+// screens/ in the build folder; the test checks that each was taken (the
+// layout itself is checked by tst_textsfit) and, where the accessibility bus
+// is installed, that a screen reader reads the XEL-08 window's thresholds and
+// readings by their rows and its header's tool buttons by what they do.
+#include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTranslator>
 
+#include "app/stationtranslations.h"
 #include "stationharness.h"
 
 namespace {
@@ -55,6 +61,9 @@ private slots:
         StationHarness h;
         h.setScreenSize(QSize(1920, 1080));
         QVERIFY(h.startDisplay(true));
+        const bool reader = StationHarness::missingAccessibilityTools().isEmpty();
+        if (reader)
+            QVERIFY(h.startAccessibility());
         // A first start makes the database; the devices go in while it is closed.
         QVERIFY(h.startStation());
         QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
@@ -64,7 +73,10 @@ private slots:
 
         const char *languages[] = {"en", "uk", "ru"};
         for (int language = 0; language < 3; ++language) {
-            QVERIFY(h.writeSettings(QByteArray("[MainWindow]\nlanguage=") + QByteArray::number(language) + '\n'));
+            // The XEL-08 answers nothing: a long answer time keeps it from
+            // counting as lost (its page in front) while it is looked at.
+            QVERIFY(h.writeSettings(QByteArray("[MainWindow]\nlanguage=") + QByteArray::number(language)
+                                    + "\nTimeOut=10\nNumberOfRepetitions=10\n"));
 
             QVERIFY(h.startStation());
             windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
@@ -80,6 +92,8 @@ private slots:
             QTest::qWait(1500);
             const QString first = QStringLiteral("%1/%2_first_size.png").arg(m_screens, QLatin1String(languages[language]));
             QVERIFY(h.screenshot().save(first));
+            if (reader)
+                readXelWindow(h, language);
 
             h.x(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), main, QStringLiteral("100%"), QStringLiteral("100%")});
             h.x(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), main, QStringLiteral("0"), QStringLiteral("0")});
@@ -100,6 +114,41 @@ private slots:
     }
 
 private:
+    // The XEL-08 window in front, as a screen reader reads it in `language`.
+    static void readXelWindow(StationHarness &h, int language)
+    {
+        QTranslator toolkit;
+        QTranslator program;
+        StationTranslations::install(language, toolkit, program);
+        const auto removeTranslators = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&program);
+            QCoreApplication::removeTranslator(&toolkit);
+        });
+        const auto tr = [](const char *text) { return QCoreApplication::translate("XelForm", text); };
+        QString error;
+        const QStringList read = h.read(QStringLiteral("XEL Dozidez"), QString(), QString(), 15000, &error);
+        QVERIFY2(!read.isEmpty(), qPrintable(error));
+        const auto reads = [&read](const QString &role, const QString &name) {
+            const QString start = role + QLatin1Char('\t') + name + QLatin1Char('\t');
+            for (const QString &line : read)
+                if (line.startsWith(start))
+                    return true;
+            return false;
+        };
+        const QString comma = QStringLiteral(", ");
+        const QString lower = tr("Lower \nthreshold:").simplified().chopped(1);
+        const QString current = tr("Current \nvalue:").simplified().chopped(1);
+        const QList<QPair<QString, QString>> expected{
+            {QStringLiteral("spin button"), tr("Temperature, °C") + comma + lower},
+            {QStringLiteral("spin button"), tr("Battery voltage, V") + comma + tr("Upper \nthreshold:").simplified().chopped(1)},
+            {QStringLiteral("text"), tr("Humidity, %") + comma + current},
+            {QStringLiteral("push button"), tr("Take control")},
+            {QStringLiteral("push button"), tr("Device Web interface")}};
+        for (const auto &e : expected)
+            QVERIFY2(reads(e.first, e.second),
+                     qPrintable(e.first + QLatin1Char(' ') + e.second + QStringLiteral(" not in:\n") + read.join(QLatin1Char('\n'))));
+    }
+
     QString m_screens;
 };
 

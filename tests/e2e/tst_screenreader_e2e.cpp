@@ -2,7 +2,10 @@
 // in English, Ukrainian and Russian, with one gateway at 127.0.0.2 served by the
 // simulator on the station's fixed agent port, which lacks the state of its LAN 1
 // (noSuchObject) and keeps its hardware address empty: that gateway's "LAN 1:"
-// and "S/N:" read "- ", each row of the live log and of the history list reads
+// and "S/N:" read "- " and its header's tool buttons what they do, the
+// settings dialog's polling intervals each by its row, the notification
+// dialog's boxes by their event row and channel, each row of the live
+// log and of the history list reads
 // as the line it shows, the history's event filter as what it shows ("All"),
 // and the add-device wizard's information box by its title and its text.
 #include <QTest>
@@ -146,6 +149,63 @@ private slots:
         const qsizetype serial = page.indexOf(entry(QStringLiteral("label"), QStringLiteral("S/N:")));
         QVERIFY2(serial >= 0, qPrintable(page.join(QLatin1Char('\n'))));
         QCOMPARE(page.value(serial + 1), entry(QStringLiteral("label"), QStringLiteral("- ")));
+        // The page's header tool buttons by what they do, not by their "...".
+        const QStringList buttons = ofRole(h.read(kMain, QString(), QString(), 15000, &error), QStringLiteral("push button"));
+        const auto hasEntry = [](const QStringList &lines, const QString &role, const QString &name) {
+            return !lines.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(role + QLatin1Char('\t') + name)
+                                                    + QStringLiteral("\t"))).isEmpty();
+        };
+        for (const char *tip : {"Confirm all notification events", "WEB interface"})
+            QVERIFY2(hasEntry(buttons, QStringLiteral("push button"), QCoreApplication::translate("gatewayForm", tip)),
+                     qPrintable(buttons.join(QLatin1Char('\n'))));
+        QVERIFY(!hasEntry(buttons, QStringLiteral("push button"), QStringLiteral("...")));
+
+        // The settings dialog: each polling interval by its row, not all six by
+        // the title of their group.
+        QVERIFY2(h.press(named("MainWindow", "Settings"), QStringLiteral("push button"), kMain, 15000, &error),
+                 qPrintable(error));
+        const QString settingsTitle = QCoreApplication::translate("SettingDialog", "Settings");
+        const QStringList dialog = h.read(settingsTitle, QStringLiteral("dialog"), QString(), 15000, &error);
+        QVERIFY2(!dialog.isEmpty(), qPrintable(error));
+        const QStringList spins = ofRole(dialog, QStringLiteral("spin button"));
+        const QString polling = QCoreApplication::translate("SettingDialog", "Polling interval") + QStringLiteral(", ");
+        const QStringList intervals{
+            polling + QCoreApplication::translate("SettingDialog", "  For all types of devices").trimmed(),
+            polling + QCoreApplication::translate("SettingDialog", "Digital VoIP Gateway"),
+            polling + QCoreApplication::translate("SettingDialog", "SFP VoIP Converter"),
+            polling + QStringLiteral("XEL-08"),
+            polling + QCoreApplication::translate("SettingDialog", "Number of repetitions"),
+            polling + QCoreApplication::translate("SettingDialog", "Time-out")};
+        for (const QString &interval : intervals)
+            QVERIFY2(hasEntry(spins, QStringLiteral("spin button"), interval),
+                     qPrintable(interval + QStringLiteral(" not in:\n") + dialog.join(QLatin1Char('\n'))));
+        QVERIFY(!hasEntry(spins, QStringLiteral("spin button"), polling.chopped(2)));
+        const QStringList settingsWindows = h.waitForWindows(settingsTitle, 10000);
+        QCOMPARE(settingsWindows.size(), 1);
+        h.keyIn(settingsWindows.first(), QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(h.waitForWindows(settingsTitle, 0).isEmpty(), 10000);
+
+        // The notification dialog: each event row's boxes by the kind of
+        // device, the event group and the channel, not as nothing.
+        QVERIFY2(h.press(named("MainWindow", "Notification"), QStringLiteral("push button"), kMain, 15000, &error),
+                 qPrintable(error));
+        const QString notifyTitle = QCoreApplication::translate("Notification", "Alarm Notification");
+        const QStringList notify = h.read(notifyTitle, QStringLiteral("dialog"), QString(), 15000, &error);
+        QVERIFY2(!notify.isEmpty(), qPrintable(error));
+        const QString xel = QStringLiteral("XEL-08, ");
+        const auto row = [](const char *group, const char *channel) {
+            return QCoreApplication::translate("Notification", group) + QStringLiteral(", ")
+                   + QCoreApplication::translate("Notification", channel);
+        };
+        for (const QString &box : {xel + row("Loop #1", "Email"), xel + row("Input 220V #2", "SMS"),
+                                   xel + row("Connection lost", "Email"), xel + row("CTS", "SMS")})
+            QVERIFY2(hasEntry(notify, QStringLiteral("check box"), box),
+                     qPrintable(box + QStringLiteral(" not in:\n") + notify.join(QLatin1Char('\n'))));
+        QVERIFY(!hasEntry(notify, QStringLiteral("check box"), QString()));
+        const QStringList notifyWindows = h.waitForWindows(notifyTitle, 10000);
+        QCOMPARE(notifyWindows.size(), 1);
+        h.keyIn(notifyWindows.first(), QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(h.waitForWindows(notifyTitle, 0).isEmpty(), 10000);
 
         // A trap from the gateway: a row of the live log, read as it shows.
         QVERIFY(GatewaySimulator::sendTrap(kDevice, 162, 0, 0));

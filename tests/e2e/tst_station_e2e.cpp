@@ -950,22 +950,27 @@ void tst_StationE2E::confirmedSettingsOutliveAKill()
     QVERIFY2(h.press(QStringLiteral("OK"), QStringLiteral("push button"), settings, 15000, &error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(h.waitForWindows(settings, 0).isEmpty(), 10000);
 
-    // The notification dialog: e-mail on, the account typed (the fields from
-    // the top: server, port, user, recipient; the password apart), the mail
-    // box of the first event group, Save.
+    // The notification dialog: e-mail on, the account typed (each field by
+    // the name a screen reader reads for it: its row), the mail box of the
+    // first event group, Save.
     QVERIFY2(h.press(QStringLiteral("Notification"), QStringLiteral("push button"), main, 20000, &error),
              qPrintable(error));
     QCOMPARE(h.waitForWindows(notification, 15000).size(), 1);
     QVERIFY2(h.press(QStringLiteral("Send Email"), QStringLiteral("check box"), notification, 15000, &error),
              qPrintable(error));
-    const QStringList account{QStringLiteral("mail.example.test"), QStringLiteral("465"),
-                              QStringLiteral("station@example.test"), QStringLiteral("operator@example.test")};
-    for (int field = 0; field < account.size(); ++field) {
-        QVERIFY2(h.clickUnnamed(QStringLiteral("text"), field, notification, 15000, &error), qPrintable(error));
-        h.type(account.at(field));
+    const QList<QPair<QString, QString>> account{
+        {QStringLiteral("SMTP-server"), QStringLiteral("mail.example.test")},
+        {QStringLiteral("Server port"), QStringLiteral("465")},
+        {QStringLiteral("Username"), QStringLiteral("station@example.test")},
+        {QStringLiteral("Recipient"), QStringLiteral("operator@example.test")}};
+    for (const auto &field : account) {
+        QVERIFY2(h.click(field.first, QStringLiteral("text"), notification, 15000, &error), qPrintable(error));
+        h.type(field.second);
     }
-    QVERIFY2(h.clickUnnamed(QStringLiteral("check box"), 0, notification, 15000, &error), qPrintable(error));
-    QVERIFY2(h.clickUnnamed(QStringLiteral("password text"), 0, notification, 15000, &error), qPrintable(error));
+    QVERIFY2(h.click(QStringLiteral("XEL-08, Loop #1, Email"), QStringLiteral("check box"), notification, 15000, &error),
+             qPrintable(error));
+    QVERIFY2(h.click(QStringLiteral("Password"), QStringLiteral("password text"), notification, 15000, &error),
+             qPrintable(error));
     h.type(QStringLiteral("typed-pw"));
     QVERIFY2(h.press(QStringLiteral("Save"), QStringLiteral("push button"), notification, 15000, &error),
              qPrintable(error));
@@ -976,7 +981,8 @@ void tst_StationE2E::confirmedSettingsOutliveAKill()
     QVERIFY2(h.press(QStringLiteral("Notification"), QStringLiteral("push button"), main, 20000, &error),
              qPrintable(error));
     QCOMPARE(h.waitForWindows(notification, 15000).size(), 1);
-    QVERIFY2(h.clickUnnamed(QStringLiteral("text"), 0, notification, 15000, &error), qPrintable(error));
+    QVERIFY2(h.click(QStringLiteral("SMTP-server"), QStringLiteral("text"), notification, 15000, &error),
+             qPrintable(error));
     h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
     h.type(QStringLiteral("relay.example.test"));
     QVERIFY2(h.press(QStringLiteral("Modems"), QStringLiteral("page tab"), notification, 15000, &error),

@@ -685,9 +685,10 @@ void TestGatewayForm::valuesOnlyAsSent_data()
 // The Device Parameters page shows the device's values only once the device
 // sent them: opened while the device is lost before it ever answered, the
 // serial number, the software version (which no request reads) and the state
-// of the port the station reaches it by read "- ", in every language; what the
-// device sent stays, and a loss never writes a state it did not send; an
-// answer without a value reads "- " in every field.
+// of the port the station reaches it by read "- ", in every language; once lost
+// again nothing it sent holds: every field, both LAN rows alike, reads "- " (no
+// last value, no state it did not send) until it answers again; an answer
+// without a value reads "- " in every field.
 void TestGatewayForm::valuesOnlyAsSent()
 {
     QFETCH(QString, language);
@@ -715,30 +716,52 @@ void TestGatewayForm::valuesOnlyAsSent()
     f.answer(converter ? GatewayRequests::Lan0 : GatewayRequests::Lan1, 1);
     QCOMPARE(f.w()->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
     QCOMPARE(port->text(), up);
-    // Lost again: the serial number it sent stays, the port's state is no
-    // longer known and is not made up.
-    for (uint i = 0; i < f.form->lostThreshold(); ++i)
-        f.form->setLostConnection(true);
-    QVERIFY(f.form->isConnectionLost());
-    QCOMPARE(f.w()->label_5->text(), QStringLiteral("00:00:5e:00:53:0a"));
-    QCOMPARE(f.w()->label_7->text(), none);
-    QCOMPARE(port->text(), none);
-    QVERIFY(port->text() != down);
 
-    // It answers again, every field with a value; then every field without
-    // one (noSuchInstance, noSuchObject), and its hardware address empty: each
-    // field reads "- ", none keeps its last value, reads as a value the device
-    // did not send, or is left empty (read out as the title of its group).
-    f.answer(150, converter ? 4 : 2);
+    // Every field with a value (the calls' counters at their greatest, a
+    // temperature below zero, both ports down); then lost again: nothing it
+    // sent holds, every field reads "- ", LAN 0 as LAN 1, none keeps its last
+    // value or reads as a state the device did not send.
     const QList<GatewayRequest> batch = GatewayRequests::deviceParameters(converter);
-    for (const GatewayRequest &r : batch)
-        f.answer(r.code, r.code == GatewayRequests::MemoryUnits ? 1024 : 1);
+    const auto answerAll = [&] {
+        for (const GatewayRequest &r : batch) {
+            const qint64 value = r.code == GatewayRequests::MemoryUnits ? 1024
+                                 : r.code == GatewayRequests::Lan0 || r.code == GatewayRequests::Lan1 ? 2
+                                 : r.code == GatewayRequests::CallsSuccess ? 2147483647
+                                 : r.code == GatewayRequests::TempAir ? -45
+                                                                       : 1;
+            f.answer(r.code, value);
+        }
+        f.answerText(GatewayRequests::MacAddress, QByteArray::fromHex("00005e00530a"));
+    };
+    answerAll();
     QStringList fields{"label_5", "label517_d", "label58_d", "label59_d", "label518_d",
                        "label50_d", "label51_d", "label52_d", "labelUpTime_d"};
     if (!converter)
         fields << "label514_d" << "label515_d" << "label516_d" << "label510_d" << "label511_d" << "label519_d"
                << "label512_d" << "label513_d";
     const auto field = [&f](const QString &name) { return f.w()->findChild<QLabel *>(name)->text(); };
+    for (const QString &name : std::as_const(fields))
+        QVERIFY2(field(name) != none, qPrintable(name));
+    QCOMPARE(f.w()->label518_d->text(), down);
+    for (uint i = 0; i < f.form->lostThreshold(); ++i)
+        f.form->setLostConnection(true);
+    QVERIFY(f.form->isConnectionLost());
+    for (const QString &name : std::as_const(fields) + QStringList{"label_7"})
+        QVERIFY2(field(name) == none, qPrintable(name + " reads \"" + field(name) + "\" while lost"));
+    // Acknowledged, the page shows greyed with the same "- ".
+    f.form->sltAcknowlageLostConnGateway();
+    QVERIFY(!f.w()->tabDeviceWidget->isEnabled());
+    QCOMPARE(f.w()->tabDeviceWidget->currentIndex(), int(gatewayForm::ParametersPage));
+    QCOMPARE(field("label518_d"), none);
+
+    // It answers again: the values come back with its answers; then every
+    // field without one (noSuchInstance, noSuchObject), and its hardware
+    // address empty: each field reads "- ", none keeps its last value, reads
+    // as a value the device did not send, or is left empty (read out as the
+    // title of its group).
+    f.answer(150, converter ? 4 : 2);
+    QVERIFY(!f.form->isConnectionLost());
+    answerAll();
     for (const QString &name : std::as_const(fields))
         QVERIFY2(field(name) != none, qPrintable(name));
     for (const GatewayRequest &r : batch)

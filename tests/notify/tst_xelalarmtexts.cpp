@@ -90,26 +90,22 @@ void TestXelAlarmTexts::alarmOfANamelessLinkNode_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<bool>("input");     // input 2 in alarm, else loop 1
     QTest::addColumn<QString>("phrase"); // the loop or input in the alarm texts
-    QTest::addColumn<QString>("line");   // the live log's and the history's line
-    QTest::addColumn<QString>("formLine"); // the form's own log line
+    QTest::addColumn<QString>("line"); // the line of the live log, the history and the form's own log
     const QString loopLine = QStringLiteral(" - Loop 1 (Loop #1) is went into alarm state");
-    QTest::newRow("loop, English") << 0 << false << QStringLiteral(" Loop #1;") << loopLine << loopLine;
+    QTest::newRow("loop, English") << 0 << false << QStringLiteral(" Loop #1;") << loopLine;
     const QString loopLineUk = QString::fromUtf8(" - Шлейф 1 (Шлейф №1) перейшов у стан тривоги");
-    QTest::newRow("loop, Ukrainian") << 1 << false << QString::fromUtf8(" Шлейф №1;") << loopLineUk << loopLineUk;
+    QTest::newRow("loop, Ukrainian") << 1 << false << QString::fromUtf8(" Шлейф №1;") << loopLineUk;
     const QString loopLineRu = QString::fromUtf8(" - Шлейф 1 (Шлейф №1) перешёл в состояние тревоги");
-    QTest::newRow("loop, Russian") << 2 << false << QString::fromUtf8(" Шлейф №1;") << loopLineRu << loopLineRu;
+    QTest::newRow("loop, Russian") << 2 << false << QString::fromUtf8(" Шлейф №1;") << loopLineRu;
     const QString inputPhrase = QStringLiteral(" Alarm operation of the sensor 220V input #2;");
     QTest::newRow("input, English")
-        << 0 << true << inputPhrase << QStringLiteral(" - Voltage present 220 V input #2 (Input 220V #2) - Alarm state")
-        << QStringLiteral(" - Alarm at the input of the sensor 220V #2 (Input 220V #2)");
+        << 0 << true << inputPhrase << QStringLiteral(" - Voltage present 220 V input #2 (Input 220V #2) - Alarm state");
     QTest::newRow("input, Ukrainian")
         << 1 << true << inputPhrase
-        << QString::fromUtf8(" - Наявність напруги 220 В, вхід №2 (Вхід 220 В №2) - тривога")
-        << QString::fromUtf8(" - Тривога на вході датчика 220В #2 (Вхід 220 В №2)");
+        << QString::fromUtf8(" - Наявність напруги 220 В, вхід №2 (Вхід 220 В №2) - тривога");
     QTest::newRow("input, Russian")
         << 2 << true << inputPhrase
-        << QString::fromUtf8(" - Наличие напряжения 220 В, вход №2 (Вход 220 В №2) - тревога")
-        << QString::fromUtf8(" - Тревога на входе датчика 220В #2 (Вход 220 В №2)");
+        << QString::fromUtf8(" - Наличие напряжения 220 В, вход №2 (Вход 220 В №2) - тревога");
 }
 
 void TestXelAlarmTexts::alarmOfANamelessLinkNode()
@@ -118,7 +114,6 @@ void TestXelAlarmTexts::alarmOfANamelessLinkNode()
     QFETCH(bool, input);
     QFETCH(QString, phrase);
     QFETCH(QString, line);
-    QFETCH(QString, formLine);
 
     // The language as the station installs it at start, before its window.
     StationTranslations::install(language, m_toolkit, m_program);
@@ -180,7 +175,8 @@ void TestXelAlarmTexts::alarmOfANamelessLinkNode()
     const QByteArray mail = m_smtp.mails().last();
     QVERIFY2(mail.contains("\r\n\r\n" + text.toUtf8() + "\r\n"), mail.constData());
 
-    // The texts on the screen: the live log and the form's own log.
+    // The texts on the screen: the live log and the form's own log, which
+    // render the loop or input alike.
     m_window->alarmCentre()->closeEventPass();
     const LogListModel &live = m_window->storeController()->logModel();
     const int at = int(lines(live, LogListModel::TextRole).indexOf(line));
@@ -188,7 +184,7 @@ void TestXelAlarmTexts::alarmOfANamelessLinkNode()
     QCOMPARE(live.index(at).data(LogListModel::SourceRole).toString(), name);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
-    QVERIFY2(form->logLines().filter(formLine).size() == 1, qPrintable(form->logLines().join(QLatin1Char('|'))));
+    QVERIFY2(form->logLines().filter(line).size() == 1, qPrintable(form->logLines().join(QLatin1Char('|'))));
 
     // The history reads the stored row through the same text; the row keeps
     // the loop's or input's index as its channel.

@@ -26,7 +26,9 @@
 #include "treetext.h"
 #include "treewindow.h"
 #include <QRadioButton>
+#include "core/eventtable.h"
 #include "core/xeldesc.h"
+#include "programcatalog.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
 #include "xel/xellinkcontroller.h"
@@ -229,6 +231,55 @@ private slots:
             QCOMPARE(x->treeItem->toolTip(2), QStringLiteral("Security"));
             QCOMPARE(x->treeItem->toolTip(4), QStringLiteral("Humidity"));
         }
+    }
+
+    // Each alarm mark is read by what it marks, in the station's language: a
+    // loop by its label and kind, an input by its label, a sensor by its name;
+    // a column whose mark went reads nothing.
+    void marksReadByWhatTheyMark_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QString();
+        QTest::newRow("Ukrainian") << QStringLiteral("uk");
+        QTest::newRow("Russian") << QStringLiteral("ru");
+    }
+    void marksReadByWhatTheyMark()
+    {
+        QFETCH(QString, language);
+        const ProgramCatalog catalog(language);
+        QVERIFY(catalog.loaded(language));
+        TreeWindow t;
+        t.build(QStringLiteral("[R[A[X:xel]]]"));
+        GatewayDesc *x = t.node(QStringLiteral("X"));
+        auto *form = qobject_cast<XelForm *>(x->form);
+        QVERIFY(form);
+        form->setAlarmFlags(XelAlarms::LoopBit | XelAlarms::HumidityBit | XelAlarms::TemperatureBit
+                            | XelAlarms::BatteryBit | XelAlarms::Input1Bit | XelAlarms::Input2Bit);
+        form->alarms().loopAlarmBits = 0xf;
+        for (int i = 0; i < 4; ++i)
+            form->setLoopType(i, i + 1);
+        t.w()->iconToTree(x);
+        const auto main = [](const char *text) { return QCoreApplication::translate("MainWindow", text); };
+        const auto loop = [&main](int i, const char *kind) { return EventTable::loopLabel(i) + QStringLiteral(", ") + main(kind); };
+        const QStringList expected{loop(0, "Security"), loop(1, "Firefighter"), loop(2, "Flooding"), loop(3, "Custom"),
+                                   main("Humidity"), main("Temperature"), main("Battery"),
+                                   EventTable::inputLabel(0), EventTable::inputLabel(1)};
+        const auto names = [x] {
+            QStringList read;
+            for (int column = 2; column <= 10; ++column)
+                read << x->treeItem->data(column, Qt::AccessibleTextRole).toString();
+            return read;
+        };
+        QCOMPARE(names(), expected);
+        if (!language.isEmpty())
+            QVERIFY(names().at(8) != QStringLiteral("Input 220V #2"));
+        // The battery alone now: its mark moves to the first column, the others
+        // read nothing.
+        form->setAlarmFlags(XelAlarms::BatteryBit);
+        t.w()->iconToTree(x);
+        QCOMPARE(names(), (QStringList{main("Battery"), {}, {}, {}, {}, {}, {}, {}, {}}));
+        t.w()->treeController()->clearConditionIcons(x);
+        QCOMPARE(names(), QStringList(9, QString()));
     }
 
     void gatewayShowsNoSensorIcons()

@@ -494,12 +494,12 @@ void TestXelCore::inputsAndSensors()
     // Input 1 or 2 as the screens number them; the stored channel is the index.
     QCOMPARE(a.input(0, 3, &d),
         (XelAlarms::Steps{send(
-            EventCode::Input220State + 2, 0, QStringLiteral(" - Inactive sensor 220V input #1 (Mains)"))}));
+            EventCode::Input220State + 2, 0, QStringLiteral(" - Voltage present 220 V input #1 (Mains) - Inactive state"))}));
     QCOMPARE(d.text, QStringLiteral("Inactive"));
     // An input sends first, then signals. One without a name is called by its label.
     QCOMPARE(a.input(1, 2, &d),
         (XelAlarms::Steps{send(EventCode::Input220State + 1, 1,
-                              QStringLiteral(" - Alarm at the input of the sensor 220V #2 (Input 220V #2)")),
+                              QStringLiteral(" - Voltage present 220 V input #2 (Input 220V #2) - Alarm state")),
             raise()}));
     QCOMPARE(alarm, XelAlarms::Input2Bit);
     QCOMPARE(a.input(1, 1, &d).last(), end());

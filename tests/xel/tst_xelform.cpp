@@ -435,12 +435,12 @@ void TestXelForm::inputsNumberedFrom1AndCalledByTheirLabel()
     f.record.ac220bName = "Generator";
     f.answer(67, 2); // input 2
     QCOMPARE(f.channels, QList<int>{1});
-    QVERIFY2(f.form->logLines().last().endsWith(" - Alarm at the input of the sensor 220V #2 (Generator)"),
+    QVERIFY2(f.form->logLines().last().endsWith(" - Voltage present 220 V input #2 (Generator) - Alarm state"),
              qPrintable(f.form->logLines().last()));
     f.clear();
     f.answer(66, 0); // input 1, no name
     QCOMPARE(f.channels, QList<int>{0});
-    QVERIFY2(f.form->logLines().last().endsWith(" - Inactive sensor 220V input #1 (Input 220V #1)"),
+    QVERIFY2(f.form->logLines().last().endsWith(" - Voltage present 220 V input #1 (Input 220V #1) - Inactive state"),
              qPrintable(f.form->logLines().last()));
     f.clear();
     TrapDesc t;
@@ -454,7 +454,7 @@ void TestXelForm::inputsNumberedFrom1AndCalledByTheirLabel()
     QCOMPARE(f.channels, (QList<int>{0, 0}));
     const QStringList log = f.form->logLines();
     QVERIFY2(log.at(log.size() - 2).endsWith("220V input #1 (Input 220V #1): ON"), qPrintable(log.join('|')));
-    QVERIFY2(log.last().endsWith(" - Voltage is norm at the input of the sensor 220V #1 (Input 220V #1)"),
+    QVERIFY2(log.last().endsWith(" - Voltage present 220 V input #1 (Input 220V #1) - Norm state"),
              qPrintable(log.join('|')));
 }
 
