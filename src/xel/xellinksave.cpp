@@ -34,7 +34,7 @@ void XelLinkSave::begin(const QList<QByteArray> &frames, qint64 streamStart, int
         at += f.size();
         m_parts << Part{settingOf(f), at};
     }
-    m_owed = qMax(0, owed);
+    m_owed = qBound(0, owed, MaxOwed);
     m_pending = true;
 }
 

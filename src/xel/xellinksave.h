@@ -26,11 +26,17 @@ public:
     // form gives them.
     static QStringList settingsOf(const QList<QByteArray> &frames);
 
+    // A save takes at most this many answers owed to status requests from
+    // before it for no answer after it: a device that dropped requests keeps
+    // them owed for good, and a save would wait for as many more answers.
+    static constexpr int MaxOwed = 3;
+
     // A save of `frames` begins, its first byte at `streamStart` of the link's
     // stream (the bytes given to the connection before it). `owed` status
-    // requests written before it still wait for their answers, which are not
-    // taken for the device's answer after the save. A save still under way is
-    // replaced: the new one writes every setting it wrote.
+    // requests written before it still wait for their answers (also those past
+    // their time, which may still come), which are not taken for the device's
+    // answer after the save. A save still under way is replaced: the new one
+    // writes every setting it wrote.
     void begin(const QList<QByteArray> &frames, qint64 streamStart, int owed);
     bool pending() const { return m_pending; }
     // A status request was written (after the save's frames).

@@ -233,9 +233,7 @@ void XelLinkSession::writeSettings()
                             .arg(kept.join(QStringLiteral(", "))));
     }
     updateLocks();
-    // The answers owed to status requests from before the save (also those
-    // past their time, which may still come) are no answers after it.
-    m_save.begin(s.frames(), m_link->queuedBytes(), qMin(m_link->unansweredStatusRequests(), MaxOwed));
+    m_save.begin(s.frames(), m_link->queuedBytes(), m_link->unansweredStatusRequests());
     m_link->writeSettings(s);
     // The link may have gone while its frames were written: told by then.
     if (!m_link)

@@ -118,10 +118,6 @@ private:
     QTcpSocket *m_socket = nullptr;
     bool m_firstStatus = true; // no status frame of this link yet
     bool m_statusRead = false; // a status frame has brought the device's settings
-    // A save takes at most this many answers owed to status requests from
-    // before it for no answer after it: a device that dropped a request keeps
-    // it owed for good, and the save then waits for as many more answers.
-    static constexpr int MaxOwed = 3;
     XelLinkSave m_save; // the last save over this link, until it arrived or the link went
     QTimer m_callInTimer;
     int m_answerMs = 5000;

@@ -136,6 +136,10 @@ void tst_XelLinkSave::deviceAnswersAfterTheSave_data()
     QTest::newRow("only the owed answer") << 1 << QStringLiteral("RS") << -1;
     // The owed answer never came: the next poll's answer counts.
     QTest::newRow("the owed answer lost, the next poll's") << 1 << QStringLiteral("RSRS") << 3;
+    // A device that dropped ten requests over its link's life: the save waits
+    // for the answers of at most three of them.
+    QTest::newRow("ten owed, three taken") << 10 << QStringLiteral("RSRSRSRS") << 7;
+    QTest::newRow("ten owed, three answers only") << 10 << QStringLiteral("RSRSRS") << -1;
 }
 
 void tst_XelLinkSave::deviceAnswersAfterTheSave()
