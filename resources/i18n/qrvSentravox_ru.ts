@@ -2806,6 +2806,42 @@ threshold:</source>
         <translation> - Настройки не записаны в устройство: у него нет адреса и оно не подключено через TCP-соединение</translation>
     </message>
     <message>
+        <source> - The device confirmed the settings saved over the link</source>
+        <translation> - Устройство подтвердило настройки, сохранённые через TCP-соединение</translation>
+    </message>
+    <message>
+        <source> - Settings save over the link cut short: the link went before the device confirmed it</source>
+        <translation> - Сохранение настроек через TCP-соединение прервано: соединение разорвалось до того, как устройство его подтвердило</translation>
+    </message>
+    <message>
+        <source> - Not sent to the device: %1</source>
+        <translation> - Не отправлено в устройство: %1</translation>
+    </message>
+    <message>
+        <source> - Sent, but not confirmed by the device: %1</source>
+        <translation> - Отправлено, но устройство не подтвердило: %1</translation>
+    </message>
+    <message>
+        <source>%1: the settings save over the link was cut short, the link went before the device confirmed it.</source>
+        <translation>%1: сохранение настроек через TCP-соединение прервано, соединение разорвалось до того, как устройство его подтвердило.</translation>
+    </message>
+    <message>
+        <source>Not sent:</source>
+        <translation>Не отправлено:</translation>
+    </message>
+    <message>
+        <source>Sent, but not confirmed by the device:</source>
+        <translation>Отправлено, но устройство не подтвердило:</translation>
+    </message>
+    <message>
+        <source>Nothing is sent by itself when the device calls in: the form then shows the device&apos;s own settings; save again then.</source>
+        <translation>Когда устройство снова подключится, ничего не отправляется само: форма покажет собственные настройки устройства; тогда сохраните настройки ещё раз.</translation>
+    </message>
+    <message>
+        <source>%1: the settings are stored in the station, nothing was sent to the device: it has no address and is not connected over its link.</source>
+        <translation>%1: настройки сохранены на станции, в устройство ничего не отправлено: у него нет адреса и оно не подключено через TCP-соединение.</translation>
+    </message>
+    <message>
         <source>XEL Dozidez</source>
         <translation>XEL Dozidez</translation>
     </message>

@@ -2807,6 +2807,42 @@ threshold:</source>
         <translation> - Налаштування не записано в пристрій: він не має адреси і не підключений через TCP-з&apos;єднання</translation>
     </message>
     <message>
+        <source> - The device confirmed the settings saved over the link</source>
+        <translation> - Пристрій підтвердив налаштування, збережені через TCP-з&apos;єднання</translation>
+    </message>
+    <message>
+        <source> - Settings save over the link cut short: the link went before the device confirmed it</source>
+        <translation> - Збереження налаштувань через TCP-з&apos;єднання перервано: з&apos;єднання розірвалося до того, як пристрій його підтвердив</translation>
+    </message>
+    <message>
+        <source> - Not sent to the device: %1</source>
+        <translation> - Не надіслано в пристрій: %1</translation>
+    </message>
+    <message>
+        <source> - Sent, but not confirmed by the device: %1</source>
+        <translation> - Надіслано, але пристрій не підтвердив: %1</translation>
+    </message>
+    <message>
+        <source>%1: the settings save over the link was cut short, the link went before the device confirmed it.</source>
+        <translation>%1: збереження налаштувань через TCP-з&apos;єднання перервано, з&apos;єднання розірвалося до того, як пристрій його підтвердив.</translation>
+    </message>
+    <message>
+        <source>Not sent:</source>
+        <translation>Не надіслано:</translation>
+    </message>
+    <message>
+        <source>Sent, but not confirmed by the device:</source>
+        <translation>Надіслано, але пристрій не підтвердив:</translation>
+    </message>
+    <message>
+        <source>Nothing is sent by itself when the device calls in: the form then shows the device&apos;s own settings; save again then.</source>
+        <translation>Коли пристрій знову підключиться, нічого не надсилається саме собою: форма покаже власні налаштування пристрою; тоді збережіть налаштування ще раз.</translation>
+    </message>
+    <message>
+        <source>%1: the settings are stored in the station, nothing was sent to the device: it has no address and is not connected over its link.</source>
+        <translation>%1: налаштування збережено на станції, у пристрій нічого не надіслано: він не має адреси і не підключений через TCP-з&apos;єднання.</translation>
+    </message>
+    <message>
         <source>XEL Dozidez</source>
         <translation>XEL Dozidez</translation>
     </message>

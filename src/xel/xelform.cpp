@@ -298,6 +298,8 @@ XelForm::XelForm(GatewayDesc *node, QWidget *parent) : BaseDevice(node, parent)
 
 XelForm::~XelForm()
 {
+    // A save still under way has nobody left to tell.
+    m_linkSession.forgetSave();
     m_linkSession.drop(true);
     delete m_ui;
 }

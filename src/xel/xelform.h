@@ -390,6 +390,7 @@ private:
     void linkDropped() override;
     XelLinkSettings linkSettings() const override;
     void pollNow() override;
+    void showLinkSaveProblem(const QString &text) override;
     XelLinkSession m_linkSession{*this};
 
     Ui::XelForm *m_ui = nullptr;

@@ -260,6 +260,7 @@ void XelForm::on_pushButton_3_clicked()
         qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc()->name)
                              << "settings stored, not written: no address and no link";
         logEvent(tr(" - Settings not written to the device: it has no address and is not connected over its link"));
+        m_linkSession.tellSaveNotConnected();
         return;
     }
     if (m_cts.present() && m_cts.count() != m_cts.probes().size()) {

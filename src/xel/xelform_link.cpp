@@ -6,6 +6,7 @@
 #include <QTreeWidgetItem>
 
 #include "core/gatewaydesc.h"
+#include "forms/messageboxes.h"
 #include "xel/xellink.h"
 #include "xel/xellinkframe.h"
 #include "xel/xelform.h"
@@ -114,6 +115,13 @@ void XelForm::awaitLinkAnswer(int ms)
 void XelForm::pollNow()
 {
     pollTick();
+}
+
+void XelForm::showLinkSaveProblem(const QString &text)
+{
+    // One box per form, its text the last save's: the form and the poll go on
+    // meanwhile.
+    showWarningLater(this, tr("XEL Dozidez"), text, QStringLiteral("linkSaveBox"));
 }
 
 void XelForm::linkStatus(const XelStatusFrame &st, bool first)

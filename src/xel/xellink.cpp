@@ -4,6 +4,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <limits>
+
 XelLink::XelLink(QTcpSocket *socket, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
@@ -25,6 +27,7 @@ XelLink::XelLink(QTcpSocket *socket, QObject *parent)
             qDebug() << "XelLink" << "incomplete frame dropped:" << n << "bytes from" << m_peer;
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &XelLink::readAvailable);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &XelLink::noteHandedOver);
     connect(m_socket, &QTcpSocket::disconnected, this, &XelLink::connectionEnded);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &XelLink::connectionEnded);
     // Bytes that came while the connection waited for its turn signal nothing more.
@@ -64,6 +67,7 @@ void XelLink::readAvailable()
                 m_identified = true;
                 emit identityReceived(this, f.identity, f.name);
             } else if (f.kind == XelLinkFrame::Status) {
+                m_unanswered = qMax(0, m_unanswered - 1);
                 emit statusReceived(this, f.status);
             }
         }
@@ -78,10 +82,26 @@ void XelLink::readAvailable()
         QMetaObject::invokeMethod(this, &XelLink::readAvailable, Qt::QueuedConnection);
 }
 
+qint64 XelLink::handedOverBytes() const
+{
+    if (!m_countingHandedOver)
+        return m_handedOver;
+    return qMax(m_handedOver, m_queued - m_socket->bytesToWrite());
+}
+
+void XelLink::noteHandedOver()
+{
+    if (m_countingHandedOver)
+        m_handedOver = qMax(m_handedOver, m_queued - m_socket->bytesToWrite());
+}
+
 void XelLink::connectionEnded()
 {
     if (m_ended)
         return;
+    // The connection tells its end before it drops what it still held.
+    noteHandedOver();
+    m_countingHandedOver = false;
     m_ended = true;
     m_partialTimer.stop();
     m_socket->disconnect(this);
@@ -91,8 +111,11 @@ void XelLink::connectionEnded()
 
 void XelLink::write(const QByteArray &frame)
 {
-    if (!m_ended)
-        m_socket->write(frame);
+    if (m_ended)
+        return;
+    const qint64 n = m_socket->write(frame);
+    if (n > 0)
+        m_queued += n;
 }
 
 void XelLink::dropPartialFrame()
@@ -111,6 +134,8 @@ void XelLink::sendGetInfo()
 
 void XelLink::sendGetData()
 {
+    if (!m_ended && m_unanswered < std::numeric_limits<int>::max())
+        ++m_unanswered;
     write(XelFrameWriter::getData());
     m_socket->flush();
 }
@@ -140,6 +165,8 @@ void XelLink::close()
 {
     if (m_ended)
         return;
+    noteHandedOver(); // the abort drops what was not sent
+    m_countingHandedOver = false;
     m_socket->abort();
     connectionEnded();
 }

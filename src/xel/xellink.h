@@ -29,6 +29,16 @@ public:
     bool isOpen() const;
     // The connection itself, for writes of whoever holds the link.
     QTcpSocket *socket() const { return m_socket; }
+    // The station's bytes on this link: given to the connection so far (its
+    // stream's length), and of those the ones that left the station (the
+    // system took them). What was left over when the connection ended was
+    // never sent.
+    qint64 queuedBytes() const { return m_queued; }
+    qint64 handedOverBytes() const;
+    // Status requests written on this link that no status frame has answered
+    // yet (whoever wrote them). An answer may come after its request's time is
+    // up; one a device dropped stays owed.
+    int unansweredStatusRequests() const { return m_unanswered; }
 
     // A frame left incomplete this long after its last byte is dropped.
     void setPartialFrameTimeout(int ms) { m_partialTimer.setInterval(ms); }
@@ -58,6 +68,9 @@ private:
     void readAvailable();
     void connectionEnded();
     void write(const QByteArray &frame);
+    // Notes what the system has taken so far, while the connection still
+    // holds what it has not (it drops that when it ends).
+    void noteHandedOver();
 
     QTcpSocket *m_socket;
     XelFrameReader m_reader;
@@ -69,4 +82,8 @@ private:
     quint64 m_identity = 0;
     bool m_identified = false;
     bool m_ended = false;
+    qint64 m_queued = 0;
+    qint64 m_handedOver = 0;
+    bool m_countingHandedOver = true; // until the connection drops what it held
+    int m_unanswered = 0;
 };

@@ -17,6 +17,24 @@ QString linkTr(const char *text)
     return QCoreApplication::translate("XelForm", text);
 }
 
+// The node's name as a box names it: plain, and no longer than a line of the
+// box holds even where it has no blank to break at.
+QString boxName(const GatewayDesc *node)
+{
+    constexpr int Most = 48;
+    const QString name = XelTraps::escapeControls(node ? node->name : QString());
+    if (name.size() <= Most)
+        return name;
+    return name.left(Most / 2) + QChar(0x2026) + name.right(Most / 2 - 1);
+}
+
+// The end of every box about a save that did not reach the device.
+QString nothingFollows()
+{
+    return linkTr(QT_TRANSLATE_NOOP("XelForm", "Nothing is sent by itself when the device calls in: the form then "
+                                               "shows the device's own settings; save again then."));
+}
+
 } // namespace
 
 XelLinkSession::XelLinkSession(Host &host) : m_host(host)
@@ -36,7 +54,10 @@ void XelLinkSession::attach(XelLink *link)
     m_link = link;
     m_socket = link->socket();
     connect(link, &XelLink::answered, this, [this] { m_host.linkAnswered(); });
-    connect(link, &XelLink::statusReceived, this, [this](XelLink *, const XelStatusFrame &status) { takeStatus(status); });
+    connect(link, &XelLink::statusReceived, this, [this](XelLink *, const XelStatusFrame &status) {
+        statusArrived();
+        takeStatus(status);
+    });
     connect(link, &XelLink::identityReceived, this, [this](XelLink *, quint64 identity, const QString &name) {
         m_host.linkIdentity(identity, name, m_link ? m_link->peerText() : QString());
     });
@@ -45,9 +66,11 @@ void XelLinkSession::attach(XelLink *link)
     connect(link, &QObject::destroyed, this, [this] {
         m_link = nullptr;
         m_socket = nullptr;
+        m_save.clear();
         updateLocks();
     });
     m_firstStatus = true;
+    m_save.clear();
     m_callInTimer.stop(); // called in
     updateLocks();
     // The link server has read the identity frame before handing the link out:
@@ -70,6 +93,7 @@ XelLink *XelLinkSession::take()
         link->disconnect(this);
     m_link = nullptr;
     m_socket = nullptr;
+    m_save.clear();
     if (link)
         updateLocks();
     return link;
@@ -77,12 +101,15 @@ XelLink *XelLinkSession::take()
 
 void XelLinkSession::drop(bool close)
 {
-    XelLink *link = take();
-    if (!link)
+    if (!m_link)
         return;
+    // What left the station is counted before the link closes, which drops the rest.
+    const XelLinkSave::Report cut = m_save.linkGone(m_link->handedOverBytes());
+    XelLink *link = take();
     m_host.linkDropped();
     if (close)
         link->close();
+    tellSaveCutShort(cut);
 }
 
 void XelLinkSession::updateLocks()
@@ -116,8 +143,19 @@ void XelLinkSession::poll()
     // request: a device sending short frames must not have them joined.
     m_link->dropPartialFrame();
     m_link->sendGetData();
+    m_save.requestWritten();
     qDebug() << "send GET DATA";
     m_host.awaitLinkAnswer(m_answerMs);
+}
+
+void XelLinkSession::statusArrived()
+{
+    if (!m_save.statusReceived())
+        return;
+    const GatewayDesc *node = m_host.node();
+    qDebug() << "XelForm" << XelTraps::escapeControls(node ? node->name : QString())
+             << "the device answered after the settings saved over the link";
+    m_host.logEvent(linkTr(QT_TRANSLATE_NOOP("XelForm", " - The device confirmed the settings saved over the link")));
 }
 
 void XelLinkSession::closed()
@@ -195,23 +233,64 @@ void XelLinkSession::writeSettings()
                             .arg(kept.join(QStringLiteral(", "))));
     }
     updateLocks();
+    m_save.begin(s.frames(), m_link->queuedBytes(), m_link->unansweredStatusRequests());
     m_link->writeSettings(s);
+    // The link may have gone while its frames were written: told by then.
+    if (!m_link)
+        return;
     m_host.pollNow();
+}
+
+void XelLinkSession::tellSaveCutShort(const XelLinkSave::Report &report)
+{
+    if (report.isEmpty())
+        return;
+    const GatewayDesc *node = m_host.node();
+    const QString name = XelTraps::escapeControls(node ? node->name : QString());
+    const QString notSent = report.notSent.join(QStringLiteral("; "));
+    const QString unconfirmed = report.unconfirmed.join(QStringLiteral("; "));
+    qWarning().noquote() << "XelForm" << name
+                         << "settings save over the link cut short, the link went before the device confirmed it;"
+                         << "not sent:" << (notSent.isEmpty() ? QStringLiteral("none") : notSent)
+                         << "; sent, not confirmed:" << (unconfirmed.isEmpty() ? QStringLiteral("none") : unconfirmed)
+                         << "; nothing is sent again";
+    m_host.logEvent(linkTr(QT_TRANSLATE_NOOP(
+        "XelForm", " - Settings save over the link cut short: the link went before the device confirmed it")));
+    if (!report.notSent.isEmpty())
+        m_host.logEvent(linkTr(QT_TRANSLATE_NOOP("XelForm", " - Not sent to the device: %1")).arg(notSent));
+    if (!report.unconfirmed.isEmpty())
+        m_host.logEvent(linkTr(QT_TRANSLATE_NOOP("XelForm", " - Sent, but not confirmed by the device: %1")).arg(unconfirmed));
+
+    QStringList box;
+    box << linkTr(QT_TRANSLATE_NOOP("XelForm", "%1: the settings save over the link was cut short, the link went "
+                                               "before the device confirmed it."))
+               .arg(boxName(node));
+    if (!report.notSent.isEmpty())
+        box << QString() << linkTr(QT_TRANSLATE_NOOP("XelForm", "Not sent:")) << report.notSent;
+    if (!report.unconfirmed.isEmpty())
+        box << QString() << linkTr(QT_TRANSLATE_NOOP("XelForm", "Sent, but not confirmed by the device:"))
+            << report.unconfirmed;
+    box << QString() << nothingFollows();
+    m_host.showLinkSaveProblem(box.join(QLatin1Char('\n')));
+}
+
+void XelLinkSession::tellSaveNotConnected()
+{
+    m_host.showLinkSaveProblem(
+        linkTr(QT_TRANSLATE_NOOP("XelForm", "%1: the settings are stored in the station, nothing was sent to the "
+                                            "device: it has no address and is not connected over its link."))
+            .arg(boxName(m_host.node()))
+        + QStringLiteral("\n\n") + nothingFollows());
 }
 
 void XelLinkSession::resetStatistics()
 {
-    if (!m_socket)
-        return;
-    m_socket->write(XelFrameWriter::resetStatistics());
-    m_socket->flush();
+    if (m_link)
+        m_link->resetStatistics();
 }
 
 void XelLinkSession::disconnectLoopPower(int seconds)
 {
-    if (!m_socket)
-        return;
-    m_socket->write(XelFrameWriter::setParam(0x18, quint8(seconds)));
-    m_socket->write(XelFrameWriter::disconnectLoopPower());
-    m_socket->flush();
+    if (m_link)
+        m_link->disconnectLoopPower(seconds);
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "xel/xellink.h"
+#include "xel/xellinksave.h"
 
 struct GatewayDesc;
 class QTcpSocket;
@@ -51,6 +52,9 @@ public:
         virtual XelLinkSettings linkSettings() const = 0;
         // One poll tick at once.
         virtual void pollNow() = 0;
+        // A box that tells the operator about a save over the link that did not
+        // reach the device (one per form, its text the last one's).
+        virtual void showLinkSaveProblem(const QString &text) = 0;
     };
 
     explicit XelLinkSession(Host &host);
@@ -70,8 +74,18 @@ public:
     // Sends a status request; its answer is awaited as a request's.
     void poll();
     // Writes the settings over the link: those the station has read from the
-    // device only, the form's log telling what it kept back.
+    // device only, the form's log telling what it kept back. The save has
+    // arrived once the device answers a status request written after it (the
+    // form's log says so); a link that goes before that cuts it short
+    // (tellSaveCutShort). Nothing of it is sent again on a later link.
     void writeSettings();
+    // Tells in the form's log, the log file and a box that a save over the link
+    // was cut short, and which settings were not sent or not confirmed.
+    void tellSaveCutShort(const XelLinkSave::Report &report);
+    // Tells in a box that a save of a node without address and link sent nothing.
+    void tellSaveNotConnected();
+    // The save is forgotten untold (the form goes).
+    void forgetSave() { m_save.clear(); }
     void resetStatistics();
     void disconnectLoopPower(int seconds);
     // The locks that fit the link and what it has told.
@@ -95,6 +109,7 @@ public:
 
 private:
     void takeStatus(const XelStatusFrame &status);
+    void statusArrived();
     void closed();
     void callInOver();
 
@@ -103,6 +118,7 @@ private:
     QTcpSocket *m_socket = nullptr;
     bool m_firstStatus = true; // no status frame of this link yet
     bool m_statusRead = false; // a status frame has brought the device's settings
+    XelLinkSave m_save; // the last save over this link, until it arrived or the link went
     QTimer m_callInTimer;
     int m_answerMs = 5000;
     int m_identifyMs = 5000;

@@ -52,6 +52,11 @@ List ctsSettings(const QList<CtsSensor> &probes);
 // The device's new address (as typed) and the apply command.
 List addressChange(const QString &typed);
 
+// The setting a frame of a save over the TCP link writes, as the form names
+// it: a SetParam frame's by its parameter (both bytes of a battery threshold
+// name the threshold), the Commit the apply command; empty for any other frame.
+QString linkFrameSetting(const QByteArray &frame);
+
 // Problems that refuse the upload, one line per field; empty when it may go.
 // Names fields only, never their values (passwords stay out of the log).
 QStringList check(const List &sets, const XelDesc &desc);

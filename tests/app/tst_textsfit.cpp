@@ -79,6 +79,8 @@
 #include "core/xeldesc.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
+#include "xel/xellinkframe.h"
+#include "xel/xellinksave.h"
 #include "xel/xelmeterrun.h"
 #include "xel/xelrequests.h"
 #include "xel/xelstattext.h"
@@ -987,6 +989,26 @@ void checkLogLines(DeviceTab *tabs, QStringList *faults)
     bar->setValue(0);
 }
 
+// A message box shows its whole text: the label of its text is as high as its
+// lines need at its width (or, unwrapped, as wide as its text), and the box is
+// no larger than the main window it opens over.
+void checkMessageBox(QMessageBox *box, const QSize &window, QStringList *faults)
+{
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label || label->text() != box->text()) {
+        *faults << QStringLiteral("%1: no label shows the text").arg(where(box));
+        return;
+    }
+    if (label->wordWrap()) {
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height())
+            *faults << QStringLiteral("%1 text: %2 px high in %3 px").arg(where(label)).arg(needed).arg(label->height());
+    }
+    checkVisible(box, faults);
+    if (box->width() > window.width() || box->height() > window.height())
+        *faults << QStringLiteral("%1: %2 over a window of %3").arg(where(box), sizeText(box->size()), sizeText(window));
+}
+
 // Every fault on a line of its own (a long list would be cut in one message).
 void printFaults(QStringList *faults)
 {
@@ -1254,6 +1276,59 @@ private slots:
                 window.storeController()->eventLog().general(line);
             settle();
             checkLogLines(window.deviceTab(), &faults);
+        }
+        printFaults(&faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
+    }
+
+    // The box a XEL-08 form shows when a settings save did not reach its
+    // device, with the longest text it takes: the longest node name, and every
+    // setting a save over the link writes, some not sent and the others not
+    // confirmed; then the box of a save on a node without address and link.
+    // Over the main window at its first size and maximised.
+    void linkSaveBox_data() { addMainWindowRows({8, 11}); }
+
+    void linkSaveBox()
+    {
+        QFETCH(int, language);
+        QFETCH(int, points);
+        QFETCH(QSize, windowSize);
+        QStringList faults;
+        {
+            const StationLanguage station(language, points);
+            MainWindow window(nullptr, freePorts());
+            window.resize(windowSize);
+            showUnpainted(&window);
+            DockedDeviceForms docked(&window, longestName(), QHostAddress(QStringLiteral("192.168.100.200")));
+            docked.dock();
+            XelForm *form = docked.xelTab;
+            window.deviceTab()->setCurrentWidget(form);
+            settle();
+
+            const QStringList settings = XelLinkSave::settingsOf(XelLinkSettings().frames());
+            QCOMPARE(settings.size(), 15);
+            XelLinkSave::Report cut;
+            cut.unconfirmed = settings.mid(0, 7);
+            cut.notSent = settings.mid(7);
+            form->linkSession().tellSaveCutShort(cut);
+            settle();
+            auto *box = form->findChild<QMessageBox *>(QStringLiteral("linkSaveBox"));
+            QVERIFY(box && box->isVisible());
+            for (const QString &setting : settings)
+                QVERIFY2(box->text().contains(setting), qPrintable(setting));
+            checkMessageBox(box, windowSize, &faults);
+
+            // The node has neither an address nor a link.
+            docked.xel.ipaddr = QHostAddress();
+            form->clearIpAddressEdit();
+            QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
+            settle();
+            QCOMPARE(form->findChildren<QMessageBox *>(QStringLiteral("linkSaveBox")).size(), 1);
+            // (The save took the name as the settings page holds it.)
+            QVERIFY2(box->isVisible() && box->text().startsWith(docked.xel.name + QLatin1Char(':')),
+                     qPrintable(box->text()));
+            QVERIFY(!box->text().contains(settings.first()));
+            checkMessageBox(box, windowSize, &faults);
         }
         printFaults(&faults);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));

@@ -2,7 +2,9 @@
 // becomes a node of the tree (found by its name over the accessibility bus) and a
 // stored row; after a quit and a new start the same identity takes that node
 // again instead of making a second one, and the node, whose controller calls in
-// soon after the start, never counts as lost.
+// soon after the start, never counts as lost. A settings save whose link drops
+// in the middle is told in the log file and in a box, and nothing of it is sent
+// again when the controller calls back.
 #include <QRegularExpression>
 #include <QTest>
 
@@ -15,6 +17,8 @@
 namespace {
 
 constexpr quint64 kIdentity = 0x00004E5A17C0FFEEull;
+constexpr quint64 kCutIdentity = 0x00004E5A17C0CA7Eull;
+const QString kMain = QStringLiteral("XEL Dozidez");
 
 } // namespace
 
@@ -90,6 +94,61 @@ private slots:
                          .arg(EventCode::ConnectionLost)
                          .arg(EventCode::ConnectionRestored)),
             QStringList());
+    }
+
+    void saveCutShortIsTold()
+    {
+        StationHarness h;
+        QVERIFY(h.startDisplay(true));
+        QVERIFY(h.startAccessibility());
+        // Warnings reach the log file too.
+        QVERIFY(h.startStation({QStringLiteral("-D"), QStringLiteral("-W")}));
+        const QStringList windows = h.waitForWindows(kMain, 20000);
+        QCOMPARE(windows.size(), 1);
+
+        const QString name = QStringLiteral("Склад-9");
+        XelLinkPeer peer(kCutIdentity, DeviceText::toDevice(name));
+        peer.setStatus(XelLinkPeer::quietStatus());
+        peer.connectTo(7500);
+        QVERIFY(peer.waitConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(h.logText().contains("Create new XEL"), 15000);
+        // Its page (its row chosen, Enter), once its first status has come.
+        QString error;
+        QVERIFY2(h.click(name, QStringLiteral("table cell"), kMain, 20000, &error), qPrintable(error));
+        h.keyIn(windows.first(), QStringLiteral("Return"));
+        QVERIFY2(h.find(QStringLiteral("Save"), QStringLiteral("push button"), kMain, 20000, &error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(peer.statusAnswers() >= 2, 10000);
+
+        // The controller drops its link after 5 of the save's SetParam frames.
+        peer.setCloseAfterSetParams(5);
+        QVERIFY2(h.press(QStringLiteral("Save"), QStringLiteral("push button"), kMain, 15000, &error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(!peer.isConnected(), 10000);
+        QStringList read = peer.frames().filter(QRegularExpression(QStringLiteral("^fe(20|30)")));
+        QCOMPARE(read.size(), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(h.logText().contains("settings save over the link cut short"), 10000);
+        const QByteArray log = h.logText();
+        const QByteArray told = log.mid(log.indexOf("settings save over the link cut short"));
+        QVERIFY2(log.contains("Warning - XelForm " + name.toUtf8()) && told.contains("sent, not confirmed: Loop #1: Type;")
+                     && told.left(told.indexOf('\n')).contains("the command to apply the settings"),
+                 log.constData());
+
+        // The box over the window says it, with the settings.
+        const QStringList box = h.read(kMain, QStringLiteral("alert"), QString(), 15000, &error);
+        const QString boxText = box.join(QLatin1Char('\n'));
+        QVERIFY2(boxText.contains(name + QStringLiteral(": the settings save over the link was cut short"))
+                     && boxText.contains(QLatin1String("Sent, but not confirmed by the device:"))
+                     && boxText.contains(QLatin1String("Humidity, %: Lower threshold")),
+                 qPrintable(boxText + error));
+
+        // It calls back: polled again, and the save is not sent again.
+        peer.clearFrames();
+        const int answers = peer.statusAnswers();
+        peer.connectTo(7500);
+        QVERIFY(peer.waitConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(peer.statusAnswers() >= answers + 3, 15000);
+        read = peer.frames().filter(QRegularExpression(QStringLiteral("^fe(20|30)")));
+        QVERIFY2(read.isEmpty(), qPrintable(read.join(QLatin1Char(' '))));
+        QVERIFY(h.quitFromTray(windows.first()));
     }
 };
 

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QTcpServer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -40,6 +41,7 @@ private slots:
     void closeAndReconnectWithSameIdentity();
     void secondClaimOfLinkedIdentity();
     void stationFrames();
+    void countsWhatLeftAndWhatIsOwed();
     void listenFailureIsAWarning();
     void listensOnEveryAddress();
     void oneSourceCannotHoldEveryPlace();
@@ -471,6 +473,48 @@ void tst_XelLink::stationFrames()
     QCOMPARE(p->count("fe203200"), 1);
     QCOMPARE(p->count("fe204101"), 1);
     QCOMPARE(p->frames().last(), QStringLiteral("fe30"));
+}
+
+// What a save over the link needs to know of it: which of its bytes left the
+// station before it went (none of those written after the device reset it), and
+// how many status requests, whoever wrote them, still wait for an answer.
+void tst_XelLink::countsWhatLeftAndWhatIsOwed()
+{
+    XelLinkPeer *p = peer(52);
+    QTRY_COMPARE(m_identified.size(), 1);
+    QPointer<XelLink> link = m_identified[0];
+    // The server's status request at the call, answered.
+    QTRY_COMPARE(m_statuses.size(), 1);
+    QCOMPARE(link->unansweredStatusRequests(), 0);
+    p->setMode(XelLinkPeer::Silent);
+    link->sendGetData();
+    link->sendGetData();
+    QCOMPARE(link->unansweredStatusRequests(), 2);
+    // A status frame answers the oldest; more answers than requests owe nothing.
+    p->sendRaw(XelLinkPeer::quietStatus().encode());
+    QTRY_COMPARE(m_statuses.size(), 2);
+    QCOMPARE(link->unansweredStatusRequests(), 1);
+    p->sendRaw(XelLinkPeer::quietStatus().encode() + XelLinkPeer::quietStatus().encode());
+    QTRY_COMPARE(m_statuses.size(), 4);
+    QCOMPARE(link->unansweredStatusRequests(), 0);
+
+    // Identity and status requests, then the two polls: all of it went out.
+    QCOMPARE(link->queuedBytes(), qint64(8));
+    QTRY_COMPARE(link->handedOverBytes(), qint64(8));
+    // The device resets the connection; the station has not read that yet, and
+    // its save is refused by the system: nothing of it left.
+    QSignalSpy closed(link.data(), &XelLink::closed);
+    p->reset();
+    XelLinkSettings s;
+    link->writeSettings(s);
+    QVERIFY(link);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(link->queuedBytes(), qint64(8 + 17 * 4 - 2));
+    QCOMPARE(link->handedOverBytes(), qint64(8));
+    // Nothing more is taken once the link has ended.
+    link->sendGetData();
+    QCOMPARE(link->queuedBytes(), qint64(8 + 17 * 4 - 2));
+    QCOMPARE(link->unansweredStatusRequests(), 0);
 }
 
 void tst_XelLink::listenFailureIsAWarning()

@@ -4,6 +4,7 @@
 // and alarms as the SNMP answers do; the link is lost by silence and by close
 // and comes back by identity; settings and commands go out as frames.
 #include <QMap>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -94,6 +95,8 @@ private slots:
     void statusRaisesAndEndsEvents();
     void commandsAndSettingsOverTheLink();
     void saveBeforeAnyStatusWritesNothing();
+    void saveCutShortIsTold_data();
+    void saveCutShortIsTold();
     void identifiedControllerThatNeverAnswersGoesLost_data();
     void identifiedControllerThatNeverAnswersGoesLost();
     void lostBySilenceAndBackByIdentity();
@@ -513,6 +516,13 @@ void TestXelLinkStation::commandsAndSettingsOverTheLink()
                  "Not written to the device, never read from it over the link: the 220 V inputs' control, the loops' sound")),
              qPrintable(log));
     QVERIFY2(!log.contains(QLatin1String("no status from the device yet")), qPrintable(log));
+    // The device answers the next status request, written after the save: the
+    // save has arrived, and the form's log says so; no box.
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(
+        form->logLines().join(QLatin1Char('\n')).contains(QLatin1String("The device confirmed the settings saved over the link")),
+        10000);
+    QVERIFY(!form->findChild<QMessageBox *>(QStringLiteral("linkSaveBox")));
+    QVERIFY(!form->logLines().join(QLatin1Char('\n')).contains(QLatin1String("cut short")));
 }
 
 // A node whose device has told its identity and nothing else has no settings
@@ -569,6 +579,128 @@ void TestXelLinkStation::saveBeforeAnyStatusWritesNothing()
     QVERIFY2(log.contains(QLatin1String(
                  "Settings not written to the device: it has no address and is not connected over its link")),
              qPrintable(log));
+    // A box tells the operator too, and that nothing follows by itself.
+    auto *box = form->findChild<QMessageBox *>(QStringLiteral("linkSaveBox"));
+    QVERIFY(box);
+    QVERIFY2(box->isVisible()
+                 && box->text().startsWith(QLatin1String("Mute: the settings are stored in the station, nothing was "
+                                                         "sent to the device"))
+                 && box->text().contains(QLatin1String("Nothing is sent by itself when the device calls in")),
+             qPrintable(box->text()));
+    box->close();
+}
+
+void TestXelLinkStation::saveCutShortIsTold_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<quint64>("identity");
+    QTest::addColumn<bool>("handedOver"); // the save's frames left the station before the link went
+    QTest::newRow("closed after 5 of 14 SetParam frames") << QStringLiteral("close") << quint64(0x61) << true;
+    QTest::newRow("reset before the save") << QStringLiteral("reset") << quint64(0x62) << false;
+    QTest::newRow("silent from the save on") << QStringLiteral("silent") << quint64(0x63) << true;
+}
+
+// A save over the link whose device never answered after it (the link closed
+// in the middle of it, was reset before its first frame, or went silent) is
+// told in the form's log, the log file and a box, naming each setting not sent
+// or not confirmed. When the controller calls in again nothing is sent again.
+void TestXelLinkStation::saveCutShortIsTold()
+{
+    QFETCH(QString, end);
+    QFETCH(quint64, identity);
+    QFETCH(bool, handedOver);
+    XelLinkPeer *p = connectPeer(identity, QByteArray("Cut"));
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(nodeOf(identity), 10000);
+    auto *form = qobject_cast<XelForm *>(nodeOf(identity)->form);
+    // Once the device's first status has come, the save writes what it brought.
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->tcpLink() && p->statusAnswers() >= 1
+                                    && form->fieldEnabled(QStringLiteral("spinBoxHumLwr")),
+                                10000);
+    form->linkSession().setAnswerMs(200);
+    form->setPollInterval(1);
+    form->setPollTickMs(kTickMs);
+    form->setSpin(QStringLiteral("spinBoxHumLwr"), 33);
+    const int logBefore = int(form->logLines().size());
+    if (end == QLatin1String("close"))
+        p->setCloseAfterSetParams(5);
+    else if (end == QLatin1String("silent"))
+        p->setMode(XelLinkPeer::Silent);
+    p->clearFrames();
+    s_messages.clear();
+    s_previous = qInstallMessageHandler(collect);
+    // Reset at once before the save, before the station has seen it: its writes fail.
+    if (end == QLatin1String("reset"))
+        p->reset();
+    QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->isConnectionLost(), 10000);
+    qInstallMessageHandler(s_previous);
+    if (end == QLatin1String("close")) {
+        QStringList read = p->frames();
+        read.removeAll(QStringLiteral("fe11"));
+        QCOMPARE(read.size(), 5);
+    }
+
+    // The node is known from its link only: the inputs' control is not written.
+    const QStringList settings{QStringLiteral("Loop #1: Type"),
+                               QStringLiteral("Loop #2: Type"),
+                               QStringLiteral("Loop #3: Type"),
+                               QStringLiteral("Loop #4: Type"),
+                               QStringLiteral("Humidity, %: Lower threshold"),
+                               QStringLiteral("Humidity, %: Upper threshold"),
+                               QStringLiteral("Temperature, °C: Lower threshold"),
+                               QStringLiteral("Temperature, °C: Upper threshold"),
+                               QStringLiteral("Battery voltage, V: Lower threshold"),
+                               QStringLiteral("Battery voltage, V: Upper threshold"),
+                               QStringLiteral("Auxiliary power output operating mode"),
+                               QStringLiteral("Disconnect power supply of loops [2..15] seconds"),
+                               QStringLiteral("the command to apply the settings")};
+    const QString told = handedOver ? QStringLiteral("Sent, but not confirmed by the device:")
+                                    : QStringLiteral("Not sent to the device:");
+    const QString log = form->logLines().mid(logBefore).join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QLatin1String(
+                 " - Settings save over the link cut short: the link went before the device confirmed it")),
+             qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral(" - ") + told + QLatin1Char(' ') + settings.join(QStringLiteral("; "))),
+             qPrintable(log));
+    QVERIFY2(!log.contains(handedOver ? QLatin1String("Not sent to the device") : QLatin1String("not confirmed")),
+             qPrintable(log));
+    QVERIFY2(!log.contains(QLatin1String("The device confirmed")), qPrintable(log));
+
+    // The log file's line names the node and the settings.
+    bool logged = false;
+    for (const QString &m : std::as_const(s_messages))
+        logged = logged
+                 || (m.contains(QLatin1String("Cut")) && m.contains(QLatin1String("settings save over the link cut short"))
+                     && m.contains(settings.join(QStringLiteral("; "))));
+    QVERIFY2(logged, qPrintable(s_messages.join(QLatin1Char('\n'))));
+
+    // The box: one setting a line.
+    auto *box = form->findChild<QMessageBox *>(QStringLiteral("linkSaveBox"));
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    const QString text = box->text();
+    QVERIFY2(text.startsWith(QLatin1String("Cut: the settings save over the link was cut short")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1Char('\n') + (handedOver ? QStringLiteral("Sent, but not confirmed by the device:")
+                                                            : QStringLiteral("Not sent:"))
+                           + QLatin1Char('\n') + settings.join(QLatin1Char('\n')) + QLatin1Char('\n')),
+             qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Nothing is sent by itself when the device calls in")), qPrintable(text));
+    box->close();
+
+    // The controller calls in again: its node takes the link back and polls
+    // it; nothing of the save is sent again.
+    p->setMode(XelLinkPeer::Answer);
+    p->close();
+    p->clearFrames();
+    const int answers = p->statusAnswers();
+    p->connectTo(m_ports.xelLink);
+    DOZ_TRY_VERIFY_WITH_TIMEOUT(form->tcpLink() && !form->isConnectionLost() && p->statusAnswers() >= answers + 3,
+                                10000);
+    for (const QString &f : p->frames())
+        QVERIFY2(!f.startsWith(QLatin1String("fe20")) && f != QLatin1String("fe30"), qPrintable(f));
+    QVERIFY(!form->findChild<QMessageBox *>(QStringLiteral("linkSaveBox")));
+    form->linkSession().setAnswerMs(5000);
+    form->setPollTickMs(1000);
 }
 
 void TestXelLinkStation::identifiedControllerThatNeverAnswersGoesLost_data()

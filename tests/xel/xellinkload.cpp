@@ -3,7 +3,7 @@
 //
 //   xellinkload --port 7500 --count 500 --seconds 60 [--warmup W] [--first-identity N]
 //               [--name-prefix TEXT] [--source-net 127.0.0] [--sources K] [--stagger MS]
-//               [--redial S] [--plain-status] [--ticks] [--quiet]
+//               [--redial S] [--plain-status] [--drop-save-after N] [--ticks] [--quiet]
 //
 // Each peer has its own identity (first-identity + i) and name (prefix + i),
 // connects from one of K loopback addresses (<source-net>.1 .. <source-net>.K),
@@ -12,7 +12,10 @@
 // peers call at once. A peer that is not connected (closed, its call not taken,
 // or no station yet) calls again 3 seconds later, or S seconds with --redial S,
 // as a real device does, so that a station started or restarted meanwhile gets
-// its controllers (back); --redial 0 calls once only.
+// its controllers (back); --redial 0 calls once only. With --drop-save-after N a
+// peer ends its link after the Nth SetParam frame of the first settings save
+// the station sends it, the rest of the save unread, as a controller whose link
+// drops in the middle of a save; it calls again as above.
 //
 // It prints a line when the station takes a peer's call (it asks for the
 // identity) and when a peer's link goes, unless --quiet. Once the last peer has
@@ -109,11 +112,15 @@ int main(int argc, char **argv)
                                        QStringLiteral("s"), QStringLiteral("3"));
     const QCommandLineOption plainOpt(QStringLiteral("plain-status"),
                                       QStringLiteral("Answer with the peer's plain status, not a quiet one."));
+    const QCommandLineOption dropSaveOpt(
+        QStringLiteral("drop-save-after"),
+        QStringLiteral("End the link after the Nth SetParam frame of the first settings save (0: never)."),
+        QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption ticksOpt(QStringLiteral("ticks"), QStringLiteral("Print a line once a second."));
     const QCommandLineOption quietOpt(QStringLiteral("quiet"),
                                       QStringLiteral("No line for each connection taken or lost."));
     parser.addOptions({portOpt, countOpt, secondsOpt, warmupOpt, firstOpt, prefixOpt, netOpt, sourcesOpt, staggerOpt,
-                       redialOpt, plainOpt, ticksOpt, quietOpt});
+                       redialOpt, plainOpt, dropSaveOpt, ticksOpt, quietOpt});
     parser.process(app);
 
     const quint16 port = quint16(parser.value(portOpt).toUInt());
@@ -128,6 +135,7 @@ int main(int argc, char **argv)
     const int stagger = std::clamp(parser.value(staggerOpt).toInt(), 0, 10000);
     const int redial = std::clamp(parser.value(redialOpt).toInt(), 0, 3600);
     const bool plain = parser.isSet(plainOpt);
+    const int dropSaveAfter = std::clamp(parser.value(dropSaveOpt).toInt(), 0, 16);
     const bool ticks = parser.isSet(ticksOpt);
     const bool quiet = parser.isSet(quietOpt);
     if (port == 0 || first == 0 || !QHostAddress(net + QStringLiteral(".1")).isLoopback()) {
@@ -161,6 +169,7 @@ int main(int argc, char **argv)
         p.link = std::make_unique<XelLinkPeer>(p.identity, prefix + QByteArray::number(i));
         if (!plain)
             p.link->setStatus(XelLinkPeer::quietStatus());
+        p.link->setCloseAfterSetParams(dropSaveAfter);
         p.local = QHostAddress(QStringLiteral("%1.%2").arg(net).arg(1 + i % sources));
         QObject::connect(p.link.get(), &XelLinkPeer::stationFrame, p.link.get(),
                          [&p, &clock, &measuring, port, quiet](const QByteArray &f) {

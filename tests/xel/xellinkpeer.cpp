@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <sys/socket.h>
+
 XelLinkPeer::XelLinkPeer(quint64 identity, const QByteArray &name, QObject *parent)
     : QObject(parent)
     , m_identity(identity)
@@ -52,6 +54,8 @@ XelStatusFrame XelLinkPeer::quietStatus()
 
 void XelLinkPeer::connectTo(quint16 port, const QHostAddress &local, const QHostAddress &station)
 {
+    m_in.clear();
+    m_setParamsRead = 0;
     m_socket.bind(local, 0);
     m_socket.connectToHost(station, port);
 }
@@ -71,6 +75,17 @@ void XelLinkPeer::close()
     m_socket.disconnectFromHost();
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         m_socket.abort();
+}
+
+void XelLinkPeer::reset()
+{
+    // Lingering for no time makes the close a reset.
+    const qintptr fd = m_socket.socketDescriptor();
+    if (fd >= 0) {
+        const linger l{1, 0};
+        ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    }
+    m_socket.abort();
 }
 
 void XelLinkPeer::sendRaw(const QByteArray &bytes)
@@ -100,6 +115,13 @@ void XelLinkPeer::readStation()
         m_in.remove(0, len);
         m_frames << QString::fromLatin1(frame.toHex());
         emit stationFrame(frame);
+        if (cmd == 0x20 && m_closeAfterSetParams > 0 && ++m_setParamsRead == m_closeAfterSetParams) {
+            // Gone in the middle of the save: what follows is never read.
+            m_closeAfterSetParams = 0;
+            m_in.clear();
+            close();
+            return;
+        }
         if (m_mode == Silent)
             continue;
         if (cmd == 0x10) {

@@ -14,7 +14,8 @@
 // every station frame it receives. It can be told to stay silent, to send its
 // answers together (identity and status in one write) or split (each frame in two
 // writes some milliseconds apart), to tell its identity and then leave status
-// requests unanswered or answer them with frames cut short, and to close.
+// requests unanswered or answer them with frames cut short, and to close (also
+// in the middle of a save, or with a reset).
 class XelLinkPeer : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,12 @@ public:
     bool waitConnected(int ms = 5000);
     bool isConnected() const;
     void close();
+    // Ends the connection at once with a reset, as a device that vanished and
+    // came back does: the station's next write to it fails.
+    void reset();
+    // Ends the connection right after the `n`th SetParam frame of a save it
+    // reads (once; 0: never), the rest of the save unread.
+    void setCloseAfterSetParams(int n) { m_closeAfterSetParams = n; m_setParamsRead = 0; }
 
     void setMode(Mode mode) { m_mode = mode; }
     void setIdentity(quint64 identity) { m_identity = identity; }
@@ -63,4 +70,6 @@ private:
     int m_statusAnswers = 0;
     QList<QByteArray> m_outQueue;
     QTimer m_outTimer;
+    int m_closeAfterSetParams = 0;
+    int m_setParamsRead = 0;
 };
