@@ -322,12 +322,12 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
     // file, whose check takes time that grows with the history, is checked in
     // the background once the station runs.
     const FileView view(fileName, true);
-    if (view.path().isEmpty()) {
+    if (view.uri().isEmpty()) {
         result->status = OpenFailed;
         result->error = view.error();
         return false;
     }
-    const QString damage = StoreCheck::nodeTablesDamage(view.path(), m_connection + QStringLiteral("-check"), m_busyTimeoutMs);
+    const QString damage = StoreCheck::nodeTablesDamage(view.uri(), m_connection + QStringLiteral("-check"), m_busyTimeoutMs);
     if (damage.isEmpty())
         return true;
     result->status = Unusable;
