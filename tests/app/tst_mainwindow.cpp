@@ -28,6 +28,9 @@
 #include <optional>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/mainwindow.h"
 #include "datagramsender.h"
 #include "forms/settingdialog.h"
@@ -185,6 +188,8 @@ private slots:
     void unattendedQuitAsksNothingAndKeepsAll();
     void confirmedDialogsAreStoredAtOnce_data();
     void confirmedDialogsAreStoredAtOnce();
+    void aStartRemovesTheViewsAKilledRunLeft_data();
+    void aStartRemovesTheViewsAKilledRunLeft();
 
 private:
     QString configFile() const
@@ -1348,3 +1353,49 @@ void tst_MainWindow::confirmedDialogsAreStoredAtOnce()
 
 QTEST_MAIN(tst_MainWindow)
 #include "tst_mainwindow.moc"
+
+void tst_MainWindow::aStartRemovesTheViewsAKilledRunLeft_data()
+{
+    QTest::addColumn<bool>("older");  // a view of an older station: a second name of the file
+    QTest::addColumn<bool>("linked"); // database.db3 a link to the file in another folder
+    QTest::newRow("a view of this version") << false << false;
+    QTest::newRow("a view of an older version") << true << false;
+    QTest::newRow("a view of an older version beside the file a link names") << true << true;
+}
+
+// A run killed while it checked its file left the folder of a view beside
+// the file: the start removes it, under the hold of the folder and before the
+// store opens the file; the file keeps its one name and its rows.
+void tst_MainWindow::aStartRemovesTheViewsAKilledRunLeft()
+{
+    QFETCH(bool, older);
+    QFETCH(bool, linked);
+    QTemporaryDir elsewhere;
+    const QString folder = linked ? elsewhere.path() : m_work->path();
+    const QString file = QDir(folder).filePath(QStringLiteral("database.db3"));
+    NodeRow site{1, QStringLiteral("Site"), GatewayDesc::Object, QString(), 0, QString(), 0, true};
+    QString error;
+    QVERIFY2(prepareStationDatabase(file, {rootObjectRow(), site}, {}, &error), qPrintable(error));
+    if (linked)
+        QVERIFY(QFile::link(file, m_work->filePath(QStringLiteral("database.db3"))));
+    const QString view = QDir(folder).filePath(QStringLiteral(".doz-check-Kq3x9Z"));
+    QVERIFY(QDir().mkdir(view));
+    const QString inView = QDir(view).filePath(QStringLiteral("database.db3"));
+    if (older) {
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(inView).constData()), 0);
+    } else {
+        QFile placeholder(inView);
+        QVERIFY(placeholder.open(QIODevice::WriteOnly));
+    }
+    QFile log(inView + QStringLiteral("-wal"));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(QByteArray(32, '\0'));
+    log.close();
+
+    MainWindow w(nullptr, freePorts());
+    QVERIFY(!QFileInfo::exists(view));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(int(st.st_nlink), 1);
+    QCOMPARE(w.nodeRegistry().nodes.size(), 2);
+}
