@@ -86,8 +86,14 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     applyStoredLook();
 
     // Opens the database (its thread starts with it), builds the tree and the
-    // device forms and begins the long transaction.
+    // device forms and begins the long transaction. A check of the whole file
+    // may show its box meanwhile, whose event loop runs: traps wait until the
+    // nodes are there, as they do while the window is built, and the tray icon
+    // (whose menu shows and quits the window) comes once the window is built.
+    m_snmpClient.holdDeliveries(true);
     StartupLoad(*m_storeController, m_nodeRegistry, *m_treeController, *m_deviceForms).xelConfigLoad();
+    m_snmpClient.holdDeliveries(false);
+    m_trayIcon->setVisible(true);
 
     buildDeviceTab();
     finishLayout();
@@ -411,7 +417,6 @@ void MainWindow::createTrayIcon()
     m_trayIcon = new QSystemTrayIcon(this);
     m_trayIcon->setIcon(icon);
     setWindowIcon(icon);
-    m_trayIcon->setVisible(true);
     m_trayIcon->setContextMenu(m_trayIconMenu);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
 }

@@ -1,5 +1,9 @@
 #include "store/checkprogress.h"
 
+#include <QMutexLocker>
+
+#include <sqlite3.h>
+
 void CheckProgress::begin(qint64 pages)
 {
     m_pages.store(qMax<qint64>(1, pages), std::memory_order_relaxed);
@@ -49,4 +53,20 @@ int CheckProgress::percent() const
     // Never 100 before the end: the counts of the indexes follow the last leaf.
     return FirstPassPercent
         + int(qMin<qint64>(99 - FirstPassPercent, (100 - FirstPassPercent) * second / qMax<qint64>(1, first)));
+}
+
+void CheckProgress::stop()
+{
+    QMutexLocker locked(&m_engineLock);
+    m_stop.storeRelaxed(1);
+    if (m_engine)
+        sqlite3_interrupt(m_engine);
+}
+
+void CheckProgress::setEngine(sqlite3 *engine)
+{
+    QMutexLocker locked(&m_engineLock);
+    m_engine = engine;
+    if (engine && stopped())
+        sqlite3_interrupt(engine);
 }

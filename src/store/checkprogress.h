@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAtomicInt>
+#include <QMutex>
 #include <QtGlobal>
 
 #include <atomic>
@@ -20,6 +21,8 @@
 // events: 0.46 s of 1.93 s). The pages are counted as a view reads them from
 // the file (FileView); pages whose newest copy the write-ahead log holds are
 // read from the log and count in neither pass.
+struct sqlite3;
+
 class CheckProgress
 {
 public:
@@ -55,8 +58,11 @@ public:
         return (pass == 1 ? m_leavesFirst : m_leavesSecond).load(std::memory_order_relaxed);
     }
 
-    // Asks the check in progress (and any begun later) to stop.
-    void stop() { m_stop.storeRelaxed(1); }
+    // Asks the check in progress (and any begun later) to stop: the engine
+    // is interrupted where it is, also in the middle of its check of the pages.
+    void stop();
+    // The engine's connection that checks, while it does (null: none).
+    void setEngine(sqlite3 *engine);
     bool stopped() const { return m_stop.loadRelaxed() != 0; }
     // The flag the engine's checks look at (StoreCheck::check's `stop`).
     const QAtomicInt *stopFlag() const { return &m_stop; }
@@ -74,4 +80,6 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<int> m_begun{0};
     QAtomicInt m_stop;
+    QMutex m_engineLock;
+    sqlite3 *m_engine = nullptr;
 };

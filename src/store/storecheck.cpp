@@ -101,6 +101,7 @@ StoreCheck::Result checkFile(const QString &fileName, const QString &connectionN
                         pages = q.value(0).toLongLong();
                     q.finish();
                     progress->begin(pages);
+                    progress->setEngine(engine);
                 }
                 if (engine && (progress || stop))
                     sqlite3_progress_handler(engine, 1000, onProgress, &watch);
@@ -111,8 +112,10 @@ StoreCheck::Result checkFile(const QString &fileName, const QString &connectionN
                 q.finish();
                 if (engine)
                     sqlite3_progress_handler(engine, 0, nullptr, nullptr);
-                if (progress)
+                if (progress) {
+                    progress->setEngine(nullptr);
                     progress->end();
+                }
             } else {
                 // The schema first: the other names are looked up in it.
                 QStringList present;

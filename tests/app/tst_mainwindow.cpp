@@ -21,6 +21,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
@@ -190,6 +191,7 @@ private slots:
     void confirmedDialogsAreStoredAtOnce();
     void aStartRemovesTheViewsAKilledRunLeft_data();
     void aStartRemovesTheViewsAKilledRunLeft();
+    void aCheckOfTheWholeFileShowsItsBoxAlone();
 
 private:
     QString configFile() const
@@ -1398,4 +1400,83 @@ void tst_MainWindow::aStartRemovesTheViewsAKilledRunLeft()
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
     QCOMPARE(int(st.st_nlink), 1);
     QCOMPARE(w.nodeRegistry().nodes.size(), 2);
+}
+
+namespace {
+
+// What shows while the station starts: the box of the check of the whole
+// file, the state of the window and of its tray icon when it showed.
+class StartWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("startCheckBox")) {
+            auto *box = static_cast<QWidget *>(watched);
+            title = box->windowTitle();
+            if (auto *text = box->findChild<QLabel *>(QStringLiteral("startCheckText")))
+                said = text->text();
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *window = qobject_cast<MainWindow *>(top)) {
+                    windowShown = window->isVisible();
+                    for (QSystemTrayIcon *tray : window->findChildren<QSystemTrayIcon *>())
+                        trayShown = trayShown || tray->isVisible();
+                }
+            }
+            ++shown;
+        }
+        return false;
+    }
+    int shown = 0;
+    QString title;
+    QString said;
+    bool windowShown = false;
+    bool trayShown = false;
+};
+
+} // namespace
+
+// A start that checks the whole file before the window (nothing proves the
+// log beside it: a run that another program held counted no commits) shows
+// the box of the check, titled "XEL Dozidez", with its reason, and nothing
+// else of the station: no window, no tray icon (whose menu would show or quit
+// a window not yet built); once the window is built the box is gone and the
+// tray icon is there.
+void tst_MainWindow::aCheckOfTheWholeFileShowsItsBoxAlone()
+{
+    const QString file = m_work->filePath(QStringLiteral("database.db3"));
+    QString error;
+    QVERIFY2(prepareStationDatabase(file, {rootObjectRow()}, {}, &error), qPrintable(error));
+    QProcess holder;
+    const auto endHolder = qScopeGuard([&holder] {
+        holder.kill(); // by its PID
+        holder.waitForFinished(10000);
+    });
+    holder.start(QStringLiteral("sqlite3"), {file});
+    QVERIFY(holder.waitForStarted(10000));
+    holder.write("SELECT 'held ' || count(*) FROM initdata;\n");
+    QByteArray said;
+    for (int i = 0; i < 200 && !said.contains("held"); ++i) {
+        holder.waitForReadyRead(100);
+        said += holder.readAllStandardOutput();
+    }
+    QVERIFY(said.contains("held"));
+    StationFiles left;
+    QVERIFY(killedRunFiles(file, 3, &left));
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(writeStationFiles(file, left));
+
+    StartWatch watch;
+    qApp->installEventFilter(&watch);
+    const auto removeWatch = qScopeGuard([&watch] { qApp->removeEventFilter(&watch); });
+    MainWindow w(nullptr, freePorts());
+    QVERIFY(watch.shown > 0);
+    QCOMPARE(watch.title, QStringLiteral("XEL Dozidez"));
+    QVERIFY2(watch.said.contains(QStringLiteral("Nothing proves that the write-ahead log")), qPrintable(watch.said));
+    QVERIFY(!watch.windowShown);
+    QVERIFY(!watch.trayShown);
+    QVERIFY(w.trayIcon()->isVisible());
+    for (QWidget *top : QApplication::topLevelWidgets())
+        QVERIFY(top->objectName() != QLatin1String("startCheckBox"));
 }
