@@ -17,10 +17,11 @@
 // pages of the indexes, however often they read them again. So the pages read
 // against the file's page count tell how far the first pass is, and the table
 // leaves read in the second against those read in the first how far the
-// second is. The first takes about a quarter of the time (a file of 600,000
-// events: 0.46 s of 1.93 s). The pages are counted as a view reads them from
-// the file (FileView); pages whose newest copy the write-ahead log holds are
-// read from the log and count in neither pass.
+// second is. The first pass takes the smaller part of the time (the lookups
+// of the second read the indexes' pages again and again): a quarter of the
+// percent is its share. The pages are counted as a view reads them from the
+// file (FileView); pages whose newest copy the write-ahead log holds are read
+// from the log and count in neither pass.
 struct sqlite3;
 
 class CheckProgress
