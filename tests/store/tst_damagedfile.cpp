@@ -547,6 +547,12 @@ void TestDamagedFile::aKillBeforeTheMarkKeepsTheDamagedFileAsItWas()
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     QVERIFY(QFileInfo::exists(DamagedFileSwitch::freshName(file)));
     QVERIFY(!QFileInfo::exists(DamagedFileSwitch::markName(file)));
+    // Killed in the middle of its rows, the new file keeps its journal too.
+    const QString journal = DamagedFileSwitch::freshName(file) + QStringLiteral("-journal");
+    QFile hot(journal);
+    QVERIFY(hot.open(QIODevice::WriteOnly));
+    hot.write(QByteArray(512, '\x11'));
+    hot.close();
     if (damage == QLatin1String("events"))
         QVERIFY(damagePages(file, OverwrittenLeaf, QStringLiteral("logdata_date")));
     else if (damage == QLatin1String("tree"))
@@ -563,6 +569,7 @@ void TestDamagedFile::aKillBeforeTheMarkKeepsTheDamagedFileAsItWas()
     QCOMPARE(checking.first().at(1).value<CheckProgress::Reason>(), CheckProgress::FoundDamagedBefore);
     QCOMPARE(checking.last().at(0).toInt(), 100);
     const QStringList aside = damagedFiles(dir.path());
+    QVERIFY(!QFileInfo::exists(journal));
     if (damage == QLatin1String("tree")) {
         QCOMPARE(r.status, EventStore::Unusable);
         QVERIFY2(r.error.contains(QStringLiteral("damaged")), qPrintable(r.error));
