@@ -3272,6 +3272,37 @@ threshold:</source>
         <source>&quot;%1&quot; is damaged: %2</source>
         <translation>&quot;%1&quot; повреждён: %2</translation>
     </message>
+    <message>
+        <source>the check of &quot;%1&quot; was stopped</source>
+        <translation>проверка &quot;%1&quot; остановлена</translation>
+    </message>
+    <message>
+        <source>It cannot be put aside: %1</source>
+        <translation>Его нельзя отложить для восстановления: %1</translation>
+    </message>
+    <message>
+        <source>The last run found &quot;%1&quot; damaged and was ended before it put it aside: it is kept for repair as &quot;%2&quot; in the same folder, and &quot;%1&quot; is a new file with the tree and the XEL-08 settings. The check found: %3</source>
+        <translation>Предыдущий запуск обнаружил, что &quot;%1&quot; повреждён, и завершился, не успев его отложить: он сохранён для восстановления как &quot;%2&quot; в той же папке, а &quot;%1&quot; — новый файл с деревом и настройками XEL-08. Проверка обнаружила: %3</translation>
+    </message>
+</context>
+<context>
+    <name>StartCheckBox</name>
+    <message>
+        <source>Nothing proves that the write-ahead log beside the file belongs to it: the file is read whole with it before anything is written into it.</source>
+        <translation>Ничто не доказывает, что журнал упреждающей записи рядом с файлом принадлежит ему: прежде чем что-либо записать в файл, его целиком читают вместе с журналом.</translation>
+    </message>
+    <message>
+        <source>Another program holds the file open: while it does, the whole file is checked at every start.</source>
+        <translation>Другая программа держит файл открытым: пока это так, весь файл проверяется при каждом запуске.</translation>
+    </message>
+    <message>
+        <source>The last run found the file damaged: it is checked whole before it is used, and put aside for repair if it is damaged.</source>
+        <translation>Предыдущий запуск обнаружил, что файл повреждён: его целиком проверяют перед использованием и, если он повреждён, откладывают для восстановления.</translation>
+    </message>
+    <message>
+        <source>XEL Dozidez is checking its database file before it starts.</source>
+        <translation>XEL Dozidez проверяет свой файл базы данных перед запуском.</translation>
+    </message>
 </context>
 <context>
     <name>LogBelonging</name>

@@ -3273,6 +3273,37 @@ threshold:</source>
         <source>&quot;%1&quot; is damaged: %2</source>
         <translation>&quot;%1&quot; пошкоджено: %2</translation>
     </message>
+    <message>
+        <source>the check of &quot;%1&quot; was stopped</source>
+        <translation>перевірку &quot;%1&quot; зупинено</translation>
+    </message>
+    <message>
+        <source>It cannot be put aside: %1</source>
+        <translation>Його не можна відкласти для відновлення: %1</translation>
+    </message>
+    <message>
+        <source>The last run found &quot;%1&quot; damaged and was ended before it put it aside: it is kept for repair as &quot;%2&quot; in the same folder, and &quot;%1&quot; is a new file with the tree and the XEL-08 settings. The check found: %3</source>
+        <translation>Попередній запуск виявив, що &quot;%1&quot; пошкоджено, і завершився, не встигнувши його відкласти: його збережено для відновлення як &quot;%2&quot; у тій самій теці, а &quot;%1&quot; — новий файл із деревом і налаштуваннями XEL-08. Перевірка виявила: %3</translation>
+    </message>
+</context>
+<context>
+    <name>StartCheckBox</name>
+    <message>
+        <source>Nothing proves that the write-ahead log beside the file belongs to it: the file is read whole with it before anything is written into it.</source>
+        <translation>Ніщо не доводить, що журнал попереднього запису поруч із файлом належить йому: перш ніж щось записати у файл, його повністю читають разом із журналом.</translation>
+    </message>
+    <message>
+        <source>Another program holds the file open: while it does, the whole file is checked at every start.</source>
+        <translation>Інша програма тримає файл відкритим: доки вона це робить, увесь файл перевіряється під час кожного запуску.</translation>
+    </message>
+    <message>
+        <source>The last run found the file damaged: it is checked whole before it is used, and put aside for repair if it is damaged.</source>
+        <translation>Попередній запуск виявив, що файл пошкоджено: його повністю перевіряють перед використанням і, якщо він пошкоджений, відкладають для відновлення.</translation>
+    </message>
+    <message>
+        <source>XEL Dozidez is checking its database file before it starts.</source>
+        <translation>XEL Dozidez перевіряє свій файл бази даних перед запуском.</translation>
+    </message>
 </context>
 <context>
     <name>LogBelonging</name>

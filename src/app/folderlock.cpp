@@ -1,6 +1,8 @@
 #include "app/folderlock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -90,4 +92,24 @@ void FolderLock::release()
         return;
     ::close(it->fd); // the system lets go of the lock with its last descriptor
     g_holds.erase(it);
+}
+
+QStringList FolderLock::stationFolders(const QString &folder, const QString &fileName)
+{
+    QStringList folders{QDir(folder).absolutePath()};
+    const QFileInfo file(QDir(folder).filePath(fileName));
+    if (!file.isSymLink())
+        return folders;
+    QString target = file.canonicalFilePath(); // empty when the link names nothing
+    if (target.isEmpty()) {
+        // The last link of a chain that names nothing yet: the file is made there.
+        QFileInfo link = file;
+        for (int i = 0; i < 40 && link.isSymLink(); ++i)
+            link = QFileInfo(QDir(link.absolutePath()).absoluteFilePath(link.symLinkTarget()));
+        target = link.absoluteFilePath();
+    }
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    if (!folders.contains(targetFolder))
+        folders << targetFolder;
+    return folders;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // One running station a working folder: two stations on one folder would both
 // poll and both write the one database. The hold is an flock() on an open
@@ -31,6 +32,13 @@ public:
     Result take(const QString &folder, QString *error = nullptr);
     void release();
     bool isHeld() const { return m_held; }
+
+    // The folders a station that works in `folder` holds: the folder itself
+    // and, where its database `fileName` (a name in it) is a link, the folder
+    // of the file the link names (links of links followed to the end; a link
+    // that names nothing: the folder it names), where another station may
+    // work on that very file. Each folder once.
+    static QStringList stationFolders(const QString &folder, const QString &fileName);
 
 private:
     bool m_held = false;

@@ -28,6 +28,7 @@
 #include "forms/settingdialog.h"
 #include "notify/notification.h"
 #include "store/devicetab.h"
+#include "store/fileview.h"
 #include "core/gatewaydesc.h"
 #include "tree/mtreewidget.h"
 #include "ui_mainwindow.h"
@@ -85,8 +86,14 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     applyStoredLook();
 
     // Opens the database (its thread starts with it), builds the tree and the
-    // device forms and begins the long transaction.
+    // device forms and begins the long transaction. A check of the whole file
+    // may show its box meanwhile, whose event loop runs: traps wait until the
+    // nodes are there, as they do while the window is built, and the tray icon
+    // (whose menu shows and quits the window) comes once the window is built.
+    m_snmpClient.holdDeliveries(true);
     StartupLoad(*m_storeController, m_nodeRegistry, *m_treeController, *m_deviceForms).xelConfigLoad();
+    m_snmpClient.holdDeliveries(false);
+    m_trayIcon->setVisible(true);
 
     buildDeviceTab();
     finishLayout();
@@ -302,23 +309,42 @@ void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
 
 void MainWindow::holdWorkingFolder()
 {
-    const QString folder = QDir::currentPath();
-    QString error;
-    switch (m_folderLock.take(folder, &error)) {
-    case FolderLock::Held:
-        return;
-    case FolderLock::NoLock:
-        // The station ran on such folders before there was a hold: it still does.
-        qWarning() << "MainWindow" << "the working folder" << folder << "cannot be locked:" << error
-                   << "; a second station on it is not refused";
-        return;
-    case FolderLock::InUse:
-        break;
+    const QString workingFolder = QDir::currentPath();
+    // A database that is a link to a file in another folder: the station of
+    // that folder writes that very file.
+    for (const QString &folder : FolderLock::stationFolders(workingFolder, StartupLoad::databaseName())) {
+        auto lock = std::make_unique<FolderLock>();
+        QString error;
+        switch (lock->take(folder, &error)) {
+        case FolderLock::Held: {
+            // Held, nothing else of the station's works here: what a killed
+            // run left goes before the store opens the file.
+            QStringList failed;
+            if (const int removed = FileView::removeLeftovers(folder, &failed))
+                qWarning() << "MainWindow" << "removed" << removed << "folders of checks left in" << folder
+                           << "by a run that was ended";
+            if (!failed.isEmpty())
+                qWarning() << "MainWindow" << "cannot remove what a run that was ended left:" << failed;
+            m_folderLocks.push_back(std::move(lock));
+            continue;
+        }
+        case FolderLock::NoLock:
+            // The station ran on such folders before there was a hold: it still
+            // does (and leaves what may be another station's as it is).
+            qWarning() << "MainWindow" << "the folder" << folder << "cannot be locked:" << error
+                       << "; a second station on it is not refused";
+            continue;
+        case FolderLock::InUse:
+            break;
+        }
+        showStartFailure(QStringLiteral("XEL Dozidez"),
+                         tr("The folder \"%1\" is in use by another running station.").arg(QDir::toNativeSeparators(folder))
+                             + QStringLiteral("\r\n") + tr("Only one station may work in a folder at a time."));
+        FileLog::endProcess(folder == workingFolder
+                                ? QStringLiteral("MainWindow the working folder %1 is in use by another station").arg(folder)
+                                : QStringLiteral("MainWindow the folder %1 of the database file is in use by another station")
+                                      .arg(folder));
     }
-    showStartFailure(QStringLiteral("XEL Dozidez"),
-                     tr("The folder \"%1\" is in use by another running station.").arg(QDir::toNativeSeparators(folder))
-                         + QStringLiteral("\r\n") + tr("Only one station may work in a folder at a time."));
-    FileLog::endProcess(QStringLiteral("MainWindow the working folder %1 is in use by another station").arg(folder));
 }
 
 void MainWindow::buildTreeController()
@@ -391,7 +417,6 @@ void MainWindow::createTrayIcon()
     m_trayIcon = new QSystemTrayIcon(this);
     m_trayIcon->setIcon(icon);
     setWindowIcon(icon);
-    m_trayIcon->setVisible(true);
     m_trayIcon->setContextMenu(m_trayIconMenu);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::iconActivated);
 }

@@ -10,6 +10,7 @@
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "forms/messageboxes.h"
 #include "app/deviceforms.h"
@@ -231,9 +232,11 @@ private:
     // The box of a port that cannot be bound, then the end with exit code 1
     // (at start and when the watchdog re-creates the sockets).
     void endOnSnmpBindFailure(SnmpClient::BindResult result);
-    // The working folder while the window lives: a folder that another running
+    // The working folder while the window lives, and the folder of the file
+    // its database names when that is a link: a folder that another running
     // station holds ends this one with a box naming it and exit code 1, before
-    // anything in the folder is touched.
+    // anything in the folder is touched. What a run of the station that was
+    // killed left in a folder it holds is removed then (see FileView).
     void holdWorkingFolder();
     // The constructor's steps, in their order: the designer form, the title and
     // the icons; the actions; the tree; the tray; the event table and the
@@ -286,8 +289,8 @@ private:
     // database they use.
     StationPorts m_ports;
     // Held from the start to the window's end, after the store's (declared
-    // before it, it goes after it).
-    FolderLock m_folderLock;
+    // before it, they go after it).
+    std::vector<std::unique_ptr<FolderLock>> m_folderLocks;
     SettingDialog *m_settingDialog = nullptr;
     QMap<int, QString> m_eventText;
     QMap<int, int> m_eventLevel;

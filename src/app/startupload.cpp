@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString databaseFile = QStringLiteral("database.db3");
-
 GatewayDesc *nodeFromRow(const NodeRow &r)
 {
     auto *desc = new GatewayDesc;
@@ -61,6 +59,11 @@ StartupLoad::StartupLoad(StoreController &store, NodeRegistry &nodes, TreeContro
 {
 }
 
+QString StartupLoad::databaseName()
+{
+    return QStringLiteral("database.db3");
+}
+
 QTreeWidgetItem *StartupLoad::makeRootItem(const QString &name)
 {
     QTreeWidgetItem *item = rootTreeItem(m_tree.objectTree(), name);
@@ -72,7 +75,7 @@ QTreeWidgetItem *StartupLoad::makeRootItem(const QString &name)
 void StartupLoad::xelConfigLoad()
 {
     StoreController &store = m_store;
-    const EventStore::OpenStatus opened = store.openDatabase(QDir::current().filePath(databaseFile));
+    const EventStore::OpenStatus opened = store.openDatabase(QDir::current().filePath(databaseName()));
 
     if (opened != EventStore::Opened) {
         // A new file: the root object alone.

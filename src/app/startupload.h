@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QString>
+
 class DeviceForms;
 class NodeRegistry;
-class QString;
 class QTreeWidgetItem;
 class StoreController;
 class TreeController;
@@ -18,6 +19,8 @@ public:
     StartupLoad(StoreController &store, NodeRegistry &nodes, TreeController &tree, DeviceForms &forms);
 
     void xelConfigLoad();
+    // The database file's name in the working folder ("database.db3").
+    static QString databaseName();
 
 private:
     // The root's row, the tree's root and current row.

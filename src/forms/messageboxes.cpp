@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
@@ -245,10 +246,21 @@ class BoxAnswerer : public QObject
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
             if (auto *box = qobject_cast<QMessageBox *>(watched))
                 answer(box);
+            else if (auto *progress = qobject_cast<QProgressDialog *>(watched))
+                cancelLater(progress);
+        }
         return false;
+    }
+
+    // A box of the start that shows how far it is has no OK: it is cancelled
+    // as its Cancel button would (its `canceled`, which also hides it), from
+    // the event loop (not inside its own show).
+    static void cancelLater(QProgressDialog *progress)
+    {
+        QTimer::singleShot(0, progress, [progress] { emit progress->canceled(); });
     }
 
     // The box is answered from its own event loop: a box that is shown before
@@ -286,9 +298,12 @@ void answerBoxesWithOk()
         g_answerer = new BoxAnswerer;
         qApp->installEventFilter(g_answerer);
     }
-    for (QWidget *widget : QApplication::topLevelWidgets())
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
             BoxAnswerer::answer(box);
+        else if (auto *progress = qobject_cast<QProgressDialog *>(widget); progress && progress->isVisible())
+            BoxAnswerer::cancelLater(progress);
+    }
 }
 
 void stopAnsweringBoxes()

@@ -51,7 +51,9 @@ void showWarningLater(QWidget *parent, const QString &title, const QString &text
 
 // From this call until stopAnsweringBoxes(), every message box, the ones open
 // now and each one shown later, is answered at once as its OK button would
-// answer it (its default button where it has no OK): a signal that ends the
-// station while it starts takes the way out of the box it meets.
+// answer it (its default button where it has no OK), and a box that shows how
+// far a step of the start is (a progress dialog, which has no OK) is
+// cancelled: a signal that ends the station while it starts takes the way out
+// of the box it meets.
 void answerBoxesWithOk();
 void stopAnsweringBoxes();

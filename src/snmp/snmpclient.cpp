@@ -331,6 +331,7 @@ QString SnmpClient::droppedTrapsText(quint64 count)
 
 void SnmpClient::stopTraps()
 {
+    m_deliveriesHeld = false; // the quit delivers everything, held or not
     if (m_reader) {
         // Its stop counts what the system dropped since the reader last looked.
         m_reader->stop();
@@ -646,8 +647,18 @@ void SnmpClient::deliverPosted()
     deliver();
 }
 
+void SnmpClient::holdDeliveries(bool held)
+{
+    const bool was = m_deliveriesHeld;
+    m_deliveriesHeld = held;
+    if (was && !held)
+        postDelivery(); // the reader wakes this thread only when its queue was empty
+}
+
 void SnmpClient::deliver()
 {
+    if (m_deliveriesHeld)
+        return;
     // More is taken from the reader only once everything taken before has been
     // delivered: the reader's queue then takes the place of the empty list at
     // no cost, where appending it behind what still waits moved every item (a

@@ -78,6 +78,11 @@ public:
     // traps the system dropped up to the stop are told (trapsDropped), also
     // those of a storm not over yet.
     void stopTraps();
+    // While held, nothing read is delivered: the traps and answers wait in the
+    // reader's queue (up to its bound; those beyond are counted as dropped)
+    // and are delivered, in order, from the event loop once the hold ends. For
+    // the start, whose boxes may run the event loop before the nodes are there.
+    void holdDeliveries(bool held);
 
     // The devices' agent port (161); tests use a free port.
     void setAgentPort(quint16 port) { m_agentPort = port; }
@@ -197,6 +202,7 @@ private:
     void takeDrops();
 
     std::atomic<bool> m_deliveryPosted{false}; // a queued deliver() is waiting
+    bool m_deliveriesHeld = false;
     int m_requestFd = -1;
     int m_trapFd = -1;
     quint16 m_boundRequestPort = 0;

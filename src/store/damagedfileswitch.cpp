@@ -12,7 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QUrl>
 #include <QVariant>
 #include <QtDebug>
 
@@ -150,14 +149,14 @@ bool DamagedFileSwitch::prepare(int busyTimeoutMs)
     }
     discard(); // a new file that a kill left half made
     const FileView view(m_file, true);
-    if (view.path().isEmpty()) {
+    if (view.uri().isEmpty()) {
         m_error = view.error();
         return false;
     }
     // The rows are taken only from tables that hold together, as at a start.
     const QString connection = QStringLiteral("doz-switch-%1").arg(switchSerial.fetchAndAddRelaxed(1));
     const StoreCheck::Result checked = StoreCheck::check(
-        view.path(), connection + QStringLiteral("-check"), busyTimeoutMs, StoreCheck::nodeTables());
+        view.uri(), connection + QStringLiteral("-check"), busyTimeoutMs, StoreCheck::nodeTables());
     if (checked.outcome != StoreCheck::Result::Sound) {
         m_error = QCoreApplication::translate(
             "DamagedFileSwitch", "the tables of the tree and the XEL-08 settings cannot be taken from it: %1")
@@ -176,7 +175,7 @@ bool DamagedFileSwitch::prepare(int busyTimeoutMs)
         return false;
     }
     made.close();
-    if (!fill(view.path(), busyTimeoutMs) || !syncFile(m_fresh) || !syncFolder(m_fresh)) {
+    if (!fill(view.uri(), busyTimeoutMs) || !syncFile(m_fresh) || !syncFolder(m_fresh)) {
         if (m_error.isEmpty())
             m_error = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" cannot be written: %2")
                           .arg(m_fresh, QString::fromLocal8Bit(std::strerror(errno)));
@@ -187,7 +186,7 @@ bool DamagedFileSwitch::prepare(int busyTimeoutMs)
 }
 
 // The new file's schema and rows, in one transaction, read from `view` (the
-// damaged file and a copy of its log) attached read-only.
+// name of a view of the damaged file and a copy of its log) attached.
 bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs)
 {
     const QString connection = QStringLiteral("doz-switch-%1").arg(switchSerial.fetchAndAddRelaxed(1));
@@ -206,12 +205,9 @@ bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs)
                 m_error = q.lastError().text();
                 return false;
             };
-            QString source
-                = QUrl::fromLocalFile(QFileInfo(view).absoluteFilePath()).toString(QUrl::FullyEncoded);
-            source += QStringLiteral("?mode=ro");
             ok = q.prepare(QStringLiteral("ATTACH DATABASE ? AS damaged;"));
             if (ok) {
-                q.addBindValue(source);
+                q.addBindValue(view);
                 ok = q.exec();
             }
             if (!ok)

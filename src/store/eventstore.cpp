@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -13,6 +14,7 @@
 
 #include <utility>
 
+#include "store/damagedfileswitch.h"
 #include "store/fileview.h"
 #include "store/logbelonging.h"
 #include "store/storecheck.h"
@@ -104,7 +106,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     // Until the file, its log and its index are known usable, the engine reads
     // them only read-only, through views of its own (see checkBeforeOpen):
     // whatever the file is refused for, the folder is left as it was.
-    if (!checkBeforeOpen(fileName, fresh, &result))
+    if (!checkOnItsOwnThread(fileName, fresh, &result))
         return result;
     if (!info.exists()) {
         QFile f(fileName);
@@ -282,17 +284,54 @@ void EventStore::prepareFile(QSqlDatabase &db, bool fresh, bool *otherVersion, O
     result->error = error;
 }
 
+// The checks before the open, on a thread of their own, so that the calling
+// thread can show how far a long one has come (checkingWholeFile) and stop it.
+bool EventStore::checkOnItsOwnThread(const QString &fileName, bool fresh, OpenResult *result)
+{
+    bool usable = false;
+    QThread *checking = QThread::create([&] { usable = checkBeforeOpen(fileName, fresh, result); });
+    checking->setObjectName(QStringLiteral("StoreOpenCheck"));
+    checking->start();
+    while (!checking->wait(QDeadlineTimer(100))) {
+        if (m_startCheck.running())
+            emit checkingWholeFile(m_startCheck.percent(), m_startCheck.reason());
+    }
+    delete checking;
+    // The end of the checks (100), also of one that began and ended between
+    // two looks.
+    if (m_startCheck.checksBegun() > 0)
+        emit checkingWholeFile(m_startCheck.percent(), m_startCheck.reason());
+    if (!usable && m_startCheck.stopped()) {
+        result->status = CheckStopped;
+        result->error = QCoreApplication::translate("EventStore", "the check of \"%1\" was stopped").arg(fileName);
+    }
+    return usable;
+}
+
 // The checks of an existing file, or of the log beside a new one, made before
 // the engine opens it for writing: whose log lies beside it (LogBelonging),
 // and whether the tables the start reads hold together once the log is read.
 // Each reads the file and the log through a view of its own, read only, and
 // leaves both, and the log's index, as they were. False with the refusal in
-// `result`.
-bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *result)
+// `result`. `putAsideBefore`: the file is the new one that took the place of
+// a damaged file just now.
+bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *result, bool putAsideBefore)
 {
     // The engine keeps the log beside the file a link names, not beside the link.
     const QString fileName = QFileInfo(name).isSymLink() ? QFileInfo(name).canonicalFilePath() : name;
-    const LogBelonging::Judgement log = LogBelonging::judge(fileName, m_connection + QStringLiteral("-log"), m_busyTimeoutMs);
+    // The new file of a switch without its mark: the last run found the file
+    // damaged and was ended before it put it aside. Nothing is written into
+    // the file before it is checked whole.
+    const QString fresher = DamagedFileSwitch::freshName(name);
+    const bool foundDamaged = !fresh && !putAsideBefore && QFileInfo::exists(fresher)
+        && !QFileInfo::exists(DamagedFileSwitch::markName(name));
+    if (foundDamaged) {
+        qWarning() << "openDataBase" << fresher << "lies beside" << fileName
+                   << "without the mark of a switch: the last run found the file damaged; it is checked whole";
+        m_startCheck.setReason(CheckProgress::FoundDamagedBefore);
+    }
+    const LogBelonging::Judgement log
+        = LogBelonging::judge(fileName, m_connection + QStringLiteral("-log"), m_busyTimeoutMs, &m_startCheck);
     switch (log.verdict) {
     case LogBelonging::Judgement::NotTheFiles:
         result->status = ForeignLog;
@@ -301,6 +340,8 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
                             .arg(result->log, fileName, log.why);
         return false;
     case LogBelonging::Judgement::FileDamaged:
+        if (foundDamaged)
+            return putAside(name, log.why, result);
         result->status = Unusable;
         result->error = QCoreApplication::translate("EventStore", "\"%1\" is damaged: %2").arg(fileName, log.why);
         return false;
@@ -309,10 +350,31 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
         result->error = log.why;
         return false;
     case LogBelonging::Judgement::Checked: // the whole file, through the log
+        if (foundDamaged)
+            DamagedFileSwitch(name).discard();
         return true;
     case LogBelonging::Judgement::NoLog:
     case LogBelonging::Judgement::Proven:
         break;
+    }
+    if (foundDamaged) {
+        const FileView whole(fileName, true, &m_startCheck);
+        const StoreCheck::Result checked = whole.uri().isEmpty()
+            ? StoreCheck::Result{StoreCheck::Result::NotChecked, whole.error()}
+            : StoreCheck::check(whole.uri(), m_connection + QStringLiteral("-damaged"), m_busyTimeoutMs, {},
+                                m_startCheck.stopFlag(), &m_startCheck);
+        switch (checked.outcome) {
+        case StoreCheck::Result::Damaged:
+            return putAside(name, checked.findings, result);
+        case StoreCheck::Result::NotChecked:
+            result->status = OpenFailed;
+            result->error = checked.findings;
+            return false;
+        case StoreCheck::Result::Sound:
+            qWarning() << "openDataBase" << fileName << "is sound: the new file" << fresher << "goes";
+            DamagedFileSwitch(name).discard();
+            break;
+        }
     }
     if (fresh)
         return true;
@@ -322,17 +384,39 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
     // file, whose check takes time that grows with the history, is checked in
     // the background once the station runs.
     const FileView view(fileName, true);
-    if (view.path().isEmpty()) {
+    if (view.uri().isEmpty()) {
         result->status = OpenFailed;
         result->error = view.error();
         return false;
     }
-    const QString damage = StoreCheck::nodeTablesDamage(view.path(), m_connection + QStringLiteral("-check"), m_busyTimeoutMs);
+    const QString damage = StoreCheck::nodeTablesDamage(view.uri(), m_connection + QStringLiteral("-check"), m_busyTimeoutMs);
     if (damage.isEmpty())
         return true;
     result->status = Unusable;
     result->error = QCoreApplication::translate("EventStore", "\"%1\" is damaged: %2").arg(fileName, damage);
     return false;
+}
+
+// The file found damaged at the start: put aside as a switch of the last run
+// would have put it, and the new file checked and opened in its place.
+bool EventStore::putAside(const QString &name, const QString &findings, OpenResult *result)
+{
+    const QString fileName = QFileInfo(name).isSymLink() ? QFileInfo(name).canonicalFilePath() : name;
+    DamagedFileSwitch change(name);
+    if (!change.prepare(m_busyTimeoutMs) || !change.moveAside()) {
+        result->status = Unusable;
+        result->error = QCoreApplication::translate("EventStore", "\"%1\" is damaged: %2").arg(fileName, findings)
+            + QStringLiteral("\n")
+            + QCoreApplication::translate("EventStore", "It cannot be put aside: %1").arg(change.error());
+        return false;
+    }
+    result->told = QCoreApplication::translate("EventStore",
+        "The last run found \"%1\" damaged and was ended before it put it aside: it is kept for repair "
+        "as \"%2\" in the same folder, and \"%1\" is a new file with the tree and the XEL-08 settings. "
+        "The check found: %3")
+                       .arg(name, QFileInfo(change.damagedFile()).fileName(), findings);
+    qWarning() << "openDataBase" << result->told;
+    return checkBeforeOpen(name, false, result, true);
 }
 
 void EventStore::startCheckpoints()

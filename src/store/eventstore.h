@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "store/checkpointgate.h"
+#include "store/checkprogress.h"
 #include "store/databasethread.h"
 #include "store/statementqueue.h"
 
@@ -29,7 +30,8 @@ public:
         UpgradeFailed, // the schema check or upgrade failed
         Unusable,      // a folder, a read-only or truncated file, no database at all,
                        // a damaged file, a file another program holds in a write transaction
-        ForeignLog     // a write-ahead log beside the file that is not the file's
+        ForeignLog,    // a write-ahead log beside the file that is not the file's
+        CheckStopped   // the check of the whole file before the open was stopped (stopStartCheck)
     };
     struct OpenResult
     {
@@ -37,6 +39,7 @@ public:
         QString error;
         QString beginError; // the driver's error when the long transaction could not begin
         QString log;        // ForeignLog: the log to move away
+        QString told;       // a file the last run found damaged, put aside now (see open())
     };
 
     // The page cache of the store's connection: a second of events at full
@@ -64,7 +67,22 @@ public:
     // it was. A log beside the file is taken only when it continues this very
     // file (LogBelonging); once it is taken, a file held alone gets a new
     // identity and the run counts its commits (StoreIdentity).
+    //
+    // A new file of a switch without its mark beside the file (a run that
+    // found the file damaged was ended while it made the new one) means that
+    // the file is damaged: nothing is written into it before it is checked
+    // whole, read-only; found damaged, it is put aside as the switch would
+    // have put it (DamagedFileSwitch, `told` says so) and the new file is
+    // opened; found sound, the new file goes and the file is opened.
+    //
+    // The checks before the open run on a thread of their own; while one of
+    // the whole file runs (it takes time that grows with the file),
+    // checkingWholeFile is emitted on the calling thread every tenth of a
+    // second, and once more when the checks have ended.
     OpenResult open(const QString &fileName);
+    // Stops a check of the whole file that open() waits for: open() returns
+    // CheckStopped, with nothing in the folder changed.
+    void stopStartCheck() { m_startCheck.stop(); }
 
     // Queues a statement without waiting (the event inserts). One that fails is
     // kept and written again later (see insertDatabaseThread).
@@ -137,6 +155,9 @@ public:
     void setCheckpointIntervalMs(int ms) { m_checkpointIntervalMs = ms; }
 
 signals:
+    // A check of the whole file before the open runs (see open()): how far it
+    // is, and why it runs.
+    void checkingWholeFile(int percent, CheckProgress::Reason reason);
     // A failure of work that nobody waits for (clean-up, backups), delivered on
     // the thread that owns the store.
     void failed(const QString &operation, const QString &message);
@@ -148,7 +169,9 @@ signals:
     void databaseReplaced(const QString &damagedFile, const QString &findings, int kept);
 
 private:
-    bool checkBeforeOpen(const QString &fileName, bool fresh, OpenResult *result);
+    bool checkOnItsOwnThread(const QString &fileName, bool fresh, OpenResult *result);
+    bool checkBeforeOpen(const QString &fileName, bool fresh, OpenResult *result, bool putAsideBefore = false);
+    bool putAside(const QString &fileName, const QString &findings, OpenResult *result);
     static bool openForCheck(QSqlDatabase &db, bool fresh, int busyTimeoutMs, bool *alone, OpenResult *result);
     static void prepareFile(QSqlDatabase &db, bool fresh, bool *otherVersion, OpenResult *result);
     void startCheckpoints();
@@ -159,6 +182,7 @@ private:
     QThread *m_checkpointer = nullptr;
     QAtomicInt m_stopCheckpoints;
     CheckpointGate m_checkpointing;
+    CheckProgress m_startCheck;
     QString m_fileName;
     QString m_connection;
     int m_retryLimit;

@@ -1,30 +1,57 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
-// A view of a database file for read-only checks, in a private folder beside
-// it: a second name of the file (a copy where the file system has no links)
-// and, with `withLog`, a copy of its write-ahead log. The engine may make its
-// own log and index there; the file's folder, its log and its index stay as
-// they are. A connection that opens the view read-only cannot copy the log
-// into the file. The folder goes when the view does.
+class CheckProgress;
+
+// A view of a database file for read-only checks: the file itself, opened
+// read-only, and with `withLog` a copy of its write-ahead log, in a private
+// folder beside it (".doz-check-XXXXXX"). A connection opens the view by
+// uri() with the options connectOptions() names; it reads the file and the
+// copy of the log as the engine would read the pair, and changes nothing: not
+// the file, not its log, not the log's index beside it (the view keeps its
+// index in the connection's own memory). The engine may make a log of its own
+// for the view in the folder. The folder goes when the view does.
+//
+// No second name of the file is made, on the disk or anywhere: the view's
+// name stands for the file only inside this process (a file system of the
+// engine, registered by the store), while the view lives. A folder that a
+// kill leaves holds an empty file under the database's name and a copy of an
+// old log: opened by any program, it can write into that empty file only,
+// never into the database. The station removes such folders at its start
+// (removeLeftovers).
 class FileView
 {
 public:
-    FileView(const QString &fileName, bool withLog);
+    // `progress`: told of the pages the view's connections read from the file.
+    FileView(const QString &fileName, bool withLog, CheckProgress *progress = nullptr);
     ~FileView();
     FileView(const FileView &) = delete;
     FileView &operator=(const FileView &) = delete;
 
-    // The file to open read-only; empty with error() when none could be made.
-    QString path() const { return m_path; }
+    // The name to open the view by (a URI); empty with error() when none
+    // could be made.
+    QString uri() const { return m_uri; }
     QString error() const { return m_error; }
+    // The connection options a view is opened with (read-only, by URI).
+    static QString connectOptions();
+
+    // The folders of views in `folder` that runs of the station left (killed
+    // meanwhile), with all they hold; those of older versions of the station
+    // too, which held a second name of the database. Only for a folder the
+    // station holds (FolderLock): a running station's views go with them.
+    // The names that could not be removed go into `failed`.
+    static int removeLeftovers(const QString &folder, QStringList *failed = nullptr);
+    // The pattern of their names.
+    static QString folderPattern();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_path;
+    QString m_uri;
+    QString m_key; // the view's name in the registry of views
     QString m_error;
 };

@@ -1,12 +1,19 @@
 #include "store/logbelonging.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "store/checkprogress.h"
 #include "store/fileview.h"
 #include "store/storecheck.h"
 #include "store/storeidentity.h"
@@ -37,7 +44,7 @@ StoredContent storedContent(const QString &fileName, const QString &connectionNa
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(fileName);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setConnectOptions(FileView::connectOptions());
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table';")))
@@ -101,7 +108,7 @@ bool provenByMarks(const StoreIdentity::Header &file, const StoreIdentity::Log &
 
 } // namespace
 
-Judgement judge(const QString &fileName, const QString &connectionName, int busyTimeoutMs)
+Judgement judge(const QString &fileName, const QString &connectionName, int busyTimeoutMs, CheckProgress *progress)
 {
     // The file's header is read first: a commit of another program made
     // meanwhile can then only add to the log what follows it.
@@ -135,12 +142,12 @@ Judgement judge(const QString &fileName, const QString &connectionName, int busy
 
     // Nothing proves it: the file and the log are read together, each through
     // a view of its own.
-    const FileView withLog(fileName, true);
-    const FileView alone(fileName, false);
-    if (withLog.path().isEmpty() || alone.path().isEmpty())
-        return judgement(Judgement::NotChecked, withLog.path().isEmpty() ? withLog.error() : alone.error());
-    const StoredContent before = storedContent(alone.path(), connectionName + QStringLiteral("-alone"));
-    const StoredContent after = storedContent(withLog.path(), connectionName + QStringLiteral("-log"));
+    const FileView withLog(fileName, true, progress);
+    const FileView alone(fileName, false, progress);
+    if (withLog.uri().isEmpty() || alone.uri().isEmpty())
+        return judgement(Judgement::NotChecked, withLog.uri().isEmpty() ? withLog.error() : alone.error());
+    const StoredContent before = storedContent(alone.uri(), connectionName + QStringLiteral("-alone"));
+    const StoredContent after = storedContent(withLog.uri(), connectionName + QStringLiteral("-log"));
     QStringList gone;
     for (const QString &table : before.tables)
         if (!after.tables.contains(table))
@@ -153,20 +160,55 @@ Judgement judge(const QString &fileName, const QString &connectionName, int busy
         return judgement(Judgement::NotTheFiles,
             QCoreApplication::translate(
                 "LogBelonging", "the file's root object is gone once the log is read"));
-    const StoreCheck::Result whole
-        = StoreCheck::check(withLog.path(), connectionName + QStringLiteral("-check"), busyTimeoutMs);
+    // Why it is checked whole: another program that holds the file open, or
+    // the reason the caller gave (none: nothing proves the log).
+    if (progress && heldOpenByOthers(fileName))
+        progress->setReason(CheckProgress::HeldOpenByOthers);
+    const QAtomicInt *stop = progress ? progress->stopFlag() : nullptr;
+    const StoreCheck::Result whole = StoreCheck::check(
+        withLog.uri(), connectionName + QStringLiteral("-check"), busyTimeoutMs, {}, stop, progress);
     if (whole.outcome == StoreCheck::Result::Sound)
         return judgement(Judgement::Checked);
     if (whole.outcome == StoreCheck::Result::NotChecked)
         return judgement(Judgement::NotChecked, whole.findings);
     // Damaged with the log, sound without it: the log is not the file's.
-    if (StoreCheck::check(alone.path(), connectionName + QStringLiteral("-check"), busyTimeoutMs).outcome
-        == StoreCheck::Result::Sound)
+    const StoreCheck::Result without
+        = StoreCheck::check(alone.uri(), connectionName + QStringLiteral("-check"), busyTimeoutMs, {}, stop, progress);
+    if (progress && progress->stopped())
+        return judgement(Judgement::NotChecked, without.findings);
+    if (without.outcome == StoreCheck::Result::Sound)
         return judgement(Judgement::NotTheFiles,
             QCoreApplication::translate(
                 "LogBelonging", "the file is damaged once the log is read, and sound without it: %1")
                 .arg(whole.findings));
     return judgement(Judgement::FileDamaged, whole.findings);
+}
+
+bool heldOpenByOthers(const QString &fileName)
+{
+    // The system's table of locks is read, not the files opened: a process
+    // lets go of its locks on a file when it closes any descriptor of it, so
+    // a look through a descriptor of our own could take the engine's locks
+    // from a connection of this process.
+    QList<QByteArray> files;
+    for (const QString &name : {fileName, StoreIdentity::sharedMemoryName(fileName)}) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(name).constData(), &st) == 0)
+            files << QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':'
+                    + QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':'
+                    + QByteArray::number(quint64(st.st_ino));
+    }
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (files.isEmpty() || !locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    // "1: POSIX  ADVISORY  READ 1234 08:01:567 128 128"
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields.at(1) == "POSIX" && fields.at(4) != self && files.contains(fields.at(5)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace LogBelonging

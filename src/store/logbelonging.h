@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class CheckProgress;
+
 // The one rule by which the station takes a write-ahead log that lies beside
 // its database, or refuses it as not the file's: a log is taken only when it
 // provably continues this very file. The engine takes any log beside a file
@@ -42,7 +44,17 @@ struct Judgement
 // Judges the log beside `fileName` (the file's real name, not a link to it).
 // `connectionName` names the check's connections; `busyTimeoutMs` is how long
 // they wait for another program's lock. Reads only; changes nothing in the
-// file's folder.
-Judgement judge(const QString &fileName, const QString &connectionName, int busyTimeoutMs);
+// file's folder (the views it reads through are gone when it returns).
+// `progress` is told how far a check of the whole file has come and why it
+// runs, and stops it (NotChecked).
+Judgement judge(const QString &fileName, const QString &connectionName, int busyTimeoutMs,
+                CheckProgress *progress = nullptr);
+
+// Whether another process holds a lock on `fileName` or on its log's index:
+// every connection of the engine that has the file open in the log's way
+// holds one on the index; a reader or a writer in the old journal's way one
+// on the file while it reads or writes. Looks only, at the system's table of
+// locks; opens neither file.
+bool heldOpenByOthers(const QString &fileName);
 
 } // namespace LogBelonging

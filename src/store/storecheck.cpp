@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include "store/checkpointgate.h"
+#include "store/checkprogress.h"
 #include "store/pagewalk.h"
 #include "store/storeengine.h"
 
@@ -53,8 +54,25 @@ StoreCheck::Result resultOf(QSqlQuery &q, bool executed)
 
 // The check itself; `handle` is told the engine's handle once the connection
 // is open, and null before it is closed.
+// Told by the engine every so many steps of its program: the steps begin
+// once the pages are checked (the check of the pages is one step); a stop
+// asked for ends the check (SQLITE_INTERRUPT).
+struct ProgressWatch
+{
+    CheckProgress *progress;
+    const QAtomicInt *stop;
+};
+
+int onProgress(void *context)
+{
+    const auto *watch = static_cast<const ProgressWatch *>(context);
+    if (watch->progress)
+        watch->progress->secondPass();
+    return watch->stop && watch->stop->loadRelaxed() ? 1 : 0;
+}
+
 StoreCheck::Result checkFile(const QString &fileName, const QString &connectionName, int busyTimeoutMs,
-                             const QStringList &tables, const QAtomicInt *stop,
+                             const QStringList &tables, const QAtomicInt *stop, CheckProgress *progress,
                              const std::function<void(sqlite3 *)> &handle)
 {
     StoreCheck::Result result;
@@ -64,7 +82,9 @@ StoreCheck::Result checkFile(const QString &fileName, const QString &connectionN
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(fileName);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        // A view's name is a URI; a file's own name is used as it is.
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (!db.open()) {
             result.findings = db.lastError().text();
         } else {
@@ -73,8 +93,29 @@ StoreCheck::Result checkFile(const QString &fileName, const QString &connectionN
             QSqlQuery q(db);
             q.setForwardOnly(true);
             if (tables.isEmpty()) {
+                sqlite3 *engine = StoreEngine::handle(db);
+                ProgressWatch watch{progress, stop};
+                if (progress) {
+                    qint64 pages = 0;
+                    if (q.exec(QStringLiteral("PRAGMA page_count;")) && q.next())
+                        pages = q.value(0).toLongLong();
+                    q.finish();
+                    progress->begin(pages);
+                    progress->setEngine(engine);
+                }
+                if (engine && (progress || stop))
+                    sqlite3_progress_handler(engine, 1000, onProgress, &watch);
                 result = stopped() ? StoreCheck::Result{StoreCheck::Result::NotChecked, QStringLiteral("stopped")}
                                    : resultOf(q, q.exec(QStringLiteral("PRAGMA integrity_check;")));
+                if (stopped() && result.outcome != StoreCheck::Result::Sound)
+                    result = StoreCheck::Result{StoreCheck::Result::NotChecked, QStringLiteral("stopped")};
+                q.finish();
+                if (engine)
+                    sqlite3_progress_handler(engine, 0, nullptr, nullptr);
+                if (progress) {
+                    progress->setEngine(nullptr);
+                    progress->end();
+                }
             } else {
                 // The schema first: the other names are looked up in it.
                 QStringList present;
@@ -124,9 +165,9 @@ QStringList StoreCheck::nodeTables()
 }
 
 StoreCheck::Result StoreCheck::check(const QString &fileName, const QString &connectionName, int busyTimeoutMs,
-                                     const QStringList &tables, const QAtomicInt *stop)
+                                     const QStringList &tables, const QAtomicInt *stop, CheckProgress *progress)
 {
-    return checkFile(fileName, connectionName, busyTimeoutMs, tables, stop, {});
+    return checkFile(fileName, connectionName, busyTimeoutMs, tables, stop, progress, {});
 }
 
 QString StoreCheck::nodeTablesDamage(const QString &fileName, const QString &connectionName, int busyTimeoutMs)
@@ -250,7 +291,7 @@ StoreCheck::Result StoreCheck::fullCheck(const QString &fileName, int busyTimeou
     if (othersWrote)
         qWarning() << "StoreCheck" << fileName << "was changed by another program: the checkpoints wait for the full check";
     const QString connection = QStringLiteral("doz-check-%1").arg(checkSerial.fetchAndAddRelaxed(1));
-    const Result result = checkFile(fileName, connection, busyTimeoutMs, {}, &m_stop, [this](sqlite3 *handle) {
+    const Result result = checkFile(fileName, connection, busyTimeoutMs, {}, &m_stop, nullptr, [this](sqlite3 *handle) {
         setHandle(handle);
     });
     if (m_stop.loadRelaxed())

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWaitCondition>
 
+class CheckProgress;
 class CheckpointGate;
 class QThread;
 struct sqlite3;
@@ -61,9 +62,13 @@ public:
 
     // The check on the calling thread: the pages of `tables` that the file
     // holds (those it lacks are skipped), or the whole file when `tables` is
-    // empty. A `stop` set meanwhile ends it as NotChecked.
+    // empty. A `stop` set meanwhile ends it as NotChecked, also in the middle
+    // of the check of the whole file. `fileName` may be a view's name
+    // (FileView::uri()). `progress` is told how far the check of the whole
+    // file has come (with the pages the view reads, see CheckProgress).
     static Result check(const QString &fileName, const QString &connectionName, int busyTimeoutMs,
-                        const QStringList &tables = {}, const QAtomicInt *stop = nullptr);
+                        const QStringList &tables = {}, const QAtomicInt *stop = nullptr,
+                        CheckProgress *progress = nullptr);
 
     // What the check of the node tables found wrong, or empty. A check that
     // cannot be made counts as damage here: the file is not used.

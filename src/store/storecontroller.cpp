@@ -3,6 +3,7 @@
 #include "store/storecontroller.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -12,6 +13,8 @@
 #include <QTextStream>
 #include <QtDebug>
 
+#include <memory>
+
 #include "core/eventtable.h"
 #include "core/gatewaydesc.h"
 #include "core/noderegistry.h"
@@ -19,7 +22,9 @@
 #include "forms/settingdialog.h"
 #include "snmp/basedevice.h"
 #include "store/damagedfileswitch.h"
+#include "store/filelog.h"
 #include "store/schedule.h"
+#include "store/startcheckbox.h"
 #include "store/storeboxes.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
@@ -122,7 +127,27 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     QString unfinished;
     if (!DamagedFileSwitch::finishInterrupted(fileName, &finished, &unfinished))
         fatalFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), unfinished);
+    // A check of the whole file before the window is shown in a box of its
+    // own, which tells how far it is; a signal that ends the start cancels
+    // the box and stops the check (answerBoxesWithOk).
+    std::unique_ptr<StartCheckBox> box;
+    const QMetaObject::Connection checking = connect(&m_database, &EventStore::checkingWholeFile, this,
+        [this, &box](int percent, CheckProgress::Reason reason) {
+            if (!box) {
+                box = std::make_unique<StartCheckBox>();
+                connect(box.get(), &QProgressDialog::canceled, this, [this] { m_database.stopStartCheck(); });
+                qWarning() << "openDataBase" << "the whole file is checked before the window:"
+                           << StartCheckBox::text(reason);
+            }
+            box->showProgress(percent, reason);
+            // The box paints, and a signal at the start is taken, while the
+            // store waits for the check; the box takes no input, and no other
+            // window of the station is there yet to take any.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     const EventStore::OpenResult opened = m_database.open(fileName);
+    disconnect(checking);
+    box.reset();
     m_writerThread = m_database.thread();
     // A database that cannot be used ends the station: it could store nothing.
     // Its connection is closed first, so that no journal is left beside a file
@@ -153,6 +178,11 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     case EventStore::VersionFailed:
     case EventStore::UpgradeFailed:
         fatalFailure("xelConfigLoad", QCoreApplication::translate("MainWindow", "Error work the database"), opened.error);
+    case EventStore::CheckStopped:
+        // Its box was cancelled: a signal ends the start, as the OK of the
+        // other boxes of the start does.
+        FileLog::endProcess(QStringLiteral("openDataBase the start was ended while the database file was checked: %1")
+                                .arg(opened.error));
     case EventStore::Created:
     case EventStore::Opened:
         break;
@@ -168,6 +198,8 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
         qWarning() << "openDataBase" << finished;
         m_eventLog.general(finished);
     }
+    if (!opened.told.isEmpty())
+        m_eventLog.general(opened.told);
     m_checkGeneration = m_database.fileGeneration();
     return opened.status;
 }

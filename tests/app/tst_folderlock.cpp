@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <unistd.h>
+
 #include "app/folderlock.h"
 
 namespace {
@@ -76,6 +78,8 @@ private slots:
     void holdsAreSharedWithinTheProcess();
     void foldersThatCannotBeLocked_data();
     void foldersThatCannotBeLocked();
+    void aLinkedDatabaseNamesTheFolderOfItsFile_data();
+    void aLinkedDatabaseNamesTheFolderOfItsFile();
 };
 
 // Another process holds the folder: refused by any path to it; the folder
@@ -173,6 +177,67 @@ void tst_FolderLock::foldersThatCannotBeLocked()
     QCOMPARE(lock.take(top.filePath(name), &error), FolderLock::NoLock);
     QVERIFY(!lock.isHeld());
     QVERIFY(error.startsWith(QLatin1String("open: ")));
+}
+
+void tst_FolderLock::aLinkedDatabaseNamesTheFolderOfItsFile_data()
+{
+    QTest::addColumn<QString>("link"); // what database.db3 in "station" names; empty: a file of its own
+    QTest::addColumn<QStringList>("folders"); // the folders held, below the top folder
+    const QStringList station{QStringLiteral("station")};
+    const QStringList both{QStringLiteral("station"), QStringLiteral("other")};
+    QTest::newRow("a file of its own") << QString() << station;
+    QTest::newRow("a link to a file in another folder") << QStringLiteral("../other/database.db3") << both;
+    QTest::newRow("a link to a file in the same folder") << QStringLiteral("kept.db3") << station;
+    QTest::newRow("a link to a link to a file in another folder") << QStringLiteral("../third/link.db3")
+                                                                  << both;
+    QTest::newRow("a link that names no file yet") << QStringLiteral("../other/new.db3") << both;
+    QTest::newRow("a link to a link that names no file yet") << QStringLiteral("../third/dangling.db3") << both;
+}
+
+// Two stations on one file: the database of one a link to the other's file.
+// The station holds the folder of the file a link names (to the end of a
+// chain of links), as well as its working folder.
+void tst_FolderLock::aLinkedDatabaseNamesTheFolderOfItsFile()
+{
+    QFETCH(QString, link);
+    QFETCH(QStringList, folders);
+    QTemporaryDir top;
+    QDir dir(top.path());
+    for (const char *name : {"station", "other", "third"})
+        QVERIFY(dir.mkdir(QLatin1String(name)));
+    for (const char *name : {"station/kept.db3", "other/database.db3"}) {
+        QFile f(top.filePath(QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(QStringLiteral("../other/database.db3"), top.filePath(QStringLiteral("third/link.db3"))));
+    QVERIFY(QFile::link(QStringLiteral("../other/new.db3"), top.filePath(QStringLiteral("third/dangling.db3"))));
+    const QString station = top.filePath(QStringLiteral("station"));
+    if (link.isEmpty()) {
+        QFile f(top.filePath(QStringLiteral("station/database.db3")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        // Made by ln -s: relative to the link's folder.
+        QVERIFY(::symlink(QFile::encodeName(link).constData(),
+                          QFile::encodeName(top.filePath(QStringLiteral("station/database.db3"))).constData())
+                == 0);
+    }
+    QStringList expected;
+    for (const QString &folder : folders)
+        expected << QDir(top.filePath(folder)).canonicalPath();
+    QStringList held;
+    for (const QString &folder : FolderLock::stationFolders(station, QStringLiteral("database.db3")))
+        held << QDir(folder).canonicalPath();
+    QCOMPARE(held, expected);
+
+    // Another station on the file's folder refuses this one there.
+    if (folders.size() > 1) {
+        QProcess other;
+        QCOMPARE(startHolder(other, top.filePath(QStringLiteral("other"))), QByteArray("held\n"));
+        FolderLock lock;
+        QCOMPARE(lock.take(FolderLock::stationFolders(station, QStringLiteral("database.db3")).last()),
+                 FolderLock::InUse);
+        QVERIFY(endHolder(other, SIGKILL));
+    }
 }
 
 int main(int argc, char **argv)

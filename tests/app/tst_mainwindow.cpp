@@ -21,12 +21,16 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QTreeWidgetItem>
 
 #include <atomic>
 #include <optional>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/mainwindow.h"
 #include "datagramsender.h"
@@ -185,6 +189,9 @@ private slots:
     void unattendedQuitAsksNothingAndKeepsAll();
     void confirmedDialogsAreStoredAtOnce_data();
     void confirmedDialogsAreStoredAtOnce();
+    void aStartRemovesTheViewsAKilledRunLeft_data();
+    void aStartRemovesTheViewsAKilledRunLeft();
+    void aCheckOfTheWholeFileShowsItsBoxAlone();
 
 private:
     QString configFile() const
@@ -1348,3 +1355,128 @@ void tst_MainWindow::confirmedDialogsAreStoredAtOnce()
 
 QTEST_MAIN(tst_MainWindow)
 #include "tst_mainwindow.moc"
+
+void tst_MainWindow::aStartRemovesTheViewsAKilledRunLeft_data()
+{
+    QTest::addColumn<bool>("older");  // a view of an older station: a second name of the file
+    QTest::addColumn<bool>("linked"); // database.db3 a link to the file in another folder
+    QTest::newRow("a view of this version") << false << false;
+    QTest::newRow("a view of an older version") << true << false;
+    QTest::newRow("a view of an older version beside the file a link names") << true << true;
+}
+
+// A run killed while it checked its file left the folder of a view beside
+// the file: the start removes it, under the hold of the folder and before the
+// store opens the file; the file keeps its one name and its rows.
+void tst_MainWindow::aStartRemovesTheViewsAKilledRunLeft()
+{
+    QFETCH(bool, older);
+    QFETCH(bool, linked);
+    QTemporaryDir elsewhere;
+    const QString folder = linked ? elsewhere.path() : m_work->path();
+    const QString file = QDir(folder).filePath(QStringLiteral("database.db3"));
+    NodeRow site{1, QStringLiteral("Site"), GatewayDesc::Object, QString(), 0, QString(), 0, true};
+    QString error;
+    QVERIFY2(prepareStationDatabase(file, {rootObjectRow(), site}, {}, &error), qPrintable(error));
+    if (linked)
+        QVERIFY(QFile::link(file, m_work->filePath(QStringLiteral("database.db3"))));
+    const QString view = QDir(folder).filePath(QStringLiteral(".doz-check-Kq3x9Z"));
+    QVERIFY(QDir().mkdir(view));
+    const QString inView = QDir(view).filePath(QStringLiteral("database.db3"));
+    if (older) {
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(inView).constData()), 0);
+    } else {
+        QFile placeholder(inView);
+        QVERIFY(placeholder.open(QIODevice::WriteOnly));
+    }
+    QFile log(inView + QStringLiteral("-wal"));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(QByteArray(32, '\0'));
+    log.close();
+
+    MainWindow w(nullptr, freePorts());
+    QVERIFY(!QFileInfo::exists(view));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(int(st.st_nlink), 1);
+    QCOMPARE(w.nodeRegistry().nodes.size(), 2);
+}
+
+namespace {
+
+// What shows while the station starts: the box of the check of the whole
+// file, the state of the window and of its tray icon when it showed.
+class StartWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("startCheckBox")) {
+            auto *box = static_cast<QWidget *>(watched);
+            title = box->windowTitle();
+            if (auto *text = box->findChild<QLabel *>(QStringLiteral("startCheckText")))
+                said = text->text();
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *window = qobject_cast<MainWindow *>(top)) {
+                    windowShown = window->isVisible();
+                    for (QSystemTrayIcon *tray : window->findChildren<QSystemTrayIcon *>())
+                        trayShown = trayShown || tray->isVisible();
+                }
+            }
+            ++shown;
+        }
+        return false;
+    }
+    int shown = 0;
+    QString title;
+    QString said;
+    bool windowShown = false;
+    bool trayShown = false;
+};
+
+} // namespace
+
+// A start that checks the whole file before the window (nothing proves the
+// log beside it: a run that another program held counted no commits) shows
+// the box of the check, titled "XEL Dozidez", with its reason, and nothing
+// else of the station: no window, no tray icon (whose menu would show or quit
+// a window not yet built); once the window is built the box is gone and the
+// tray icon is there.
+void tst_MainWindow::aCheckOfTheWholeFileShowsItsBoxAlone()
+{
+    const QString file = m_work->filePath(QStringLiteral("database.db3"));
+    QString error;
+    QVERIFY2(prepareStationDatabase(file, {rootObjectRow()}, {}, &error), qPrintable(error));
+    QProcess holder;
+    const auto endHolder = qScopeGuard([&holder] {
+        holder.kill(); // by its PID
+        holder.waitForFinished(10000);
+    });
+    holder.start(QStringLiteral("sqlite3"), {file});
+    QVERIFY(holder.waitForStarted(10000));
+    holder.write("SELECT 'held ' || count(*) FROM initdata;\n");
+    QByteArray said;
+    for (int i = 0; i < 200 && !said.contains("held"); ++i) {
+        holder.waitForReadyRead(100);
+        said += holder.readAllStandardOutput();
+    }
+    QVERIFY(said.contains("held"));
+    StationFiles left;
+    QVERIFY(killedRunFiles(file, 3, &left));
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(writeStationFiles(file, left));
+
+    StartWatch watch;
+    qApp->installEventFilter(&watch);
+    const auto removeWatch = qScopeGuard([&watch] { qApp->removeEventFilter(&watch); });
+    MainWindow w(nullptr, freePorts());
+    QVERIFY(watch.shown > 0);
+    QCOMPARE(watch.title, QStringLiteral("XEL Dozidez"));
+    QVERIFY2(watch.said.contains(QStringLiteral("Nothing proves that the write-ahead log")), qPrintable(watch.said));
+    QVERIFY(!watch.windowShown);
+    QVERIFY(!watch.trayShown);
+    QVERIFY(w.trayIcon()->isVisible());
+    for (QWidget *top : QApplication::topLevelWidgets())
+        QVERIFY(top->objectName() != QLatin1String("startCheckBox"));
+}

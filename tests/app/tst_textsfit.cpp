@@ -66,6 +66,7 @@
 #include "store/devicetab.h"
 #include "store/eventlog.h"
 #include "store/logviewdelegate.h"
+#include "store/startcheckbox.h"
 #include "store/storecontroller.h"
 #include "peerprocess.h"
 #include "stationports_test.h"
@@ -1175,6 +1176,16 @@ private slots:
                 },
                 [] { return new AcceptConfig(nullptr); },
             };
+            // The box of the check of the whole file before the window, with
+            // each of its texts.
+            for (CheckProgress::Reason reason :
+                 {CheckProgress::NothingProvesTheLog, CheckProgress::HeldOpenByOthers,
+                  CheckProgress::FoundDamagedBefore})
+                makers.push_back([reason] {
+                    auto *box = new StartCheckBox;
+                    box->showProgress(100, reason);
+                    return box;
+                });
             for (const auto &make : makers) {
                 std::unique_ptr<QWidget> w(make());
                 checkWindow(w.get(), &faults);

@@ -459,21 +459,22 @@ QList<qint64> StationHarness::sessionBusesStarted() const
     return found;
 }
 
-bool StationHarness::startSecondStation(const QStringList &args, bool ownNetwork)
+bool StationHarness::startSecondStation(const QStringList &args, bool ownNetwork, const QString &workDir)
 {
     const QString target = m_bin.filePath(QStringLiteral("dozidez"));
     if (!m_station || !QFile::exists(target))
         return false;
+    const QString folder = workDir.isEmpty() ? m_work.path() : workDir;
     m_secondStation = std::make_unique<QProcess>();
     if (!ownNetwork)
-        return startProgram(*m_secondStation, target, args, environment(), m_work.path(), unsetForStation());
+        return startProgram(*m_secondStation, target, args, environment(), folder, unsetForStation());
     // unshare and the shell hand their process over to the program (exec): the
     // process id stays the program's. The display is reached through its socket
     // in the file system.
     const QStringList wrapped = QStringList{QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"),
                                             QStringLiteral("ip link set lo up && exec \"$@\""), QStringLiteral("sh"), target}
         + args;
-    return startProgram(*m_secondStation, QStringLiteral("unshare"), wrapped, environment(), m_work.path(),
+    return startProgram(*m_secondStation, QStringLiteral("unshare"), wrapped, environment(), folder,
                         unsetForStation());
 }
 

@@ -106,7 +106,9 @@ public:
     // in the same folders, as an operator who starts the station twice; its
     // windows and its end, as for the first. With `ownNetwork` it runs in a
     // network namespace of its own (its ports free, as on another network).
-    bool startSecondStation(const QStringList &args = QStringList(), bool ownNetwork = false);
+    // With `workDir` it works in that folder instead of the first one's.
+    bool startSecondStation(const QStringList &args = QStringList(), bool ownNetwork = false,
+                            const QString &workDir = QString());
     bool signalSecondStation(int signalNumber);
     // Whether a program can be started in a network namespace of its own here.
     static bool ownNetworkAvailable();

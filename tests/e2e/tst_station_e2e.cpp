@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -260,6 +261,8 @@ private slots:
     void takenSnmpPortStopsTheStart();
     void secondCopyShowsItsBoxInFront();
     void aSecondStationOnTheFolderIsRefused();
+    void aStationOnALinkToAnotherStationsFileIsRefused();
+    void aCheckOfTheWholeFileShowsItsBox();
     void aSignalAtAStartBoxEndsTheStart_data();
     void aSignalAtAStartBoxEndsTheStart();
     void logSwitches_data();
@@ -697,6 +700,135 @@ void tst_StationE2E::aSecondStationOnTheFolderIsRefused()
     QVERIFY(h.windowSize(windows.first()).width() >= 800);
     QVERIFY(h.signalSecondStation(SIGTERM));
     QVERIFY(h.waitForSecondExit(30000, &exitCode));
+    QCOMPARE(exitCode, 0);
+}
+
+// Two folders, the database of one a link to the other's file: a station
+// started on the link while another works in the file's folder is refused
+// with the folder box naming that folder, before it touches anything; the
+// other runs on. Alone, a station works on a link as on a file.
+void tst_StationE2E::aStationOnALinkToAnotherStationsFileIsRefused()
+{
+    if (!StationHarness::ownNetworkAvailable())
+        QSKIP("no network namespace can be made here (needs the privilege)");
+    StationHarness h;
+    h.setDisplayForOtherNetworks(true);
+    QTemporaryDir linked;
+    const QString file = h.workDir() + QStringLiteral("/database.db3");
+    QVERIFY(QFile::link(file, linked.filePath(QStringLiteral("database.db3"))));
+    CHECKED(startOnQuietGateway(h, file));
+
+    const QMap<QString, QByteArray> before = databaseFiles(h.workDir());
+    QVERIFY(h.startSecondStation({QStringLiteral("-w"), QStringLiteral("-f")}, true, linked.path()));
+    QStringList boxes = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QVERIFY2(boxes.size() == 1, h.secondStationOutput().constData());
+    QVERIFY(h.windowSize(boxes.first()).width() < 800); // the box, not a main window
+    h.keyIn(boxes.first(), QStringLiteral("Return"));
+    int exitCode = -1;
+    QVERIFY(h.waitForSecondExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    const QByteArray told = "MainWindow the folder " + QFile::encodeName(QDir(h.workDir()).canonicalPath())
+                            + " of the database file is in use by another station";
+    QVERIFY2(h.logText().contains(told), h.logText().constData());
+    QCOMPARE(databaseFiles(h.workDir()), before);
+    QCOMPARE(QDir(linked.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("database.db3")});
+    QVERIFY(h.stationRunning());
+
+    // The first one gone, the station on the link runs, on the file itself.
+    QVERIFY(h.signalStation(SIGTERM));
+    QVERIFY(h.waitForExit(30000, &exitCode));
+    QCOMPARE(exitCode, 0);
+    QVERIFY(h.startSecondStation(QStringList(), true, linked.path()));
+    const QStringList windows = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QVERIFY2(windows.size() == 1, h.secondStationOutput().constData());
+    QVERIFY(h.windowSize(windows.first()).width() >= 800);
+    QVERIFY(h.signalSecondStation(SIGTERM));
+    QVERIFY(h.waitForSecondExit(30000, &exitCode));
+    QCOMPARE(exitCode, 0);
+    QVERIFY(QFileInfo(linked.filePath(QStringLiteral("database.db3"))).isSymLink());
+    QVERIFY(!QFileInfo::exists(linked.filePath(QStringLiteral("database.db3-wal"))));
+}
+
+// Where nothing proves the log beside the file and another program holds it
+// open, the start checks the whole file before the window: a box titled "XEL
+// Dozidez" says so, why and how far the check is (where the station showed
+// nothing before). A signal at that box ends the start as at the other boxes
+// of the start, the files as they were and no view left; let be, the check
+// ends and the window comes.
+void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
+{
+    const QString missing = StationHarness::missingAccessibilityTools();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
+    StationHarness h;
+    const QString file = h.workDir() + QStringLiteral("/database.db3");
+    QString error;
+    QVERIFY2(prepareStationDatabase(file, {rootObjectRow(), quietGateway()}, {}, &error), qPrintable(error));
+    // A million events of 600 devices: the check takes seconds.
+    QProcess filler;
+    filler.start(QStringLiteral("sqlite3"),
+                 {file, QStringLiteral("INSERT INTO logdata(id, date, type, channel) WITH RECURSIVE n(x) AS "
+                                       "(SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 999999) SELECT x % 600, "
+                                       "strftime('%Y-%m-%dT%H:%M:%S', 1704067200 + x * 4, 'unixepoch'), 6, x FROM n;")});
+    QVERIFY(filler.waitForFinished(300000));
+    QCOMPARE(filler.exitCode(), 0);
+    // Another program writes, and holds the file open: its log proves nothing.
+    QProcess holder;
+    const auto endHolder = qScopeGuard([&holder] {
+        holder.kill(); // by its PID
+        holder.waitForFinished(10000);
+    });
+    holder.start(QStringLiteral("sqlite3"), {file});
+    QVERIFY(holder.waitForStarted(10000));
+    holder.write("PRAGMA wal_autocheckpoint=0;\nINSERT INTO logdata(id, date, type, channel) "
+                 "VALUES(1, '2024-06-01T00:00:00', 6, 7);\n.print held\n");
+    QByteArray said;
+    for (int i = 0; i < 200 && !said.contains("held"); ++i) {
+        holder.waitForReadyRead(100);
+        said += holder.readAllStandardOutput();
+    }
+    QVERIFY(said.contains("held"));
+    QMap<QString, QByteArray> before = databaseFiles(h.workDir());
+    before.remove(QStringLiteral("database.db3-shm")); // the other program's
+    QVERIFY(before.contains(QStringLiteral("database.db3-wal")));
+
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startAccessibility());
+    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-f")}));
+    const QString title = QStringLiteral("XEL Dozidez");
+    QStringList box = h.read(title, QStringLiteral("dialog"), QString(), 30000, &error);
+    QVERIFY2(!box.isEmpty(), qPrintable(error));
+    const QString read = box.join(QLatin1Char('\n'));
+    QVERIFY2(read.contains(QLatin1String("XEL Dozidez is checking its database file before it starts."))
+                 && read.contains(QLatin1String("Another program holds the file open")),
+             qPrintable(read));
+    QVERIFY2(read.contains(QLatin1String("progress bar")), qPrintable(read));
+    QVERIFY(h.signalStation(SIGTERM));
+    int exitCode = -1;
+    QVERIFY2(h.waitForExit(15000, &exitCode), "the box held the station up");
+    QVERIFY2(exitCode == 1, h.logText().constData());
+    QVERIFY2(h.logText().contains("while the station starts")
+                 && h.logText().contains("the start was ended while the database file was checked"),
+             h.logText().constData());
+    QMap<QString, QByteArray> after = databaseFiles(h.workDir());
+    after.remove(QStringLiteral("database.db3-shm"));
+    QCOMPARE(after, before);
+    QCOMPARE(QDir(h.workDir()).entryList({QStringLiteral(".doz-check-*")}, QDir::Dirs | QDir::Hidden), QStringList());
+
+    // Let be: the box while the check runs, then the window.
+    QVERIFY(h.startStation({QStringLiteral("-w")}));
+    box = h.read(title, QStringLiteral("dialog"), QString(), 30000, &error);
+    QVERIFY2(!box.isEmpty(), qPrintable(error));
+    QStringList windows;
+    for (int i = 0; i < 60 && windows.isEmpty(); ++i)
+        for (const QString &w : h.waitForWindows(title, 5000))
+            if (h.windowSize(w).width() >= 800)
+                windows << w;
+    QCOMPARE(windows.size(), 1);
+    QVERIFY2(h.logText().contains("the whole file is checked before the window"), h.logText().constData());
+    QVERIFY(h.signalStation(SIGTERM));
+    QVERIFY(h.waitForExit(30000, &exitCode));
     QCOMPARE(exitCode, 0);
 }
 

@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "forms/messageboxes.h"
 #include "../app/modaldriver.h"
@@ -41,6 +45,8 @@ private slots:
     void confirmUnknownKind();
     void infoBox_data();
     void infoBox();
+    void aSignalAtTheStartEndsEveryBox_data();
+    void aSignalAtTheStartEndsEveryBox();
 };
 
 void tst_MessageBoxes::confirmAnswers_data()
@@ -186,4 +192,48 @@ void tst_MessageBoxes::infoBox()
 }
 
 QTEST_MAIN(tst_MessageBoxes)
+void tst_MessageBoxes::aSignalAtTheStartEndsEveryBox_data()
+{
+    QTest::addColumn<bool>("progress"); // a box that shows how far the start is
+    QTest::addColumn<bool>("before");   // shown before the signal came
+    QTest::newRow("a message box shown when the signal comes") << false << true;
+    QTest::newRow("a message box shown after it") << false << false;
+    QTest::newRow("a progress box shown when the signal comes") << true << true;
+    QTest::newRow("a progress box shown after it") << true << false;
+}
+
+// A signal while the station starts (answerBoxesWithOk): a message box is
+// answered with its OK, and a box that shows how far a step of the start is,
+// which has no button, is cancelled as its Cancel button would (its canceled
+// signal, which stops that step).
+void tst_MessageBoxes::aSignalAtTheStartEndsEveryBox()
+{
+    QFETCH(bool, progress);
+    QFETCH(bool, before);
+    const auto stop = qScopeGuard([] { stopAnsweringBoxes(); });
+    if (progress) {
+        QProgressDialog box;
+        box.setCancelButton(nullptr);
+        box.setMinimumDuration(0);
+        QSignalSpy canceled(&box, &QProgressDialog::canceled);
+        if (before) {
+            box.show();
+            answerBoxesWithOk();
+        } else {
+            answerBoxesWithOk();
+            box.show();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(canceled.count(), 1, 5000);
+        QVERIFY(box.wasCanceled());
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QStringLiteral("The database cannot be used"),
+                    QMessageBox::Ok);
+    if (before)
+        QTimer::singleShot(0, &box, [] { answerBoxesWithOk(); });
+    else
+        answerBoxesWithOk();
+    QCOMPARE(box.exec(), int(QMessageBox::Ok));
+}
+
 #include "tst_messageboxes.moc"

@@ -60,6 +60,7 @@ private slots:
     void traps();
     void malformedTrapIsDropped();
     void stopTrapsDeliversWhatWasRead();
+    void heldDeliveriesWaitForTheHoldsEnd();
     void trapBurst();
     void trapsBeyondTheBoundAreCounted_data();
     void trapsBeyondTheBoundAreCounted();
@@ -831,6 +832,39 @@ void tst_SnmpClient::stopTrapsDeliversWhatWasRead()
     for (int i = 0; i < 5; ++i)
         device.writeDatagram(good, QHostAddress(QHostAddress::LocalHost), client.trapPort());
     QTRY_COMPARE_WITH_TIMEOUT(values.size(), sent + 5, 5000);
+}
+
+// While the deliveries are held (the start, whose boxes may run the event loop
+// before the nodes are there to take the traps), turns of the event loop
+// deliver nothing; the traps read meanwhile come once the hold ends, all of
+// them and in order.
+void tst_SnmpClient::heldDeliveriesWaitForTheHoldsEnd()
+{
+    SnmpClient client;
+    QCOMPARE(client.bindSockets(0, 0, QHostAddress(QHostAddress::LocalHost)), SnmpClient::Bound);
+    QList<int> values;
+    connect(&client, &SnmpClient::trap, this, [&](TrapDesc t) { values.append(t.lastValue); });
+    client.holdDeliveries(true);
+    QUdpSocket device;
+    const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    QVERIFY(!good.isEmpty());
+    const int sent = 300;
+    for (int i = 0; i < sent; ++i) {
+        QByteArray numbered = good;
+        numbered[numbered.size() - 1] = char(i % 100);
+        device.writeDatagram(numbered, QHostAddress(QHostAddress::LocalHost), client.trapPort());
+    }
+    for (int i = 0; i < 1000 && client.undelivered() < sent; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(values.size(), 0);
+    QCOMPARE(client.undelivered(), qsizetype(sent));
+    client.holdDeliveries(false);
+    QTRY_COMPARE_WITH_TIMEOUT(values.size(), sent, 10000);
+    for (int i = 0; i < sent; ++i)
+        QCOMPARE(values.at(i), i % 100);
 }
 
 // More datagrams than one readyRead() takes: every one is still delivered.

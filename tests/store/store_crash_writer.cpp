@@ -8,17 +8,59 @@
 // into it, finds it damaged, and once a new file has taken its place makes
 // the station's copy COPY and commits events into the new file, reporting
 // each commit ("committed N"), until the test kills it hard.
+// With "--view STEP" it makes a view of the database that is there, with a
+// copy of its log, reads through it and kills itself hard: once the view is
+// made ("made"), with a connection in a read transaction on it ("open"), or in
+// the middle of the check of the whole file through it ("checking").
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
 
+#include <sqlite3.h>
+
 #include "core/eventcodes.h"
+#include "store/checkprogress.h"
 #include "store/damagedfileswitch.h"
 #include "store/eventstore.h"
+#include "store/fileview.h"
+#include "store/storeengine.h"
 #include "store/storerows.h"
+
+static int viewAndDie(const QString &file, const QByteArray &step)
+{
+    CheckProgress progress;
+    const FileView view(file, true, &progress);
+    if (view.uri().isEmpty())
+        return 4;
+    if (step == "made")
+        std::raise(SIGKILL);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("view"));
+    db.setDatabaseName(view.uri());
+    db.setConnectOptions(FileView::connectOptions());
+    if (!db.open())
+        return 5;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT channel FROM logdata;")) || !q.next())
+        return 6;
+    if (step == "open")
+        std::raise(SIGKILL); // the read transaction open
+    q.finish();
+    if (step == "checking") {
+        sqlite3_progress_handler(
+            StoreEngine::handle(db), 1000,
+            [](void *) -> int {
+                std::raise(SIGKILL);
+                return 1;
+            },
+            nullptr);
+        q.exec(QStringLiteral("PRAGMA integrity_check;"));
+    }
+    return 7;
+}
 
 static int switchAndDie(const QString &file, int steps)
 {
@@ -83,6 +125,8 @@ int main(int argc, char **argv)
         return 2;
     if (argc > 3 && qstrcmp(argv[2], "--switch") == 0)
         return switchAndDie(QString::fromLocal8Bit(argv[1]), QByteArray(argv[3]).toInt());
+    if (argc > 3 && qstrcmp(argv[2], "--view") == 0)
+        return viewAndDie(QString::fromLocal8Bit(argv[1]), QByteArray(argv[3]));
     if (argc > 3 && qstrcmp(argv[2], "--damaged") == 0)
         return writeAfterTheSwitch(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[3]));
     const bool existing = argc > 2 && qstrcmp(argv[2], "--existing") == 0;

@@ -46,8 +46,8 @@ inline QString readThroughLog(const QString &file, const QString &sql, bool with
     QString value;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-through-log"));
-        db.setDatabaseName(view.path());
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(view.uri());
+        db.setConnectOptions(FileView::connectOptions());
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(sql) && q.next())

@@ -27,6 +27,7 @@
 #include "peerprocess.h"
 #include "store/damagedfileswitch.h"
 #include "store/eventstore.h"
+#include "store/checkprogress.h"
 #include "store/logbelonging.h"
 #include "store/storeidentity.h"
 #include "storetestutil.h"
@@ -126,6 +127,8 @@ private slots:
     void aQuitBeforeTheSwitchStoresEverything();
     void aKillInTheMiddleLosesNothing_data();
     void aKillInTheMiddleLosesNothing();
+    void aKillBeforeTheMarkKeepsTheDamagedFileAsItWas_data();
+    void aKillBeforeTheMarkKeepsTheDamagedFileAsItWas();
     void aMarkThatNamesNoFileStopsTheStart();
     void theNewFilesLogIsTakenAfterAKill_data();
     void theNewFilesLogIsTakenAfterAKill();
@@ -495,6 +498,8 @@ void TestDamagedFile::aKillInTheMiddleLosesNothing()
 
     EventStore store;
     QCOMPARE(store.open(file).status, EventStore::Opened);
+    // The file was sound: the new file the kill left goes with the start's check.
+    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::freshName(file)));
     const SqlResult r = store.exec(
         SqlStatement{QStringLiteral("SELECT (SELECT count(*) FROM initdata), count(*) FROM logdata;"), {}});
     QVERIFY(r.ok);
@@ -509,6 +514,90 @@ void TestDamagedFile::aKillInTheMiddleLosesNothing()
     store.stop();
     if (steps >= 0)
         QVERIFY(pairOf(aside.first()) == before);
+}
+
+void TestDamagedFile::aKillBeforeTheMarkKeepsTheDamagedFileAsItWas_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("the events damaged") << QStringLiteral("events");
+    QTest::newRow("found sound by the whole check") << QString();
+    QTest::newRow("the tree damaged as well") << QStringLiteral("tree");
+}
+
+// A run that found its file damaged is killed while it makes the new file,
+// before the mark: the next start finds the new file without the mark. It
+// writes nothing into the file (no new identity, no checkpoint of its log)
+// before the file is checked whole, read-only, and says why it checks: a
+// damaged file is put aside byte for byte with its log, as the switch would
+// have put it, and a new one with the tree takes its place; a sound one is
+// opened as it is, and the new file goes; with the tree damaged too, the
+// start refuses the file as it was.
+void TestDamagedFile::aKillBeforeTheMarkKeepsTheDamagedFileAsItWas()
+{
+    QFETCH(QString, damage);
+    const QString killed = killedRun();
+    QVERIFY(!killed.isEmpty());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    for (const QString &companion : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QVERIFY(!QFileInfo::exists(killed + companion) || QFile::copy(killed + companion, file + companion));
+    QProcess child;
+    child.start(qEnvironmentVariable("DOZ_CRASH_WRITER"), {file, QStringLiteral("--switch"), QStringLiteral("-1")});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY(QFileInfo::exists(DamagedFileSwitch::freshName(file)));
+    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::markName(file)));
+    // Killed in the middle of its rows, the new file keeps its journal too.
+    const QString journal = DamagedFileSwitch::freshName(file) + QStringLiteral("-journal");
+    QFile hot(journal);
+    QVERIFY(hot.open(QIODevice::WriteOnly));
+    hot.write(QByteArray(512, '\x11'));
+    hot.close();
+    if (damage == QLatin1String("events"))
+        QVERIFY(damagePages(file, OverwrittenLeaf, QStringLiteral("logdata_date")));
+    else if (damage == QLatin1String("tree"))
+        QVERIFY(damagePages(file, OverwrittenLeaf, QStringLiteral("initdata")));
+    const Pair before = pairOf(file);
+    QVERIFY(!before.wal.isEmpty());
+    const QString count = QStringLiteral("SELECT count(*) FROM logdata;");
+    const int committed = readThroughLog(file, count).toInt();
+
+    EventStore store;
+    QSignalSpy checking(&store, &EventStore::checkingWholeFile);
+    const EventStore::OpenResult r = store.open(file);
+    QVERIFY(!checking.isEmpty());
+    QCOMPARE(checking.first().at(1).value<CheckProgress::Reason>(), CheckProgress::FoundDamagedBefore);
+    QCOMPARE(checking.last().at(0).toInt(), 100);
+    const QStringList aside = damagedFiles(dir.path());
+    QVERIFY(!QFileInfo::exists(journal));
+    if (damage == QLatin1String("tree")) {
+        QCOMPARE(r.status, EventStore::Unusable);
+        QVERIFY2(r.error.contains(QStringLiteral("damaged")), qPrintable(r.error));
+        store.stop();
+        QVERIFY(pairOf(file) == before);
+        QCOMPARE(aside, QStringList());
+        return;
+    }
+    QVERIFY2(r.status == EventStore::Opened, qPrintable(r.error));
+    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::freshName(file)));
+    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::markName(file)));
+    const SqlResult rows = store.exec(
+        SqlStatement{QStringLiteral("SELECT (SELECT count(*) FROM initdata), count(*) FROM logdata;"), {}});
+    QVERIFY(rows.ok);
+    QCOMPARE(rows.rows.first().value(0).toInt(), 600);
+    if (damage.isEmpty()) {
+        QCOMPARE(r.told, QString());
+        QCOMPARE(aside, QStringList());
+        QCOMPARE(rows.rows.first().value(1).toInt(), committed);
+        store.stop();
+        return;
+    }
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(r.told.contains(QFileInfo(aside.first()).fileName()), qPrintable(r.told));
+    QCOMPARE(rows.rows.first().value(1).toInt(), 0); // the events stay in the damaged file
+    QVERIFY(StoreIdentity::fileHeader(file).identity != StoreIdentity::headerOf(before.file).identity);
+    store.stop();
+    QVERIFY(pairOf(aside.first()) == before);
 }
 
 // A mark whose name is not of a file beside the database is not followed:

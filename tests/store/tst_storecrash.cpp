@@ -40,8 +40,8 @@ static int committedEvents(const QString &file)
     int events = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("committed-events"));
-        db.setDatabaseName(view.path());
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(view.uri());
+        db.setConnectOptions(FileView::connectOptions());
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SELECT count(*) FROM logdata;")) && q.next())

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QCryptographicHash>
@@ -25,6 +26,7 @@
 #include "peerprocess.h"
 #include "stationdatabase.h"
 #include "core/eventcodes.h"
+#include "store/checkprogress.h"
 #include "store/eventstore.h"
 #include "store/fileview.h"
 #include "store/storeidentity.h"
@@ -142,6 +144,8 @@ private slots:
     void theStationsCopyIsADatabaseOfItsOwn();
     void anotherProgramHasTheFileOpen_data();
     void anotherProgramHasTheFileOpen();
+    void aCheckOfTheWholeFileIsTold_data();
+    void aCheckOfTheWholeFileIsTold();
 };
 
 enum Refusal {
@@ -634,6 +638,62 @@ void TestStoreOpen::anotherProgramHasTheFileOpen()
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT version FROM version;")), QStringLiteral("2"));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata WHERE channel = 77;")), QStringLiteral("1"));
+}
+
+void TestStoreOpen::aCheckOfTheWholeFileIsTold_data()
+{
+    QTest::addColumn<bool>("heldAtTheStart");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("a log that nothing proves") << false << false;
+    QTest::newRow("a file another program holds open") << true << false;
+    QTest::newRow("a check that is stopped") << false << true;
+}
+
+// Where nothing proves the log beside the file (a run that another program's
+// hold kept from counting its commits), the start checks the whole file and
+// tells how far it is, and why: another program holds it open now, or nothing
+// proves the log. A check that is stopped ends the open with the folder as it
+// was, and with no view of the file left in it.
+void TestStoreOpen::aCheckOfTheWholeFileIsTold()
+{
+    QFETCH(bool, heldAtTheStart);
+    QFETCH(bool, stopped);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    QVERIFY(makeStation(file, 400, 2000));
+    QProcess holder;
+    const auto endHolder = qScopeGuard([&holder] { killShell(holder); });
+    QVERIFY(startShell(holder, file, "SELECT count(*) FROM initdata;"));
+    StationFiles left;
+    QVERIFY(killedRunFiles(file, 6, &left));
+    if (!heldAtTheStart)
+        killShell(holder);
+    QVERIFY(writeStationFiles(file, left));
+    QMap<QString, QByteArray> before = folderState(dir.path());
+    if (heldAtTheStart)
+        before.remove(QStringLiteral("database.db3-shm")); // the other program's
+
+    EventStore store;
+    QSignalSpy told(&store, &EventStore::checkingWholeFile);
+    if (stopped)
+        store.stopStartCheck();
+    const EventStore::OpenResult r = store.open(file);
+    QVERIFY(!told.isEmpty());
+    for (const QList<QVariant> &progress : std::as_const(told)) {
+        QVERIFY(progress.at(0).toInt() >= 0 && progress.at(0).toInt() <= 100);
+        QCOMPARE(progress.at(1).value<CheckProgress::Reason>(),
+                 heldAtTheStart ? CheckProgress::HeldOpenByOthers : CheckProgress::NothingProvesTheLog);
+    }
+    if (stopped) {
+        store.stop();
+        QCOMPARE(r.status, EventStore::CheckStopped);
+        QCOMPARE(folderState(dir.path()), before);
+        return;
+    }
+    QVERIFY2(r.status == EventStore::Opened, qPrintable(r.error));
+    QCOMPARE(told.last().at(0).toInt(), 100);
+    QVERIFY(store.finish());
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".doz-check-*")}, QDir::Dirs | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestStoreOpen)
