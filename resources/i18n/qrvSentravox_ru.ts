@@ -1766,36 +1766,12 @@
         <translation>ВЫКЛ.</translation>
     </message>
     <message>
-        <source>Disconnected</source>
-        <translation>Отключено</translation>
-    </message>
-    <message>
         <source>Norm</source>
         <translation>Норма</translation>
     </message>
     <message>
-        <source>Fire</source>
-        <translation>Пожар</translation>
-    </message>
-    <message>
-        <source>Damage</source>
-        <translation>Повреждение</translation>
-    </message>
-    <message>
-        <source>missing</source>
-        <translation>отсутствует</translation>
-    </message>
-    <message>
         <source> unknow. </source>
         <translation> неизвестна. </translation>
-    </message>
-    <message>
-        <source> - Trap: Changing the status of the sensor 220V input #</source>
-        <translation> - Трап: изменение состояния датчика входа 220В #</translation>
-    </message>
-    <message>
-        <source> - Trap: Change of loop condition #</source>
-        <translation> - Трап: изменение состояния шлейфа #</translation>
     </message>
 </context>
 <context>

@@ -1767,36 +1767,12 @@
         <translation>ВИМК.</translation>
     </message>
     <message>
-        <source>Disconnected</source>
-        <translation>Відключено</translation>
-    </message>
-    <message>
         <source>Norm</source>
         <translation>Норма</translation>
     </message>
     <message>
-        <source>Fire</source>
-        <translation>Пожежа</translation>
-    </message>
-    <message>
-        <source>Damage</source>
-        <translation>Пошкодження</translation>
-    </message>
-    <message>
-        <source>missing</source>
-        <translation>відсутній</translation>
-    </message>
-    <message>
         <source> unknow. </source>
         <translation> невідома. </translation>
-    </message>
-    <message>
-        <source> - Trap: Changing the status of the sensor 220V input #</source>
-        <translation> - Трап: зміна стану датчика входу 220В #</translation>
-    </message>
-    <message>
-        <source> - Trap: Change of loop condition #</source>
-        <translation> - Трап: зміна стану шлейфу #</translation>
     </message>
 </context>
 <context>
