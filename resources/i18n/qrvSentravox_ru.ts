@@ -124,6 +124,10 @@
         <source>Delete to</source>
         <translation>Удалить до</translation>
     </message>
+    <message>
+        <source>Time</source>
+        <translation>Время</translation>
+    </message>
 </context>
 <context>
     <name>DeviceTab</name>
@@ -1146,6 +1150,14 @@
     <message>
         <source>The README (&quot;The database&quot;) says how to join or repair them.</source>
         <translation>Как объединить или восстановить их, описано в README (раздел &quot;The database&quot;).</translation>
+    </message>
+    <message>
+        <source>Hide the tab area</source>
+        <translation>Скрыть область вкладок</translation>
+    </message>
+    <message>
+        <source>Show the tab area</source>
+        <translation>Показать область вкладок</translation>
     </message>
 </context>
 <context>

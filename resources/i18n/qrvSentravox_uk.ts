@@ -125,6 +125,10 @@
         <source>Delete to</source>
         <translation>Видалити до</translation>
     </message>
+    <message>
+        <source>Time</source>
+        <translation>Час</translation>
+    </message>
 </context>
 <context>
     <name>DeviceTab</name>
@@ -1147,6 +1151,14 @@
     <message>
         <source>The README (&quot;The database&quot;) says how to join or repair them.</source>
         <translation>Як об&apos;єднати або відновити їх, описано в README (розділ &quot;The database&quot;).</translation>
+    </message>
+    <message>
+        <source>Hide the tab area</source>
+        <translation>Сховати область вкладок</translation>
+    </message>
+    <message>
+        <source>Show the tab area</source>
+        <translation>Показати область вкладок</translation>
     </message>
 </context>
 <context>
