@@ -124,6 +124,10 @@
         <source>Delete to</source>
         <translation>Удалить до</translation>
     </message>
+    <message>
+        <source>Time</source>
+        <translation>Время</translation>
+    </message>
 </context>
 <context>
     <name>DeviceTab</name>
@@ -1147,6 +1151,14 @@
         <source>The README (&quot;The database&quot;) says how to join or repair them.</source>
         <translation>Как объединить или восстановить их, описано в README (раздел &quot;The database&quot;).</translation>
     </message>
+    <message>
+        <source>Hide the tab area</source>
+        <translation>Скрыть область вкладок</translation>
+    </message>
+    <message>
+        <source>Show the tab area</source>
+        <translation>Показать область вкладок</translation>
+    </message>
 </context>
 <context>
     <name>Notification</name>
@@ -1766,36 +1778,12 @@
         <translation>ВЫКЛ.</translation>
     </message>
     <message>
-        <source>Disconnected</source>
-        <translation>Отключено</translation>
-    </message>
-    <message>
         <source>Norm</source>
         <translation>Норма</translation>
     </message>
     <message>
-        <source>Fire</source>
-        <translation>Пожар</translation>
-    </message>
-    <message>
-        <source>Damage</source>
-        <translation>Повреждение</translation>
-    </message>
-    <message>
-        <source>missing</source>
-        <translation>отсутствует</translation>
-    </message>
-    <message>
         <source> unknow. </source>
         <translation> неизвестна. </translation>
-    </message>
-    <message>
-        <source> - Trap: Changing the status of the sensor 220V input #</source>
-        <translation> - Трап: изменение состояния датчика входа 220В #</translation>
-    </message>
-    <message>
-        <source> - Trap: Change of loop condition #</source>
-        <translation> - Трап: изменение состояния шлейфа #</translation>
     </message>
 </context>
 <context>

@@ -125,6 +125,10 @@
         <source>Delete to</source>
         <translation>Видалити до</translation>
     </message>
+    <message>
+        <source>Time</source>
+        <translation>Час</translation>
+    </message>
 </context>
 <context>
     <name>DeviceTab</name>
@@ -1148,6 +1152,14 @@
         <source>The README (&quot;The database&quot;) says how to join or repair them.</source>
         <translation>Як об&apos;єднати або відновити їх, описано в README (розділ &quot;The database&quot;).</translation>
     </message>
+    <message>
+        <source>Hide the tab area</source>
+        <translation>Сховати область вкладок</translation>
+    </message>
+    <message>
+        <source>Show the tab area</source>
+        <translation>Показати область вкладок</translation>
+    </message>
 </context>
 <context>
     <name>Notification</name>
@@ -1767,36 +1779,12 @@
         <translation>ВИМК.</translation>
     </message>
     <message>
-        <source>Disconnected</source>
-        <translation>Відключено</translation>
-    </message>
-    <message>
         <source>Norm</source>
         <translation>Норма</translation>
     </message>
     <message>
-        <source>Fire</source>
-        <translation>Пожежа</translation>
-    </message>
-    <message>
-        <source>Damage</source>
-        <translation>Пошкодження</translation>
-    </message>
-    <message>
-        <source>missing</source>
-        <translation>відсутній</translation>
-    </message>
-    <message>
         <source> unknow. </source>
         <translation> невідома. </translation>
-    </message>
-    <message>
-        <source> - Trap: Changing the status of the sensor 220V input #</source>
-        <translation> - Трап: зміна стану датчика входу 220В #</translation>
-    </message>
-    <message>
-        <source> - Trap: Change of loop condition #</source>
-        <translation> - Трап: зміна стану шлейфу #</translation>
     </message>
 </context>
 <context>

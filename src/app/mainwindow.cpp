@@ -100,7 +100,15 @@ MainWindow::MainWindow(QWidget *parent, const StationPorts &ports)
     startTimer(1000);
     m_xelLinkController->listen(m_ports.xelLink);
     connect(m_ui->MINMAX, &QPushButton::clicked, this, &MainWindow::SlotMINMAX);
+    nameSidePanelButton();
     watchTheSessionEnd();
+}
+
+// The side button shows "<" or ">": a screen reader reads what it does.
+void MainWindow::nameSidePanelButton()
+{
+    m_ui->MINMAX->setAccessibleName(m_ui->MINMAX->text() == QLatin1String("<") ? tr("Hide the tab area")
+                                                                                : tr("Show the tab area"));
 }
 
 void MainWindow::watchTheSessionEnd()
@@ -609,9 +617,11 @@ void MainWindow::SlotMINMAX()
         m_ui->widget->hide();
         m_expandedWidth = width();
         setFixedWidth(m_ui->treeWidget->width() + 48);
+        nameSidePanelButton();
         return;
     }
     m_ui->MINMAX->setText(QStringLiteral("<"));
+    nameSidePanelButton();
     m_ui->widget->show();
     setFixedWidth(m_expandedWidth);
     setMaximumWidth(QWIDGETSIZE_MAX);

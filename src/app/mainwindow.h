@@ -254,6 +254,7 @@ private:
     void applyStoredLook();
     void buildDeviceTab();
     void finishLayout();
+    void nameSidePanelButton();
     // The window's part of an alarm: back from the tray.
     void showOnAlarm();
     // The notification dialog's icon (the tool bar's) and the secrets note.

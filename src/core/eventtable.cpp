@@ -114,6 +114,20 @@ QString EventTable::sourceText(int code)
     return inTable(code) ? QString::fromLatin1(kEventTypes[code].text) : QString();
 }
 
+QString EventTable::text(int code)
+{
+    if (!inTable(code))
+        return QString();
+    const bool asWritten = code >= FirstStandardTrap && code <= LastStandardTrap;
+    return asWritten ? QString::fromLatin1(kEventTypes[code].text)
+                     : QCoreApplication::translate("QObject", kEventTypes[code].text);
+}
+
+bool EventTable::isInputOrLoopTrap(int code)
+{
+    return code >= EventCode::Input220Trap && code <= EventCode::LoopTrap + 5;
+}
+
 int EventTable::level(int code)
 {
     return inTable(code) ? kEventTypes[code].level : 0;
@@ -122,9 +136,7 @@ int EventTable::level(int code)
 void EventTable::build(QMap<int, QString> &texts, QMap<int, int> &levels)
 {
     for (int code = 0; code < CodeCount; ++code) {
-        const bool asWritten = code >= FirstStandardTrap && code <= LastStandardTrap;
-        texts.insert(code, asWritten ? QString::fromLatin1(kEventTypes[code].text)
-                                     : QCoreApplication::translate("QObject", kEventTypes[code].text));
+        texts.insert(code, text(code));
         levels.insert(code, kEventTypes[code].level);
     }
 }

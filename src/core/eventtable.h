@@ -22,6 +22,12 @@ public:
 
     // The untranslated text of a code; empty for a code outside the table.
     static QString sourceText(int code);
+    // The text of a code as the table holds it: translated for the installed
+    // translators, the standard traps as written; empty outside the table.
+    static QString text(int code);
+    // A XEL-08's 220 V input and loop traps (codes 63 to 71): their number is
+    // filled also where the channel names no input or loop (fillText).
+    static bool isInputOrLoopTrap(int code);
     // The level of a code; 0 for a code outside the table.
     static int level(int code);
     // Fills both maps with every code, the texts translated for the installed

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QLineEdit>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 namespace {
@@ -42,7 +44,10 @@ namespace AccessibleNames {
 
 QString part(const QString &labelText)
 {
-    QString text = labelText.simplified();
+    // A label in rich text ("<html>...Object name...") reads as it shows.
+    const QString shown = Qt::mightBeRichText(labelText) ? QTextDocumentFragment::fromHtml(labelText).toPlainText()
+                                                         : labelText;
+    QString text = shown.simplified();
     if (text.endsWith(QLatin1Char(':')))
         text.chop(1);
     return text.trimmed();

@@ -14,7 +14,8 @@ class QWidget;
 namespace AccessibleNames {
 
 // A label's words as a part of a name: without the line breaks, a colon at its
-// end and the blanks around them ("Lower \nthreshold:" reads "Lower threshold").
+// end and the blanks around them ("Lower \nthreshold:" reads "Lower threshold"),
+// a label in rich text as it shows.
 QString part(const QString &labelText);
 // A button's text as it shows: without the shortcut's mark ("&&" is one "&").
 QString buttonText(const QString &text);

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QStyle>
 
+#include "forms/accessiblenames.h"
 #include "forms/datefields.h"
 #include "ui_calendarclean.h"
 
@@ -19,6 +20,9 @@ CalendarClean::CalendarClean(QWidget *parent) : QDialog(parent), ui(new Ui::Cale
     QCalendarWidget *calendar = ui->calendarWidget;
     DateFields::localise(calendar);
     DateFields::localise(ui->timeEdit);
+    // The time shares its group with the calendar: it is read as the time of
+    // that date, not by the group's title alone.
+    AccessibleNames::name(ui->timeEdit, {ui->groupBox->title(), tr("Time")});
     QFont font = calendar->font();
     font.setBold(false);
     calendar->setFont(font);

@@ -76,6 +76,7 @@ void SettingDialog::nameFields()
     name(ui->SpinBox_DateCopy, {scheduler, ui->label_17->text()});
     name(ui->timeEdit_makeCopy, {scheduler, ui->label_18->text()});
     name(ui->comboBox_cleanHistory, {scheduler, ui->checkBox_cleanHistory->text()});
+    name(ui->textEdit, {ui->label_15->text()}); // the manual copy's description
 }
 
 SettingDialog::~SettingDialog()

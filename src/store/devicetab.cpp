@@ -17,6 +17,7 @@
 #include <QtDebug>
 
 #include "core/gatewaydesc.h"
+#include "forms/accessiblenames.h"
 #include "forms/datefields.h"
 #include "forms/plaintooltip.h"
 #include "snmp/basedevice.h"
@@ -103,6 +104,9 @@ DeviceTab::DeviceTab(QWidget *parent) : QTabWidget(parent), ui(new Ui_devTab)
     }
     m_captionsPlaced = true;
     fitCaptions();
+    // The history's dates by their captions ("Date from:", " to:").
+    AccessibleNames::name(ui->dateTimeEdit, {ui->label_3->text()});
+    AccessibleNames::name(ui->dateTimeEdit_2, {ui->label_4->text()});
     connect(this, &QTabWidget::tabCloseRequested, this, &DeviceTab::removeRootTab);
     connect(this, &QTabWidget::currentChanged, this, &DeviceTab::tabSelect);
 

@@ -84,11 +84,9 @@ QString EventLog::lineText(const GatewayDesc *node, int code, int channel) const
     }
     for (const ProbeRow &probe : XelRowBinding::probesOfForm(node))
         names.probes.append(probe.name);
-    // A XEL-08's input and loop traps (220 V input traps to the last loop
-    // condition trap) name their input or loop by number: one that names none
-    // still gets every placeholder filled.
-    const bool xelTrap = node && node->type == GatewayDesc::Xel && code >= EventCode::Input220Trap
-        && code < EventCode::StopCommunication;
+    // A XEL-08's input and loop traps name their input or loop by number: one
+    // that names none still gets every placeholder filled, as in the form's log.
+    const bool xelTrap = node && node->type == GatewayDesc::Xel && EventTable::isInputOrLoopTrap(code);
     return EventTable::fillText(m_texts.value(code), code, channel, names,
                                 QCoreApplication::translate("MainWindow", "delete"), xelTrap);
 }

@@ -4,6 +4,7 @@
 #include <QRegularExpressionValidator>
 
 #include "core/gatewaydesc.h"
+#include "forms/accessiblenames.h"
 #include "forms/messageboxes.h"
 #include "tree/nodeboxes.h"
 
@@ -27,6 +28,7 @@ addEditGat::addEditGat(const QString &name, QWidget *parent) : QWidget(parent)
 void addEditGat::build()
 {
     setupUi(this);
+    AccessibleNames::nameGridFields(gridLayout); // each field by the caption of its row
     lineEditIpAddr->setValidator(newAddressValidator(this));
 }
 

@@ -1,12 +1,14 @@
 #include "tree/cl_addnode.h"
 
 #include "core/gatewaydesc.h"
+#include "forms/accessiblenames.h"
 #include "forms/messageboxes.h"
 #include "tree/nodeboxes.h"
 
 cl_addNode::cl_addNode(const QString &name, QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
+    AccessibleNames::name(lineEdit, {label->text()});
     if (!name.isNull())
         lineEdit->setText(name);
 }
@@ -14,6 +16,7 @@ cl_addNode::cl_addNode(const QString &name, QWidget *parent) : QDialog(parent)
 cl_addNode::cl_addNode(GatewayDesc *node, QWidget *parent) : QDialog(parent), desc(node)
 {
     setupUi(this);
+    AccessibleNames::name(lineEdit, {label->text()});
     if (desc)
         lineEdit->setText(desc->name);
 }

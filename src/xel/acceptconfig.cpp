@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 
 #include "core/gatewaydesc.h"
+#include "forms/accessiblenames.h"
 #include "forms/fittocontents.h"
 #include "ui_acceptconfig.h"
 #include "xel/xelform.h"
@@ -28,6 +29,10 @@ AcceptConfig::AcceptConfig(XelForm *xelForm, QWidget *parent)
     // The dialog keeps its designed size, or grows to what its texts need at
     // the font and language in use.
     FitToContents::install(this);
+    // The two direction buttons show only their pictures: each is read as the
+    // description beside it.
+    AccessibleNames::name(ui->acceptConfigPushButtonDown_2, {ui->label_5->text()});
+    AccessibleNames::name(ui->acceptConfigPushButtonUp_2, {ui->label_6->text()});
     connect(ui->pushButton_Refuse, &QPushButton::clicked, this, &AcceptConfig::finishButton2);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
+#include "forms/accessiblenames.h"
 #include "tree/nodeboxes.h"
 #include "xel/xelparamvalidators.h"
 
@@ -11,6 +12,7 @@ Dialog_ParamEthernet::Dialog_ParamEthernet(GatewayDesc *node, QWidget *parent)
     : QDialog(parent)
 {
     setupUi(this);
+    AccessibleNames::nameGridFields(gridLayout); // each field by the caption of its row
     record = node->xelDesc;
     lineEditSettingsRegMonEthServerIP->setValidator(newAddressValidator(this));
     lineEditSettingsRegMonEthServerPort->setValidator(new PortValidator(lineEditSettingsRegMonEthServerPort));

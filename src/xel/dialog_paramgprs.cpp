@@ -1,6 +1,7 @@
 #include "xel/dialog_paramgprs.h"
 
 #include "core/xeldesc.h"
+#include "forms/accessiblenames.h"
 #include "xel/xelparamvalidators.h"
 
 Dialog_ParamGPRS::Dialog_ParamGPRS(XelDesc *record, QWidget *parent)
@@ -8,6 +9,8 @@ Dialog_ParamGPRS::Dialog_ParamGPRS(XelDesc *record, QWidget *parent)
     , record(record)
 {
     setupUi(this);
+    AccessibleNames::nameGridFields(gridLayout); // each field by the caption of its row
+    AccessibleNames::name(checkBoxParamSettingsGPRSLevelMeasure, {labelParamGPRSMode->text()});
     lineEditParamGPRSPort->setValidator(new PortValidator(this));
     checkBoxParamSettingsGPRSLevelMeasure->setChecked(record->flModeGPRS);
     lineEditParamSettingsGPRSAccessPoint->setText(record->gprsAPN);

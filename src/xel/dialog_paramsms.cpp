@@ -5,6 +5,7 @@
 
 #include "core/eventtable.h"
 #include "core/xeldesc.h"
+#include "forms/accessiblenames.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ Dialog_ParamSMS::Dialog_ParamSMS(XelDesc *record, QWidget *parent)
         loops[i]->setText(EventTable::loopLabel(i));
     labelSMS220_1->setText(EventTable::inputLabel(0));
     labelSMS220_2->setText(EventTable::inputLabel(1));
+    // Each phone and each event's box by the caption of its row.
+    AccessibleNames::nameGridFields(gridLayout_5);
+    AccessibleNames::nameGridFields(gridLayout);
     auto *validator = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^([0-9\\+]{0,13})$")), this);
     lineEditSettingsSMSnotifyPhoneNumber_1->setValidator(validator);

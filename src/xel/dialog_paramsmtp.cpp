@@ -4,6 +4,7 @@
 #include <QRegularExpressionValidator>
 
 #include "core/xeldesc.h"
+#include "forms/accessiblenames.h"
 #include "xel/xelparamvalidators.h"
 
 Dialog_ParamSMTP::Dialog_ParamSMTP(XelDesc *record, QWidget *parent)
@@ -11,6 +12,7 @@ Dialog_ParamSMTP::Dialog_ParamSMTP(XelDesc *record, QWidget *parent)
     , record(record)
 {
     setupUi(this);
+    AccessibleNames::nameGridFields(gridLayout); // each field by the caption of its row
     emailPattern = XelParam::emailPattern();
     auto *email = new QRegularExpressionValidator(emailPattern, this);
     lineEditSettingsSMTPPort->setValidator(new PortValidator(this));

@@ -3,6 +3,7 @@
 #include <QRegularExpressionValidator>
 
 #include "core/xeldesc.h"
+#include "forms/accessiblenames.h"
 #include "tree/nodeboxes.h"
 
 Dialog_ParamSNMP::Dialog_ParamSNMP(XelDesc *record, QWidget *parent)
@@ -10,6 +11,7 @@ Dialog_ParamSNMP::Dialog_ParamSNMP(XelDesc *record, QWidget *parent)
     , record(record)
 {
     setupUi(this);
+    AccessibleNames::nameGridFields(gridLayout); // each field by the caption of its row
     auto *validator = newAddressValidator(this);
     const QList<QLineEdit *> edits = {lineEditParamSNMP_IP1, lineEditParamSNMP_IP2,
                                       lineEditParamSNMP_IP3, lineEditParamSNMP_IP4};

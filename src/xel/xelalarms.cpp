@@ -28,24 +28,16 @@ struct LoopRow
     bool formContext;
     XelAlarms::Palette palette;
     int code;
-    const char *event;
 };
 
 const LoopRow loopRows[] = {
-    {QT_TRANSLATE_NOOP("QObject", "Inactive"), false, XelAlarms::InactivePalette, EventCode::LoopState,
-     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in an inactive state")},
-    {QT_TRANSLATE_NOOP("XelForm", "Normal"), true, XelAlarms::NormalPalette, EventCode::LoopState + 1,
-     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in the normal state")},
-    {QT_TRANSLATE_NOOP("QObject", "Alarm"), false, XelAlarms::AlarmPalette, EventCode::LoopState + 2,
-     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is went into alarm state")},
-    {QT_TRANSLATE_NOOP("QObject", "Firefighter"), false, XelAlarms::AlarmPalette, EventCode::LoopState + 3,
-     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in a state of fire alarm")},
-    {QT_TRANSLATE_NOOP("QObject", "Flooding"), false, XelAlarms::AlarmPalette, EventCode::LoopState + 4,
-     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in a state of \"flooding\"")},
-    {QT_TRANSLATE_NOOP("XelForm", "Damage"), true, XelAlarms::DamagePalette, EventCode::LoopState + 5,
-     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is damaged")},
-    {QT_TRANSLATE_NOOP("XelForm", "Undefined"), true, XelAlarms::WhitePalette, EventCode::LoopState + 6,
-     QT_TRANSLATE_NOOP("QObject", " - Loop %1 (%2) is in an undefined state")},
+    {QT_TRANSLATE_NOOP("QObject", "Inactive"), false, XelAlarms::InactivePalette, EventCode::LoopState},
+    {QT_TRANSLATE_NOOP("XelForm", "Normal"), true, XelAlarms::NormalPalette, EventCode::LoopState + 1},
+    {QT_TRANSLATE_NOOP("QObject", "Alarm"), false, XelAlarms::AlarmPalette, EventCode::LoopState + 2},
+    {QT_TRANSLATE_NOOP("QObject", "Firefighter"), false, XelAlarms::AlarmPalette, EventCode::LoopState + 3},
+    {QT_TRANSLATE_NOOP("QObject", "Flooding"), false, XelAlarms::AlarmPalette, EventCode::LoopState + 4},
+    {QT_TRANSLATE_NOOP("XelForm", "Damage"), true, XelAlarms::DamagePalette, EventCode::LoopState + 5},
+    {QT_TRANSLATE_NOOP("XelForm", "Undefined"), true, XelAlarms::WhitePalette, EventCode::LoopState + 6},
 };
 
 } // namespace
@@ -151,8 +143,12 @@ XelAlarms::Steps XelAlarms::loop(int i, unsigned s, Display *display)
     Steps steps;
     if (i < 0 || i > 3)
         return steps;
-    // Loop 1 to 4 as every screen numbers them, named by its label when it has no name.
-    const QString text = generalText(row.event).arg(QString::number(i + 1), EventTable::loopName(loopNames[i], i));
+    // The event's text as the live log and the history give it (the event
+    // table's): loop 1 to 4 as every screen numbers them, named by its label
+    // when it has no name.
+    EventTable::Names names;
+    names.loops = QStringList{loopNames[0], loopNames[1], loopNames[2], loopNames[3]};
+    const QString text = EventTable::fillText(EventTable::text(row.code), row.code, i, names, QString());
     const int old = loopState[i];
     if (old == int(s))
         return steps;
@@ -227,8 +223,7 @@ XelAlarms::Steps XelAlarms::input(int j, int s, Display *display)
     // when it has no name.
     EventTable::Names names;
     names.inputs = QStringList{inputNames[0], inputNames[1]};
-    const QString text = EventTable::fillText(generalText(EventTable::sourceText(code).toLatin1().constData()),
-                                              code, j, names, QString());
+    const QString text = EventTable::fillText(EventTable::text(code), code, j, names, QString());
     steps << Step{Step::Send, code, j, text};
     const int mask = Input1Bit << j;
     if (stored == 2) {

@@ -224,7 +224,7 @@ void setAnswerRange(Table &t, int first, int last, Handle handle)
 // the group it stands in: a loop's and an input's fields by the loop or input
 // and the column, the thresholds and readings by their row and column, the
 // meter's readings by the phase and the quantity; the header's tool buttons
-// by what they do.
+// by what they do, the services' "..." buttons by their row and dialog.
 void nameFields(Ui::XelForm *ui)
 {
     using AccessibleNames::name;
@@ -267,6 +267,30 @@ void nameFields(Ui::XelForm *ui)
         AccessibleNames::nameGridFields(grid);
     AccessibleNames::nameByToolTip(ui->toolButton_confirm);
     AccessibleNames::nameByToolTip(ui->toolButton_openWeb);
+    // A service's "..." button by its row and the dialog it opens, as the
+    // dialog titles itself.
+    const struct
+    {
+        QCheckBox *service;
+        QToolButton *button;
+        const char *context;
+        const char *dialog;
+    } services[] = {
+        {ui->checkBoxSettingsProtocolsMonitorEthernet, ui->toolButtonSettingsProtocolsMonitorEthernet,
+         "Dialog_ParamEthernet", QT_TRANSLATE_NOOP("Dialog_ParamEthernet", "Ethernet Dozidez server setting")},
+        {ui->checkBoxSettingsProtocolsMonitorGPRS, ui->toolButtonSettingsProtocolsMonitorGPRS, "Dialog_ParamGPRS",
+         QT_TRANSLATE_NOOP("Dialog_ParamGPRS", "GPRS Dozidez server parametr")},
+        {ui->checkBoxSettingsProtocolsSNMP, ui->toolButtonSettingsProtocolsSNMP, "Dialog_ParamSNMP",
+         QT_TRANSLATE_NOOP("Dialog_ParamSNMP", "Addresses of recipients of SNMP Trap messages ")},
+        {ui->checkBoxSettingsProtocolsSMTP, ui->toolButtonSettingsProtocolsSMTP, "Dialog_ParamSMTP",
+         QT_TRANSLATE_NOOP("Dialog_ParamSMTP", "Email notification options")},
+        {ui->checkBoxSettingsProtocolsTelnet, ui->toolButtonSettingsProtocolsTelnetCOM, "Dialog_Telnet",
+         QT_TRANSLATE_NOOP("Dialog_Telnet", "Serial port setup")},
+        {ui->checkBoxSettingsProtocolsSMS, ui->toolButtonSettingsProtocolsSMS, "Dialog_ParamSMS",
+         QT_TRANSLATE_NOOP("Dialog_ParamSMS", "SMS message settings")},
+    };
+    for (const auto &s : services)
+        name(s.button, {s.service->text(), QCoreApplication::translate(s.context, s.dialog)});
 }
 
 } // namespace

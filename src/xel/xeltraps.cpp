@@ -14,11 +14,16 @@ QString generalText(const char *text)
     return QCoreApplication::translate("QObject", text);
 }
 
-const char *const loopWords[] = {QT_TRANSLATE_NOOP("QObject", "Disconnected"), QT_TRANSLATE_NOOP("QObject", "Norm"),
-                                 QT_TRANSLATE_NOOP("QObject", "Alarm"),        QT_TRANSLATE_NOOP("QObject", "Fire"),
-                                 QT_TRANSLATE_NOOP("QObject", "Flooding"),     QT_TRANSLATE_NOOP("QObject", "Damage")};
-const char *const inputWords[] = {QT_TRANSLATE_NOOP("QObject", "Disconnected"), QT_TRANSLATE_NOOP("QObject", "ON"),
-                                  QT_TRANSLATE_NOOP("QObject", "OFF"), QT_TRANSLATE_NOOP("QObject", "missing")};
+// The line of an input's or a loop's trap as the live log and the history read
+// its stored code and channel: the event table's text, the input or loop
+// numbered from 1 (65535 where the trap names none of them).
+QString tableLine(int code, int channel, const Names &names)
+{
+    EventTable::Names tableNames;
+    tableNames.loops = names.loops;
+    tableNames.inputs = names.inputs;
+    return EventTable::fillText(EventTable::text(code), code, channel, tableNames, QString(), true);
+}
 
 QString noValueText()
 {
@@ -100,9 +105,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.channel = known ? j : EventTable::NoChannel;
         // "missing" is an input event too: the input's disconnected event.
         d.code = v == 3 ? EventCode::Input220Trap : EventCode::Input220Trap + v;
-        d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Changing the status of the sensor 220V input #")) + QString::number(qint64(j) + 1)
-            + QStringLiteral(" (") + (known ? EventTable::inputName(names.inputs.value(j), j) : QString()) + QStringLiteral("): ")
-            + generalText(inputWords[v]);
+        d.text = tableLine(d.code, d.channel, names);
         d.display = known ? Input : NoDisplay;
         d.index = j;
         d.value = v;
@@ -115,8 +118,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         const bool known = i >= 0 && i <= 3;
         d.channel = known ? i : EventTable::NoChannel;
         d.code = EventCode::LoopTrap + v;
-        d.text = generalText(QT_TRANSLATE_NOOP("QObject", " - Trap: Change of loop condition #")) + QString::number(qint64(i) + 1) + QStringLiteral(" (")
-            + (known ? EventTable::loopName(names.loops.value(i), i) : QString()) + QStringLiteral("): ") + generalText(loopWords[v]);
+        d.text = tableLine(d.code, d.channel, names);
         d.display = known ? Loop : NoDisplay;
         d.index = i;
         d.value = v;

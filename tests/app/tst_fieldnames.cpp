@@ -1,33 +1,57 @@
-// What a screen reader reads for the value fields of the settings dialog, the
-// notification dialog and the XEL-08 and gateway windows, in English,
+// What a screen reader reads for the value fields and the buttons without a
+// word of the main window, the device windows and every dialog, in English,
 // Ukrainian and Russian: every field a name of its own, the row (and column)
 // it stands in as the screen shows them, never only the title of its group;
-// the windows' header tool buttons by what they do, not by their "...".
+// the windows' header tool buttons and the main window's side button by what
+// they do, the XEL-08 services' "..." buttons by their row and the dialog they
+// open, never by their "...".
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QToolButton>
+#include <QWizard>
 
 #include <functional>
 #include <memory>
 
+#include "app/mainwindow.h"
 #include "core/eventtable.h"
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
+#include "forms/calendarclean.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewayform.h"
 #include "notify/notification.h"
 #include "notify/notificationsettings.h"
 #include "programcatalog.h"
+#include "stationports_test.h"
+#include "tree/addeditgat.h"
+#include "tree/addobjwizard.h"
+#include "tree/cl_addnode.h"
+#include "tree/editgat.h"
 #include "windowfixture.h"
+#include "xel/acceptconfig.h"
+#include "xel/dialog_paramethernet.h"
+#include "xel/dialog_paramgprs.h"
+#include "xel/dialog_paramsms.h"
+#include "xel/dialog_paramsmtp.h"
+#include "xel/dialog_paramsnmp.h"
+#include "xel/dialog_telnet.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
 
@@ -39,21 +63,38 @@ QString readName(QWidget *w)
     return iface ? iface->text(QAccessible::Name) : QString();
 }
 
-// A field: a spin box or date, a line edit of its own, or a check or radio box
-// without a text beside it. (A combo box is read by the item it shows, as the
-// toolkit reads one on this platform; the toolkit's own parts, "qt_...", are
-// its business.)
+bool hasWord(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.isLetterOrNumber())
+            return true;
+    return false;
+}
+
+// A field: a spin box or date, a line edit of its own, a text the operator
+// types in, a check or radio box without a text beside it, or a button that
+// shows no word ("...", "<", an icon alone). (A combo box is read by the item
+// it shows, as the toolkit reads one on this platform, whatever its name; the
+// toolkit's own parts, "qt_...", without a name of their own or a tab bar's
+// scroll buttons, are its business.)
 bool isField(const QWidget *w)
 {
-    if (w->objectName().startsWith(QLatin1String("qt_")))
+    if (w->objectName().startsWith(QLatin1String("qt_")) || w->objectName().isEmpty()
+        || qobject_cast<const QTabBar *>(w->parentWidget()))
         return false;
     if (qobject_cast<const QAbstractSpinBox *>(w))
         return true;
     if (qobject_cast<const QLineEdit *>(w))
         return !qobject_cast<const QAbstractSpinBox *>(w->parentWidget())
                && !qobject_cast<const QComboBox *>(w->parentWidget());
+    if (const auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (const auto *text = qobject_cast<const QPlainTextEdit *>(w))
+        return !text->isReadOnly();
     if (qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w))
         return static_cast<const QAbstractButton *>(w)->text().isEmpty();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        return !hasWord(button->text());
     return false;
 }
 
@@ -79,6 +120,8 @@ void checkFields(const QString &window, const QList<QWidget *> &roots, QStringLi
             const QString where = window + QLatin1Char('/') + w->objectName();
             if (name.trimmed().isEmpty())
                 *faults << where + QStringLiteral(" has no name");
+            else if (!hasWord(name))
+                *faults << where + QStringLiteral(" is read as \"") + name + QLatin1Char('"');
             else if (name == groupTitle(w))
                 *faults << where + QStringLiteral(" is read as its group, \"") + name + QLatin1Char('"');
             else if (byName.contains(name))
@@ -117,13 +160,23 @@ private slots:
             const char *interval;
             const char *temperature;
             const char *energy;
+            const char *service; // the SNMP service's "..." button
+            const char *sidePanel; // the main window's "<" button
+            const char *time;     // the history clean-up's time
+            const char *upload;   // the synchronisation dialog's upload button
         } pinned[] = {
             {"", "English", "Polling interval, Digital VoIP Gateway", "Temperature, °C, Lower threshold",
-             "Phase A, Energy P, kWh"},
+             "Phase A, Energy P, kWh",
+             "Support for SNMP queries and issuing traps, Addresses of recipients of SNMP Trap messages",
+             "Hide the tab area", "Delete to, Time", "Download settings from the \"XEL Dozidez\" software to the device"},
             {"uk", "Ukrainian", "Інтервал опитування, Цифровий VoIP-шлюз", "Температура, °C, Нижній поріг",
-             "Фаза A, Енергія P, кВт·год"},
+             "Фаза A, Енергія P, кВт·год", "Підтримка запитів SNMP і видачі трапів, Адреси одержувачів повідомлень SNMP Trap",
+             "Сховати область вкладок", "Видалити до, Час",
+             "Записати налаштування програми \"XEL Dozidez\" у пристрій"},
             {"ru", "Russian", "Интервал опроса, Цифровой VoIP-шлюз", "Температура, °C, Нижний порог",
-             "Фаза A, Энергия P, кВт·ч"},
+             "Фаза A, Энергия P, кВт·ч", "Поддержка запросов SNMP и выдачи трапов, Адреса получателей сообщений SNMP Trap",
+             "Скрыть область вкладок", "Удалить до, Время",
+             "Записать настройки программы \"XEL Dozidez\" в устройство"},
         };
         for (const auto &p : pinned) {
             const QString language = QString::fromLatin1(p.language);
@@ -134,7 +187,18 @@ private slots:
                                                            << QString::fromUtf8(p.temperature);
             QTest::addRow("XEL-08 meter, %s", p.title) << language << "xel" << "lineEdit_EnergyP"
                                                        << QString::fromUtf8(p.energy);
+            QTest::addRow("XEL-08 service, %s", p.title) << language << "xel" << "toolButtonSettingsProtocolsSNMP"
+                                                         << QString::fromUtf8(p.service);
             QTest::addRow("gateway, %s", p.title) << language << "gateway" << "" << "";
+            QTest::addRow("main window, %s", p.title) << language << "main" << "MINMAX"
+                                                      << QString::fromUtf8(p.sidePanel);
+            QTest::addRow("clean-up date, %s", p.title) << language << "calendar" << "timeEdit"
+                                                        << QString::fromUtf8(p.time);
+            QTest::addRow("synchronisation, %s", p.title) << language << "sync" << "acceptConfigPushButtonDown_2"
+                                                          << QString::fromUtf8(p.upload);
+            for (const char *dialog : {"object", "device", "device edit", "wizard", "ethernet", "gprs", "sms", "smtp",
+                                       "snmp", "telnet"})
+                QTest::addRow("%s, %s", dialog, p.title) << language << dialog << "" << "";
         }
     }
 
@@ -160,13 +224,20 @@ private slots:
         std::unique_ptr<XelForm> xel;
         GatewayDesc gatewayNode;
         std::unique_ptr<gatewayForm> gateway;
+        std::unique_ptr<MainWindow> main;
+        std::unique_ptr<QWidget> dialog;
+        // A dialog's field by the label of its row, as the dialog translates it.
+        const auto row = [](const char *context, const char *label) {
+            return translated(context, label).simplified().remove(QRegularExpression(QStringLiteral(":$")));
+        };
         if (window == QLatin1String("settings")) {
             top = &settings;
             checkFields(window, {top}, &faults);
             const QString polling = translated("SettingDialog", "Polling interval") + comma;
             reads = {{"spinBox_xel", polling + QStringLiteral("XEL-08")},
                      {"spinBox_common", polling + translated("SettingDialog", "  For all types of devices").trimmed()},
-                     {"spinBox_TimeOut", polling + translated("SettingDialog", "Time-out")}};
+                     {"spinBox_TimeOut", polling + translated("SettingDialog", "Time-out")},
+                     {"textEdit", row("SettingDialog", "Description:")}};
         } else if (window == QLatin1String("notification")) {
             notification = std::make_unique<Notification>(notifySettings);
             QSignalSpy searched(notification.get(), &Notification::searchFinished);
@@ -199,7 +270,7 @@ private slots:
                      // The header's tool buttons by their tool tips.
                      {"toolButton_confirm", translated("XelForm", "Take control")},
                      {"toolButton_openWeb", translated("XelForm", "Device Web interface")}};
-        } else {
+        } else if (window == QLatin1String("gateway")) {
             gatewayNode.type = GatewayDesc::Gateway;
             gatewayNode.name = QStringLiteral("Gateway_1");
             gateway = std::make_unique<gatewayForm>(&gatewayNode);
@@ -207,6 +278,73 @@ private slots:
             top = gateway.get();
             reads = {{"toolButton_confirm", translated("gatewayForm", "Confirm all notification events")},
                      {"toolButton_WEB", translated("gatewayForm", "WEB interface")}};
+        } else if (window == QLatin1String("main")) {
+            // The frame with its tab area: the history's filters, the side button.
+            main = std::make_unique<MainWindow>(nullptr, freePorts());
+            top = main.get();
+            checkFields(window, {top}, &faults);
+            reads = {{"dateTimeEdit", row("devTab", "Date from:")}};
+            // The side button once pressed: the tab area hidden, it shows it.
+            auto *side = top->findChild<QAbstractButton *>(QStringLiteral("MINMAX"));
+            QVERIFY(side);
+            side->click();
+            if (readName(side) != translated("MainWindow", "Show the tab area"))
+                faults << QStringLiteral("MINMAX pressed reads \"%1\"").arg(readName(side));
+            side->click();
+        } else {
+            // The dialogs, each by itself; the wizard on every page.
+            const QString object = QTextDocumentFragment::fromHtml(
+                translated("Dialog", "<html><head/><body><p>Object name</p></body></html>")).toPlainText();
+            if (window == QLatin1String("calendar")) {
+                dialog = std::make_unique<CalendarClean>();
+            } else if (window == QLatin1String("sync")) {
+                dialog = std::make_unique<AcceptConfig>(nullptr);
+                reads = {{"acceptConfigPushButtonUp_2", row("AcceptConfig", "Download settings from the device to the \n software \"XEL Dozidez\"")}};
+            } else if (window == QLatin1String("object")) {
+                dialog = std::make_unique<cl_addNode>(QStringLiteral("Object_1"));
+                reads = {{"lineEdit", object}};
+            } else if (window == QLatin1String("device")) {
+                dialog = std::make_unique<addEditGat>(QStringLiteral("Device_1"));
+                reads = {{"lineEditName", row("addEditGat", "Name")}, {"lineEditIpAddr", row("addEditGat", "IP address")}};
+            } else if (window == QLatin1String("device edit")) {
+                dialog = std::make_unique<editGat>(&xelRecordNode);
+                reads = {{"lineEditDescrpt", row("addEditGat", "Description")}};
+            } else if (window == QLatin1String("wizard")) {
+                dialog = std::make_unique<AddObjWizard>();
+                reads = {{"lineEditName", row("addEditGat", "Name")}};
+            } else if (window == QLatin1String("ethernet")) {
+                dialog = std::make_unique<Dialog_ParamEthernet>(&xelRecordNode);
+                reads = {{"lineEditSettingsRegMonEthServerPort", row("Dialog_ParamEthernet", "Server port:")}};
+            } else if (window == QLatin1String("gprs")) {
+                dialog = std::make_unique<Dialog_ParamGPRS>(&record);
+                reads = {{"checkBoxParamSettingsGPRSLevelMeasure", row("Dialog_ParamGPRS", "Signal level measurement mode:")},
+                         {"lineEditParamGPRSAddress", row("Dialog_ParamGPRS", "Dozidez server address:")}};
+            } else if (window == QLatin1String("sms")) {
+                dialog = std::make_unique<Dialog_ParamSMS>(&record);
+                reads = {{"checkBoxSettingsSMSStub3", EventTable::loopLabel(2)},
+                         {"checkBoxSettingsSMSAc220b", EventTable::inputLabel(1)},
+                         {"lineEditSettingsSMSnotifyPhoneNumber_2", row("Dialog_ParamSMS", "Phone number 2")}};
+            } else if (window == QLatin1String("smtp")) {
+                dialog = std::make_unique<Dialog_ParamSMTP>(&record);
+                reads = {{"lineEditSettingsSMTPServer", row("Dialog_ParamSMTP", "SMTP server address:")}};
+            } else if (window == QLatin1String("snmp")) {
+                dialog = std::make_unique<Dialog_ParamSNMP>(&record);
+                reads = {{"lineEditParamSNMP_IP4", row("Dialog_ParamSNMP", "IP address #4:")}};
+            } else {
+                dialog = std::make_unique<Dialog_Telnet>(&record); // its combo boxes only
+            }
+            top = dialog.get();
+            top->show();
+            checkFields(window, {top}, &faults);
+            if (auto *wizard = qobject_cast<QWizard *>(top)) {
+                for (int page = 1; page < 10 && !wizard->currentPage()->isFinalPage(); ++page) {
+                    const int id = wizard->currentId();
+                    wizard->next();
+                    if (wizard->currentId() == id)
+                        break;
+                    checkFields(window + QString::number(page), {wizard->currentPage()}, &faults);
+                }
+            }
         }
         const QByteArray pinnedField = field.toLatin1();
         if (!field.isEmpty())
@@ -220,6 +358,60 @@ private slots:
         for (const QString &fault : std::as_const(faults))
             qInfo().noquote() << fault;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
+    }
+
+    // Each of the XEL-08 services' "..." buttons reads as its row and the
+    // title of the dialog it opens, in each language.
+    void serviceButtonsNameTheirDialogs_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("service"); // its check box
+        QTest::addColumn<QString>("button");
+        const struct
+        {
+            const char *language;
+            const char *title;
+        } languages[] = {{"", "English"}, {"uk", "Ukrainian"}, {"ru", "Russian"}};
+        const char *const services[][2] = {
+            {"checkBoxSettingsProtocolsMonitorEthernet", "toolButtonSettingsProtocolsMonitorEthernet"},
+            {"checkBoxSettingsProtocolsSNMP", "toolButtonSettingsProtocolsSNMP"},
+            {"checkBoxSettingsProtocolsSMTP", "toolButtonSettingsProtocolsSMTP"},
+            {"checkBoxSettingsProtocolsMonitorGPRS", "toolButtonSettingsProtocolsMonitorGPRS"},
+            {"checkBoxSettingsProtocolsTelnet", "toolButtonSettingsProtocolsTelnetCOM"},
+            {"checkBoxSettingsProtocolsSMS", "toolButtonSettingsProtocolsSMS"}};
+        for (const auto &l : languages)
+            for (const auto &service : services)
+                QTest::addRow("%s, %s", service[1] + 27, l.title) // after "toolButtonSettingsProtocols"
+                    << QString::fromLatin1(l.language) << QString::fromLatin1(service[0])
+                    << QString::fromLatin1(service[1]);
+    }
+
+    void serviceButtonsNameTheirDialogs()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, service);
+        QFETCH(QString, button);
+        const ProgramCatalog catalog(language);
+        QVERIFY(catalog.loaded(language));
+        XelDesc record;
+        GatewayDesc node = xelNode(QStringLiteral("XEL_1"), &record);
+        XelForm form(&node);
+        form.ensureWidgets();
+        auto *box = form.findChild<QCheckBox *>(service);
+        auto *dots = form.findChild<QToolButton *>(button);
+        QVERIFY(box && dots);
+        box->setChecked(true);
+        QVERIFY(dots->isEnabled());
+        const QWidgetList before = QApplication::topLevelWidgets();
+        dots->click();
+        QDialog *opened = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && qobject_cast<QDialog *>(w) && w->isVisible())
+                opened = static_cast<QDialog *>(w);
+        QVERIFY(opened);
+        const QString title = opened->windowTitle().trimmed();
+        opened->close();
+        QCOMPARE(readName(dots), box->text() + QStringLiteral(", ") + title);
     }
 
 private:

@@ -4,9 +4,12 @@
 // screens/ in the build folder; the test checks that each was taken (the
 // layout itself is checked by tst_textsfit) and, where the accessibility bus
 // is installed, that a screen reader reads the XEL-08 window's thresholds and
-// readings by their rows and its header's tool buttons by what they do.
+// readings by their rows, its header's tool buttons by what they do, its
+// services' "..." buttons by their rows and the dialogs they open, and the
+// main window's side button by what it does.
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -143,10 +146,45 @@ private:
             {QStringLiteral("spin button"), tr("Battery voltage, V") + comma + tr("Upper \nthreshold:").simplified().chopped(1)},
             {QStringLiteral("text"), tr("Humidity, %") + comma + current},
             {QStringLiteral("push button"), tr("Take control")},
-            {QStringLiteral("push button"), tr("Device Web interface")}};
+            {QStringLiteral("push button"), tr("Device Web interface")},
+            {QStringLiteral("push button"), QCoreApplication::translate("MainWindow", "Hide the tab area")}};
         for (const auto &e : expected)
             QVERIFY2(reads(e.first, e.second),
                      qPrintable(e.first + QLatin1Char(' ') + e.second + QStringLiteral(" not in:\n") + read.join(QLatin1Char('\n'))));
+
+        // The settings page: each service's "..." button by its row and the
+        // dialog it opens; none is read as "...". Then back to the monitoring page.
+        QVERIFY2(h.press(tr("Settings"), QStringLiteral("page tab"), QStringLiteral("XEL Dozidez"), 15000, &error),
+                 qPrintable(error));
+        const QStringList settings = h.read(QStringLiteral("XEL Dozidez"), QString(), QString(), 15000, &error);
+        QVERIFY2(!settings.isEmpty(), qPrintable(error));
+        const auto service = [&settings](const QString &row, const char *context, const char *dialog) {
+            const QString start = QStringLiteral("push button\t") + row + QStringLiteral(", ")
+                                  + QCoreApplication::translate(context, dialog).trimmed() + QLatin1Char('\t');
+            for (const QString &line : settings)
+                if (line.startsWith(start))
+                    return true;
+            return false;
+        };
+        const struct
+        {
+            const char *row;
+            const char *context;
+            const char *dialog;
+        } services[] = {
+            {"Registration on the Dozidez server using Ethernet", "Dialog_ParamEthernet", "Ethernet Dozidez server setting"},
+            {"Registration on the Dozidez server using GPRS communication", "Dialog_ParamGPRS", "GPRS Dozidez server parametr"},
+            {"Support for SNMP queries and issuing traps", "Dialog_ParamSNMP", "Addresses of recipients of SNMP Trap messages "},
+            {"Support for SMTP (email notification) using Ethernet", "Dialog_ParamSMTP", "Email notification options"},
+            {"Support for Telnet data translation - RS232", "Dialog_Telnet", "Serial port setup"},
+            {"Support SMS notifications", "Dialog_ParamSMS", "SMS message settings"}};
+        for (const auto &s : services)
+            QVERIFY2(service(tr(s.row), s.context, s.dialog),
+                     qPrintable(tr(s.row) + QStringLiteral(" not in:\n") + settings.join(QLatin1Char('\n'))));
+        QVERIFY2(settings.filter(QRegularExpression(QStringLiteral("^push button\t\\.\\.\\.\t"))).isEmpty(),
+                 qPrintable(settings.join(QLatin1Char('\n'))));
+        QVERIFY2(h.press(tr("Monitoring"), QStringLiteral("page tab"), QStringLiteral("XEL Dozidez"), 15000, &error),
+                 qPrintable(error));
     }
 
     QString m_screens;

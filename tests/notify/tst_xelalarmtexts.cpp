@@ -5,7 +5,9 @@
 // log, the form's log and the history name the loop or input by its label as
 // the notification dialog shows it, and number it from 1 as every screen does
 // (an input's phrase in the SMS and mail is by its number alone); the stored
-// row keeps the loop's or input's index.
+// row keeps the loop's or input's index. A loop's or input's trap from a
+// controller on an address reads alike in the form's log, the live log and
+// the history too, in each language, as the event-type table words it.
 #include <QDateTime>
 #include <QLocale>
 #include <QTest>
@@ -28,8 +30,12 @@
 #include "smtpspeer.h"
 #include "stationtesthelpers.h"
 #include "store/storerows.h"
+#include "core/xeldesc.h"
+#include "tree/treecontroller.h"
+#include "app/deviceforms.h"
 #include "xel/xelform.h"
 #include "xellinkpeer.h"
+#include "xelsimulator.h"
 
 namespace {
 
@@ -37,7 +43,7 @@ const QString kUser = QStringLiteral("station@example.test");
 const QString kPassword = QStringLiteral("s3cret");
 constexpr quint64 kIdentity = 9501;
 
-QStringList lines(const LogListModel &model, int role)
+QStringList texts(const LogListModel &model, int role)
 {
     QStringList out;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -55,6 +61,8 @@ private slots:
     void cleanup();
     void alarmOfANamelessLinkNode_data();
     void alarmOfANamelessLinkNode();
+    void trapLinesReadAlike_data();
+    void trapLinesReadAlike();
 
 private:
     SmtpsPeer m_smtp;
@@ -179,8 +187,8 @@ void TestXelAlarmTexts::alarmOfANamelessLinkNode()
     // render the loop or input alike.
     m_window->alarmCentre()->closeEventPass();
     const LogListModel &live = m_window->storeController()->logModel();
-    const int at = int(lines(live, LogListModel::TextRole).indexOf(line));
-    QVERIFY2(at >= 0, qPrintable(lines(live, LogListModel::TextRole).join(QLatin1Char('|'))));
+    const int at = int(texts(live, LogListModel::TextRole).indexOf(line));
+    QVERIFY2(at >= 0, qPrintable(texts(live, LogListModel::TextRole).join(QLatin1Char('|'))));
     QCOMPARE(live.index(at).data(LogListModel::SourceRole).toString(), name);
     auto *form = qobject_cast<XelForm *>(node->form);
     QVERIFY(form);
@@ -191,7 +199,7 @@ void TestXelAlarmTexts::alarmOfANamelessLinkNode()
     const QDateTime now = QDateTime::currentDateTime();
     m_window->histRequest(HistoryQuery::build(now.addSecs(-3600), now.addSecs(3600), HistoryQuery::AllKind, {},
                                               node->id, false));
-    const QStringList history = lines(m_window->storeController()->historyModel(), LogListModel::TextRole);
+    const QStringList history = texts(m_window->storeController()->historyModel(), LogListModel::TextRole);
     QCOMPARE(history.filter(line).size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(storedRows(QStringLiteral("database.db3"),
                                          QStringLiteral("SELECT channel FROM logdata WHERE id = %1 AND type = %2")
@@ -199,6 +207,119 @@ void TestXelAlarmTexts::alarmOfANamelessLinkNode()
                                              .arg(input ? EventCode::Input220State + 1 : EventCode::LoopState + 2)),
                               QStringList{input ? QStringLiteral("1") : QStringLiteral("0")}, 10000);
     peer.close();
+}
+
+void TestXelAlarmTexts::trapLinesReadAlike_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("specific");    // 4 a 220 V input, 5 a loop
+    QTest::addColumn<QList<int>>("values"); // its index, its new state
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("channel");
+    // The trap's line and the line of the state it brings, if any: each reads
+    // so in the form's log, the live log and the history.
+    QTest::addColumn<QStringList>("lines");
+    const struct
+    {
+        const char *title;
+        int language;
+        const char *inputOff[2];     // input 2 (index 1) off: in alarm
+        const char *inputMissing[2]; // input 1 (index 0) missing: the disconnected trap, inactive
+        const char *loopFire[2];     // loop 2 (index 1) fire
+        const char *loopNone;        // loop 9 (index 8): the controller has no such loop
+    } rows[] = {
+        {"English", 0,
+         {" - Trap: Changing the status of the sensor 220V input #2: Off",
+          " - Voltage present 220 V input #2 (Generator) - Alarm state"},
+         {" - Trap: Voltage present 220 V input #1: Disconnected state",
+          " - Voltage present 220 V input #1 (Ввод 1) - Inactive state"},
+         {" - Trap: Change of loop condition #2: Fire", " - Loop 2 (Склад) is in a state of fire alarm"},
+         " - Trap: Change of loop condition #65535: Norm"},
+        {"Ukrainian", 1,
+         {" - Trap: зміна стану датчика входу 220 В №2: вимк.", " - Наявність напруги 220 В, вхід №2 (Generator) - тривога"},
+         {" - Trap: наявність напруги 220 В, вхід №1: відключено",
+          " - Наявність напруги 220 В, вхід №1 (Ввод 1) - неактивний"},
+         {" - Trap: зміна стану шлейфу №2: пожежа", " - Шлейф 2 (Склад) у стані пожежної тривоги"},
+         " - Trap: зміна стану шлейфу №65535: норма"},
+        {"Russian", 2,
+         {" - Trap: изменение состояния датчика входа 220 В №2: выкл.",
+          " - Наличие напряжения 220 В, вход №2 (Generator) - тревога"},
+         {" - Trap: наличие напряжения 220 В, вход №1: отключено",
+          " - Наличие напряжения 220 В, вход №1 (Ввод 1) - неактивен"},
+         {" - Trap: изменение состояния шлейфа №2: пожар", " - Шлейф 2 (Склад) в состоянии пожарной тревоги"},
+         " - Trap: изменение состояния шлейфа №65535: норма"},
+    };
+    const auto both = [](const char *const pair[2]) {
+        return QStringList{QString::fromUtf8(pair[0]), QString::fromUtf8(pair[1])};
+    };
+    for (const auto &r : rows) {
+        QTest::addRow("input off, %s", r.title) << r.language << 4 << QList<int>{1, 2}
+                                                << int(EventCode::Input220Trap + 2) << 1 << both(r.inputOff);
+        QTest::addRow("input missing, %s", r.title) << r.language << 4 << QList<int>{0, 3}
+                                                    << int(EventCode::Input220Trap) << 0 << both(r.inputMissing);
+        QTest::addRow("loop fire, %s", r.title) << r.language << 5 << QList<int>{1, 3} << int(EventCode::LoopTrap + 3)
+                                                << 1 << both(r.loopFire);
+        QTest::addRow("no such loop, %s", r.title) << r.language << 5 << QList<int>{8, 1}
+                                                   << int(EventCode::LoopTrap + 1) << int(EventTable::NoChannel)
+                                                   << QStringList{QString::fromUtf8(r.loopNone)};
+    }
+}
+
+// The controller has names for its loops and inputs; a trap's line numbers
+// the loop or input as the table's text does, in the form's log as in the
+// logs that read the stored code and channel (the history reads the row).
+void TestXelAlarmTexts::trapLinesReadAlike()
+{
+    QFETCH(int, language);
+    QFETCH(int, specific);
+    QFETCH(QList<int>, values);
+    QFETCH(int, code);
+    QFETCH(int, channel);
+    QFETCH(QStringList, lines);
+
+    StationTranslations::install(language, m_toolkit, m_program);
+    m_dir = std::make_unique<QTemporaryDir>();
+    QString ignored;
+    QVERIFY(enterStationDir(*m_dir, &ignored));
+    const StationPorts ports = freeStationPorts();
+    m_window = new MainWindow(nullptr, ports);
+    const QString device = QStringLiteral("127.0.0.31");
+    auto *node = new GatewayDesc;
+    node->type = GatewayDesc::Xel;
+    node->name = QStringLiteral("XEL_traps");
+    node->ipaddr = QHostAddress(device);
+    node->parent = m_window->nodeRegistry().nodes.first();
+    node->id = m_window->nodeRegistry().takeId();
+    node->xelDesc = new XelDesc;
+    node->xelDesc->stubName2 = QString::fromUtf8("Склад");
+    node->xelDesc->ac220aName = QString::fromUtf8("Ввод 1");
+    node->xelDesc->ac220bName = QStringLiteral("Generator");
+    m_window->deviceForms()->createXelForm(node);
+    auto *form = qobject_cast<XelForm *>(node->form);
+    QVERIFY(form);
+    m_window->treeController()->addXelNode(node);
+
+    // The trap's event is stored by its code and channel, whatever its text.
+    QVERIFY(XelSimulator::sendTrap(device, ports.snmpTrap, 6, specific, values));
+    const QString stored = QStringLiteral("SELECT channel FROM logdata WHERE id = %1 AND type = %2").arg(node->id).arg(code);
+    QTRY_COMPARE_WITH_TIMEOUT(storedRows(QStringLiteral("database.db3"), stored), QStringList{QString::number(channel)},
+                              10000);
+
+    m_window->alarmCentre()->closeEventPass();
+    const LogListModel &live = m_window->storeController()->logModel();
+    const QDateTime now = QDateTime::currentDateTime();
+    m_window->histRequest(HistoryQuery::build(now.addSecs(-3600), now.addSecs(3600), HistoryQuery::AllKind, {},
+                                              node->id, false));
+    const QStringList history = texts(m_window->storeController()->historyModel(), LogListModel::TextRole);
+    for (const QString &line : std::as_const(lines)) {
+        const QStringList formLines = form->logLines().filter(line);
+        QVERIFY2(formLines.size() == 1 && formLines.first().endsWith(line),
+                 qPrintable(line + QStringLiteral(" in ") + form->logLines().join(QLatin1Char('|'))));
+        const int at = int(texts(live, LogListModel::TextRole).indexOf(line));
+        QVERIFY2(at >= 0, qPrintable(line + QStringLiteral(" in ") + texts(live, LogListModel::TextRole).join(QLatin1Char('|'))));
+        QCOMPARE(live.index(at).data(LogListModel::SourceRole).toString(), node->name);
+        QVERIFY2(history.contains(line), qPrintable(line + QStringLiteral(" in ") + history.join(QLatin1Char('|'))));
+    }
 }
 
 int main(int argc, char **argv)

@@ -291,23 +291,23 @@ void TestXelCore::traps_data()
     QTest::newRow("temperature of -1 reported")
         << trap(2, {-1}) << int(EventCode::TemperatureThresholdTrap) << EventTable::NoChannel
         << "threshold: -1" << int(XelTraps::Temperature) << false;
-    QTest::newRow("input on") << trap(4, {0, 1}) << int(EventCode::Input220Trap + 1) << 0 << "#1 (Mains): ON"
+    QTest::newRow("input on") << trap(4, {0, 1}) << int(EventCode::Input220Trap + 1) << 0 << "input #1: On"
                               << int(XelTraps::Input) << false;
-    QTest::newRow("input off") << trap(4, {1, 2}) << int(EventCode::Input220Trap + 2) << 1 << "#2 (Gen): OFF"
+    QTest::newRow("input off") << trap(4, {1, 2}) << int(EventCode::Input220Trap + 2) << 1 << "input #2: Off"
                                << int(XelTraps::Input) << false;
     QTest::newRow("input missing is an input event")
-        << trap(4, {0, 3}) << int(EventCode::Input220Trap) << 0 << "#1 (Mains): missing"
+        << trap(4, {0, 3}) << int(EventCode::Input220Trap) << 0 << "220 V input #1: Disconnected state"
         << int(XelTraps::Input) << false;
     QTest::newRow("input state out of table")
         << trap(4, {0, 4}) << int(EventCode::UnknownTrap) << EventTable::NoChannel << "Trap:  unknow. "
         << int(XelTraps::NoDisplay) << true;
     QTest::newRow("input of no input")
-        << trap(4, {5, 1}) << int(EventCode::Input220Trap + 1) << EventTable::NoChannel << "#6 (): ON"
+        << trap(4, {5, 1}) << int(EventCode::Input220Trap + 1) << EventTable::NoChannel << "input #65535: On"
         << int(XelTraps::NoDisplay) << false;
-    QTest::newRow("loop alarm") << trap(5, {1, 2}) << int(EventCode::LoopTrap + 2) << 1 << "#2 (Hall): Alarm"
+    QTest::newRow("loop alarm") << trap(5, {1, 2}) << int(EventCode::LoopTrap + 2) << 1 << "loop condition #2: Alarm"
                                 << int(XelTraps::Loop) << false;
     QTest::newRow("loop damage") << trap(5, {3, 5}) << int(EventCode::LoopTrap + 5) << 3
-                                 << "#4 (Roof): Damage" << int(XelTraps::Loop) << false;
+                                 << "loop condition #4: Damage" << int(XelTraps::Loop) << false;
     QTest::newRow("loop state out of table")
         << trap(5, {1, 6}) << int(EventCode::UnknownTrap) << EventTable::NoChannel << "Trap:  unknow. "
         << int(XelTraps::NoDisplay) << true;
@@ -414,18 +414,21 @@ void TestXelCore::loopAlarms()
 }
 
 // A controller not yet read has no loop or input names: its loop and input
-// traps' lines in the form's log call the loop or input by its label.
+// traps' lines in the form's log read as the live log reads their code and
+// channel, the loop or input by its number, with no empty name.
 void TestXelCore::trapOfALoopOrInputWithoutAName_data()
 {
     QTest::addColumn<TrapDesc>("trap");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("channel");
-    QTest::addColumn<QString>("textEnd");
-    QTest::newRow("loop 2") << trap(5, {1, 3}) << int(EventCode::LoopTrap + 3) << 1 << "#2 (Loop #2): Fire";
+    QTest::addColumn<QString>("text");
+    QTest::newRow("loop 2") << trap(5, {1, 3}) << int(EventCode::LoopTrap + 3) << 1
+                            << " - Trap: Change of loop condition #2: Fire";
     QTest::newRow("input 1") << trap(4, {0, 1}) << int(EventCode::Input220Trap + 1) << 0
-                             << "#1 (Input 220V #1): ON";
+                             << " - Trap: Changing the status of the sensor 220V input #1: On";
     QTest::newRow("input 2, a name of blanks")
-        << trap(4, {1, 3}) << int(EventCode::Input220Trap) << 1 << "#2 (Input 220V #2): missing";
+        << trap(4, {1, 3}) << int(EventCode::Input220Trap) << 1
+        << " - Trap: Voltage present 220 V input #2: Disconnected state";
 }
 
 void TestXelCore::trapOfALoopOrInputWithoutAName()
@@ -437,8 +440,7 @@ void TestXelCore::trapOfALoopOrInputWithoutAName()
     const XelTraps::Decoded d = XelTraps::decode(trap, names);
     QTEST(d.code, "code");
     QTEST(d.channel, "channel");
-    QFETCH(QString, textEnd);
-    QVERIFY2(d.text.endsWith(textEnd), qPrintable(d.text));
+    QTEST(d.text, "text");
 }
 
 void TestXelCore::bypassedLoops()

@@ -428,7 +428,7 @@ void TestXelForm::saveRefusesAnEmptyName()
 
 // The 220 V inputs likewise: input 1 and 2 in the form's log, whose channel
 // stays the index, and one without a name (not read yet) called by its label;
-// the input trap's line too.
+// the input trap's line numbers it as the event table's text does.
 void TestXelForm::inputsNumberedFrom1AndCalledByTheirLabel()
 {
     Fixture f(false);
@@ -453,7 +453,9 @@ void TestXelForm::inputsNumberedFrom1AndCalledByTheirLabel()
     QCOMPARE(f.codes, (QList<int>{EventCode::Input220Trap + 1, EventCode::Input220State}));
     QCOMPARE(f.channels, (QList<int>{0, 0}));
     const QStringList log = f.form->logLines();
-    QVERIFY2(log.at(log.size() - 2).endsWith("220V input #1 (Input 220V #1): ON"), qPrintable(log.join('|')));
+    // The trap's line as the live log reads its code and channel: by number.
+    QVERIFY2(log.at(log.size() - 2).endsWith(" - Trap: Changing the status of the sensor 220V input #1: On"),
+             qPrintable(log.join('|')));
     QVERIFY2(log.last().endsWith(" - Voltage present 220 V input #1 (Input 220V #1) - Norm state"),
              qPrintable(log.join('|')));
 }
