@@ -270,22 +270,51 @@ bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
     if (!db.isOpen())
         return true; // the file never opened: there is nothing to commit
     watchWal(db);
+    // Without a transaction (a job ended it) there is nothing to commit,
+    // unless events were written: the engine then undid them.
     QSqlError failure;
-    if (!StoreEngine::commit(db, m_countCommits, &failure)) {
+    if ((StoreEngine::inTransaction(db) || !m_uncommitted.isEmpty())
+        && !StoreEngine::commit(db, m_countCommits, &failure)) {
         const QString error = failure.text();
         const bool damaged = StoreEngine::isDamage(failure);
         if (!db.isOpen() || !m_uncommitted.isEmpty() || m_failing) {
             storingStopped(db, prepared, error, damaged);
             return false;
         }
-        // No transaction was open (a job ended it): nothing was lost.
     }
     m_uncommitted.clear();
     checkpointIfLarge(db, m_uncommittedEvents);
     m_uncommittedEvents = 0;
     releasePageCacheIfLarge(db);
-    QSqlQuery(db).exec(QStringLiteral("BEGIN;"));
+    beginTransaction(db, nullptr);
     return true;
+}
+
+// Begins the transaction that the next writes go into (StoreEngine::begin),
+// so that each of them is committed, and counted, by a commit of this thread.
+// A failure is told in the log file once, until one begins again: events are
+// then not written (they wait in memory, see transactionOpen).
+bool insertDatabaseThread::beginTransaction(QSqlDatabase &db, QString *error)
+{
+    QSqlError failure;
+    if (StoreEngine::begin(db, &failure)) {
+        if (m_beginFailed)
+            qWarning() << "insertDatabaseThread" << "transactions begin again";
+        m_beginFailed = false;
+        return true;
+    }
+    if (error)
+        *error = failure.text();
+    if (!m_beginFailed)
+        qWarning() << "insertDatabaseThread" << "no transaction can begin:" << failure.text();
+    m_beginFailed = true;
+    return false;
+}
+
+// Whether a transaction is open for the next writes, begun now if need be.
+bool insertDatabaseThread::transactionOpen(QSqlDatabase &db, QString *error)
+{
+    return StoreEngine::inTransaction(db) || beginTransaction(db, error);
 }
 
 // Between transactions every page in the cache is also in the file: beyond the
@@ -431,7 +460,7 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     q.exec(QStringLiteral("ROLLBACK;"));
     if (!damaged)
         truncateWal(db); // the log's room goes back to the disk
-    q.exec(QStringLiteral("BEGIN;"));
+    beginTransaction(db, nullptr);
     EventBacklog kept;
     for (const SqlStatement &statement : std::as_const(m_uncommitted))
         kept.append(statement);
@@ -550,12 +579,12 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, Prepared &prepar
         db.close();
     }
     m_writesNoMore = false;
-    const auto reopen = [&db, &settings] {
+    const auto reopen = [this, &db, &settings] {
         if (!db.open())
             return false;
         for (const QString &setting : std::as_const(settings))
             QSqlQuery(db).exec(setting);
-        QSqlQuery(db).exec(QStringLiteral("BEGIN;"));
+        beginTransaction(db, nullptr);
         return true;
     };
     if (!change.moveAside()) {
@@ -733,15 +762,20 @@ int insertDatabaseThread::insertEvents(QSqlDatabase &db, Prepared &prepared, con
         return shape;
     }
     QString error;
-    sqlite3_stmt *q = db.isOpen() ? prepared.get(db, eventRowsInsertText(shape), &error) : nullptr;
-    const bool ok = q && prepared.execRows(q, tasks.constData(), shape, &error);
+    bool ok = false;
+    bool damaged = false;
+    if (db.isOpen() && transactionOpen(db, &error)) {
+        sqlite3_stmt *q = prepared.get(db, eventRowsInsertText(shape), &error);
+        ok = q && prepared.execRows(q, tasks.constData(), shape, &error);
+        damaged = !ok && StoreEngine::isDamage(prepared.failure());
+    }
     for (int i = 0; i < shape; ++i)
         m_uncommitted.append(tasks.at(i).statement);
     m_uncommittedEvents += shape;
     if (!ok) {
         if (error.isEmpty())
             error = db.lastError().text();
-        storingStopped(db, prepared, error, db.isOpen() && StoreEngine::isDamage(prepared.failure()));
+        storingStopped(db, prepared, error, damaged);
     }
     return shape;
 }
@@ -753,13 +787,16 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, con
         return;
     }
     QString error;
-    sqlite3_stmt *q = db.isOpen() ? prepared.get(db, statement.text, &error) : nullptr;
-    if (q && prepared.exec(q, statement, &error)) {
-        m_uncommitted.append(statement);
-        m_uncommittedEvents += EventBacklog::eventsIn(statement);
-        return;
+    bool damaged = false;
+    if (db.isOpen() && transactionOpen(db, &error)) {
+        sqlite3_stmt *q = prepared.get(db, statement.text, &error);
+        if (q && prepared.exec(q, statement, &error)) {
+            m_uncommitted.append(statement);
+            m_uncommittedEvents += EventBacklog::eventsIn(statement);
+            return;
+        }
+        damaged = StoreEngine::isDamage(prepared.failure());
     }
-    const bool damaged = db.isOpen() && StoreEngine::isDamage(prepared.failure());
     if (error.isEmpty())
         error = db.lastError().text();
     m_uncommitted.append(statement);
@@ -803,11 +840,12 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
     if (!StoreEngine::commit(db, m_countCommits))
         q.exec(QStringLiteral("ROLLBACK;"));
     if (!m_kept.isEmpty()) {
-        bool ok = q.exec(QStringLiteral("BEGIN;"));
+        QSqlError begun;
+        bool ok = StoreEngine::begin(db, &begun);
         bool damaged = false;
         if (!ok) {
-            error = q.lastError().text();
-            damaged = StoreEngine::isDamage(q.lastError());
+            error = begun.text();
+            damaged = StoreEngine::isDamage(begun);
         }
         qint64 events = 0;
         size_t parts = 0;
@@ -829,7 +867,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
             q.exec(QStringLiteral("ROLLBACK;"));
             if (!damaged)
                 truncateWal(db);
-            q.exec(QStringLiteral("BEGIN;"));
+            beginTransaction(db, nullptr);
             m_lastError = error;
             m_writingBack = false;
             if (damaged && !m_damaged) {
@@ -852,7 +890,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         releasePageCacheIfLarge(db);
         if (!m_kept.isEmpty()) {
             m_writingBack = true; // the next part at the next turn of the loop
-            q.exec(QStringLiteral("BEGIN;"));
+            beginTransaction(db, nullptr);
             return false;
         }
     }
@@ -861,7 +899,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
     releaseBacklog();
     m_failing = false;
     m_dirty = false;
-    q.exec(QStringLiteral("BEGIN;"));
+    beginTransaction(db, nullptr);
     m_sinceRecovery.start();
     if (m_resumeQuietMs.loadRelaxed() > 0)
         qWarning() << "insertDatabaseThread" << "storing resumed," << m_recovered << "kept events written";
@@ -988,6 +1026,8 @@ void insertDatabaseThread::run()
             if (!m_uncommitted.isEmpty())
                 commitIfDirty(db, prepared);
             prepared.finish();
+            if (db.isOpen())
+                transactionOpen(db, nullptr); // its writes are committed, counted, with the next commit
             if (task.job)
                 task.job(db);
             if (!db.isValid())

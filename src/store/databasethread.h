@@ -61,6 +61,9 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 // the system.
 // After a commit the page cache gives back its pages once it holds more than
 // the bound kept between transactions (setPageCacheKeptBytes).
+// Every transaction of its connection is begun and committed through
+// StoreEngine::begin() and StoreEngine::commit(), so that each commit that
+// changes the file is counted; while none can begin, events wait in memory.
 // The write-ahead log stays within walLimitBytes() at every moment, also
 // when the station is killed: after a commit it is checkpointed and truncated
 // once the room left in it is less than the largest commit of late took, a
@@ -161,6 +164,8 @@ protected:
 private:
     class Prepared;
     bool commitIfDirty(QSqlDatabase &db, Prepared &prepared);
+    bool beginTransaction(QSqlDatabase &db, QString *error);
+    bool transactionOpen(QSqlDatabase &db, QString *error);
     void insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement);
     // Writes the statement that heads `tasks`, or the one-row event inserts
     // that head it as one insert; the count of tasks done.
@@ -191,6 +196,7 @@ private:
     StatementQueue *m_queue;
     QString m_connection;
     bool m_dirty = false;
+    bool m_beginFailed = false;        // the last "BEGIN;" failed (told once)
     int m_retryLimit = defaultRetryLimit;
     int m_retryIntervalMs = 1000;
     QAtomicInt m_resumeQuietMs = defaultResumeQuietMs;
