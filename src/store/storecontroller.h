@@ -11,6 +11,7 @@
 #include "store/loglistmodel.h"
 #include "store/statementqueue.h"
 #include "store/storecheck.h"
+#include "store/storecopy.h"
 #include "tree/noderows.h"
 
 struct GatewayDesc;
@@ -59,8 +60,11 @@ public:
     // description beside it ("Save" of the settings' database page); made, as
     // the schedule's, once the full check has found the file sound.
     void backupWithDescription(const QString &description);
-    // Copies that wait for the end of the check.
-    bool copiesWaiting() const { return m_copyDue.isValid() || !m_describedCopies.isEmpty(); }
+    // Copies that wait for the end of the check, or are under way.
+    bool copiesWaiting() const
+    {
+        return m_copyDue.isValid() || !m_describedCopies.isEmpty() || m_copiesStarting > 0 || m_copy.isRunning();
+    }
 
     // The clean-up the operator asks for: `statement` names the cut-off.
     // Refused, with a box, on a damaged file.
@@ -162,6 +166,9 @@ private:
     // The copies asked for at `now`, named after it.
     void makeCopies(const QDateTime &now);
     void makeDescribedCopies(const QString &description, const QDateTime &now);
+    void startCopies(const StoreCopy::Order &order);
+    void copiesNotMade(const QString &findings);
+    void workFailed(const QString &operation, const QString &message);
 
     // In the order they are built.
     EventStore m_database;
@@ -186,6 +193,8 @@ private:
         QDateTime asked;
     };
     QList<DescribedCopy> m_describedCopies; // the operator's copies that wait for it
+    int m_copiesStarting = 0;       // copies that wait for the database thread's commit
+    StoreCopy m_copy;               // after m_database: it goes first
 
     NodeRegistry &m_nodes;
     SettingDialog *m_settings;

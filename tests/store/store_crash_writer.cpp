@@ -8,16 +8,29 @@
 // into it, finds it damaged, and once a new file has taken its place makes
 // the station's copy COPY and commits events into the new file, reporting
 // each commit ("committed N"), until the test kills it hard.
+// With "--copy-beside COPY" it opens the database that is there, begins the
+// station's copy COPY on the copy thread and commits events meanwhile,
+// reporting each commit and whether the copy had its name then ("committed N
+// copy 0"), until the test kills it hard.
+// With "--hold FILE" (FILE in place of the database) it opens FILE, locks it
+// as a copy under way does and reports "holding" until the test ends it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "core/eventcodes.h"
 #include "store/damagedfileswitch.h"
 #include "store/eventstore.h"
+#include "store/storecopy.h"
 #include "store/storerows.h"
 
 static int switchAndDie(const QString &file, int steps)
@@ -61,9 +74,7 @@ static int writeAfterTheSwitch(const QString &file, const QString &copy)
         QThread::msleep(10);
     if (store.fileGeneration() == damaged)
         return 9;
-    bool copied = false;
-    store.run([&](QSqlDatabase &db) { copied = StoreMaintenance::backupTo(db, copy, nullptr); });
-    if (!copied)
+    if (!StoreCopy::copy(file, copy, 5000, nullptr))
         return 10;
     for (int batch = 1; batch < 100000; ++batch) {
         postEvents(store, batch * 100, 100);
@@ -76,6 +87,38 @@ static int writeAfterTheSwitch(const QString &file, const QString &copy)
     return 0;
 }
 
+static int writeBesideACopy(const QString &file, const QString &copy)
+{
+    EventStore store;
+    if (store.open(file).status != EventStore::Opened)
+        return 3;
+    StoreCopy copier;
+    copier.setSource(file, store.thread(), 5000);
+    copier.start(StoreCopy::Order{QStringLiteral("backupDatabase"), {}, {StoreCopy::Copy{copy, {}, {}, {}}}});
+    std::printf("copying\n");
+    std::fflush(stdout);
+    for (int batch = 1; batch < 1000000; ++batch) {
+        postEvents(store, batch * 100, 100);
+        if (!store.commit())
+            return 11;
+        std::printf("committed %d copy %d\n", batch * 100, QFileInfo::exists(copy) ? 1 : 0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+static int hold(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+        return 12;
+    std::printf("holding\n");
+    std::fflush(stdout);
+    for (int second = 0; second < 600; ++second)
+        QThread::sleep(1);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -85,6 +128,10 @@ int main(int argc, char **argv)
         return switchAndDie(QString::fromLocal8Bit(argv[1]), QByteArray(argv[3]).toInt());
     if (argc > 3 && qstrcmp(argv[2], "--damaged") == 0)
         return writeAfterTheSwitch(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[3]));
+    if (argc > 3 && qstrcmp(argv[2], "--copy-beside") == 0)
+        return writeBesideACopy(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[3]));
+    if (argc > 2 && qstrcmp(argv[1], "--hold") == 0)
+        return hold(QString::fromLocal8Bit(argv[2]));
     const bool existing = argc > 2 && qstrcmp(argv[2], "--existing") == 0;
     EventStore store;
     if (store.open(QString::fromLocal8Bit(argv[1])).status != (existing ? EventStore::Opened : EventStore::Created))

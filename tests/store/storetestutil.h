@@ -192,3 +192,18 @@ inline int pageCacheBytes(EventStore &store)
     });
     return used;
 }
+
+// Adds `events` events of nodes 1 to 50, a second apart, in one statement of
+// the store's own transaction, and commits them: a history of some size, fast.
+inline bool fillEvents(EventStore &store, int events)
+{
+    bool filled = false;
+    store.run([&filled, events](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        filled = q.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+            "INSERT INTO logdata(id, date, type, channel) SELECT 1 + i % 50, "
+            "strftime('%Y-%m-%dT%H:%M:%S', 1700000000 + i, 'unixepoch'), 6 + i % 2, i FROM n;").arg(events));
+    });
+    return filled && store.commit();
+}

@@ -20,6 +20,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "../app/modaldriver.h"
 #include "forms/settingdialog.h"
 #include "stationdatabase.h"
@@ -58,6 +62,9 @@ private slots:
     void damageAfterTheFirstCheckIsFoundWithinTenMinutes_data();
     void damageAfterTheFirstCheckIsFoundWithinTenMinutes();
     void damagedFileHalfPutAsideIsFinishedAtTheStart();
+    void leftoverPartsGoAtTheStartAndBeforeACopy();
+    void aCopyUnderWayIsNotMade_data();
+    void aCopyUnderWayIsNotMade();
 
 private:
     // The text of the visible box that does not hold up the store, or empty.
@@ -841,6 +848,100 @@ void TestStoreController::damagedFileHalfPutAsideIsFinishedAtTheStart()
     QFile moved(m_dir->filePath(aside.first()));
     QVERIFY(moved.open(QIODevice::ReadOnly));
     QVERIFY(moved.readAll() == before);
+}
+
+// The parts of copies that a kill left in a backup folder go at the start and
+// before the next copy; one that another process still writes stays.
+void TestStoreController::leftoverPartsGoAtTheStartAndBeforeACopy()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("copies"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto leave = [&folder](const QString &name) {
+        QFile part(folder + QLatin1Char('/') + name);
+        return part.open(QIODevice::WriteOnly) && part.write("half a copy") > 0;
+    };
+    QVERIFY(leave(QStringLiteral("database_11_03_24__9_00_00.db3.part-Ab12Cd")));
+    QVERIFY(leave(QStringLiteral("database_11_03_24__9_00_00.db3.part-Ab12Cd-journal")));
+    const QString held = folder + QStringLiteral("/database_11_03_24__9_30_00.db3.part-Ef34Gh");
+    QVERIFY(leave(QFileInfo(held).fileName()));
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX) == 0);
+    const auto release = qScopeGuard([fd] { ::close(fd); });
+
+    SettingDialog settings;
+    settings.addBackupDir(folder);
+    m_store.reset();
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, &settings);
+    const auto stop = qScopeGuard([this] { m_store.reset(); }); // before the settings it reads
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^StoreCopy the part of a copy that was never "
+                                                                         "finished is removed: .*part-Ab12Cd\"$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^StoreCopy the part of a copy that was never "
+                                                                         "finished is removed: .*part-Ab12Cd-journal\"$")));
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    QTRY_VERIFY(!m_store->copiesWaiting());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(held).fileName()});
+
+    QVERIFY(leave(QStringLiteral("database_11_03_24__10_00_00.db3.part-Ij56Kl")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^StoreCopy the part of a copy that was never "
+                                                                         "finished is removed: .*part-Ij56Kl\"$")));
+    m_store->backupDatabase();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_store->copiesWaiting(), 30000);
+    const QStringList left = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(left.size(), 2);
+    QVERIFY(left.contains(QFileInfo(held).fileName()));
+    QVERIFY(left.contains(QFileInfo(StoreMaintenance::backupFileName(folder, m_store->lastBackupTime())).fileName()));
+    QCOMPARE(m_store->logModel().rowCount(), 0);
+}
+
+void TestStoreController::aCopyUnderWayIsNotMade_data()
+{
+    QTest::addColumn<bool>("quit"); // else the file is found damaged and put aside
+    QTest::newRow("the quit") << true;
+    QTest::newRow("the file put aside") << false;
+}
+
+// A copy under way when the station quits, or when its file is found damaged
+// and put aside, is not made: nothing of it is left in the folder, and the
+// log file (the live log for the damage) says so. The store's events are all
+// in the file.
+void TestStoreController::aCopyUnderWayIsNotMade()
+{
+    QFETCH(bool, quit);
+    const QString folder = m_dir->filePath(QStringLiteral("copies"));
+    QVERIFY(QDir().mkpath(folder));
+    SettingDialog settings;
+    settings.addBackupDir(folder);
+    m_store.reset();
+    QFile::remove(file());
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, &settings);
+    const auto stop = qScopeGuard([this] { m_store.reset(); }); // before the settings it reads
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Created);
+    QVERIFY(fillEvents(m_store->database(), 500000)); // its copy takes far longer than the steps below
+    m_store->backupDatabase();
+    for (int i = 0; i < 60000 && QDir(folder).isEmpty(); ++i)
+        QTest::qWait(1);
+    QVERIFY(!QDir(folder).isEmpty());
+    QVERIFY(m_store->copiesWaiting());
+    postEvent(5, QStringLiteral("2024-03-12T09:00:00"), EventCode::ConnectionLost);
+    if (quit) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^StoreCopy the copy .* was stopped before it was whole$")));
+        QTest::ignoreMessage(QtWarningMsg, "backupDatabase a copy under way at the quit is not made");
+        QVERIFY(m_store->stopDatabaseWriter());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata")), QStringLiteral("500001"));
+        return;
+    }
+    m_store->database().fileDamaged(QStringLiteral("found by the test"), m_store->database().fileGeneration());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_store->copiesWaiting(), 30000);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(!storageBoxText().isEmpty(), 30000);
+    QStringList lines;
+    for (int row = 0; row < m_store->logModel().rowCount(); ++row)
+        lines << m_store->logModel().index(row).data(LogListModel::TextRole).toString();
+    const QStringList notMade = lines.filter(QRegularExpression(QStringLiteral(
+        "^(The database file is damaged: no copy of it is made; the copies made before are kept\\.\r\nfound by the test"
+        "|unable to copy file .*the database file was found damaged)")));
+    QVERIFY2(notMade.size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestStoreController)
