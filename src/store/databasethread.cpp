@@ -273,8 +273,16 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, const QString &f
     const QString fileName = db.databaseName();
     if (fileName.isEmpty())
         return false;
+    // The new file takes the journal of the damaged one, as its connection
+    // tells it (reading the file itself would drop the connection's locks).
+    QString journalMode;
+    if (db.isOpen()) {
+        QSqlQuery mode(db);
+        if (mode.exec(QStringLiteral("PRAGMA journal_mode;")) && mode.next())
+            journalMode = mode.value(0).toString();
+    }
     DamagedFileSwitch change(fileName);
-    if (!change.prepare(m_busyTimeoutMs)) {
+    if (!change.prepare(m_busyTimeoutMs, journalMode)) {
         if (!sameSwitchFailure(change.error(), m_switchError))
             qWarning() << "insertDatabaseThread" << "no new database file beside the damaged one:"
                        << change.error();
