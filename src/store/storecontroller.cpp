@@ -105,6 +105,30 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
     });
     connect(&m_database, &EventStore::databaseReplaced, this, &StoreController::databaseReplaced);
     connect(&m_check, &StoreCheck::finished, this, &StoreController::checkFinished);
+    // The rolling check's steps that cannot be made and the trees it leaves
+    // out, once each, with the reason, and once when it reads everything again.
+    connect(&m_check, &StoreCheck::rollingCheckStalled, this, [this](const QString &why) {
+        rollingCheckNews(QCoreApplication::translate("MainWindow", "The rolling check of the database file cannot make "
+                                                     "its steps: %1").arg(why));
+    });
+    connect(&m_check, &StoreCheck::rollingCheckResumed, this, [this] {
+        rollingCheckNews(QCoreApplication::translate("MainWindow", "The rolling check of the database file makes its "
+                                                     "steps again."));
+    });
+    connect(&m_check, &StoreCheck::rollingCheckLeavesOut, this, [this](const QStringList &trees) {
+        rollingCheckNews(trees.isEmpty()
+                             ? QCoreApplication::translate("MainWindow", "The rolling check of the database file reads "
+                                                           "every table and index again.")
+                             : QCoreApplication::translate("MainWindow", "The rolling check of the database file leaves "
+                                                           "out: %1").arg(trees.join(QStringLiteral("; "))));
+    });
+}
+
+// What the rolling check cannot do, and its end: the log file and the live log.
+void StoreController::rollingCheckNews(const QString &text)
+{
+    qWarning() << "StoreCheck" << text;
+    m_eventLog.general(text);
 }
 
 StoreController::~StoreController()

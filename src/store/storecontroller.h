@@ -169,6 +169,7 @@ private:
     void startCopies(const StoreCopy::Order &order);
     void copiesNotMade(const QString &findings);
     void workFailed(const QString &operation, const QString &message);
+    void rollingCheckNews(const QString &text);
 
     // In the order they are built.
     EventStore m_database;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -65,6 +66,7 @@ private slots:
     void leftoverPartsGoAtTheStartAndBeforeACopy();
     void aCopyUnderWayIsNotMade_data();
     void aCopyUnderWayIsNotMade();
+    void theRollingCheckTellsWhatItLeavesOutOnce();
 
 private:
     // The text of the visible box that does not hold up the store, or empty.
@@ -942,6 +944,55 @@ void TestStoreController::aCopyUnderWayIsNotMade()
         "^(The database file is damaged: no copy of it is made; the copies made before are kept\\.\r\nfound by the test"
         "|unable to copy file .*the database file was found damaged)")));
     QVERIFY2(notMade.size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
+}
+
+// What the rolling check leaves out (an index in an order that this station
+// lacks) is told once in the live log and the log file, with the engine's
+// reason, however many rounds pass; and once when it reads every tree again.
+void TestStoreController::theRollingCheckTellsWhatItLeavesOutOnce()
+{
+    m_store.reset(); // the file of init() gives way to one of its own
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file() + suffix);
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, nullptr);
+    StoredPages pages;
+    prepareEvents(&pages);
+    QVERIFY(withOtherOrder(file(), "CREATE INDEX logdata_other ON logdata(date COLLATE other_order);"));
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    const QDateTime start(QDate(2024, 3, 12), QTime(9, 0));
+    m_store->startSchedule(start, QDateTime());
+    int second = 0;
+    const auto ticks = [&](int count) {
+        for (int i = 0; i < count; ++i, ++second) {
+            m_store->tick(start.addSecs(second + 1));
+            QElapsedTimer waited;
+            waited.start();
+            while ((m_store->check().stepping() || m_store->check().isRunning()) && waited.elapsed() < 60000)
+                QTest::qWait(1);
+        }
+        QCoreApplication::processEvents();
+    };
+    const auto lines = [this](const QString &beginning) {
+        QStringList found;
+        for (int row = 0; row < m_store->logModel().rowCount(); ++row) {
+            const QString line = m_store->logModel().index(row).data(LogListModel::TextRole).toString();
+            if (line.startsWith(beginning))
+                found << line;
+        }
+        return found;
+    };
+    const QString leavesOut = QStringLiteral("The rolling check of the database file leaves out: ");
+    const QString everyTree = QStringLiteral("The rolling check of the database file reads every table and index again.");
+    ticks(StoreController::FirstCheckDelay + 200); // rounds of the small file
+    QCOMPARE(lines(leavesOut),
+             QStringList{leavesOut + QStringLiteral("index \"logdata_other\": no such collation sequence: other_order")});
+    QCOMPARE(lines(everyTree), QStringList());
+    QVERIFY(withOtherOrder(file(), "DROP INDEX logdata_other;"));
+    ticks(200);
+    QCOMPARE(lines(leavesOut).size(), 1);
+    QCOMPARE(lines(everyTree), QStringList{everyTree});
+    QCOMPARE(lines(QStringLiteral("The rolling check of the database file cannot")), QStringList());
+    QVERIFY(m_store->stopDatabaseWriter());
 }
 
 QTEST_MAIN(TestStoreController)
