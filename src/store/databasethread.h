@@ -87,7 +87,6 @@ public:
     // it counts from the thread's next turn.
     void setResumeQuietMs(int ms) { m_resumeQuietMs.storeRelaxed(ms); }
     void setWalLimitBytes(qint64 bytes) { m_wal.setLimit(bytes); }
-    qint64 walLimitBytes() const { return m_wal.limit(); }
     // Held around the checkpoint thread's checkpoints; a truncation waits for it.
     void setCheckpointLock(CheckpointGate *lock) { m_checkpointLock = lock; }
     // The largest size of the write-ahead log right after a commit (what a

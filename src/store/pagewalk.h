@@ -70,11 +70,6 @@ public:
     // (an index on a collation or function that this connection lacks).
     QStringList leftOut() const { return m_leftOut; }
 
-    // The rounds walked to their end, and the pages read by the steps so far
-    // (the pages that the steps' statements read from the file or the log).
-    int roundsDone() const { return m_rounds; }
-    qint64 pagesRead() const { return m_pagesRead; }
-
 private:
     struct Tree
     {
@@ -109,6 +104,6 @@ private:
     int m_roundStep = 0;     // the steps of the round so far
     qint64 m_roundRead = 0;  // the pages they read
     int m_rounds = 0;
-    qint64 m_pagesRead = 0;
+    qint64 m_pagesRead = 0;  // by the steps so far, from the file or the log
     QStringList m_leftOut;
 };

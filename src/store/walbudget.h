@@ -44,7 +44,6 @@ public:
 
     // The bytes of a frame of the log (a page and its header); 0 until known.
     void setFrameBytes(qint64 bytes) { m_frameBytes = bytes; }
-    qint64 frameBytes() const { return m_frameBytes; }
     // The frames that the log holds after a commit, as the engine tells them.
     void framesAfterCommit(int frames);
     // After a commit of `events` events (on top of the frames told since the
