@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -267,6 +268,8 @@ void StoreCopy::work(const Order &order, int generation)
             break;
         QString error;
         bool damaged = false;
+        QElapsedTimer clock;
+        clock.start();
         const bool made = makeCopy(
             m_source, c.target, m_busyTimeoutMs, [this](sqlite3 *handle) { setHandle(handle); },
             [this, generation](QString *why) { return mayName(generation, why); }, &error, &damaged);
@@ -274,7 +277,10 @@ void StoreCopy::work(const Order &order, int generation)
             qWarning() << "StoreCopy" << "the copy" << c.target << "was stopped before it was whole";
             break;
         }
-        if (!made)
+        if (made)
+            qDebug() << "StoreCopy" << "copy of" << QFileInfo(c.target).size() << "bytes made in" << clock.elapsed()
+                     << "ms:" << c.target;
+        else
             emit failed(order.operation,
                         QCoreApplication::translate("MainWindow", "unable to copy file \"%1\" (%2)").arg(c.target, error));
         if (damaged) {

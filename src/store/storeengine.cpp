@@ -3,12 +3,15 @@
 #include <QAtomicInt>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+
+#include <utility>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -112,31 +115,33 @@ namespace {
 
 QAtomicInt probeSerial;
 
-struct OtherEngine
+int collectObject(struct dl_phdr_info *info, size_t, void *data)
 {
-    sqlite3_vfs *ours = nullptr;
-    QString found; // the first loaded object with an engine of its own
-};
+    if (info->dlpi_name && *info->dlpi_name)
+        static_cast<QList<QByteArray> *>(data)->append(QByteArray(info->dlpi_name));
+    return 0;
+}
 
-// Each loaded object that exports the engine's calls (its own or those of
-// what it depends on) must reach this very engine: its default file system
-// layer is a static object of the engine, one per copy of it.
-int lookForOtherEngine(struct dl_phdr_info *info, size_t, void *data)
+// The first loaded object that exports the engine's calls (its own, or those
+// of what it depends on) and does not reach this very engine: its default
+// file system layer is a static object of the engine, one per copy of it.
+QString otherEngine(sqlite3_vfs *ours)
 {
-    auto *search = static_cast<OtherEngine *>(data);
-    if (!info->dlpi_name || !*info->dlpi_name)
-        return 0;
-    void *object = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
-    if (!object)
-        return 0;
+    // Named first, looked at after: the loader's lock is not held meanwhile.
+    QList<QByteArray> objects;
+    dl_iterate_phdr(&collectObject, &objects);
     using VfsFind = sqlite3_vfs *(*)(const char *);
-    const auto find = reinterpret_cast<VfsFind>(dlsym(object, "sqlite3_vfs_find"));
-    const bool other = find && find(nullptr) != search->ours;
-    dlclose(object);
-    if (!other)
-        return 0;
-    search->found = QString::fromLocal8Bit(info->dlpi_name);
-    return 1;
+    for (const QByteArray &name : std::as_const(objects)) {
+        void *object = dlopen(name.constData(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!object)
+            continue;
+        const auto find = reinterpret_cast<VfsFind>(dlsym(object, "sqlite3_vfs_find"));
+        const bool other = find && find(nullptr) != ours;
+        dlclose(object);
+        if (other)
+            return QString::fromLocal8Bit(name);
+    }
+    return QString();
 }
 
 } // namespace
@@ -150,11 +155,9 @@ bool oneEngineLibrary(QString *why)
                        .arg(reason);
         return false;
     };
-    OtherEngine search;
-    search.ours = sqlite3_vfs_find(nullptr);
-    dl_iterate_phdr(&lookForOtherEngine, &search);
-    if (!search.found.isEmpty())
-        return refused(QCoreApplication::translate("StoreEngine", "\"%1\" brings an engine of its own").arg(search.found));
+    sqlite3_vfs *ours = sqlite3_vfs_find(nullptr);
+    if (const QString other = otherEngine(ours); !other.isEmpty())
+        return refused(QCoreApplication::translate("StoreEngine", "\"%1\" brings an engine of its own").arg(other));
 
     const QString name = QStringLiteral("doz-engine-%1").arg(probeSerial.fetchAndAddRelaxed(1));
     QString reason;
@@ -175,7 +178,7 @@ bool oneEngineLibrary(QString *why)
             sqlite3_vfs *vfs = nullptr;
             sqlite3 *h = handle(db);
             if (!h || sqlite3_file_control(h, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK
-                || vfs != search.ours)
+                || vfs != ours)
                 reason = QCoreApplication::translate("StoreEngine", "the SQL module's connections are served by "
                                                                     "another copy of the engine");
         }
