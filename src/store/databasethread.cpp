@@ -637,65 +637,109 @@ void insertDatabaseThread::releaseBacklog()
 #endif
 }
 
+// How long the thread may wait for tasks when it has none: until the open
+// transaction is due to be committed, kept events to be written again, a
+// switch to a new file to be tried again, an incident to be told as ended,
+// or a truncation of the log to be tried again (-1: no bound).
+int insertDatabaseThread::msToWait(const QElapsedTimer &sinceChange) const
+{
+    int wait = -1;
+    const auto bound = [&wait](int ms) { wait = wait < 0 ? ms : qMin(wait, ms); };
+    if (m_dirty) {
+        const int waited = int(sinceChange.elapsed());
+        bound(waited >= commitLimitMs ? 0 : qMax(0, commitDelayMs - waited));
+    }
+    if (m_failing && !m_damaged) {
+        bound(m_writingBack ? 0 : qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed())));
+    } else if (m_damaged) {
+        // The switch to a new file is tried again, unless it cannot be made
+        // from this file at all.
+        if (!m_switchLasting)
+            bound(qMax(0, m_retryIntervalMs - int(m_sinceSwitch.elapsed())));
+    } else if (m_incident) {
+        bound(qMax(0, m_resumeQuietMs.loadRelaxed() - int(m_sinceRecovery.elapsed())));
+    }
+    if (const int heldIn = walRetryIn(); heldIn >= 0)
+        bound(heldIn);
+    return wait;
+}
+
+// What falls due while no task comes (`got`: tasks came after all).
+void insertDatabaseThread::idleTurn(QSqlDatabase &db, bool got, const QElapsedTimer &sinceChange)
+{
+    if (m_damageNews.loadRelaxed() && !m_damaged)
+        takeDamageNews(db); // before anything more is committed
+    if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
+        commitIfDirty(db);
+    if (walRetryIn() == 0) {
+        // No commit came since a reader kept the log from being truncated
+        // (the full check, a copy, another program): the truncation does not
+        // wait for the next event.
+        m_dirty = true;
+        commitIfDirty(db);
+    }
+    if (switchDue())
+        replaceDamagedFile(db, m_damageFindings);
+    if (m_failing && !m_damaged && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
+        retryKept(db);
+    endIncidentIfQuiet();
+}
+
+// The end of the thread: one more try for a new file in place of a damaged
+// one and for what is kept (never into a damaged file), the final commit, and
+// the stop's own job (it closes the connection).
+void insertDatabaseThread::finish(QSqlDatabase &db, const DbTask &stop)
+{
+    if (m_damageNews.loadAcquire() && !m_damaged && db.isOpen())
+        takeDamageNews(db); // nothing more goes into a damaged file, not even now
+    if (m_damaged && !m_switchLasting)
+        replaceDamagedFile(db, m_damageFindings);
+    if (m_failing && !m_damaged && db.isOpen())
+        while (!retryKept(db) && m_writingBack) {
+        }
+    if (db.isOpen()) { // a file that never opened has nothing to commit
+        QSqlError failure;
+        m_finalOk = StoreEngine::commit(db, m_countCommits, &failure) || (m_uncommitted.isEmpty() && !m_dirty);
+        if (!m_finalOk)
+            m_finalError = failure.text();
+    }
+    if (m_failing && m_kept.events() + m_dropped > 0) { // else nothing was lost
+        m_finalOk = false;
+        m_finalError = tr("%1 events could not be stored").arg(m_kept.events() + m_dropped) + QStringLiteral("\r\n")
+                       + m_lastError;
+    }
+    m_prepared.clear();
+    m_dirty = false;
+    if (checkpointsStopped()) // the close copies nothing into a damaged file
+        StoreEngine::setCheckpointOnClose(db, false);
+    if (stop.job)
+        stop.job(db);
+}
+
 void insertDatabaseThread::run()
 {
     QElapsedTimer sinceChange;
     QList<DbTask> batch; // taken from the queue in one go, executed in order
     QSqlDatabase db;
+    const auto connection = [this, &db] { // the store's, once it is there
+        if (!db.isValid())
+            db = QSqlDatabase::database(m_connection, false);
+    };
     for (;;) {
         if (m_damageNews.loadRelaxed() && !m_damaged) {
-            if (!db.isValid())
-                db = QSqlDatabase::database(m_connection, false);
+            connection();
             takeDamageNews(db);
         }
         if (batch.isEmpty()) {
-            int wait = -1;
-            if (m_dirty) {
-                const int waited = int(sinceChange.elapsed());
-                wait = waited >= commitLimitMs ? 0 : qMax(0, commitDelayMs - waited);
-            }
-            if (m_failing && !m_damaged) {
-                const int retryIn = m_writingBack ? 0 : qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed()));
-                wait = wait < 0 ? retryIn : qMin(wait, retryIn);
-            } else if (m_damaged) {
-                // The switch to a new file is tried again, unless it cannot
-                // be made from this file at all.
-                if (!m_switchLasting) {
-                    const int switchIn = qMax(0, m_retryIntervalMs - int(m_sinceSwitch.elapsed()));
-                    wait = wait < 0 ? switchIn : qMin(wait, switchIn);
-                }
-            } else if (m_incident) {
-                const int quietIn = qMax(0, m_resumeQuietMs.loadRelaxed() - int(m_sinceRecovery.elapsed()));
-                wait = wait < 0 ? quietIn : qMin(wait, quietIn);
-            }
-            if (const int heldIn = walRetryIn(); heldIn >= 0)
-                wait = wait < 0 ? heldIn : qMin(wait, heldIn);
-            const bool got = m_queue->takeAll(&batch, wait);
-            if (!db.isValid())
-                db = QSqlDatabase::database(m_connection, false);
-            if (m_damageNews.loadRelaxed() && !m_damaged)
-                takeDamageNews(db); // before anything more is committed
-            if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
-                commitIfDirty(db);
-            if (walRetryIn() == 0) {
-                // No commit came since a reader kept the log from being
-                // truncated (the full check, another program): the truncation
-                // does not wait for the next event.
-                m_dirty = true;
-                commitIfDirty(db);
-            }
-            if (switchDue())
-                replaceDamagedFile(db, m_damageFindings);
-            if (m_failing && !m_damaged && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
-                retryKept(db);
-            endIncidentIfQuiet();
+            const bool got = m_queue->takeAll(&batch, msToWait(sinceChange));
+            connection();
+            idleTurn(db, got, sinceChange);
             if (!got)
                 continue;
         } else if (m_dirty && sinceChange.elapsed() >= commitLimitMs) {
             commitIfDirty(db); // a queue that never runs empty still commits every second
         }
-        if (!db.isValid())
-            db = QSqlDatabase::database(m_connection, false);
+        connection();
         if (batch.constFirst().kind == DbTask::Statement) {
             if (!m_dirty)
                 sinceChange.start();
@@ -705,52 +749,23 @@ void insertDatabaseThread::run()
                 commitIfDirty(db); // before its commit would carry the log past its limit
             continue;
         }
-        DbTask task = batch.takeFirst();
+        const DbTask task = batch.takeFirst();
         if (task.kind == DbTask::Stop) {
-            if (m_damageNews.loadAcquire() && !m_damaged && db.isOpen())
-                takeDamageNews(db); // nothing more goes into a damaged file, not even now
-            if (m_damaged && !m_switchLasting)
-                replaceDamagedFile(db, m_damageFindings); // one more try for a new file
-            // One last try for what is kept (never into a damaged file), then
-            // the final commit.
-            if (m_failing && !m_damaged && db.isOpen())
-                while (!retryKept(db) && m_writingBack) {
-                }
-            if (db.isOpen()) { // a file that never opened has nothing to commit
-                QSqlError failure;
-                m_finalOk = StoreEngine::commit(db, m_countCommits, &failure) || (m_uncommitted.isEmpty() && !m_dirty);
-                if (!m_finalOk)
-                    m_finalError = failure.text();
-            }
-            if (m_failing && m_kept.events() + m_dropped > 0) { // else nothing was lost
-                m_finalOk = false;
-                m_finalError = tr("%1 events could not be stored").arg(m_kept.events() + m_dropped)
-                               + QStringLiteral("\r\n") + m_lastError;
-            }
-            m_prepared.clear();
-            m_dirty = false;
-            if (checkpointsStopped()) // the close copies nothing into a damaged file
-                StoreEngine::setCheckpointOnClose(db, false);
-            if (task.job)
-                task.job(db);
+            finish(db, task);
             return;
         }
-        if (task.kind == DbTask::Job) {
-            // A job's writes never share a transaction with events: a failure of
-            // one must not undo the other.
-            if (!m_uncommitted.isEmpty())
-                commitIfDirty(db);
-            if (db.isOpen())
-                transactionOpen(db, nullptr); // its writes are committed, counted, with the next commit
-            if (task.job)
-                task.job(db);
-            if (!db.isValid())
-                db = QSqlDatabase::database(m_connection, false);
-            if (!m_dirty)
-                sinceChange.start();
-            m_dirty = true;
+        // A job's writes never share a transaction with events: a failure of
+        // one must not undo the other.
+        if (!m_uncommitted.isEmpty())
             commitIfDirty(db);
-            continue;
-        }
+        if (db.isOpen())
+            transactionOpen(db, nullptr); // its writes are committed, counted, with the next commit
+        if (task.job)
+            task.job(db);
+        connection();
+        if (!m_dirty)
+            sinceChange.start();
+        m_dirty = true;
+        commitIfDirty(db);
     }
 }

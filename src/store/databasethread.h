@@ -178,6 +178,9 @@ private:
     bool replaceDamagedFile(QSqlDatabase &db, const QString &findings);
     bool switchDue() const;
     int walRetryIn() const;
+    int msToWait(const QElapsedTimer &sinceChange) const;
+    void idleTurn(QSqlDatabase &db, bool got, const QElapsedTimer &sinceChange);
+    void finish(QSqlDatabase &db, const DbTask &stop);
     QString withSwitchError(const QString &error) const;
 
     StatementQueue *m_queue;
