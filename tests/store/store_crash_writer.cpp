@@ -10,11 +10,13 @@
 // each commit ("committed N"), until the test kills it hard.
 // With "--copy-beside COPY" it opens the database that is there, begins the
 // station's copy COPY on the copy thread and commits events meanwhile,
-// reporting each commit and whether the copy had its name then ("committed N
-// copy 0"), until the test kills it hard.
+// reporting each commit and the copy's state then ("committed N copy S": 0
+// not begun, 1 its part there, 2 named), and kills itself hard after the
+// fifth commit made while the part was there.
 // With "--hold FILE" (FILE in place of the database) it opens FILE, locks it
 // as a copy under way does and reports "holding" until the test ends it.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -97,12 +99,20 @@ static int writeBesideACopy(const QString &file, const QString &copy)
     copier.start(StoreCopy::Order{QStringLiteral("backupDatabase"), {}, {StoreCopy::Copy{copy, {}, {}, {}}}});
     std::printf("copying\n");
     std::fflush(stdout);
+    const QDir folder = QFileInfo(copy).dir();
+    int whileCopying = 0;
     for (int batch = 1; batch < 1000000; ++batch) {
         postEvents(store, batch * 100, 100);
         if (!store.commit())
             return 11;
-        std::printf("committed %d copy %d\n", batch * 100, QFileInfo::exists(copy) ? 1 : 0);
+        const int state = QFileInfo::exists(copy) ? 2
+                          : folder.entryList({QFileInfo(copy).fileName() + QStringLiteral(".part-*")}, QDir::Files).isEmpty()
+                              ? 0
+                              : 1;
+        std::printf("committed %d copy %d\n", batch * 100, state);
         std::fflush(stdout);
+        if (state == 1 && ++whileCopying == 5)
+            std::raise(SIGKILL); // in the middle of the copy
     }
     return 0;
 }

@@ -114,8 +114,8 @@ void TestStoreCrash::aLogLeftByAKilledRunIsTruncatedAtStart()
     store.stop();
 }
 
-// The commits a child reported ("committed N copy C"): the last N, and how
-// many came while the copy had no name yet (C 0) and after it had one.
+// The commits a child reported ("committed N copy S"): the last N, and how
+// many came while the copy's part was there (S 1) and once it had its name (S 2).
 struct Reported
 {
     int last = 0;
@@ -130,7 +130,8 @@ static Reported reportedCommits(const QByteArray &output)
     for (auto it = line.globalMatch(QString::fromLatin1(output)); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         r.last = m.captured(1).toInt();
-        (m.captured(2) == QLatin1String("0") ? r.whileCopying : r.afterTheCopy) += 1;
+        r.whileCopying += m.captured(2) == QLatin1String("1");
+        r.afterTheCopy += m.captured(2) == QLatin1String("2");
     }
     return r;
 }
@@ -159,16 +160,16 @@ void TestStoreCrash::aCopyHoldsNoCommitBack()
     PeerProcess child;
     QVERIFY2(child.start(writer, {file, QStringLiteral("--copy-beside"), copy}), qPrintable(child.errorString()));
     QVERIFY(child.waitForOutput("copying", 20000));
-    Reported seen;
-    for (int i = 0; i < 3000 && seen.whileCopying < 5 && seen.afterTheCopy == 0 && child.isRunning(); ++i) {
-        QTest::qWait(10);
-        seen = reportedCommits(child.output());
-    }
-    QVERIFY(::kill(pid_t(child.pid()), SIGKILL) == 0);
+    // It kills itself after its fifth commit while the copy's part is there;
+    // one that the copy held back never gets there.
+    for (int i = 0; i < 600 && child.isRunning() && reportedCommits(child.output()).afterTheCopy == 0; ++i)
+        QTest::qWait(50);
+    if (child.isRunning())
+        QVERIFY(::kill(pid_t(child.pid()), SIGKILL) == 0);
     for (int i = 0; i < 100 && child.isRunning(); ++i)
         QTest::qWait(50);
     QVERIFY(!child.isRunning());
-    seen = reportedCommits(child.output());
+    const Reported seen = reportedCommits(child.output());
     QVERIFY2(seen.whileCopying >= 5 && seen.afterTheCopy == 0,
              qPrintable(QStringLiteral("%1 commits while the copy was made, %2 after it")
                             .arg(seen.whileCopying).arg(seen.afterTheCopy)));
