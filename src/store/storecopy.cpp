@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -194,6 +195,7 @@ bool StoreCopy::isRunning() const
 void StoreCopy::launch(const Order &order)
 {
     m_stop.storeRelaxed(0);
+    m_runningCopies = !order.copies.isEmpty();
     const int generation = m_writer ? m_writer->fileGeneration() : 0;
     m_thread = QThread::create([this, order, generation] {
         work(order, generation);
@@ -217,7 +219,9 @@ void StoreCopy::orderEnded()
 
 bool StoreCopy::stop()
 {
-    const bool under = isRunning();
+    bool under = m_thread && m_runningCopies;
+    for (const Order &order : std::as_const(m_waiting))
+        under = under || !order.copies.isEmpty();
     m_waiting.clear();
     if (!m_thread)
         return under;
@@ -273,7 +277,7 @@ void StoreCopy::work(const Order &order, int generation)
         const bool made = makeCopy(
             m_source, c.target, m_busyTimeoutMs, [this](sqlite3 *handle) { setHandle(handle); },
             [this, generation](QString *why) { return mayName(generation, why); }, &error, &damaged);
-        if (m_stop.loadRelaxed()) {
+        if (!made && m_stop.loadRelaxed()) {
             qWarning() << "StoreCopy" << "the copy" << c.target << "was stopped before it was whole";
             break;
         }

@@ -68,7 +68,7 @@ public:
     bool isRunning() const;
     // Ends the copy in progress (its part removed; the copies named before it
     // stay) and drops the orders that wait; returns once the thread has ended.
-    // True when a copy was under way or waited.
+    // True when an order with copies was under way or waited (not a sweep alone).
     bool stop();
 
     // One copy of `source` into `target` on the calling thread (see above),
@@ -105,6 +105,7 @@ private:
     const insertDatabaseThread *m_writer = nullptr;
     int m_busyTimeoutMs = 5000;
     QThread *m_thread = nullptr;
+    bool m_runningCopies = false; // the order under way has copies, not only folders to sweep
     QList<Order> m_waiting;
     QAtomicInt m_stop;
     // The handle of the copy in progress, for stop() to interrupt it.
