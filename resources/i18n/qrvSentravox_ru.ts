@@ -1080,6 +1080,22 @@
         <translation>Файл базы данных повреждён: его копия не создана; ранее созданные копии сохранены.</translation>
     </message>
     <message>
+        <source>The rolling check of the database file cannot make its steps: %1</source>
+        <translation>Поэтапная проверка файла базы данных не может выполнить свои шаги: %1</translation>
+    </message>
+    <message>
+        <source>The rolling check of the database file makes its steps again.</source>
+        <translation>Поэтапная проверка файла базы данных снова выполняет свои шаги.</translation>
+    </message>
+    <message>
+        <source>The rolling check of the database file reads every table and index again.</source>
+        <translation>Поэтапная проверка файла базы данных снова читает все таблицы и индексы.</translation>
+    </message>
+    <message>
+        <source>The rolling check of the database file leaves out: %1</source>
+        <translation>Поэтапная проверка файла базы данных пропускает: %1</translation>
+    </message>
+    <message>
         <source>The database file could not be checked: no copy of it is made now.</source>
         <translation>Файл базы данных не удалось проверить: его копия сейчас не создана.</translation>
     </message>
@@ -3415,6 +3431,40 @@ threshold:</source>
     <message>
         <source>The switch to a new database file that the last run began is finished: &quot;%1&quot; is kept for repair as &quot;%2&quot; in the same folder, and &quot;%1&quot; is the new file.</source>
         <translation>Замена файла базы данных новым, начатая при прошлом запуске, завершена: &quot;%1&quot; сохранён для восстановления как &quot;%2&quot; в той же папке, а &quot;%1&quot; — новый файл.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreCopy</name>
+    <message>
+        <source>the copy was removed while it was made</source>
+        <translation>копия была удалена во время её создания</translation>
+    </message>
+    <message>
+        <source>the copy was stopped</source>
+        <translation>создание копии остановлено</translation>
+    </message>
+    <message>
+        <source>the database file was found damaged, or changed by another program, while the copy was made</source>
+        <translation>во время создания копии файл базы данных оказался повреждён или его изменила другая программа</translation>
+    </message>
+</context>
+<context>
+    <name>StoreEngine</name>
+    <message>
+        <source>The database engine beneath the SQL module is not the station&apos;s own: %1</source>
+        <translation>Движок базы данных под модулем SQL не является собственным движком станции: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; brings an engine of its own</source>
+        <translation>&quot;%1&quot; содержит собственный движок</translation>
+    </message>
+    <message>
+        <source>the SQL module&apos;s engine is %1, the station&apos;s %2</source>
+        <translation>движок модуля SQL — %1, движок станции — %2</translation>
+    </message>
+    <message>
+        <source>the SQL module&apos;s connections are served by another copy of the engine</source>
+        <translation>соединения модуля SQL обслуживает другая копия движка</translation>
     </message>
 </context>
 </TS>

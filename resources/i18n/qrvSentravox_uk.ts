@@ -1081,6 +1081,22 @@
         <translation>Файл бази даних пошкоджено: його копію не створено; раніше створені копії збережено.</translation>
     </message>
     <message>
+        <source>The rolling check of the database file cannot make its steps: %1</source>
+        <translation>Поетапна перевірка файлу бази даних не може виконати свої кроки: %1</translation>
+    </message>
+    <message>
+        <source>The rolling check of the database file makes its steps again.</source>
+        <translation>Поетапна перевірка файлу бази даних знову виконує свої кроки.</translation>
+    </message>
+    <message>
+        <source>The rolling check of the database file reads every table and index again.</source>
+        <translation>Поетапна перевірка файлу бази даних знову читає всі таблиці та індекси.</translation>
+    </message>
+    <message>
+        <source>The rolling check of the database file leaves out: %1</source>
+        <translation>Поетапна перевірка файлу бази даних пропускає: %1</translation>
+    </message>
+    <message>
         <source>The database file could not be checked: no copy of it is made now.</source>
         <translation>Файл бази даних не вдалося перевірити: його копію зараз не створено.</translation>
     </message>
@@ -3416,6 +3432,40 @@ threshold:</source>
     <message>
         <source>The switch to a new database file that the last run began is finished: &quot;%1&quot; is kept for repair as &quot;%2&quot; in the same folder, and &quot;%1&quot; is the new file.</source>
         <translation>Заміну файлу бази даних новим, розпочату під час попереднього запуску, завершено: &quot;%1&quot; збережено для відновлення як &quot;%2&quot; у тій самій теці, а &quot;%1&quot; — новий файл.</translation>
+    </message>
+</context>
+<context>
+    <name>StoreCopy</name>
+    <message>
+        <source>the copy was removed while it was made</source>
+        <translation>копію було видалено під час її створення</translation>
+    </message>
+    <message>
+        <source>the copy was stopped</source>
+        <translation>створення копії зупинено</translation>
+    </message>
+    <message>
+        <source>the database file was found damaged, or changed by another program, while the copy was made</source>
+        <translation>під час створення копії файл бази даних виявився пошкодженим або його змінила інша програма</translation>
+    </message>
+</context>
+<context>
+    <name>StoreEngine</name>
+    <message>
+        <source>The database engine beneath the SQL module is not the station&apos;s own: %1</source>
+        <translation>Рушій бази даних під модулем SQL не є власним рушієм станції: %1</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; brings an engine of its own</source>
+        <translation>&quot;%1&quot; містить власний рушій</translation>
+    </message>
+    <message>
+        <source>the SQL module&apos;s engine is %1, the station&apos;s %2</source>
+        <translation>рушій модуля SQL — %1, рушій станції — %2</translation>
+    </message>
+    <message>
+        <source>the SQL module&apos;s connections are served by another copy of the engine</source>
+        <translation>з&apos;єднання модуля SQL обслуговує інша копія рушія</translation>
     </message>
 </context>
 </TS>

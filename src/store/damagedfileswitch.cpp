@@ -89,16 +89,6 @@ bool move(const QString &from, const QString &to, QString *error)
     return true;
 }
 
-// Whether the database file's header says that its journal is the write-ahead log.
-bool usesWal(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(20);
-    return header.size() == 20 && header.at(18) == 2 && header.at(19) == 2;
-}
-
 } // namespace
 
 DamagedFileSwitch::DamagedFileSwitch(const QString &fileName)
@@ -134,7 +124,7 @@ QString DamagedFileSwitch::damagedName(const QString &fileName, const QDateTime 
     }
 }
 
-bool DamagedFileSwitch::prepare(int busyTimeoutMs)
+bool DamagedFileSwitch::prepare(int busyTimeoutMs, const QString &journalMode)
 {
     m_error.clear();
     m_lasting = false;
@@ -175,7 +165,7 @@ bool DamagedFileSwitch::prepare(int busyTimeoutMs)
         return false;
     }
     made.close();
-    if (!fill(view.uri(), busyTimeoutMs) || !syncFile(m_fresh) || !syncFolder(m_fresh)) {
+    if (!fill(view.uri(), busyTimeoutMs, journalMode) || !syncFile(m_fresh) || !syncFolder(m_fresh)) {
         if (m_error.isEmpty())
             m_error = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" cannot be written: %2")
                           .arg(m_fresh, QString::fromLocal8Bit(std::strerror(errno)));
@@ -186,8 +176,9 @@ bool DamagedFileSwitch::prepare(int busyTimeoutMs)
 }
 
 // The new file's schema and rows, in one transaction, read from `view` (the
-// name of a view of the damaged file and a copy of its log) attached.
-bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs)
+// name of a view of the damaged file and a copy of its log) attached read-only,
+// and the damaged file's journal (`journalMode`, or the view's).
+bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs, QString journalMode)
 {
     const QString connection = QStringLiteral("doz-switch-%1").arg(switchSerial.fetchAndAddRelaxed(1));
     bool ok = false;
@@ -213,6 +204,11 @@ bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs)
             if (!ok)
                 m_error = q.lastError().text();
             q.finish();
+            if (ok && journalMode.isEmpty() && (ok = run(QStringLiteral("PRAGMA damaged.journal_mode;")))) {
+                if (q.next())
+                    journalMode = q.value(0).toString();
+                q.finish();
+            }
             // The schema as the damaged file holds it (an older station's
             // columns included), in the order it was made: tables before their
             // indexes. Only tables and indexes, made by the engine's own words.
@@ -256,7 +252,7 @@ bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs)
             // is not the log yet): no log of the damaged file fits it.
             ok = ok
                 && run(QStringLiteral("PRAGMA application_id=%1;").arg(qint32(StoreIdentity::newIdentity())));
-            if (ok && usesWal(m_file)) {
+            if (ok && journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
                 ok = run(QStringLiteral("PRAGMA journal_mode=WAL;")) && q.next()
                     && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
                 if (!ok && m_error.isEmpty())

@@ -43,11 +43,15 @@ public:
     // the stamp when a file of that name or one of its companions is there.
     static QString damagedName(const QString &fileName, const QDateTime &at);
 
-    // Makes the new file (see above). Changes nothing of the damaged file, its
-    // log or their index. False with error(); lasting() when no later try can
-    // do better (the tables of the tree are damaged as well), else a later try
-    // may (a full disk, a folder that cannot be written now).
-    bool prepare(int busyTimeoutMs);
+    // Makes the new file (see above), with the damaged file's journal:
+    // `journalMode` as a connection open on it says ("wal", "delete", ...), or
+    // when empty as the engine reads it from the damaged file's view (never
+    // read from the file itself, whose close would drop the locks the
+    // process's connections hold on it). Changes nothing of the damaged file,
+    // its log or their index. False with error(); lasting() when no later try
+    // can do better (the tables of the tree are damaged as well), else a later
+    // try may (a full disk, a folder that cannot be written now).
+    bool prepare(int busyTimeoutMs, const QString &journalMode = QString());
     // Removes the new file that prepare() made (a switch given up).
     void discard();
 
@@ -81,7 +85,7 @@ public:
     static bool finishInterrupted(const QString &fileName, QString *told, QString *error);
 
 private:
-    bool fill(const QString &view, int busyTimeoutMs);
+    bool fill(const QString &view, int busyTimeoutMs, QString journalMode);
     void undo(int made);
 
     QString m_file; // the file itself (a link's target)

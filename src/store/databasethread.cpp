@@ -72,189 +72,6 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
     return result;
 }
 
-// The prepared statements of the event inserts, one per statement text. They
-// are the engine's own statements on the connection's handle: the rows are
-// bound straight from their values, without the SQL module's conversions.
-class insertDatabaseThread::Prepared
-{
-public:
-    ~Prepared() { clear(); }
-    // The prepared statement for `text`, or null with the engine's error.
-    sqlite3_stmt *get(QSqlDatabase &db, const QString &text, QString *error)
-    {
-        // Inserts of one shape share their text: most are found without hashing it.
-        if (m_last && text.constData() == m_lastText.constData())
-            return m_last;
-        sqlite3_stmt *s = m_statements.value(text);
-        if (s) {
-            m_lastText = text;
-            m_last = s;
-            return s;
-        }
-        sqlite3 *handle = StoreEngine::handle(db);
-        if (!handle) {
-            *error = db.lastError().text();
-            m_failure = 0;
-            return nullptr;
-        }
-        s = nullptr;
-        m_failure = sqlite3_prepare_v3(handle, text.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-        if (m_failure != SQLITE_OK) {
-            *error = QString::fromUtf8(sqlite3_errmsg(handle));
-            sqlite3_finalize(s);
-            return nullptr;
-        }
-        m_statements.insert(text, s);
-        m_lastText = text;
-        m_last = s;
-        return s;
-    }
-    // Binds the statement's values to `s` and runs it to its end. False with
-    // the engine's error.
-    bool exec(sqlite3_stmt *s, const SqlStatement &statement, QString *error);
-    // The same for the one-row event inserts `tasks[0..count)` run as one
-    // insert of `count` rows (`s` has their parameters, in order).
-    bool execRows(sqlite3_stmt *s, const DbTask *tasks, int count, QString *error);
-    // The same for the next `count` kept rows of `rows`.
-    bool execKept(sqlite3_stmt *s, EventBacklog::Reader &rows, int count, QString *error);
-    // The engine's code of the last failure of get(), exec() or execRows().
-    int failure() const { return m_failure; }
-    // Every statement is reset after its step: none is left in progress, so a
-    // ROLLBACK or COMMIT never finds one.
-    void finish() {}
-    void clear()
-    {
-        for (sqlite3_stmt *s : std::as_const(m_statements))
-            sqlite3_finalize(s);
-        m_statements.clear();
-        m_lastText.clear();
-        m_last = nullptr;
-        m_texts.clear();
-    }
-
-private:
-    void beginBinding();
-    int bind(sqlite3_stmt *s, int first, const QVariantList &values);
-    bool step(sqlite3_stmt *s, int rc, QString *error);
-    // A text value in the file's encoding. Events of one second share their
-    // date: it is converted once, not at every row.
-    const QByteArray &utf8(const QString &text);
-
-    QHash<QString, sqlite3_stmt *> m_statements;
-    QString m_lastText; // the text of m_last, shared with the statements of its shape
-    sqlite3_stmt *m_last = nullptr;
-    int m_failure = SQLITE_OK;
-    // The texts bound to the statement being run, with their bytes; the newest
-    // is kept for the next statement.
-    struct Utf8Text
-    {
-        QString text;
-        QByteArray bytes;
-    };
-    QList<Utf8Text> m_texts;
-};
-
-const QByteArray &insertDatabaseThread::Prepared::utf8(const QString &text)
-{
-    if (!m_texts.isEmpty()) {
-        const Utf8Text &last = m_texts.constLast();
-        if (last.text.size() == text.size() && (last.text.constData() == text.constData() || last.text == text))
-            return last.bytes;
-    }
-    m_texts.append({text, text.toUtf8()});
-    return m_texts.constLast().bytes;
-}
-
-void insertDatabaseThread::Prepared::beginBinding()
-{
-    // The bytes bound stay in m_texts until the step is done.
-    if (m_texts.size() > 1)
-        m_texts.remove(0, m_texts.size() - 1);
-}
-
-// Binds `values` from parameter `first` (1-based) on; the engine's code.
-int insertDatabaseThread::Prepared::bind(sqlite3_stmt *s, int first, const QVariantList &values)
-{
-    int rc = SQLITE_OK;
-    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
-        const QVariant &v = values.at(i);
-        const int at = first + i;
-        switch (v.typeId()) {
-        case QMetaType::Int:
-            rc = sqlite3_bind_int64(s, at, *static_cast<const int *>(v.constData()));
-            break;
-        case QMetaType::LongLong:
-            rc = sqlite3_bind_int64(s, at, *static_cast<const qlonglong *>(v.constData()));
-            break;
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            rc = sqlite3_bind_int64(s, at, v.toLongLong());
-            break;
-        case QMetaType::QString: {
-            const QByteArray &text = utf8(*static_cast<const QString *>(v.constData()));
-            rc = sqlite3_bind_text(s, at, text.constData(), int(text.size()), SQLITE_STATIC);
-            break;
-        }
-        default:
-            if (v.isNull()) {
-                rc = sqlite3_bind_null(s, at);
-            } else {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(s, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            break;
-        }
-    }
-    return rc;
-}
-
-bool insertDatabaseThread::Prepared::step(sqlite3_stmt *s, int rc, QString *error)
-{
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(s);
-    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
-    if (!ok) {
-        *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s)));
-        m_failure = rc;
-    }
-    sqlite3_reset(s);
-    return ok;
-}
-
-bool insertDatabaseThread::Prepared::exec(sqlite3_stmt *s, const SqlStatement &statement, QString *error)
-{
-    beginBinding();
-    return step(s, bind(s, 1, statement.values), error);
-}
-
-bool insertDatabaseThread::Prepared::execRows(sqlite3_stmt *s, const DbTask *tasks, int count, QString *error)
-{
-    beginBinding();
-    int rc = SQLITE_OK;
-    for (int i = 0; i < count && rc == SQLITE_OK; ++i)
-        rc = bind(s, 1 + 4 * i, tasks[i].statement.values);
-    return step(s, rc, error);
-}
-
-bool insertDatabaseThread::Prepared::execKept(sqlite3_stmt *s, EventBacklog::Reader &rows, int count, QString *error)
-{
-    int rc = SQLITE_OK;
-    EventBacklog::Row row;
-    for (int i = 0; i < count && rc == SQLITE_OK && rows.next(&row); ++i) {
-        const int at = 1 + 4 * i;
-        rc = sqlite3_bind_int64(s, at, row.id);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text(s, at + 1, row.date, row.dateSize, SQLITE_STATIC);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_int64(s, at + 2, row.type);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_int64(s, at + 3, row.channel);
-    }
-    return step(s, rc, error);
-}
-
 insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString &connectionName)
     : m_queue(queue), m_connection(connectionName)
 {
@@ -262,30 +79,60 @@ insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString 
 
 // Commits what was written and begins the next transaction. A failed commit
 // keeps the events of the transaction for the next try; false then.
-bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db, Prepared &prepared)
+bool insertDatabaseThread::commitIfDirty(QSqlDatabase &db)
 {
     if (!m_dirty)
         return true;
     m_dirty = false;
     if (!db.isOpen())
         return true; // the file never opened: there is nothing to commit
-    watchWal(db);
+    m_wal.watch(db);
+    // Without a transaction (a job ended it) there is nothing to commit,
+    // unless events were written: the engine then undid them.
     QSqlError failure;
-    if (!StoreEngine::commit(db, m_countCommits, &failure)) {
+    if ((StoreEngine::inTransaction(db) || !m_uncommitted.isEmpty())
+        && !StoreEngine::commit(db, m_countCommits, &failure)) {
         const QString error = failure.text();
         const bool damaged = StoreEngine::isDamage(failure);
         if (!db.isOpen() || !m_uncommitted.isEmpty() || m_failing) {
-            storingStopped(db, prepared, error, damaged);
+            storingStopped(db, error, damaged);
             return false;
         }
-        // No transaction was open (a job ended it): nothing was lost.
     }
     m_uncommitted.clear();
-    checkpointIfLarge(db, m_uncommittedEvents);
+    if (m_wal.afterCommit(db, m_uncommittedEvents))
+        truncateWal(db);
     m_uncommittedEvents = 0;
     releasePageCacheIfLarge(db);
-    QSqlQuery(db).exec(QStringLiteral("BEGIN;"));
+    beginTransaction(db, nullptr);
     return true;
+}
+
+// Begins the transaction that the next writes go into (StoreEngine::begin),
+// so that each of them is committed, and counted, by a commit of this thread.
+// A failure is told in the log file once, until one begins again: events are
+// then not written (they wait in memory, see transactionOpen).
+bool insertDatabaseThread::beginTransaction(QSqlDatabase &db, QString *error)
+{
+    QSqlError failure;
+    if (StoreEngine::begin(db, &failure)) {
+        if (m_beginFailed)
+            qWarning() << "insertDatabaseThread" << "transactions begin again";
+        m_beginFailed = false;
+        return true;
+    }
+    if (error)
+        *error = failure.text();
+    if (!m_beginFailed)
+        qWarning() << "insertDatabaseThread" << "no transaction can begin:" << failure.text();
+    m_beginFailed = true;
+    return false;
+}
+
+// Whether a transaction is open for the next writes, begun now if need be.
+bool insertDatabaseThread::transactionOpen(QSqlDatabase &db, QString *error)
+{
+    return StoreEngine::inTransaction(db) || beginTransaction(db, error);
 }
 
 // Between transactions every page in the cache is also in the file: beyond the
@@ -303,135 +150,34 @@ void insertDatabaseThread::releasePageCacheIfLarge(QSqlDatabase &db)
         sqlite3_db_release_memory(handle);
 }
 
-// Called by the engine on the database thread after every commit on the
-// connection, with the frames the log then holds.
-int insertDatabaseThread::walCommitted(void *self, sqlite3 *, const char *, int frames)
-{
-    auto *thread = static_cast<insertDatabaseThread *>(self);
-    // Fewer frames than before: the commit began the log again from its start.
-    thread->m_committedFrames += frames > thread->m_walFrames ? frames - thread->m_walFrames : frames;
-    thread->m_walFrames = frames;
-    return SQLITE_OK;
-}
-
-// Every commit on the connection is measured from here on (the engine tells
-// the frames of the log after each).
-void insertDatabaseThread::watchWal(QSqlDatabase &db)
-{
-    if (m_frameBytes > 0 || m_walLimit <= 0)
-        return;
-    sqlite3 *handle = StoreEngine::handle(db);
-    QSqlQuery q(db);
-    if (!handle || !q.exec(QStringLiteral("PRAGMA page_size;")) || !q.next())
-        return;
-    m_frameBytes = q.value(0).toLongLong() + 24; // a frame: its header and a page
-    q.finish();
-    sqlite3_wal_hook(handle, &insertDatabaseThread::walCommitted, this);
-}
-
-// After a commit, outside any transaction. The log is kept within its limit
-// at every moment, so that a kill at any point leaves no more: it is truncated
-// once the room left in it is less than the largest of the last commits took
-// (the next commit of that size would pass the limit), and a transaction is
-// committed early when its events would take more than the room left (see
-// walWouldPassLimit). An eighth of the limit is kept for what a commit takes
-// beyond its rows (the pages above them, a page that splits). A log found at
-// the first commit (left by a run that was killed) is truncated then.
-void insertDatabaseThread::checkpointIfLarge(QSqlDatabase &db, qint64 events)
-{
-    if (m_walLimit <= 0)
-        return;
-    const qint64 size = QFileInfo(db.databaseName() + QStringLiteral("-wal")).size();
-    m_walLargest.storeRelaxed(qMax(m_walLargest.loadRelaxed(), size));
-    const qint64 committed = m_committedFrames * m_frameBytes;
-    m_committedFrames = 0;
-    if (committed > 0) {
-        m_recentCommits[m_nextCommit] = committed;
-        m_nextCommit = (m_nextCommit + 1) % m_recentCommits.size();
-    }
-    if (events > 0)
-        m_eventBytes = qMax(committed / events, m_eventBytes - m_eventBytes / 16);
-    m_walSize = size;
-    const qint64 largest = *std::max_element(m_recentCommits.cbegin(), m_recentCommits.cend());
-    if (!m_walStarted || size + largest > m_walLimit - m_walLimit / 8)
-        truncateWal(db);
-    m_walStarted = true;
-}
-
-// Whether the events of the open transaction and those of one more insert (32
-// rows at most) could carry the log past its limit at their commit, as events
-// took room in it of late.
-bool insertDatabaseThread::walWouldPassLimit() const
-{
-    // A log that a reader of another program holds waits for it to go;
-    // committing more often would not help it.
-    return m_walLimit > 0 && m_uncommittedEvents > 0 && !m_walHeld
-           && (m_uncommittedEvents + 32) * m_eventBytes > m_walLimit - m_walLimit / 8 - m_walSize;
-}
-
-// Outside any transaction: the log is copied into the file and starts again
-// from nothing. It never waits: not for a reader of another program that still
-// reads from the log (a report, a poller counting rows), which would hold every
-// row that comes meanwhile for as long as the busy time-out at each try; the
-// log then keeps its size until a later commit finds no reader. A checkpoint
-// of the checkpoint thread in progress (the checkpoint lock is taken) is tried
-// again a moment later.
+// The log is truncated after a commit (WalBudget), never into a damaged
+// file. The checkpoint thread's own checkpoint ends first: it is short, and a
+// truncation it made fail would leave the log to grow by another commit.
 void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 {
-    // The checkpoint thread's own checkpoint ends first: it is short, and
-    // a truncation it made fail would leave the log to grow by another commit.
     QMutexLocker checkpointing(m_checkpointLock);
     if (m_damaged || checkpointsStopped()) {
         // A damaged file is written no more, not even from the log; while
         // damage is only suspected, the log waits as for a reader: the commits
         // go on as usual.
-        m_walHeld = !m_damaged;
+        m_wal.setHeld(!m_damaged);
         return;
     }
-    m_committedFrames = 0;
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA busy_timeout=0;"));
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"))) {
-            qDebug() << "insertDatabaseThread" << "checkpoint:" << q.lastError().text();
-            break;
-        }
-        // busy, frames in the log, frames copied: -1 for both when another
-        // checkpoint held the lock, so that nothing was done.
-        const bool answered = q.next();
-        const bool locked = answered && q.value(0).toInt() != 0 && q.value(1).toInt() < 0;
-        if (answered && !locked) {
-            // Busy with frames in the log: a reader still uses them. Tried
-            // again at the next commit, or a retry interval later without one.
-            m_walHeld = q.value(0).toInt() != 0;
-            if (m_walHeld)
-                m_sinceWalHeld.start();
-            if (!m_walHeld) {
-                m_walFrames = 0;
-                m_walSize = 0;
-            }
-        }
-        q.finish();
-        if (!locked)
-            break;
-        QThread::msleep(2);
-    }
-    q.exec(QStringLiteral("PRAGMA busy_timeout=%1;").arg(m_busyTimeoutMs));
+    m_wal.truncate(db, m_busyTimeoutMs);
 }
 
 // Storing stopped: the engine may have undone the whole transaction, so every
 // event since the last good commit is kept again, ahead of those kept before.
 // Beyond the bound the newest are dropped, event by event.
-void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error, bool damaged)
+void insertDatabaseThread::storingStopped(QSqlDatabase &db, const QString &error, bool damaged)
 {
     if (damaged)
         stopCheckpoints();
-    prepared.finish();
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK;"));
     if (!damaged)
         truncateWal(db); // the log's room goes back to the disk
-    q.exec(QStringLiteral("BEGIN;"));
+    beginTransaction(db, nullptr);
     EventBacklog kept;
     for (const SqlStatement &statement : std::as_const(m_uncommitted))
         kept.append(statement);
@@ -452,7 +198,7 @@ void insertDatabaseThread::storingStopped(QSqlDatabase &db, Prepared &prepared, 
     m_sinceRetry.start();
     if (damaged && !m_damaged) {
         m_damageFindings = error;
-        if (replaceDamagedFile(db, prepared, error))
+        if (replaceDamagedFile(db, error))
             return;
         tellStopped(withSwitchError(error), true);
     } else {
@@ -521,14 +267,22 @@ bool sameSwitchFailure(const QString &a, const QString &b)
 // the damaged file and opened again, with its settings, on the new one; the
 // events kept meanwhile are written into it from the next turn on. False, with
 // the file as it was (written no more), when no new file could be made.
-bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, Prepared &prepared, const QString &findings)
+bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, const QString &findings)
 {
     m_sinceSwitch.start();
     const QString fileName = db.databaseName();
     if (fileName.isEmpty())
         return false;
+    // The new file takes the journal of the damaged one, as its connection
+    // tells it (reading the file itself would drop the connection's locks).
+    QString journalMode;
+    if (db.isOpen()) {
+        QSqlQuery mode(db);
+        if (mode.exec(QStringLiteral("PRAGMA journal_mode;")) && mode.next())
+            journalMode = mode.value(0).toString();
+    }
     DamagedFileSwitch change(fileName);
-    if (!change.prepare(m_busyTimeoutMs)) {
+    if (!change.prepare(m_busyTimeoutMs, journalMode)) {
         if (!sameSwitchFailure(change.error(), m_switchError))
             qWarning() << "insertDatabaseThread" << "no new database file beside the damaged one:"
                        << change.error();
@@ -543,19 +297,19 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, Prepared &prepar
         if (db.isOpen() && q.exec(QStringLiteral("PRAGMA %1;").arg(QLatin1String(name))) && q.next())
             settings << QStringLiteral("PRAGMA %1=%2;").arg(QLatin1String(name)).arg(q.value(0).toLongLong());
     }
-    prepared.clear();
+    m_prepared.clear();
     if (db.isOpen()) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK;"));
         StoreEngine::setCheckpointOnClose(db, false);
         db.close();
     }
     m_writesNoMore = false;
-    const auto reopen = [&db, &settings] {
+    const auto reopen = [this, &db, &settings] {
         if (!db.open())
             return false;
         for (const QString &setting : std::as_const(settings))
             QSqlQuery(db).exec(setting);
-        QSqlQuery(db).exec(QStringLiteral("BEGIN;"));
+        beginTransaction(db, nullptr);
         return true;
     };
     if (!change.moveAside()) {
@@ -580,12 +334,7 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, Prepared &prepar
         qWarning() << "insertDatabaseThread" << "the new database file does not open:" << m_switchError;
         return false;
     }
-    // The log of the new file is measured from nothing.
-    m_frameBytes = 0;
-    m_walFrames = 0;
-    m_committedFrames = 0;
-    m_walSize = 0;
-    m_walHeld = false;
+    m_wal.newFile(); // the log of the new file is measured from nothing
     m_damaged = false;
     m_switchError.clear();
     m_switchLasting = false;
@@ -611,11 +360,12 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, Prepared &prepar
     return true;
 }
 
-// Whether a reader kept the log from being truncated and no commit (nor the
-// write-back of kept events) comes to try again.
-bool insertDatabaseThread::walHeldIdle() const
+// When a truncation that a reader kept from emptying the log is tried again,
+// since no commit (nor the write-back of kept events) comes to try it: the
+// milliseconds to that, or -1.
+int insertDatabaseThread::walRetryIn() const
 {
-    return m_walHeld && !m_dirty && !m_failing && !m_damaged && m_sinceWalHeld.isValid();
+    return m_dirty || m_failing || m_damaged ? -1 : m_wal.msToRetry(m_retryIntervalMs);
 }
 
 // Whether a switch that failed is to be tried again now.
@@ -635,7 +385,7 @@ void insertDatabaseThread::stopCheckpoints()
 
 // Damage found elsewhere: the events since the last commit are undone and
 // kept, as when an insert meets the damage.
-void insertDatabaseThread::takeDamageNews(QSqlDatabase &db, Prepared &prepared)
+void insertDatabaseThread::takeDamageNews(QSqlDatabase &db)
 {
     if (!m_damageNews.loadAcquire())
         return;
@@ -649,7 +399,7 @@ void insertDatabaseThread::takeDamageNews(QSqlDatabase &db, Prepared &prepared)
     }
     if (generation != m_fileGeneration.loadRelaxed() || m_damaged || !db.isOpen())
         return;
-    storingStopped(db, prepared, findings, true);
+    storingStopped(db, findings, true);
 }
 
 // Storing stopped: told once an incident, and once more when it turns out that
@@ -712,7 +462,7 @@ void insertDatabaseThread::endIncidentIfQuiet()
 // One-row event inserts queued one after the other are written as inserts of
 // several rows: the same rows in the same order, with the engine's work per
 // statement done once for each group. They are kept one by one as they came.
-int insertDatabaseThread::insertEvents(QSqlDatabase &db, Prepared &prepared, const QList<DbTask> &tasks)
+int insertDatabaseThread::insertEvents(QSqlDatabase &db, const QList<DbTask> &tasks)
 {
     static const QString oneRow = eventRowsInsertText(1);
     const auto isOneRow = [](const DbTask &task) {
@@ -724,7 +474,7 @@ int insertDatabaseThread::insertEvents(QSqlDatabase &db, Prepared &prepared, con
         ++rows;
     const int shape = rows >= 32 ? 32 : rows >= 8 ? 8 : 1;
     if (shape == 1) {
-        insertEvent(db, prepared, tasks.constFirst().statement);
+        insertEvent(db, tasks.constFirst().statement);
         return 1;
     }
     if (m_failing) {
@@ -733,52 +483,60 @@ int insertDatabaseThread::insertEvents(QSqlDatabase &db, Prepared &prepared, con
         return shape;
     }
     QString error;
-    sqlite3_stmt *q = db.isOpen() ? prepared.get(db, eventRowsInsertText(shape), &error) : nullptr;
-    const bool ok = q && prepared.execRows(q, tasks.constData(), shape, &error);
+    bool ok = false;
+    bool damaged = false;
+    if (db.isOpen() && transactionOpen(db, &error)) {
+        sqlite3_stmt *q = m_prepared.get(db, eventRowsInsertText(shape), &error);
+        ok = q && m_prepared.execRows(q, tasks.constData(), shape, &error);
+        damaged = !ok && StoreEngine::isDamage(m_prepared.failure());
+    }
     for (int i = 0; i < shape; ++i)
         m_uncommitted.append(tasks.at(i).statement);
     m_uncommittedEvents += shape;
     if (!ok) {
         if (error.isEmpty())
             error = db.lastError().text();
-        storingStopped(db, prepared, error, db.isOpen() && StoreEngine::isDamage(prepared.failure()));
+        storingStopped(db, error, damaged);
     }
     return shape;
 }
 
-void insertDatabaseThread::insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement)
+void insertDatabaseThread::insertEvent(QSqlDatabase &db, const SqlStatement &statement)
 {
     if (m_failing) {
         keep(statement, m_lastError);
         return;
     }
     QString error;
-    sqlite3_stmt *q = db.isOpen() ? prepared.get(db, statement.text, &error) : nullptr;
-    if (q && prepared.exec(q, statement, &error)) {
-        m_uncommitted.append(statement);
-        m_uncommittedEvents += EventBacklog::eventsIn(statement);
-        return;
+    bool damaged = false;
+    if (db.isOpen() && transactionOpen(db, &error)) {
+        sqlite3_stmt *q = m_prepared.get(db, statement.text, &error);
+        if (q && m_prepared.exec(q, statement, &error)) {
+            m_uncommitted.append(statement);
+            m_uncommittedEvents += EventBacklog::eventsIn(statement);
+            return;
+        }
+        damaged = StoreEngine::isDamage(m_prepared.failure());
     }
-    const bool damaged = db.isOpen() && StoreEngine::isDamage(prepared.failure());
     if (error.isEmpty())
         error = db.lastError().text();
     m_uncommitted.append(statement);
-    storingStopped(db, prepared, error, damaged);
+    storingStopped(db, error, damaged);
 }
 
 // Writes one part of the kept events into the open transaction: packed rows
 // as inserts of several rows (the shapes of a burst), a statement as it came.
-bool insertDatabaseThread::writeKept(QSqlDatabase &db, Prepared &prepared, const EventBacklog::Part &part, QString *error)
+bool insertDatabaseThread::writeKept(QSqlDatabase &db, const EventBacklog::Part &part, QString *error)
 {
     if (part.rows == 0) {
-        sqlite3_stmt *insert = prepared.get(db, part.statement.text, error);
-        return insert && prepared.exec(insert, part.statement, error);
+        sqlite3_stmt *insert = m_prepared.get(db, part.statement.text, error);
+        return insert && m_prepared.exec(insert, part.statement, error);
     }
     EventBacklog::Reader rows(part);
     for (int left = part.rows; left > 0;) {
         const int shape = left >= 32 ? 32 : left >= 8 ? 8 : 1;
-        sqlite3_stmt *insert = prepared.get(db, eventRowsInsertText(shape), error);
-        if (!insert || !prepared.execKept(insert, rows, shape, error))
+        sqlite3_stmt *insert = m_prepared.get(db, eventRowsInsertText(shape), error);
+        if (!insert || !m_prepared.execKept(insert, rows, shape, error))
             return false;
         left -= shape;
     }
@@ -793,30 +551,29 @@ bool insertDatabaseThread::writeKept(QSqlDatabase &db, Prepared &prepared, const
 // whole backlog takes. True once everything kept is written: the store is
 // back to normal. What is written stays written when a later part fails.
 // Whatever jobs wrote meanwhile is committed first.
-bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
+bool insertDatabaseThread::retryKept(QSqlDatabase &db)
 {
     constexpr qint64 partEvents = 5000;
     m_sinceRetry.start();
-    prepared.finish();
     QSqlQuery q(db);
     QString error;
     if (!StoreEngine::commit(db, m_countCommits))
         q.exec(QStringLiteral("ROLLBACK;"));
     if (!m_kept.isEmpty()) {
-        bool ok = q.exec(QStringLiteral("BEGIN;"));
+        QSqlError begun;
+        bool ok = StoreEngine::begin(db, &begun);
         bool damaged = false;
         if (!ok) {
-            error = q.lastError().text();
-            damaged = StoreEngine::isDamage(q.lastError());
+            error = begun.text();
+            damaged = StoreEngine::isDamage(begun);
         }
         qint64 events = 0;
         size_t parts = 0;
         for (auto it = m_kept.parts().cbegin(); ok && it != m_kept.parts().cend() && events < partEvents; ++it, ++parts) {
-            ok = writeKept(db, prepared, *it, &error);
-            damaged = !ok && StoreEngine::isDamage(prepared.failure());
+            ok = writeKept(db, *it, &error);
+            damaged = !ok && StoreEngine::isDamage(m_prepared.failure());
             events += it->events();
         }
-        prepared.finish();
         QSqlError failure;
         if (ok && !StoreEngine::commit(db, m_countCommits, &failure)) {
             ok = false;
@@ -829,12 +586,12 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
             q.exec(QStringLiteral("ROLLBACK;"));
             if (!damaged)
                 truncateWal(db);
-            q.exec(QStringLiteral("BEGIN;"));
+            beginTransaction(db, nullptr);
             m_lastError = error;
             m_writingBack = false;
             if (damaged && !m_damaged) {
                 m_damageFindings = error;
-                if (replaceDamagedFile(db, prepared, error))
+                if (replaceDamagedFile(db, error))
                     return false; // the rest goes into the new file
                 tellStopped(withSwitchError(error), true);
                 writeNoMore(db);
@@ -852,7 +609,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
         releasePageCacheIfLarge(db);
         if (!m_kept.isEmpty()) {
             m_writingBack = true; // the next part at the next turn of the loop
-            q.exec(QStringLiteral("BEGIN;"));
+            beginTransaction(db, nullptr);
             return false;
         }
     }
@@ -861,7 +618,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db, Prepared &prepared)
     releaseBacklog();
     m_failing = false;
     m_dirty = false;
-    q.exec(QStringLiteral("BEGIN;"));
+    beginTransaction(db, nullptr);
     m_sinceRecovery.start();
     if (m_resumeQuietMs.loadRelaxed() > 0)
         qWarning() << "insertDatabaseThread" << "storing resumed," << m_recovered << "kept events written";
@@ -880,123 +637,135 @@ void insertDatabaseThread::releaseBacklog()
 #endif
 }
 
+// How long the thread may wait for tasks when it has none: until the open
+// transaction is due to be committed, kept events to be written again, a
+// switch to a new file to be tried again, an incident to be told as ended,
+// or a truncation of the log to be tried again (-1: no bound).
+int insertDatabaseThread::msToWait(const QElapsedTimer &sinceChange) const
+{
+    int wait = -1;
+    const auto bound = [&wait](int ms) { wait = wait < 0 ? ms : qMin(wait, ms); };
+    if (m_dirty) {
+        const int waited = int(sinceChange.elapsed());
+        bound(waited >= commitLimitMs ? 0 : qMax(0, commitDelayMs - waited));
+    }
+    if (m_failing && !m_damaged) {
+        bound(m_writingBack ? 0 : qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed())));
+    } else if (m_damaged) {
+        // The switch to a new file is tried again, unless it cannot be made
+        // from this file at all.
+        if (!m_switchLasting)
+            bound(qMax(0, m_retryIntervalMs - int(m_sinceSwitch.elapsed())));
+    } else if (m_incident) {
+        bound(qMax(0, m_resumeQuietMs.loadRelaxed() - int(m_sinceRecovery.elapsed())));
+    }
+    if (const int heldIn = walRetryIn(); heldIn >= 0)
+        bound(heldIn);
+    return wait;
+}
+
+// What falls due while no task comes (`got`: tasks came after all).
+void insertDatabaseThread::idleTurn(QSqlDatabase &db, bool got, const QElapsedTimer &sinceChange)
+{
+    if (m_damageNews.loadRelaxed() && !m_damaged)
+        takeDamageNews(db); // before anything more is committed
+    if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
+        commitIfDirty(db);
+    if (walRetryIn() == 0) {
+        // No commit came since a reader kept the log from being truncated
+        // (the full check, a copy, another program): the truncation does not
+        // wait for the next event.
+        m_dirty = true;
+        commitIfDirty(db);
+    }
+    if (switchDue())
+        replaceDamagedFile(db, m_damageFindings);
+    if (m_failing && !m_damaged && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
+        retryKept(db);
+    endIncidentIfQuiet();
+}
+
+// The end of the thread: one more try for a new file in place of a damaged
+// one and for what is kept (never into a damaged file), the final commit, and
+// the stop's own job (it closes the connection).
+void insertDatabaseThread::finish(QSqlDatabase &db, const DbTask &stop)
+{
+    if (m_damageNews.loadAcquire() && !m_damaged && db.isOpen())
+        takeDamageNews(db); // nothing more goes into a damaged file, not even now
+    if (m_damaged && !m_switchLasting)
+        replaceDamagedFile(db, m_damageFindings);
+    if (m_failing && !m_damaged && db.isOpen())
+        while (!retryKept(db) && m_writingBack) {
+        }
+    if (db.isOpen()) { // a file that never opened has nothing to commit
+        QSqlError failure;
+        m_finalOk = StoreEngine::commit(db, m_countCommits, &failure) || (m_uncommitted.isEmpty() && !m_dirty);
+        if (!m_finalOk)
+            m_finalError = failure.text();
+    }
+    if (m_failing && m_kept.events() + m_dropped > 0) { // else nothing was lost
+        m_finalOk = false;
+        m_finalError = tr("%1 events could not be stored").arg(m_kept.events() + m_dropped) + QStringLiteral("\r\n")
+                       + m_lastError;
+    }
+    m_prepared.clear();
+    m_dirty = false;
+    if (checkpointsStopped()) // the close copies nothing into a damaged file
+        StoreEngine::setCheckpointOnClose(db, false);
+    if (stop.job)
+        stop.job(db);
+}
+
 void insertDatabaseThread::run()
 {
-    Prepared prepared;
     QElapsedTimer sinceChange;
     QList<DbTask> batch; // taken from the queue in one go, executed in order
     QSqlDatabase db;
+    const auto connection = [this, &db] { // the store's, once it is there
+        if (!db.isValid())
+            db = QSqlDatabase::database(m_connection, false);
+    };
     for (;;) {
         if (m_damageNews.loadRelaxed() && !m_damaged) {
-            if (!db.isValid())
-                db = QSqlDatabase::database(m_connection, false);
-            takeDamageNews(db, prepared);
+            connection();
+            takeDamageNews(db);
         }
         if (batch.isEmpty()) {
-            int wait = -1;
-            if (m_dirty) {
-                const int waited = int(sinceChange.elapsed());
-                wait = waited >= commitLimitMs ? 0 : qMax(0, commitDelayMs - waited);
-            }
-            if (m_failing && !m_damaged) {
-                const int retryIn = m_writingBack ? 0 : qMax(0, m_retryIntervalMs - int(m_sinceRetry.elapsed()));
-                wait = wait < 0 ? retryIn : qMin(wait, retryIn);
-            } else if (m_damaged) {
-                // The switch to a new file is tried again, unless it cannot
-                // be made from this file at all.
-                if (!m_switchLasting) {
-                    const int switchIn = qMax(0, m_retryIntervalMs - int(m_sinceSwitch.elapsed()));
-                    wait = wait < 0 ? switchIn : qMin(wait, switchIn);
-                }
-            } else if (m_incident) {
-                const int quietIn = qMax(0, m_resumeQuietMs.loadRelaxed() - int(m_sinceRecovery.elapsed()));
-                wait = wait < 0 ? quietIn : qMin(wait, quietIn);
-            }
-            if (walHeldIdle()) {
-                const int heldIn = qMax(0, m_retryIntervalMs - int(m_sinceWalHeld.elapsed()));
-                wait = wait < 0 ? heldIn : qMin(wait, heldIn);
-            }
-            const bool got = m_queue->takeAll(&batch, wait);
-            if (!db.isValid())
-                db = QSqlDatabase::database(m_connection, false);
-            if (m_damageNews.loadRelaxed() && !m_damaged)
-                takeDamageNews(db, prepared); // before anything more is committed
-            if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
-                commitIfDirty(db, prepared);
-            if (walHeldIdle() && m_sinceWalHeld.elapsed() >= m_retryIntervalMs) {
-                // No commit came since a reader kept the log from being
-                // truncated (the full check, another program): the truncation
-                // does not wait for the next event.
-                m_dirty = true;
-                commitIfDirty(db, prepared);
-            }
-            if (switchDue())
-                replaceDamagedFile(db, prepared, m_damageFindings);
-            if (m_failing && !m_damaged && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
-                retryKept(db, prepared);
-            endIncidentIfQuiet();
+            const bool got = m_queue->takeAll(&batch, msToWait(sinceChange));
+            connection();
+            idleTurn(db, got, sinceChange);
             if (!got)
                 continue;
         } else if (m_dirty && sinceChange.elapsed() >= commitLimitMs) {
-            commitIfDirty(db, prepared); // a queue that never runs empty still commits every second
+            commitIfDirty(db); // a queue that never runs empty still commits every second
         }
-        if (!db.isValid())
-            db = QSqlDatabase::database(m_connection, false);
+        connection();
         if (batch.constFirst().kind == DbTask::Statement) {
             if (!m_dirty)
                 sinceChange.start();
             m_dirty = true;
-            batch.remove(0, insertEvents(db, prepared, batch));
-            if (walWouldPassLimit())
-                commitIfDirty(db, prepared); // before its commit would carry the log past its limit
+            batch.remove(0, insertEvents(db, batch));
+            if (m_wal.wouldPassLimit(m_uncommittedEvents))
+                commitIfDirty(db); // before its commit would carry the log past its limit
             continue;
         }
-        DbTask task = batch.takeFirst();
+        const DbTask task = batch.takeFirst();
         if (task.kind == DbTask::Stop) {
-            if (m_damageNews.loadAcquire() && !m_damaged && db.isOpen())
-                takeDamageNews(db, prepared); // nothing more goes into a damaged file, not even now
-            if (m_damaged && !m_switchLasting)
-                replaceDamagedFile(db, prepared, m_damageFindings); // one more try for a new file
-            // One last try for what is kept (never into a damaged file), then
-            // the final commit.
-            if (m_failing && !m_damaged && db.isOpen())
-                while (!retryKept(db, prepared) && m_writingBack) {
-                }
-            prepared.finish();
-            if (db.isOpen()) { // a file that never opened has nothing to commit
-                QSqlError failure;
-                m_finalOk = StoreEngine::commit(db, m_countCommits, &failure) || (m_uncommitted.isEmpty() && !m_dirty);
-                if (!m_finalOk)
-                    m_finalError = failure.text();
-            }
-            if (m_failing && m_kept.events() + m_dropped > 0) { // else nothing was lost
-                m_finalOk = false;
-                m_finalError = tr("%1 events could not be stored").arg(m_kept.events() + m_dropped)
-                               + QStringLiteral("\r\n") + m_lastError;
-            }
-            prepared.clear();
-            m_dirty = false;
-            if (checkpointsStopped()) // the close copies nothing into a damaged file
-                StoreEngine::setCheckpointOnClose(db, false);
-            if (task.job)
-                task.job(db);
+            finish(db, task);
             return;
         }
-        if (task.kind == DbTask::Job) {
-            // A job's writes never share a transaction with events: a failure of
-            // one must not undo the other.
-            if (!m_uncommitted.isEmpty())
-                commitIfDirty(db, prepared);
-            prepared.finish();
-            if (task.job)
-                task.job(db);
-            if (!db.isValid())
-                db = QSqlDatabase::database(m_connection, false);
-            if (!m_dirty)
-                sinceChange.start();
-            m_dirty = true;
-            commitIfDirty(db, prepared);
-            continue;
-        }
+        // A job's writes never share a transaction with events: a failure of
+        // one must not undo the other.
+        if (!m_uncommitted.isEmpty())
+            commitIfDirty(db);
+        if (db.isOpen())
+            transactionOpen(db, nullptr); // its writes are committed, counted, with the next commit
+        if (task.job)
+            task.job(db);
+        connection();
+        if (!m_dirty)
+            sinceChange.start();
+        m_dirty = true;
+        commitIfDirty(db);
     }
 }

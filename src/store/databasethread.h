@@ -9,14 +9,14 @@
 #include <QString>
 #include <QThread>
 
-#include <array>
 
 #include "store/checkpointgate.h"
 #include "store/eventbacklog.h"
+#include "store/preparedinserts.h"
 #include "store/statementqueue.h"
+#include "store/walbudget.h"
 
 class QSqlDatabase;
-struct sqlite3;
 
 // The outcome of one statement run on the database thread.
 struct SqlResult
@@ -62,21 +62,17 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 // After a commit the page cache gives back its pages once it holds more than
 // the bound kept between transactions (setPageCacheKeptBytes).
 // The write-ahead log stays within walLimitBytes() at every moment, also
-// when the station is killed: after a commit it is checkpointed and truncated
-// once the room left in it is less than the largest commit of late took, a
-// transaction whose events would pass the limit at its commit is committed
-// before, and a log left by a run that was killed is truncated at the first
-// commit. That never waits for another program that still reads from the
-// log (or the full check): the rows that come meanwhile are committed as
-// promptly as all others, and the first commit after the reader has gone
-// truncates the log; without events, the thread tries again at every retry
-// interval (a second).
+// when the station is killed (WalBudget); a reader of the log (another
+// program, the full check, a copy) never holds a commit back.
+// Every transaction of its connection is begun and committed through
+// StoreEngine::begin() and StoreEngine::commit(), so that each commit that
+// changes the file is counted; while none can begin, events wait in memory.
 class insertDatabaseThread : public QThread
 {
     Q_OBJECT
 public:
     static constexpr int defaultRetryLimit = 1000000;
-    static constexpr qint64 defaultWalLimitBytes = 4 * 1024 * 1024;
+    static constexpr qint64 defaultWalLimitBytes = WalBudget::defaultLimitBytes;
     static constexpr int defaultResumeQuietMs = 5000;
 
     insertDatabaseThread(StatementQueue *queue, const QString &connectionName);
@@ -90,13 +86,12 @@ public:
     // The quiet time may also change while the thread runs (from any thread);
     // it counts from the thread's next turn.
     void setResumeQuietMs(int ms) { m_resumeQuietMs.storeRelaxed(ms); }
-    void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; m_recentCommits = {{bytes / 4}}; }
-    qint64 walLimitBytes() const { return m_walLimit; }
+    void setWalLimitBytes(qint64 bytes) { m_wal.setLimit(bytes); }
     // Held around the checkpoint thread's checkpoints; a truncation waits for it.
     void setCheckpointLock(CheckpointGate *lock) { m_checkpointLock = lock; }
     // The largest size of the write-ahead log right after a commit (what a
     // kill at that moment leaves); readable from any thread.
-    qint64 largestWalBytes() const { return m_walLargest.loadRelaxed(); }
+    qint64 largestWalBytes() const { return m_wal.largestBytes(); }
     // The connection's busy time-out (the store's), given back after a
     // truncation of the log, which runs without one.
     void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
@@ -159,64 +154,50 @@ protected:
     void run() override;
 
 private:
-    class Prepared;
-    bool commitIfDirty(QSqlDatabase &db, Prepared &prepared);
-    void insertEvent(QSqlDatabase &db, Prepared &prepared, const SqlStatement &statement);
+    bool commitIfDirty(QSqlDatabase &db);
+    bool beginTransaction(QSqlDatabase &db, QString *error);
+    bool transactionOpen(QSqlDatabase &db, QString *error);
+    void insertEvent(QSqlDatabase &db, const SqlStatement &statement);
     // Writes the statement that heads `tasks`, or the one-row event inserts
     // that head it as one insert; the count of tasks done.
-    int insertEvents(QSqlDatabase &db, Prepared &prepared, const QList<DbTask> &tasks);
-    void storingStopped(QSqlDatabase &db, Prepared &prepared, const QString &error, bool damaged);
+    int insertEvents(QSqlDatabase &db, const QList<DbTask> &tasks);
+    void storingStopped(QSqlDatabase &db, const QString &error, bool damaged);
     void tellStopped(const QString &error, bool damaged);
     void tellLimitIfReached(const QString &error);
     void keep(const SqlStatement &statement, const QString &error);
-    bool writeKept(QSqlDatabase &db, Prepared &prepared, const EventBacklog::Part &part, QString *error);
-    bool retryKept(QSqlDatabase &db, Prepared &prepared);
+    bool writeKept(QSqlDatabase &db, const EventBacklog::Part &part, QString *error);
+    bool retryKept(QSqlDatabase &db);
     void releaseBacklog();
-    static int walCommitted(void *self, sqlite3 *, const char *, int frames);
-    void watchWal(QSqlDatabase &db);
-    void checkpointIfLarge(QSqlDatabase &db, qint64 events);
-    bool walWouldPassLimit() const;
     void releasePageCacheIfLarge(QSqlDatabase &db);
     void truncateWal(QSqlDatabase &db);
     void setKept(qint64 events);
     void endIncidentIfQuiet();
-    void takeDamageNews(QSqlDatabase &db, Prepared &prepared);
+    void takeDamageNews(QSqlDatabase &db);
     void writeNoMore(QSqlDatabase &db);
     void stopCheckpoints();
-    bool replaceDamagedFile(QSqlDatabase &db, Prepared &prepared, const QString &findings);
+    bool replaceDamagedFile(QSqlDatabase &db, const QString &findings);
     bool switchDue() const;
-    bool walHeldIdle() const;
+    int walRetryIn() const;
+    int msToWait(const QElapsedTimer &sinceChange) const;
+    void idleTurn(QSqlDatabase &db, bool got, const QElapsedTimer &sinceChange);
+    void finish(QSqlDatabase &db, const DbTask &stop);
     QString withSwitchError(const QString &error) const;
 
     StatementQueue *m_queue;
     QString m_connection;
     bool m_dirty = false;
+    bool m_beginFailed = false;        // the last "BEGIN;" failed (told once)
     int m_retryLimit = defaultRetryLimit;
     int m_retryIntervalMs = 1000;
     QAtomicInt m_resumeQuietMs = defaultResumeQuietMs;
-    qint64 m_walLimit = defaultWalLimitBytes;
     int m_busyTimeoutMs = 5000;
     qint64 m_pageCacheKept = 0;
     bool m_countCommits = false;
     CheckpointGate *m_checkpointLock = nullptr; // held by the checkpoint thread while it checkpoints
     QList<SqlStatement> m_uncommitted; // event inserts since the last good commit
     qint64 m_uncommittedEvents = 0;    // the events they hold
-    // The write-ahead log: frames per commit told by the engine, the bytes of a
-    // frame, the log's size after the last commit, the bytes of the last
-    // commits and the most a committed event took in it of late,
-    // whether the log found at the start was dealt with, and whether a reader
-    // kept the last truncation from emptying the log.
-    int m_walFrames = 0;
-    qint64 m_committedFrames = 0;
-    qint64 m_frameBytes = 0;
-    qint64 m_walSize = 0;
-    std::array<qint64, 16> m_recentCommits{{defaultWalLimitBytes / 4}};
-    size_t m_nextCommit = 0;
-    qint64 m_eventBytes = 512;
-    bool m_walStarted = false;
-    bool m_walHeld = false; // the last truncation found a reader of another program
-    QElapsedTimer m_sinceWalHeld;
-    QAtomicInteger<qint64> m_walLargest;
+    PreparedInserts m_prepared;        // the event inserts, cleared before the connection closes
+    WalBudget m_wal;                   // the write-ahead log's size
     EventBacklog m_kept;               // events waiting for the database, oldest first
     qint64 m_recovered = 0;            // kept events written since storing was last refused
     QAtomicInteger<qint64> m_keptShown;

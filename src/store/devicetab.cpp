@@ -178,8 +178,6 @@ DeviceTab::~DeviceTab()
     delete ui;
 }
 
-void DeviceTab::printMsg(const QString &) {}
-
 int DeviceTab::addTab(QWidget *page, const QString &label)
 {
     if (!qobject_cast<BaseDevice *>(page))

@@ -54,7 +54,6 @@ signals:
     void signHistPrint();
 
 public slots:
-    void printMsg(const QString &message);
     void removeRootTab(int index);
     void tabSelect(int index);
     void on_pushButton_2_clicked();

@@ -91,6 +91,11 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     connect(m_thread, &insertDatabaseThread::databaseReplaced, this, &EventStore::databaseReplaced);
     m_thread->start(QThread::LowPriority);
 
+    // Nothing is opened beside another engine's locks (see StoreEngine).
+    if (!StoreEngine::oneEngineLibrary(&result.error)) {
+        result.status = Unusable;
+        return result;
+    }
     // A file the station cannot use is found before anything in it is changed.
     const QString problem = StoreSchema::fileProblem(fileName);
     if (!problem.isEmpty()) {
@@ -188,9 +193,9 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
         // A second of events under full load fits the page cache: its pages are
         // not spilled into the log before the commit and read back from there.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-%1;").arg(pageCacheKiB));
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN;")))
-            result.beginError = begin.lastError().text();
+        QSqlError begun;
+        if (!StoreEngine::begin(db, &begun))
+            result.beginError = begun.text();
     });
     if (result.status == Opened || result.status == Created)
         startCheckpoints();
@@ -548,10 +553,10 @@ bool EventStore::commit(QString *error)
                 *error = failure.text();
             return;
         }
-        QSqlQuery q(db);
-        ok = q.exec(QStringLiteral("BEGIN;"));
+        QSqlError begun;
+        ok = StoreEngine::begin(db, &begun);
         if (!ok && error)
-            *error = q.lastError().text();
+            *error = begun.text();
     });
     return ok;
 }

@@ -19,7 +19,6 @@ public:
     ~MultiListWidget() override;
 
     QList<int> checkedRows() const { return checkedRowList; }
-    QStringList checkedTexts() const { return checkedTextList; }
     QString shownText() const { return displayText; }
     // What the box is read as: the text it shows (uncut before it was laid out).
     QString spokenText() const;

@@ -169,7 +169,9 @@ void PageWalk::addTree(const QString &name, const QString &table, bool index)
         tree.first = "SELECT count(*) " + from + ';';
         Statement whole(m_db, tree.first);
         if (whole.prepared() != SQLITE_OK) {
-            qDebug() << "PageWalk" << "not walked:" << name << sqlite3_errmsg(m_db);
+            m_leftOut << QStringLiteral("%1 \"%2\": %3")
+                             .arg(index ? QStringLiteral("index") : QStringLiteral("table"), name,
+                                  QString::fromUtf8(sqlite3_errmsg(m_db)));
             return;
         }
     }
@@ -202,6 +204,7 @@ bool PageWalk::beginRound(Step *failure)
     }
     m_roundStep = 0;
     m_roundRead = 0;
+    m_leftOut.clear();
     for (const Named &n : named)
         addTree(n.name, n.table, n.index);
     return true;

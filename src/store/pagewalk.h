@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -64,10 +65,10 @@ public:
     // Closes the connection (the next step opens it again).
     void close();
 
-    // The rounds walked to their end, and the pages read by the steps so far
-    // (the pages that the steps' statements read from the file or the log).
-    int roundsDone() const { return m_rounds; }
-    qint64 pagesRead() const { return m_pagesRead; }
+    // The trees that the round under way (or the last one) leaves out, each
+    // with the engine's reason: one whose statement the engine cannot make
+    // (an index on a collation or function that this connection lacks).
+    QStringList leftOut() const { return m_leftOut; }
 
 private:
     struct Tree
@@ -103,5 +104,6 @@ private:
     int m_roundStep = 0;     // the steps of the round so far
     qint64 m_roundRead = 0;  // the pages they read
     int m_rounds = 0;
-    qint64 m_pagesRead = 0;
+    qint64 m_pagesRead = 0;  // by the steps so far, from the file or the log
+    QStringList m_leftOut;
 };

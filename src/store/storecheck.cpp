@@ -281,6 +281,25 @@ void StoreCheck::tell(const Result &result, bool fullCheck, int generation)
     }, Qt::QueuedConnection);
 }
 
+void StoreCheck::tellWalk(bool steps, const QString &why, const QStringList &leftOut, int generation)
+{
+    QMetaObject::invokeMethod(this, [this, steps, why, leftOut, generation] {
+        if (m_stop.loadRelaxed() || generation != m_generation)
+            return;
+        if (!steps && !m_walkStalled) {
+            m_walkStalled = true;
+            emit rollingCheckStalled(why);
+        } else if (steps && m_walkStalled) {
+            m_walkStalled = false;
+            emit rollingCheckResumed();
+        }
+        if (steps && leftOut != m_leftOut) {
+            m_leftOut = leftOut;
+            emit rollingCheckLeavesOut(leftOut);
+        }
+    }, Qt::QueuedConnection);
+}
+
 StoreCheck::Result StoreCheck::fullCheck(const QString &fileName, int busyTimeoutMs, bool asked, bool othersWrote,
                                          int generation)
 {
@@ -313,6 +332,8 @@ void StoreCheck::work(const QString &fileName, int busyTimeoutMs, int generation
     bool damaged = false;   // found by this thread: nothing more is looked at
     bool unsettled = false; // a write of another whose check could not be made
     int stepsToRetry = 0;
+    int walkState = -1;     // told of this thread's steps: -1 nothing yet, 0 stepping, 1 not
+    QStringList leftOut;    // told of this thread's rounds
     QMutexLocker lock(&m_workLock);
     for (;;) {
         while (!m_stop.loadRelaxed() && !m_fullAsked && m_stepsWaiting == 0)
@@ -365,6 +386,14 @@ void StoreCheck::work(const QString &fileName, int busyTimeoutMs, int generation
                 tell(Result{Result::Damaged, slice.findings}, false, generation);
             } else if (slice.outcome == PageWalk::NotWalked && !m_stop.loadRelaxed()) {
                 qDebug() << "StoreCheck" << "a step of the rolling check could not be made:" << slice.findings;
+                if (walkState != 1)
+                    tellWalk(false, slice.findings, leftOut, generation);
+                walkState = 1;
+            } else if (slice.outcome == PageWalk::Walked) {
+                if (walkState != 0 || walk.leftOut() != leftOut)
+                    tellWalk(true, QString(), walk.leftOut(), generation);
+                walkState = 0;
+                leftOut = walk.leftOut();
             }
         }
         lock.relock();

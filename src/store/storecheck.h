@@ -41,7 +41,10 @@ struct sqlite3;
 //   setRoundSteps() steps; damage met there holds the checkpoints and is told
 //   by `finished` at once. It finds what no write through the file system
 //   made (a failing disk, a write of another machine), and what another
-//   program wrote during one of the station's own checkpoints.
+//   program wrote during one of the station's own checkpoints. Steps that
+//   cannot be made, and trees that the rounds leave out, are told once
+//   (rollingCheckStalled, rollingCheckLeavesOut), and once again when the
+//   rolling check makes its steps, or reads every tree, again.
 class StoreCheck : public QObject
 {
     Q_OBJECT
@@ -113,6 +116,13 @@ signals:
     // program wrote into the file), or damage that the rolling check met; on
     // the thread that owns the object.
     void finished(const StoreCheck::Result &result);
+    // The rolling check's steps cannot be made (`why`: the engine's reason of
+    // the first that failed), or can again.
+    void rollingCheckStalled(const QString &why);
+    void rollingCheckResumed();
+    // The trees (each named with the engine's reason) that the rounds leave
+    // out; empty once they read every tree again.
+    void rollingCheckLeavesOut(const QStringList &trees);
 
 private:
     void ensureThread();
@@ -123,6 +133,8 @@ private:
     // start(), else by the watch; `othersWrote`: the watch saw a write of another.
     Result fullCheck(const QString &fileName, int busyTimeoutMs, bool asked, bool othersWrote, int generation);
     void tell(const Result &result, bool fullCheck, int generation);
+    // What the worker saw of the rolling check's last step (see the signals).
+    void tellWalk(bool steps, const QString &why, const QStringList &leftOut, int generation);
     void setHandle(sqlite3 *handle);
 
     QString m_fileName;
@@ -139,6 +151,9 @@ private:
     int m_stepsWaiting = 0;
     bool m_stepping = false;
     int m_roundSteps = 480;
+    // What was told of the rolling check (on the owner's thread).
+    bool m_walkStalled = false;
+    QStringList m_leftOut;
     // The engine's handle of the check in progress, for stop() to interrupt it.
     QMutex m_handleLock;
     sqlite3 *m_handle = nullptr;

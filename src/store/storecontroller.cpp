@@ -66,12 +66,10 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
     setObjectName(QStringLiteral("storeController"));
     m_logModel.setMaxRows(LogListModel::LiveLogRows);
 
-    connect(&m_database, &EventStore::failed, this, [this](const QString &operation, const QString &message) {
-        qCritical() << operation << QStringLiteral("\"%1\"").arg(message);
-        m_eventLog.general(message);
-        if (operation == QLatin1String("clearHistory"))
-            QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), message, QMessageBox::Ok);
-    });
+    connect(&m_database, &EventStore::failed, this, &StoreController::workFailed);
+    connect(&m_copy, &StoreCopy::failed, this, &StoreController::workFailed);
+    // The engine found the file damaged as it copied it: as when the check finds it.
+    connect(&m_copy, &StoreCopy::damageFound, this, &StoreController::fileFoundDamaged);
     // Storing events stopped and resumed: the operator is told at once, in a box,
     // in the live log and in the log file; the events wait in the store meanwhile.
     // A damaged file takes no events again by itself: the operator is not told
@@ -112,11 +110,46 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
     });
     connect(&m_database, &EventStore::databaseReplaced, this, &StoreController::databaseReplaced);
     connect(&m_check, &StoreCheck::finished, this, &StoreController::checkFinished);
+    // The rolling check's steps that cannot be made and the trees it leaves
+    // out, once each, with the reason, and once when it reads everything again.
+    connect(&m_check, &StoreCheck::rollingCheckStalled, this, [this](const QString &why) {
+        rollingCheckNews(QCoreApplication::translate("MainWindow", "The rolling check of the database file cannot make "
+                                                     "its steps: %1").arg(why));
+    });
+    connect(&m_check, &StoreCheck::rollingCheckResumed, this, [this] {
+        rollingCheckNews(QCoreApplication::translate("MainWindow", "The rolling check of the database file makes its "
+                                                     "steps again."));
+    });
+    connect(&m_check, &StoreCheck::rollingCheckLeavesOut, this, [this](const QStringList &trees) {
+        rollingCheckNews(trees.isEmpty()
+                             ? QCoreApplication::translate("MainWindow", "The rolling check of the database file reads "
+                                                           "every table and index again.")
+                             : QCoreApplication::translate("MainWindow", "The rolling check of the database file leaves "
+                                                           "out: %1").arg(trees.join(QStringLiteral("; "))));
+    });
+}
+
+// What the rolling check cannot do, and its end: the log file and the live log.
+void StoreController::rollingCheckNews(const QString &text)
+{
+    qWarning() << "StoreCheck" << text;
+    m_eventLog.general(text);
 }
 
 StoreController::~StoreController()
 {
+    m_copy.stop();
     m_check.stop();
+}
+
+// A failure of work that nobody waits for (the clean-up, the copies): the log
+// file and the live log; a box for the clean-up the operator asked for.
+void StoreController::workFailed(const QString &operation, const QString &message)
+{
+    qCritical() << operation << QStringLiteral("\"%1\"").arg(message);
+    m_eventLog.general(message);
+    if (operation == QLatin1String("clearHistory"))
+        QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), message, QMessageBox::Ok);
 }
 
 EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
@@ -192,6 +225,11 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     // The whole file is checked once the station runs (startCheck), and
     // watched between two checks (tick).
     m_check.setFile(fileName, 5000);
+    // The copies are made beside the storing; the parts of copies that a kill
+    // left unfinished are removed from the backup folders first.
+    m_copy.setSource(fileName, m_writerThread, 5000);
+    if (const QStringList folders = backupFolders(); !folders.isEmpty())
+        m_copy.start(StoreCopy::Order{QStringLiteral("backupDatabase"), folders, {}});
     m_check.setGate(&m_database.checkpointGate());
     m_check.setRoundSteps(RollingRound);
     if (!finished.isEmpty()) {
@@ -421,8 +459,11 @@ void StoreController::commitDatabase()
 
 bool StoreController::stopDatabaseWriter(QString *error)
 {
-    // The check's connection goes first: the last connection to close puts
+    // A copy under way is not finished (its part is removed), and the check's
+    // connection goes: the store's connection is the last to close, which puts
     // the write-ahead log into the file and removes it.
+    if (m_copy.stop())
+        qWarning() << "backupDatabase" << "a copy under way at the quit is not made";
     m_check.stop();
     const bool committed = m_database.finish(error);
     m_writerThread = nullptr;
@@ -457,31 +498,54 @@ void StoreController::backupDatabase()
 void StoreController::makeCopies(const QDateTime &now)
 {
     const QDateTime previous = m_lastBackupTime;
-    const QStringList folders = backupFolders();
     const bool removeOld = m_settings && m_settings->removeCopy;
-    EventStore *store = &m_database;
-    // The copies are made by the database thread; the window goes on meanwhile.
-    m_database.runLater([store, folders, now, previous, removeOld](QSqlDatabase &db) {
-        for (const QString &folder : folders) {
-            const QString target = StoreMaintenance::backupFileName(folder, now);
-            QString error;
-            if (!StoreMaintenance::backupTo(db, target, &error)) {
-                emit store->failed(QStringLiteral("backupDatabase"),
-                                   QCoreApplication::translate("MainWindow", "unable to copy file \"%1\" (%2)")
-                                       .arg(target, error));
-                continue; // the previous copy stays when the new one failed
-            }
-            const QString old = StoreMaintenance::backupFileName(folder, previous);
-            if (removeOld && previous.isValid() && old != target && QFile::exists(old) && !QFile::remove(old))
-                emit store->failed(QStringLiteral("backupDatabase"),
-                                   QCoreApplication::translate("MainWindow", "unable to remove file \"%1\"").arg(old));
-        }
-    });
+    StoreCopy::Order order{QStringLiteral("backupDatabase"), backupFolders(), {}};
+    for (const QString &folder : std::as_const(order.folders)) {
+        StoreCopy::Copy copy;
+        copy.target = StoreMaintenance::backupFileName(folder, now);
+        if (removeOld && previous.isValid())
+            copy.removeAfter = StoreMaintenance::backupFileName(folder, previous);
+        order.copies << copy;
+    }
+    startCopies(order);
     m_lastBackupTime = now;
     QSettings settings(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
     settings.beginGroup(QStringLiteral("MainWindow"));
     settings.beginGroup(QStringLiteral("DatabaseWork"));
     settings.setValue(QStringLiteral("store_datebase"), now);
+}
+
+// The copies follow what was queued for the database thread before them: the
+// events received until now are committed first (StoreEngine::commit, as
+// every commit), and the copies, made beside the storing, hold them.
+void StoreController::startCopies(const StoreCopy::Order &order)
+{
+    if (!m_database.isRunning())
+        return;
+    ++m_copiesStarting;
+    m_database.runLater([this, order](QSqlDatabase &) {
+        QMetaObject::invokeMethod(this, [this, order] {
+            --m_copiesStarting;
+            if (!m_database.isRunning())
+                return;
+            if (m_damaged) {
+                copiesNotMade(m_damage);
+                return;
+            }
+            m_copy.start(order);
+        }, Qt::QueuedConnection);
+    });
+}
+
+// The live log and the log file say that the copies asked for are not made
+// of the damaged file (`findings`).
+void StoreController::copiesNotMade(const QString &findings)
+{
+    const QString text = QCoreApplication::translate("MainWindow", "The database file is damaged: no copy of it is made; "
+                                                     "the copies made before are kept.")
+                         + QStringLiteral("\r\n") + findings;
+    qCritical() << "backupDatabase" << text;
+    m_eventLog.general(text);
 }
 
 void StoreController::backupWithDescription(const QString &description)
@@ -510,23 +574,17 @@ void StoreController::makeDescribedCopies(const QString &description, const QDat
         qCritical() << "sltDesrDatabase" << QStringLiteral("unable to open file \"%1\"").arg(firstText);
     }
     file.close();
-    EventStore *store = &m_database;
-    m_database.runLater([store, folders, now, firstText](QSqlDatabase &db) {
-        for (int i = 0; i < folders.size(); ++i) {
-            const QString target = StoreMaintenance::backupFileName(folders.at(i), now);
-            QString error;
-            if (!StoreMaintenance::backupTo(db, target, &error))
-                emit store->failed(QStringLiteral("sltDesrDatabase"),
-                                   QCoreApplication::translate("MainWindow", "unable to copy file \"%1\" (%2)")
-                                       .arg(target, error));
-            if (i == 0)
-                continue;
-            const QString text = StoreMaintenance::descriptionFileName(folders.at(i), now);
-            if (!QFile::copy(firstText, text))
-                emit store->failed(QStringLiteral("sltDesrDatabase"),
-                                   QCoreApplication::translate("MainWindow", "unable to copy file \"%1\"").arg(text));
+    StoreCopy::Order order{QStringLiteral("sltDesrDatabase"), folders, {}};
+    for (int i = 0; i < folders.size(); ++i) {
+        StoreCopy::Copy copy;
+        copy.target = StoreMaintenance::backupFileName(folders.at(i), now);
+        if (i > 0) {
+            copy.textFrom = firstText;
+            copy.textTo = StoreMaintenance::descriptionFileName(folders.at(i), now);
         }
-    });
+        order.copies << copy;
+    }
+    startCopies(order);
 }
 
 void StoreController::clearHistory(const QString &statement)
@@ -689,6 +747,8 @@ void StoreController::markDamaged(const QString &findings)
         return;
     m_damaged = true;
     m_damage = findings;
+    if (m_copy.stop()) // a copy under way would hold the damage
+        copiesNotMade(findings);
     m_historyModel.slotClrHist(); // its lines may have been read through the damage
     m_historyModel.refresh();
 }
@@ -702,6 +762,10 @@ void StoreController::databaseReplaced(const QString &damagedFile, const QString
     // of it holds no checkpoint of the new one, whose check starts at once
     // (a small file) and the rolling check with its end.
     m_check.stop();
+    // A copy under way reads the damaged file: it is not made (the thread
+    // found the damage and put the file aside before this was told).
+    if (m_copy.stop())
+        copiesNotMade(findings);
     m_database.checkpointGate().newFile();
     m_checkGeneration = m_database.fileGeneration();
     m_damaged = false;

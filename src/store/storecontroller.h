@@ -11,6 +11,7 @@
 #include "store/loglistmodel.h"
 #include "store/statementqueue.h"
 #include "store/storecheck.h"
+#include "store/storecopy.h"
 #include "tree/noderows.h"
 
 struct GatewayDesc;
@@ -59,8 +60,11 @@ public:
     // description beside it ("Save" of the settings' database page); made, as
     // the schedule's, once the full check has found the file sound.
     void backupWithDescription(const QString &description);
-    // Copies that wait for the end of the check.
-    bool copiesWaiting() const { return m_copyDue.isValid() || !m_describedCopies.isEmpty(); }
+    // Copies that wait for the end of the check, or are under way.
+    bool copiesWaiting() const
+    {
+        return m_copyDue.isValid() || !m_describedCopies.isEmpty() || m_copiesStarting > 0 || m_copy.isRunning();
+    }
 
     // The clean-up the operator asks for: `statement` names the cut-off.
     // Refused, with a box, on a damaged file.
@@ -84,19 +88,10 @@ public:
     // box, on a damaged file.
     void histRequest(const SqlStatement &query);
 
-    // The full check of the file in the background (StoreCheck): made
-    // FirstCheckDelay seconds after the start (once the window shows and the
-    // first polls went out: on a cold disk its reading would slow theirs),
-    // before every copy and every CheckPeriod seconds; at once when another
-    // program writes into the file. Between two checks every tick is a step
-    // of the rolling check, which reads every page of the file's tables and
-    // indexes once in RollingRound ticks. Damage either finds is told
-    // and handled as when a write meets it: nothing more is written into the
-    // file; it is put aside and a new file takes the events (told in a box and
-    // the live log with both names). Where no new file can be made, the events
-    // are kept in memory only, and the history, its export, the clean-up and
-    // the copies refuse the file.
-    void startCheck();
+    // The checks of the file: the full check in the background, made
+    // FirstCheckDelay seconds after the start, before every copy and every
+    // CheckPeriod seconds, and the rolling check between two of them (see
+    // startCheck). Whether the file is known damaged.
     StoreCheck &check() { return m_check; }
     bool fileDamaged() const { return m_damaged; }
     // What the operator asked for and a damaged file refuses.
@@ -126,7 +121,6 @@ public:
     // What the main window and the other controllers use, always on the GUI thread.
     // The database thread and its connection.
     EventStore &database() { return m_database; }
-    StatementQueue &insertQueue() { return m_database.queue(); }
     // The database thread while it runs (owned by the database), else null.
     insertDatabaseThread *writerThread() const { return m_writerThread; }
     LogListModel &historyModel() { return m_historyModel; }
@@ -150,6 +144,19 @@ public:
     void setCommitCountdown(int seconds) { m_commitCountdown = seconds; }
 
 private:
+    // The full check of the file in the background (StoreCheck): made
+    // FirstCheckDelay seconds after the start (once the window shows and the
+    // first polls went out: on a cold disk its reading would slow theirs),
+    // before every copy and every CheckPeriod seconds; at once when another
+    // program writes into the file. Between two checks every tick is a step
+    // of the rolling check, which reads every page of the file's tables and
+    // indexes once in RollingRound ticks. Damage either finds is told
+    // and handled as when a write meets it: nothing more is written into the
+    // file; it is put aside and a new file takes the events (told in a box and
+    // the live log with both names). Where no new file can be made, the events
+    // are kept in memory only, and the history, its export, the clean-up and
+    // the copies refuse the file.
+    void startCheck();
     void writeNodeRows(GatewayDesc *desc, bool insert);
     QStringList backupFolders() const;
     // Node rows are not written into a damaged file: on one, a critical
@@ -162,6 +169,10 @@ private:
     // The copies asked for at `now`, named after it.
     void makeCopies(const QDateTime &now);
     void makeDescribedCopies(const QString &description, const QDateTime &now);
+    void startCopies(const StoreCopy::Order &order);
+    void copiesNotMade(const QString &findings);
+    void workFailed(const QString &operation, const QString &message);
+    void rollingCheckNews(const QString &text);
 
     // In the order they are built.
     EventStore m_database;
@@ -186,6 +197,8 @@ private:
         QDateTime asked;
     };
     QList<DescribedCopy> m_describedCopies; // the operator's copies that wait for it
+    int m_copiesStarting = 0;       // copies that wait for the database thread's commit
+    StoreCopy m_copy;               // after m_database: it goes first
 
     NodeRegistry &m_nodes;
     SettingDialog *m_settings;

@@ -2,9 +2,19 @@
 
 class QSqlDatabase;
 class QSqlError;
+class QString;
 struct sqlite3;
 
 // What the store's classes ask of the database engine beneath the SQL module.
+//
+// The store calls the engine on the SQL module's own handle (handle()) and
+// opens connections of its own beside the module's (the rolling check, the
+// copies): this needs one engine library in the process. Two copies of the
+// engine each keep their own list of the files their connections lock, and
+// the locks are the process's: a close of a file through one copy drops the
+// locks the other holds on it, so that another program, or the checkpoints,
+// could then write into a file that a connection still reads or writes.
+// oneEngineLibrary() is checked before the station opens its database.
 namespace StoreEngine {
 
 // The engine's own handle of an open connection, or null.
@@ -20,10 +30,26 @@ bool isDamage(const QSqlError &error);
 // log) when it is the file's last connection.
 void setCheckpointOnClose(QSqlDatabase &db, bool on);
 
-// "COMMIT;" of the open transaction. With `countCommits` (a file with the
-// station's identity, see StoreIdentity) a transaction that changed the file
-// first raises the file's count of commits by one; one that only read leaves
-// it. False, with the driver's error in `error`, when the commit failed.
+// The one "BEGIN;" of the connection's long transaction, which every write of
+// the connection goes into. True when a transaction is open afterwards (one
+// that was open before included); false, with the driver's error in `error`,
+// when none is: a write would then be committed by itself, and not counted.
+bool begin(QSqlDatabase &db, QSqlError *error = nullptr);
+
+// Whether a transaction is open on the connection.
+bool inTransaction(QSqlDatabase &db);
+
+// The one "COMMIT;" of the open transaction. With `countCommits` (a file with
+// the station's identity, see StoreIdentity) a transaction that changed the
+// file first raises the file's count of commits by one, in the same
+// transaction; one that only read leaves it. False, with the driver's error in
+// `error`, when the commit failed, or when the count could not be raised: the
+// transaction is then left open, uncommitted.
 bool commit(QSqlDatabase &db, bool countCommits, QSqlError *error = nullptr);
+
+// Whether the SQL module's driver and the station's own calls share one
+// engine library, and no other loaded object brings an engine of its own
+// (see above). False, with the reason in `why`.
+bool oneEngineLibrary(QString *why);
 
 } // namespace StoreEngine

@@ -1,23 +1,13 @@
 #include "store/storerows.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryFile>
 
-#include <cerrno>
 #include <cmath>
 
-#include <unistd.h>
-
 #include "core/eventcodes.h"
-#include "store/storeidentity.h"
 #include "store/storeschema.h"
 #include "xel/devicetext.h"
 
@@ -467,49 +457,6 @@ QString backupFileName(const QString &folder, const QDateTime &time)
 QString descriptionFileName(const QString &folder, const QDateTime &time)
 {
     return QStringLiteral("%1/database_descr%2.txt").arg(folder, backupStamp(time));
-}
-
-bool backupTo(QSqlDatabase &db, const QString &target, QString *error)
-{
-    const auto failed = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        return failed(qt_error_string(EEXIST));
-    // The copy is made under a name of its own beside the target and takes
-    // the target's name only once it is whole and has its identity: a copy
-    // that keeps the live file's identity never lies there, not even when the
-    // station ends in between (see StoreIdentity).
-    QTemporaryFile part(target + QStringLiteral(".part-XXXXXX")); // for the owner only
-    if (!part.open())
-        return failed(part.errorString());
-    part.close();
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("COMMIT;"));
-    q.prepare(QStringLiteral("VACUUM INTO ?;"));
-    q.addBindValue(part.fileName());
-    const bool made = q.exec();
-    const QString vacuumError = q.lastError().text();
-    QSqlQuery(db).exec(QStringLiteral("BEGIN;"));
-    if (!made)
-        return failed(vacuumError);
-    QString identityError;
-    if (!StoreIdentity::giveCopyIdentity(part.fileName(), &identityError))
-        return failed(identityError);
-    // A second name never replaces a file; where the file system has no links,
-    // the name is checked just before.
-    const QByteArray from = QFile::encodeName(part.fileName());
-    if (::link(from.constData(), QFile::encodeName(target).constData()) != 0) {
-        const int linkError = errno;
-        if (linkError == EEXIST || QFileInfo::exists(target))
-            return failed(qt_error_string(EEXIST));
-        if (!part.rename(target))
-            return failed(part.errorString());
-        part.setAutoRemove(false);
-    }
-    return true; // the name beside it goes with `part`
 }
 
 } // namespace StoreMaintenance

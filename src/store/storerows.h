@@ -10,7 +10,6 @@
 #include "store/statementqueue.h"
 
 class QSqlRecord;
-class QSqlDatabase;
 
 // One "initdata" row.
 struct NodeRow
@@ -131,13 +130,5 @@ bool parseCleanupStatement(const QString &statement, QDateTime *cutoff);
 QString backupStamp(const QDateTime &time);
 QString backupFileName(const QString &folder, const QDateTime &time);
 QString descriptionFileName(const QString &folder, const QDateTime &time);
-
-// A consistent copy of the committed database into `target`, made by the engine
-// ("VACUUM INTO") on the database thread, with an identity of its own (see
-// StoreIdentity): no write-ahead log of the live file fits it, and put back
-// it is a station database like any other. The target is created for its
-// owner only, whole, and never overwritten. Leaves the connection inside a new
-// transaction.
-bool backupTo(QSqlDatabase &db, const QString &target, QString *error);
 
 } // namespace StoreMaintenance

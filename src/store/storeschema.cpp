@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "store/storeengine.h"
 #include "store/storeidentity.h"
 
 namespace StoreSchema {
@@ -373,7 +374,14 @@ bool createNew(QSqlDatabase &db, QString *error)
         run(db, QStringLiteral("ROLLBACK;"), nullptr);
         return false;
     }
-    return run(db, QStringLiteral("COMMIT;"), error);
+    // The file's first commit, counted as every later one (see StoreIdentity).
+    QSqlError failure;
+    if (StoreEngine::commit(db, true, &failure))
+        return true;
+    if (error)
+        *error = failure.text();
+    run(db, QStringLiteral("ROLLBACK;"), nullptr);
+    return false;
 }
 
 static bool repairXelColumnsIn(QSqlDatabase &db, QString *error)

@@ -48,7 +48,8 @@ bool applyPragmas(QSqlDatabase &db, QString *error);
 // version (synchronous NORMAL: with the log, a commit waits for no sync).
 bool applyConnectionPragmas(QSqlDatabase &db, QString *error);
 
-// A new file: every table, version 2. One transaction; nothing is left half made.
+// A new file with its identity: every table, version 2. One transaction, its
+// commit counted as the station's later ones; nothing is left half made.
 bool createNew(QSqlDatabase &db, QString *error);
 
 enum CheckResult { CheckOk, CheckVersionFailed, CheckUpgradeFailed };

@@ -968,7 +968,7 @@ void tst_MainWindow::fullDiskIsToldAndQuitSaysSo()
         const auto postUntilFailure = [&] {
             for (int round = 0; round < 100 && !storageBox(QMessageBox::Critical); ++round) {
                 for (int i = 0; i < 300; ++i, ++posted)
-                    w.storeController()->insertQueue().put(eventInsertStatement(
+                    w.storeController()->database().queue().put(eventInsertStatement(
                         0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
                 QTest::qWait(30);
             }
@@ -1069,7 +1069,7 @@ void tst_MainWindow::atTheBoundTheStationGoesOn()
         QVERIFY(fillFileSystem(QStringLiteral("filler")));
         for (int round = 0; round < 100 && boxes(QStringLiteral("no more can be kept")).isEmpty(); ++round) {
             for (int i = 0; i < 500; ++i, ++posted)
-                w.storeController()->insertQueue().put(eventInsertStatement(
+                w.storeController()->database().queue().put(eventInsertStatement(
                     0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
             QTest::qWait(30);
         }
@@ -1077,7 +1077,7 @@ void tst_MainWindow::atTheBoundTheStationGoesOn()
         QVERIFY(boxes(QStringLiteral("no more can be kept")).first()->text().contains(QStringLiteral("2000 events wait")));
         // More events beyond the bound: dropped and counted, told no second time.
         for (int i = 0; i < 3000; ++i, ++posted)
-            w.storeController()->insertQueue().put(eventInsertStatement(
+            w.storeController()->database().queue().put(eventInsertStatement(
                 0, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, posted));
         QTest::qWait(300);
         QCOMPARE(boxes(QStringLiteral("no more can be kept")).size(), 1);

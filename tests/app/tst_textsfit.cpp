@@ -926,6 +926,16 @@ QStringList longestLogLines(MainWindow *window)
     lines << tr("DamagedFileSwitch", "The switch to a new database file that the last run began is finished: \"%1\" is "
                                      "kept for repair as \"%2\" in the same folder, and \"%1\" is the new file.")
                  .arg(database, aside);
+    // A copy not named, and what the rolling check cannot do.
+    lines << tr("MainWindow", "unable to copy file \"%1\" (%2)")
+                 .arg(QStringLiteral("/srv/backups/station/database_31_12_24__23_59_59.db3"),
+                      tr("StoreCopy", "the database file was found damaged, or changed by another program, while the "
+                                      "copy was made"));
+    lines << tr("MainWindow", "The rolling check of the database file leaves out: %1")
+                 .arg(QStringLiteral("index \"logdata_other\": no such collation sequence: other_order; "
+                                     "index \"initdata_other\": no such function: other_key"));
+    lines << tr("MainWindow", "The rolling check of the database file cannot make its steps: %1")
+                 .arg(QStringLiteral("unable to open database file"));
     return lines;
 }
 

@@ -12,8 +12,18 @@
 // copy of its log, reads through it and kills itself hard: once the view is
 // made ("made"), with a connection in a read transaction on it ("open"), or in
 // the middle of the check of the whole file through it ("checking").
+// With "--copy-beside COPY" it opens the database that is there, begins the
+// station's copy COPY on the copy thread and commits events meanwhile,
+// reporting each commit and the copy's state then ("committed N copy S": 0
+// not begun, 1 its part there, 2 named), and kills itself hard after the
+// fifth commit made while the part was there.
+// With "--hold FILE" (FILE in place of the database) it opens FILE, locks it
+// as a copy under way does and reports "holding" until the test ends it.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -21,6 +31,9 @@
 #include <cstdio>
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "core/eventcodes.h"
 #include "store/checkprogress.h"
@@ -28,6 +41,7 @@
 #include "store/eventstore.h"
 #include "store/fileview.h"
 #include "store/storeengine.h"
+#include "store/storecopy.h"
 #include "store/storerows.h"
 
 static int viewAndDie(const QString &file, const QByteArray &step)
@@ -103,9 +117,7 @@ static int writeAfterTheSwitch(const QString &file, const QString &copy)
         QThread::msleep(10);
     if (store.fileGeneration() == damaged)
         return 9;
-    bool copied = false;
-    store.run([&](QSqlDatabase &db) { copied = StoreMaintenance::backupTo(db, copy, nullptr); });
-    if (!copied)
+    if (!StoreCopy::copy(file, copy, 5000, nullptr))
         return 10;
     for (int batch = 1; batch < 100000; ++batch) {
         postEvents(store, batch * 100, 100);
@@ -115,6 +127,46 @@ static int writeAfterTheSwitch(const QString &file, const QString &copy)
         std::fflush(stdout);
         QThread::msleep(20);
     }
+    return 0;
+}
+
+static int writeBesideACopy(const QString &file, const QString &copy)
+{
+    EventStore store;
+    if (store.open(file).status != EventStore::Opened)
+        return 3;
+    StoreCopy copier;
+    copier.setSource(file, store.thread(), 5000);
+    copier.start(StoreCopy::Order{QStringLiteral("backupDatabase"), {}, {StoreCopy::Copy{copy, {}, {}, {}}}});
+    std::printf("copying\n");
+    std::fflush(stdout);
+    const QDir folder = QFileInfo(copy).dir();
+    int whileCopying = 0;
+    for (int batch = 1; batch < 1000000; ++batch) {
+        postEvents(store, batch * 100, 100);
+        if (!store.commit())
+            return 11;
+        const int state = QFileInfo::exists(copy) ? 2
+                          : folder.entryList({QFileInfo(copy).fileName() + QStringLiteral(".part-*")}, QDir::Files).isEmpty()
+                              ? 0
+                              : 1;
+        std::printf("committed %d copy %d\n", batch * 100, state);
+        std::fflush(stdout);
+        if (state == 1 && ++whileCopying == 5)
+            std::raise(SIGKILL); // in the middle of the copy
+    }
+    return 0;
+}
+
+static int hold(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+        return 12;
+    std::printf("holding\n");
+    std::fflush(stdout);
+    for (int second = 0; second < 600; ++second)
+        QThread::sleep(1);
     return 0;
 }
 
@@ -129,6 +181,10 @@ int main(int argc, char **argv)
         return viewAndDie(QString::fromLocal8Bit(argv[1]), QByteArray(argv[3]));
     if (argc > 3 && qstrcmp(argv[2], "--damaged") == 0)
         return writeAfterTheSwitch(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[3]));
+    if (argc > 3 && qstrcmp(argv[2], "--copy-beside") == 0)
+        return writeBesideACopy(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[3]));
+    if (argc > 2 && qstrcmp(argv[1], "--hold") == 0)
+        return hold(QString::fromLocal8Bit(argv[2]));
     const bool existing = argc > 2 && qstrcmp(argv[2], "--existing") == 0;
     EventStore store;
     if (store.open(QString::fromLocal8Bit(argv[1])).status != (existing ? EventStore::Opened : EventStore::Created))

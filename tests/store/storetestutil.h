@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include "core/eventcodes.h"
@@ -191,4 +193,38 @@ inline int pageCacheBytes(EventStore &store)
         }
     });
     return used;
+}
+
+// Adds `events` events of nodes 1 to 50, a second apart, in one statement of
+// the store's own transaction, and commits them: a history of some size, fast.
+inline bool fillEvents(EventStore &store, int events)
+{
+    bool filled = false;
+    store.run([&filled, events](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        filled = q.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+            "INSERT INTO logdata(id, date, type, channel) SELECT 1 + i % 50, "
+            "strftime('%Y-%m-%dT%H:%M:%S', 1700000000 + i, 'unixepoch'), 6 + i % 2, i FROM n;").arg(events));
+    });
+    return filled && store.commit();
+}
+
+// An order of texts that only the program that made an index knows: this
+// station's connections lack it.
+inline int otherOrder(void *, int a, const void *x, int b, const void *y)
+{
+    const int common = std::memcmp(x, y, size_t(qMin(a, b)));
+    return common != 0 ? -common : b - a;
+}
+
+// Runs `sql` on `file` on a connection that knows the other order.
+inline bool withOtherOrder(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                    && sqlite3_create_collation(db, "other_order", SQLITE_UTF8, nullptr, &otherOrder) == SQLITE_OK
+                    && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
 }

@@ -21,7 +21,9 @@
 #include <csignal>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "core/eventcodes.h"
 #include "peerprocess.h"
@@ -134,6 +136,8 @@ private slots:
     void theNewFilesLogIsTakenAfterAKill();
     void noOtherLogIsTakenAsTheNewFiles_data();
     void noOtherLogIsTakenAsTheNewFiles();
+    void theNewFileIsMadeWithoutDroppingTheConnectionsLocks_data();
+    void theNewFileIsMadeWithoutDroppingTheConnectionsLocks();
 };
 
 void TestDamagedFile::initTestCase()
@@ -760,6 +764,62 @@ void TestDamagedFile::noOtherLogIsTakenAsTheNewFiles()
     QVERIFY(fileBytes(StoreIdentity::logName(file)) == placed.log);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("database.db3"), QStringLiteral("database.db3-wal")}));
+}
+
+// The locks that this process holds on `file` (the system's lock table).
+static QStringList locksOn(const QString &file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {QStringLiteral("no file")};
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no lock table")};
+    const QByteArray own = ' ' + QByteArray::number(::getpid()) + ' ';
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
+    QStringList locks;
+    for (const QByteArray &line : table.readAll().split('\n'))
+        if (line.contains(own) && line.contains(inode))
+            locks << QString::fromLatin1(line.mid(line.indexOf(':') + 1).simplified()); // without its place in the table
+    return locks;
+}
+
+void TestDamagedFile::theNewFileIsMadeWithoutDroppingTheConnectionsLocks_data()
+{
+    QTest::addColumn<bool>("told"); // the journal told by the store's connection, else read through the view
+    QTest::newRow("the journal as the store's connection tells it") << true;
+    QTest::newRow("the journal read by the engine through the view") << false;
+}
+
+// The new file is made while the store's connection is still open on the
+// damaged one (it closes only to switch): nothing reads the damaged file
+// behind the engine, whose close would drop the locks that the connection
+// holds on it, and the new file gets the damaged one's journal.
+void TestDamagedFile::theNewFileIsMadeWithoutDroppingTheConnectionsLocks()
+{
+    QFETCH(bool, told);
+    QTemporaryDir dir;
+    const QString file = copyOfFixture(dir);
+    QVERIFY(!file.isEmpty());
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    QString mode;
+    store.run([&mode](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT count(*) FROM logdata;")) && q.next() && q.exec(QStringLiteral("PRAGMA journal_mode;"))
+            && q.next())
+            mode = q.value(0).toString();
+    });
+    QCOMPARE(mode, QStringLiteral("wal"));
+    const QStringList before = locksOn(file);
+    QVERIFY2(!before.isEmpty(), "the store's connection holds no lock on its file");
+    DamagedFileSwitch change(file);
+    QVERIFY2(change.prepare(5000, told ? mode : QString()), qPrintable(change.error()));
+    QCOMPARE(locksOn(file), before);
+    const QByteArray header = fileBytes(DamagedFileSwitch::freshName(file)).left(20);
+    QVERIFY(header.size() == 20 && header.at(18) == 2 && header.at(19) == 2); // the write-ahead log
+    change.discard();
+    store.stop();
 }
 
 QTEST_GUILESS_MAIN(TestDamagedFile)

@@ -28,6 +28,8 @@
 #include "core/eventtable.h"
 #include "store/eventstore.h"
 #include "store/storecheck.h"
+#include "store/storecopy.h"
+#include "store/storeidentity.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 #include "storetestutil.h"
@@ -689,6 +691,9 @@ void TestEventStore::backupFileNames()
     QCOMPARE(StoreMaintenance::descriptionFileName(QStringLiteral("C:/bk"), time), description);
 }
 
+// A copy made beside the storing (its own connection, on the calling thread
+// here) is whole and consistent, has an identity of its own, is the owner's
+// only and never replaces a file; nothing of it is left beside it.
 void TestEventStore::backupWhileWritingIsConsistent()
 {
     QTemporaryDir dir;
@@ -703,9 +708,8 @@ void TestEventStore::backupWhileWritingIsConsistent()
     producer->start();
     QTest::qWait(100);
     const QString target = dir.filePath(QStringLiteral("copy.db3"));
-    bool ok = false;
     QString error;
-    store.run([&](QSqlDatabase &db) { ok = StoreMaintenance::backupTo(db, target, &error); });
+    const bool ok = StoreCopy::copy(path(dir), target, 5000, &error);
     stopFlag.storeRelaxed(1);
     QVERIFY(producer->wait(30000));
     delete producer;
@@ -713,11 +717,14 @@ void TestEventStore::backupWhileWritingIsConsistent()
     QCOMPARE(sqliteShell(target, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
     QVERIFY(sqliteShell(target, QStringLiteral("SELECT count(*) FROM logdata;")).toInt() > 0);
     QCOMPARE(unixMode(target), 0600);
+    const quint32 own = StoreIdentity::fileHeader(target).identity;
+    QVERIFY(own != 0 && own != StoreIdentity::fileHeader(path(dir)).identity);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("copy.db3*")}, QDir::Files), QStringList{QStringLiteral("copy.db3")});
     // A copy never overwrites: the same name again fails and the first copy stays.
     const qint64 size = QFileInfo(target).size();
-    store.run([&](QSqlDatabase &db) { ok = StoreMaintenance::backupTo(db, target, &error); });
-    QVERIFY(!ok);
+    QVERIFY(!StoreCopy::copy(path(dir), target, 5000, &error));
     QCOMPARE(QFileInfo(target).size(), size);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("copy.db3*")}, QDir::Files), QStringList{QStringLiteral("copy.db3")});
     // The store goes on writing after a copy.
     QVERIFY(store.exec(StoreRows::insertNode(NodeRow{1, QStringLiteral("n"), 0, {}, 0, {}, 0, true})).ok);
 }

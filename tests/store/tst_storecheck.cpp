@@ -100,6 +100,7 @@ private slots:
     void writesThatLeaveTheFileSoundAreNoDamage_data();
     void writesThatLeaveTheFileSoundAreNoDamage();
     void aWriteOfAnotherThatCannotBeCheckedKeepsTheCheckpointsHeld();
+    void theRollingCheckTellsWhatItCannotDoOnce();
 
 private:
     // A copy of the fixture in `dir`.
@@ -511,6 +512,65 @@ void TestStoreCheck::aWriteOfAnotherThatCannotBeCheckedKeepsTheCheckpointsHeld()
     QCOMPARE(finished.last().first().value<StoreCheck::Result>().outcome, StoreCheck::Result::Sound);
     QVERIFY(!store.checkpointGate().held());
     QVERIFY(!store.thread()->checkpointsStopped());
+}
+
+// The rolling check tells once that it cannot make its steps (the file is
+// not there), and once that it makes them again; once that its rounds leave
+// a tree out (an index in an order it does not know), and once that they
+// read every tree again. Its steps in between tell nothing.
+void TestStoreCheck::theRollingCheckTellsWhatItCannotDoOnce()
+{
+    QTemporaryDir dir;
+    const QString prepared = dir.filePath(QStringLiteral("prepared.db3"));
+    QVERIFY(QFile::copy(fixture(), prepared));
+    QVERIFY(withOtherOrder(prepared, "CREATE INDEX logdata_other ON logdata(date COLLATE other_order);"));
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    StoreCheck check;
+    QSignalSpy finished(&check, &StoreCheck::finished);
+    QSignalSpy stalled(&check, &StoreCheck::rollingCheckStalled);
+    QSignalSpy resumed(&check, &StoreCheck::rollingCheckResumed);
+    QSignalSpy leavesOut(&check, &StoreCheck::rollingCheckLeavesOut);
+    check.setFile(file, 100);
+    check.setRoundSteps(2);
+    QVERIFY(check.start());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QCOMPARE(finished.first().first().value<StoreCheck::Result>().outcome, StoreCheck::Result::NotChecked);
+
+    const auto steps = [&check](int count) {
+        for (int i = 0; i < count; ++i) {
+            check.step();
+            QElapsedTimer waited;
+            waited.start();
+            while (check.stepping() && waited.elapsed() < 60000)
+                QThread::msleep(1);
+        }
+        QCoreApplication::processEvents(); // what the steps told
+    };
+    steps(5);
+    QCOMPARE(stalled.count(), 1);
+    QVERIFY2(stalled.first().first().toString().contains(QLatin1String("unable to open")),
+             qPrintable(stalled.first().first().toString()));
+    QCOMPARE(resumed.count(), 0);
+
+    QVERIFY(QFile::rename(prepared, file));
+    steps(5);
+    QCOMPARE(stalled.count(), 1);
+    QCOMPARE(resumed.count(), 1);
+    QCOMPARE(leavesOut.count(), 1);
+    const QStringList left = leavesOut.first().first().toStringList();
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left.first().startsWith(QStringLiteral("index \"logdata_other\": "))
+                 && left.first().contains(QLatin1String("other_order")),
+             qPrintable(left.first()));
+
+    QVERIFY(withOtherOrder(file, "DROP INDEX logdata_other;"));
+    steps(5);
+    QCOMPARE(leavesOut.count(), 2);
+    QCOMPARE(leavesOut.last().first().toStringList(), QStringList());
+    QCOMPARE(stalled.count(), 1);
+    QCOMPARE(resumed.count(), 1);
+    QCOMPARE(finished.count(), 1); // nothing damaged
+    check.stop();
 }
 
 QTEST_GUILESS_MAIN(TestStoreCheck)

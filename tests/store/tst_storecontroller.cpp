@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -19,6 +20,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "../app/modaldriver.h"
 #include "forms/settingdialog.h"
@@ -58,6 +63,10 @@ private slots:
     void damageAfterTheFirstCheckIsFoundWithinTenMinutes_data();
     void damageAfterTheFirstCheckIsFoundWithinTenMinutes();
     void damagedFileHalfPutAsideIsFinishedAtTheStart();
+    void leftoverPartsGoAtTheStartAndBeforeACopy();
+    void aCopyUnderWayIsNotMade_data();
+    void aCopyUnderWayIsNotMade();
+    void theRollingCheckTellsWhatItLeavesOutOnce();
 
 private:
     // The text of the visible box that does not hold up the store, or empty.
@@ -841,6 +850,149 @@ void TestStoreController::damagedFileHalfPutAsideIsFinishedAtTheStart()
     QFile moved(m_dir->filePath(aside.first()));
     QVERIFY(moved.open(QIODevice::ReadOnly));
     QVERIFY(moved.readAll() == before);
+}
+
+// The parts of copies that a kill left in a backup folder go at the start and
+// before the next copy; one that another process still writes stays.
+void TestStoreController::leftoverPartsGoAtTheStartAndBeforeACopy()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("copies"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto leave = [&folder](const QString &name) {
+        QFile part(folder + QLatin1Char('/') + name);
+        return part.open(QIODevice::WriteOnly) && part.write("half a copy") > 0;
+    };
+    QVERIFY(leave(QStringLiteral("database_11_03_24__9_00_00.db3.part-Ab12Cd")));
+    QVERIFY(leave(QStringLiteral("database_11_03_24__9_00_00.db3.part-Ab12Cd-journal")));
+    const QString held = folder + QStringLiteral("/database_11_03_24__9_30_00.db3.part-Ef34Gh");
+    QVERIFY(leave(QFileInfo(held).fileName()));
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX) == 0);
+    const auto release = qScopeGuard([fd] { ::close(fd); });
+
+    SettingDialog settings;
+    settings.addBackupDir(folder);
+    m_store.reset();
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, &settings);
+    const auto stop = qScopeGuard([this] { m_store.reset(); }); // before the settings it reads
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^StoreCopy the part of a copy that was never "
+                                                                         "finished is removed: .*part-Ab12Cd\"$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^StoreCopy the part of a copy that was never "
+                                                                         "finished is removed: .*part-Ab12Cd-journal\"$")));
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    QTRY_VERIFY(!m_store->copiesWaiting());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(held).fileName()});
+
+    QVERIFY(leave(QStringLiteral("database_11_03_24__10_00_00.db3.part-Ij56Kl")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^StoreCopy the part of a copy that was never "
+                                                                         "finished is removed: .*part-Ij56Kl\"$")));
+    m_store->backupDatabase();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_store->copiesWaiting(), 30000);
+    const QStringList left = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(left.size(), 2);
+    QVERIFY(left.contains(QFileInfo(held).fileName()));
+    QVERIFY(left.contains(QFileInfo(StoreMaintenance::backupFileName(folder, m_store->lastBackupTime())).fileName()));
+    QCOMPARE(m_store->logModel().rowCount(), 0);
+}
+
+void TestStoreController::aCopyUnderWayIsNotMade_data()
+{
+    QTest::addColumn<bool>("quit"); // else the file is found damaged and put aside
+    QTest::newRow("the quit") << true;
+    QTest::newRow("the file put aside") << false;
+}
+
+// A copy under way when the station quits, or when its file is found damaged
+// and put aside, is not made: nothing of it is left in the folder, and the
+// log file (the live log for the damage) says so. The store's events are all
+// in the file.
+void TestStoreController::aCopyUnderWayIsNotMade()
+{
+    QFETCH(bool, quit);
+    const QString folder = m_dir->filePath(QStringLiteral("copies"));
+    QVERIFY(QDir().mkpath(folder));
+    SettingDialog settings;
+    settings.addBackupDir(folder);
+    m_store.reset();
+    QFile::remove(file());
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, &settings);
+    const auto stop = qScopeGuard([this] { m_store.reset(); }); // before the settings it reads
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Created);
+    QVERIFY(fillEvents(m_store->database(), 500000)); // its copy takes far longer than the steps below
+    m_store->backupDatabase();
+    for (int i = 0; i < 60000 && QDir(folder).isEmpty(); ++i)
+        QTest::qWait(1);
+    QVERIFY(!QDir(folder).isEmpty());
+    QVERIFY(m_store->copiesWaiting());
+    postEvent(5, QStringLiteral("2024-03-12T09:00:00"), EventCode::ConnectionLost);
+    if (quit) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^StoreCopy the copy .* was stopped before it was whole$")));
+        QTest::ignoreMessage(QtWarningMsg, "backupDatabase a copy under way at the quit is not made");
+        QVERIFY(m_store->stopDatabaseWriter());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata")), QStringLiteral("500001"));
+        return;
+    }
+    m_store->database().fileDamaged(QStringLiteral("found by the test"), m_store->database().fileGeneration());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_store->copiesWaiting(), 30000);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(!storageBoxText().isEmpty(), 30000);
+    QStringList lines;
+    for (int row = 0; row < m_store->logModel().rowCount(); ++row)
+        lines << m_store->logModel().index(row).data(LogListModel::TextRole).toString();
+    const QStringList notMade = lines.filter(QRegularExpression(QStringLiteral(
+        "^(The database file is damaged: no copy of it is made; the copies made before are kept\\.\r\nfound by the test"
+        "|unable to copy file .*the database file was found damaged)")));
+    QVERIFY2(notMade.size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
+}
+
+// What the rolling check leaves out (an index in an order that this station
+// lacks) is told once in the live log and the log file, with the engine's
+// reason, however many rounds pass; and once when it reads every tree again.
+void TestStoreController::theRollingCheckTellsWhatItLeavesOutOnce()
+{
+    m_store.reset(); // the file of init() gives way to one of its own
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file() + suffix);
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, nullptr);
+    StoredPages pages;
+    prepareEvents(&pages);
+    QVERIFY(withOtherOrder(file(), "CREATE INDEX logdata_other ON logdata(date COLLATE other_order);"));
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    const QDateTime start(QDate(2024, 3, 12), QTime(9, 0));
+    m_store->startSchedule(start, QDateTime());
+    int second = 0;
+    const auto ticks = [&](int count) {
+        for (int i = 0; i < count; ++i, ++second) {
+            m_store->tick(start.addSecs(second + 1));
+            QElapsedTimer waited;
+            waited.start();
+            while ((m_store->check().stepping() || m_store->check().isRunning()) && waited.elapsed() < 60000)
+                QTest::qWait(1);
+        }
+        QCoreApplication::processEvents();
+    };
+    const auto lines = [this](const QString &beginning) {
+        QStringList found;
+        for (int row = 0; row < m_store->logModel().rowCount(); ++row) {
+            const QString line = m_store->logModel().index(row).data(LogListModel::TextRole).toString();
+            if (line.startsWith(beginning))
+                found << line;
+        }
+        return found;
+    };
+    const QString leavesOut = QStringLiteral("The rolling check of the database file leaves out: ");
+    const QString everyTree = QStringLiteral("The rolling check of the database file reads every table and index again.");
+    ticks(StoreController::FirstCheckDelay + 200); // rounds of the small file
+    QCOMPARE(lines(leavesOut),
+             QStringList{leavesOut + QStringLiteral("index \"logdata_other\": no such collation sequence: other_order")});
+    QCOMPARE(lines(everyTree), QStringList());
+    QVERIFY(withOtherOrder(file(), "DROP INDEX logdata_other;"));
+    ticks(200);
+    QCOMPARE(lines(leavesOut).size(), 1);
+    QCOMPARE(lines(everyTree), QStringList{everyTree});
+    QCOMPARE(lines(QStringLiteral("The rolling check of the database file cannot")), QStringList());
+    QVERIFY(m_store->stopDatabaseWriter());
 }
 
 QTEST_MAIN(TestStoreController)

@@ -364,7 +364,7 @@ void TestStoreWindow::historyLinesFollowTheTextRules()
         w->xelEvent(node);
     }
     w->alarmCentre()->closeEventPass(); // the turn's events go on together
-    w->storeController()->insertQueue().put(
+    w->storeController()->database().queue().put(
         eventInsertStatement(77, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost,
             EventTable::NoChannel)); // no such node
     w->histRequest(HistoryQuery::build(QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
@@ -421,9 +421,9 @@ void TestStoreWindow::removingANodeTakesItsRows()
     gw.type = GatewayDesc::Gateway;
     gw.id = 4;
     w->storeController()->insertGatewayInDatabase(&gw);
-    w->storeController()->insertQueue().put(eventInsertStatement(
+    w->storeController()->database().queue().put(eventInsertStatement(
         4, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost, EventTable::NoChannel));
-    w->storeController()->insertQueue().put(eventInsertStatement(
+    w->storeController()->database().queue().put(eventInsertStatement(
         0, QStringLiteral("2024-03-05T10:00:00"), EventCode::ConnectionLost, EventTable::NoChannel));
     w->storeController()->removeGatewayInDatabase(&gw);
     w->storeController()->stopDatabaseWriter();

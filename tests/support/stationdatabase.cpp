@@ -12,6 +12,7 @@
 
 #include "core/eventcodes.h"
 #include "store/eventstore.h"
+#include "store/storecopy.h"
 
 namespace {
 
@@ -219,9 +220,8 @@ bool killedRunFiles(const QString &path, int commits, StationFiles *left, const 
                              EventCode::ConnectionLost, i};
         store.postEvents(rows);
         ok = store.commit();
-        if (ok && !copy.isEmpty() && c == commits / 2 - 1) {
-            store.run([&](QSqlDatabase &db) { ok = StoreMaintenance::backupTo(db, copy, nullptr); });
-        }
+        if (ok && !copy.isEmpty() && c == commits / 2 - 1)
+            ok = StoreCopy::copy(path, copy, 5000, nullptr);
     }
     if (ok)
         *left = readStationFiles(path);
