@@ -40,6 +40,18 @@ int quitAtExit(void *window, int status)
     return 0;
 }
 
+// exit() on the window thread before the window is there: the toolkit's end
+// when the display goes away while a box of the start shows (or the check of
+// the whole database file). Nothing has been written yet: the start ends as
+// the box's OK ends it, at once, while the start's own threads still work.
+int endTheStart(void *, int status)
+{
+    qWarning().noquote() << "main"
+                         << QStringLiteral("exit(%1) while the station starts (the display went away): the start ends")
+                                .arg(status);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -75,6 +87,10 @@ int main(int argc, char *argv[])
                      QCoreApplication::applicationDirPath());
     if (noSessionBus)
         qDebug() << "main" << "no session bus in this session; none is started";
+    ProcessExit::arm(endTheStart, nullptr);
+    if (!ProcessExit::intercepts())
+        qCritical() << "main" << "exit() of the libraries is not the station's: the loss of the display would end it"
+                    << "without its quit";
 
     qDebug() << "main" << "XEL Dozidez starting in" << QDir::currentPath();
 
@@ -103,9 +119,6 @@ int main(int argc, char *argv[])
     MainWindow window;
     stopAnsweringBoxes();
     ProcessExit::arm(quitAtExit, &window);
-    if (!ProcessExit::intercepts())
-        qCritical() << "main" << "exit() of the libraries is not the station's: the loss of the display would end it"
-                    << "without its quit";
     const auto quitOnSignal = [&window](int number) {
         window.quitWithoutQuestion(QStringLiteral("signal %1 (%2)").arg(number).arg(QString::fromLatin1(
             number == SIGTERM ? "SIGTERM" : number == SIGHUP ? "SIGHUP" : number == SIGINT ? "SIGINT" : "?")));

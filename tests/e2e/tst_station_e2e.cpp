@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -821,12 +822,58 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     box = h.read(title, QStringLiteral("dialog"), QString(), 30000, &error);
     QVERIFY2(!box.isEmpty(), qPrintable(error));
     QStringList windows;
-    for (int i = 0; i < 60 && windows.isEmpty(); ++i)
+    for (QDeadlineTimer deadline(60000); windows.isEmpty() && !deadline.hasExpired();) {
         for (const QString &w : h.waitForWindows(title, 5000))
             if (h.windowSize(w).width() >= 800)
                 windows << w;
+        if (windows.isEmpty())
+            QTest::qWait(200);
+    }
     QCOMPARE(windows.size(), 1);
     QVERIFY2(h.logText().contains("the whole file is checked before the window"), h.logText().constData());
+    QVERIFY(h.signalStation(SIGTERM));
+    QVERIFY(h.waitForExit(30000, &exitCode));
+    QCOMPARE(exitCode, 0);
+
+    // The display's loss at the box ends the start as the signal does, while
+    // the check still reads the file. The other program writes again: the
+    // quit above left no log to check.
+    holder.write("INSERT INTO logdata(id, date, type, channel) VALUES(1, '2024-06-02T00:00:00', 6, 8);\n"
+                 ".print again\n");
+    said.clear();
+    for (int i = 0; i < 200 && !said.contains("again"); ++i) {
+        holder.waitForReadyRead(100);
+        said += holder.readAllStandardOutput();
+    }
+    QVERIFY(said.contains("again"));
+    const QByteArray checking("the whole file is checked before the window");
+    const int checks = h.logText().count(checking);
+    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-f")}));
+    QVERIFY2(QTest::qWaitFor([&h, &checking, checks] { return h.logText().count(checking) > checks; }, 30000),
+             h.logText().constData());
+    before = databaseFiles(h.workDir());
+    before.remove(QStringLiteral("database.db3-shm"));
+    QVERIFY(h.killDisplayServer(SIGKILL));
+    QVERIFY2(h.waitForExit(15000, &exitCode), "the station outlived its display");
+    QVERIFY2(exitCode == 1, qPrintable(QStringLiteral("exit code %1\n").arg(exitCode) + QString::fromLocal8Bit(h.logText())));
+    QVERIFY2(h.logText().contains("while the station starts (the display went away)"), h.logText().constData());
+    after = databaseFiles(h.workDir());
+    after.remove(QStringLiteral("database.db3-shm"));
+    QCOMPARE(after, before);
+    // The next start, on a display again, removes the view the check had.
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-w")}));
+    // The box of the check first (as wide as its text), then the window.
+    windows.clear();
+    for (QDeadlineTimer deadline(60000); windows.isEmpty() && !deadline.hasExpired();) {
+        for (const QString &w : h.waitForWindows(title, 5000))
+            if (h.windowSize(w).width() >= 800)
+                windows << w;
+        if (windows.isEmpty())
+            QTest::qWait(200);
+    }
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(QDir(h.workDir()).entryList({QStringLiteral(".doz-check-*")}, QDir::Dirs | QDir::Hidden), QStringList());
     QVERIFY(h.signalStation(SIGTERM));
     QVERIFY(h.waitForExit(30000, &exitCode));
     QCOMPARE(exitCode, 0);
@@ -842,10 +889,16 @@ void tst_StationE2E::aSignalAtAStartBoxEndsTheStart_data()
     QTest::newRow("SIGINT at the log of another database") << QStringLiteral("foreign log") << int(SIGINT)
                                                            << QStringLiteral("Error");
     QTest::newRow("SIGTERM at the missing tray") << QStringLiteral("no tray") << int(SIGTERM) << QStringLiteral("Systray");
+    // 0: the X server is killed under the box.
+    QTest::newRow("the display lost at the port box") << QStringLiteral("port") << 0 << QStringLiteral("XEL Dozidez");
+    QTest::newRow("the display lost at an unusable database") << QStringLiteral("text file") << 0
+                                                               << QStringLiteral("Error");
+    QTest::newRow("the display lost at the missing tray") << QStringLiteral("no tray") << 0 << QStringLiteral("Systray");
 }
 
 // SIGTERM, SIGHUP or SIGINT while a box of the start is shown end the station
-// at once, as the box's OK does (exit code 1), the database files as they were.
+// at once, as the box's OK does (exit code 1), the database files as they were;
+// so does the display's loss.
 void tst_StationE2E::aSignalAtAStartBoxEndsTheStart()
 {
     QFETCH(QString, cause);
@@ -876,10 +929,13 @@ void tst_StationE2E::aSignalAtAStartBoxEndsTheStart()
     const QStringList boxes = h.waitForWindows(title, 30000);
     QCOMPARE(boxes.size(), 1);
     QVERIFY(h.windowSize(boxes.first()).width() < 800);
-    QVERIFY(h.signalStation(signalNumber));
+    if (signalNumber != 0)
+        QVERIFY(h.signalStation(signalNumber));
+    else
+        QVERIFY(h.killDisplayServer(SIGKILL));
     int exitCode = -1;
     QVERIFY2(h.waitForExit(15000, &exitCode), "the box held the station up");
-    QCOMPARE(exitCode, 1);
+    QVERIFY2(exitCode == 1, qPrintable(QStringLiteral("exit code %1\n").arg(exitCode) + QString::fromLocal8Bit(h.logText())));
     QVERIFY2(h.logText().contains("while the station starts"), h.logText().constData());
     QCOMPARE(databaseFiles(h.workDir()), before);
     if (cause == QLatin1String("port"))
