@@ -14,7 +14,7 @@ namespace {
 // Both outlive every static object: a message can come while the program's
 // statics are destroyed after main, and the handler must still find its folder.
 Switches g_switches;
-const QString *g_directory = nullptr;
+QString *g_directory = nullptr;
 } // namespace
 
 Switches parseArguments(const QStringList &arguments)
@@ -83,8 +83,11 @@ bool passes(const Switches &s, QtMsgType type)
 bool install(const Switches &switches, const QString &directory)
 {
     g_switches = switches;
-    // Never freed (see above); a later install replaces it and keeps the old one.
-    g_directory = new QString(directory);
+    // Never freed (see above); a later install (tests) takes the same one.
+    if (g_directory)
+        *g_directory = directory;
+    else
+        g_directory = new QString(directory);
     // Debug lines (one or more per event) go nowhere, not even to stderr, unless
     // the operator asked for them; QT_LOGGING_RULES still overrides this.
     QLoggingCategory::setFilterRules(switches.debug ? QString() : QStringLiteral("default.debug=false"));

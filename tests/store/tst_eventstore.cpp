@@ -706,7 +706,9 @@ void TestEventStore::backupWhileWritingIsConsistent()
                 i % 50, QStringLiteral("2024-01-01T00:00:00"), i % EventCode::Count, EventTable::NoChannel));
     });
     producer->start();
-    QTest::qWait(100);
+    // The copy holds what was committed when it began: some events are.
+    QVERIFY(QTest::qWaitFor(
+        [this, &dir] { return sqliteShell(path(dir), QStringLiteral("SELECT count(*) FROM logdata;")).toInt() > 0; }, 30000));
     const QString target = dir.filePath(QStringLiteral("copy.db3"));
     QString error;
     const bool ok = StoreCopy::copy(path(dir), target, 5000, &error);
