@@ -751,11 +751,51 @@ bool StationHarness::stationPortsBindable()
     return udpBindable(162) && udpBindable(7754) && tcpBindable(7500);
 }
 
+QStringList StationHarness::popupWindows()
+{
+    QStringList found;
+    if (!m_station)
+        return found;
+    const QByteArray ids = x(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                         QStringLiteral("--pid"),
+                                                         QString::number(m_station->processId())});
+    for (const QByteArray &id : ids.split('\n')) {
+        const QString window = QString::fromLatin1(id.trimmed());
+        if (!window.isEmpty()
+            && x(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).contains("Override Redirect State: yes"))
+            found << window;
+    }
+    return found;
+}
+
 bool StationHarness::chooseQuitFromTray()
 {
-    if (!clickTrayIcon(3, 10000))
+    const QString icon = trayIconWindow(10000);
+    if (icon.isEmpty())
         return false;
-    QTest::qWait(700);
+    const QStringList before = popupWindows();
+    // The menu is a window of its own that the window manager does not
+    // manage, and takes the keys only once it shows: a busy station shows it
+    // late. A click that the tray host took for itself (while it places the
+    // icon) is clicked again.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        bool ok = false;
+        x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("8"),
+                                      QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("3")},
+          &ok);
+        if (!ok)
+            return false;
+        for (QDeadlineTimer deadline(15000); !shown && !deadline.hasExpired();) {
+            const QStringList now = popupWindows();
+            shown = std::any_of(now.cbegin(), now.cend(),
+                                [&](const QString &w) { return !before.contains(w) && w != icon; });
+            if (!shown)
+                pause(100);
+        }
+    }
+    if (!shown)
+        return false;
     x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
     x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     return true;

@@ -124,13 +124,17 @@ public:
     QSize windowSize(const QString &id);
     // The tray icon of the program embedded in the tray host, or empty.
     QString trayIconWindow(int timeoutMs);
+    // The program's visible windows that the window manager leaves alone (the
+    // tray icon, a menu that shows).
+    QStringList popupWindows();
 
     // The screen as it is now (Xvfb keeps its frame buffer in a file).
     QImage screenshot() const;
     // Clicks the tray icon with mouse button `button` (1 left, 3 right).
     bool clickTrayIcon(int button, int timeoutMs);
     // Opens the tray menu and chooses its last entry, "&Quit": the question
-    // whether to quit shows next. False when the tray icon cannot be clicked.
+    // whether to quit shows next. False when the tray icon cannot be clicked
+    // or its menu does not show.
     bool chooseQuitFromTray();
     // Quits from the tray: answers the question (every window of the program's
     // title but `mainWindow`) and waits for the end; true when the program

@@ -1,5 +1,6 @@
 // The object tree of the real program: an object and a gateway added through
 // the tool bar's shortcuts survive a quit and a new start, in their places.
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -91,10 +92,16 @@ private slots:
         h.x(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                                         QStringLiteral("127.0.0.9")});
         clickAt(432, 379);
-        QTest::qWait(800);
 
-        const QString rows = storedRows(h.workDir() + QStringLiteral("/database.db3"));
-        QCOMPARE(rows, QStringLiteral("0:Objects:0:@0 1:Point_1:0:@0 2:Device_1:1:127.0.0.9@1"));
+        // Stored once the wizard ends: read until the device row is there.
+        const QString expected = QStringLiteral("0:Objects:0:@0 1:Point_1:0:@0 2:Device_1:1:127.0.0.9@1");
+        QString rows;
+        for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QTest::qWait(200)) {
+            rows = storedRows(h.workDir() + QStringLiteral("/database.db3"));
+            if (rows == expected)
+                break;
+        }
+        QCOMPARE(rows, expected);
         QVERIFY(h.quitFromTray(main));
         QCOMPARE(placedPaths(h.logText()),
                  (QStringList{QStringLiteral("Point_1"), QStringLiteral("Point_1\\Device_1")}));
