@@ -8,6 +8,7 @@
 // services' "..." buttons by their rows and the dialogs they open, and the
 // main window's side button by what it does.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -15,6 +16,8 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTranslator>
+
+#include <algorithm>
 
 #include "app/stationtranslations.h"
 #include "stationharness.h"
@@ -129,8 +132,7 @@ private:
         });
         const auto tr = [](const char *text) { return QCoreApplication::translate("XelForm", text); };
         QString error;
-        const QStringList read = h.read(QStringLiteral("XEL Dozidez"), QString(), QString(), 15000, &error);
-        QVERIFY2(!read.isEmpty(), qPrintable(error));
+        QStringList read;
         const auto reads = [&read](const QString &role, const QString &name) {
             const QString start = role + QLatin1Char('\t') + name + QLatin1Char('\t');
             for (const QString &line : read)
@@ -148,6 +150,17 @@ private:
             {QStringLiteral("push button"), tr("Take control")},
             {QStringLiteral("push button"), tr("Device Web interface")},
             {QStringLiteral("push button"), QCoreApplication::translate("MainWindow", "Hide the tab area")}};
+        // The keys that open the page may still wait in a busy station's queue:
+        // read until the page shows.
+        const auto allRead = [&] {
+            return std::all_of(expected.cbegin(), expected.cend(), [&](const auto &e) { return reads(e.first, e.second); });
+        };
+        for (QDeadlineTimer deadline(30000); !deadline.hasExpired(); QTest::qWait(300)) {
+            read = h.read(QStringLiteral("XEL Dozidez"), QString(), QString(), 15000, &error);
+            if (allRead())
+                break;
+        }
+        QVERIFY2(!read.isEmpty(), qPrintable(error));
         for (const auto &e : expected)
             QVERIFY2(reads(e.first, e.second),
                      qPrintable(e.first + QLatin1Char(' ') + e.second + QStringLiteral(" not in:\n") + read.join(QLatin1Char('\n'))));

@@ -304,15 +304,20 @@ void tst_StationE2E::startsAndQuitsFromTheTray()
 
     // The tool bar lies below the title bar: its quit door (red arrow) and the
     // green confirm mark are on the screen.
-    QTest::qWait(500);
-    const QImage screen = h.screenshot();
-    QVERIFY(!screen.isNull());
     const QString geometry = QString::fromLatin1(h.x(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), windows.first()}));
     const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(geometry);
     QVERIFY(at.hasMatch());
     const QRect toolBar(at.captured(1).toInt(), at.captured(2).toInt(), size.width(), 60);
-    QVERIFY(hasColour(screen, toolBar, qRgb(214, 48, 49)));
-    QVERIFY(hasColour(screen, toolBar, qRgb(46, 160, 67)));
+    // A busy station paints its window some time after it maps it.
+    bool red = false;
+    bool green = false;
+    for (QDeadlineTimer deadline(20000); !(red && green) && !deadline.hasExpired(); QTest::qWait(200)) {
+        const QImage screen = h.screenshot();
+        red = hasColour(screen, toolBar, qRgb(214, 48, 49));
+        green = hasColour(screen, toolBar, qRgb(46, 160, 67));
+    }
+    QVERIFY(red);
+    QVERIFY(green);
 
     // The tray menu's last entry, "&Quit", hides the window and asks first.
     QVERIFY(h.chooseQuitFromTray());
@@ -355,16 +360,18 @@ void tst_StationE2E::toolBarQuitEndsTheStation()
         QVERIFY(h.startStation());
         const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
         QCOMPARE(windows.size(), 1);
-        QTest::qWait(300);
         const QString geometry = QString::fromLatin1(
             h.x(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), windows.first()}));
         const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("Position: (\\d+),(\\d+)")).match(geometry);
         QVERIFY(at.hasMatch());
         const QSize size = h.windowSize(windows.first());
-        // "Quit" is the tool bar's last button, its door the rightmost red there.
-        const QPoint door = rightmostColour(h.screenshot(), QRect(at.captured(1).toInt(), at.captured(2).toInt(),
-                                                                  size.width(), 60),
-                                            qRgb(214, 48, 49));
+        // "Quit" is the tool bar's last button, its door the rightmost red there
+        // once the window is painted.
+        QPoint door;
+        for (QDeadlineTimer deadline(20000); door.isNull() && !deadline.hasExpired(); QTest::qWait(200))
+            door = rightmostColour(h.screenshot(),
+                                   QRect(at.captured(1).toInt(), at.captured(2).toInt(), size.width(), 60),
+                                   qRgb(214, 48, 49));
         QVERIFY(!door.isNull());
         h.x(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(door.x()),
                                         QString::number(door.y()), QStringLiteral("click"), QStringLiteral("1")});

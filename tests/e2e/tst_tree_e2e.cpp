@@ -73,7 +73,9 @@ private slots:
         const QStringList objectDialog = h.waitForWindows(QStringLiteral("Add objects"), 10000);
         QCOMPARE(objectDialog.size(), 1);
         h.keyIn(objectDialog.first(), QStringLiteral("Return"));
-        QTest::qWait(500);
+        for (QDeadlineTimer deadline(20000);
+             !deadline.hasExpired() && !h.waitForWindows(QStringLiteral("Add objects"), 0).isEmpty();)
+            QTest::qWait(200);
 
         // Ctrl+D: the wizard; a gateway with the first free name at an address.
         h.keyIn(main, QStringLiteral("ctrl+d"));
