@@ -14,11 +14,17 @@
 
 #include "core/eventcodes.h"
 #include "mount.h"
+#include "peerprocess.h"
 #include "stationdatabase.h"
 #include "stationharness.h"
 #include "stationpeers.h"
 
+#include <chrono>
 #include <csignal>
+#include <thread>
+
+#include <signal.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -252,6 +258,7 @@ private slots:
     void startsAndQuitsFromTheTray();
     void toolBarQuitEndsTheStation();
     void trayQuitWithADialogOpen();
+    void aBusyStationQuitsFromTheTray();
     void unusableDatabaseEndsTheStart_data();
     void unusableDatabaseEndsTheStart();
     void damagedHistoryIsToldOnceRunning();
@@ -393,6 +400,40 @@ void tst_StationE2E::trayQuitWithADialogOpen()
     QCOMPARE(h.waitForWindows(QStringLiteral("Add objects"), 10000).size(), 1);
     QVERIFY(h.chooseQuitFromTray());
     QCOMPARE(answerQuit(h, windows.first()), 0);
+}
+
+// The operator works in another program and opens the station's tray menu
+// while the station is busy (here: stopped for two seconds): the menu shows
+// late, and Quit is chosen in it, not in the program in front.
+void tst_StationE2E::aBusyStationQuitsFromTheTray()
+{
+    StationHarness h;
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation());
+    const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QCOMPARE(windows.size(), 1);
+    PeerProcess other;
+    QVERIFY(other.start(PeerProcess::findProgram(QStringLiteral("xmessage")), {QStringLiteral("Another program")},
+                        {QStringLiteral("DISPLAY=") + h.display()}));
+    const QString front = QString::fromLatin1(
+        h.x(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--class"), QStringLiteral("Xmessage")})
+            .split('\n')
+            .first()
+            .trimmed());
+    QVERIFY(!front.isEmpty());
+    h.x(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), front});
+    const pid_t pid = pid_t(h.stationPid());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    std::thread resume([pid] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ::kill(pid, SIGCONT);
+    });
+    const bool chosen = h.chooseQuitFromTray();
+    resume.join();
+    QVERIFY(chosen);
+    QCOMPARE(answerQuit(h, windows.first()), 0);
+    QVERIFY(other.isRunning());
 }
 
 void tst_StationE2E::unusableDatabaseEndsTheStart_data()
