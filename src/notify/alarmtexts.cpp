@@ -104,7 +104,10 @@ int cost(QChar c, bool ucs2)
 
 int cost(const QString &text, bool ucs2)
 {
-    return ucs2 ? int(text.size()) : qMax(gsmSeptets(text), 0);
+    int total = 0;
+    for (const QChar c : text)
+        total += cost(c, ucs2);
+    return total;
 }
 
 // The first characters of `text` that cost at most `room`.

@@ -40,7 +40,7 @@ bool MailDispatcher::enqueue(const QString &alarm, const QString &body, const Ma
         emit generalMessage(tr("Email for %1 not sent: %2").arg(alarm, problem));
         return false;
     }
-    if (m_queue.size() + m_retryWait.size() >= m_maxQueued && m_running >= m_maxClients) {
+    if (m_queue.size() + m_retryWait.size() >= m_maxQueued && m_underWay.size() >= m_maxClients) {
         qWarning() << "MailDispatcher" << "queue full, alarm mail dropped" << alarm;
         if (m_dropped.add(1, alarm))
             emit generalMessage(tr("Email for %1 not sent: too many alarm mails are waiting").arg(alarm));
@@ -59,7 +59,7 @@ void MailDispatcher::say(const QString &line)
 
 void MailDispatcher::startNext()
 {
-    while (m_running < m_maxClients && !m_queue.isEmpty()) {
+    while (m_underWay.size() < m_maxClients && !m_queue.isEmpty()) {
         Item item = m_queue.takeFirst();
         ++item.attempt;
         auto *client = new Smtp(item.account.user, item.account.password, item.account.server,
@@ -67,7 +67,6 @@ void MailDispatcher::startNext()
         if (!m_extraCa.isEmpty())
             client->addCaCertificates(m_extraCa);
         client->setMessageId(item.messageId);
-        ++m_running;
         m_underWay.insert(client, item);
         connect(client, &Smtp::status, this, [this, client, alarm = item.alarm](const QString &text) {
             if (text != Smtp::sentText())
@@ -78,8 +77,7 @@ void MailDispatcher::startNext()
         connect(client, &Smtp::failed, this,
                 [this, client, item](const QString &reason) { finishedItem(client, item, reason); });
         connect(client, &Smtp::finished, this, [this, client] {
-            if (m_underWay.remove(client))
-                --m_running;
+            m_underWay.remove(client);
             m_closing.remove(client);
             startNext();
         });
@@ -91,7 +89,6 @@ void MailDispatcher::delivered(Smtp *client)
 {
     if (!m_underWay.remove(client))
         return;
-    --m_running;
     m_closing.insert(client);
     // Called from the client's signal: the next dialogue starts from the event loop.
     QTimer::singleShot(0, this, &MailDispatcher::startNext);
@@ -166,7 +163,6 @@ QStringList MailDispatcher::abandonForQuit()
     m_closing.clear();
     m_retryWait.clear();
     m_queue.clear();
-    m_running = 0;
     QStringList lines;
     for (const Item &item : std::as_const(left)) {
         lines.append(tr("Email for %1 not sent: the station quits").arg(item.alarm));

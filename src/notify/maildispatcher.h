@@ -65,7 +65,7 @@ public:
     static QString sentLine(const QString &alarm);
 
     // The dialogues whose mails the server has not taken yet.
-    int running() const { return m_running; }
+    int running() const { return int(m_underWay.size()); }
     // Mails waiting for a client, and those waiting to be tried again.
     int queued() const { return m_queue.size(); }
     int retrying() const { return int(m_retryWait.size()); }
@@ -77,7 +77,7 @@ public:
     void beginQuit();
     // No mail is under way or waiting (a client that waits for the answer to
     // its QUIT has sent its mail).
-    bool settled() const { return m_running == 0 && m_queue.isEmpty() && m_retryWait.isEmpty(); }
+    bool settled() const { return m_underWay.isEmpty() && m_queue.isEmpty() && m_retryWait.isEmpty(); }
     // The quit's end: a line for every mail that did not reach the server
     // (returned, in the live log and the log file); the dialogues under way,
     // and the connections of sent mails still open, are given up.
@@ -116,7 +116,6 @@ private:
     QList<QSslCertificate> m_extraCa;
     int m_maxClients = 4;
     int m_maxQueued = 64;
-    int m_running = 0;
     int m_retries = 3;
     int m_backoffMs = 60000;
     int m_timeoutMs = 30000;

@@ -1,9 +1,5 @@
 #include "store/checkprogress.h"
 
-#include <QMutexLocker>
-
-#include <sqlite3.h>
-
 void CheckProgress::begin(qint64 pages)
 {
     m_pages.store(qMax<qint64>(1, pages), std::memory_order_relaxed);
@@ -55,18 +51,4 @@ int CheckProgress::percent() const
         + int(qMin<qint64>(99 - FirstPassPercent, (100 - FirstPassPercent) * second / qMax<qint64>(1, first)));
 }
 
-void CheckProgress::stop()
-{
-    QMutexLocker locked(&m_engineLock);
-    m_stop.storeRelaxed(1);
-    if (m_engine)
-        sqlite3_interrupt(m_engine);
-}
 
-void CheckProgress::setEngine(sqlite3 *engine)
-{
-    QMutexLocker locked(&m_engineLock);
-    m_engine = engine;
-    if (engine && stopped())
-        sqlite3_interrupt(engine);
-}

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QAtomicInt>
-#include <QMutex>
 #include <QtGlobal>
 
 #include <atomic>
+
+#include "store/enginestop.h"
 
 // How far a check of the whole database file has come, told from the thread
 // that checks to the one that shows it, and the request to stop it.
@@ -61,12 +62,12 @@ public:
 
     // Asks the check in progress (and any begun later) to stop: the engine
     // is interrupted where it is, also in the middle of its check of the pages.
-    void stop();
+    void stop() { m_stop.stop(); }
     // The engine's connection that checks, while it does (null: none).
-    void setEngine(sqlite3 *engine);
-    bool stopped() const { return m_stop.loadRelaxed() != 0; }
+    void setEngine(sqlite3 *engine) { m_stop.setHandle(engine); }
+    bool stopped() const { return m_stop.stopped(); }
     // The flag the engine's checks look at (StoreCheck::check's `stop`).
-    const QAtomicInt *stopFlag() const { return &m_stop; }
+    const QAtomicInt *stopFlag() const { return m_stop.flag(); }
 
     // The share of the first pass in the percent shown.
     static constexpr int FirstPassPercent = 25;
@@ -80,7 +81,5 @@ private:
     std::atomic<bool> m_second{false};
     std::atomic<bool> m_running{false};
     std::atomic<int> m_begun{0};
-    QAtomicInt m_stop;
-    QMutex m_engineLock;
-    sqlite3 *m_engine = nullptr;
+    EngineStop m_stop;
 };

@@ -61,7 +61,7 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement);
 // the system.
 // After a commit the page cache gives back its pages once it holds more than
 // the bound kept between transactions (setPageCacheKeptBytes).
-// The write-ahead log stays within walLimitBytes() at every moment, also
+// The write-ahead log stays within the limit setWalLimitBytes() gives at every moment, also
 // when the station is killed (WalBudget); a reader of the log (another
 // program, the full check, a copy) never holds a commit back.
 // Every transaction of its connection is begun and committed through

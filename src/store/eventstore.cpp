@@ -378,7 +378,7 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
         case StoreCheck::Result::Sound:
             qWarning() << "openDataBase" << fileName << "is sound: the new file" << fresher << "goes";
             DamagedFileSwitch(name).discard();
-            break;
+            return true; // checked whole: the node tables too
         }
     }
     if (fresh)

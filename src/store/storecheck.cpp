@@ -1,7 +1,6 @@
 #include "store/storecheck.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,6 +16,7 @@
 
 #include "store/checkpointgate.h"
 #include "store/checkprogress.h"
+#include "store/fileview.h"
 #include "store/pagewalk.h"
 #include "store/storeengine.h"
 
@@ -83,8 +83,7 @@ StoreCheck::Result checkFile(const QString &fileName, const QString &connectionN
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(fileName);
         // A view's name is a URI; a file's own name is used as it is.
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        db.setConnectOptions(FileView::connectOptions() + QStringLiteral(";QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (!db.open()) {
             result.findings = db.lastError().text();
         } else {
@@ -150,8 +149,8 @@ StoreCheck::Result checkFile(const QString &fileName, const QString &connectionN
         }
     }
     QSqlDatabase::removeDatabase(connectionName);
-    qDebug() << "StoreCheck" << (tables.isEmpty() ? "integrity_check" : "quick_check of the node tables") << "of"
-             << QFileInfo(fileName).size() << "bytes in" << clock.elapsed() << "ms:"
+    qDebug() << "StoreCheck" << (tables.isEmpty() ? "integrity_check" : "quick_check of the node tables") << "in"
+             << clock.elapsed() << "ms:"
              << (result.outcome == StoreCheck::Result::Sound ? QStringLiteral("ok") : result.findings);
     return result;
 }
@@ -229,7 +228,7 @@ void StoreCheck::ensureThread()
     }
     if (m_thread)
         return;
-    m_stop.storeRelaxed(0);
+    m_stop.reset();
     const QString file = m_fileName;
     const int busyTimeoutMs = m_busyTimeoutMs;
     const int generation = m_generation;
@@ -259,21 +258,13 @@ void StoreCheck::step()
     m_work.wakeOne();
 }
 
-void StoreCheck::setHandle(sqlite3 *handle)
-{
-    QMutexLocker lock(&m_handleLock);
-    m_handle = handle;
-    if (handle && m_stop.loadRelaxed())
-        sqlite3_interrupt(handle);
-}
-
 void StoreCheck::tell(const Result &result, bool fullCheck, int generation)
 {
     // Delivered on the owner's thread, and only while the object is there
     // (stop() waits for this thread before the object goes) and the thread
     // that found it was not stopped meanwhile.
     QMetaObject::invokeMethod(this, [this, result, fullCheck, generation] {
-        if (m_stop.loadRelaxed() || generation != m_generation)
+        if (m_stop.stopped() || generation != m_generation)
             return;
         if (fullCheck)
             m_fullBusy.storeRelease(0);
@@ -284,7 +275,7 @@ void StoreCheck::tell(const Result &result, bool fullCheck, int generation)
 void StoreCheck::tellWalk(bool steps, const QString &why, const QStringList &leftOut, int generation)
 {
     QMetaObject::invokeMethod(this, [this, steps, why, leftOut, generation] {
-        if (m_stop.loadRelaxed() || generation != m_generation)
+        if (m_stop.stopped() || generation != m_generation)
             return;
         if (!steps && !m_walkStalled) {
             m_walkStalled = true;
@@ -310,10 +301,10 @@ StoreCheck::Result StoreCheck::fullCheck(const QString &fileName, int busyTimeou
     if (othersWrote)
         qWarning() << "StoreCheck" << fileName << "was changed by another program: the checkpoints wait for the full check";
     const QString connection = QStringLiteral("doz-check-%1").arg(checkSerial.fetchAndAddRelaxed(1));
-    const Result result = checkFile(fileName, connection, busyTimeoutMs, {}, &m_stop, nullptr, [this](sqlite3 *handle) {
-        setHandle(handle);
+    const Result result = checkFile(fileName, connection, busyTimeoutMs, {}, m_stop.flag(), nullptr, [this](sqlite3 *handle) {
+        m_stop.setHandle(handle);
     });
-    if (m_stop.loadRelaxed())
+    if (m_stop.stopped())
         return result;
     if (m_gate && result.outcome == Result::Sound && m_gate->held()) {
         m_gate->release();
@@ -332,13 +323,11 @@ void StoreCheck::work(const QString &fileName, int busyTimeoutMs, int generation
     bool damaged = false;   // found by this thread: nothing more is looked at
     bool unsettled = false; // a write of another whose check could not be made
     int stepsToRetry = 0;
-    int walkState = -1;     // told of this thread's steps: -1 nothing yet, 0 stepping, 1 not
-    QStringList leftOut;    // told of this thread's rounds
     QMutexLocker lock(&m_workLock);
     for (;;) {
-        while (!m_stop.loadRelaxed() && !m_fullAsked && m_stepsWaiting == 0)
+        while (!m_stop.stopped() && !m_fullAsked && m_stepsWaiting == 0)
             m_work.wait(&m_workLock);
-        if (m_stop.loadRelaxed())
+        if (m_stop.stopped())
             break;
         const bool asked = m_fullAsked;
         m_fullAsked = false;
@@ -353,7 +342,7 @@ void StoreCheck::work(const QString &fileName, int busyTimeoutMs, int generation
         const bool othersWrote = stepping && !damaged && m_gate && m_gate->takeWritesOfOthers();
         if (othersWrote || asked || (unsettled && stepping && --stepsToRetry <= 0)) {
             const Result result = fullCheck(fileName, busyTimeoutMs, asked, othersWrote, generation);
-            if (m_stop.loadRelaxed()) {
+            if (m_stop.stopped()) {
                 lock.relock();
                 break;
             }
@@ -374,26 +363,21 @@ void StoreCheck::work(const QString &fileName, int busyTimeoutMs, int generation
         }
         if (stepping && walking) {
             const PageWalk::Step slice = walk.step();
-            setHandle(walk.handle()); // open from its first step on
+            m_stop.setHandle(walk.handle()); // open from its first step on
             if (slice.outcome == PageWalk::Damaged) {
                 if (m_gate)
                     m_gate->hold();
                 damaged = true;
                 walking = false;
-                setHandle(nullptr);
+                m_stop.setHandle(nullptr);
                 walk.close();
                 qDebug() << "StoreCheck" << "the rolling check met damage:" << slice.findings;
                 tell(Result{Result::Damaged, slice.findings}, false, generation);
-            } else if (slice.outcome == PageWalk::NotWalked && !m_stop.loadRelaxed()) {
+            } else if (slice.outcome == PageWalk::NotWalked && !m_stop.stopped()) {
                 qDebug() << "StoreCheck" << "a step of the rolling check could not be made:" << slice.findings;
-                if (walkState != 1)
-                    tellWalk(false, slice.findings, leftOut, generation);
-                walkState = 1;
+                tellWalk(false, slice.findings, QStringList(), generation); // told once (tellWalk)
             } else if (slice.outcome == PageWalk::Walked) {
-                if (walkState != 0 || walk.leftOut() != leftOut)
-                    tellWalk(true, QString(), walk.leftOut(), generation);
-                walkState = 0;
-                leftOut = walk.leftOut();
+                tellWalk(true, QString(), walk.leftOut(), generation);
             }
         }
         lock.relock();
@@ -401,7 +385,7 @@ void StoreCheck::work(const QString &fileName, int busyTimeoutMs, int generation
     }
     m_stepping = false;
     lock.unlock();
-    setHandle(nullptr);
+    m_stop.setHandle(nullptr);
     walk.close();
 }
 
@@ -411,12 +395,7 @@ void StoreCheck::stop()
         m_gate->unwatch();
     if (!m_thread)
         return;
-    {
-        QMutexLocker lock(&m_handleLock);
-        m_stop.storeRelaxed(1);
-        if (m_handle)
-            sqlite3_interrupt(m_handle);
-    }
+    m_stop.stop();
     {
         QMutexLocker lock(&m_workLock);
         m_work.wakeAll();

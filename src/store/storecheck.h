@@ -8,10 +8,11 @@
 #include <QStringList>
 #include <QWaitCondition>
 
+#include "store/enginestop.h"
+
 class CheckProgress;
 class CheckpointGate;
 class QThread;
-struct sqlite3;
 
 // The check of the station database by the engine, on a read-only connection
 // of its own, which is closed afterwards: the store's connection keeps none of
@@ -135,14 +136,14 @@ private:
     void tell(const Result &result, bool fullCheck, int generation);
     // What the worker saw of the rolling check's last step (see the signals).
     void tellWalk(bool steps, const QString &why, const QStringList &leftOut, int generation);
-    void setHandle(sqlite3 *handle);
 
     QString m_fileName;
     int m_busyTimeoutMs = 5000;
     CheckpointGate *m_gate = nullptr;
     QThread *m_thread = nullptr;
     int m_generation = 0; // raised by stop(); on the owner's thread
-    QAtomicInt m_stop;
+    // Interrupts the check or the step in progress on stop().
+    EngineStop m_stop;
     QAtomicInt m_fullBusy; // a full check asked or under way, its result not yet told
     // What the thread is asked to do, under m_workLock.
     mutable QMutex m_workLock;
@@ -154,9 +155,6 @@ private:
     // What was told of the rolling check (on the owner's thread).
     bool m_walkStalled = false;
     QStringList m_leftOut;
-    // The engine's handle of the check in progress, for stop() to interrupt it.
-    QMutex m_handleLock;
-    sqlite3 *m_handle = nullptr;
 };
 
 Q_DECLARE_METATYPE(StoreCheck::Result)

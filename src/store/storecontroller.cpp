@@ -529,7 +529,7 @@ void StoreController::startCopies(const StoreCopy::Order &order)
             if (!m_database.isRunning())
                 return;
             if (m_damaged) {
-                copiesNotMade(m_damage);
+                copiesNotMade(true, m_damage, "backupDatabase");
                 return;
             }
             m_copy.start(order);
@@ -537,15 +537,20 @@ void StoreController::startCopies(const StoreCopy::Order &order)
     });
 }
 
-// The live log and the log file say that the copies asked for are not made
-// of the damaged file (`findings`).
-void StoreController::copiesNotMade(const QString &findings)
+// The live log and the log file say that the copies asked for (by
+// `operation`) are not made of the file, found damaged (`damaged`) or not
+// checked, and why (`findings`); the text they say.
+QString StoreController::copiesNotMade(bool damaged, const QString &findings, const char *operation)
 {
-    const QString text = QCoreApplication::translate("MainWindow", "The database file is damaged: no copy of it is made; "
-                                                     "the copies made before are kept.")
-                         + QStringLiteral("\r\n") + findings;
-    qCritical() << "backupDatabase" << text;
+    const QString text =
+        (damaged ? QCoreApplication::translate("MainWindow", "The database file is damaged: no copy of it is made; "
+                                               "the copies made before are kept.")
+                 : QCoreApplication::translate("MainWindow", "The database file could not be checked: no copy of it "
+                                               "is made now."))
+        + QStringLiteral("\r\n") + findings;
+    qCritical() << operation << text;
     m_eventLog.general(text);
+    return text;
 }
 
 void StoreController::backupWithDescription(const QString &description)
@@ -714,14 +719,8 @@ void StoreController::checkFinished(const StoreCheck::Result &result)
     // No copy rather than one named and kept as if it were good: the copies
     // made before stay, and with them the last sound state of the file (the
     // removal of the previous copy waits for a copy that is made).
-    const QString text =
-        (m_damaged ? QCoreApplication::translate("MainWindow", "The database file is damaged: no copy of it is made; "
-                                                 "the copies made before are kept.")
-                   : QCoreApplication::translate("MainWindow", "The database file could not be checked: no copy of it "
-                                                 "is made now."))
-        + QStringLiteral("\r\n") + (m_damaged ? m_damage : result.findings);
-    qCritical() << (copy ? "backupDatabase" : "sltDesrDatabase") << text;
-    m_eventLog.general(text);
+    const QString text = copiesNotMade(m_damaged, m_damaged ? m_damage : result.findings,
+                                       copy ? "backupDatabase" : "sltDesrDatabase");
     if (!described.isEmpty()) // the operator waits for it
         showStorageBox(QMessageBox::Critical, QCoreApplication::translate("MainWindow", "Error"), text);
 }
@@ -748,7 +747,7 @@ void StoreController::markDamaged(const QString &findings)
     m_damaged = true;
     m_damage = findings;
     if (m_copy.stop()) // a copy under way would hold the damage
-        copiesNotMade(findings);
+        copiesNotMade(true, findings, "backupDatabase");
     m_historyModel.slotClrHist(); // its lines may have been read through the damage
     m_historyModel.refresh();
 }
@@ -765,7 +764,7 @@ void StoreController::databaseReplaced(const QString &damagedFile, const QString
     // A copy under way reads the damaged file: it is not made (the thread
     // found the damage and put the file aside before this was told).
     if (m_copy.stop())
-        copiesNotMade(findings);
+        copiesNotMade(true, findings, "backupDatabase");
     m_database.checkpointGate().newFile();
     m_checkGeneration = m_database.fileGeneration();
     m_damaged = false;

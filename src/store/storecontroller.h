@@ -170,7 +170,7 @@ private:
     void makeCopies(const QDateTime &now);
     void makeDescribedCopies(const QString &description, const QDateTime &now);
     void startCopies(const StoreCopy::Order &order);
-    void copiesNotMade(const QString &findings);
+    QString copiesNotMade(bool damaged, const QString &findings, const char *operation);
     void workFailed(const QString &operation, const QString &message);
     void rollingCheckNews(const QString &text);
 

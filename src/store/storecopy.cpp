@@ -115,7 +115,7 @@ bool giveName(QTemporaryFile &part, const QString &target, QString *error)
         // A file system without either: the name is checked just before.
         if ((errno != EINVAL && errno != ENOSYS) || QFileInfo::exists(target)
             || ::rename(from.constData(), to.constData()) != 0) {
-            *error = qt_error_string(errno == EEXIST ? EEXIST : errno);
+            *error = qt_error_string(errno);
             return false;
         }
     }
@@ -194,7 +194,7 @@ bool StoreCopy::isRunning() const
 
 void StoreCopy::launch(const Order &order)
 {
-    m_stop.storeRelaxed(0);
+    m_stop.reset();
     m_runningCopies = !order.copies.isEmpty();
     const int generation = m_writer ? m_writer->fileGeneration() : 0;
     m_thread = QThread::create([this, order, generation] {
@@ -225,29 +225,16 @@ bool StoreCopy::stop()
     m_waiting.clear();
     if (!m_thread)
         return under;
-    {
-        QMutexLocker lock(&m_handleLock);
-        m_stop.storeRelaxed(1);
-        if (m_handle)
-            sqlite3_interrupt(m_handle);
-    }
+    m_stop.stop();
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
     return under;
 }
 
-void StoreCopy::setHandle(sqlite3 *handle)
-{
-    QMutexLocker lock(&m_handleLock);
-    m_handle = handle;
-    if (handle && m_stop.loadRelaxed())
-        sqlite3_interrupt(handle);
-}
-
 bool StoreCopy::mayName(int generation, QString *why) const
 {
-    if (m_stop.loadRelaxed()) {
+    if (m_stop.stopped()) {
         *why = QCoreApplication::translate("StoreCopy", "the copy was stopped");
         return false;
     }
@@ -262,22 +249,22 @@ bool StoreCopy::mayName(int generation, QString *why) const
 void StoreCopy::work(const Order &order, int generation)
 {
     for (const QString &folder : order.folders) {
-        if (m_stop.loadRelaxed())
+        if (m_stop.stopped())
             return;
         for (const QString &removed : removeLeftovers(folder))
             qWarning() << "StoreCopy" << "the part of a copy that was never finished is removed:" << removed;
     }
     for (const Copy &c : order.copies) {
-        if (m_stop.loadRelaxed())
+        if (m_stop.stopped())
             break;
         QString error;
         bool damaged = false;
         QElapsedTimer clock;
         clock.start();
         const bool made = makeCopy(
-            m_source, c.target, m_busyTimeoutMs, [this](sqlite3 *handle) { setHandle(handle); },
+            m_source, c.target, m_busyTimeoutMs, [this](sqlite3 *handle) { m_stop.setHandle(handle); },
             [this, generation](QString *why) { return mayName(generation, why); }, &error, &damaged);
-        if (!made && m_stop.loadRelaxed()) {
+        if (!made && m_stop.stopped()) {
             qWarning() << "StoreCopy" << "the copy" << c.target << "was stopped before it was whole";
             break;
         }

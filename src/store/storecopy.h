@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QAtomicInt>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include "store/enginestop.h"
+
 class QThread;
 class insertDatabaseThread;
-struct sqlite3;
 
 // The copies of the station database in its backup folders, made beside the
 // storing: on a thread ("StoreCopy") and a read-only connection of their own,
@@ -99,7 +98,6 @@ private:
     // Whether a copy made now of the writer's file of `generation` may take
     // its name; false with the reason.
     bool mayName(int generation, QString *why) const;
-    void setHandle(sqlite3 *handle);
 
     QString m_source;
     const insertDatabaseThread *m_writer = nullptr;
@@ -107,8 +105,6 @@ private:
     QThread *m_thread = nullptr;
     bool m_runningCopies = false; // the order under way has copies, not only folders to sweep
     QList<Order> m_waiting;
-    QAtomicInt m_stop;
-    // The handle of the copy in progress, for stop() to interrupt it.
-    QMutex m_handleLock;
-    sqlite3 *m_handle = nullptr;
+    // Interrupts the copy in progress on stop().
+    EngineStop m_stop;
 };

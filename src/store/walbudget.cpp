@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "store/storeengine.h"
+#include "store/storeidentity.h"
 
 WalBudget::WalBudget(qint64 limitBytes)
 {
@@ -107,7 +108,7 @@ bool WalBudget::afterCommit(QSqlDatabase &db, qint64 events)
 {
     if (m_limit <= 0)
         return false;
-    return committed(QFileInfo(db.databaseName() + QStringLiteral("-wal")).size(), events);
+    return committed(QFileInfo(StoreIdentity::logName(db.databaseName())).size(), events);
 }
 
 void WalBudget::truncate(QSqlDatabase &db, int busyTimeoutMs)

@@ -129,13 +129,21 @@ const char *const statFields[18] = {
     "lineEditStatStub4",      "lineEditStatHumid",       "lineEditStatTemp",        "lineEditStatBatt",
     "lineEdit_StatAC220_1",   "lineEdit_StatAC220_2"};
 
-const char *const protocolBoxes[][2] = {
-    {"checkBoxSettingsProtocolsMonitorEthernet", "toolButtonSettingsProtocolsMonitorEthernet"},
-    {"checkBoxSettingsProtocolsSNMP", "toolButtonSettingsProtocolsSNMP"},
-    {"checkBoxSettingsProtocolsSMTP", "toolButtonSettingsProtocolsSMTP"},
-    {"checkBoxSettingsProtocolsMonitorGPRS", "toolButtonSettingsProtocolsMonitorGPRS"},
-    {"checkBoxSettingsProtocolsTelnet", "toolButtonSettingsProtocolsTelnetCOM"},
-    {"checkBoxSettingsProtocolsSMS", "toolButtonSettingsProtocolsSMS"}};
+// Each service: its check box, its "..." button, and the dialog that button
+// opens (the context and the title the dialog gives itself).
+const char *const protocolBoxes[][4] = {
+    {"checkBoxSettingsProtocolsMonitorEthernet", "toolButtonSettingsProtocolsMonitorEthernet", "Dialog_ParamEthernet",
+     QT_TRANSLATE_NOOP("Dialog_ParamEthernet", "Ethernet Dozidez server setting")},
+    {"checkBoxSettingsProtocolsSNMP", "toolButtonSettingsProtocolsSNMP", "Dialog_ParamSNMP",
+     QT_TRANSLATE_NOOP("Dialog_ParamSNMP", "Addresses of recipients of SNMP Trap messages ")},
+    {"checkBoxSettingsProtocolsSMTP", "toolButtonSettingsProtocolsSMTP", "Dialog_ParamSMTP",
+     QT_TRANSLATE_NOOP("Dialog_ParamSMTP", "Email notification options")},
+    {"checkBoxSettingsProtocolsMonitorGPRS", "toolButtonSettingsProtocolsMonitorGPRS", "Dialog_ParamGPRS",
+     QT_TRANSLATE_NOOP("Dialog_ParamGPRS", "GPRS Dozidez server parametr")},
+    {"checkBoxSettingsProtocolsTelnet", "toolButtonSettingsProtocolsTelnetCOM", "Dialog_Telnet",
+     QT_TRANSLATE_NOOP("Dialog_Telnet", "Serial port setup")},
+    {"checkBoxSettingsProtocolsSMS", "toolButtonSettingsProtocolsSMS", "Dialog_ParamSMS",
+     QT_TRANSLATE_NOOP("Dialog_ParamSMS", "SMS message settings")}};
 
 // The meter readings' fields and labels, in the answer's order.
 const char *const meterFields[8][2] = {
@@ -225,7 +233,7 @@ void setAnswerRange(Table &t, int first, int last, Handle handle)
 // and the column, the thresholds and readings by their row and column, the
 // meter's readings by the phase and the quantity; the header's tool buttons
 // by what they do, the services' "..." buttons by their row and dialog.
-void nameFields(Ui::XelForm *ui)
+void nameFields(Ui::XelForm *ui, const QWidget *form)
 {
     using AccessibleNames::name;
     QLineEdit *loopNames[4] = {ui->lineEditNm1, ui->lineEditNm2, ui->lineEditNm3, ui->lineEditNm4};
@@ -269,28 +277,12 @@ void nameFields(Ui::XelForm *ui)
     AccessibleNames::nameByToolTip(ui->toolButton_openWeb);
     // A service's "..." button by its row and the dialog it opens, as the
     // dialog titles itself.
-    const struct
-    {
-        QCheckBox *service;
-        QToolButton *button;
-        const char *context;
-        const char *dialog;
-    } services[] = {
-        {ui->checkBoxSettingsProtocolsMonitorEthernet, ui->toolButtonSettingsProtocolsMonitorEthernet,
-         "Dialog_ParamEthernet", QT_TRANSLATE_NOOP("Dialog_ParamEthernet", "Ethernet Dozidez server setting")},
-        {ui->checkBoxSettingsProtocolsMonitorGPRS, ui->toolButtonSettingsProtocolsMonitorGPRS, "Dialog_ParamGPRS",
-         QT_TRANSLATE_NOOP("Dialog_ParamGPRS", "GPRS Dozidez server parametr")},
-        {ui->checkBoxSettingsProtocolsSNMP, ui->toolButtonSettingsProtocolsSNMP, "Dialog_ParamSNMP",
-         QT_TRANSLATE_NOOP("Dialog_ParamSNMP", "Addresses of recipients of SNMP Trap messages ")},
-        {ui->checkBoxSettingsProtocolsSMTP, ui->toolButtonSettingsProtocolsSMTP, "Dialog_ParamSMTP",
-         QT_TRANSLATE_NOOP("Dialog_ParamSMTP", "Email notification options")},
-        {ui->checkBoxSettingsProtocolsTelnet, ui->toolButtonSettingsProtocolsTelnetCOM, "Dialog_Telnet",
-         QT_TRANSLATE_NOOP("Dialog_Telnet", "Serial port setup")},
-        {ui->checkBoxSettingsProtocolsSMS, ui->toolButtonSettingsProtocolsSMS, "Dialog_ParamSMS",
-         QT_TRANSLATE_NOOP("Dialog_ParamSMS", "SMS message settings")},
-    };
-    for (const auto &s : services)
-        name(s.button, {s.service->text(), QCoreApplication::translate(s.context, s.dialog)});
+    for (const auto &p : protocolBoxes) {
+        const auto *service = form->findChild<QCheckBox *>(QLatin1String(p[0]));
+        auto *button = form->findChild<QToolButton *>(QLatin1String(p[1]));
+        if (service && button)
+            name(button, {service->text(), QCoreApplication::translate(p[2], p[3])});
+    }
 }
 
 } // namespace
@@ -378,7 +370,7 @@ void XelForm::buildWidgets()
         loopLabels[i]->setText(EventTable::loopLabel(i));
     m_ui->labelStat220_1->setText(EventTable::inputLabel(0) + QLatin1Char(':'));
     m_ui->labelStat220_2->setText(EventTable::inputLabel(1) + QLatin1Char(':'));
-    nameFields(m_ui);
+    nameFields(m_ui, this);
     m_addressValidator = newAddressValidator(this);
     for (QLineEdit *e : {m_ui->lineEditSettingsNetIP, m_ui->lineEditSettingsNetMask, m_ui->lineEditSettingsNetGatewayIP,
                          m_ui->lineEditSettingsNetDNS})

@@ -257,9 +257,6 @@ void XelForm::on_pushButton_3_clicked()
         // Known only by its link, and the link is down: the station keeps the
         // settings, the device gets nothing until it is reached.
         emit signSaveXEL(desc());
-        qWarning().noquote() << "XelForm" << XelTraps::escapeControls(desc()->name)
-                             << "settings stored, not written: no address and no link";
-        logEvent(tr(" - Settings not written to the device: it has no address and is not connected over its link"));
         m_linkSession.tellSaveNotConnected();
         return;
     }

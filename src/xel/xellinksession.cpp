@@ -52,7 +52,6 @@ void XelLinkSession::attach(XelLink *link)
     // A second connection of the same controller replaces the first.
     drop(true);
     m_link = link;
-    m_socket = link->socket();
     connect(link, &XelLink::answered, this, [this] { m_host.linkAnswered(); });
     connect(link, &XelLink::statusReceived, this, [this](XelLink *, const XelStatusFrame &status) {
         statusArrived();
@@ -65,7 +64,6 @@ void XelLinkSession::attach(XelLink *link)
     // A link freed with its server (the window closing first) leaves no socket behind.
     connect(link, &QObject::destroyed, this, [this] {
         m_link = nullptr;
-        m_socket = nullptr;
         m_save.clear();
         updateLocks();
     });
@@ -92,7 +90,6 @@ XelLink *XelLinkSession::take()
     if (link)
         link->disconnect(this);
     m_link = nullptr;
-    m_socket = nullptr;
     m_save.clear();
     if (link)
         updateLocks();
@@ -276,6 +273,11 @@ void XelLinkSession::tellSaveCutShort(const XelLinkSave::Report &report)
 
 void XelLinkSession::tellSaveNotConnected()
 {
+    const GatewayDesc *node = m_host.node();
+    qWarning().noquote() << "XelForm" << XelTraps::escapeControls(node ? node->name : QString())
+                         << "settings stored, not written: no address and no link";
+    m_host.logEvent(linkTr(QT_TRANSLATE_NOOP(
+        "XelForm", " - Settings not written to the device: it has no address and is not connected over its link")));
     m_host.showLinkSaveProblem(
         linkTr(QT_TRANSLATE_NOOP("XelForm", "%1: the settings are stored in the station, nothing was sent to the "
                                             "device: it has no address and is not connected over its link."))

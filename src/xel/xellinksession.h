@@ -69,7 +69,7 @@ public:
     void drop(bool close);
     XelLink *link() const { return m_link; }
     // The link's socket while it lasts, null otherwise.
-    QTcpSocket *socket() const { return m_socket; }
+    QTcpSocket *socket() const { return m_link ? m_link->socket() : nullptr; }
 
     // Sends a status request; its answer is awaited as a request's.
     void poll();
@@ -82,7 +82,8 @@ public:
     // Tells in the form's log, the log file and a box that a save over the link
     // was cut short, and which settings were not sent or not confirmed.
     void tellSaveCutShort(const XelLinkSave::Report &report);
-    // Tells in a box that a save of a node without address and link sent nothing.
+    // Tells in the log file, the form's log and a box that a save of a node
+    // without address and link sent nothing.
     void tellSaveNotConnected();
     // The save is forgotten untold (the form goes).
     void forgetSave() { m_save.clear(); }
@@ -115,7 +116,6 @@ private:
 
     Host &m_host;
     QPointer<XelLink> m_link;
-    QTcpSocket *m_socket = nullptr;
     bool m_firstStatus = true; // no status frame of this link yet
     bool m_statusRead = false; // a status frame has brought the device's settings
     XelLinkSave m_save; // the last save over this link, until it arrived or the link went

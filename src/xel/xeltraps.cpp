@@ -16,13 +16,10 @@ QString generalText(const char *text)
 
 // The line of an input's or a loop's trap as the live log and the history read
 // its stored code and channel: the event table's text, the input or loop
-// numbered from 1 (65535 where the trap names none of them).
-QString tableLine(int code, int channel, const Names &names)
+// numbered from 1 (65535 where the trap names none of them), without its name.
+QString tableLine(int code, int channel)
 {
-    EventTable::Names tableNames;
-    tableNames.loops = names.loops;
-    tableNames.inputs = names.inputs;
-    return EventTable::fillText(EventTable::text(code), code, channel, tableNames, QString(), true);
+    return EventTable::fillText(EventTable::text(code), code, channel, {}, QString(), true);
 }
 
 QString noValueText()
@@ -105,7 +102,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         d.channel = known ? j : EventTable::NoChannel;
         // "missing" is an input event too: the input's disconnected event.
         d.code = v == 3 ? EventCode::Input220Trap : EventCode::Input220Trap + v;
-        d.text = tableLine(d.code, d.channel, names);
+        d.text = tableLine(d.code, d.channel);
         d.display = known ? Input : NoDisplay;
         d.index = j;
         d.value = v;
@@ -118,7 +115,7 @@ Decoded decode(const TrapDesc &trap, const Names &names)
         const bool known = i >= 0 && i <= 3;
         d.channel = known ? i : EventTable::NoChannel;
         d.code = EventCode::LoopTrap + v;
-        d.text = tableLine(d.code, d.channel, names);
+        d.text = tableLine(d.code, d.channel);
         d.display = known ? Loop : NoDisplay;
         d.index = i;
         d.value = v;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/folderlock.h"
+#include "peerprocess.h"
 
 namespace {
 
@@ -38,12 +39,7 @@ QByteArray startHolder(QProcess &holder, const QString &folder)
     holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), folder});
     if (!holder.waitForStarted(10000))
         return QByteArray();
-    QByteArray said;
-    for (int i = 0; i < 100 && !said.contains('\n'); ++i) {
-        holder.waitForReadyRead(100);
-        said += holder.readAllStandardOutput();
-    }
-    return said;
+    return readOutputUntil(holder, "\n", 10000);
 }
 
 // Ends the holder by its PID with `signalNumber` and waits for its end.

@@ -1455,12 +1455,7 @@ void tst_MainWindow::aCheckOfTheWholeFileShowsItsBoxAlone()
     holder.start(QStringLiteral("sqlite3"), {file});
     QVERIFY(holder.waitForStarted(10000));
     holder.write("SELECT 'held ' || count(*) FROM initdata;\n");
-    QByteArray said;
-    for (int i = 0; i < 200 && !said.contains("held"); ++i) {
-        holder.waitForReadyRead(100);
-        said += holder.readAllStandardOutput();
-    }
-    QVERIFY(said.contains("held"));
+    QVERIFY(readOutputUntil(holder, "held").contains("held"));
     StationFiles left;
     QVERIFY(killedRunFiles(file, 3, &left));
     holder.kill();

@@ -1070,6 +1070,17 @@ void addMainWindowRows(std::initializer_list<int> pointSizes)
                     << language << points << size;
 }
 
+// Rows of every language at each of `pointSizes`.
+void addLanguageRows(std::initializer_list<int> pointSizes)
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("points");
+    const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
+    for (int language = 0; language < languages.size(); ++language)
+        for (int points : pointSizes)
+            QTest::addRow("%s %d pt", qPrintable(languages.at(language)), points) << language << points;
+}
+
 // The station started in `language` at `points` as the operator set them: the
 // catalogs installed as main installs them and the font size stored where the
 // settings dialog stores it (the main window takes it from there). The catalogs
@@ -1358,15 +1369,7 @@ private slots:
     // The XEL-08 window on its own (the tab area's "open in a window") made as
     // narrow and low as it lets itself be: its pages scroll up and down, and
     // every value field still shows the widest text the form can put there.
-    void xelFormAtItsLeast_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<int>("points");
-        const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
-        for (int language = 0; language < languages.size(); ++language)
-            for (int points : {8, 11})
-                QTest::addRow("%s %d pt", qPrintable(languages.at(language)), points) << language << points;
-    }
+    void xelFormAtItsLeast_data() { addLanguageRows({8, 11}); }
 
     void xelFormAtItsLeast()
     {
@@ -1405,15 +1408,7 @@ private slots:
     // at the smallest and largest font: its text wraps within the box, whose
     // width the toolkit stops (at the screen's width less 480 pixels, 1000 at
     // most), and reads whole; no line runs past the box's edge.
-    void infoBoxesWrap_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<int>("points");
-        const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
-        for (int language = 0; language < languages.size(); ++language)
-            for (int points : {8, 11})
-                QTest::addRow("%s %d pt", qPrintable(languages.at(language)), points) << language << points;
-    }
+    void infoBoxesWrap_data() { addLanguageRows({8, 11}); }
 
     void infoBoxesWrap()
     {

@@ -13,6 +13,15 @@
 
 #include "peerprocess.h"
 
+// Runs a helper that checks with QVERIFY (or QCOMPARE) and ends the calling
+// test function where the helper failed.
+#define CHECKED(call)                                                                                                  \
+    do {                                                                                                               \
+        call;                                                                                                          \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
+
 // Runs the real station program on a private X display for end-to-end tests:
 // Xvfb on a free display, openbox and (optionally) trayer as the tray host, a
 // temporary HOME, working directory and XDG_RUNTIME_DIR, and a copy of the

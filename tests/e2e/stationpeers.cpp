@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "peerprocess.h"
 #include "stationharness.h"
 
 QByteArray coldStartTrap()
@@ -99,12 +100,7 @@ bool WriteLock::take(const QString &db)
     if (!m_holder.waitForStarted(10000))
         return false;
     m_holder.write("BEGIN IMMEDIATE;\nINSERT INTO logdata(id, type) VALUES (1, 1);\n.print held\n");
-    QByteArray out;
-    for (int i = 0; i < 100 && !out.contains("held"); ++i) {
-        m_holder.waitForReadyRead(100);
-        out += m_holder.readAllStandardOutput();
-    }
-    return out.contains("held");
+    return readOutputUntil(m_holder, "held", 10000).contains("held");
 }
 
 void WriteLock::release()

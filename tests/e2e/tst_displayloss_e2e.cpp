@@ -63,14 +63,6 @@ quint64 summedAfter(const QByteArray &log, const QByteArray &prefix)
 
 } // namespace
 
-// Runs a helper that checks with QVERIFY and ends the test where it failed.
-#define CHECKED(call)                                                                                                  \
-    do {                                                                                                               \
-        call;                                                                                                          \
-        if (QTest::currentTestFailed())                                                                                \
-            return;                                                                                                    \
-    } while (false)
-
 class tst_DisplayLossE2E : public QObject
 {
     Q_OBJECT
@@ -134,10 +126,7 @@ void tst_DisplayLossE2E::startWithModem(StationHarness &h, ScriptedModem &modem,
     QVERIFY2(modem.start(), qPrintable(modem.error()));
     QFile list(ports.filePath(QStringLiteral("ports.txt")));
     QVERIFY(list.open(QIODevice::WriteOnly));
-    const QByteArray hw = "USB\\VID_12D1&PID_1001&MI_0";
-    list.write(modem.stationPort(ScriptedModem::At).toUtf8() + '\t' + hw + "0\tusb-1-4\n"
-               + modem.stationPort(ScriptedModem::Audio).toUtf8() + '\t' + hw + "1\tusb-1-4\n"
-               + modem.stationPort(ScriptedModem::Status).toUtf8() + '\t' + hw + "2\tusb-1-4\n");
+    list.write(modem.portList("usb-1-4"));
     list.close();
     qputenv("DOZ_PORT_LIST", list.fileName().toLocal8Bit());
 

@@ -241,14 +241,6 @@ int storedColdStarts(const QString &db)
 
 } // namespace
 
-// Runs a helper that checks with QVERIFY and ends the test where it failed.
-#define CHECKED(call)                                                                                                  \
-    do {                                                                                                               \
-        call;                                                                                                          \
-        if (QTest::currentTestFailed())                                                                                \
-            return;                                                                                                    \
-    } while (false)
-
 // The station program itself, on a private display with a tray host.
 class tst_StationE2E : public QObject
 {
@@ -832,20 +824,33 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     QVERIFY(holder.waitForStarted(10000));
     holder.write("PRAGMA wal_autocheckpoint=0;\nINSERT INTO logdata(id, date, type, channel) "
                  "VALUES(1, '2024-06-01T00:00:00', 6, 7);\n.print held\n");
-    QByteArray said;
-    for (int i = 0; i < 200 && !said.contains("held"); ++i) {
-        holder.waitForReadyRead(100);
-        said += holder.readAllStandardOutput();
-    }
-    QVERIFY(said.contains("held"));
-    QMap<QString, QByteArray> before = databaseFiles(h.workDir());
-    before.remove(QStringLiteral("database.db3-shm")); // the other program's
+    QVERIFY(readOutputUntil(holder, "held").contains("held"));
+    const QString title = QStringLiteral("XEL Dozidez");
+    // The files as they stand, but the index of the log, which is the other
+    // program's.
+    const auto filesButTheIndex = [&h] {
+        QMap<QString, QByteArray> files = databaseFiles(h.workDir());
+        files.remove(QStringLiteral("database.db3-shm"));
+        return files;
+    };
+    // The station's window once it shows (the box of the check is narrower).
+    const auto waitForTheWindow = [&h, &title] {
+        QStringList windows;
+        for (QDeadlineTimer deadline(60000); windows.isEmpty() && !deadline.hasExpired();) {
+            for (const QString &w : h.waitForWindows(title, 5000))
+                if (h.windowSize(w).width() >= 800)
+                    windows << w;
+            if (windows.isEmpty())
+                QTest::qWait(200);
+        }
+        return windows;
+    };
+    QMap<QString, QByteArray> before = filesButTheIndex();
     QVERIFY(before.contains(QStringLiteral("database.db3-wal")));
 
     QVERIFY(h.startDisplay(true));
     QVERIFY(h.startAccessibility());
     QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-f")}));
-    const QString title = QStringLiteral("XEL Dozidez");
     QStringList box = h.read(title, QStringLiteral("dialog"), QString(), 30000, &error);
     QVERIFY2(!box.isEmpty(), qPrintable(error));
     const QString read = box.join(QLatin1Char('\n'));
@@ -860,24 +865,14 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     QVERIFY2(h.logText().contains("while the station starts")
                  && h.logText().contains("the start was ended while the database file was checked"),
              h.logText().constData());
-    QMap<QString, QByteArray> after = databaseFiles(h.workDir());
-    after.remove(QStringLiteral("database.db3-shm"));
-    QCOMPARE(after, before);
+    QCOMPARE(filesButTheIndex(), before);
     QCOMPARE(QDir(h.workDir()).entryList({QStringLiteral(".doz-check-*")}, QDir::Dirs | QDir::Hidden), QStringList());
 
     // Let be: the box while the check runs, then the window.
     QVERIFY(h.startStation({QStringLiteral("-w")}));
     box = h.read(title, QStringLiteral("dialog"), QString(), 30000, &error);
     QVERIFY2(!box.isEmpty(), qPrintable(error));
-    QStringList windows;
-    for (QDeadlineTimer deadline(60000); windows.isEmpty() && !deadline.hasExpired();) {
-        for (const QString &w : h.waitForWindows(title, 5000))
-            if (h.windowSize(w).width() >= 800)
-                windows << w;
-        if (windows.isEmpty())
-            QTest::qWait(200);
-    }
-    QCOMPARE(windows.size(), 1);
+    QCOMPARE(waitForTheWindow().size(), 1);
     QVERIFY2(h.logText().contains("the whole file is checked before the window"), h.logText().constData());
     QVERIFY(h.signalStation(SIGTERM));
     QVERIFY(h.waitForExit(30000, &exitCode));
@@ -888,39 +883,23 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     // quit above left no log to check.
     holder.write("INSERT INTO logdata(id, date, type, channel) VALUES(1, '2024-06-02T00:00:00', 6, 8);\n"
                  ".print again\n");
-    said.clear();
-    for (int i = 0; i < 200 && !said.contains("again"); ++i) {
-        holder.waitForReadyRead(100);
-        said += holder.readAllStandardOutput();
-    }
-    QVERIFY(said.contains("again"));
+    QVERIFY(readOutputUntil(holder, "again").contains("again"));
     const QByteArray checking("the whole file is checked before the window");
     const int checks = h.logText().count(checking);
     QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-f")}));
     QVERIFY2(QTest::qWaitFor([&h, &checking, checks] { return h.logText().count(checking) > checks; }, 30000),
              h.logText().constData());
-    before = databaseFiles(h.workDir());
-    before.remove(QStringLiteral("database.db3-shm"));
+    before = filesButTheIndex();
     QVERIFY(h.killDisplayServer(SIGKILL));
     QVERIFY2(h.waitForExit(15000, &exitCode), "the station outlived its display");
     QVERIFY2(exitCode == 1, qPrintable(QStringLiteral("exit code %1\n").arg(exitCode) + QString::fromLocal8Bit(h.logText())));
     QVERIFY2(h.logText().contains("while the station starts (the display went away)"), h.logText().constData());
-    after = databaseFiles(h.workDir());
-    after.remove(QStringLiteral("database.db3-shm"));
-    QCOMPARE(after, before);
+    QCOMPARE(filesButTheIndex(), before);
     // The next start, on a display again, removes the view the check had.
     QVERIFY(h.startDisplay(true));
     QVERIFY(h.startStation({QStringLiteral("-w")}));
     // The box of the check first (as wide as its text), then the window.
-    windows.clear();
-    for (QDeadlineTimer deadline(60000); windows.isEmpty() && !deadline.hasExpired();) {
-        for (const QString &w : h.waitForWindows(title, 5000))
-            if (h.windowSize(w).width() >= 800)
-                windows << w;
-        if (windows.isEmpty())
-            QTest::qWait(200);
-    }
-    QCOMPARE(windows.size(), 1);
+    QCOMPARE(waitForTheWindow().size(), 1);
     QCOMPARE(QDir(h.workDir()).entryList({QStringLiteral(".doz-check-*")}, QDir::Dirs | QDir::Hidden), QStringList());
     QVERIFY(h.signalStation(SIGTERM));
     QVERIFY(h.waitForExit(30000, &exitCode));

@@ -39,6 +39,14 @@ QString ScriptedModem::stationPort(Port port) const
     return m_dir.filePath(QStringLiteral("station-") + QLatin1String(kNames[port]));
 }
 
+QByteArray ScriptedModem::portList(const QByteArray &location) const
+{
+    const QByteArray hw = "USB\\VID_12D1&PID_1001&MI_0";
+    const QByteArray tail = '\t' + location + '\n';
+    return stationPort(At).toUtf8() + '\t' + hw + '0' + tail + stationPort(Audio).toUtf8() + '\t' + hw + '1' + tail
+           + stationPort(Status).toUtf8() + '\t' + hw + '2' + tail;
+}
+
 bool ScriptedModem::start()
 {
     const QString socat = PeerProcess::findProgram(QStringLiteral("socat"));

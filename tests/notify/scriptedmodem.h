@@ -49,6 +49,10 @@ public:
 
     bool start();
     QString stationPort(Port port) const;
+    // The station's port list (the file DOZ_PORT_LIST names) with this modem
+    // as one USB modem of a vendor other than 0x19D2 at `location`: AT port
+    // MI_00, voice MI_01, status MI_02.
+    QByteArray portList(const QByteArray &location) const;
     QString error() const { return m_error; }
 
     // Every byte the station wrote, per port.

@@ -84,10 +84,7 @@ void TestNotifyE2E::startStation(Rig &rig, int phoneMask, int lostMask, int e1Ma
     modem.clear();
     QFile list(rig.ports.filePath(QStringLiteral("ports.txt")));
     QVERIFY(list.open(QIODevice::WriteOnly));
-    const QByteArray hw = "USB\\VID_12D1&PID_1001&MI_0";
-    list.write(modem.stationPort(ScriptedModem::At).toUtf8() + '\t' + hw + "0\tusb-1-4\n"
-               + modem.stationPort(ScriptedModem::Audio).toUtf8() + '\t' + hw + "1\tusb-1-4\n"
-               + modem.stationPort(ScriptedModem::Status).toUtf8() + '\t' + hw + "2\tusb-1-4\n");
+    list.write(modem.portList("usb-1-4"));
     list.close();
     qputenv("DOZ_PORT_LIST", list.fileName().toLocal8Bit());
 

@@ -115,12 +115,7 @@ int main(int argc, char **argv)
             say(QStringLiteral("cannot write %1").arg(list.fileName()));
             return 1;
         }
-        // One USB modem of a vendor other than 0x19D2: AT port MI_00, voice MI_01,
-        // status MI_02.
-        const QByteArray hw = "USB\\VID_12D1&PID_1001&MI_0";
-        list.write(modem.stationPort(ScriptedModem::At).toUtf8() + '\t' + hw + "0\tusb-sim\n"
-                   + modem.stationPort(ScriptedModem::Audio).toUtf8() + '\t' + hw + "1\tusb-sim\n"
-                   + modem.stationPort(ScriptedModem::Status).toUtf8() + '\t' + hw + "2\tusb-sim\n");
+        list.write(modem.portList("usb-sim"));
         list.close();
         say(QStringLiteral("modem: \"ACME M1\", IMEI 350000000000001, own number +10005550100; every number "
                            "answers a call.\nports: %1 (AT), %2 (voice), %3 (status), listed in %4.\n"

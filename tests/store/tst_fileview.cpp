@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "peerprocess.h"
 #include "stationdatabase.h"
 #include "store/checkprogress.h"
 #include "store/fileview.h"
@@ -199,11 +200,7 @@ void TestFileView::aViewReadsTheFileAndChangesNothing()
         holder.start(QStringLiteral("sqlite3"), {file});
         QVERIFY(holder.waitForStarted(10000));
         holder.write("SELECT 'rows ' || count(*) FROM logdata;\n");
-        QByteArray said;
-        for (int i = 0; i < 200 && !said.contains('\n'); ++i) {
-            holder.waitForReadyRead(100);
-            said += holder.readAllStandardOutput();
-        }
+        const QByteArray said = readOutputUntil(holder, "\n");
         QCOMPARE(said.trimmed(), QByteArray("rows ") + QByteArray::number(FileEvents + LogCommits * EventsPerCommit));
     }
     const StationFiles before = readStationFiles(file);

@@ -193,3 +193,14 @@ quint16 PeerProcess::freeTcpPort()
         return s.listen(QHostAddress::AnyIPv4, port) ? s.serverPort() : 0;
     });
 }
+
+QByteArray readOutputUntil(QProcess &process, const QByteArray &marker, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QByteArray said = process.readAllStandardOutput();
+    while (!said.contains(marker) && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        said += process.readAllStandardOutput();
+    }
+    return said;
+}

@@ -48,3 +48,8 @@ private:
     mutable QByteArray m_output;
     QString m_error;
 };
+
+// Reads the standard output of `process` (one the test started and talks to,
+// such as a sqlite3 shell) until it holds `marker`, for up to `timeoutMs`; all
+// that it read.
+QByteArray readOutputUntil(QProcess &process, const QByteArray &marker, int timeoutMs = 20000);
