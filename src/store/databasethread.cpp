@@ -362,10 +362,11 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, const QString &f
 
 // When a truncation that a reader kept from emptying the log is tried again,
 // since no commit (nor the write-back of kept events) comes to try it: the
-// milliseconds to that, or -1.
+// milliseconds to that, or -1. Not while the checkpoints are held: the try
+// would find them held again at once.
 int insertDatabaseThread::walRetryIn() const
 {
-    return m_dirty || m_failing || m_damaged ? -1 : m_wal.msToRetry(m_retryIntervalMs);
+    return m_dirty || m_failing || m_damaged || checkpointsStopped() ? -1 : m_wal.msToRetry(m_retryIntervalMs);
 }
 
 // Whether a switch that failed is to be tried again now.

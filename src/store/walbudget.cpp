@@ -52,7 +52,9 @@ bool WalBudget::committed(qint64 logBytes, qint64 events)
         m_eventBytes = qMax(bytes / events, m_eventBytes - m_eventBytes / 16);
     m_size = logBytes;
     const qint64 largest = *std::max_element(m_recent.cbegin(), m_recent.cend());
-    const bool truncate = !m_started || logBytes + largest > m_limit - m_limit / 8;
+    // A log that a reader kept is tried again however small it is: a hold met
+    // at the first commit, or after a write-back, is otherwise never ended.
+    const bool truncate = !m_started || m_held || logBytes + largest > m_limit - m_limit / 8;
     m_started = true;
     return truncate;
 }

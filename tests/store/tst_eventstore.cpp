@@ -133,6 +133,7 @@ private slots:
     void commitsStayPromptWhileAReaderHoldsTheLog();
     void theFirstCommitAfterTheCheckTruncatesTheLog_data();
     void theFirstCommitAfterTheCheckTruncatesTheLog();
+    void aSmallLogHeldAtTheFirstCommitIsEmptiedOnceTheReaderGoes();
     void pageCacheKeepsItsBoundBetweenTransactions_data();
     void pageCacheKeepsItsBoundBetweenTransactions();
     void aRowThatCannotBeReadFailsTheStatement_data();
@@ -1047,6 +1048,52 @@ void TestEventStore::theFirstCommitAfterTheCheckTruncatesTheLog()
     }
     store.stop();
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(posted));
+}
+
+// Another program reads the log that a killed run left when the store's first
+// commit empties it: the reader keeps the log, which stays far below its
+// limit. Once the reader has gone, the store's own next turn empties it, with
+// no event to commit.
+void TestEventStore::aSmallLogHeldAtTheFirstCommitIsEmptiedOnceTheReaderGoes()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    const QString wal = file + QStringLiteral("-wal");
+    {
+        EventStore made;
+        QCOMPARE(made.open(file).status, EventStore::Created);
+        made.stop();
+    }
+    StationFiles left;
+    QVERIFY(killedRunFiles(file, 2, &left, QString(), 5));
+    QVERIFY(!left.log.isEmpty());
+    QVERIFY(writeStationFiles(file, left));
+    const QString readerName = QStringLiteral("the-reader");
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readerName);
+        reader.setDatabaseName(file);
+        reader.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        QVERIFY(reader.open());
+        QSqlQuery reading(reader);
+        QVERIFY(reading.exec(QStringLiteral("BEGIN;")));
+        QVERIFY(reading.exec(QStringLiteral("SELECT count(*) FROM logdata;")) && reading.next());
+        EventStore store;
+        store.setRetryIntervalMs(20);
+        QCOMPARE(store.open(file).status, EventStore::Opened);
+        postEvents(store, 10);
+        QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok); // committed
+        QTest::qWait(100); // turns of the store while the reader holds the log
+        QVERIFY(QFileInfo(wal).size() > 0);
+        QVERIFY(QFileInfo(wal).size() < insertDatabaseThread::defaultWalLimitBytes / 8);
+        reading.finish();
+        QVERIFY(reading.exec(QStringLiteral("ROLLBACK;")));
+        reading.finish();
+        reader.close();
+        QTRY_COMPARE(QFileInfo(wal).size(), qint64(0));
+        store.stop();
+    }
+    QSqlDatabase::removeDatabase(readerName);
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QStringLiteral("20"));
 }
 
 void TestEventStore::pageCacheKeepsItsBoundBetweenTransactions_data()

@@ -88,6 +88,7 @@ private slots:
     void theLogStaysWithinItsLimit();
     void aLogLeftBehindIsTruncatedAtTheFirstCommit();
     void aReaderLetsTheLogGrowUntilItGoes();
+    void aSmallLogHeldIsTriedAgainAtTheNextCommit();
     void withoutALimitNothingIsTruncated();
     void aLogBegunAgainCountsItsFramesAnew();
 };
@@ -171,6 +172,29 @@ void TestWalBudget::aReaderLetsTheLogGrowUntilItGoes()
     for (int second = 0; second < 100; ++second)
         log.burst(1000);
     QVERIFY2(log.size() <= limit, qPrintable(QString::number(log.size())));
+}
+
+// A reader met at the first commit holds a log far below its limit: the next
+// commits try the truncation again all the same (else, with no commit due,
+// the thread would try it at once, again and again), and the first one after
+// the reader has gone empties the log.
+void TestWalBudget::aSmallLogHeldIsTriedAgainAtTheNextCommit()
+{
+    const qint64 limit = 1 << 20;
+    Log log(limit, 60);
+    log.setReader(true);
+    log.burst(100); // the first commit
+    QCOMPARE(log.truncations(), 1);
+    QVERIFY(log.budget().held());
+    log.burst(100);
+    QCOMPARE(log.truncations(), 2);
+    QVERIFY(log.budget().held());
+    log.setReader(false);
+    log.burst(100);
+    QCOMPARE(log.truncations(), 3);
+    QVERIFY(!log.budget().held());
+    QCOMPARE(log.size(), qint64(0));
+    QVERIFY(log.largest() < limit / 8);
 }
 
 void TestWalBudget::withoutALimitNothingIsTruncated()
