@@ -395,7 +395,12 @@ void TestStoreCheck::damageUnderTheRunningStoreIsFound()
     store.run([](QSqlDatabase &) {});
     store.run([](QSqlDatabase &) {});
 
-    QVERIFY(damagePages(file, PageDamage(how), name, mapped));
+    // The write is made on the store's thread, as a job of its own: no commit
+    // or truncation of the station's can overlap it (a write made during one
+    // of the station's own checkpoints is taken for the station's).
+    bool written = false;
+    store.run([&](QSqlDatabase &) { written = damagePages(file, PageDamage(how), name, mapped); });
+    QVERIFY(written);
     const int steps = stepUntil(check, finished, 2, roundSteps + 1);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 30000);
     const auto told = finished.last().first().value<StoreCheck::Result>();
