@@ -2,12 +2,14 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -89,6 +91,28 @@ bool move(const QString &from, const QString &to, QString *error)
     return true;
 }
 
+// The settings store's group of the marks of found damage (see noteDamage()),
+// one subgroup for each file, named by a digest of its absolute name.
+const char damagedGroup[] = "DamagedDatabases";
+
+QString absoluteName(const QString &fileName)
+{
+    return QFileInfo(realName(fileName)).absoluteFilePath();
+}
+
+QString settingsKey(const QString &fileName)
+{
+    return QStringLiteral("%1/%2").arg(QLatin1String(damagedGroup),
+        QString::fromLatin1(
+            QCryptographicHash::hash(absoluteName(fileName).toUtf8(), QCryptographicHash::Sha1).toHex()));
+}
+
+// The station's settings store, where the marks go that the folder cannot take.
+QSettings stationSettings()
+{
+    return QSettings(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+}
+
 } // namespace
 
 DamagedFileSwitch::DamagedFileSwitch(const QString &fileName)
@@ -121,6 +145,84 @@ QString DamagedFileSwitch::damagedName(const QString &fileName, const QDateTime 
             free = free && !exists(name + companion);
         if (free)
             return name;
+    }
+}
+
+QString DamagedFileSwitch::damageMarkName(const QString &fileName)
+{
+    return realName(fileName) + QStringLiteral("-damaged");
+}
+
+bool DamagedFileSwitch::noteDamage(const QString &fileName, const QString &findings, QString *error)
+{
+    const QString file = absoluteName(fileName);
+    const QByteArray text = findings.toUtf8() + '\n';
+    // Beside the file: it stays with the folder, whoever starts the station.
+    QSaveFile mark(damageMarkName(file));
+    if (mark.open(QIODevice::WriteOnly) && mark.write(text) == text.size() && mark.commit()
+        && syncFolder(mark.fileName()))
+        return true;
+    const QString besideError = mark.errorString();
+    mark.cancelWriting();
+    // A folder that takes no new file (read-only, full): the settings store.
+    QSettings settings = stationSettings();
+    settings.beginGroup(settingsKey(file));
+    settings.setValue(QStringLiteral("file"), file);
+    settings.setValue(QStringLiteral("findings"), findings);
+    settings.setValue(QStringLiteral("found"), QDateTime::currentDateTime().toString(Qt::ISODate));
+    settings.endGroup();
+    settings.sync();
+    if (settings.status() == QSettings::NoError && syncFolder(settings.fileName())) {
+        qWarning() << "DamagedFileSwitch"
+                   << "the mark of the damage cannot be left beside" << file << "(" << besideError
+                   << "): the settings store" << settings.fileName() << "keeps it";
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("the mark of the damage can be kept neither beside the file (%1) nor in \"%2\"")
+                     .arg(besideError, settings.fileName());
+    return false;
+}
+
+bool DamagedFileSwitch::damageNoted(const QString &fileName, QString *findings)
+{
+    const QString file = absoluteName(fileName);
+    QFile mark(damageMarkName(file));
+    if (mark.open(QIODevice::ReadOnly)) {
+        if (findings)
+            *findings = QString::fromUtf8(mark.read(65536)).trimmed();
+        return true;
+    }
+    if (exists(mark.fileName())) { // there, if unreadable
+        if (findings)
+            findings->clear();
+        return true;
+    }
+    QSettings settings = stationSettings();
+    settings.beginGroup(settingsKey(file));
+    if (settings.value(QStringLiteral("file")).toString() != file)
+        return false;
+    if (findings)
+        *findings = settings.value(QStringLiteral("findings")).toString();
+    return true;
+}
+
+void DamagedFileSwitch::clearDamageNote(const QString &fileName)
+{
+    const QString file = absoluteName(fileName);
+    const QString mark = damageMarkName(file);
+    if (exists(mark)) {
+        if (!QFile::remove(mark))
+            qWarning() << "DamagedFileSwitch"
+                       << "the mark" << mark << "cannot be removed";
+        syncFolder(mark);
+    }
+    QSettings settings = stationSettings();
+    const QString key = settingsKey(file);
+    if (settings.contains(key + QStringLiteral("/file"))) {
+        settings.remove(key);
+        settings.sync();
+        syncFolder(settings.fileName());
     }
 }
 
@@ -323,6 +425,8 @@ bool DamagedFileSwitch::end()
         return false;
     }
     syncFolder(m_file);
+    // The file of this name is the new one.
+    clearDamageNote(m_file);
     return true;
 }
 
@@ -392,6 +496,7 @@ bool DamagedFileSwitch::finishInterrupted(const QString &fileName, QString *told
         return false;
     }
     syncFolder(file);
+    clearDamageNote(file); // the file of this name is the new one
     *told = QCoreApplication::translate("DamagedFileSwitch",
         "The switch to a new database file that the last run began is finished: "
         "\"%1\" is kept for repair as \"%2\" in the same folder, and \"%1\" is "

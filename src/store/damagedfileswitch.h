@@ -27,6 +27,14 @@
 // was (a new file left half made is only litter, removed by the next switch);
 // once it is written, the start finishes the renames it names
 // (finishInterrupted()) before anything opens the file.
+//
+// The finding of the damage leaves a mark of its own before anything else is
+// done about it (noteDamage()): beside the file, or in the station's settings
+// store where the folder takes no new file (read-only, full). A start that
+// finds it writes nothing into the file before it has checked it whole,
+// read-only, and puts it aside if it is damaged, also when a kill or a power
+// cut came before the new file existed. It goes once the file is put aside or
+// found sound.
 class DamagedFileSwitch
 {
 public:
@@ -76,6 +84,21 @@ public:
     QString damagedFile() const { return m_damaged; }
     QString error() const { return m_error; }
     bool lasting() const { return m_lasting; }
+
+    // The mark of damage found in the file: "<file>-damaged" beside it,
+    // holding the findings.
+    static QString damageMarkName(const QString &fileName);
+    // Leaves the mark that damage was found in `fileName` (`findings`), on
+    // the disk when it returns: beside the file, or where the folder takes no
+    // new file, in the settings store (group "DamagedDatabases"). False, with
+    // `error`, when neither could keep it.
+    static bool noteDamage(const QString &fileName, const QString &findings, QString *error = nullptr);
+    // Whether a mark of damage found in `fileName` is there (beside it or in
+    // the settings store), with what it says in `findings`.
+    static bool damageNoted(const QString &fileName, QString *findings = nullptr);
+    // Removes the marks of damage found in `fileName`: the file that has the
+    // name is not the damaged one (any more), or it was found sound.
+    static void clearDamageNote(const QString &fileName);
 
     // At start, before the file is opened: finishes a switch that a kill or a
     // power cut interrupted (a mark lies beside the file). True when there was

@@ -171,8 +171,10 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
 // Beyond the bound the newest are dropped, event by event.
 void insertDatabaseThread::storingStopped(QSqlDatabase &db, const QString &error, bool damaged)
 {
-    if (damaged)
+    if (damaged) {
+        noteDamage(error);
         stopCheckpoints();
+    }
     QSqlQuery q(db);
     q.exec(QStringLiteral("ROLLBACK;"));
     if (!damaged)
@@ -232,6 +234,7 @@ void insertDatabaseThread::fileFoundDamaged(const QString &findings, int generat
     if (generation != m_fileGeneration.loadRelaxed())
         return; // of a file put aside: the one in use is not known damaged
     m_checkpointsStopped.storeRelease(1);
+    noteDamage(findings);
     QMutexLocker lock(&m_newsLock);
     if (m_damageNews.loadRelaxed())
         return; // the first news is told
@@ -373,6 +376,23 @@ int insertDatabaseThread::walRetryIn() const
 bool insertDatabaseThread::switchDue() const
 {
     return m_damaged && !m_switchLasting && m_sinceSwitch.isValid() && m_sinceSwitch.elapsed() >= m_retryIntervalMs;
+}
+
+// Damage found in the file in use: before anything else is done about it
+// (before the switch to a new file begins, whatever thread found it), the
+// mark that says so is on the disk, so that a start after a kill or a power
+// cut checks the file whole before it writes into it (DamagedFileSwitch). A
+// second finder waits until the first has left it.
+void insertDatabaseThread::noteDamage(const QString &findings)
+{
+    QMutexLocker noting(&m_noteLock);
+    const int generation = m_fileGeneration.loadAcquire();
+    if (m_notedGeneration == generation || m_fileName.isEmpty())
+        return;
+    m_notedGeneration = generation;
+    QString error;
+    if (!DamagedFileSwitch::noteDamage(m_fileName, findings, &error))
+        qCritical() << "insertDatabaseThread" << "a start after a kill could take the damaged file as sound:" << error;
 }
 
 // The file is damaged: no checkpoint starts from now on (each looks at the
@@ -582,8 +602,10 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db)
             damaged = StoreEngine::isDamage(failure);
         }
         if (!ok) {
-            if (damaged)
+            if (damaged) {
+                noteDamage(error);
                 stopCheckpoints();
+            }
             q.exec(QStringLiteral("ROLLBACK;"));
             if (!damaged)
                 truncateWal(db);

@@ -102,6 +102,9 @@ public:
     // thread; on for the new file that replaces a damaged one.
     void setCountCommits(bool on) { m_countCommits = on; }
     bool countsCommits() const { return m_countCommits; }
+    // The database file, for the mark that damage found in it leaves (see
+    // DamagedFileSwitch::noteDamage). Set before the thread starts.
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
 
     // After the thread has ended: whether its last "COMMIT;" succeeded with every
     // kept event written, and the driver's error when not.
@@ -175,6 +178,7 @@ private:
     void takeDamageNews(QSqlDatabase &db);
     void writeNoMore(QSqlDatabase &db);
     void stopCheckpoints();
+    void noteDamage(const QString &findings);
     bool replaceDamagedFile(QSqlDatabase &db, const QString &findings);
     bool switchDue() const;
     int walRetryIn() const;
@@ -185,6 +189,9 @@ private:
 
     StatementQueue *m_queue;
     QString m_connection;
+    QString m_fileName;
+    QMutex m_noteLock;                 // held while the mark of found damage is left
+    int m_notedGeneration = -1;        // the file whose damage is marked
     bool m_dirty = false;
     bool m_beginFailed = false;        // the last "BEGIN;" failed (told once)
     int m_retryLimit = defaultRetryLimit;

@@ -85,6 +85,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     m_thread->setBusyTimeoutMs(m_busyTimeoutMs);
     m_thread->setPageCacheKeptBytes(qint64(m_pageCacheKeptKiB) * 1024);
     m_thread->setCheckpointLock(&m_checkpointing);
+    m_thread->setFileName(fileName);
     connect(m_thread, &insertDatabaseThread::storingFailed, this, &EventStore::storingFailed);
     connect(m_thread, &insertDatabaseThread::storingResumed, this, &EventStore::storingResumed);
     connect(m_thread, &insertDatabaseThread::storingLimitReached, this, &EventStore::storingLimitReached);
@@ -324,17 +325,33 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
 {
     // The engine keeps the log beside the file a link names, not beside the link.
     const QString fileName = QFileInfo(name).isSymLink() ? QFileInfo(name).canonicalFilePath() : name;
-    // The new file of a switch without its mark: the last run found the file
-    // damaged and was ended before it put it aside. Nothing is written into
-    // the file before it is checked whole.
+    // The last run found the file damaged and was ended before it put it
+    // aside: the mark of the damage is there (beside the file or in the
+    // settings store), or the new file of a switch without the switch's mark.
+    // Nothing is written into the file before it is checked whole.
     const QString fresher = DamagedFileSwitch::freshName(name);
-    const bool foundDamaged = !fresh && !putAsideBefore && QFileInfo::exists(fresher)
-        && !QFileInfo::exists(DamagedFileSwitch::markName(name));
+    QString noted;
+    const bool marked = !putAsideBefore && DamagedFileSwitch::damageNoted(name, &noted);
+    if (fresh && marked) {
+        // The damaged file is gone: the file of this name is a new one.
+        DamagedFileSwitch::clearDamageNote(name);
+    }
+    const bool foundDamaged = !fresh && !putAsideBefore
+        && (marked || (QFileInfo::exists(fresher) && !QFileInfo::exists(DamagedFileSwitch::markName(name))));
     if (foundDamaged) {
-        qWarning() << "openDataBase" << fresher << "lies beside" << fileName
-                   << "without the mark of a switch: the last run found the file damaged; it is checked whole";
+        if (marked)
+            qWarning() << "openDataBase" << "the last run found" << fileName << "damaged (" << noted
+                       << "); it is checked whole before anything is written into it";
+        else
+            qWarning() << "openDataBase" << fresher << "lies beside" << fileName
+                       << "without the mark of a switch: the last run found the file damaged; it is checked whole";
         m_startCheck.setReason(CheckProgress::FoundDamagedBefore);
     }
+    // Found sound after all: the marks of the damage and the new file go.
+    const auto foundSound = [&name] {
+        DamagedFileSwitch(name).discard();
+        DamagedFileSwitch::clearDamageNote(name);
+    };
     const LogBelonging::Judgement log
         = LogBelonging::judge(fileName, m_connection + QStringLiteral("-log"), m_busyTimeoutMs, &m_startCheck);
     switch (log.verdict) {
@@ -356,7 +373,7 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
         return false;
     case LogBelonging::Judgement::Checked: // the whole file, through the log
         if (foundDamaged)
-            DamagedFileSwitch(name).discard();
+            foundSound();
         return true;
     case LogBelonging::Judgement::NoLog:
     case LogBelonging::Judgement::Proven:
@@ -376,8 +393,8 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
             result->error = checked.findings;
             return false;
         case StoreCheck::Result::Sound:
-            qWarning() << "openDataBase" << fileName << "is sound: the new file" << fresher << "goes";
-            DamagedFileSwitch(name).discard();
+            qWarning() << "openDataBase" << fileName << "is sound: the marks of the damage found before go";
+            foundSound();
             return true; // checked whole: the node tables too
         }
     }

@@ -68,12 +68,14 @@ public:
     // file (LogBelonging); once it is taken, a file held alone gets a new
     // identity and the run counts its commits (StoreIdentity).
     //
-    // A new file of a switch without its mark beside the file (a run that
-    // found the file damaged was ended while it made the new one) means that
-    // the file is damaged: nothing is written into it before it is checked
-    // whole, read-only; found damaged, it is put aside as the switch would
-    // have put it (DamagedFileSwitch, `told` says so) and the new file is
-    // opened; found sound, the new file goes and the file is opened.
+    // The mark of damage found in the file (DamagedFileSwitch::noteDamage),
+    // or a new file of a switch without the switch's mark beside the file (a
+    // run that found the file damaged was ended before the new file took its
+    // place) means that the file is damaged: nothing is written into it
+    // before it is checked whole, read-only; found damaged, it is put aside
+    // as the switch would have put it (DamagedFileSwitch, `told` says so) and
+    // the new file is opened; found sound, the marks and the new file go and
+    // the file is opened.
     //
     // The checks before the open run on a thread of their own; while one of
     // the whole file runs (it takes time that grows with the file),

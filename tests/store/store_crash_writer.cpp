@@ -19,6 +19,13 @@
 // fifth commit made while the part was there.
 // With "--hold FILE" (FILE in place of the database) it opens FILE, locks it
 // as a copy under way does and reports "holding" until the test ends it.
+// With "--meet-damage HOW" it opens the database that is there (whose events'
+// pages the test damaged) and writes events, which meet the damage: with HOW
+// "kill-at-switch" it kills itself hard as the switch to a new file opens its
+// first connection (its check of the damaged file); with "read-only" it
+// reports "opened", waits until the test has made the folder read-only,
+// meets the damage there and reports "kept" once the events wait in memory
+// (no new file can be made), until the test kills it hard.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -97,6 +104,61 @@ static void postEvents(EventStore &store, int first, int count)
 {
     for (int i = first; i < first + count; ++i)
         store.post(eventInsertStatement(1, QStringLiteral("2024-01-02T00:00:00"), EventCode::ConnectionLost, i));
+}
+
+// The database file that --meet-damage opened: a connection opened on
+// anything else from now on is the switch's first.
+static QByteArray storeFile;
+
+static int killAtTheNextConnection(sqlite3 *db, const char **, const struct sqlite3_api_routines *)
+{
+    const char *name = sqlite3_db_filename(db, "main");
+    if (!name || storeFile != QFileInfo(QString::fromLocal8Bit(name)).absoluteFilePath().toLocal8Bit()) {
+        std::fflush(stdout);
+        std::raise(SIGKILL);
+    }
+    return SQLITE_OK;
+}
+
+static int meetDamage(const QString &file, const QByteArray &how)
+{
+    EventStore store;
+    // No checkpoint connection opens while the test runs.
+    store.setCheckpointIntervalMs(3600 * 1000);
+    store.setRetryIntervalMs(100);
+    if (store.open(file).status != EventStore::Opened)
+        return 3;
+    bool kept = false;
+    QObject::connect(&store, &EventStore::storingFailed, &store, [&kept](const QString &error, int, bool damaged) {
+        if (!damaged)
+            return;
+        std::printf("kept: %s\n", qPrintable(error));
+        std::fflush(stdout);
+        kept = true;
+    });
+    if (how == "kill-at-switch") {
+        storeFile = QFileInfo(file).absoluteFilePath().toLocal8Bit();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(killAtTheNextConnection));
+    } else {
+        std::printf("opened\n");
+        std::fflush(stdout);
+        const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+        QElapsedTimer waited;
+        waited.start();
+        while (::access(folder.constData(), W_OK) == 0 && waited.elapsed() < 30000)
+            QThread::msleep(10);
+        if (::access(folder.constData(), W_OK) == 0)
+            return 13;
+    }
+    postEvents(store, 0, 100);
+    store.commit();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < (kept ? 120000 : 30000)) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    return kept ? 0 : 9;
 }
 
 static int writeAfterTheSwitch(const QString &file, const QString &copy)
@@ -183,6 +245,8 @@ int main(int argc, char **argv)
         return writeAfterTheSwitch(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[3]));
     if (argc > 3 && qstrcmp(argv[2], "--copy-beside") == 0)
         return writeBesideACopy(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[3]));
+    if (argc > 3 && qstrcmp(argv[2], "--meet-damage") == 0)
+        return meetDamage(QString::fromLocal8Bit(argv[1]), QByteArray(argv[3]));
     if (argc > 2 && qstrcmp(argv[1], "--hold") == 0)
         return hold(QString::fromLocal8Bit(argv[2]));
     const bool existing = argc > 2 && qstrcmp(argv[2], "--existing") == 0;

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "core/eventcodes.h"
+#include "mount.h"
 #include "peerprocess.h"
 #include "store/damagedfileswitch.h"
 #include "store/eventstore.h"
@@ -132,6 +133,8 @@ private slots:
     void aKillBeforeTheMarkKeepsTheDamagedFileAsItWas_data();
     void aKillBeforeTheMarkKeepsTheDamagedFileAsItWas();
     void aMarkThatNamesNoFileStopsTheStart();
+    void aKillBeforeTheNewFileWritesNothingIntoTheDamagedFile_data();
+    void aKillBeforeTheNewFileWritesNothingIntoTheDamagedFile();
     void theNewFilesLogIsTakenAfterAKill_data();
     void theNewFilesLogIsTakenAfterAKill();
     void noOtherLogIsTakenAsTheNewFiles_data();
@@ -142,6 +145,11 @@ private slots:
 
 void TestDamagedFile::initTestCase()
 {
+    // The settings store of these tests and of the runs they start (where a
+    // mark of damage goes that the folder cannot take), not the user's.
+    static QTemporaryDir settings;
+    QVERIFY(settings.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QVERIFY(!fixture().isEmpty());
 }
 
@@ -625,6 +633,83 @@ void TestDamagedFile::aMarkThatNamesNoFileStopsTheStart()
         QCOMPARE(fileBytes(file), fileBytes(fixture()));
         QVERIFY(QFileInfo::exists(DamagedFileSwitch::freshName(file)));
     }
+}
+
+void TestDamagedFile::aKillBeforeTheNewFileWritesNothingIntoTheDamagedFile_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("killed at the switch's first step") << false;
+    QTest::newRow("killed while the folder takes no new file") << true;
+}
+
+// A run meets damage in its file and is killed (SIGKILL) before the new file
+// exists: at the switch's first step, or while the folder takes no new file
+// (a read-only mount: the settings store keeps the mark of the damage then).
+// The next start writes nothing into the file: it checks it whole,
+// read-only, and puts it aside byte for byte with its log, as the switch
+// would have; a new file with the tree takes its place, and the marks of the
+// damage go.
+void TestDamagedFile::aKillBeforeTheNewFileWritesNothingIntoTheDamagedFile()
+{
+    QFETCH(bool, readOnlyFolder);
+    QTemporaryDir dir;
+    const QString file = copyOfFixture(dir);
+    QVERIFY(!file.isEmpty());
+    // The events' inner page: the checks of a start (the tables of the tree)
+    // do not read it, the run's first insert does.
+    QVERIFY(damagePages(file, OverwrittenInner, QStringLiteral("logdata")));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const auto endChild = qScopeGuard([&child] {
+        if (child.state() != QProcess::NotRunning) {
+            ::kill(pid_t(child.processId()), SIGKILL);
+            child.waitForFinished(10000);
+        }
+    });
+    child.start(qEnvironmentVariable("DOZ_CRASH_WRITER"),
+                {file, QStringLiteral("--meet-damage"),
+                 readOnlyFolder ? QStringLiteral("read-only") : QStringLiteral("kill-at-switch")});
+    QVERIFY(child.waitForStarted(10000));
+    Mount readOnly;
+    if (readOnlyFolder) {
+        QVERIFY(readOutputUntil(child, "opened", 30000).contains("opened"));
+        if (!readOnly.readOnly(dir.path(), dir.path()))
+            QSKIP("the folder cannot be mounted read-only here (needs the right to mount: root)");
+        const QByteArray told = readOutputUntil(child, "kept", 30000);
+        QVERIFY2(told.contains("kept"), told.constData());
+        QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
+    }
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    if (readOnlyFolder)
+        QVERIFY(readOnly.unmount());
+    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::freshName(file)));
+    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::markName(file)));
+    // Beside the file where the folder took it, else in the settings store.
+    QCOMPARE(QFileInfo::exists(DamagedFileSwitch::damageMarkName(file)), !readOnlyFolder);
+    QVERIFY(DamagedFileSwitch::damageNoted(file));
+    const Pair before = pairOf(file);
+
+    EventStore store;
+    QSignalSpy checking(&store, &EventStore::checkingWholeFile);
+    const EventStore::OpenResult r = store.open(file);
+    QVERIFY2(r.status == EventStore::Opened, qPrintable(r.error));
+    QVERIFY(!checking.isEmpty());
+    QCOMPARE(checking.first().at(1).value<CheckProgress::Reason>(), CheckProgress::FoundDamagedBefore);
+    const QStringList aside = damagedFiles(dir.path());
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(pairOf(aside.first()) == before);
+    QVERIFY2(r.told.contains(QFileInfo(aside.first()).fileName()), qPrintable(r.told));
+    QVERIFY(!DamagedFileSwitch::damageNoted(file));
+    QVERIFY(!QFileInfo::exists(DamagedFileSwitch::damageMarkName(file)));
+    const SqlResult rows = store.exec(
+        SqlStatement{QStringLiteral("SELECT (SELECT count(*) FROM initdata), count(*) FROM logdata;"), {}});
+    QVERIFY(rows.ok);
+    QCOMPARE(rows.rows.first().value(0).toInt(), 600);
+    QCOMPARE(rows.rows.first().value(1).toInt(), 0);
+    store.stop();
+    QVERIFY(pairOf(aside.first()) == before);
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
 
 // A run killed hard after it put its damaged file aside (with a commit in
