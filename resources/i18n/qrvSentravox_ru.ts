@@ -1008,6 +1008,10 @@
         <translation>Журнал упреждающей записи &quot;%1&quot; рядом с базой данных ей не принадлежит: его оставила другая база данных или эта же до того, как поверх неё вернули копию. Ничего не изменено. Чтобы запустить станцию с базой данных в её нынешнем виде, перенесите &quot;%1&quot; и &quot;%2&quot; из этой папки.</translation>
     </message>
     <message>
+        <source>The disk that holds the database is full: the station could store no event. Nothing has been changed. Make room on the disk and start the station again.</source>
+        <translation>Диск, на котором находится база данных, заполнен: станция не смогла бы сохранить ни одного события. Ничего не изменено. Освободите место на диске и запустите станцию снова.</translation>
+    </message>
+    <message>
         <source>Error create the database</source>
         <translation>Ошибка создания базы данных</translation>
     </message>
@@ -3287,6 +3291,10 @@ threshold:</source>
     <message>
         <source>The last run found &quot;%1&quot; damaged and was ended before it put it aside: it is kept for repair as &quot;%2&quot; in the same folder, and &quot;%1&quot; is a new file with the tree and the XEL-08 settings. The check found: %3</source>
         <translation>Предыдущий запуск обнаружил, что &quot;%1&quot; повреждён, и завершился, не успев его отложить: он сохранён для восстановления как &quot;%2&quot; в той же папке, а &quot;%1&quot; — новый файл с деревом и настройками XEL-08. Проверка обнаружила: %3</translation>
+    </message>
+    <message>
+        <source>the disk that holds &quot;%1&quot; is full: %2</source>
+        <translation>диск, на котором находится &quot;%1&quot;, заполнен: %2</translation>
     </message>
 </context>
 <context>

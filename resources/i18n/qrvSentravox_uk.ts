@@ -1009,6 +1009,10 @@
         <translation>Журнал попереднього запису &quot;%1&quot; поруч із базою даних їй не належить: його залишила інша база даних або ця сама до того, як поверх неї повернули копію. Нічого не змінено. Щоб запустити станцію з базою даних у її теперішньому стані, перенесіть &quot;%1&quot; і &quot;%2&quot; з цієї теки.</translation>
     </message>
     <message>
+        <source>The disk that holds the database is full: the station could store no event. Nothing has been changed. Make room on the disk and start the station again.</source>
+        <translation>Диск, на якому лежить база даних, заповнено: станція не змогла б зберегти жодної події. Нічого не змінено. Звільніть місце на диску і запустіть станцію знову.</translation>
+    </message>
+    <message>
         <source>Error create the database</source>
         <translation>Помилка створення бази даних</translation>
     </message>
@@ -3288,6 +3292,10 @@ threshold:</source>
     <message>
         <source>The last run found &quot;%1&quot; damaged and was ended before it put it aside: it is kept for repair as &quot;%2&quot; in the same folder, and &quot;%1&quot; is a new file with the tree and the XEL-08 settings. The check found: %3</source>
         <translation>Попередній запуск виявив, що &quot;%1&quot; пошкоджено, і завершився, не встигнувши його відкласти: його збережено для відновлення як &quot;%2&quot; у тій самій теці, а &quot;%1&quot; — новий файл із деревом і налаштуваннями XEL-08. Перевірка виявила: %3</translation>
+    </message>
+    <message>
+        <source>the disk that holds &quot;%1&quot; is full: %2</source>
+        <translation>диск, на якому лежить &quot;%1&quot;, заповнено: %2</translation>
     </message>
 </context>
 <context>

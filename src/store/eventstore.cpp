@@ -104,6 +104,13 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
         result.error = problem;
         return result;
     }
+    // So is a disk without room for the log's index and the first commits:
+    // the engine would make them beside the file and then refuse it.
+    if (const QString full = StoreSchema::noRoom(fileName); !full.isEmpty()) {
+        result.status = DiskFull;
+        result.error = diskFull(fileName, full);
+        return result;
+    }
     // A missing or empty file is a new database. A missing one is made for the
     // owner only before the engine opens it (the journal files take the same
     // permissions); the mode of a file found here is never changed.
@@ -112,9 +119,21 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
     // Until the file, its log and its index are known usable, the engine reads
     // them only read-only, through views of its own (see checkBeforeOpen):
     // whatever the file is refused for, the folder is left as it was.
-    if (!checkOnItsOwnThread(fileName, fresh, &result))
+    if (!checkOnItsOwnThread(fileName, fresh, &result)) {
+        // A check that could not make its view of the file (a copy of its
+        // log) on a disk without room for it: said so.
+        const QString real = QFileInfo(fileName).isSymLink() ? QFileInfo(fileName).canonicalFilePath() : fileName;
+        const qint64 log = QFileInfo(StoreIdentity::logName(real)).size();
+        if (result.status == OpenFailed) {
+            if (const QString full = StoreSchema::noRoom(fileName, log + StoreSchema::roomToOpen); !full.isEmpty()) {
+                result.error = diskFull(fileName, full) + QStringLiteral(" (%1)").arg(result.error);
+                result.status = DiskFull;
+            }
+        }
         return result;
-    if (!info.exists()) {
+    }
+    const bool madeHere = !info.exists();
+    if (madeHere) {
         QFile f(fileName);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
             result.status = OpenFailed;
@@ -153,10 +172,15 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
                 if (result.status == Opened && !otherVersion) {
                     QString identityError;
                     counted = alone && StoreIdentity::giveIdentity(check, &identityError);
-                    if (!counted)
+                    if (!counted && alone && !StoreSchema::noRoom(fileName).isEmpty()) {
+                        // The disk ran full since the start looked: no event could be stored.
+                        result.status = DiskFull;
+                        result.error = identityError;
+                    } else if (!counted) {
                         qWarning() << "openDataBase" << "the file keeps the identity it has, and this run counts no "
                                                         "commits:"
                                    << (alone ? identityError : QStringLiteral("another program has it open"));
+                    }
                 }
                 thread->setCountCommits(counted);
             }
@@ -164,6 +188,13 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
         }
         QSqlDatabase::removeDatabase(checkConnection);
         if (result.status != Opened && result.status != Created) {
+            // A refusal on a disk that ran full says so.
+            if (const QString full = StoreSchema::noRoom(fileName); !full.isEmpty()) {
+                result.error = diskFull(fileName, full) + (result.error.isEmpty() || result.status == DiskFull
+                                                                ? QString()
+                                                                : QStringLiteral(" (%1)").arg(result.error));
+                result.status = DiskFull;
+            }
             // Held alone, nobody else can have opened a log or an index that
             // this open made meanwhile: they go, and the folder is as it was.
             const QString log = StoreIdentity::logName(real);
@@ -171,6 +202,9 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
                 QFile::remove(log);
             if (alone && !hadIndex)
                 QFile::remove(StoreIdentity::sharedMemoryName(real));
+            // So does the empty file made for a new database on a full disk.
+            if (alone && madeHere && result.status == DiskFull && QFileInfo(real).size() == 0)
+                QFile::remove(real);
             return;
         }
 
@@ -195,12 +229,35 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
         // not spilled into the log before the commit and read back from there.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-%1;").arg(pageCacheKiB));
         QSqlError begun;
-        if (!StoreEngine::begin(db, &begun))
+        if (!StoreEngine::begin(db, &begun)) {
             result.beginError = begun.text();
+            // The disk ran full since the file was checked: the index this
+            // connection made could not grow. What it made goes, unless
+            // another program opened the file meanwhile.
+            if (const QString full = StoreSchema::noRoom(fileName); !full.isEmpty()) {
+                db.close();
+                if (!LogBelonging::heldOpenByOthers(real)) {
+                    const QString log = StoreIdentity::logName(real);
+                    if (!hadIndex)
+                        QFile::remove(StoreIdentity::sharedMemoryName(real));
+                    if (!hadLog && QFileInfo::exists(log) && StoreIdentity::readLog(log).commits == 0)
+                        QFile::remove(log);
+                }
+                result.status = DiskFull;
+                result.error = diskFull(fileName, full) + QStringLiteral(" (%1)").arg(begun.text());
+                result.beginError.clear();
+            }
+        }
     });
     if (result.status == Opened || result.status == Created)
         startCheckpoints();
     return result;
+}
+
+// The refusal of a disk without room for the open, with the system's reason.
+QString EventStore::diskFull(const QString &fileName, const QString &reason)
+{
+    return QCoreApplication::translate("EventStore", "the disk that holds \"%1\" is full: %2").arg(fileName, reason);
 }
 
 // Opens the file for its check, its upgrade or its tables, on a connection

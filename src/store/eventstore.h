@@ -31,7 +31,8 @@ public:
         Unusable,      // a folder, a read-only or truncated file, no database at all,
                        // a damaged file, a file another program holds in a write transaction
         ForeignLog,    // a write-ahead log beside the file that is not the file's
-        CheckStopped   // the check of the whole file before the open was stopped (stopStartCheck)
+        CheckStopped,  // the check of the whole file before the open was stopped (stopStartCheck)
+        DiskFull       // the disk that holds the file has no room for what the open writes
     };
     struct OpenResult
     {
@@ -64,9 +65,12 @@ public:
     // The file and its journal are readable and writable by the owner only.
     // Nothing in the file's folder changes (the file, its write-ahead log, the
     // log's index) before the file is known usable: a refused file is left as
-    // it was. A log beside the file is taken only when it continues this very
-    // file (LogBelonging); once it is taken, a file held alone gets a new
-    // identity and the run counts its commits (StoreIdentity).
+    // it was. A disk without the room the open takes (StoreSchema::roomToOpen)
+    // is found before anything is made in the folder (DiskFull); one that
+    // runs full during the open has what the open made there removed. A log
+    // beside the file is taken only when it continues this very file
+    // (LogBelonging); once it is taken, a file held alone gets a new identity
+    // and the run counts its commits (StoreIdentity).
     //
     // The mark of damage found in the file (DamagedFileSwitch::noteDamage),
     // or a new file of a switch without the switch's mark beside the file (a
@@ -174,6 +178,7 @@ private:
     bool checkOnItsOwnThread(const QString &fileName, bool fresh, OpenResult *result);
     bool checkBeforeOpen(const QString &fileName, bool fresh, OpenResult *result, bool putAsideBefore = false);
     bool putAside(const QString &fileName, const QString &findings, OpenResult *result);
+    static QString diskFull(const QString &fileName, const QString &reason);
     static bool openForCheck(QSqlDatabase &db, bool fresh, int busyTimeoutMs, bool *alone, OpenResult *result);
     static void prepareFile(QSqlDatabase &db, bool fresh, bool *otherVersion, OpenResult *result);
     void startCheckpoints();

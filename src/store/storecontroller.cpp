@@ -203,6 +203,14 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
                                .arg(QFileInfo(opened.log).fileName(),
                                     QFileInfo(opened.log).fileName().chopped(4) + QStringLiteral("-shm")),
                      opened.error);
+    case EventStore::DiskFull:
+        fatalFailure("openDataBase",
+                     QCoreApplication::translate("MainWindow", "Error open the database") + QStringLiteral("\r\n")
+                         + QCoreApplication::translate("MainWindow",
+                                                       "The disk that holds the database is full: the station could "
+                                                       "store no event. Nothing has been changed. Make room on the "
+                                                       "disk and start the station again."),
+                     opened.error);
     case EventStore::OpenFailed:
         reportFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), QString());
         fatalFailure("restoreDataBase", QCoreApplication::translate("MainWindow", "Error create the database"), opened.error);

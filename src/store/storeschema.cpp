@@ -10,7 +10,13 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "store/storeengine.h"
 #include "store/storeidentity.h"
@@ -214,6 +220,23 @@ bool hasTable(QSqlDatabase &db, const QString &table, bool *ok, QString *error)
     if (ok)
         *ok = read;
     return found && read;
+}
+
+QString noRoom(const QString &fileName, qint64 bytes)
+{
+    const QFileInfo info(fileName);
+    const QString file = info.isSymLink() ? (info.exists() ? info.canonicalFilePath() : info.symLinkTarget())
+                                          : info.absoluteFilePath();
+    QByteArray probe = QFile::encodeName(QFileInfo(file).absolutePath() + QStringLiteral("/.doz-room-probe-XXXXXX"));
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return error == ENOSPC || error == EDQUOT ? QString::fromLocal8Bit(std::strerror(error)) : QString();
+    }
+    const int error = ::posix_fallocate(fd, 0, bytes);
+    ::close(fd);
+    ::unlink(probe.constData());
+    return error == ENOSPC || error == EDQUOT ? QString::fromLocal8Bit(std::strerror(error)) : QString();
 }
 
 QString fileProblem(const QString &fileName)

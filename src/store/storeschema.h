@@ -32,6 +32,16 @@ QString xel2Create(const QString &table);
 // first bytes and the log only; changes nothing.
 QString fileProblem(const QString &fileName);
 
+// The room the engine takes beside the file when it opens it for writing: the
+// log's index and the first commits of the log (a new file's tables, the
+// file's new identity, an upgrade of its schema).
+inline constexpr qint64 roomToOpen = 256 * 1024;
+// Whether the disk that holds `fileName` (the file a link names) lacks
+// `bytes` of room: tried by taking them for a file of its own beside it,
+// which goes at once. The system's reason when the disk is full (no space,
+// a quota reached), else empty.
+QString noRoom(const QString &fileName, qint64 bytes = roomToOpen);
+
 // The stored schema version, read without changing anything.
 struct StoredVersion
 {

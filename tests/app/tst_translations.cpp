@@ -49,6 +49,22 @@ private slots:
         QTest::newRow("uk notice") << uk << "SettingDialog"
                                    << "Changing the language will take effect \n after the program is restarted!"
                                    << QString::fromUtf8("Зміна мови набуде чинності \n після перезапуску програми!");
+        // The start on a full disk: its box and the refusal after it.
+        const char *full = "The disk that holds the database is full: the station could store no event. Nothing has "
+                           "been changed. Make room on the disk and start the station again.";
+        QTest::newRow("uk full disk") << uk << "MainWindow" << full
+                                      << QString::fromUtf8("Диск, на якому лежить база даних, заповнено: станція не "
+                                                           "змогла б зберегти жодної події. Нічого не змінено. Звільніть "
+                                                           "місце на диску і запустіть станцію знову.");
+        QTest::newRow("ru full disk") << ru << "MainWindow" << full
+                                      << QString::fromUtf8("Диск, на котором находится база данных, заполнен: станция "
+                                                           "не смогла бы сохранить ни одного события. Ничего не "
+                                                           "изменено. Освободите место на диске и запустите станцию "
+                                                           "снова.");
+        QTest::newRow("uk full disk, the refusal") << uk << "EventStore" << "the disk that holds \"%1\" is full: %2"
+                                                   << QString::fromUtf8("диск, на якому лежить \"%1\", заповнено: %2");
+        QTest::newRow("ru full disk, the refusal") << ru << "EventStore" << "the disk that holds \"%1\" is full: %2"
+                                                   << QString::fromUtf8("диск, на котором находится \"%1\", заполнен: %2");
     }
 
     void programCatalog_translates()

@@ -254,6 +254,8 @@ private slots:
     void unusableDatabaseEndsTheStart_data();
     void unusableDatabaseEndsTheStart();
     void damagedHistoryIsToldOnceRunning();
+    void aFullDiskEndsTheStartAndSaysSo_data();
+    void aFullDiskEndsTheStartAndSaysSo();
     void aCheckpointCutShortIsTaken();
     void refusesToStartWithoutTray_data();
     void refusesToStartWithoutTray();
@@ -548,6 +550,55 @@ void tst_StationE2E::damagedHistoryIsToldOnceRunning()
     QVERIFY(moved.open(QIODevice::ReadOnly));
     const QString difference = differenceBeyondStartMarks(moved.readAll(), content);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_StationE2E::aFullDiskEndsTheStartAndSaysSo_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("told"); // in the box, and so in the log file
+    QTest::newRow("en") << 0 << QStringLiteral("The disk that holds the database is full");
+    QTest::newRow("uk") << 1 << QString::fromUtf8("Диск, на якому лежить база даних, заповнено");
+    QTest::newRow("ru") << 2 << QString::fromUtf8("Диск, на котором находится база данных, заполнен");
+}
+
+// The station starts on a full disk: its box says so in the station's
+// language, the start ends with 1, and the folder holds exactly what it held
+// (no write-ahead log, no index beside the file).
+void tst_StationE2E::aFullDiskEndsTheStartAndSaysSo()
+{
+    QFETCH(int, language);
+    QFETCH(QString, told);
+    const QByteArray content = goodDatabase();
+    QVERIFY(!content.isEmpty());
+    StationHarness h;
+    Mount fs;
+    if (!fs.tmpfs(h.workDir(), QStringLiteral("2m")))
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
+    QFile f(h.workDir() + QStringLiteral("/database.db3"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(content), qint64(content.size()));
+    f.close();
+    QVERIFY(fillFileSystem(h.workDir() + QStringLiteral("/filler")));
+    const QStringList before = QDir(h.workDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    writeLanguage(h, language);
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-f"), QStringLiteral("-c")}));
+    const QStringList boxes = h.waitForWindows(language == 0 ? QStringLiteral("Error")
+                                                             : QString::fromUtf8(language == 1 ? "Помилка" : "Ошибка"),
+                                               20000);
+    QCOMPARE(boxes.size(), 1);
+    h.keyIn(boxes.first(), QStringLiteral("Return"));
+    int exitCode = -1;
+    QVERIFY(h.waitForExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    const QString log = QString::fromUtf8(h.logText());
+    QVERIFY2(log.contains(told) && !log.contains(QStringLiteral("disk I/O error")), qPrintable(log));
+    QCOMPARE(QDir(h.workDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QFile kept(h.workDir() + QStringLiteral("/database.db3"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() == content);
+    kept.close(); // an open file would keep the mount busy
+    QVERIFY(fs.unmount());
 }
 
 // A power cut in the middle of a checkpoint leaves a file whose header counts

@@ -2,10 +2,12 @@
 // event is lost while the disk is full, the failure and the recovery are
 // signalled once each, and a file the station could not write is refused at
 // the start. Needs the right to mount (root); skipped otherwise.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QMap>
 #include <QTest>
 
 #include <QSignalSpy>
@@ -54,6 +56,19 @@ qint64 heapInUse()
 #endif
 }
 
+// Every entry of the folder (hidden ones too) with a digest of its bytes.
+QMap<QString, QByteArray> folderState(const QString &dir)
+{
+    QMap<QString, QByteArray> state;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile f(QDir(dir).filePath(name));
+        state.insert(name, f.open(QIODevice::ReadOnly)
+                               ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
+                               : QByteArray("<folder>"));
+    }
+    return state;
+}
+
 } // namespace
 
 class TestStoreFull : public QObject
@@ -74,10 +89,17 @@ private slots:
     void readOnlyPlacesAreRefused();
     void aDamagedFileWaitsForRoomForANewOne_data();
     void aDamagedFileWaitsForRoomForANewOne();
+    void aFullDiskAtTheStartMakesNothing_data();
+    void aFullDiskAtTheStartMakesNothing();
 };
 
 void TestStoreFull::initTestCase()
 {
+    // The settings store of these tests (where a mark of damage goes that a
+    // full or read-only folder cannot take), not the user's.
+    static QTemporaryDir settings;
+    QVERIFY(settings.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QTemporaryDir dir;
     Mount probe;
     if (!probe.tmpfs(dir.path(), QStringLiteral("64k")))
@@ -560,6 +582,8 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
     QTRY_COMPARE(store.keptEvents(), qint64(100));
     QTest::qWait(1300); // tries in more than one second (a damaged file's name holds its second): no new file, and nothing written
     QCOMPARE(replaced.count(), 0);
+    // What a start after a kill now would see: the file found damaged.
+    QVERIFY(DamagedFileSwitch::damageNoted(file));
     // The folder as a try of the switch leaves it, seen from the database
     // thread between two tries: each try makes a new file and, where the
     // index cannot be moved, moves the file and its log aside and back.
@@ -598,6 +622,67 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
              QStringLiteral("100|0|99"));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM initdata;")), QStringLiteral("2"));
     QVERIFY(!QFileInfo::exists(DamagedFileSwitch::freshName(file)));
+    QVERIFY(!DamagedFileSwitch::damageNoted(file)); // the file of the name is the new one
+}
+
+void TestStoreFull::aFullDiskAtTheStartMakesNothing_data()
+{
+    QTest::addColumn<bool>("existing"); // else no file yet
+    QTest::addColumn<bool>("withLog");  // the log and index of a killed run beside it
+    QTest::addColumn<int>("roomKiB");   // left on the disk
+    QTest::newRow("the station's file") << true << false << 0;
+    QTest::newRow("the station's file beside a killed run's log") << true << true << 0;
+    QTest::newRow("no file yet") << false << false << 0;
+    // Room for the log's index and the first commits, none for the copy of
+    // the log that the start's check reads through.
+    QTest::newRow("room for less than the log") << true << true << 400;
+}
+
+// The station starts on a full disk: the file is refused and the refusal says
+// that the disk is full; the folder holds exactly what it held before (no
+// log, no index, no new file beside the file or in its place).
+void TestStoreFull::aFullDiskAtTheStartMakesNothing()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, withLog);
+    QFETCH(int, roomKiB);
+    QTemporaryDir dir;
+    Mount fs;
+    QVERIFY(fs.tmpfs(dir.path(), QStringLiteral("4m")));
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    if (existing) {
+        // Made elsewhere, as a killed run leaves it with `withLog`.
+        QTemporaryDir made;
+        const QString source = made.filePath(QStringLiteral("database.db3"));
+        QList<EventRow> stored;
+        for (int i = 0; i < 2000; ++i)
+            stored << EventRow{1, QStringLiteral("2024-05-01T11:00:00"), EventCode::ConnectionLost, i};
+        QString error;
+        QVERIFY2(prepareStationDatabase(source,
+                                        {rootObjectRow(), NodeRow{1, QStringLiteral("Gate"), 1, {}, 0, {}, 0, true}},
+                                        eventInsertStatements(stored), &error),
+                 qPrintable(error));
+        StationFiles left = readStationFiles(source);
+        if (withLog)
+            QVERIFY(killedRunFiles(source, 8, &left, {}, 1000));
+        QVERIFY(writeStationFiles(file, left));
+        QCOMPARE(QFileInfo::exists(StoreIdentity::logName(file)), withLog);
+    }
+    QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
+    if (roomKiB > 0) {
+        QFile filler(dir.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.resize(filler.size() - roomKiB * 1024));
+        QVERIFY2(QFileInfo(StoreIdentity::logName(file)).size() > roomKiB * 1024,
+                 qPrintable(QString::number(QFileInfo(StoreIdentity::logName(file)).size())));
+    }
+    const QMap<QString, QByteArray> before = folderState(dir.path());
+
+    EventStore store;
+    const EventStore::OpenResult r = store.open(file);
+    store.stop();
+    QCOMPARE(int(r.status), int(EventStore::DiskFull));
+    QVERIFY2(r.error.contains(QStringLiteral("\"%1\" is full").arg(file)), qPrintable(r.error));
+    QCOMPARE(folderState(dir.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestStoreFull)
