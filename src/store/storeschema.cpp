@@ -227,15 +227,24 @@ QString noRoom(const QString &fileName, qint64 bytes)
     const QFileInfo info(fileName);
     const QString file = info.isSymLink() ? (info.exists() ? info.canonicalFilePath() : info.symLinkTarget())
                                           : info.absoluteFilePath();
-    QByteArray probe = QFile::encodeName(QFileInfo(file).absolutePath() + QStringLiteral("/.doz-room-probe-XXXXXX"));
-    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    // A file without a name where the file system makes one (nothing is left
+    // in the folder whatever ends the station meanwhile), else a named one
+    // that goes at once.
+    QByteArray probe;
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        probe = folder + "/.doz-room-probe-XXXXXX";
+        fd = ::mkostemp(probe.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(probe.constData());
+    }
     if (fd < 0) {
         const int error = errno;
         return error == ENOSPC || error == EDQUOT ? QString::fromLocal8Bit(std::strerror(error)) : QString();
     }
     const int error = ::posix_fallocate(fd, 0, bytes);
     ::close(fd);
-    ::unlink(probe.constData());
     return error == ENOSPC || error == EDQUOT ? QString::fromLocal8Bit(std::strerror(error)) : QString();
 }
 
