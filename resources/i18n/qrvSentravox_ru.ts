@@ -3344,6 +3344,21 @@ threshold:</source>
     </message>
 </context>
 <context>
+    <name>FileHold</name>
+    <message>
+        <source>another program kept %1 locked for %2 s</source>
+        <translation>другая программа %2 с держала заблокированным %1</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <source>the log&apos;s index</source>
+        <translation>индекс журнала</translation>
+    </message>
+</context>
+<context>
     <name>StoreSchema</name>
     <message>
         <source>the folder &quot;%1&quot; cannot be written: %2</source>

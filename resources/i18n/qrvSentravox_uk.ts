@@ -3345,6 +3345,21 @@ threshold:</source>
     </message>
 </context>
 <context>
+    <name>FileHold</name>
+    <message>
+        <source>another program kept %1 locked for %2 s</source>
+        <translation>інша програма %2 с тримала заблокованим %1</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <source>the log&apos;s index</source>
+        <translation>індекс журналу</translation>
+    </message>
+</context>
+<context>
     <name>StoreSchema</name>
     <message>
         <source>the folder &quot;%1&quot; cannot be written: %2</source>
