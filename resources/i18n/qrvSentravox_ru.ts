@@ -1012,6 +1012,10 @@
         <translation>Диск, на котором находится база данных, заполнен: станция не смогла бы сохранить ни одного события. Ничего не изменено. Освободите место на диске и запустите станцию снова.</translation>
     </message>
     <message>
+        <source>Another program has the database &quot;%1&quot; open, and the station cannot take it as that program reads it. Nothing has been changed. Its write-ahead log &quot;%2&quot; is in that program&apos;s use: leave it where it is. Close the other program and start the station again.</source>
+        <translation>База данных &quot;%1&quot; открыта в другой программе, и станция не может взять её такой, какой её читает эта программа. Ничего не изменено. Журнал упреждающей записи &quot;%2&quot; использует эта программа: оставьте его на месте. Закройте другую программу и запустите станцию снова.</translation>
+    </message>
+    <message>
         <source>Error create the database</source>
         <translation>Ошибка создания базы данных</translation>
     </message>
@@ -3277,6 +3281,14 @@ threshold:</source>
         <translation>&quot;%1&quot; не относится к &quot;%2&quot;: %3</translation>
     </message>
     <message>
+        <source>&quot;%1&quot; is open in another program: %2</source>
+        <translation>&quot;%1&quot; открыт в другой программе: %2</translation>
+    </message>
+    <message>
+        <source>it was opened while it was checked</source>
+        <translation>его открыли во время проверки</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; is damaged: %2</source>
         <translation>&quot;%1&quot; повреждён: %2</translation>
     </message>
@@ -3349,6 +3361,37 @@ threshold:</source>
     <message>
         <source>the file is damaged once the log is read, and sound without it: %1</source>
         <translation>файл повреждён, как только прочитан журнал, и цел без него: %1</translation>
+    </message>
+    <message>
+        <source>the index of the write-ahead log that another program keeps counts %1 frames of a log that is not the one beside the file</source>
+        <translation>индекс журнала упреждающей записи, который держит другая программа, насчитывает %1 кадров журнала, который не является журналом рядом с файлом</translation>
+    </message>
+    <message>
+        <source>the index of the write-ahead log that another program keeps is of pages of %1 bytes, the log of %2</source>
+        <translation>индекс журнала упреждающей записи, который держит другая программа, имеет страницы по %1 байт, а журнал — по %2</translation>
+    </message>
+    <message>
+        <source>another program keeps the index of the write-ahead log, which takes page %1 as copied into the file from the log, and the file does not hold it as the log does (a file put in place while that program had it open)</source>
+        <translation>другая программа держит индекс журнала упреждающей записи, по которому страница %1 уже скопирована из журнала в файл, но в файле она не такая, как в журнале (файл поставлен на место, пока эта программа держала его открытым)</translation>
+    </message>
+    <message>
+        <source>another program opened the file each time it was checked (%1 times)</source>
+        <translation>другая программа открывала файл каждый раз, когда его проверяли (%1 раз)</translation>
+    </message>
+</context>
+<context>
+    <name>FileHold</name>
+    <message>
+        <source>another program kept %1 locked for %2 s</source>
+        <translation>другая программа %2 с держала заблокированным %1</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <source>the log&apos;s index</source>
+        <translation>индекс журнала</translation>
     </message>
 </context>
 <context>

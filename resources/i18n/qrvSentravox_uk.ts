@@ -1013,6 +1013,10 @@
         <translation>Диск, на якому лежить база даних, заповнено: станція не змогла б зберегти жодної події. Нічого не змінено. Звільніть місце на диску і запустіть станцію знову.</translation>
     </message>
     <message>
+        <source>Another program has the database &quot;%1&quot; open, and the station cannot take it as that program reads it. Nothing has been changed. Its write-ahead log &quot;%2&quot; is in that program&apos;s use: leave it where it is. Close the other program and start the station again.</source>
+        <translation>Базу даних &quot;%1&quot; відкрито в іншій програмі, і станція не може взяти її такою, якою її читає ця програма. Нічого не змінено. Журнал попереднього запису &quot;%2&quot; використовує ця програма: залиште його на місці. Закрийте іншу програму і запустіть станцію знову.</translation>
+    </message>
+    <message>
         <source>Error create the database</source>
         <translation>Помилка створення бази даних</translation>
     </message>
@@ -3278,6 +3282,14 @@ threshold:</source>
         <translation>&quot;%1&quot; не належить до &quot;%2&quot;: %3</translation>
     </message>
     <message>
+        <source>&quot;%1&quot; is open in another program: %2</source>
+        <translation>&quot;%1&quot; відкрито в іншій програмі: %2</translation>
+    </message>
+    <message>
+        <source>it was opened while it was checked</source>
+        <translation>його відкрили під час перевірки</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; is damaged: %2</source>
         <translation>&quot;%1&quot; пошкоджено: %2</translation>
     </message>
@@ -3350,6 +3362,37 @@ threshold:</source>
     <message>
         <source>the file is damaged once the log is read, and sound without it: %1</source>
         <translation>файл пошкоджений, щойно прочитано журнал, і цілий без нього: %1</translation>
+    </message>
+    <message>
+        <source>the index of the write-ahead log that another program keeps counts %1 frames of a log that is not the one beside the file</source>
+        <translation>індекс журналу попереднього запису, який тримає інша програма, лічить %1 кадрів журналу, що не є журналом поруч із файлом</translation>
+    </message>
+    <message>
+        <source>the index of the write-ahead log that another program keeps is of pages of %1 bytes, the log of %2</source>
+        <translation>індекс журналу попереднього запису, який тримає інша програма, має сторінки по %1 байт, а журнал — по %2</translation>
+    </message>
+    <message>
+        <source>another program keeps the index of the write-ahead log, which takes page %1 as copied into the file from the log, and the file does not hold it as the log does (a file put in place while that program had it open)</source>
+        <translation>інша програма тримає індекс журналу попереднього запису, за яким сторінку %1 уже скопійовано з журналу у файл, але у файлі вона не така, як у журналі (файл поставлено на місце, поки ця програма тримала його відкритим)</translation>
+    </message>
+    <message>
+        <source>another program opened the file each time it was checked (%1 times)</source>
+        <translation>інша програма відкривала файл щоразу, коли його перевіряли (%1 разів)</translation>
+    </message>
+</context>
+<context>
+    <name>FileHold</name>
+    <message>
+        <source>another program kept %1 locked for %2 s</source>
+        <translation>інша програма %2 с тримала заблокованим %1</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <source>the log&apos;s index</source>
+        <translation>індекс журналу</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "store/damagedfileswitch.h"
+#include "store/filehold.h"
 #include "store/fileview.h"
 #include "store/logbelonging.h"
 #include "store/storecheck.h"
@@ -375,9 +376,11 @@ bool EventStore::checkOnItsOwnThread(const QString &fileName, bool fresh, OpenRe
 // the engine opens it for writing: whose log lies beside it (LogBelonging),
 // and whether the tables the start reads hold together once the log is read.
 // Each reads the file and the log through a view of its own, read only, and
-// leaves both, and the log's index, as they were. False with the refusal in
-// `result`. `putAsideBefore`: the file is the new one that took the place of
-// a damaged file just now.
+// leaves both, and the log's index, as they were; all under one hold of the
+// file (FileHold), so that what they read is one state of the pair, whatever
+// another program that has the file open does meanwhile. False with the
+// refusal in `result`. `putAsideBefore`: the file is the new one that took
+// the place of a damaged file just now.
 bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *result, bool putAsideBefore)
 {
     // The engine keeps the log beside the file a link names, not beside the link.
@@ -409,9 +412,16 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
         DamagedFileSwitch(name).discard();
         DamagedFileSwitch::clearDamageNote(name);
     };
+    FileHold hold(fileName, m_busyTimeoutMs);
     const LogBelonging::Judgement log
-        = LogBelonging::judge(fileName, m_connection + QStringLiteral("-log"), m_busyTimeoutMs, &m_startCheck);
+        = LogBelonging::judge(fileName, m_connection + QStringLiteral("-log"), m_busyTimeoutMs, &m_startCheck, &hold);
     switch (log.verdict) {
+    case LogBelonging::Judgement::HeldByOthers:
+        result->status = HeldByOthers;
+        result->log = StoreIdentity::logName(fileName);
+        result->error = QCoreApplication::translate("EventStore", "\"%1\" is open in another program: %2")
+                            .arg(fileName, log.why);
+        return false;
     case LogBelonging::Judgement::NotTheFiles:
         result->status = ForeignLog;
         result->log = StoreIdentity::logName(fileName);
@@ -471,6 +481,16 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
     const QString damage = StoreCheck::nodeTablesDamage(view.uri(), m_connection + QStringLiteral("-check"), m_busyTimeoutMs);
     if (damage.isEmpty())
         return true;
+    if (!hold.keptStill()) {
+        // Read while a program that opened the file meanwhile could write
+        // into it: no state that existed is known damaged.
+        result->status = HeldByOthers;
+        result->log = StoreIdentity::logName(fileName);
+        result->error = QCoreApplication::translate("EventStore", "\"%1\" is open in another program: %2")
+                            .arg(fileName,
+                                 QCoreApplication::translate("EventStore", "it was opened while it was checked"));
+        return false;
+    }
     result->status = Unusable;
     result->error = QCoreApplication::translate("EventStore", "\"%1\" is damaged: %2").arg(fileName, damage);
     return false;

@@ -31,6 +31,8 @@ public:
         Unusable,      // a folder, a read-only or truncated file, no database at all,
                        // a damaged file, a file another program holds in a write transaction
         ForeignLog,    // a write-ahead log beside the file that is not the file's
+        HeldByOthers,  // refused while another program has the file open (the log as it reads it
+                       // does not fit the file, or no one state of the file could be checked)
         CheckStopped,  // the check of the whole file before the open was stopped (stopStartCheck)
         DiskFull       // the disk that holds the file has no room for what the open writes
     };
@@ -39,7 +41,7 @@ public:
         OpenStatus status = OpenFailed;
         QString error;
         QString beginError; // the driver's error when the long transaction could not begin
-        QString log;        // ForeignLog: the log to move away
+        QString log;        // ForeignLog: the log to move away; HeldByOthers: the log the other program uses
         QString told;       // a file the last run found damaged, put aside now (see open())
     };
 

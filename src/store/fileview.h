@@ -24,6 +24,23 @@ class CheckProgress;
 // old log: opened by any program, it can write into that empty file only,
 // never into the database. The station removes such folders at its start
 // (removeLeftovers).
+//
+// What it assumes of other writers. The view reads the file itself, live, and
+// the log as it was when the view copied it; the view's index is built from
+// that copy, every frame of it read, as the engine builds an index that
+// nobody keeps. That is one state of the pair as long as, from the copy to
+// the view's end, nothing copies the log into the file, begins the log anew
+// or writes the file otherwise: a checkpoint of another program under a view
+// would mix the log's older state with the file's newer one. Commits that
+// another program appends to the log meanwhile do no harm (the copy ends
+// before them). So the checks at start read their views under a hold of the
+// file (FileHold), which keeps checkpoints and the log's new beginning back;
+// the switch from a damaged file reads its view while the station's own
+// checkpoints are stopped (another program's are not held there). And where
+// another program keeps the log's index, the engine reads the frames that the
+// index counts as copied from the file, not from the log: a view reads the
+// pair as the engine will only where the file holds them as the log does,
+// which LogBelonging sees to first.
 class FileView
 {
 public:

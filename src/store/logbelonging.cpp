@@ -9,11 +9,11 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
+#include <algorithm>
+#include <memory>
 
 #include "store/checkprogress.h"
+#include "store/filehold.h"
 #include "store/fileview.h"
 #include "store/storecheck.h"
 #include "store/storeidentity.h"
@@ -106,10 +106,68 @@ bool provenByMarks(const StoreIdentity::Header &file, const StoreIdentity::Log &
     return false;
 }
 
-} // namespace
+// How often the pair is judged again where a program opened the file while it
+// was judged (there was no index to hold).
+constexpr int MostJudgements = 3;
 
-Judgement judge(const QString &fileName, const QString &connectionName, int busyTimeoutMs, CheckProgress *progress)
+// What the file lacks of what another program's index of the log counts as
+// copied into it: every page whose newest copy among the frames the index
+// counts lies among those it counts as copied must be in the file as that
+// frame holds it; the engine reads those pages from the file. Empty when the
+// file holds them all, and when the engine builds the index anew (nobody
+// keeps it, or it does not hold together): the engine then reads every frame.
+QString lackedOfTheIndex(const QString &fileName, const FileHold::Index &index)
 {
+    if (!index.kept || !index.readable || index.frames == 0)
+        return QString();
+    const QString logName = StoreIdentity::logName(fileName);
+    const StoreIdentity::CountedFrames frames
+        = StoreIdentity::countedFrames(logName, index.frames, index.salts, index.checksum);
+    if (!frames.held)
+        return QCoreApplication::translate("LogBelonging",
+            "the index of the write-ahead log that another program keeps counts %1 frames of a log that "
+            "is not the one beside the file")
+            .arg(index.frames);
+    if (frames.pageSize != index.pageSize)
+        return QCoreApplication::translate("LogBelonging", "the index of the write-ahead log that another program "
+                                                           "keeps is of pages of %1 bytes, the log of %2")
+            .arg(index.pageSize)
+            .arg(frames.pageSize);
+    QList<quint32> copied;
+    for (auto it = frames.newest.constBegin(); it != frames.newest.constEnd(); ++it)
+        if (it.value() <= index.copied && it.key() <= index.pages)
+            copied << it.key();
+    std::sort(copied.begin(), copied.end());
+    QFile file(fileName);
+    QFile log(logName);
+    if (!file.open(QIODevice::ReadOnly) || !log.open(QIODevice::ReadOnly))
+        return file.isOpen() ? log.errorString() : file.errorString();
+    const int size = frames.pageSize;
+    for (const quint32 page : std::as_const(copied)) {
+        const bool same = file.seek(qint64(page - 1) * size)
+            && log.seek(StoreIdentity::frameDataOffset(frames.newest.value(page), size))
+            && file.read(size) == log.read(size);
+        if (!same)
+            return QCoreApplication::translate("LogBelonging",
+                "another program keeps the index of the write-ahead log, which takes page %1 as copied into the "
+                "file from the log, and the file does not hold it as the log does (a file put in place while "
+                "that program had it open)")
+                .arg(page);
+    }
+    return QString();
+}
+
+// The judgement on the pair as the hold keeps it.
+Judgement judgeHeld(const QString &fileName, const QString &connectionName, int busyTimeoutMs, CheckProgress *progress,
+                    const FileHold::Index &index)
+{
+    // Where another program keeps the index, the engine takes what it counts
+    // as copied from the file: the file must hold it, or the pair is not the
+    // one the rule below judges.
+    const QString lacked = lackedOfTheIndex(fileName, index);
+    if (!lacked.isEmpty())
+        return judgement(Judgement::HeldByOthers, lacked);
+
     // The file's header is read first: a commit of another program made
     // meanwhile can then only add to the log what follows it.
     const QFileInfo info(fileName);
@@ -184,31 +242,42 @@ Judgement judge(const QString &fileName, const QString &connectionName, int busy
     return judgement(Judgement::FileDamaged, whole.findings);
 }
 
+} // namespace
+
+Judgement judge(const QString &fileName, const QString &connectionName, int busyTimeoutMs, CheckProgress *progress,
+                FileHold *hold)
+{
+    std::unique_ptr<FileHold> own;
+    if (!hold) {
+        own = std::make_unique<FileHold>(fileName, busyTimeoutMs);
+        hold = own.get();
+    }
+    for (int judged = 1;; ++judged) {
+        if (!hold->isHeld())
+            return judgement(hold->busy() ? Judgement::HeldByOthers : Judgement::NotChecked, hold->error());
+        Judgement j = judgeHeld(fileName, connectionName, busyTimeoutMs, progress, hold->index());
+        if (!hold->keptStill() && !(progress && progress->stopped())) {
+            // A program opened the file meanwhile: what was read may mix two
+            // states. Judged again, under a hold of the index it made.
+            if (judged < MostJudgements) {
+                hold->retake();
+                continue;
+            }
+            j = judgement(Judgement::HeldByOthers,
+                          QCoreApplication::translate("LogBelonging",
+                                                      "another program opened the file each time it was checked (%1 times)")
+                              .arg(judged));
+        }
+        // A log that another program uses is not to be moved away.
+        if (j.verdict == Judgement::NotTheFiles && (hold->index().kept || heldOpenByOthers(fileName)))
+            j.verdict = Judgement::HeldByOthers;
+        return j;
+    }
+}
+
 bool heldOpenByOthers(const QString &fileName)
 {
-    // The system's table of locks is read, not the files opened: a process
-    // lets go of its locks on a file when it closes any descriptor of it, so
-    // a look through a descriptor of our own could take the engine's locks
-    // from a connection of this process.
-    QList<QByteArray> files;
-    for (const QString &name : {fileName, StoreIdentity::sharedMemoryName(fileName)}) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(name).constData(), &st) == 0)
-            files << QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':'
-                    + QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':'
-                    + QByteArray::number(quint64(st.st_ino));
-    }
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (files.isEmpty() || !locks.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray self = QByteArray::number(qint64(::getpid()));
-    // "1: POSIX  ADVISORY  READ 1234 08:01:567 128 128"
-    for (const QByteArray &line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 6 && fields.at(1) == "POSIX" && fields.at(4) != self && files.contains(fields.at(5)))
-            return true;
-    }
-    return false;
+    return FileHold::lockedBy(fileName, FileHold::OtherProcesses);
 }
 
 } // namespace LogBelonging

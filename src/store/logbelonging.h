@@ -3,6 +3,7 @@
 #include <QString>
 
 class CheckProgress;
+class FileHold;
 
 // The one rule by which the station takes a write-ahead log that lies beside
 // its database, or refuses it as not the file's: a log is taken only when it
@@ -25,6 +26,18 @@ class CheckProgress;
 // station's tables and root object must still be there once the log is read,
 // and the whole file read through the log must pass the engine's full check
 // ("PRAGMA integrity_check"), which takes time that grows with the file.
+//
+// While another program has the file open, the engine reads the log through
+// that program's index of it ("-shm"), which counts frames as copied into the
+// file by a checkpoint: those are read from the file, not from the log. So the
+// pair is judged as the engine will read it: every page that the index counts
+// as copied must be in the file as the log holds it (a copy put back while the
+// other program had the file open lacks them); then the rule above holds as
+// for a file nobody else has open. The pair is read under a hold (FileHold),
+// so that no checkpoint of another program changes the file meanwhile, and
+// every verdict is given on one state of the pair that existed. A refusal
+// while another program has the file open never asks for its log to be moved:
+// that program uses it.
 namespace LogBelonging {
 
 struct Judgement
@@ -34,6 +47,7 @@ struct Judgement
         Proven, // the file's own by its marks
         Checked, // the file's own by the check of the whole file through it
         NotTheFiles, // refused: `why` says why; the log is to be moved away
+        HeldByOthers, // refused while another program has the file open: `why` says why; the log is that program's to use
         FileDamaged, // the file is damaged with or without the log: `why` has the findings
         NotChecked // no check could be made: `why` says why
     };
@@ -46,15 +60,14 @@ struct Judgement
 // they wait for another program's lock. Reads only; changes nothing in the
 // file's folder (the views it reads through are gone when it returns).
 // `progress` is told how far a check of the whole file has come and why it
-// runs, and stops it (NotChecked).
+// runs, and stops it (NotChecked). `hold`: the caller's hold on the file, kept
+// for the checks that follow (taken again where a program opened the file
+// meanwhile); without one, the judgement holds the file itself.
 Judgement judge(const QString &fileName, const QString &connectionName, int busyTimeoutMs,
-                CheckProgress *progress = nullptr);
+                CheckProgress *progress = nullptr, FileHold *hold = nullptr);
 
-// Whether another process holds a lock on `fileName` or on its log's index:
-// every connection of the engine that has the file open in the log's way
-// holds one on the index; a reader or a writer in the old journal's way one
-// on the file while it reads or writes. Looks only, at the system's table of
-// locks; opens neither file.
+// Whether another process holds a lock on `fileName` or on its log's index
+// (see FileHold::lockedBy).
 bool heldOpenByOthers(const QString &fileName);
 
 } // namespace LogBelonging

@@ -211,6 +211,18 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
                                                        "store no event. Nothing has been changed. Make room on the "
                                                        "disk and start the station again."),
                      opened.error);
+    case EventStore::HeldByOthers:
+        // The log is the other program's: nothing tells the operator to move it.
+        fatalFailure("openDataBase",
+                     QCoreApplication::translate("MainWindow", "Error open the database") + QStringLiteral("\r\n")
+                         + QCoreApplication::translate("MainWindow",
+                                                       "Another program has the database \"%1\" open, and the station "
+                                                       "cannot take it as that program reads it. Nothing has been "
+                                                       "changed. Its write-ahead log \"%2\" is in that program's use: "
+                                                       "leave it where it is. Close the other program and start the "
+                                                       "station again.")
+                               .arg(QFileInfo(fileName).fileName(), QFileInfo(opened.log).fileName()),
+                     opened.error);
     case EventStore::OpenFailed:
         reportFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), QString());
         fatalFailure("restoreDataBase", QCoreApplication::translate("MainWindow", "Error create the database"), opened.error);

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -70,6 +71,65 @@ Header fileHeader(const QString &fileName)
     return headerOf(file.read(headerBytes));
 }
 
+namespace {
+
+// A log's header, as the engine reads it before any frame.
+struct LogHead
+{
+    bool valid = false;
+    bool bigEndianWords = false;
+    int pageSize = 0;
+    QByteArray salts; // bytes 16 to 23
+    quint32 s0 = 0;   // the checksum after the header
+    quint32 s1 = 0;
+};
+
+LogHead readHead(QFile &file)
+{
+    LogHead head;
+    const QByteArray bytes = file.read(logHeaderBytes);
+    if (bytes.size() < logHeaderBytes)
+        return head; // empty, or too short for the engine to read anything
+    const auto *h = reinterpret_cast<const uchar *>(bytes.constData());
+    const quint32 magic = bigEndian(h);
+    if ((magic & 0xfffffffe) != 0x377f0682 || bigEndian(h + 4) != 3007000 || !validPageSize(bigEndian(h + 8)))
+        return head; // the engine reads no frame of such a log
+    head.bigEndianWords = magic & 1;
+    addChecksum(head.bigEndianWords, h, 24, head.s0, head.s1);
+    if (head.s0 != bigEndian(h + 24) || head.s1 != bigEndian(h + 28))
+        return head;
+    head.pageSize = int(bigEndian(h + 8));
+    head.salts = bytes.mid(16, 8);
+    head.valid = true;
+    return head;
+}
+
+// Reads the next frame of the log; false at its end, or at a frame that does
+// not continue the log (salts of an earlier round, a checksum that fails).
+// `page` and `commit` say what it holds.
+bool nextFrame(QFile &file, LogHead &head, QByteArray &frame, quint32 *page, bool *commit)
+{
+    frame = file.read(frameHeaderBytes + head.pageSize);
+    if (frame.size() < frameHeaderBytes + head.pageSize)
+        return false;
+    const auto *f = reinterpret_cast<const uchar *>(frame.constData());
+    *page = bigEndian(f);
+    if (*page == 0 || memcmp(f + 8, head.salts.constData(), 8) != 0)
+        return false;
+    quint32 s0 = head.s0;
+    quint32 s1 = head.s1;
+    addChecksum(head.bigEndianWords, f, 8, s0, s1);
+    addChecksum(head.bigEndianWords, f + frameHeaderBytes, head.pageSize, s0, s1);
+    if (s0 != bigEndian(f + 16) || s1 != bigEndian(f + 20))
+        return false;
+    head.s0 = s0;
+    head.s1 = s1;
+    *commit = bigEndian(f + 4) != 0;
+    return true;
+}
+
+} // namespace
+
 Log readLog(const QString &logFile)
 {
     Log log;
@@ -81,42 +141,23 @@ Log readLog(const QString &logFile)
         log.error = file.errorString();
         return log;
     }
-    const QByteArray head = file.read(logHeaderBytes);
-    if (head.size() < logHeaderBytes)
-        return log; // empty, or too short for the engine to read anything
-    const auto *h = reinterpret_cast<const uchar *>(head.constData());
-    const quint32 magic = bigEndian(h);
-    if ((magic & 0xfffffffe) != 0x377f0682 || bigEndian(h + 4) != 3007000 || !validPageSize(bigEndian(h + 8)))
-        return log; // the engine reads no frame of such a log
-    const bool bigEndianWords = magic & 1;
-    quint32 s0 = 0;
-    quint32 s1 = 0;
-    addChecksum(bigEndianWords, h, 24, s0, s1);
-    if (s0 != bigEndian(h + 24) || s1 != bigEndian(h + 28))
+    LogHead head = readHead(file);
+    if (!head.valid)
         return log;
-    log.pageSize = int(bigEndian(h + 8));
+    log.pageSize = head.pageSize;
 
     QList<Header> pending;       // page 1 in frames after the last commit so far
     QSet<quint32> pendingPages;  // the pages of those frames
     QByteArray frame;
-    for (;;) {
-        frame = file.read(frameHeaderBytes + log.pageSize);
-        if (frame.size() < frameHeaderBytes + log.pageSize)
-            break;
-        const auto *f = reinterpret_cast<const uchar *>(frame.constData());
-        const quint32 page = bigEndian(f);
-        if (page == 0 || memcmp(f + 8, h + 16, 8) != 0) // salts of an earlier round of the log
-            break;
-        addChecksum(bigEndianWords, f, 8, s0, s1);
-        addChecksum(bigEndianWords, f + frameHeaderBytes, log.pageSize, s0, s1);
-        if (s0 != bigEndian(f + 16) || s1 != bigEndian(f + 20))
-            break;
+    quint32 page = 0;
+    bool commit = false;
+    while (nextFrame(file, head, frame, &page, &commit)) {
         if (page == 1)
             pending << headerOf(frame.mid(frameHeaderBytes, headerBytes));
         pendingPages.insert(page);
-        if (bigEndian(f + 4) != 0) { // a commit: the frames up to here are read
+        if (commit) { // the frames up to here are read
             ++log.commits;
-            log.pages = bigEndian(f + 4); // the database's size in pages after it
+            log.pages = bigEndian(reinterpret_cast<const uchar *>(frame.constData()) + 4); // the size after it
             log.firstPages << pending;
             log.framePages.unite(pendingPages);
             pending.clear();
@@ -124,6 +165,35 @@ Log readLog(const QString &logFile)
         }
     }
     return log;
+}
+
+CountedFrames countedFrames(const QString &logFile, quint32 frames, const QByteArray &salts, const quint32 checksum[2])
+{
+    CountedFrames counted;
+    if (frames == 0) {
+        counted.held = true;
+        return counted;
+    }
+    QFile file(logFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return counted;
+    LogHead head = readHead(file);
+    if (!head.valid || head.salts != salts)
+        return counted;
+    counted.pageSize = head.pageSize;
+    QByteArray frame;
+    quint32 page = 0;
+    bool commit = false;
+    quint32 read = 0;
+    while (read < frames && nextFrame(file, head, frame, &page, &commit))
+        counted.newest.insert(page, ++read);
+    counted.held = read == frames && commit && head.s0 == checksum[0] && head.s1 == checksum[1];
+    return counted;
+}
+
+qint64 frameDataOffset(quint32 frame, int pageSize)
+{
+    return logHeaderBytes + qint64(frame - 1) * (frameHeaderBytes + pageSize) + frameHeaderBytes;
 }
 
 bool Log::holdsPagesBeyond(quint32 filePages) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -67,6 +68,21 @@ struct Log
     bool holdsPagesBeyond(quint32 filePages) const;
 };
 Log readLog(const QString &logFile);
+
+// The first `frames` frames of a log as an index of it counts them (the
+// engine's, "-shm", see FileHold): whether the log holds them as the index
+// knows them (the log's salts `salts`, the last of them a commit, and the
+// log's checksum after it `checksum`), and the newest of them that holds each
+// page.
+struct CountedFrames
+{
+    bool held = false;
+    int pageSize = 0;
+    QHash<quint32, quint32> newest; // a page: the frame of its newest copy (the first frame is 1)
+};
+CountedFrames countedFrames(const QString &logFile, quint32 frames, const QByteArray &salts, const quint32 checksum[2]);
+// Where the page that frame `frame` (the first is 1) holds lies in its log.
+qint64 frameDataOffset(quint32 frame, int pageSize);
 
 QString logName(const QString &fileName);
 QString sharedMemoryName(const QString &fileName);

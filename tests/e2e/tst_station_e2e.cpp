@@ -265,6 +265,7 @@ private slots:
     void aSecondStationOnTheFolderIsRefused();
     void aStationOnALinkToAnotherStationsFileIsRefused();
     void aCheckOfTheWholeFileShowsItsBox();
+    void aCopyPutBackWhileAnotherProgramHasTheFileOpen();
     void aSignalAtAStartBoxEndsTheStart_data();
     void aSignalAtAStartBoxEndsTheStart();
     void logSwitches_data();
@@ -955,6 +956,92 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     QVERIFY(h.signalStation(SIGTERM));
     QVERIFY(h.waitForExit(30000, &exitCode));
     QCOMPARE(exitCode, 0);
+}
+
+// The operator puts a copy back over the file while a report still has the
+// file open, beside the log and its index that a killed writer left, whose
+// checkpoint had copied part of the log into the file. The start refuses it: a box says that another program has the file open and
+// asks for no file to be moved, the station ends with exit code 1 and the
+// files stay as they were. Once the report has let go, the next start takes
+// the copy with the whole log over it.
+void tst_StationE2E::aCopyPutBackWhileAnotherProgramHasTheFileOpen()
+{
+    StationHarness h;
+    const QString file = h.workDir() + QStringLiteral("/database.db3");
+    QString error;
+    QVERIFY2(prepareStationDatabase(file, {rootObjectRow(), quietGateway()}, {}, &error), qPrintable(error));
+    const auto events = [](int first, int count) {
+        return "INSERT INTO logdata(id, date, type, channel) WITH RECURSIVE n(x) AS (SELECT " + QByteArray::number(first)
+            + " UNION ALL SELECT x + 1 FROM n WHERE x < " + QByteArray::number(first + count - 1)
+            + ") SELECT 1, strftime('%Y-%m-%dT%H:%M:%S', 1704067200 + x, 'unixepoch'), 6, x FROM n;";
+    };
+    QProcess filler;
+    filler.start(QStringLiteral("sqlite3"), {file, QString::fromLatin1(events(0, 20000))});
+    QVERIFY(filler.waitForFinished(60000));
+    QCOMPARE(filler.exitCode(), 0);
+    const QByteArray copy = fileBytes(file);
+    QProcess writer;
+    QProcess report;
+    const auto endPeers = qScopeGuard([&writer, &report] {
+        for (QProcess *peer : {&writer, &report}) {
+            peer->kill(); // by its PID
+            peer->waitForFinished(10000);
+        }
+    });
+    writer.start(QStringLiteral("sqlite3"), {file});
+    QVERIFY(writer.waitForStarted(10000));
+    QCOMPARE(shellAnswer(writer, "PRAGMA wal_autocheckpoint=0;\n" + events(20000, 2000)), QByteArray("0"));
+    report.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file});
+    QVERIFY(report.waitForStarted(10000));
+    QCOMPARE(shellAnswer(report, "BEGIN;\nSELECT count(*) FROM logdata;"), QByteArray("22000"));
+    const QList<QByteArray> checkpoint = shellAnswer(writer, events(22000, 2000) + "\nPRAGMA wal_checkpoint(PASSIVE);").split('|');
+    QCOMPARE(checkpoint.size(), 3);
+    QVERIFY(checkpoint.at(2).toInt() > 0 && checkpoint.at(2).toInt() < checkpoint.at(1).toInt());
+    QCOMPARE(shellAnswer(report, "COMMIT;"), QByteArray());
+    writer.kill();
+    QVERIFY(writer.waitForFinished(10000));
+    QFile putBack(file);
+    QVERIFY(putBack.open(QIODevice::WriteOnly)); // in place, as cp writes it
+    QCOMPARE(putBack.write(copy), qint64(copy.size()));
+    putBack.close();
+    const QMap<QString, QByteArray> before = databaseFiles(h.workDir());
+    QCOMPARE(before.keys(), QStringList({QStringLiteral("database.db3"), QStringLiteral("database.db3-shm"),
+                                         QStringLiteral("database.db3-wal")}));
+
+    QVERIFY(h.startDisplay(true));
+    QVERIFY(h.startStation({QStringLiteral("-f"), QStringLiteral("-c")}));
+    const QStringList box = h.waitForWindows(QStringLiteral("Error"), 30000);
+    QVERIFY2(!box.isEmpty(), h.logText().constData());
+    h.keyIn(box.first(), QStringLiteral("Return"));
+    int exitCode = -1;
+    QVERIFY(h.waitForExit(15000, &exitCode));
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(h.logText().contains("Another program has the database \\\"database.db3\\\" open")
+                 && h.logText().contains("the file does not hold it as the log does")
+                 && !h.logText().contains("out of the folder"),
+             h.logText().constData());
+    QCOMPARE(databaseFiles(h.workDir()), before);
+
+    // The report lets go: the copy is taken with every commit of the log.
+    report.write(".quit\n");
+    report.closeWriteChannel();
+    QVERIFY(report.waitForFinished(10000));
+    QCOMPARE(databaseFiles(h.workDir()), before);
+    QVERIFY(h.startStation({QStringLiteral("-w")}));
+    QStringList windows;
+    for (QDeadlineTimer deadline(60000); windows.isEmpty() && !deadline.hasExpired();) {
+        for (const QString &w : h.waitForWindows(QStringLiteral("XEL Dozidez"), 5000))
+            if (h.windowSize(w).width() >= 800)
+                windows << w;
+    }
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(h.signalStation(SIGTERM));
+    QVERIFY(h.waitForExit(30000, &exitCode));
+    QCOMPARE(exitCode, 0);
+    QProcess count;
+    count.start(QStringLiteral("sqlite3"), {file, QStringLiteral("PRAGMA integrity_check; SELECT count(*) FROM logdata;")});
+    QVERIFY(count.waitForFinished(30000));
+    QCOMPARE(count.readAllStandardOutput().trimmed(), QByteArray("ok\n24000"));
 }
 
 void tst_StationE2E::aSignalAtAStartBoxEndsTheStart_data()

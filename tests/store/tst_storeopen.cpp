@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -128,6 +129,49 @@ bool replaceFile(const QString &file, const QString &with)
     return QFile::remove(file) && QFile::copy(with, file);
 }
 
+// `count` events of another program's, numbered from `first` on.
+QByteArray eventsOfAnotherProgram(int first, int count)
+{
+    return "WITH RECURSIVE n(i) AS (SELECT " + QByteArray::number(first) + " UNION ALL SELECT i + 1 FROM n WHERE i < "
+        + QByteArray::number(first + count - 1)
+        + ") INSERT INTO logdata(id, date, type, channel) SELECT i % 40, '2024-02-01T00:00:00', 6, i FROM n;";
+}
+
+// A copy put back over the file while another program has the file open, as
+// an operator leaves it: the file (no log beside it) is copied; a writer of
+// another program commits twice, copies the first commit into the file (a
+// reader of another program, `reader`, keeps the second out) and is killed;
+// the copy is written back over the file, in place, beside the log and the
+// log's index, which `reader` keeps. Read with every frame of the log, as an
+// index built anew reads it, the copy holds together: false where it does
+// not, or where a step failed.
+bool putBackWhileOpen(const QString &file, QProcess &reader)
+{
+    const QByteArray copy = readStationFiles(file).file;
+    QProcess writer;
+    const auto endWriter = qScopeGuard([&writer] { killShell(writer); });
+    if (!startShell(writer, file, "PRAGMA wal_autocheckpoint=0;\n" + eventsOfAnotherProgram(1, 2000)))
+        return false;
+    reader.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file});
+    if (!reader.waitForStarted(10000) || shellAnswer(reader, "BEGIN;\nSELECT count(*) FROM logdata;").toInt() == 0)
+        return false;
+    // "busy|frames of the log|frames copied into the file"
+    const QList<QByteArray> checkpoint
+        = shellAnswer(writer, eventsOfAnotherProgram(2001, 2000) + "\nPRAGMA wal_checkpoint(PASSIVE);").split('|');
+    if (checkpoint.size() != 3 || checkpoint.at(2).toInt() <= 0 || checkpoint.at(2).toInt() >= checkpoint.at(1).toInt()) {
+        qWarning() << "the checkpoint gave" << checkpoint;
+        return false;
+    }
+    if (!shellAnswer(reader, "COMMIT;").isEmpty())
+        return false;
+    killShell(writer);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(copy) != copy.size())
+        return false;
+    f.close();
+    return readThroughLog(file, QStringLiteral("PRAGMA integrity_check;")) == QStringLiteral("ok");
+}
+
 } // namespace
 
 class TestStoreOpen : public QObject
@@ -146,6 +190,9 @@ private slots:
     void anotherProgramHasTheFileOpen();
     void aCheckOfTheWholeFileIsTold_data();
     void aCheckOfTheWholeFileIsTold();
+    void aCopyPutBackWhileAnotherProgramHasTheFileOpen();
+    void aSoundFileWhileAnotherProgramWritesIsTaken_data();
+    void aSoundFileWhileAnotherProgramWritesIsTaken();
 };
 
 enum Refusal {
@@ -166,7 +213,10 @@ enum Refusal {
     CutShortWithoutALog,
     CutShortBeyondItsLog,
     ModeReadOnly,
-    ModeNone
+    ModeNone,
+    CopyPutBackWhileOpen,
+    LogOfAnotherDatabaseWhileOpen,
+    OlderCopyBesideKilledRunWhileOpen
 };
 
 void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
@@ -215,6 +265,17 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
                                          << QStringLiteral("cannot be written");
     QTest::newRow("a file of mode 000") << int(ModeNone) << int(EventStore::Unusable)
                                         << QStringLiteral("cannot be written");
+    // Another program reads the log through its index, which counts frames
+    // as copied into the file: refused, and the log is not named to be moved.
+    QTest::newRow("a copy put back while another program has the file open")
+        << int(CopyPutBackWhileOpen) << int(EventStore::HeldByOthers)
+        << QStringLiteral("the file does not hold it as the log does");
+    QTest::newRow("the log of another database put beside a file another program has open")
+        << int(LogOfAnotherDatabaseWhileOpen) << int(EventStore::HeldByOthers)
+        << QStringLiteral("is not the one beside the file");
+    QTest::newRow("an older copy beside a killed run's log, another program having the file open")
+        << int(OlderCopyBesideKilledRunWhileOpen) << int(EventStore::HeldByOthers)
+        << QStringLiteral("another state of this database");
 }
 
 // Each file the station refuses at start is left as it was, byte for byte, and
@@ -240,7 +301,8 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
         QVERIFY(overwritePage(file, nodes.children.at(nodes.children.size() / 2), nodes.pageSize));
         break;
     }
-    case OlderCopyBesideKilledRun: {
+    case OlderCopyBesideKilledRun:
+    case OlderCopyBesideKilledRunWhileOpen: {
         QVERIFY(makeStation(file, 400, 200));
         const QString copy = other.filePath(QStringLiteral("database20240101.db3"));
         QVERIFY(QFile::copy(file, copy));
@@ -251,7 +313,18 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
             QVERIFY(store.finish());
         }
         QVERIFY(killedRun(file, true));
-        QVERIFY(replaceFile(file, copy));
+        if (refusal == OlderCopyBesideKilledRun) {
+            QVERIFY(replaceFile(file, copy));
+            break;
+        }
+        // A report opens the file (its index built anew from the log) and
+        // stays; the copy is written over the file in place.
+        holder.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file});
+        QVERIFY(holder.waitForStarted(10000));
+        QVERIFY(shellAnswer(holder, "SELECT count(*) FROM logdata;").toInt() > 200);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(readStationFiles(copy).file) > 0);
         break;
     }
     case CopyBesideNewDatabasesLog: {
@@ -383,6 +456,29 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
         }
         break;
     }
+    case CopyPutBackWhileOpen:
+        QVERIFY(makeStation(file, 400, 2000));
+        QVERIFY(putBackWhileOpen(file, holder));
+        break;
+    case LogOfAnotherDatabaseWhileOpen: {
+        QVERIFY(makeStation(file, 400, 200));
+        const QString foreign = other.filePath(QStringLiteral("report.db"));
+        QProcess writer;
+        QVERIFY(startShell(writer, foreign,
+                           "PRAGMA journal_mode=WAL;\nPRAGMA wal_autocheckpoint=0;\nCREATE TABLE report(line TEXT);\n"
+                           "INSERT INTO report VALUES('a line of the report');"));
+        killShell(writer);
+        QVERIFY(startShell(writer, file, "PRAGMA wal_autocheckpoint=0;\n" + eventsOfAnotherProgram(1, 100)));
+        killShell(writer);
+        holder.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file});
+        QVERIFY(holder.waitForStarted(10000));
+        QCOMPARE(shellAnswer(holder, "SELECT count(*) FROM logdata;").toInt(), 300);
+        // Written over the log in place: the other program's index is of the old one.
+        QFile log(StoreIdentity::logName(file));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        QVERIFY(log.write(readStationFiles(foreign).log) > 0);
+        break;
+    }
     case ModeReadOnly:
     case ModeNone:
         QVERIFY(makeStation(file, 400, 200));
@@ -400,7 +496,7 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
     store.stop();
     QCOMPARE(int(r.status), status);
     QVERIFY2(r.error.contains(error), qPrintable(r.error));
-    if (status == EventStore::ForeignLog)
+    if (status == EventStore::ForeignLog || status == EventStore::HeldByOthers)
         QCOMPARE(r.log, StoreIdentity::logName(file));
     QCOMPARE(folderState(dir.path()), before);
     QCOMPARE(unixMode(file), mode);
@@ -694,6 +790,102 @@ void TestStoreOpen::aCheckOfTheWholeFileIsTold()
     QCOMPARE(told.last().at(0).toInt(), 100);
     QVERIFY(store.finish());
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".doz-check-*")}, QDir::Dirs | QDir::Hidden), QStringList());
+}
+
+// A copy put back while another program has the file open, beside the log
+// and the index that program keeps, whose checkpoint copied part of the log
+// into the file before: the engine would take that part from the copy, which
+// lacks it, and read the rest of the log over it. Refused with the folder as
+// it was, as a file that another program has open; once that program has let
+// go, the engine reads every frame of the log over the copy, and the pair is
+// taken with every event.
+void TestStoreOpen::aCopyPutBackWhileAnotherProgramHasTheFileOpen()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    QVERIFY(makeStation(file, 400, 20000));
+    QProcess reader;
+    const auto endReader = qScopeGuard([&reader] { killShell(reader); });
+    QVERIFY(putBackWhileOpen(file, reader));
+    const QMap<QString, QByteArray> before = folderState(dir.path());
+
+    EventStore refused;
+    const EventStore::OpenResult r = refused.open(file);
+    refused.stop();
+    QCOMPARE(r.status, EventStore::HeldByOthers);
+    QVERIFY2(r.error.contains(QLatin1String("is open in another program"))
+                 && r.error.contains(QLatin1String("the file does not hold it as the log does")),
+             qPrintable(r.error));
+    QCOMPARE(folderState(dir.path()), before);
+
+    reader.write(".quit\n");
+    reader.closeWriteChannel();
+    QVERIFY(reader.waitForFinished(10000));
+    QCOMPARE(folderState(dir.path()), before);
+    EventStore store;
+    const EventStore::OpenResult taken = store.open(file);
+    QVERIFY2(taken.status == EventStore::Opened, qPrintable(taken.error));
+    const SqlResult rows = store.exec(SqlStatement{QStringLiteral("SELECT count(*) FROM logdata;"), {}});
+    QVERIFY(rows.ok);
+    QCOMPARE(rows.rows.first().value(0).toInt(), 20000 + 4000);
+    QVERIFY(store.finish());
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+}
+
+void TestStoreOpen::aSoundFileWhileAnotherProgramWritesIsTaken_data()
+{
+    QTest::addColumn<QByteArray>("checkpoint");
+    QTest::newRow("its checkpoints") << QByteArray("PRAGMA wal_checkpoint(PASSIVE);");
+    QTest::newRow("its checkpoints that truncate the log") << QByteArray("PRAGMA wal_checkpoint(TRUNCATE);");
+}
+
+// Another program writes and checkpoints all the while the start checks the
+// file (nothing proves its log, so the start checks the whole file): the
+// check reads one state of the file and its log, and the sound file is taken
+// with every commit of both.
+void TestStoreOpen::aSoundFileWhileAnotherProgramWritesIsTaken()
+{
+    QFETCH(QByteArray, checkpoint);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    QVERIFY(makeStation(file, 400, 200));
+    // A history of some size, so that the check takes a while.
+    QVERIFY(sqliteScript(file, QString::fromLatin1(eventsOfAnotherProgram(1000000, 400000))));
+    // Its script runs from a file, on its own pace, without a look at the
+    // test's pipes: it deletes the oldest events and adds as many, so that
+    // pages freed are written again, and checkpoints after each commit.
+    // Bounded: the shell ends once it has run the script, and the test kills
+    // it once the start is done.
+    const int per = 50;
+    QFile script(dir.filePath(QStringLiteral("writes.sql")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("PRAGMA wal_autocheckpoint=0;\nPRAGMA synchronous=OFF;\n.output /dev/null\n");
+    for (int i = 0; i < 20000; ++i)
+        script.write("DELETE FROM logdata WHERE number IN (SELECT number FROM logdata ORDER BY number LIMIT "
+                     + QByteArray::number(per) + ");\n" + eventsOfAnotherProgram(100 + i * per, per) + '\n'
+                     + checkpoint + '\n');
+    script.write(".output stdout\n.print written\n");
+    script.close();
+    const QDateTime written = QFileInfo(file).lastModified();
+    QProcess writer;
+    const auto endWriter = qScopeGuard([&writer] { killShell(writer); });
+    QVERIFY(startShell(writer, file, eventsOfAnotherProgram(1, per)));
+    writer.write(".read " + QFile::encodeName(script.fileName()) + "\n");
+    QVERIFY(writer.waitForBytesWritten(10000));
+    // A checkpoint of its own has written the file.
+    QVERIFY(QTest::qWaitFor([&file, &written] { return QFileInfo(file).lastModified() != written; }, 10000));
+
+    EventStore store;
+    const EventStore::OpenResult r = store.open(file);
+    QVERIFY2(r.status == EventStore::Opened, qPrintable(r.error));
+    QVERIFY2(writer.state() == QProcess::Running && !writer.readAllStandardOutput().contains("written"),
+             "the other program was done before the start");
+    killShell(writer);
+    store.post(eventInsertStatement(1, QStringLiteral("2024-01-03T00:00:00"), EventCode::ConnectionLost, 77));
+    QVERIFY(store.finish());
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata WHERE channel = 77 AND date LIKE '2024-01-03%';")),
+             QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestStoreOpen)

@@ -204,3 +204,11 @@ QByteArray readOutputUntil(QProcess &process, const QByteArray &marker, int time
     }
     return said;
 }
+
+QByteArray shellAnswer(QProcess &shell, const QByteArray &script, int timeoutMs)
+{
+    const QByteArray marker("the shell ran the script\n");
+    shell.write(script + "\n.print " + marker);
+    const QByteArray said = readOutputUntil(shell, marker, timeoutMs);
+    return said.left(said.lastIndexOf(marker)).trimmed();
+}

@@ -53,3 +53,8 @@ private:
 // such as a sqlite3 shell) until it holds `marker`, for up to `timeoutMs`; all
 // that it read.
 QByteArray readOutputUntil(QProcess &process, const QByteArray &marker, int timeoutMs = 20000);
+
+// Gives `script` to a shell that the test started and talks to (the sqlite3
+// shell) and reads its standard output until the shell has run it, for up to
+// `timeoutMs`: what the script printed, trimmed.
+QByteArray shellAnswer(QProcess &shell, const QByteArray &script, int timeoutMs = 20000);
