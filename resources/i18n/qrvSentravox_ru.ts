@@ -76,6 +76,25 @@
     </message>
 </context>
 <context>
+    <name>AccessibleNames</name>
+    <message>
+        <source>Alarm</source>
+        <translation>Тревога</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Связь потеряна</translation>
+    </message>
+    <message>
+        <source>Communication stopped</source>
+        <translation>Связь остановлена</translation>
+    </message>
+    <message>
+        <source>Alarm inside</source>
+        <translation>Тревога внутри</translation>
+    </message>
+</context>
+<context>
     <name>AddObjWizard</name>
     <message>
         <source>Add new device</source>

@@ -77,6 +77,25 @@
     </message>
 </context>
 <context>
+    <name>AccessibleNames</name>
+    <message>
+        <source>Alarm</source>
+        <translation>Тривога</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Зв&apos;язок втрачено</translation>
+    </message>
+    <message>
+        <source>Communication stopped</source>
+        <translation>Зв&apos;язок зупинено</translation>
+    </message>
+    <message>
+        <source>Alarm inside</source>
+        <translation>Тривога всередині</translation>
+    </message>
+</context>
+<context>
     <name>AddObjWizard</name>
     <message>
         <source>Add new device</source>

@@ -393,8 +393,10 @@ void MainWindow::connectActions()
     connect(m_webAction, &QAction::triggered, this, &MainWindow::sltMainOpenWEB);
 
     connect(m_ui->actionConfirmAlarm, &QAction::triggered, this, &MainWindow::confirmAlarm);
-    connect(m_ui->actionCollapse, &QAction::triggered, this, &MainWindow::collapseTree);
-    connect(m_ui->actionMute, &QAction::triggered, this, &MainWindow::muteSound);
+    // The two checkable tool buttons act on their check, however it changes: a
+    // click, or a screen reader's action, which only toggles the check.
+    connect(m_ui->actionCollapse, &QAction::toggled, this, &MainWindow::collapseTree);
+    connect(m_ui->actionMute, &QAction::toggled, this, &MainWindow::muteSound);
     connect(m_ui->actionNotification, &QAction::triggered, this, &MainWindow::modemWork);
     connect(m_ui->actionInfo, &QAction::triggered, this, &MainWindow::dialogAbout);
     connect(m_ui->actionHistory, &QAction::triggered, this, &MainWindow::viewHistory);

@@ -3,15 +3,44 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
 namespace {
+
+// Marks a caption made here for a combo box that no label on the screen captions.
+const char unshownCaption[] = "dozUnshownCaption";
+
+// `box` labelled (for a screen reader) by `text`: by the label on the screen
+// that has it as its buddy, or else by a caption of its own that does not show.
+void captionComboBox(QComboBox *box, const QString &text)
+{
+    QWidget *parent = box->parentWidget();
+    if (!parent || text.isEmpty())
+        return;
+    auto *caption = qobject_cast<QLabel *>(AccessibleNames::captionOf(box));
+    if (caption && !caption->property(unshownCaption).toBool())
+        return;
+    if (!caption) {
+        caption = new QLabel(parent);
+        caption->setObjectName(box->objectName() + QLatin1String("_caption"));
+        caption->setProperty(unshownCaption, true);
+        caption->setTextFormat(Qt::PlainText);
+        caption->hide(); // also once its window shows
+        caption->setBuddy(box);
+    }
+    // No "&" of the words a shortcut of the box.
+    caption->setText(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
+    caption->setAccessibleName(text);
+}
 
 QWidget *widgetAt(QGridLayout *grid, int row, int column)
 {
@@ -75,8 +104,23 @@ QString join(const QStringList &parts)
 
 void name(QWidget *field, const QStringList &parts)
 {
-    if (field)
-        field->setAccessibleName(join(parts));
+    if (!field)
+        return;
+    const QString text = join(parts);
+    field->setAccessibleName(text);
+    if (auto *box = qobject_cast<QComboBox *>(field))
+        captionComboBox(box, text);
+}
+
+QWidget *captionOf(const QWidget *field)
+{
+    const QWidget *parent = field ? field->parentWidget() : nullptr;
+    if (!parent)
+        return nullptr;
+    for (QObject *child : parent->children())
+        if (auto *label = qobject_cast<QLabel *>(child); label && label->buddy() == field)
+            return label;
+    return nullptr;
 }
 
 void nameGridFields(QGridLayout *grid, const QString &prefix)
@@ -110,6 +154,36 @@ void nameByToolTip(QAbstractButton *button)
 {
     if (button)
         button->setAccessibleName(part(button->toolTip()));
+}
+
+void nameTab(QTabWidget *tabs, QWidget *page, const QString &text)
+{
+    const int index = tabs && page ? tabs->indexOf(page) : -1;
+    if (index >= 0)
+        tabs->tabBar()->setAccessibleTabName(index, part(text));
+}
+
+QString stateText(DeviceState state)
+{
+    switch (state) {
+    case DeviceState::Alarm:
+        return QCoreApplication::translate("AccessibleNames", "Alarm");
+    case DeviceState::Lost:
+        return QCoreApplication::translate("AccessibleNames", "Connection lost");
+    case DeviceState::Stopped:
+        return QCoreApplication::translate("AccessibleNames", "Communication stopped");
+    case DeviceState::AlarmInside:
+        return QCoreApplication::translate("AccessibleNames", "Alarm inside");
+    case DeviceState::Normal:
+        break;
+    }
+    return QString();
+}
+
+QString withState(const QString &name, DeviceState state)
+{
+    const QString said = stateText(state);
+    return said.isEmpty() ? name : name + QStringLiteral(", ") + said;
 }
 
 } // namespace AccessibleNames

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 class QAbstractButton;
+class QComboBox;
 class QGridLayout;
+class QTabWidget;
 class QWidget;
 
 // Names a screen reader reads for value fields and for buttons that show no
@@ -21,8 +23,15 @@ QString part(const QString &labelText);
 QString buttonText(const QString &text);
 // The parts (each as part() gives it, empty ones left out) joined by ", ".
 QString join(const QStringList &parts);
-// Gives `field` the name join(parts).
+// Gives `field` the name join(parts). A combo box is read on this platform by
+// the item it shows, whatever its name, and by the label that has it as its
+// buddy (the labelled-by relation a screen reader follows): one that no label
+// of its own captions (a column's heading over several rows, a check box
+// beside it) gets a caption of these words that does not show.
 void name(QWidget *field, const QStringList &parts);
+// The label whose buddy `field` is, among its siblings (as the toolkit looks
+// for it); null when none is.
+QWidget *captionOf(const QWidget *field);
 // Names every field of `grid` (spin box, line edit, combo box, date, or a
 // button without a text) that has no name yet: `prefix`, the nearest label or
 // text button to its left in its row and, where the grid's first row holds only
@@ -30,5 +39,17 @@ void name(QWidget *field, const QStringList &parts);
 void nameGridFields(QGridLayout *grid, const QString &prefix = QString());
 // A button that shows only its icon is read by what it does: its tool tip.
 void nameByToolTip(QAbstractButton *button);
+// A tab that shows no text (only its icon) is read as `text` (part() of it);
+// nothing when `page` is not a page of `tabs`.
+void nameTab(QTabWidget *tabs, QWidget *page, const QString &text);
+
+// The state of a device (or of an object with a device in alarm below it) as
+// its icon, its row's colour or its tab's dot shows it.
+enum class DeviceState { Normal, Alarm, Lost, Stopped, AlarmInside };
+// The state in words, translated; empty for a device in order.
+QString stateText(DeviceState state);
+// A name as a screen reader reads it with the state beside it ("east,
+// Connection lost"); the name alone where all is in order.
+QString withState(const QString &name, DeviceState state);
 
 } // namespace AccessibleNames

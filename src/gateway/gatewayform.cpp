@@ -352,8 +352,7 @@ void gatewayForm::applyView()
             m_sipRowLabels[c]->setVisible(v.sipRowShown[c]);
     m_view.log.setView(textEdit);
     if (v.lostPageShown)
-        tabDeviceWidget->addTab(tab_lost_conn, QIcon(QStringLiteral(":/resource/icons8-monitor_red_x-40.png")),
-                                QString());
+        addLostPageTab();
     tabDeviceWidget->setCurrentIndex(v.currentTab);
     if (v.pagesEnabled != GatewayView::AsDesigned)
         tabDeviceWidget->setEnabled(v.pagesEnabled);
@@ -658,14 +657,20 @@ void gatewayForm::scrollLogToEnd()
     textEdit->setTextCursor(cursor);
 }
 
+// The lost connection's tab shows its icon only: read by what its page says.
+void gatewayForm::addLostPageTab()
+{
+    tabDeviceWidget->addTab(tab_lost_conn, QIcon(QStringLiteral(":/resource/icons8-monitor_red_x-40.png")), QString());
+    AccessibleNames::nameTab(tabDeviceWidget, tab_lost_conn, label_87->text());
+}
+
 void gatewayForm::showLostConnectionTab()
 {
     if (m_lostTabArmed) {
         m_lostTabArmed = false;
         m_view.lostPageShown = true;
         if (m_built) {
-            tabDeviceWidget->addTab(tab_lost_conn, QIcon(QStringLiteral(":/resource/icons8-monitor_red_x-40.png")),
-                                    QString());
+            addLostPageTab();
             tabDeviceWidget->setCurrentWidget(tab_lost_conn);
         } else {
             moveToTab(LostPage);

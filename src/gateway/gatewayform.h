@@ -166,6 +166,8 @@ private:
     void setStreamShown(int stream, bool shown);
     void setTdmRowShown(int stream, bool shown);
     void setPagesEnabled(bool enabled);
+    // The lost-connection page's tab at the end (the widgets are built).
+    void addLostPageTab();
     void setTimeslotState(int lamp, int state);
     void setSipState(int lamp, int state);
     // The inner tabs without widgets: the same index changes, and the same calls

@@ -37,6 +37,10 @@ BOLD = prop("font", "<font><weight>75</weight><bold>true</bold></font>")
 NORMAL = prop("font", "<font><weight>50</weight><bold>false</bold></font>")
 
 
+def buddy(name):
+    return prop("buddy", "<cstring>%s</cstring>" % name)
+
+
 def minmax(mn, mx):
     return prop("minimumSize", size(*mn)) + prop("maximumSize", size(*mx))
 
@@ -96,17 +100,19 @@ def page_device():
         tprops = BOLD + policy("Preferred", "Preferred")
         if t == "label_6":
             tprops += minmax((0, 0), (1000, 1000))
-        strip.append(item(label(t, tt, props=tprops)))
+        strip.append(item(label(t, tt, props=tprops + buddy(v))))
         strip.append(item(label(v, vt, props=NORMAL + policy("Preferred", "Preferred")
                                 + minmax((0, 0), (1000, 1000)))))
         strip.append(item(hspacer("horizontalLayout_21_spacer%d" % (n + 1))))
 
     stat_max = prop("maximumSize", size(16777215, 20))
 
+    # Each title is its value's buddy: a screen reader reads the value as
+    # labelled by its title, whatever order the cells are made in.
     def grid_items(rows, tfont, vfont, extra="", fixed_values=False):
         items = []
         for r, (t, tt, v, vt) in rows:
-            items.append((r, 0, label(t, tt, props=tfont + extra)))
+            items.append((r, 0, label(t, tt, props=tfont + extra + buddy(v))))
             if fixed_values:
                 items.append((r, 1, label(v, "-", notr=True, props=vfont + extra + ALIGN_RIGHT)))
             else:
@@ -114,14 +120,14 @@ def page_device():
         return items
 
     # The designer file keeps the statistics cells in this order; retranslateUi follows it.
-    g3 = [(2, 0, label("label52_t", "Fail calls:", props=NORMAL + stat_max)),
+    g3 = [(2, 0, label("label52_t", "Fail calls:", props=NORMAL + stat_max + buddy("label52_d"))),
           (0, 1, label("label50_d", "- ", props=BOLD + stat_max + ALIGN_RIGHT)),
           (1, 1, label("label51_d", "- ", props=BOLD + stat_max + ALIGN_RIGHT)),
-          (0, 0, label("label50_t", "Success calls:", props=NORMAL + stat_max)),
-          (1, 0, label("label51_t", "Normal calls:", props=NORMAL + stat_max)),
+          (0, 0, label("label50_t", "Success calls:", props=NORMAL + stat_max + buddy("label50_d"))),
+          (1, 0, label("label51_t", "Normal calls:", props=NORMAL + stat_max + buddy("label51_d"))),
           (2, 1, label("label52_d", "- ", props=BOLD + stat_max + ALIGN_RIGHT)),
           (3, 1, label("labelUpTime_d", "--:--:--", props=BOLD + stat_max + ALIGN_RIGHT)),
-          (3, 0, label("labelUpTime_t", "Up Time:", props=NORMAL + stat_max))]
+          (3, 0, label("labelUpTime_t", "Up Time:", props=NORMAL + stat_max + buddy("labelUpTime_d")))]
     g3_items = [item(b, r, c) for r, c, b in g3] + [item(vspacer("gridLayout_3_spacer1"), 4, 0)]
     box5 = widget("QGroupBox", "groupBox_5", BOLD + policy("Preferred", "Preferred") + prop("title", s("Statistics")),
                   layout("QGridLayout", "gridLayout_3", g3_items))

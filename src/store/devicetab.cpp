@@ -112,6 +112,9 @@ DeviceTab::DeviceTab(QWidget *parent) : QTabWidget(parent), ui(new Ui_devTab)
 
     const auto makeBox = [this](int kind) {
         auto *box = new MultiListWidget;
+        box->setObjectName(kind == HistoryQuery::GatewayKind ? QStringLiteral("eventFilterGateway")
+                           : kind == HistoryQuery::XelKind   ? QStringLiteral("eventFilterXel")
+                                                             : QStringLiteral("eventFilterAll"));
         box->addItems(HistoryQuery::filterItems(kind));
         if (kind != HistoryQuery::GatewayKind) // "CTS" is the one translated item text
             box->setItemText(box->count() - 1, tr("CTS"));
@@ -126,6 +129,10 @@ DeviceTab::DeviceTab(QWidget *parent) : QTabWidget(parent), ui(new Ui_devTab)
     allFilterBox->show();
     currentFilterBox = allFilterBox;
     filterKind = HistoryQuery::AllKind;
+    // A screen reader reads each filter by its caption ("Device:", "Event:";
+    // the device filter's is its buddy in the designer form), a combo box
+    // otherwise only by what it shows.
+    ui->label_2->setBuddy(allFilterBox);
 
     // The date range in the station's language.
     DateFields::localise(ui->dateTimeEdit);
@@ -193,6 +200,27 @@ void DeviceTab::setDeviceTabText(int index, const QString &name)
     const QFontMetrics fm(tabBar()->font());
     setTabText(index, fm.elidedText(name, Qt::ElideRight, fm.averageCharWidth() * DeviceTabLetters));
     setTabToolTip(index, plainToolTip(name));
+    nameDeviceTab(index);
+}
+
+// A device tab is read by its whole name and the state its dot shows: the grey
+// dot a stopped device, the red one an alarm (a lost connection said as such).
+void DeviceTab::nameDeviceTab(int index)
+{
+    const QVariant name = tabBar()->tabData(index);
+    if (name.typeId() != QMetaType::QString)
+        return;
+    using AccessibleNames::DeviceState;
+    const BaseDevice *form = deviceAt(this, index);
+    const GatewayDesc *desc = form ? form->desc() : nullptr;
+    DeviceState state = DeviceState::Normal;
+    if (desc && !desc->stopComm)
+        state = DeviceState::Stopped;
+    else if (form && (form->alarmFlags() & BaseDevice::LostBit))
+        state = DeviceState::Lost;
+    else if (form && form->alarmFlags() != 0)
+        state = DeviceState::Alarm;
+    tabBar()->setAccessibleTabName(index, AccessibleNames::withState(name.toString(), state));
 }
 
 QScrollArea *DeviceTab::dockedForm(QWidget *page)
@@ -271,6 +299,7 @@ void DeviceTab::setTabStateIcon(GatewayDesc *desc)
         setTabIcon(index, iconAlarm);
     else
         setTabIcon(index, iconNormal);
+    nameDeviceTab(index);
 }
 
 void DeviceTab::addDeviceToCombo(GatewayDesc *desc)
@@ -409,6 +438,7 @@ void DeviceTab::on_comboBox_dev_currentIndexChanged(int index)
     }
     for (MultiListWidget *box : {gatewayFilterBox, xelFilterBox, allFilterBox})
         box->setVisible(box == show);
+    ui->label_2->setBuddy(show); // "Event:" captions the box that shows
     currentFilterBox = show;
     filterKind = kind;
 }

@@ -89,6 +89,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The accessible name of the device tab at `index`: its node's name and state.
+    void nameDeviceTab(int index);
     // The history filter's captions as wide as their texts at the font in use.
     void fitCaptions();
     bool m_captionsPlaced = false; // the designer form is built

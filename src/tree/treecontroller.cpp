@@ -33,6 +33,7 @@
 #include "tree/editgat.h"
 #include "tree/mtreewidget.h"
 #include "tree/noderows.h"
+#include "tree/treerow.h"
 #include "tree/wizardpages.h"
 #include "xel/xelalarms.h"
 #include "xel/xelform.h"
@@ -52,10 +53,19 @@ int alarmWordOf(const GatewayDesc *node)
     return node && node->form ? node->form->alarmFlags() : 0;
 }
 
+using AccessibleNames::DeviceState;
+
+// Column 0's icon, and the state it shows, which a screen reader reads with the name.
+void showState(QTreeWidgetItem *item, const QIcon &icon, DeviceState state)
+{
+    item->setIcon(0, icon);
+    TreeRow::setState(item, state);
+}
+
 // A new child item of `parentItem` right after `previousItem` (first when null).
 QTreeWidgetItem *newItemAfter(QTreeWidgetItem *parentItem, QTreeWidgetItem *previousItem)
 {
-    auto *item = new QTreeWidgetItem;
+    auto *item = new TreeRow;
     const int index = previousItem ? parentItem->indexOfChild(previousItem) + 1 : 0;
     parentItem->insertChild(index, item);
     item->setFlags(nodeItemFlags);
@@ -208,16 +218,16 @@ void TreeController::insertNodeItem(GatewayDesc *desc)
         for (const NodeChain::Mark &mark : marks) {
             if (!mark.node->treeItem || mark.node->treeItem == m_rootItem)
                 break;
-            mark.node->treeItem->setIcon(0, m_icons.objectAlarmIcon);
+            showState(mark.node->treeItem, m_icons.objectAlarmIcon, DeviceState::AlarmInside);
             mark.node->treeItem->setExpanded(true);
         }
     }
     if (word & BaseDevice::LostBit)
-        item->setIcon(0, m_icons.deviceLostIcon);
+        showState(item, m_icons.deviceLostIcon, DeviceState::Lost);
     else if (word != 0)
-        item->setIcon(0, m_icons.deviceAlarmIcon);
+        showState(item, m_icons.deviceAlarmIcon, DeviceState::Alarm);
     else
-        item->setIcon(0, m_icons.deviceNormalIcon);
+        showState(item, m_icons.deviceNormalIcon, DeviceState::Normal);
     item->setToolTip(0, plainToolTip(desc->descrpt));
     m_currentItem = item;
     takeTitles(desc);
@@ -254,7 +264,7 @@ void TreeController::addFuncNode(GatewayDesc *desc)
     }
     QTreeWidgetItem *item = newItemAfter(parent->treeItem, previous ? previous->treeItem : nullptr);
     item->setText(0, desc->name);
-    item->setIcon(0, m_icons.objectIcon);
+    showState(item, m_icons.objectIcon, DeviceState::Normal);
     m_currentItem = item;
     if (MTreeWidget *tree = objectTree()) {
         tree->setCurrentItem(item);
@@ -287,9 +297,9 @@ void TreeController::drawMarks(const QList<NodeChain::Mark> &marks, bool expand)
         if (!item || item == m_rootItem)
             break;
         if (mark.icon == NodeChain::FolderIcon::Alarm)
-            item->setIcon(0, m_icons.objectAlarmIcon);
+            showState(item, m_icons.objectAlarmIcon, DeviceState::AlarmInside);
         else if (mark.icon == NodeChain::FolderIcon::Normal)
-            item->setIcon(0, m_icons.objectIcon);
+            showState(item, m_icons.objectIcon, DeviceState::Normal);
         if (expand) {
             if (auto *tree = qobject_cast<MTreeWidget *>(item->treeWidget()))
                 tree->expandRow(item);
@@ -449,16 +459,16 @@ void TreeController::setDeviceIcon(GatewayDesc *node, DeviceIcon icon)
         return;
     switch (icon) {
     case NormalIcon:
-        node->treeItem->setIcon(0, m_icons.deviceNormalIcon);
+        showState(node->treeItem, m_icons.deviceNormalIcon, DeviceState::Normal);
         break;
     case AlarmIcon:
-        node->treeItem->setIcon(0, m_icons.deviceAlarmIcon);
+        showState(node->treeItem, m_icons.deviceAlarmIcon, DeviceState::Alarm);
         break;
     case LostIcon:
-        node->treeItem->setIcon(0, m_icons.deviceLostIcon);
+        showState(node->treeItem, m_icons.deviceLostIcon, DeviceState::Lost);
         break;
     case StoppedIcon:
-        node->treeItem->setIcon(0, m_icons.deviceStoppedIcon);
+        showState(node->treeItem, m_icons.deviceStoppedIcon, DeviceState::Stopped);
         break;
     }
 }
@@ -729,7 +739,7 @@ bool TreeController::moveNode(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
         addFuncNode(node);
         node->treeItem->addChildren(kids);
         if (node->alarmCount > 0)
-            node->treeItem->setIcon(0, m_icons.objectAlarmIcon);
+            showState(node->treeItem, m_icons.objectAlarmIcon, DeviceState::AlarmInside);
         addAlarmsToParents(dest, node->alarmCount);
     }
     if (m_rows)

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QWizard>
 
+#include "forms/accessiblenames.h"
 #include "forms/settingdialog.h"
 #include "tree/addeditgat.h"
 #include "core/gatewaydesc.h"
@@ -161,6 +162,10 @@ void pageWizard1::initializePage()
         label_3 = new QLabel(this);
         label_3->setGeometry(46, 80, 150, 20);
         label_3->setText(tr("IP address"));
+        // Read by its caption, as the gateway's address field is.
+        lineEdit->setObjectName(QStringLiteral("lineEditAddress"));
+        label_3->setBuddy(lineEdit);
+        AccessibleNames::name(lineEdit, {label_3->text()});
         groupBox_3->show();
         lineEdit->show();
         label_3->show();

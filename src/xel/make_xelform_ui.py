@@ -47,6 +47,10 @@ LEFT = prop("alignment", "<set>Qt::AlignLeft|Qt::AlignVCenter</set>")
 CENTER = prop("alignment", "<set>Qt::AlignCenter</set>")
 
 
+def buddy(name):
+    return prop("buddy", "<cstring>%s</cstring>" % name)
+
+
 def minsize(w, h):
     return prop("minimumSize", size(w, h))
 
@@ -148,7 +152,8 @@ def page_monitoring():
     # Two rows: the mode, then the loops' power disconnection, so the page
     # keeps to the width of the loops' group.
     aux = group("groupBox_4", "", layout("QGridLayout", "gridLayout_20", [
-        item(label("label_6", "Auxiliary power output operating mode", NORMAL), 0, 0),
+        # The caption is the mode box's buddy: a screen reader reads the box by it.
+        item(label("label_6", "Auxiliary power output operating mode", NORMAL + buddy("comboBoxSelect")), 0, 0),
         item(combo("comboBoxSelect", ["Sound alarm", "Loop power supply "],
                    NORMAL + minsize(170, 0)), 0, 1),
         item(spacer("", True, 40, 20), 0, 2),

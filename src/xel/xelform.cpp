@@ -381,7 +381,7 @@ void XelForm::buildWidgets()
         while (m_ui->tabWidget->count() > 0)
             m_ui->tabWidget->removeTab(0);
         for (int p : std::as_const(m_pages))
-            m_ui->tabWidget->addTab(pageWidget(p), pageTabIcon(p), pageTitle(p));
+            addPageTab(p);
         m_ui->tabWidget->setCurrentIndex(qMax(0, m_pages.indexOf(m_current)));
     }
 
@@ -768,7 +768,15 @@ void XelForm::addPage(int page)
         return;
     m_pages.append(page);
     if (m_ui)
-        m_ui->tabWidget->addTab(pageWidget(page), pageTabIcon(page), pageTitle(page));
+        addPageTab(page);
+}
+
+void XelForm::addPageTab(int page)
+{
+    m_ui->tabWidget->addTab(pageWidget(page), pageTabIcon(page), pageTitle(page));
+    // The lost connection's tab shows its icon only: read by what its page says.
+    if (page == LostPage)
+        AccessibleNames::nameTab(m_ui->tabWidget, m_ui->tab_lost_conn, m_ui->label_33->text());
 }
 
 void XelForm::removePage(int page)

@@ -329,6 +329,8 @@ private:
     void setFieldLocked(const QString &name, bool locked, const QString &tip);
     void addPage(int page);
     void removePage(int page);
+    // The page's tab at the end of the tab widget (the widgets are built).
+    void addPageTab(int page);
     QWidget *pageWidget(int page) const;
     void setCurrentPage(int page);
     void buildWidgets();

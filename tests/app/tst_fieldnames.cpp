@@ -14,12 +14,14 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -98,6 +100,29 @@ bool isField(const QWidget *w)
     return false;
 }
 
+// The caption a screen reader reads with a widget: its first labelled-by
+// relation (the label whose buddy it is; the toolkit adds the titled group it
+// stands in after it), as "(group) title" where that is all there is.
+QString readCaption(QWidget *w)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    const auto labels = iface ? iface->relations(QAccessible::Label)
+                              : QList<QPair<QAccessibleInterface *, QAccessible::Relation>>();
+    if (labels.isEmpty())
+        return QString();
+    QAccessibleInterface *label = labels.first().first;
+    const QString name = label->text(QAccessible::Name);
+    return label->role() == QAccessible::Grouping ? QStringLiteral("(group) ") + name : name;
+}
+
+// A combo box of the station's own (the toolkit's parts aside) that is not
+// put away for good.
+bool isComboBox(const QWidget *w)
+{
+    return qobject_cast<const QComboBox *>(w) && !w->objectName().startsWith(QLatin1String("qt_"))
+           && !w->objectName().isEmpty() && !w->isHidden();
+}
+
 QString groupTitle(const QWidget *w)
 {
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
@@ -107,13 +132,29 @@ QString groupTitle(const QWidget *w)
 }
 
 // Every field under `roots`: read by a name, not its group's title alone, and
-// no two by the same name. Faults are added to `faults`.
+// no two by the same name; every combo box (which a screen reader reads by the
+// item it shows) labelled by a caption of its own, no two by the same one.
+// Faults are added to `faults`.
 void checkFields(const QString &window, const QList<QWidget *> &roots, QStringList *faults)
 {
     QHash<QString, QString> byName;
+    QHash<QString, QString> byCaption;
     for (QWidget *root : roots) {
         QList<QWidget *> widgets = root->findChildren<QWidget *>();
         for (QWidget *w : std::as_const(widgets)) {
+            if (isComboBox(w)) {
+                const QString caption = readCaption(w);
+                const QString where = window + QLatin1Char('/') + w->objectName();
+                if (caption.isEmpty())
+                    *faults << where + QStringLiteral(" has no caption");
+                else if (caption.startsWith(QLatin1String("(group) ")) || !hasWord(caption))
+                    *faults << where + QStringLiteral(" is captioned \"") + caption + QLatin1Char('"');
+                else if (byCaption.contains(caption))
+                    *faults << where + QStringLiteral(" is captioned \"") + caption + QStringLiteral("\", as ")
+                                   + byCaption.value(caption);
+                byCaption.insert(caption, w->objectName());
+                continue;
+            }
             if (!isField(w))
                 continue;
             const QString name = readName(w);
@@ -196,8 +237,8 @@ private slots:
                                                         << QString::fromUtf8(p.time);
             QTest::addRow("synchronisation, %s", p.title) << language << "sync" << "acceptConfigPushButtonDown_2"
                                                           << QString::fromUtf8(p.upload);
-            for (const char *dialog : {"object", "device", "device edit", "wizard", "ethernet", "gprs", "sms", "smtp",
-                                       "snmp", "telnet"})
+            for (const char *dialog : {"object", "device", "device edit", "wizard", "wizard, connect", "ethernet", "gprs",
+                                       "sms", "smtp", "snmp", "telnet"})
                 QTest::addRow("%s, %s", dialog, p.title) << language << dialog << "" << "";
         }
     }
@@ -213,8 +254,10 @@ private slots:
         const QString comma = QStringLiteral(", ");
         QStringList faults;
         QWidget *top = nullptr;
-        // What else each window's fields read, composed of the screen's texts.
+        // What else each window's fields read, composed of the screen's texts,
+        // and the captions its combo boxes (and values) are read with.
         QList<QPair<const char *, QString>> reads;
+        QList<QPair<const char *, QString>> captions;
 
         SettingDialog settings;
         NotificationSettings notifySettings;
@@ -238,6 +281,9 @@ private slots:
                      {"spinBox_common", polling + translated("SettingDialog", "  For all types of devices").trimmed()},
                      {"spinBox_TimeOut", polling + translated("SettingDialog", "Time-out")},
                      {"textEdit", row("SettingDialog", "Description:")}};
+            captions = {{"comboBox_2", translated("SettingDialog", "Current language:")},
+                        {"comboBox_cleanHistory", translated("SettingDialog", "Scheduler") + comma
+                                                      + translated("SettingDialog", "Automatically cleaning history")}};
         } else if (window == QLatin1String("notification")) {
             notification = std::make_unique<Notification>(notifySettings);
             QSignalSpy searched(notification.get(), &Notification::searchFinished);
@@ -255,6 +301,7 @@ private slots:
                                                      + translated("Notification", "Email")},
                      {"checkBoxSMS220_2", QStringLiteral("XEL-08, ") + translated("Notification", "Input 220V #2") + comma
                                               + translated("Notification", "SMS")}};
+            captions = {{"lineEdit_COM1", translated("Notification", "Select modem:")}};
         } else if (window == QLatin1String("xel")) {
             xel = std::make_unique<XelForm>(&xelRecordNode);
             xel->ensureWidgets();
@@ -270,6 +317,12 @@ private slots:
                      // The header's tool buttons by their tool tips.
                      {"toolButton_confirm", translated("XelForm", "Take control")},
                      {"toolButton_openWeb", translated("XelForm", "Device Web interface")}};
+            // The loop types and the inputs' controls by their row and column
+            // (none of them shows a caption of its own), the mode by its caption.
+            captions = {{"comboBox_Tp1", EventTable::loopLabel(0) + comma + translated("XelForm", "Type:").chopped(1)},
+                        {"comboBox_Tp4", EventTable::loopLabel(3) + comma + translated("XelForm", "Type:").chopped(1)},
+                        {"comboBox220V2Cnt", EventTable::inputLabel(1) + comma + translated("XelForm", "Control:").chopped(1)},
+                        {"comboBoxSelect", translated("XelForm", "Auxiliary power output operating mode")}};
         } else if (window == QLatin1String("gateway")) {
             gatewayNode.type = GatewayDesc::Gateway;
             gatewayNode.name = QStringLiteral("Gateway_1");
@@ -278,12 +331,25 @@ private slots:
             top = gateway.get();
             reads = {{"toolButton_confirm", translated("gatewayForm", "Confirm all notification events")},
                      {"toolButton_WEB", translated("gatewayForm", "WEB interface")}};
+            // Each value of the Device Parameters page by its title, whatever
+            // order the page reads its cells in.
+            captions = {{"label50_d", translated("gatewayForm", "Success calls:")},
+                        {"label52_d", translated("gatewayForm", "Fail calls:")},
+                        {"labelUpTime_d", translated("gatewayForm", "Up Time:")},
+                        {"label519_d", translated("gatewayForm", "LAN 1:")},
+                        {"label_5", translated("gatewayForm", "S/N:")}};
+            for (QLabel *value : gateway->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^label5\\d+_d$")))) {
+                auto *title = gateway->findChild<QLabel *>(value->objectName().chopped(2) + QStringLiteral("_t"));
+                if (!title || readCaption(value) != title->text())
+                    faults << QStringLiteral("%1 is captioned \"%2\"").arg(value->objectName(), readCaption(value));
+            }
         } else if (window == QLatin1String("main")) {
             // The frame with its tab area: the history's filters, the side button.
             main = std::make_unique<MainWindow>(nullptr, freePorts());
             top = main.get();
             checkFields(window, {top}, &faults);
             reads = {{"dateTimeEdit", row("devTab", "Date from:")}};
+            captions = {{"comboBox_dev", translated("devTab", "Device:")}, {"eventFilterAll", translated("devTab", "Event:")}};
             // The side button once pressed: the tab area hidden, it shows it.
             auto *side = top->findChild<QAbstractButton *>(QStringLiteral("MINMAX"));
             QVERIFY(side);
@@ -312,6 +378,17 @@ private slots:
             } else if (window == QLatin1String("wizard")) {
                 dialog = std::make_unique<AddObjWizard>();
                 reads = {{"lineEditName", row("addEditGat", "Name")}};
+            } else if (window == QLatin1String("wizard, connect")) {
+                // A XEL-08 connected to by its address: the last page's field.
+                auto *wizard = new AddObjWizard;
+                dialog.reset(wizard);
+                wizard->show();
+                wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->setChecked(true);
+                wizard->next();
+                wizard->findChild<QRadioButton *>(QStringLiteral("radioButton_5"))->setChecked(true);
+                wizard->next();
+                QVERIFY(wizard->currentPage()->isFinalPage());
+                reads = {{"lineEditAddress", row("pageWizard1", "IP address")}};
             } else if (window == QLatin1String("ethernet")) {
                 dialog = std::make_unique<Dialog_ParamEthernet>(&xelRecordNode);
                 reads = {{"lineEditSettingsRegMonEthServerPort", row("Dialog_ParamEthernet", "Server port:")}};
@@ -332,11 +409,13 @@ private slots:
                 reads = {{"lineEditParamSNMP_IP4", row("Dialog_ParamSNMP", "IP address #4:")}};
             } else {
                 dialog = std::make_unique<Dialog_Telnet>(&record); // its combo boxes only
+                captions = {{"comboBoxSettingsTelnetParity", translated("Dialog_Telnet", "Parity:")},
+                            {"comboBoxSettingsTelnetFlow", translated("Dialog_Telnet", "Flow control:")}};
             }
             top = dialog.get();
             top->show();
             checkFields(window, {top}, &faults);
-            if (auto *wizard = qobject_cast<QWizard *>(top)) {
+            if (auto *wizard = qobject_cast<QWizard *>(top); wizard && window == QLatin1String("wizard")) {
                 for (int page = 1; page < 10 && !wizard->currentPage()->isFinalPage(); ++page) {
                     const int id = wizard->currentId();
                     wizard->next();
@@ -354,6 +433,13 @@ private slots:
             QVERIFY2(w, read.first);
             if (readName(w) != read.second)
                 faults << QStringLiteral("%1 reads \"%2\", not \"%3\"").arg(QLatin1String(read.first), readName(w), read.second);
+        }
+        for (const auto &caption : std::as_const(captions)) {
+            QWidget *w = top->findChild<QWidget *>(QLatin1String(caption.first));
+            QVERIFY2(w, caption.first);
+            if (readCaption(w) != caption.second)
+                faults << QStringLiteral("%1 is captioned \"%2\", not \"%3\"").arg(QLatin1String(caption.first), readCaption(w),
+                                                                                 caption.second);
         }
         for (const QString &fault : std::as_const(faults))
             qInfo().noquote() << fault;
@@ -412,6 +498,83 @@ private slots:
         const QString title = opened->windowTitle().trimmed();
         opened->close();
         QCOMPARE(readName(dots), box->text() + QStringLiteral(", ") + title);
+    }
+
+    // The lost connection's page has a tab without a word: it is read by what
+    // the page says, in each language, whether the page was there when the
+    // window's widgets were built or came afterwards.
+    void lostPageTabsReadByWhatTheySay_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("xel");
+        QTest::addColumn<bool>("lostFirst");
+        QTest::addColumn<QString>("name");
+        const struct
+        {
+            const char *language;
+            const char *title;
+            const char *xel;
+            const char *gateway;
+        } languages[] = {{"", "English", "Connection to device lost!", "Connection to device lost!"},
+                         {"uk", "Ukrainian", "Зв'язок з пристроєм втрачено!", "Зв'язок з пристроєм втрачений!"},
+                         {"ru", "Russian", "Связь с устройством потеряна!", "Связь с устройством потеряна!"}};
+        for (const auto &l : languages) {
+            for (const bool lostFirst : {false, true}) {
+                const char *when = lostFirst ? "lost before shown" : "lost while shown";
+                QTest::addRow("XEL-08, %s, %s", when, l.title)
+                    << QString::fromLatin1(l.language) << true << lostFirst << QString::fromUtf8(l.xel);
+                QTest::addRow("gateway, %s, %s", when, l.title)
+                    << QString::fromLatin1(l.language) << false << lostFirst << QString::fromUtf8(l.gateway);
+            }
+        }
+    }
+
+    void lostPageTabsReadByWhatTheySay()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, xel);
+        QFETCH(bool, lostFirst);
+        QFETCH(QString, name);
+        const ProgramCatalog catalog(language);
+        QVERIFY(catalog.loaded(language));
+        XelDesc record;
+        GatewayDesc node = xelNode(QStringLiteral("XEL_1"), &record);
+        if (!xel)
+            node.type = GatewayDesc::Gateway;
+        std::unique_ptr<BaseDevice> form;
+        if (xel)
+            form = std::make_unique<XelForm>(&node);
+        else
+            form = std::make_unique<gatewayForm>(&node);
+        const auto build = [&] {
+            if (auto *x = qobject_cast<XelForm *>(form.get()))
+                x->ensureWidgets();
+            else
+                static_cast<gatewayForm *>(form.get())->buildWidgets();
+        };
+        const auto lose = [&] {
+            form->setLostThreshold(1);
+            for (int i = 0; i < 3; ++i)
+                form->setLostConnection(true);
+            if (!xel)
+                static_cast<gatewayForm *>(form.get())->showLostConnectionTab();
+        };
+        if (lostFirst) {
+            lose();
+            build();
+        } else {
+            build();
+            lose();
+        }
+        QTabWidget *tabs = form->findChild<QTabWidget *>();
+        QWidget *page = form->findChild<QWidget *>(QStringLiteral("tab_lost_conn"));
+        QVERIFY(tabs && page);
+        const int index = tabs->indexOf(page);
+        QVERIFY(index >= 0);
+        QCOMPARE(tabs->tabText(index), QString());
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+        QVERIFY(bar && bar->child(index));
+        QCOMPARE(bar->child(index)->text(QAccessible::Name), name);
     }
 
 private:

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -586,6 +587,19 @@ void tst_MainWindow::treeExpansionAndDelete()
     w.ui()->actionCollapse->trigger(); // first use: everything open
     QVERIFY(root->isExpanded() && d->isExpanded() && c->isExpanded());
     w.ui()->actionCollapse->trigger(); // second: branches below the root closed
+    QVERIFY(root->isExpanded());
+    QVERIFY(!a->isExpanded() && !b->isExpanded() && !c->isExpanded() && !d->isExpanded());
+    // The same through the tool button's own action, a screen reader's
+    // "Toggle", which flips the check and clicks nothing.
+    QWidget *button = w.ui()->mainToolBar->widgetForAction(w.ui()->actionCollapse);
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(spoken && spoken->actionInterface());
+    QCOMPARE(spoken->actionInterface()->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+    spoken->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(w.ui()->actionCollapse->isChecked());
+    QVERIFY(root->isExpanded() && a->isExpanded() && b->isExpanded() && c->isExpanded() && d->isExpanded());
+    spoken->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!w.ui()->actionCollapse->isChecked());
     QVERIFY(root->isExpanded());
     QVERIFY(!a->isExpanded() && !b->isExpanded() && !c->isExpanded() && !d->isExpanded());
 

@@ -2,7 +2,7 @@
 """Presses a widget of a running program by its accessible name.
 
     atspi_press.py PID NAME [--role ROLE] [--window TITLE] [--timeout SECONDS] [--index N]
-                   [--click | --find | --list]
+                   [--with-state] [--click | --find | --list [--labels]]
 
 Looks, on the accessibility bus of the current session, for the program with
 process id PID and in it for a showing widget whose accessible name is exactly
@@ -13,13 +13,18 @@ then performs the widget's first action (press, click, switch). With --click
 it clicks the middle of the widget where it shows instead (xdotool, on $DISPLAY),
 the mouse's way (a checkable button's own action only toggles it, clicking
 nothing).
+With --with-state a widget named NAME followed by ", " and more is taken too:
+a device's row in the object tree or its tab, which are read with the device's
+state after its name ("east, Connection lost").
 With --index N the N-th (from 0) such widget is taken, in the order of the
 walk (breadth first): NAME may then be empty, for the fields no label names.
 With --find it only reports the widget found (a tree row, a label), touching
 nothing. With --list it prints what a screen reader finds there, touching
 nothing: the widget and every showing widget inside it, in reading order
 (depth first), one line each: its role, name and description, separated by
-tabs (tabs and line breaks within them as blanks).
+tabs (tabs and line breaks within them as blanks); with --labels a fourth
+column follows: the names of the widgets it is labelled by (the captions a
+screen reader reads with it, the first first), separated by " | ".
 
 A press that opens a modal box only returns once the box closes, so the action
 runs in a thread: the request is on the bus when the thread has sent it, and the
@@ -49,9 +54,11 @@ def parse_args():
     p.add_argument("--window", default=None)
     p.add_argument("--timeout", type=float, default=10.0)
     p.add_argument("--index", type=int, default=0)
+    p.add_argument("--with-state", action="store_true")
     p.add_argument("--click", action="store_true")
     p.add_argument("--find", action="store_true")
     p.add_argument("--list", action="store_true")
+    p.add_argument("--labels", action="store_true")
     try:
         return p.parse_args()
     except SystemExit:
@@ -99,7 +106,8 @@ def find_widget(app, args, pyatspi, seen=None):
         try:
             if not showing(acc, pyatspi):
                 continue
-            if acc.name == args.name and (args.role is None or acc.getRoleName() == args.role):
+            named = acc.name == args.name or (args.with_state and (acc.name or "").startswith(args.name + ", "))
+            if named and (args.role is None or acc.getRoleName() == args.role):
                 if matched == args.index:
                     return acc
                 matched += 1
@@ -119,7 +127,23 @@ def one_line(text):
     return (text or "").replace("\t", " ").replace("\r", " ").replace("\n", " ")
 
 
-def list_widgets(widget, pyatspi):
+def labelled_by(acc, pyatspi):
+    """The names of the widgets `acc` is labelled by, in the order given."""
+    names = []
+    try:
+        for relation in acc.getRelationSet():
+            if relation.getRelationType() != pyatspi.RELATION_LABELLED_BY:
+                continue
+            for i in range(relation.getNTargets()):
+                target = relation.getTarget(i)
+                if target is not None:
+                    names.append(one_line(target.name))
+    except Exception:
+        pass
+    return " | ".join(names)
+
+
+def list_widgets(widget, pyatspi, labels=False):
     """Prints the widget and the showing widgets inside it, depth first."""
     stack = [widget]
     visited = 0
@@ -129,7 +153,10 @@ def list_widgets(widget, pyatspi):
         try:
             if not showing(acc, pyatspi):
                 continue
-            print("%s\t%s\t%s" % (acc.getRoleName(), one_line(acc.name), one_line(acc.description)))
+            line = "%s\t%s\t%s" % (acc.getRoleName(), one_line(acc.name), one_line(acc.description))
+            if labels:
+                line += "\t" + labelled_by(acc, pyatspi)
+            print(line)
             children = []
             for i in range(acc.childCount):
                 child = acc.getChildAtIndex(i)
@@ -196,7 +223,7 @@ def main():
         print("found %r (%s)" % (args.name, widget.getRoleName()), flush=True)
         return 0
     if args.list:
-        return list_widgets(widget, pyatspi)
+        return list_widgets(widget, pyatspi, args.labels)
     if args.click:
         return click(widget, args.name, pyatspi)
     try:

@@ -276,6 +276,16 @@ bool StationHarness::find(const QString &name, const QString &role, const QStrin
     return runPress(name, role, window, timeoutMs, Find, error);
 }
 
+bool StationHarness::findDeviceRow(const QString &name, const QString &window, int timeoutMs, QString *error)
+{
+    return runPress(name, QStringLiteral("table cell"), window, timeoutMs, FindWithState, error);
+}
+
+bool StationHarness::clickDeviceRow(const QString &name, const QString &window, int timeoutMs, QString *error)
+{
+    return runPress(name, QStringLiteral("table cell"), window, timeoutMs, ClickWithState, error);
+}
+
 QStringList StationHarness::read(const QString &name, const QString &role, const QString &window, int timeoutMs,
                                  QString *error)
 {
@@ -286,6 +296,19 @@ QStringList StationHarness::read(const QString &name, const QString &role, const
     QStringList lines;
     for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n')))
         if (line.count(QLatin1Char('\t')) == 2)
+            lines << line;
+    return lines;
+}
+
+QStringList StationHarness::readLabelled(const QString &name, const QString &role, const QString &window,
+                                         int timeoutMs, QString *error)
+{
+    QByteArray out;
+    if (!runPress(name, role, window, timeoutMs, ListLabelled, error, -1, &out))
+        return {};
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n')))
+        if (line.count(QLatin1Char('\t')) == 3)
             lines << line;
     return lines;
 }
@@ -318,12 +341,16 @@ bool StationHarness::runPress(const QString &name, const QString &role, const QS
         args << QStringLiteral("--window") << window;
     if (index >= 0)
         args << QStringLiteral("--index") << QString::number(index);
-    if (kind == Click)
+    if (kind == FindWithState || kind == ClickWithState)
+        args << QStringLiteral("--with-state");
+    if (kind == Click || kind == ClickWithState)
         args << QStringLiteral("--click");
-    else if (kind == Find)
+    else if (kind == Find || kind == FindWithState)
         args << QStringLiteral("--find");
     else if (kind == List)
         args << QStringLiteral("--list");
+    else if (kind == ListLabelled)
+        args << QStringLiteral("--list") << QStringLiteral("--labels");
     bool ok = false;
     // The script gives up by itself after `timeoutMs`; the margin covers its
     // start and the press, which returns at once even when a modal box opens.

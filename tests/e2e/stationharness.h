@@ -80,12 +80,23 @@ public:
     // `timeoutMs`; nothing is pressed.
     bool find(const QString &name, const QString &role = QString(), const QString &window = QString(),
               int timeoutMs = 15000, QString *error = nullptr);
+    // As find() and click(), for a device's row in the object tree, which a
+    // screen reader reads with the device's state after its name ("east,
+    // Connection lost"): the row of `name` in whatever state.
+    bool findDeviceRow(const QString &name, const QString &window = QString(), int timeoutMs = 15000,
+                       QString *error = nullptr);
+    bool clickDeviceRow(const QString &name, const QString &window = QString(), int timeoutMs = 15000,
+                        QString *error = nullptr);
     // What a screen reader finds in such a widget, touching nothing: the widget
     // and every showing widget inside it, in reading order, one entry each,
     // its role, name and description joined by tabs ("label\tLAN 1:\t").
     // Empty when it does not show within `timeoutMs` (`error` says why).
     QStringList read(const QString &name, const QString &role = QString(), const QString &window = QString(),
                      int timeoutMs = 15000, QString *error = nullptr);
+    // As read(), each entry with a fourth part: the captions it is labelled by
+    // (the labels a screen reader reads with it, the first first), joined by " | ".
+    QStringList readLabelled(const QString &name, const QString &role = QString(), const QString &window = QString(),
+                             int timeoutMs = 15000, QString *error = nullptr);
 
     // Copies the program and starts it in the working directory.
     bool startStation(const QStringList &args = QStringList());
@@ -181,7 +192,7 @@ private:
     QStringList environment() const;
     void keepLogFiles() const;
     void stopAccessibility();
-    enum PressKind { Press, Click, Find, List };
+    enum PressKind { Press, Click, Find, List, ListLabelled, FindWithState, ClickWithState };
     static bool startProgram(QProcess &process, const QString &program, const QStringList &args,
                              const QStringList &environment, const QString &workDir,
                              const QStringList &unset = QStringList());

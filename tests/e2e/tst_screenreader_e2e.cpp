@@ -7,7 +7,9 @@
 // dialog's boxes by their event row and channel, each row of the live
 // log and of the history list reads
 // as the line it shows, the history's event filter as what it shows ("All"),
-// and the add-device wizard's information box by its title and its text.
+// each combo box with the caption it is labelled by (the history's filters, a
+// new XEL-08's loop types, 220 V controls and auxiliary output), and the
+// add-device wizard's information box by its title and its text.
 #include <QTest>
 
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <functional>
 
 #include "app/stationtranslations.h"
+#include "core/eventtable.h"
 #include "gatewaysimulator.h"
 #include "stationdatabase.h"
 #include "stationharness.h"
@@ -40,6 +43,12 @@ QString entry(const QString &role, const QString &name, const QString &descripti
 QString named(const char *context, const char *text)
 {
     return QCoreApplication::translate(context, text).remove(QLatin1Char('&'));
+}
+
+// The first caption of an entry of StationHarness::readLabelled.
+QString captionOf(const QString &line)
+{
+    return line.section(QLatin1Char('\t'), 3).section(QStringLiteral(" | "), 0, 0);
 }
 
 // The entries of `lines` of `role`.
@@ -128,7 +137,7 @@ private slots:
 
         // The gateway's page (its row chosen, Enter): its fields once it answered
         // (LAN 0 is up).
-        QVERIFY2(h.click(QStringLiteral("east"), QStringLiteral("table cell"), kMain, 20000, &error),
+        QVERIFY2(h.clickDeviceRow(QStringLiteral("east"), kMain, 20000, &error),
                  qPrintable(error));
         h.keyIn(windows.first(), QStringLiteral("Return"));
         const QString up = QCoreApplication::translate("gatewayForm", "Up");
@@ -237,6 +246,15 @@ private slots:
         QVERIFY2(boxes.count(entry(QStringLiteral("combo box"), QStringLiteral("All"))) == 2
                      && !boxes.contains(entry(QStringLiteral("combo box"), QStringLiteral("E1"))),
                  qPrintable(boxes.join(QLatin1Char('\n'))));
+        // Each with its caption, not only the "All" both show.
+        const QStringList filters = ofRole(h.readLabelled(kMain, QString(), QString(), 15000, &error),
+                                           QStringLiteral("combo box"));
+        QStringList captions;
+        for (const QString &filter : filters)
+            captions << captionOf(filter);
+        QVERIFY2(captions.contains(QCoreApplication::translate("devTab", "Device:"))
+                     && captions.contains(QCoreApplication::translate("devTab", "Event:")),
+                 qPrintable(filters.join(QLatin1Char('\n'))));
 
         // The wizard at the gateway's address: its box reads its title and its text.
         QVERIFY2(h.press(named("MainWindow", "Add Device"), QStringLiteral("push button"), kMain, 20000, &error),
@@ -266,6 +284,37 @@ private slots:
         h.x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         QTRY_VERIFY_WITH_TIMEOUT(h.waitForWindows(QCoreApplication::translate("AddObjWizard", "Add new device"), 0).isEmpty(),
                                  10000);
+
+        // A XEL-08 whose parameters are set by hand: its window's combo boxes,
+        // each read with its loop or input and column, or its caption.
+        QVERIFY2(h.press(named("MainWindow", "Add Device"), QStringLiteral("push button"), kMain, 20000, &error),
+                 qPrintable(error));
+        const QList<QPair<QString, QString>> manual{{QStringLiteral("XEL-08"), radio}, {next, button},
+                                                    {named("AddObjWizard", "Set parameters manually"), radio},
+                                                    {next, button}, {finish, button}};
+        for (const auto &step : manual)
+            QVERIFY2(h.press(step.first, step.second, QString(), 15000, &error), qPrintable(error));
+        const QString xelTitle = QCoreApplication::translate("XelForm", "Fill in the device settings");
+        QCOMPARE(h.waitForWindows(xelTitle, 15000).size(), 1);
+        const QStringList xelBoxes = ofRole(h.readLabelled(xelTitle, QString(), QString(), 15000, &error),
+                                            QStringLiteral("combo box"));
+        QStringList xelRead;
+        for (const QString &box : xelBoxes)
+            xelRead << box.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('/') + captionOf(box);
+        const QString type = QCoreApplication::translate("XelForm", "Type:").chopped(1);
+        const QString control = QCoreApplication::translate("XelForm", "Control:").chopped(1);
+        const QString inactive = QCoreApplication::translate("XelForm", "Inactive");
+        const QString off = QCoreApplication::translate("XelForm", "OFF");
+        const QStringList expectedBoxes{
+            inactive + QLatin1Char('/') + EventTable::loopLabel(0) + QStringLiteral(", ") + type,
+            inactive + QLatin1Char('/') + EventTable::loopLabel(1) + QStringLiteral(", ") + type,
+            inactive + QLatin1Char('/') + EventTable::loopLabel(2) + QStringLiteral(", ") + type,
+            inactive + QLatin1Char('/') + EventTable::loopLabel(3) + QStringLiteral(", ") + type,
+            QCoreApplication::translate("XelForm", "Sound alarm") + QLatin1Char('/')
+                + QCoreApplication::translate("XelForm", "Auxiliary power output operating mode"),
+            off + QLatin1Char('/') + EventTable::inputLabel(0) + QStringLiteral(", ") + control,
+            off + QLatin1Char('/') + EventTable::inputLabel(1) + QStringLiteral(", ") + control};
+        QVERIFY2(xelRead == expectedBoxes, qPrintable(xelBoxes.join(QLatin1Char('\n'))));
         QVERIFY(h.quitFromTray(windows.first()));
         sim.stop();
     }

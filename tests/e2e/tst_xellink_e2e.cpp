@@ -57,7 +57,7 @@ private slots:
             peer.connectTo(7500);
             QVERIFY(peer.waitConnected());
             QTRY_VERIFY_WITH_TIMEOUT(h.logText().contains("Create new XEL"), 15000);
-            QVERIFY2(h.find(name, QString(), QStringLiteral("XEL Dozidez"), 20000, &error), qPrintable(error));
+            QVERIFY2(h.findDeviceRow(name, QStringLiteral("XEL Dozidez"), 20000, &error), qPrintable(error));
             const QString select = QStringLiteral("SELECT id, name, type, ifnull(ipaddr, '') FROM initdata WHERE macID = %1")
                                        .arg(kIdentity);
             QTRY_COMPARE_WITH_TIMEOUT(sqlRows(db, select).size(), 1, 10000);
@@ -76,7 +76,7 @@ private slots:
         QVERIFY(h.startStation({QStringLiteral("-D")}));
         windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
         QCOMPARE(windows.size(), 1);
-        QVERIFY2(h.find(name, QString(), QStringLiteral("XEL Dozidez"), 20000, &error), qPrintable(error));
+        QVERIFY2(h.findDeviceRow(name, QStringLiteral("XEL Dozidez"), 20000, &error), qPrintable(error));
         XelLinkPeer peer(kIdentity, DeviceText::toDevice(name));
         peer.connectTo(7500);
         QVERIFY(peer.waitConnected());
@@ -114,7 +114,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(h.logText().contains("Create new XEL"), 15000);
         // Its page (its row chosen, Enter), once its first status has come.
         QString error;
-        QVERIFY2(h.click(name, QStringLiteral("table cell"), kMain, 20000, &error), qPrintable(error));
+        QVERIFY2(h.clickDeviceRow(name, kMain, 20000, &error), qPrintable(error));
         h.keyIn(windows.first(), QStringLiteral("Return"));
         QVERIFY2(h.find(QStringLiteral("Save"), QStringLiteral("push button"), kMain, 20000, &error), qPrintable(error));
         QTRY_VERIFY_WITH_TIMEOUT(peer.statusAnswers() >= 2, 10000);

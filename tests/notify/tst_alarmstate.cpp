@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTime>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QScopeGuard>
 #include <QSoundEffect>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include "app/mainwindow.h"
@@ -240,6 +242,21 @@ void TestAlarmState::mute()
     m_window->muteSound(true);
     if (m_window->alarmCentre()->alarmSound())
         QVERIFY(!m_window->alarmCentre()->alarmSound()->isPlaying());
+    // The tool button's own action (a screen reader's "Toggle", which clicks
+    // nothing) mutes and sounds again as a click does.
+    auto *bar = m_window->findChild<QToolBar *>(QStringLiteral("mainToolBar"));
+    QAccessibleInterface *button = bar ? QAccessible::queryAccessibleInterface(bar->widgetForAction(muteAction)) : nullptr;
+    QVERIFY(button && button->actionInterface());
+    if (soundWorks())
+        m_window->alarmCentre()->alarmSound()->play();
+    button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(muteAction->isChecked());
+    if (m_window->alarmCentre()->alarmSound())
+        QVERIFY(!m_window->alarmCentre()->alarmSound()->isPlaying());
+    button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!muteAction->isChecked());
+    if (soundWorks())
+        QTRY_VERIFY(m_window->alarmCentre()->alarmSound()->isPlaying());
 }
 
 void TestAlarmState::hiddenWindowComesBack()

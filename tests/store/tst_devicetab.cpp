@@ -123,6 +123,8 @@ private slots:
     void findBuildsABoundQuery();
     void fixedPagesComeBack();
     void deviceTabsIconsAndClosing();
+    void deviceTabsReadWithTheirState_data();
+    void deviceTabsReadWithTheirState();
     void longNamesCutInTheirTabs_data();
     void longNamesCutInTheirTabs();
     void noMenuOnTheFixedPages();
@@ -221,6 +223,29 @@ void TestDeviceTab::filterBoxesReadAsShown()
     QCOMPARE(all->shownText(), QStringLiteral("All"));
     QCOMPARE(read(all), QStringLiteral("All"));
     QCOMPARE(QAccessible::queryAccessibleInterface(all)->role(), QAccessible::ComboBox);
+    // Each box labelled by its caption, which a screen reader reads with it
+    // (the words it shows alone are the same "All" for both): the event
+    // filter's follows the box on show.
+    const auto caption = [](QWidget *box) {
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(box);
+        const auto labels = spoken ? spoken->relations(QAccessible::Label)
+                                   : QList<QPair<QAccessibleInterface *, QAccessible::Relation>>();
+        return labels.isEmpty() ? QStringLiteral("(none)") : labels.first().first->text(QAccessible::Name);
+    };
+    QCOMPARE(caption(tab.ui->comboBox_dev), tab.ui->label->text());
+    QCOMPARE(caption(all), tab.ui->label_2->text());
+    QCOMPARE(tab.ui->label->text(), QCoreApplication::translate("devTab", "Device:"));
+    QCOMPARE(tab.ui->label_2->text(), QCoreApplication::translate("devTab", "Event:"));
+    GatewayDesc xelNode;
+    xelNode.type = GatewayDesc::Xel;
+    xelNode.name = QStringLiteral("XEL");
+    tab.addDeviceToCombo(&xelNode);
+    tab.ui->comboBox_dev->setCurrentIndex(1);
+    QCOMPARE(tab.currentFilterBox, tab.xelFilterBox);
+    QCOMPARE(caption(tab.xelFilterBox), tab.ui->label_2->text());
+    QCOMPARE(caption(all), QStringLiteral("(none)"));
+    tab.ui->comboBox_dev->setCurrentIndex(0);
+    QCOMPARE(caption(all), tab.ui->label_2->text());
     check(all, 4);
     check(all, 0);
     QCOMPARE(read(all), QStringLiteral("E1, Trap"));
@@ -398,6 +423,64 @@ void TestDeviceTab::deviceTabsIconsAndClosing()
     tab.setTabStateIcon(&a); // not a tab any more: left alone
     delete formA;
     delete formB;
+}
+
+void TestDeviceTab::deviceTabsReadWithTheirState_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("alarm");
+    QTest::addColumn<QString>("lost");
+    QTest::addColumn<QString>("stopped");
+    QTest::newRow("English") << "" << "Alarm" << "Connection lost" << "Communication stopped";
+    QTest::newRow("Ukrainian") << "uk" << QString::fromUtf8("Тривога") << QString::fromUtf8("Зв'язок втрачено")
+                               << QString::fromUtf8("Зв'язок зупинено");
+    QTest::newRow("Russian") << "ru" << QString::fromUtf8("Тревога") << QString::fromUtf8("Связь потеряна")
+                             << QString::fromUtf8("Связь остановлена");
+}
+
+// A device's tab is read by the device's whole name (not the name cut to the
+// tab) and the state its dot shows, in each language; a rename keeps the state.
+void TestDeviceTab::deviceTabsReadWithTheirState()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, alarm);
+    QFETCH(QString, lost);
+    QFETCH(QString, stopped);
+    const ProgramCatalog catalog(language);
+    QVERIFY(catalog.loaded(language));
+    DeviceTab tab;
+    GatewayDesc node;
+    node.type = GatewayDesc::Gateway;
+    node.name = QStringLiteral("East gateway of the second floor, room 214");
+    auto *form = new FakeForm(&node);
+    const auto cleanup = qScopeGuard([form] { delete form; });
+    node.form = form;
+    form->setTabIndex(tab.addTab(form, node.name));
+    QVERIFY(tab.tabText(tab.indexOf(form)).endsWith(QChar(0x2026)));
+    const auto read = [&] {
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tab.tabBar());
+        QAccessibleInterface *spoken = bar ? bar->child(tab.indexOf(form)) : nullptr;
+        return spoken ? spoken->text(QAccessible::Name) : QStringLiteral("(not published)");
+    };
+    tab.setTabStateIcon(&node);
+    QCOMPARE(read(), node.name);
+    form->setAlarmFlags(0x10);
+    tab.setTabStateIcon(&node);
+    QCOMPARE(read(), node.name + QStringLiteral(", ") + alarm);
+    form->setAlarmFlags(0x10 | BaseDevice::LostBit);
+    tab.setTabStateIcon(&node);
+    QCOMPARE(read(), node.name + QStringLiteral(", ") + lost);
+    node.stopComm = false; // the grey dot, whatever the alarm
+    tab.setTabStateIcon(&node);
+    QCOMPARE(read(), node.name + QStringLiteral(", ") + stopped);
+    node.name = QStringLiteral("East");
+    tab.renameDeviceInCombo(&node);
+    QCOMPARE(read(), QStringLiteral("East, ") + stopped);
+    node.stopComm = true;
+    form->setAlarmFlags(0);
+    tab.setTabStateIcon(&node);
+    QCOMPARE(read(), QStringLiteral("East"));
+    QCOMPARE(tab.tabText(tab.indexOf(form)), QStringLiteral("East"));
 }
 
 void TestDeviceTab::longNamesCutInTheirTabs_data()

@@ -2,9 +2,11 @@
 // is never wrapped; where it passes the edge of the list it is cut with "…"
 // and shows whole in its tooltip, and the list scrolls sideways to the end of
 // its widest line; a selected row shows its line; the Log page's list takes
-// the page's whole width.
+// the page's whole width; the rows of a list that does not show are not told
+// as showing.
 #include <QTest>
 
+#include <QAccessible>
 #include <QGridLayout>
 #include <QHelpEvent>
 #include <QImage>
@@ -87,6 +89,7 @@ private slots:
     void toolTipOnlyForACutLine();
     void selectedRowShowsItsLine();
     void logListTakesThePageWidth();
+    void rowsShowOnlyWithTheirPage();
 };
 
 void TestLogView::cutAtEveryWidth_data()
@@ -240,6 +243,43 @@ void TestLogView::logListTakesThePageWidth()
     QVERIFY(clear->isVisible());
     QVERIFY(clear->geometry().top() > page.list()->geometry().bottom());
     QCOMPARE(clear->geometry().right(), page.list()->geometry().right());
+}
+
+
+// A screen reader finds a list's rows showing only while their page shows:
+// not the Log's behind the History, nor the History's behind the Log, nor those
+// of a page closed by its tab's button; again once the page is back.
+void TestLogView::rowsShowOnlyWithTheirPage()
+{
+    LogPage page;
+    page.add(entry(QStringLiteral("GENERAL MESSAGE - "), QStringLiteral("Email sent!")));
+    page.history.addEntry(entry(QStringLiteral("east - "), QStringLiteral("Trap: coldStart")));
+    page.history.refresh();
+    QCoreApplication::processEvents();
+    // Whether each row of `list` is told as showing, "y" or "n" a row.
+    const auto shown = [](QListView *list) {
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list);
+        QString rows;
+        for (int i = 0; view && i < view->childCount(); ++i)
+            rows += view->child(i)->state().invisible ? QLatin1Char('n') : QLatin1Char('y');
+        return rows;
+    };
+    QListView *history = page.tab.ui->textEdit;
+    QListView *log = page.list();
+    QCOMPARE(shown(log), QStringLiteral("y"));
+    QCOMPARE(shown(history), QStringLiteral("n"));
+    page.tab.setCurrentWidget(page.tab.ui->tab);
+    QCOMPARE(shown(log), QStringLiteral("n"));
+    QCOMPARE(shown(history), QStringLiteral("y"));
+    page.tab.setCurrentWidget(page.tab.ui->tab_2);
+    page.tab.removeRootTab(page.tab.indexOf(page.tab.ui->tab_2)); // its tab's close button
+    QVERIFY(!page.tab.logShown);
+    QCOMPARE(shown(log), QStringLiteral("n"));
+    QCOMPARE(shown(history), QStringLiteral("y"));
+    page.tab.showHistoryTabs(); // "History and Log"
+    page.tab.setCurrentWidget(page.tab.ui->tab_2);
+    QCOMPARE(shown(log), QStringLiteral("y"));
+    QCOMPARE(shown(history), QStringLiteral("n"));
 }
 
 QTEST_MAIN(TestLogView)

@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
+#include <QStyle>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -104,6 +106,34 @@ void countCommitLines(QtMsgType type, const QMessageLogContext &context, const Q
     if (earlierHandler)
         earlierHandler(type, context, message);
 }
+
+// The boxes that do not hold up the store, in the order they showed.
+class ShownBoxes : public QObject
+{
+public:
+    ShownBoxes() { qApp->installEventFilter(this); }
+    ~ShownBoxes() override { qApp->removeEventFilter(this); }
+    QList<QMessageBox *> visible() const
+    {
+        QList<QMessageBox *> open;
+        for (const QPointer<QMessageBox> &box : m_shown)
+            if (box && box->isVisible())
+                open << box;
+        return open;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("storageBox"))
+            if (auto *box = qobject_cast<QMessageBox *>(watched); box && !m_shown.contains(box))
+                m_shown << box;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QPointer<QMessageBox>> m_shown;
+};
 
 } // namespace
 
@@ -702,6 +732,7 @@ void TestStoreController::damagedFileIsNotCopied()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.close();
 
+    ShownBoxes shown;
     if (described)
         m_store->backupWithDescription(QStringLiteral("before the move"));
     else
@@ -726,6 +757,22 @@ void TestStoreController::damagedFileIsNotCopied()
                                   "row \\d+ missing from index logdata_date"))).size(),
                  1);
         QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^The database file \".*\" is damaged\\. It is kept for repair"))).size(), 1);
+        if (described) {
+            // The operator's copy refused and the file put aside, both in a box
+            // a moment apart: the later one stands lower and to the right, the
+            // earlier one's title and first line in view above it.
+            QTRY_COMPARE(shown.visible().size(), 2);
+            const QRect first = shown.visible().at(0)->frameGeometry();
+            const QRect second = shown.visible().at(1)->frameGeometry();
+            const int strip = qMax(shown.visible().at(0)->geometry().top() - first.top(),
+                                   shown.visible().at(0)->style()->pixelMetric(QStyle::PM_TitleBarHeight))
+                              + shown.visible().at(0)->fontMetrics().height();
+            QVERIFY2(!second.intersects(QRect(first.topLeft(), QSize(first.width(), strip))),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4 over %5,%6 %7x%8")
+                                    .arg(second.x()).arg(second.y()).arg(second.width()).arg(second.height())
+                                    .arg(first.x()).arg(first.y()).arg(first.width()).arg(first.height())));
+            QVERIFY(second.left() > first.left());
+        }
     } else {
         QCOMPARE(made.size(), described ? 2 : 1);
         QCOMPARE(m_store->lastBackupTime() > previous, !described);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include <QAccessible>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "core/gatewaydesc.h"
 #include "core/noderegistry.h"
 #include "forms/stationicons.h"
+#include "programcatalog.h"
 #include "tree/mtreewidget.h"
 #include "tree/noderows.h"
 #include "tree/treecontroller.h"
@@ -25,6 +27,21 @@ QIcon colourIcon(int n)
     QPixmap pixmap(8, 8);
     pixmap.fill(QColor::fromHsv((n * 37) % 360, 200, 120 + n));
     return QIcon(pixmap);
+}
+
+// What a screen reader reads of each row on show, in their order: the name
+// column's cells, as the tree publishes them.
+QString readRows(QTreeWidget *tree)
+{
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(tree);
+    QAccessibleTableInterface *table = view ? view->tableInterface() : nullptr;
+    if (!table)
+        return QStringLiteral("(not published)");
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (QAccessibleInterface *cell = table->cellAt(row, 0))
+            rows << cell->text(QAccessible::Name);
+    return rows.join(QStringLiteral(" | "));
 }
 
 // A tree of records placed through the controller, as the start-up load places them.
@@ -215,6 +232,70 @@ private slots:
             QCOMPARE(item->icon(1).cacheKey(), f.icons.bypassIcon.cacheKey());
             QCOMPARE(item->toolTip(1), QStringLiteral("ON-full control, OFF-only monitoring"));
         }
+    }
+
+    // A device's row is read with the state its icon shows, an object's with the
+    // alarm below it, in each language; the rows show the names alone, and a row
+    // renamed meanwhile (a XEL-08 that reports a new name) is read by its new name.
+    void statesReadWithTheName_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("alarm");
+        QTest::addColumn<QString>("lost");
+        QTest::addColumn<QString>("stopped");
+        QTest::addColumn<QString>("inside");
+        QTest::newRow("English") << "" << "Alarm" << "Connection lost" << "Communication stopped" << "Alarm inside";
+        QTest::newRow("Ukrainian") << "uk" << QString::fromUtf8("Тривога") << QString::fromUtf8("Зв'язок втрачено")
+                                   << QString::fromUtf8("Зв'язок зупинено") << QString::fromUtf8("Тривога всередині");
+        QTest::newRow("Russian") << "ru" << QString::fromUtf8("Тревога") << QString::fromUtf8("Связь потеряна")
+                                 << QString::fromUtf8("Связь остановлена") << QString::fromUtf8("Тревога внутри");
+    }
+    void statesReadWithTheName()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, alarm);
+        QFETCH(QString, lost);
+        QFETCH(QString, stopped);
+        QFETCH(QString, inside);
+        const ProgramCatalog catalog(language);
+        QVERIFY(catalog.loaded(language));
+        Fixture f(QString::fromLatin1(kTree));
+        f.tree.resize(400, 300);
+        f.tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.tree));
+        f.tree.expandAll();
+        QCOMPARE(readRows(&f.tree), QStringLiteral("R | A | B | D1 | D2 | D3 | C | D4"));
+        const auto said = [](const char *name, const QString &state) {
+            return QString::fromLatin1(name) + QStringLiteral(", ") + state;
+        };
+
+        // D1 lost, D3 in alarm, D4 stopped: the objects above D1 and D3 marked.
+        f.controller->setDeviceIcon(f.node(QStringLiteral("D1")), DeviceMarks::LostIcon);
+        f.controller->setDeviceAlarmCount(f.node(QStringLiteral("D1")), 1);
+        f.controller->setDeviceIcon(f.node(QStringLiteral("D3")), DeviceMarks::AlarmIcon);
+        f.controller->setDeviceAlarmCount(f.node(QStringLiteral("D3")), 2);
+        f.node(QStringLiteral("D4"))->stopComm = false;
+        f.controller->setTreeItemStopState(f.node(QStringLiteral("D4")));
+        QCOMPARE(readRows(&f.tree), QStringList({QStringLiteral("R"), said("A", inside), said("B", inside),
+                                                 said("D1", lost), QStringLiteral("D2"), said("D3", alarm),
+                                                 QStringLiteral("C"), said("D4", stopped)})
+                                        .join(QStringLiteral(" | ")));
+        for (const char *name : {"A", "B", "D1", "D3", "D4"})
+            QCOMPARE(f.node(QString::fromLatin1(name))->treeItem->text(0), QString::fromLatin1(name));
+
+        // Renamed while lost; then D1's connection back and B's alarm gone with it.
+        f.node(QStringLiteral("D1"))->treeItem->setText(0, QStringLiteral("East"));
+        QCOMPARE(readRows(&f.tree).section(QStringLiteral(" | "), 3, 3), QStringLiteral("East, ") + lost);
+        f.controller->setDeviceIcon(f.node(QStringLiteral("D1")), DeviceMarks::NormalIcon);
+        f.controller->setDeviceAlarmCount(f.node(QStringLiteral("D1")), 0);
+        QCOMPARE(readRows(&f.tree), QStringList({QStringLiteral("R"), said("A", inside), QStringLiteral("B"),
+                                                 QStringLiteral("East"), QStringLiteral("D2"), said("D3", alarm),
+                                                 QStringLiteral("C"), said("D4", stopped)})
+                                        .join(QStringLiteral(" | ")));
+        // D3's alarm ends: only the stopped device is read with a state.
+        f.controller->setDeviceAlarmCount(f.node(QStringLiteral("D3")), 0);
+        f.controller->setDeviceIcon(f.node(QStringLiteral("D3")), DeviceMarks::NormalIcon);
+        QCOMPARE(readRows(&f.tree), QStringLiteral("R | A | B | East | D2 | D3 | C | ") + said("D4", stopped));
     }
 
     // Alarms raised inside a held batch (an outage's turn) over a large site:

@@ -164,7 +164,7 @@ void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
     QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, QStringLiteral("SELECT name FROM initdata WHERE id=%1").arg(id)),
                               QStringLiteral("Склад"), 30000);
     QString error;
-    QVERIFY2(h.find(QStringLiteral("Склад"), QStringLiteral("table cell"), kMain, 15000, &error),
+    QVERIFY2(h.findDeviceRow(QStringLiteral("Склад"), kMain, 15000, &error),
              qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(sqlValue(db, QStringLiteral("SELECT stubName2 FROM xeldata WHERE id=%1").arg(id)),
                               QStringLiteral("Шлейф 2"), 30000);
