@@ -1,8 +1,10 @@
 // Every form and dialog of the station, in English, Ukrainian and Russian (the
 // catalogs installed the way main installs them, at the application font main
 // sets): no label, button, combo box, line edit or calendar heading shows its
-// text cut, no widget a layout manages is smaller than its least size and no
-// two sibling widgets overlap. The device forms are also walked page by page as
+// text cut, no date or time field cuts the widest date it can show, no widget
+// a layout manages is smaller than its least size and no two sibling widgets
+// overlap. The history page is checked at the main window's first size and
+// maximised, at every font size, too. The device forms are also walked page by page as
 // the operator sees them, docked as tabs of the main window at its first size
 // and maximised, at every font size the settings dialog offers: nothing lies
 // beyond the width the tab area shows, and the XEL-08 form's value fields and
@@ -13,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QGridLayout>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -246,6 +250,54 @@ void checkLineEdit(QLineEdit *edit, QStringList *faults)
         *faults << QStringLiteral("%1 \"%2\": %3 px in %4 px").arg(where(edit), edit->text()).arg(needed).arg(available);
 }
 
+// The widest text a date or time field of `format` and `locale` writes in
+// `font`: every day of a year, each at the first and the last second of the
+// day, as a field of that format writes it. Found once for each format,
+// locale and font.
+QString widestDateTimeText(const QString &format, const QLocale &locale, const QFont &font)
+{
+    static QHash<QString, QString> found;
+    const QString key = format + QLatin1Char('\n') + locale.name() + QLatin1Char('\n') + font.key();
+    if (const auto it = found.constFind(key); it != found.constEnd())
+        return it.value();
+    QDateTimeEdit probe;
+    probe.setLocale(locale);
+    probe.setDisplayFormat(format);
+    const QFontMetrics fm(font);
+    QString widest;
+    int widestWidth = -1;
+    const QDate first(2026, 1, 1);
+    for (int day = 0; day < 365; ++day)
+        for (const QTime &time : {QTime(0, 0, 0), QTime(23, 59, 59)}) {
+            probe.setDateTime(QDateTime(first.addDays(day), time));
+            const int width = fm.horizontalAdvance(probe.text());
+            if (width > widestWidth) {
+                widestWidth = width;
+                widest = probe.text();
+            }
+        }
+    found.insert(key, widest);
+    return widest;
+}
+
+// A date or time field shows the widest date and time it can be given whole,
+// with its cursor's pixel after it (a line edit whose text and cursor do not
+// fit shows the text cut).
+void checkDateTimeEdit(QDateTimeEdit *field, QStringList *faults)
+{
+    auto *edit = field->findChild<QLineEdit *>();
+    if (!edit)
+        return;
+    const QString widest = widestDateTimeText(field->displayFormat(), field->locale(), edit->font());
+    const int needed = edit->fontMetrics().horizontalAdvance(widest) + 1;
+    const int available = textRoom(edit);
+    if (needed > available)
+        *faults << QStringLiteral("%1 \"%2\": %3 px with the cursor in %4 px")
+                       .arg(where(field), widest)
+                       .arg(needed)
+                       .arg(available);
+}
+
 bool managedBy(const QLayout *layout, const QWidget *w)
 {
     return layout && layout->indexOf(const_cast<QWidget *>(w)) >= 0;
@@ -357,6 +409,9 @@ void checkVisible(QWidget *top, QStringList *faults)
     for (QLineEdit *edit : top->findChildren<QLineEdit *>())
         if (edit->isVisible())
             checkLineEdit(edit, faults);
+    for (QDateTimeEdit *field : top->findChildren<QDateTimeEdit *>())
+        if (field->isVisible())
+            checkDateTimeEdit(field, faults);
     for (QLabel *label : top->findChildren<QLabel *>())
         if (label->isVisible())
             checkLabel(label, faults);
@@ -1312,6 +1367,8 @@ private slots:
     // - at the smallest and largest font, the live log at the window's first
     //   size and maximised: each of the longest lines it takes can be read
     //   whole (checkLogLines);
+    // - the history page at both sizes (its date fields show the widest date
+    //   and time they can be given whole);
     // - the device forms docked as tabs at both sizes (checkDockedForms);
     // - at the smallest and largest font, the box a XEL-08 form shows when a
     //   settings save did not reach its device, with the longest text it
@@ -1346,6 +1403,15 @@ private slots:
                     checkLogLines(tabs, &faults);
                     markSize(&faults, from, size);
                 }
+            }
+
+            auto *historyPage = tabs->findChild<QWidget *>(QStringLiteral("tab"));
+            QVERIFY(historyPage);
+            for (const QSize &size : windowSizes()) {
+                const qsizetype from = faults.size();
+                showWindowAt(&window, size, historyPage);
+                checkVisible(&window, &faults);
+                markSize(&faults, from, size);
             }
 
             DockedDeviceForms docked(&window, longestName(), QHostAddress(QStringLiteral("192.168.100.200")));
