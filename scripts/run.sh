@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, prepares the working directory and starts the station.
-#   scripts/run.sh            work directory ./run (database, sounds, settings stay there)
+#   scripts/run.sh            work directory ./run (the database and the sounds stay there)
 #   WORK_DIR=/path scripts/run.sh
+# The settings are the user's, whatever the work directory: Orvantis/rirozaravo.conf
+# in the user's config folder ($XDG_CONFIG_HOME, by default ~/.config). With a log
+# switch (-d, -w, -c, -f) the hourly log files go beside the program, into build/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"

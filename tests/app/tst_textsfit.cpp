@@ -1,8 +1,10 @@
 // Every form and dialog of the station, in English, Ukrainian and Russian (the
 // catalogs installed the way main installs them, at the application font main
 // sets): no label, button, combo box, line edit or calendar heading shows its
-// text cut, no widget a layout manages is smaller than its least size and no
-// two sibling widgets overlap. The device forms are also walked page by page as
+// text cut, no date or time field cuts the widest date it can show, no widget
+// a layout manages is smaller than its least size and no two sibling widgets
+// overlap. The history page is checked at the main window's first size and
+// maximised, at every font size, too. The device forms are also walked page by page as
 // the operator sees them, docked as tabs of the main window at its first size
 // and maximised, at every font size the settings dialog offers: nothing lies
 // beyond the width the tab area shows, and the XEL-08 form's value fields and
@@ -13,6 +15,8 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -25,6 +29,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -221,22 +226,76 @@ void checkCombo(QComboBox *combo, QStringList *faults)
         *faults << QStringLiteral("%1 items: need %2 px, have %3 px").arg(where(combo)).arg(needed).arg(combo->width());
 }
 
-// A line edit that shows its whole text (read-only value fields, fixed texts).
-void checkLineEdit(QLineEdit *edit, QStringList *faults)
+// The width a line edit has for its text.
+int textRoom(const QLineEdit *edit)
 {
-    if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
-        return;
     QStyleOptionFrame opt;
     opt.initFrom(edit);
     opt.rect = edit->rect();
     opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
     const QMargins margins = edit->textMargins();
     // QLineEdit keeps a horizontal margin of 2 px inside its contents rect.
-    const int available = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit).width()
-                          - margins.left() - margins.right() - 4;
+    return edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit).width() - margins.left()
+           - margins.right() - 4;
+}
+
+// A line edit that shows its whole text (read-only value fields, fixed texts).
+void checkLineEdit(QLineEdit *edit, QStringList *faults)
+{
+    if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+        return;
+    const int available = textRoom(edit);
     const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
     if (needed > available)
         *faults << QStringLiteral("%1 \"%2\": %3 px in %4 px").arg(where(edit), edit->text()).arg(needed).arg(available);
+}
+
+// The widest text a date or time field of `format` and `locale` writes in
+// `font`: every day of a year, each at the first and the last second of the
+// day, as a field of that format writes it. Found once for each format,
+// locale and font.
+QString widestDateTimeText(const QString &format, const QLocale &locale, const QFont &font)
+{
+    static QHash<QString, QString> found;
+    const QString key = format + QLatin1Char('\n') + locale.name() + QLatin1Char('\n') + font.key();
+    if (const auto it = found.constFind(key); it != found.constEnd())
+        return it.value();
+    QDateTimeEdit probe;
+    probe.setLocale(locale);
+    probe.setDisplayFormat(format);
+    const QFontMetrics fm(font);
+    QString widest;
+    int widestWidth = -1;
+    const QDate first(2026, 1, 1);
+    for (int day = 0; day < 365; ++day)
+        for (const QTime &time : {QTime(0, 0, 0), QTime(23, 59, 59)}) {
+            probe.setDateTime(QDateTime(first.addDays(day), time));
+            const int width = fm.horizontalAdvance(probe.text());
+            if (width > widestWidth) {
+                widestWidth = width;
+                widest = probe.text();
+            }
+        }
+    found.insert(key, widest);
+    return widest;
+}
+
+// A date or time field shows the widest date and time it can be given whole,
+// with its cursor's pixel after it (a line edit whose text and cursor do not
+// fit shows the text cut).
+void checkDateTimeEdit(QDateTimeEdit *field, QStringList *faults)
+{
+    auto *edit = field->findChild<QLineEdit *>();
+    if (!edit)
+        return;
+    const QString widest = widestDateTimeText(field->displayFormat(), field->locale(), edit->font());
+    const int needed = edit->fontMetrics().horizontalAdvance(widest) + 1;
+    const int available = textRoom(edit);
+    if (needed > available)
+        *faults << QStringLiteral("%1 \"%2\": %3 px with the cursor in %4 px")
+                       .arg(where(field), widest)
+                       .arg(needed)
+                       .arg(available);
 }
 
 bool managedBy(const QLayout *layout, const QWidget *w)
@@ -350,6 +409,9 @@ void checkVisible(QWidget *top, QStringList *faults)
     for (QLineEdit *edit : top->findChildren<QLineEdit *>())
         if (edit->isVisible())
             checkLineEdit(edit, faults);
+    for (QDateTimeEdit *field : top->findChildren<QDateTimeEdit *>())
+        if (field->isVisible())
+            checkDateTimeEdit(field, faults);
     for (QLabel *label : top->findChildren<QLabel *>())
         if (label->isVisible())
             checkLabel(label, faults);
@@ -758,12 +820,23 @@ void reportSipChannels(gatewayForm *form, int cores, int channels)
         form->setRequestPending(true);
         form->processSnmpRequest(7, value, index);
     };
+    // Each lamp shown or hidden lays its page out again at once; the page's
+    // layout waits for the last answer here and then lays it out once (what
+    // it shows then is the same, the checks read only the end).
+    QWidget *page = form->gridLayout_10->parentWidget();
+    QLayout *pageLayout = page ? page->layout() : nullptr;
+    if (pageLayout)
+        pageLayout->setEnabled(false);
     for (int core = 0; core < 2; ++core)
         answer(GatewayRequests::MediaCore0Probe + core, cores > 6 * core ? 0 : -1, 1 + 234 * core);
     for (int c = 0; c < GatewayRequests::DspCores; ++c)
         for (int n = 0; n < GatewayRequests::ChannelsPerCore; ++n)
             answer(GatewayRequests::SipChannel, c < cores && n < channels ? n % 7 : -1,
                    c * GatewayRequests::ChannelsPerCore + n + 1);
+    if (pageLayout) {
+        pageLayout->setEnabled(true);
+        pageLayout->update();
+    }
 }
 
 // The SIP page's column numbers as the operator reads them: each shown whole,
@@ -939,6 +1012,17 @@ QStringList longestLogLines(MainWindow *window)
     return lines;
 }
 
+// Closes the tooltip on show at once: hidden by the toolkit's own call, a tip
+// stays a moment and is drawn meanwhile, and the tip of a long line is a large
+// window to draw.
+void closeToolTip()
+{
+    QToolTip::hideText();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel"))
+            w->hide();
+}
+
 // Every line of the live log can be read whole: at the start of the list it
 // shows whole, or cut with "…" and whole in its tooltip; and the list scrolls
 // sideways until its end shows. The list reaches the page's right margin.
@@ -967,8 +1051,8 @@ void checkLogLines(DeviceTab *tabs, QStringList *faults)
             o.widget = list;
             return o;
         };
+        // (The list scrolls at once: nothing needs to settle.)
         bar->setValue(0);
-        settle();
         const QString shown = LogViewDelegate::shownText(option(), index);
         if (shown != whole) {
             if (!shown.endsWith(QChar(0x2026)) || !whole.startsWith(shown.chopped(1)))
@@ -978,7 +1062,7 @@ void checkLogLines(DeviceTab *tabs, QStringList *faults)
             QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
             QCoreApplication::sendEvent(list->viewport(), &hover);
             const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
-            QToolTip::hideText();
+            closeToolTip();
             if (tip != LogViewDelegate::wholeText(index) && tip != Qt::convertFromPlainText(LogViewDelegate::wholeText(index), Qt::WhiteSpaceNormal))
                 *faults << QStringLiteral("log line %1 cut, its tooltip reads \"%2\"").arg(row).arg(tip);
         }
@@ -992,7 +1076,6 @@ void checkLogLines(DeviceTab *tabs, QStringList *faults)
             continue;
         }
         bar->setValue(qMax(0, end - list->viewport()->width()));
-        settle();
         const QString tail = LogViewDelegate::shownText(option(), index);
         if (tail.endsWith(QChar(0x2026)) || !whole.endsWith(tail.right(qMin(tail.size(), qsizetype(12)))))
             *faults << QStringLiteral("log line %1 scrolled to its end shows \"%2\"").arg(row).arg(tail);
@@ -1054,20 +1137,12 @@ void checkInfoBox(QMessageBox *box, const QString &text, QStringList *faults)
                        .arg(box->width()).arg(box->height());
 }
 
-// The rows of a test of the main window: each language at each of `pointSizes`,
-// at the window's first size and maximised (the screen less the title bar and
-// the panel).
-void addMainWindowRows(std::initializer_list<int> pointSizes)
+// The main window's two sizes: its first size and maximised (the screen less
+// the title bar and the panel).
+const QList<QSize> &windowSizes()
 {
-    QTest::addColumn<int>("language");
-    QTest::addColumn<int>("points");
-    QTest::addColumn<QSize>("windowSize");
-    const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
-    for (int language = 0; language < languages.size(); ++language)
-        for (int points : pointSizes)
-            for (const QSize &size : {QSize(1300, 710), QSize(1920, 1020)})
-                QTest::addRow("%s %d pt %dx%d", qPrintable(languages.at(language)), points, size.width(), size.height())
-                    << language << points << size;
+    static const QList<QSize> sizes{QSize(1300, 710), QSize(1920, 1020)};
+    return sizes;
 }
 
 // Rows of every language at each of `pointSizes`.
@@ -1081,33 +1156,195 @@ void addLanguageRows(std::initializer_list<int> pointSizes)
             QTest::addRow("%s %d pt", qPrintable(languages.at(language)), points) << language << points;
 }
 
+// The catalogs of each language, each loaded once for the whole test and
+// installed the way main installs them while rows of that language run.
+class StationCatalogs
+{
+public:
+    void use(int language)
+    {
+        if (language == m_current)
+            return;
+        if (m_current > 0) {
+            QCoreApplication::removeTranslator(&m_program[m_current]);
+            QCoreApplication::removeTranslator(&m_toolkit[m_current]);
+        }
+        m_current = language;
+        if (language <= 0 || language > 2 || !m_loaded[language]) {
+            // (English has no catalogs: only the locale is set.)
+            StationTranslations::install(language, m_toolkit[language], m_program[language]);
+            m_loaded[language] = true;
+            return;
+        }
+        QLocale::setDefault(StationTranslations::locale(language));
+        QCoreApplication::installTranslator(&m_toolkit[language]);
+        QCoreApplication::installTranslator(&m_program[language]);
+    }
+
+private:
+    QTranslator m_toolkit[3];
+    QTranslator m_program[3];
+    bool m_loaded[3] = {false, false, false};
+    int m_current = -1;
+};
+
 // The station started in `language` at `points` as the operator set them: the
-// catalogs installed as main installs them and the font size stored where the
-// settings dialog stores it (the main window takes it from there). The catalogs
-// and the application's font are put back when it ends, however the test ends.
+// catalogs installed as main installs them, the font size stored where the
+// settings dialog stores it (the main window takes it from there) and the
+// application's font at that size. The application's font is put back when it
+// ends, however the test ends.
 class StationLanguage
 {
 public:
-    StationLanguage(int language, int points)
+    StationLanguage(StationCatalogs &catalogs, int language, int points)
+        : m_appFont(QApplication::font())
     {
-        StationTranslations::install(language, m_toolkit, m_program);
-        m_appFont = QApplication::font();
+        catalogs.use(language);
         storeStationFont(points);
+        QFont font = m_appFont;
+        font.setPointSize(points);
+        QApplication::setFont(font);
     }
-    ~StationLanguage()
-    {
-        QCoreApplication::removeTranslator(&m_program);
-        QCoreApplication::removeTranslator(&m_toolkit);
-        QApplication::setFont(m_appFont);
-    }
+    ~StationLanguage() { QApplication::setFont(m_appFont); }
     StationLanguage(const StationLanguage &) = delete;
     StationLanguage &operator=(const StationLanguage &) = delete;
 
 private:
-    QTranslator m_toolkit;
-    QTranslator m_program;
     QFont m_appFont;
 };
+
+// The faults found from `from` on, each marked with the window size they were
+// found at.
+void markSize(QStringList *faults, qsizetype from, const QSize &size)
+{
+    for (qsizetype i = from; i < faults->size(); ++i)
+        (*faults)[i].prepend(QStringLiteral("[%1] ").arg(sizeText(size)));
+}
+
+// Shows the main window at `size` with the tab area's page `page` in front.
+void showWindowAt(MainWindow *window, const QSize &size, QWidget *page)
+{
+    window->resize(size);
+    showUnpainted(window);
+    if (page)
+        window->deviceTab()->setCurrentWidget(page);
+    settle();
+}
+
+// Every form and dialog the station makes besides the main window, made
+// anew on their own in the language and font installed; the forms on nodes
+// under the first node of `window`.
+void checkFormsAndDialogs(MainWindow *window, QStringList *faults)
+{
+    GatewayDesc gateway;
+    gateway.type = GatewayDesc::Gateway;
+    gateway.name = QStringLiteral("Gateway_1");
+    gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
+    gateway.parent = window->nodeRegistry().nodes.first();
+    // The forms show their node's path: the longest name there is.
+    GatewayDesc named = gateway;
+    named.name = longestName();
+    GatewayDesc xel = gateway;
+    xel.type = GatewayDesc::Xel;
+    xel.name = longestName();
+    XelDesc xelSettings;
+    xel.xelDesc = &xelSettings;
+    NotificationSettings notifySettings;
+
+    std::vector<std::function<QWidget *()>> makers = {
+        [] { return new CalendarClean; },
+        [] { return new About; },
+        [] { return new LanguageChange; },
+        [] { return new cl_addNode(QStringLiteral("Point_1")); },
+        [] { return new addEditGat(QStringLiteral("Device_1")); },
+        [&gateway] { return new editGat(&gateway); },
+        [] { return new AddObjWizard; },
+        [&named] { return new gatewayForm(&named); },
+        [&named] {
+            auto *form = new gatewayForm(&named);
+            form->setSfpMode();
+            return form;
+        },
+        [&xel] { return new XelForm(&xel); },
+        [&notifySettings] {
+            auto *dialog = new Notification(notifySettings);
+            QSignalSpy searched(dialog, &Notification::searchFinished);
+            // A modem whose name takes 20 characters, found after the
+            // dialog showed (and after its search filled the list).
+            dialog->show();
+            QCoreApplication::processEvents();
+            for (int i = 0; i < 100 && searched.isEmpty(); ++i)
+                searched.wait(50);
+            auto *modems = dialog->findChild<QComboBox *>(QStringLiteral("lineEdit_COM1"));
+            modems->addItem(QStringLiteral("ACME Telecom GSM USB"));
+            modems->setCurrentIndex(modems->count() - 1);
+            return dialog;
+        },
+        [] { return new AcceptConfig(nullptr); },
+    };
+    // The box of the check of the whole file before the window, with each of
+    // its texts.
+    for (CheckProgress::Reason reason :
+         {CheckProgress::NothingProvesTheLog, CheckProgress::HeldOpenByOthers, CheckProgress::FoundDamagedBefore})
+        makers.push_back([reason] {
+            auto *box = new StartCheckBox;
+            box->showProgress(100, reason);
+            return box;
+        });
+    for (const auto &make : makers) {
+        std::unique_ptr<QWidget> w(make());
+        checkWindow(w.get(), faults);
+    }
+}
+
+// The device forms docked as tabs of the main window, as the operator opens
+// them, at `size`: every page is reached without scrolling sideways, the
+// XEL-08 form's value fields and the gateway forms' value labels show the
+// widest text each can be given whole (its start too: they are aligned right),
+// the XEL-08 form's log stays in view, the lost-connection pages stand centred,
+// and the SIP page's column numbers stay apart with every count of DSP cores
+// and channels (checkSipPage).
+void checkDockedForms(MainWindow *window, DockedDeviceForms &docked, const QHash<QString, QStringList> &xelTexts,
+                      const QSize &size, QStringList *faults)
+{
+    showWindowAt(window, size, nullptr);
+    checkTabsInView(window->deviceTab(), faults);
+    XelForm *xelTab = docked.xelTab;
+    for (BaseDevice *form : docked.forms()) {
+        window->deviceTab()->setCurrentIndex(window->deviceTab()->indexOf(form));
+        settle();
+        std::function<void(QStringList *)> pageCheck;
+        if (form == xelTab) {
+            // The pages a controller's answers add (CTS probes, an electricity
+            // meter) and the lost-connection page.
+            QTabWidget *pages = xelTab->ui()->tabWidget;
+            for (QWidget *page : {xelTab->ui()->tab_3, xelTab->ui()->tab_EM, xelTab->ui()->tab_lost_conn})
+                if (pages->indexOf(page) < 0)
+                    pages->addTab(page, page->objectName());
+            fillWidestValues(xelTab, xelTexts);
+            settle();
+            pageCheck = [xelTab](QStringList *f) {
+                checkReach(xelTab, f);
+                checkLogInView(xelTab, xelTab->ui()->textEdit, f);
+                checkCentred(xelTab->ui()->tab_lost_conn, {xelTab->ui()->label_33, xelTab->ui()->pushButton_acknowl}, f);
+            };
+        } else {
+            auto *gateway = static_cast<gatewayForm *>(form);
+            if (gateway->tabDeviceWidget->indexOf(gateway->tab_lost_conn) < 0)
+                gateway->tabDeviceWidget->addTab(gateway->tab_lost_conn, QString());
+            fillWidestLabels(gateway, gatewayValueTexts(gateway->sfpMode));
+            settle();
+            pageCheck = [gateway](QStringList *f) {
+                checkReach(gateway, f);
+                checkLogInView(gateway, gateway->textEdit, f);
+                checkCentred(gateway->tab_lost_conn, {gateway->label_87, gateway->pushButton_4}, f);
+            };
+        }
+        checkPages(window, form, faults, pageCheck);
+        if (form != xelTab)
+            checkSipPage(static_cast<gatewayForm *>(form), faults);
+    }
+}
 
 } // namespace
 
@@ -1123,244 +1360,102 @@ private slots:
         QApplication::setFont(font);
     }
 
-    void everyFormAndDialog_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<int>("points");
-        const QStringList languages{QStringLiteral("English"), QStringLiteral("Ukrainian"), QStringLiteral("Russian")};
-        for (int language = 0; language < languages.size(); ++language) {
-            QTest::newRow(qPrintable(languages.at(language))) << language << 10;
-            // The other font sizes the settings dialog offers.
-            for (int points : {8, 9, 11})
-                QTest::addRow("%s %d pt", qPrintable(languages.at(language)), points) << language << points;
-        }
-    }
+    // The station in each language at each font size the settings dialog
+    // offers, its main window built once for all that is checked of it:
+    // - the main window at its first size with every page, the settings
+    //   dialog, and every other form and dialog made on its own;
+    // - at the smallest and largest font, the live log at the window's first
+    //   size and maximised: each of the longest lines it takes can be read
+    //   whole (checkLogLines);
+    // - the history page at both sizes (its date fields show the widest date
+    //   and time they can be given whole);
+    // - the device forms docked as tabs at both sizes (checkDockedForms);
+    // - at the smallest and largest font, the box a XEL-08 form shows when a
+    //   settings save did not reach its device, with the longest text it
+    //   takes (the longest node name, and every setting a save over the link
+    //   writes, some not sent and the others not confirmed), then the box of
+    //   a save on a node without address and link, over the window at both
+    //   sizes.
+    void stationWindows_data() { addLanguageRows({8, 9, 10, 11}); }
 
-    void everyFormAndDialog()
+    void stationWindows()
     {
         QFETCH(int, language);
         QFETCH(int, points);
+        const bool widestFonts = points == 8 || points == 11;
         QStringList faults;
         {
-            const StationLanguage station(language, points);
-            QFont font = QApplication::font();
-            font.setPointSize(points);
-            QApplication::setFont(font);
+            const StationLanguage station(m_catalogs, language, points);
             MainWindow window(nullptr, freePorts());
             QCOMPARE(QApplication::font().pointSize(), points);
             checkWindow(&window, &faults);
             checkWindow(window.settingDialog(), &faults);
+            checkFormsAndDialogs(&window, &faults);
 
-            GatewayDesc gateway;
-            gateway.type = GatewayDesc::Gateway;
-            gateway.name = QStringLiteral("Gateway_1");
-            gateway.ipaddr = QHostAddress(QStringLiteral("192.168.100.200"));
-            gateway.parent = window.nodeRegistry().nodes.first();
-            // The forms show their node's path: the longest name there is.
-            GatewayDesc named = gateway;
-            named.name = longestName();
-            GatewayDesc xel = gateway;
-            xel.type = GatewayDesc::Xel;
-            xel.name = longestName();
-            XelDesc xelSettings;
-            xel.xelDesc = &xelSettings;
-            NotificationSettings notifySettings;
-
-            std::vector<std::function<QWidget *()>> makers = {
-                [] { return new CalendarClean; },
-                [] { return new About; },
-                [] { return new LanguageChange; },
-                [] { return new cl_addNode(QStringLiteral("Point_1")); },
-                [] { return new addEditGat(QStringLiteral("Device_1")); },
-                [&gateway] { return new editGat(&gateway); },
-                [] { return new AddObjWizard; },
-                [&named] { return new gatewayForm(&named); },
-                [&named] {
-                    auto *form = new gatewayForm(&named);
-                    form->setSfpMode();
-                    return form;
-                },
-                [&xel] { return new XelForm(&xel); },
-                [&notifySettings] {
-                    auto *dialog = new Notification(notifySettings);
-                    QSignalSpy searched(dialog, &Notification::searchFinished);
-                    // A modem whose name takes 20 characters, found after the
-                    // dialog showed (and after its search filled the list).
-                    dialog->show();
-                    QCoreApplication::processEvents();
-                    for (int i = 0; i < 100 && searched.isEmpty(); ++i)
-                        searched.wait(50);
-                    auto *modems = dialog->findChild<QComboBox *>(QStringLiteral("lineEdit_COM1"));
-                    modems->addItem(QStringLiteral("ACME Telecom GSM USB"));
-                    modems->setCurrentIndex(modems->count() - 1);
-                    return dialog;
-                },
-                [] { return new AcceptConfig(nullptr); },
-            };
-            // The box of the check of the whole file before the window, with
-            // each of its texts.
-            for (CheckProgress::Reason reason :
-                 {CheckProgress::NothingProvesTheLog, CheckProgress::HeldOpenByOthers,
-                  CheckProgress::FoundDamagedBefore})
-                makers.push_back([reason] {
-                    auto *box = new StartCheckBox;
-                    box->showProgress(100, reason);
-                    return box;
-                });
-            for (const auto &make : makers) {
-                std::unique_ptr<QWidget> w(make());
-                checkWindow(w.get(), &faults);
-            }
-        }
-        printFaults(&faults);
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
-    }
-
-    // The device forms docked as tabs of a real main window, as the operator
-    // opens them, at the window's first size and maximised on a 1920 x 1080
-    // screen, at each font size the settings dialog offers: every page is
-    // reached without scrolling sideways, the XEL-08 form's value fields and the
-    // gateway forms' value labels show the widest text each can be given whole
-    // (its start too: they are aligned right), the XEL-08 form's log stays in view, the
-    // lost-connection pages stand centred, and the SIP page's column numbers
-    // stay apart with every count of DSP cores and channels (checkSipPage).
-    void dockedForms_data() { addMainWindowRows({8, 9, 10, 11}); }
-
-    void dockedForms()
-    {
-        QFETCH(int, language);
-        QFETCH(int, points);
-        QFETCH(QSize, windowSize);
-        QStringList faults;
-        {
-            const StationLanguage station(language, points);
-            MainWindow window(nullptr, freePorts());
-            QCOMPARE(QApplication::font().pointSize(), points);
-            window.resize(windowSize);
-            showUnpainted(&window);
-            settle();
-
-            DockedDeviceForms docked(&window, longestName(), QHostAddress(QStringLiteral("192.168.100.200")));
-            XelForm *xelTab = docked.xelTab;
-            QVERIFY(!xelTab->widgetsBuilt());
-            const QHash<QString, QStringList> xelTexts = valueTexts(xelTab);
-            const QList<BaseDevice *> forms = docked.forms();
-            docked.dock();
-            settle();
-            checkTabsInView(window.deviceTab(), &faults);
-            for (BaseDevice *form : forms) {
-                window.deviceTab()->setCurrentIndex(window.deviceTab()->indexOf(form));
-                settle();
-                std::function<void(QStringList *)> pageCheck = [form](QStringList *f) { checkReach(form, f); };
-                if (form == xelTab) {
-                    // The pages a controller's answers add (CTS probes, an
-                    // electricity meter) and the lost-connection page.
-                    QTabWidget *pages = xelTab->ui()->tabWidget;
-                    for (QWidget *page : {xelTab->ui()->tab_3, xelTab->ui()->tab_EM, xelTab->ui()->tab_lost_conn})
-                        if (pages->indexOf(page) < 0)
-                            pages->addTab(page, page->objectName());
-                    fillWidestValues(xelTab, xelTexts);
-                    settle();
-                    pageCheck = [xelTab](QStringList *f) {
-                        checkReach(xelTab, f);
-                        checkLogInView(xelTab, xelTab->ui()->textEdit, f);
-                        checkCentred(xelTab->ui()->tab_lost_conn, {xelTab->ui()->label_33, xelTab->ui()->pushButton_acknowl}, f);
-                    };
-                } else {
-                    auto *gateway = static_cast<gatewayForm *>(form);
-                    if (gateway->tabDeviceWidget->indexOf(gateway->tab_lost_conn) < 0)
-                        gateway->tabDeviceWidget->addTab(gateway->tab_lost_conn, QString());
-                    fillWidestLabels(gateway, gatewayValueTexts(gateway->sfpMode));
-                    settle();
-                    pageCheck = [gateway](QStringList *f) {
-                        checkReach(gateway, f);
-                        checkLogInView(gateway, gateway->textEdit, f);
-                        checkCentred(gateway->tab_lost_conn, {gateway->label_87, gateway->pushButton_4}, f);
-                    };
+            DeviceTab *tabs = window.deviceTab();
+            if (widestFonts) {
+                auto *logPage = tabs->findChild<QWidget *>(QStringLiteral("tab_2"));
+                for (const QString &line : longestLogLines(&window))
+                    window.storeController()->eventLog().general(line);
+                for (const QSize &size : windowSizes()) {
+                    const qsizetype from = faults.size();
+                    showWindowAt(&window, size, logPage);
+                    checkLogLines(tabs, &faults);
+                    markSize(&faults, from, size);
                 }
-                checkPages(&window, form, &faults, pageCheck);
-                if (form != xelTab)
-                    checkSipPage(static_cast<gatewayForm *>(form), &faults);
             }
-        }
-        printFaults(&faults);
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
-    }
 
-    // The live log at the main window's first size and maximised, at the
-    // smallest and largest font: each of the longest lines it takes can be
-    // read whole (checkLogLines).
-    void liveLogLines_data() { addMainWindowRows({8, 11}); }
+            auto *historyPage = tabs->findChild<QWidget *>(QStringLiteral("tab"));
+            QVERIFY(historyPage);
+            for (const QSize &size : windowSizes()) {
+                const qsizetype from = faults.size();
+                showWindowAt(&window, size, historyPage);
+                checkVisible(&window, &faults);
+                markSize(&faults, from, size);
+            }
 
-    void liveLogLines()
-    {
-        QFETCH(int, language);
-        QFETCH(int, points);
-        QFETCH(QSize, windowSize);
-        QStringList faults;
-        {
-            const StationLanguage station(language, points);
-            MainWindow window(nullptr, freePorts());
-            window.resize(windowSize);
-            showUnpainted(&window);
-            window.deviceTab()->setCurrentWidget(window.deviceTab()->findChild<QWidget *>(QStringLiteral("tab_2")));
-            for (const QString &line : longestLogLines(&window))
-                window.storeController()->eventLog().general(line);
-            settle();
-            checkLogLines(window.deviceTab(), &faults);
-        }
-        printFaults(&faults);
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
-    }
-
-    // The box a XEL-08 form shows when a settings save did not reach its
-    // device, with the longest text it takes: the longest node name, and every
-    // setting a save over the link writes, some not sent and the others not
-    // confirmed; then the box of a save on a node without address and link.
-    // Over the main window at its first size and maximised.
-    void linkSaveBox_data() { addMainWindowRows({8, 11}); }
-
-    void linkSaveBox()
-    {
-        QFETCH(int, language);
-        QFETCH(int, points);
-        QFETCH(QSize, windowSize);
-        QStringList faults;
-        {
-            const StationLanguage station(language, points);
-            MainWindow window(nullptr, freePorts());
-            window.resize(windowSize);
-            showUnpainted(&window);
             DockedDeviceForms docked(&window, longestName(), QHostAddress(QStringLiteral("192.168.100.200")));
+            QVERIFY(!docked.xelTab->widgetsBuilt());
+            const QHash<QString, QStringList> xelTexts = valueTexts(docked.xelTab);
             docked.dock();
-            XelForm *form = docked.xelTab;
-            window.deviceTab()->setCurrentWidget(form);
-            settle();
+            for (const QSize &size : windowSizes()) {
+                const qsizetype from = faults.size();
+                checkDockedForms(&window, docked, xelTexts, size, &faults);
+                markSize(&faults, from, size);
+            }
 
-            const QStringList settings = XelLinkSave::settingsOf(XelLinkSettings().frames());
-            QCOMPARE(settings.size(), 15);
-            XelLinkSave::Report cut;
-            cut.unconfirmed = settings.mid(0, 7);
-            cut.notSent = settings.mid(7);
-            form->linkSession().tellSaveCutShort(cut);
-            settle();
-            auto *box = form->findChild<QMessageBox *>(QStringLiteral("linkSaveBox"));
-            QVERIFY(box && box->isVisible());
-            for (const QString &setting : settings)
-                QVERIFY2(box->text().contains(setting), qPrintable(setting));
-            checkMessageBox(box, windowSize, &faults);
+            if (widestFonts) {
+                XelForm *form = docked.xelTab;
+                const QStringList settings = XelLinkSave::settingsOf(XelLinkSettings().frames());
+                QCOMPARE(settings.size(), 15);
+                for (const QSize &size : windowSizes()) {
+                    const qsizetype from = faults.size();
+                    showWindowAt(&window, size, form);
+                    XelLinkSave::Report cut;
+                    cut.unconfirmed = settings.mid(0, 7);
+                    cut.notSent = settings.mid(7);
+                    form->linkSession().tellSaveCutShort(cut);
+                    settle();
+                    auto *box = form->findChild<QMessageBox *>(QStringLiteral("linkSaveBox"));
+                    QVERIFY(box && box->isVisible());
+                    for (const QString &setting : settings)
+                        QVERIFY2(box->text().contains(setting), qPrintable(setting));
+                    checkMessageBox(box, size, &faults);
 
-            // The node has neither an address nor a link.
-            docked.xel.ipaddr = QHostAddress();
-            form->clearIpAddressEdit();
-            QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
-            settle();
-            QCOMPARE(form->findChildren<QMessageBox *>(QStringLiteral("linkSaveBox")).size(), 1);
-            // (The save took the name as the settings page holds it.)
-            QVERIFY2(box->isVisible() && box->text().startsWith(docked.xel.name + QLatin1Char(':')),
-                     qPrintable(box->text()));
-            QVERIFY(!box->text().contains(settings.first()));
-            checkMessageBox(box, windowSize, &faults);
+                    // The node has neither an address nor a link.
+                    docked.xel.ipaddr = QHostAddress();
+                    form->clearIpAddressEdit();
+                    QVERIFY(QMetaObject::invokeMethod(form, "on_pushButton_3_clicked"));
+                    settle();
+                    QCOMPARE(form->findChildren<QMessageBox *>(QStringLiteral("linkSaveBox")).size(), 1);
+                    // (The save took the name as the settings page holds it.)
+                    QVERIFY2(box->isVisible() && box->text().startsWith(docked.xel.name + QLatin1Char(':')),
+                             qPrintable(box->text()));
+                    QVERIFY(!box->text().contains(settings.first()));
+                    checkMessageBox(box, size, &faults);
+                    markSize(&faults, from, size);
+                }
+            }
         }
         printFaults(&faults);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
@@ -1375,9 +1470,7 @@ private slots:
     {
         QFETCH(int, language);
         QFETCH(int, points);
-        QTranslator toolkit;
-        QTranslator program;
-        StationTranslations::install(language, toolkit, program);
+        m_catalogs.use(language);
         QStringList faults;
         {
             SettingDialog settings;
@@ -1397,8 +1490,6 @@ private slots:
             settle();
             checkPages(&form, &form, &faults);
         }
-        QCoreApplication::removeTranslator(&program);
-        QCoreApplication::removeTranslator(&toolkit);
         printFaults(&faults);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
     }
@@ -1414,10 +1505,7 @@ private slots:
     {
         QFETCH(int, language);
         QFETCH(int, points);
-        const StationLanguage station(language, points);
-        QFont font = QApplication::font();
-        font.setPointSize(points);
-        QApplication::setFont(font);
+        const StationLanguage station(m_catalogs, language, points);
         const auto tr = [](const char *context, const char *text) { return QCoreApplication::translate(context, text); };
         const QString title = tr("pageWizard1", "XEL Dozidez");
         const QList<QPair<QString, QString>> boxes{
@@ -1440,24 +1528,25 @@ private slots:
         QStringList faults;
         for (const auto &box : boxes) {
             bool seen = false;
-            // The box runs its own loop: it is looked at once it shows, then closed.
-            auto *look = new QTimer;
-            look->setInterval(20);
-            int tries = 0;
-            QObject::connect(look, &QTimer::timeout, look, [&] {
+            // The box runs its own loop: it is looked at once it shows (at the
+            // loop's first turns), then closed.
+            QTimer look;
+            look.setInterval(0);
+            QElapsedTimer waited;
+            waited.start();
+            QObject::connect(&look, &QTimer::timeout, &look, [&] {
                 auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                if (!shown && ++tries < 250)
+                if (!shown && waited.elapsed() < 5000)
                     return;
-                look->stop();
+                look.stop();
                 if (!shown)
                     return;
                 seen = true;
                 checkInfoBox(shown, box.second, &faults);
                 shown->accept();
             });
-            look->start();
+            look.start();
             showInfoBox(box.first, box.second);
-            delete look;
             QVERIFY2(seen, qPrintable(box.second));
         }
         printFaults(&faults);
@@ -1466,6 +1555,7 @@ private slots:
 
 private:
     WindowTestFolders m_folders;
+    StationCatalogs m_catalogs;
 };
 
 QTEST_MAIN(TestTextsFit)
