@@ -651,15 +651,15 @@
     </message>
     <message>
         <source>GSM modem switched off: the SMS for %1 wait until it is connected again</source>
-        <translation>GSM-модем выключен: SMS для %1 ждут, пока его снова не подключат</translation>
+        <translation>GSM-модем выключен: SMS по %1 ждут, пока его снова не подключат</translation>
     </message>
     <message>
         <source>GSM modem switched off: the voice calls for %1 wait until it is connected again</source>
-        <translation>GSM-модем выключен: голосовые звонки для %1 ждут, пока его снова не подключат</translation>
+        <translation>GSM-модем выключен: голосовые вызовы по %1 ждут, пока его снова не подключат</translation>
     </message>
     <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call, the first time for %2</source>
-        <translation>Номер телефона %1 недействителен (цифры и один «+» в начале): на него не отправляются SMS и не совершаются вызовы, впервые для %2</translation>
+        <translation>Номер телефона %1 недействителен (цифры и один «+» в начале): на него не отправляются SMS и не совершаются вызовы, впервые по %2</translation>
     </message>
     <message>
         <source>SMS for %1 not sent: too many alarm texts are waiting</source>
@@ -670,8 +670,8 @@
         <translation>SMS по %1 не отправлено: модем отклонил текстовый режим (%2)</translation>
     </message>
     <message>
-        <source>SMS for %1 not sent: the modem refused the UCS2 character set (%2)</source>
-        <translation>SMS по %1 не отправлено: модем отклонил набор символов UCS2 (%2)</translation>
+        <source>SMS for %1: the modem refused the UCS2 character set (%2); the text goes in the GSM alphabet, its letters transliterated</source>
+        <translation>SMS по %1: модем отклонил набор символов UCS2 (%2); сообщение отправляется в алфавите GSM, буквы транслитерированы</translation>
     </message>
     <message>
         <source>SMS for %1 to phone %2 refused by the modem: %3</source>
@@ -690,20 +690,20 @@
         <translation>Голосовой вызов на телефон %1 по %2 прекращён после %3 попыток</translation>
     </message>
     <message>
-        <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
-        <translation>Голосовой вызов на телефон %1 по %2: не удаётся прочитать файл сообщения %3</translation>
+        <source>Voice call to phone %1 for %2 hung up at once: the message file %3 cannot be read (%4); the call counts as answered</source>
+        <translation>Голосовой вызов на телефон %1 по %2 сразу завершён: не удаётся прочитать файл сообщения %3 (%4); вызов считается принятым</translation>
     </message>
     <message>
         <source>Voice call to phone %1 for %2 hung up: the station quits</source>
-        <translation>Голосовой звонок на телефон %1 для %2 прерван: станция завершает работу</translation>
+        <translation>Голосовой вызов на телефон %1 по %2 прерван: станция завершает работу</translation>
     </message>
     <message>
         <source>Voice call to phone %1 for %2 not made: the station quits</source>
-        <translation>Голосовой звонок на телефон %1 для %2 не выполнен: станция завершает работу</translation>
+        <translation>Голосовой вызов на телефон %1 по %2 не выполнен: станция завершает работу</translation>
     </message>
     <message>
         <source>SMS for %1 to phone %2 not sent: the station quits</source>
-        <translation>SMS для %1 на телефон %2 не отправлено: станция завершает работу</translation>
+        <translation>SMS по %1 на телефон %2 не отправлено: станция завершает работу</translation>
     </message>
     <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call</source>
@@ -753,15 +753,11 @@
     </message>
     <message>
         <source>Email for %1 not sent: the station quits</source>
-        <translation>Письмо для %1 не отправлено: станция завершает работу</translation>
+        <translation>Письмо по %1 не отправлено: станция завершает работу</translation>
     </message>
     <message>
         <source>Email for %1 not sent: too many alarm mails are waiting</source>
         <translation>Письмо по %1 не отправлено: в очереди слишком много тревожных писем</translation>
-    </message>
-    <message>
-        <source>Further alarms without email: %1 (%2); too many alarm mails were waiting</source>
-        <translation>Ещё тревог без письма: %1 (%2); в очереди было слишком много тревожных писем</translation>
     </message>
 </context>
 <context>
@@ -1148,7 +1144,7 @@
     </message>
     <message>
         <source>SMS texts, calls or emails of these alarms have not gone out yet: %1. What has not gone out a few seconds after the quit is not sent.</source>
-        <translation>SMS, звонки или письма этих тревог ещё не отправлены: %1. То, что не будет отправлено в течение нескольких секунд после выхода, не отправляется.</translation>
+        <translation>SMS, вызовы или письма этих тревог ещё не отправлены: %1. То, что не будет отправлено в течение нескольких секунд после выхода, не отправляется.</translation>
     </message>
     <message>
         <source>No keyring keeps passwords here: the e-mail password and the SNMP communities are kept in the settings file, readable by you only.</source>

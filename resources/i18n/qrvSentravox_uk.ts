@@ -652,15 +652,15 @@
     </message>
     <message>
         <source>GSM modem switched off: the SMS for %1 wait until it is connected again</source>
-        <translation>GSM-модем вимкнено: SMS для %1 чекають, доки його знову не підключать</translation>
+        <translation>GSM-модем вимкнено: SMS щодо %1 чекають, доки його знову не підключать</translation>
     </message>
     <message>
         <source>GSM modem switched off: the voice calls for %1 wait until it is connected again</source>
-        <translation>GSM-модем вимкнено: голосові дзвінки для %1 чекають, доки його знову не підключать</translation>
+        <translation>GSM-модем вимкнено: голосові виклики щодо %1 чекають, доки його знову не підключать</translation>
     </message>
     <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call, the first time for %2</source>
-        <translation>Номер телефону %1 недійсний (цифри та один «+» на початку): на нього не надсилаються SMS і не здійснюються виклики, уперше для %2</translation>
+        <translation>Номер телефону %1 недійсний (цифри та один «+» на початку): на нього не надсилаються SMS і не здійснюються виклики, уперше щодо %2</translation>
     </message>
     <message>
         <source>SMS for %1 not sent: too many alarm texts are waiting</source>
@@ -671,8 +671,8 @@
         <translation>SMS щодо %1 не надіслано: модем відхилив текстовий режим (%2)</translation>
     </message>
     <message>
-        <source>SMS for %1 not sent: the modem refused the UCS2 character set (%2)</source>
-        <translation>SMS щодо %1 не надіслано: модем відхилив набір символів UCS2 (%2)</translation>
+        <source>SMS for %1: the modem refused the UCS2 character set (%2); the text goes in the GSM alphabet, its letters transliterated</source>
+        <translation>SMS щодо %1: модем відхилив набір символів UCS2 (%2); повідомлення надсилається в алфавіті GSM, літери транслітеровано</translation>
     </message>
     <message>
         <source>SMS for %1 to phone %2 refused by the modem: %3</source>
@@ -691,20 +691,20 @@
         <translation>Голосовий виклик на телефон %1 щодо %2 припинено після %3 спроб</translation>
     </message>
     <message>
-        <source>Voice call to phone %1 for %2: the message file %3 cannot be read</source>
-        <translation>Голосовий виклик на телефон %1 щодо %2: не вдається прочитати файл повідомлення %3</translation>
+        <source>Voice call to phone %1 for %2 hung up at once: the message file %3 cannot be read (%4); the call counts as answered</source>
+        <translation>Голосовий виклик на телефон %1 щодо %2 одразу завершено: не вдається прочитати файл повідомлення %3 (%4); виклик вважається прийнятим</translation>
     </message>
     <message>
         <source>Voice call to phone %1 for %2 hung up: the station quits</source>
-        <translation>Голосовий дзвінок на телефон %1 для %2 перервано: станція завершує роботу</translation>
+        <translation>Голосовий виклик на телефон %1 щодо %2 перервано: станція завершує роботу</translation>
     </message>
     <message>
         <source>Voice call to phone %1 for %2 not made: the station quits</source>
-        <translation>Голосовий дзвінок на телефон %1 для %2 не здійснено: станція завершує роботу</translation>
+        <translation>Голосовий виклик на телефон %1 щодо %2 не здійснено: станція завершує роботу</translation>
     </message>
     <message>
         <source>SMS for %1 to phone %2 not sent: the station quits</source>
-        <translation>SMS для %1 на телефон %2 не надіслано: станція завершує роботу</translation>
+        <translation>SMS щодо %1 на телефон %2 не надіслано: станція завершує роботу</translation>
     </message>
     <message>
         <source>Phone number %1 is not valid (digits and one leading &quot;+&quot;): it gets no SMS and no call</source>
@@ -754,15 +754,11 @@
     </message>
     <message>
         <source>Email for %1 not sent: the station quits</source>
-        <translation>Лист для %1 не надіслано: станція завершує роботу</translation>
+        <translation>Лист щодо %1 не надіслано: станція завершує роботу</translation>
     </message>
     <message>
         <source>Email for %1 not sent: too many alarm mails are waiting</source>
         <translation>Лист щодо %1 не надіслано: в черзі забагато тривожних листів</translation>
-    </message>
-    <message>
-        <source>Further alarms without email: %1 (%2); too many alarm mails were waiting</source>
-        <translation>Ще тривог без листа: %1 (%2); у черзі було забагато тривожних листів</translation>
     </message>
 </context>
 <context>
@@ -1149,7 +1145,7 @@
     </message>
     <message>
         <source>SMS texts, calls or emails of these alarms have not gone out yet: %1. What has not gone out a few seconds after the quit is not sent.</source>
-        <translation>SMS, дзвінки або листи цих тривог ще не надіслано: %1. Те, що не буде надіслано протягом кількох секунд після виходу, не надсилається.</translation>
+        <translation>SMS, виклики або листи цих тривог ще не надіслано: %1. Те, що не буде надіслано протягом кількох секунд після виходу, не надсилається.</translation>
     </message>
     <message>
         <source>No keyring keeps passwords here: the e-mail password and the SNMP communities are kept in the settings file, readable by you only.</source>

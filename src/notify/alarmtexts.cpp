@@ -96,18 +96,17 @@ QString withinUcs2(const QString &text)
     return out;
 }
 
-// What a character costs in the message: one UCS2 unit, or its septets.
-int cost(QChar c, bool ucs2)
+// The room a text takes in the message: UCS2 units, or its septets. A text
+// that goes in septets has only characters of the alphabet (smsSafe and
+// smsNeedsUcs2 saw to that, or gsmText).
+int length(const QString &text, bool ucs2)
 {
-    return ucs2 ? 1 : qMax(charSeptets(c), 1);
+    return ucs2 ? int(text.size()) : gsmSeptets(text);
 }
 
-int cost(const QString &text, bool ucs2)
+int charLength(QChar c, bool ucs2)
 {
-    int total = 0;
-    for (const QChar c : text)
-        total += cost(c, ucs2);
-    return total;
+    return ucs2 ? 1 : charSeptets(c);
 }
 
 // The first characters of `text` that cost at most `room`.
@@ -115,7 +114,7 @@ QString headWithin(const QString &text, int room, bool ucs2)
 {
     int n = 0;
     for (; n < text.size(); ++n) {
-        room -= cost(text.at(n), ucs2);
+        room -= charLength(text.at(n), ucs2);
         if (room < 0)
             break;
     }
@@ -127,7 +126,7 @@ QString tailWithin(const QString &text, int room, bool ucs2)
 {
     int n = 0;
     for (; n < text.size(); ++n) {
-        room -= cost(text.at(text.size() - 1 - n), ucs2);
+        room -= charLength(text.at(text.size() - 1 - n), ucs2);
         if (room < 0)
             break;
     }
@@ -139,7 +138,7 @@ QString tailWithin(const QString &text, int room, bool ucs2)
 QString middleCut(const QString &text, int keep, const QString &mark, bool ucs2)
 {
     const QString head = headWithin(text, (keep + 1) / 2, ucs2);
-    return head + mark + tailWithin(text, keep - cost(head, ucs2), ucs2);
+    return head + mark + tailWithin(text, keep - length(head, ucs2), ucs2);
 }
 
 QString mailText(const QString &title, int latched, const QString &phrases)
@@ -171,25 +170,32 @@ QString smsBody(const AlarmSms &sms, const QString &tail)
     const QString mark = ucs2 ? QString(QChar(0x2026)) : QStringLiteral("...");
     const QString open = QStringLiteral("ALARM ");
     const QString close = QStringLiteral(": ");
-    const int fixed = cost(open + close + phrases + end, ucs2);
-    if (fixed + cost(path, ucs2) > limit) {
+    const int fixed = length(open + close + phrases + end, ucs2);
+    if (fixed + length(path, ucs2) > limit) {
         // The path gives way first: what happened is what the text is for.
-        const int keep = limit - fixed - cost(mark, ucs2);
+        const int keep = limit - fixed - length(mark, ucs2);
         if (keep >= 0) {
             path = middleCut(path, keep, mark, ucs2);
         } else {
             // Phrases longer than the text itself (many probes): the shortest
             // path, the tail if it still fits, and the phrases cut at their end.
             path = mark;
-            int room = limit - cost(open + close + mark + mark + end, ucs2);
+            int room = limit - length(open + close + mark + mark + end, ucs2);
             if (room < 1) {
                 end.clear();
-                room = limit - cost(open + close + mark + mark, ucs2);
+                room = limit - length(open + close + mark + mark, ucs2);
             }
             phrases = headWithin(phrases, room, ucs2) + mark;
         }
     }
     return open + path + close + phrases + end + QChar(0x1A) + QChar(0x0D);
+}
+
+QString smsBodyInGsm(const AlarmSms &sms, const QString &tail)
+{
+    if (sms.isEmpty())
+        return QString();
+    return smsBody(AlarmSms{gsmText(sms.path), gsmText(sms.phrases)}, gsmText(tail));
 }
 
 QString raisedTail(const QDateTime &raised)
@@ -261,6 +267,125 @@ int gsmSeptets(const QString &text)
         septets += n;
     }
     return septets;
+}
+
+namespace {
+
+// The Cyrillic letters а to я, then ё, є, і, ї, ґ, ў: their Latin spellings.
+// The Ukrainian table writes є, ї, й, ю, я at the start of a word otherwise
+// (the second table).
+struct Translit
+{
+    char16_t letter;
+    const char *ukrainian;
+    const char *ukrainianFirst;
+    const char *russian;
+};
+const Translit kTranslit[] = {
+    {u'а', "a", "a", "a"},       {u'б', "b", "b", "b"},       {u'в', "v", "v", "v"},
+    {u'г', "h", "h", "g"},       {u'д', "d", "d", "d"},       {u'е', "e", "e", "e"},
+    {u'ж', "zh", "zh", "zh"},    {u'з', "z", "z", "z"},       {u'и', "y", "y", "i"},
+    {u'й', "i", "y", "i"},       {u'к', "k", "k", "k"},       {u'л', "l", "l", "l"},
+    {u'м', "m", "m", "m"},       {u'н', "n", "n", "n"},       {u'о', "o", "o", "o"},
+    {u'п', "p", "p", "p"},       {u'р', "r", "r", "r"},       {u'с', "s", "s", "s"},
+    {u'т', "t", "t", "t"},       {u'у', "u", "u", "u"},       {u'ф', "f", "f", "f"},
+    {u'х', "kh", "kh", "kh"},    {u'ц', "ts", "ts", "ts"},    {u'ч', "ch", "ch", "ch"},
+    {u'ш', "sh", "sh", "sh"},    {u'щ', "shch", "shch", "shch"}, {u'ъ', "", "", ""},
+    {u'ы', "y", "y", "y"},       {u'ь', "", "", ""},          {u'э', "e", "e", "e"},
+    {u'ю', "iu", "yu", "iu"},    {u'я', "ia", "ya", "ia"},    {u'ё', "e", "e", "e"},
+    {u'є', "ie", "ye", "ie"},    {u'і', "i", "i", "i"},       {u'ї', "i", "yi", "i"},
+    {u'ґ', "g", "g", "g"},       {u'ў', "u", "u", "u"},
+};
+
+const Translit *translit(QChar c)
+{
+    const char16_t lower = c.toLower().unicode();
+    for (const Translit &t : kTranslit) {
+        if (t.letter == lower)
+            return &t;
+    }
+    return nullptr;
+}
+
+// Signs and punctuation a text may carry (a loop label's "№", a name typed
+// with typographic quotes).
+QString asciiSign(char16_t u)
+{
+    switch (u) {
+    case 0x2116:
+        return QStringLiteral("No.");
+    case 0x2018: case 0x2019: case 0x201A: case 0x2032: case 0x02BC: case u'`':
+        return QStringLiteral("'");
+    case 0x201C: case 0x201D: case 0x201E: case 0x00AB: case 0x00BB: case 0x2033:
+        return QStringLiteral("\"");
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212:
+        return QStringLiteral("-");
+    case 0x2026:
+        return QStringLiteral("...");
+    case 0x00A0: case 0x2007: case 0x2009: case 0x200A: case 0x202F:
+        return QStringLiteral(" ");
+    case 0x00B0:
+        return QStringLiteral("deg");
+    default:
+        return QString();
+    }
+}
+
+bool isUkrainianOnly(QChar c)
+{
+    const char16_t lower = c.toLower().unicode();
+    return lower == u'є' || lower == u'і' || lower == u'ї' || lower == u'ґ';
+}
+
+} // namespace
+
+QString gsmText(const QString &text)
+{
+    bool ukrainian = false;
+    for (const QChar c : text)
+        ukrainian = ukrainian || isUkrainianOnly(c);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (charSeptets(c) >= 0 || isControlChar(c)) {
+            out += c;
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += QLatin1Char('?');
+            ++i;
+            continue;
+        }
+        if (const Translit *t = translit(c)) {
+            const bool wordStart = i == 0 || !text.at(i - 1).isLetter();
+            const QString latin = QString::fromLatin1(
+                ukrainian ? (wordStart ? t->ukrainianFirst : t->ukrainian) : t->russian);
+            if (latin.isEmpty() || !c.isUpper()) {
+                out += latin;
+                continue;
+            }
+            // "Щ" in "Щит" is "Shch", in "ЩИТ" "SHCH".
+            const bool nextUpper = i + 1 < text.size() && text.at(i + 1).isUpper();
+            const bool nextLower = i + 1 < text.size() && text.at(i + 1).isLower();
+            const bool allCaps = nextUpper || (i > 0 && text.at(i - 1).isUpper() && !nextLower);
+            out += allCaps ? latin.toUpper() : latin.left(1).toUpper() + latin.mid(1);
+            continue;
+        }
+        const QString sign = asciiSign(c.unicode());
+        if (!sign.isEmpty()) {
+            out += sign;
+            continue;
+        }
+        // A Latin letter with its accents: the letter.
+        QString base;
+        for (const QChar d : QString(c).normalized(QString::NormalizationForm_D)) {
+            if (charSeptets(d) >= 0 && !isControlChar(d))
+                base += d;
+        }
+        out += base.isEmpty() ? QStringLiteral("?") : base;
+    }
+    return out;
 }
 
 bool smsNeedsUcs2(const QString &text)

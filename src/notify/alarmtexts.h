@@ -50,6 +50,9 @@ struct AlarmSms
 // empty `sms`. Control characters become blanks; in UCS2 a character beyond
 // its range becomes "?".
 QString smsBody(const AlarmSms &sms, const QString &tail = QString());
+// The same text for a modem that refuses UCS2: in the GSM 7-bit alphabet as
+// ASCII gives it (gsmText), fitted in septets.
+QString smsBodyInGsm(const AlarmSms &sms, const QString &tail = QString());
 // What a text sent long after its alarm ends with: " Raised dd.MM hh:mm:ss".
 QString raisedTail(const QDateTime &raised);
 
@@ -81,8 +84,16 @@ QString smsSafe(const QString &text);
 // The septets `text` takes in the GSM 7-bit default alphabet as the modem
 // sends it from ASCII: one per character, two for a character of the
 // extension table ("^", "{", "}", "\\", "[", "~", "]", "|", form feed);
-// -1 when a character has no place there (outside ASCII, or "`").
+// -1 when a character has no place there (outside ASCII, or "`"). What every
+// text in that alphabet is counted and cut by.
 int gsmSeptets(const QString &text);
+// `text` with every character that the GSM 7-bit alphabet as ASCII gives it
+// lacks written with those it has: Ukrainian and Russian letters transliterated
+// (by the Ukrainian rules when a letter only Ukrainian has is in the text, else
+// by the Russian ones: "Шлейф №1" becomes "Shleif No.1"), Latin letters
+// without their accents, typographic quotes, dashes and "…" as ASCII, "`" as
+// "'", anything else "?". Control characters stay (smsSafe's to replace).
+QString gsmText(const QString &text);
 // The text has a character (other than a control character) without a place
 // in the GSM 7-bit alphabet as ASCII gives it: it goes in UCS2.
 bool smsNeedsUcs2(const QString &text);

@@ -413,8 +413,8 @@ void GsmModem::sendNextSms()
     // when its alarm was raised, and the path gives way to that.
     if (!m_current.parts.isEmpty()) {
         const bool late = m_current.raised.msecsTo(QDateTime::currentDateTime()) > m_timings.lateText;
-        m_current.text = AlarmTexts::smsBody(m_current.parts,
-                                             late ? AlarmTexts::raisedTail(m_current.raised) : QString());
+        m_current.tail = late ? AlarmTexts::raisedTail(m_current.raised) : QString();
+        m_current.text = AlarmTexts::smsBody(m_current.parts, m_current.tail);
     }
     m_textUnderWay = true;
     m_smsPhone = -1;
@@ -651,6 +651,19 @@ void GsmModem::charsetDone()
     writeAt(m_ucs2 ? QByteArray("AT+CSMP=17,167,0,8\r") : QByteArray("AT+CSMP=17,167,0,0\r"));
 }
 
+void GsmModem::ucs2Refused(const QString &reply)
+{
+    // A modem without UCS2 still takes the GSM alphabet: the text goes
+    // transliterated ("Shleif No.1" for "Шлейф №1") rather than not at all.
+    m_ucs2 = false;
+    m_current.text = AlarmTexts::smsBodyInGsm(m_current.parts, m_current.tail);
+    report(tr("SMS for %1: the modem refused the UCS2 character set (%2); the text goes in the GSM "
+              "alphabet, its letters transliterated")
+               .arg(m_current.alarm, replyForLog(reply)));
+    startStep(SmsCharset, m_timings.textMode);
+    writeAt(QByteArray("AT+CSCS=\"IRA\"\r"));
+}
+
 void GsmModem::handleAtReply(const AtReplyReader::Reply &reply)
 {
     const AtReplyReader::Kind kind = reply.kind;
@@ -694,8 +707,7 @@ void GsmModem::handleAtReply(const AtReplyReader::Reply &reply)
             charsetDone();
         } else if (kind == AtReplyReader::Error) {
             if (m_ucs2) {
-                textDropped(tr("SMS for %1 not sent: the modem refused the UCS2 character set (%2)")
-                                .arg(m_current.alarm, replyForLog(reply.text)));
+                ucs2Refused(reply.text);
             } else {
                 // Nothing more to try: the text goes as it is (a refusal of
                 // the number or the text is said in the live log).
@@ -990,11 +1002,14 @@ void GsmModem::handleStatusLine(const QString &line)
             return;
         m_voiceFile.setFileName(m_voicePath);
         if (!m_voiceFile.open(QIODevice::ReadOnly)) {
-            qWarning() << "GsmModem" << "the call message cannot be read" << m_voicePath << m_voiceFile.errorString();
-            emit generalMessage(tr("Voice call to phone %1 for %2: the message file %3 cannot be read")
-                                    .arg(m_lastCalledPhone)
-                                    .arg(callAlarms(m_lastCalledPhone - 1), m_voicePath));
-            m_callAnswered = false; // nobody heard anything
+            // Hung up at once and counted as answered: the phone is not
+            // rung again and again with silence.
+            const QString phone = QString::number(m_lastCalledPhone);
+            report(tr("Voice call to phone %1 for %2 hung up at once: the message file %3 cannot be read "
+                      "(%4); the call counts as answered")
+                       .arg(phone, callAlarms(m_lastCalledPhone - 1), m_voicePath,
+                            m_voiceFile.errorString()));
+            m_callAnswered = true;
             hangUp();
             return;
         }

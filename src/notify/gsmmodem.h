@@ -44,7 +44,9 @@ class QTimer;
 // alarm (its node path): a text or a phone number the modem refused, a step
 // without reply, a call never answered, a text that cannot wait. A step that
 // fails drops the text for that phone only; the next phone and the alarm's
-// calls follow.
+// calls follow. A text the modem refuses to take in UCS2 ("AT+CSCS=\"UCS2\""
+// answered with an error) goes in the GSM alphabet instead, its letters
+// transliterated (AlarmTexts::smsBodyInGsm), and a line says so.
 //
 // A port that fails (a modem pulled out) closes all three: the modem counts as
 // disconnected, the live log says so once, and the waiting texts stay queued,
@@ -76,7 +78,9 @@ class QTimer;
 // call of its own after that call, once the other phones waiting had theirs);
 // an answered call gets
 // "AT^DDSETEX=2" and the message file in 320-byte chunks on the audio port, one
-// per arrival of audio, then "AT+CHUP". A call whose audio stops coming (a
+// per arrival of audio, then "AT+CHUP". A message file that cannot be read
+// hangs the answered call up at once; it counts as answered (the phone is not
+// called again) and the live log says so. A call whose audio stops coming (a
 // voice port that sends nothing, from the answer on or midway) is hung up
 // after a few seconds of silence, said in the live log and counted as an
 // attempt that nobody heard. A call never starts while an SMS exchange runs,
@@ -246,6 +250,8 @@ private:
     void finishConnecting();
     void phoneDone();
     void textDropped(const QString &line);
+    // The modem refused UCS2: the text under way goes in the GSM alphabet.
+    void ucs2Refused(const QString &reply);
     void keepTextUnderWay();
     void handleStatusLine(const QString &line);
     void writeAt(const QByteArray &bytes);
@@ -302,9 +308,11 @@ private:
         QString alarm;
         QString text;
         int fromPhone = 0;
-        // A text fitted when it goes out (empty: `text` is finished), and its alarm's time.
+        // A text fitted when it goes out (empty: `text` is finished), its
+        // alarm's time and the end it was given then (raisedTail, or none).
         AlarmTexts::AlarmSms parts;
         QDateTime raised;
+        QString tail;
     };
     bool queueItem(SmsItem item);
     void notifyItem(SmsItem item, bool armCalls);

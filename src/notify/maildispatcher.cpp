@@ -4,22 +4,25 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 
-#include "notify/controlchars.h"
 #include "notify/smtp.h"
 
 MailDispatcher::MailDispatcher(QObject *parent) : QObject(parent)
 {
-    connect(&m_dropped, &StormTally::stormEnded, this, [this](quint64 more, const QStringList &names) {
-        emit generalMessage(tr("Further alarms without email: %1 (%2); too many alarm mails were waiting")
-                                .arg(QString::number(more), logNames(more, names)));
-    });
+    m_steady.start();
+    m_clock = [this] { return m_steady.elapsed(); };
+    m_retryTimer = new QTimer(this);
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer, &QTimer::timeout, this, &MailDispatcher::retryDue);
 }
 
-void MailDispatcher::setLimits(int maxClients, int maxQueued)
+MailDispatcher::~MailDispatcher() = default;
+
+void MailDispatcher::setLimits(int maxClients, qint64 maxWaitingBytes)
 {
     m_maxClients = qMax(1, maxClients);
-    m_maxQueued = qMax(0, maxQueued);
+    m_maxWaitingBytes = qMax<qint64>(0, maxWaitingBytes);
 }
 
 void MailDispatcher::setRetry(int retries, int backoffMs)
@@ -28,25 +31,54 @@ void MailDispatcher::setRetry(int retries, int backoffMs)
     m_backoffMs = qMax(0, backoffMs);
 }
 
+void MailDispatcher::setClock(Clock clock)
+{
+    if (clock)
+        m_clock = std::move(clock);
+}
+
 QString MailDispatcher::sentLine(const QString &alarm)
 {
     return tr("Email sent for %1").arg(alarm);
+}
+
+qint64 MailDispatcher::mailBytes(const QString &alarm, const QString &body)
+{
+    // The texts in UTF-16, the Message-ID, the item and its list's share; the
+    // account's texts are the settings' own, shared by every mail.
+    return qint64(sizeof(Item)) + 2 * (alarm.size() + body.size()) + 128;
+}
+
+int MailDispatcher::retrying() const
+{
+    return int(std::count_if(m_waiting.cbegin(), m_waiting.cend(), [](const Item &i) { return i.attempt > 0; }));
 }
 
 bool MailDispatcher::enqueue(const QString &alarm, const QString &body, const MailAccount &account)
 {
     const QString problem = Smtp::checkAccount(account.server, account.port, account.user, account.recipient);
     if (!problem.isEmpty()) {
-        emit generalMessage(tr("Email for %1 not sent: %2").arg(alarm, problem));
+        say(tr("Email for %1 not sent: %2").arg(alarm, problem));
         return false;
     }
-    if (m_queue.size() + m_retryWait.size() >= m_maxQueued && m_underWay.size() >= m_maxClients) {
-        qWarning() << "MailDispatcher" << "queue full, alarm mail dropped" << alarm;
-        if (m_dropped.add(1, alarm))
-            emit generalMessage(tr("Email for %1 not sent: too many alarm mails are waiting").arg(alarm));
+    const qint64 bytes = mailBytes(alarm, body);
+    if (m_waitingBytes + bytes > m_maxWaitingBytes) {
+        // The mails that wait keep their places: the new one is the one told.
+        say(tr("Email for %1 not sent: too many alarm mails are waiting").arg(alarm));
         return false;
     }
-    m_queue.append(Item{alarm, body, account, 0, ++m_nextId, Smtp::newMessageId(account.user)});
+    Item item;
+    item.alarm = alarm;
+    item.body = body;
+    item.account = account;
+    item.accountKey = QStringList{account.server.trimmed(), account.port.trimmed(), account.user, account.recipient}
+                          .join(QLatin1Char('\n'));
+    item.id = ++m_nextId;
+    item.bytes = bytes;
+    item.messageId = Smtp::newMessageId(account.user);
+    m_waitingBytes += bytes;
+    m_waiting.append(item);
+    ++m_perAccount[item.accountKey];
     startNext();
     return true;
 }
@@ -57,62 +89,120 @@ void MailDispatcher::say(const QString &line)
     emit generalMessage(line);
 }
 
+void MailDispatcher::retryDue()
+{
+    startNext();
+}
+
 void MailDispatcher::startNext()
 {
-    while (m_underWay.size() < m_maxClients && !m_queue.isEmpty()) {
-        Item item = m_queue.takeFirst();
-        ++item.attempt;
-        auto *client = new Smtp(item.account.user, item.account.password, item.account.server,
-                                item.account.port.trimmed().toInt(), m_timeoutMs);
-        if (!m_extraCa.isEmpty())
-            client->addCaCertificates(m_extraCa);
-        client->setMessageId(item.messageId);
-        m_underWay.insert(client, item);
-        connect(client, &Smtp::status, this, [this, client, alarm = item.alarm](const QString &text) {
-            if (text != Smtp::sentText())
-                return;
-            delivered(client);
-            emit mailStatus(text, alarm);
-        });
-        connect(client, &Smtp::failed, this,
-                [this, client, item](const QString &reason) { finishedItem(client, item, reason); });
-        connect(client, &Smtp::finished, this, [this, client] {
-            m_underWay.remove(client);
-            m_closing.remove(client);
-            startNext();
-        });
-        client->sendMail(item.account.user, item.account.recipient, QStringLiteral("Sentravox"), item.body);
+    if (m_starting) {
+        m_startAgain = true;
+        return;
     }
+    m_starting = true;
+    qint64 nextDue = LLONG_MAX;
+    do {
+        m_startAgain = false;
+        nextDue = LLONG_MAX;
+        const qint64 now = m_clock();
+        // An account whose first waiting mail is not due holds back the rest
+        // of its mails: they go after it, in their order.
+        QSet<QString> held;
+        qsizetype heldLeft = 0; // mails of held accounts not passed yet
+        for (qsizetype i = 0; i < m_waiting.size() && m_underWay.size() < m_maxClients;) {
+            if (m_waiting.size() - i == heldLeft)
+                break; // only held mails are left
+            const Item &item = m_waiting.at(i);
+            if (held.contains(item.accountKey)) {
+                --heldLeft;
+                ++i;
+                continue;
+            }
+            if (item.retryAt > now && !m_quitting) {
+                held.insert(item.accountKey);
+                heldLeft += m_perAccount.value(item.accountKey) - 1;
+                nextDue = qMin(nextDue, item.retryAt);
+                ++i;
+                continue;
+            }
+            Item taken = m_waiting.takeAt(i);
+            if (--m_perAccount[taken.accountKey] <= 0)
+                m_perAccount.remove(taken.accountKey);
+            start(taken);
+        }
+    } while (m_startAgain);
+    m_starting = false;
+    if (nextDue != LLONG_MAX)
+        m_retryTimer->start(int(qBound(qint64(0), nextDue - m_clock(), qint64(INT_MAX))));
+}
+
+void MailDispatcher::start(Item item)
+{
+    ++item.attempt;
+    auto *client = new Smtp(item.account.user, item.account.password, item.account.server,
+                            item.account.port.trimmed().toInt(), m_timeoutMs);
+    if (!m_extraCa.isEmpty())
+        client->addCaCertificates(m_extraCa);
+    client->setMessageId(item.messageId);
+    m_underWay.insert(client, item);
+    connect(client, &Smtp::status, this, [this, client, alarm = item.alarm](const QString &text) {
+        if (text != Smtp::sentText())
+            return;
+        delivered(client);
+        emit mailStatus(text, alarm);
+    });
+    connect(client, &Smtp::failed, this,
+            [this, client, item](const QString &reason) { finishedItem(client, item, reason); });
+    connect(client, &Smtp::finished, this, [this, client] {
+        m_underWay.remove(client);
+        m_closing.remove(client);
+        startNext();
+    });
+    client->sendMail(item.account.user, item.account.recipient, QStringLiteral("Sentravox"), item.body);
 }
 
 void MailDispatcher::delivered(Smtp *client)
 {
-    if (!m_underWay.remove(client))
+    const auto it = m_underWay.constFind(client);
+    if (it == m_underWay.cend())
         return;
+    release(it.value());
+    m_underWay.erase(it);
     m_closing.insert(client);
     // Called from the client's signal: the next dialogue starts from the event loop.
     QTimer::singleShot(0, this, &MailDispatcher::startNext);
 }
 
+void MailDispatcher::release(const Item &item)
+{
+    m_waitingBytes -= item.bytes;
+}
+
+void MailDispatcher::putBack(const Item &item)
+{
+    const auto at = std::lower_bound(m_waiting.begin(), m_waiting.end(), item.id,
+                                     [](const Item &a, quint64 id) { return a.id < id; });
+    m_waiting.insert(at, item);
+    ++m_perAccount[item.accountKey];
+}
+
 void MailDispatcher::finishedItem(Smtp *client, const Item &item, const QString &reason)
 {
-    if (!m_quitting && client->mayTryAgain() && item.attempt <= m_retries
-        && m_queue.size() + m_retryWait.size() < m_maxQueued) {
-        const int delay = m_backoffMs << qMin(item.attempt - 1, 8);
+    // The line of the failure is this one, naming the alarm (the client's
+    // reason is in it); the client writes none of its own.
+    if (!m_quitting && client->mayTryAgain() && item.attempt <= m_retries) {
+        const qint64 delay = qint64(m_backoffMs) << qMin(item.attempt - 1, 8);
         say(tr("Email for %1 not sent yet: %2; it is tried again in %3 s")
                 .arg(item.alarm, reason, QString::number(delay / 1000.0)));
-        m_retryWait.append(item);
-        QTimer::singleShot(delay, this, [this, id = item.id] {
-            for (int i = 0; i < m_retryWait.size(); ++i) {
-                if (m_retryWait.at(i).id == id) {
-                    m_queue.append(m_retryWait.takeAt(i));
-                    startNext();
-                    return;
-                }
-            }
-        });
+        Item again = item;
+        again.retryAt = m_clock() + delay;
+        // It waits, and still counts against the bound: it had its place first.
+        putBack(again);
+        // The client's `finished` follows and starts what is due.
         return;
     }
+    release(item);
     emit mailStatus(Smtp::failedText(), item.alarm);
     if (item.attempt > 1)
         say(tr("Email for %1 not sent after %2 tries: %3").arg(item.alarm, QString::number(item.attempt), reason));
@@ -120,21 +210,23 @@ void MailDispatcher::finishedItem(Smtp *client, const Item &item, const QString 
         say(tr("Email for %1 not sent: %2").arg(item.alarm, reason));
 }
 
+QList<MailDispatcher::Item> MailDispatcher::allWaiting() const
+{
+    QList<Item> all = m_underWay.values() + m_waiting;
+    std::sort(all.begin(), all.end(), [](const Item &a, const Item &b) { return a.id < b.id; });
+    return all;
+}
+
 QStringList MailDispatcher::waitingAlarms() const
 {
     QStringList alarms;
-    const auto add = [&alarms](const Item &item) {
-        if (!alarms.contains(item.alarm))
+    QSet<QString> listed;
+    for (const Item &item : allWaiting()) {
+        if (!listed.contains(item.alarm)) {
+            listed.insert(item.alarm);
             alarms.append(item.alarm);
-    };
-    QList<Item> running = m_underWay.values();
-    std::sort(running.begin(), running.end(), [](const Item &a, const Item &b) { return a.id < b.id; });
-    for (const Item &item : std::as_const(running))
-        add(item);
-    for (const Item &item : m_retryWait)
-        add(item);
-    for (const Item &item : m_queue)
-        add(item);
+        }
+    }
     return alarms;
 }
 
@@ -142,17 +234,15 @@ void MailDispatcher::beginQuit()
 {
     m_quitting = true;
     // A server that asked to be tried later gets its one try now.
-    m_queue = m_retryWait + m_queue;
-    m_retryWait.clear();
+    m_retryTimer->stop();
     startNext();
 }
 
 QStringList MailDispatcher::abandonForQuit()
 {
     m_quitting = true;
-    QList<Item> left = m_underWay.values();
-    std::sort(left.begin(), left.end(), [](const Item &a, const Item &b) { return a.id < b.id; });
-    left += m_retryWait + m_queue;
+    m_retryTimer->stop();
+    const QList<Item> left = allWaiting();
     // The dialogues under way end here, their connections closed; so do
     // those of sent mails whose servers hold back their answer to QUIT.
     for (Smtp *client : m_underWay.keys() + m_closing.values()) {
@@ -161,10 +251,11 @@ QStringList MailDispatcher::abandonForQuit()
     }
     m_underWay.clear();
     m_closing.clear();
-    m_retryWait.clear();
-    m_queue.clear();
+    m_waiting.clear();
+    m_perAccount.clear();
+    m_waitingBytes = 0;
     QStringList lines;
-    for (const Item &item : std::as_const(left)) {
+    for (const Item &item : left) {
         lines.append(tr("Email for %1 not sent: the station quits").arg(item.alarm));
         say(lines.last());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -8,9 +9,11 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
-#include "core/stormtally.h"
+#include <functional>
 
+class QTimer;
 class Smtp;
 
 // The e-mail account an alarm mail goes out with.
@@ -25,17 +28,30 @@ struct MailAccount
 
 // Hands alarm mails to `Smtp` clients, one connection per mail. Each mail tells
 // of one alarm, whose node path every line about the mail names. At most
-// `maxClients` dialogues run at once; further mails wait in a queue of at most
-// `maxQueued` texts (beyond that a mail is dropped: the first of a storm is named
-// at once, the others are counted in one line when the storm is over). A mail
-// that failed in a way a later try may mend (Smtp::mayTryAgain: a 4xx reply as
-// greylisting gives, a server down, restarting or cut off, no reply in time) is
-// tried again up to `retries` times, after `backoff` ms and then twice as long
-// each time; while it waits it counts against `maxQueued`. Each such failure is
-// a line (live log and log file) that says when the mail is tried again; any
-// other failure, or the last try's, is reported and the next mail goes on. A
-// mail is sent once the server answered 250 to its message: what becomes of
-// the connection after that (the answer to QUIT) is no matter of the mail's.
+// `maxClients` dialogues run at once.
+//
+// The mails wait in one list, in the order of their alarms, and go in that
+// order. A mail that failed in a way a later try may mend (Smtp::mayTryAgain: a
+// 4xx reply as greylisting gives, a server down, restarting or cut off, no
+// reply in time) keeps its place and is tried again up to `retries` times,
+// after `backoff` ms and then twice as long each time; meanwhile the mails
+// after it for the same account wait behind it (a server that is down is not
+// asked again by every one of them, and when it is back they go in order). Each
+// such failure is a line (live log and log file) that says when the mail is
+// tried again; any other failure, or the last try's, is reported and the next
+// mail goes on. A mail is sent once the server answered 250 to its message:
+// what becomes of the connection after that (the answer to QUIT) is no matter
+// of the mail's.
+//
+// The list is bounded by the memory its mails take (`mailBytes`, at most
+// `maxWaitingBytes`, 8 MiB unless set: over 10,000 alarm mails of the usual
+// size, for a server that stays away for days). A mail once taken is never
+// dropped for a newer one; a new mail beyond the bound is not taken, and a
+// line of its own (live log and log file) names its alarm.
+//
+// The retry schedule reads `clock` (a steady clock in ms; tests set their own
+// and call retryDue when they have moved it).
+//
 // At the station's quit (beginQuit) a mail that waits to be tried again is
 // tried at once, and a failure is the last; abandonForQuit then names every
 // mail that did not reach the server.
@@ -43,32 +59,42 @@ class MailDispatcher : public QObject
 {
     Q_OBJECT
 public:
-    explicit MailDispatcher(QObject *parent = nullptr);
+    using Clock = std::function<qint64()>;
+    static constexpr qint64 DefaultMaxWaitingBytes = 8 * 1024 * 1024;
 
-    void setLimits(int maxClients, int maxQueued);
+    explicit MailDispatcher(QObject *parent = nullptr);
+    ~MailDispatcher() override;
+
+    void setLimits(int maxClients, qint64 maxWaitingBytes = DefaultMaxWaitingBytes);
     void setRetry(int retries, int backoffMs);
     // How long a dialogue waits for its connection and for each reply (Smtp's time-out).
     void setTimeout(int ms) { m_timeoutMs = ms; }
-    // How long a storm of dropped mails must be quiet before its count is told,
-    // and the longest it is held (StormTally).
-    void setStormIntervals(int quietMs, int longestMs) { m_dropped.setIntervals(quietMs, longestMs); }
     // Certificate authorities trusted besides the system's (tests).
     void setExtraCaCertificates(const QList<QSslCertificate> &certificates) { m_extraCa = certificates; }
+    // The clock of the retry schedule (default: a steady clock of the process).
+    void setClock(Clock clock);
+    // Starts the mails whose time to be tried again has come. The dispatcher's
+    // own timer calls it at the next such time by its clock.
+    void retryDue();
 
     // Queues the mail text of one alarm (`alarm`: its node path) for `account`
     // and starts it when a client is free. Returns false when the account
-    // cannot be used or the queue is full (the reason went out as
-    // `generalMessage`).
+    // cannot be used or the mails that wait fill their bound (the reason went
+    // out as `generalMessage` and to the log file).
     bool enqueue(const QString &alarm, const QString &body, const MailAccount &account);
 
     // The live log's line of a mail that the server accepted.
     static QString sentLine(const QString &alarm);
+    // The memory a mail is counted with against the bound.
+    static qint64 mailBytes(const QString &alarm, const QString &body);
 
     // The dialogues whose mails the server has not taken yet.
     int running() const { return int(m_underWay.size()); }
-    // Mails waiting for a client, and those waiting to be tried again.
-    int queued() const { return m_queue.size(); }
-    int retrying() const { return int(m_retryWait.size()); }
+    // Mails waiting for their first try / waiting to be tried again.
+    int queued() const { return int(m_waiting.size()) - retrying(); }
+    int retrying() const;
+    // What the mails under way and waiting are counted with (mailBytes).
+    qint64 waitingBytes() const { return m_waitingBytes; }
 
     // The alarms whose mails the server has not taken (under way, queued,
     // waiting to be tried again), each once, oldest first.
@@ -77,7 +103,7 @@ public:
     void beginQuit();
     // No mail is under way or waiting (a client that waits for the answer to
     // its QUIT has sent its mail).
-    bool settled() const { return m_underWay.isEmpty() && m_queue.isEmpty() && m_retryWait.isEmpty(); }
+    bool settled() const { return m_underWay.isEmpty() && m_waiting.isEmpty(); }
     // The quit's end: a line for every mail that did not reach the server
     // (returned, in the live log and the log file); the dialogues under way,
     // and the connections of sent mails still open, are given up.
@@ -92,32 +118,45 @@ signals:
     void generalMessage(const QString &text);
 
 private:
-    void startNext();
-    void say(const QString &line);
-
     struct Item
     {
         QString alarm;
         QString body;
         MailAccount account;
-        int attempt = 0; // tries made so far
-        quint64 id = 0;
+        QString accountKey; // the mails of one account wait behind each other
+        int attempt = 0;    // tries made so far
+        quint64 id = 0;     // the order of the alarms
+        qint64 bytes = 0;   // mailBytes
+        qint64 retryAt = 0; // by the clock: not tried before
         QByteArray messageId; // the same in every try
     };
+    void startNext();
+    void start(Item item);
+    void say(const QString &line);
     void finishedItem(Smtp *client, const Item &item, const QString &reason);
     // The server took the client's mail: it no longer waits, nor holds a place.
     void delivered(Smtp *client);
-    QList<Item> m_queue;
-    QList<Item> m_retryWait;         // failed for now, tried again later
+    // Back into the list at its alarm's place.
+    void putBack(const Item &item);
+    void release(const Item &item);
+    QList<Item> allWaiting() const;
+
+    QList<Item> m_waiting;           // by id
+    QHash<QString, int> m_perAccount; // mails of each account in m_waiting
     QHash<Smtp *, Item> m_underWay;  // the dialogues running
     QSet<Smtp *> m_closing;          // mails sent, the connection not yet ended
+    qint64 m_waitingBytes = 0;
     quint64 m_nextId = 0;
     bool m_quitting = false;
+    bool m_starting = false;   // startNext runs
+    bool m_startAgain = false; // and is asked again meanwhile
     QList<QSslCertificate> m_extraCa;
     int m_maxClients = 4;
-    int m_maxQueued = 64;
+    qint64 m_maxWaitingBytes = DefaultMaxWaitingBytes;
     int m_retries = 3;
     int m_backoffMs = 60000;
     int m_timeoutMs = 30000;
-    StormTally m_dropped{StormTally::FirstToldByCaller}; // alarms whose mail found the queue full
+    QElapsedTimer m_steady;
+    Clock m_clock;
+    QTimer *m_retryTimer = nullptr;
 };

@@ -279,18 +279,14 @@ void Notification::on_buttonConnect_toggled(bool checked)
     // The state change, not the click: a screen reader or an automation
     // toggles the button through its accessible action, which clicks nothing.
     qDebug() << "on_buttonConnect_toggled" << checked;
-    // Connecting needs usable fields; switching the modem off needs none and
-    // always closes its ports (fields that cannot be used are then not taken,
-    // and the note says why).
-    const QString problem = checkInput();
-    ui->labelStatus->setText(problem);
-    if (!problem.isEmpty() && checked) {
-        showModemState();
-        return;
-    }
+    // Connecting needs the modem only: every field is stored as it stands and
+    // the modem opens (or closes). A phone number that is no number costs that
+    // phone its texts and calls, which the station says at its first alarm; an
+    // e-mail account that cannot be used costs the mails, which each alarm's
+    // line says. The note tells it now.
+    ui->labelStatus->setText(checkInput());
     m_settings.connectRequested = checked;
-    if (problem.isEmpty())
-        saveNotificationSettings();
+    saveNotificationSettings();
     emit openCom();
     // Connected or not, as the modem's ports opened or closed.
     showModemState();

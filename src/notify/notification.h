@@ -34,7 +34,8 @@ public:
     void showNote(const QString &text);
     // Empty when the widgets hold usable values, else why not: a phone number
     // that is not digits with one leading "+", or an e-mail account with a line
-    // break, several recipients or a bad port.
+    // break, several recipients or a bad port. Save stays open on it; Connect
+    // stores and connects all the same and shows it as a note.
     QString checkInput() const;
 
     const ModemSearch *search() const { return m_search; }
@@ -42,7 +43,8 @@ public:
 
 signals:
     // The Connect button changed its state (by a click, the keyboard or its
-    // accessible action): connect or disconnect as `connectRequested` says.
+    // accessible action), the fields stored: connect or disconnect as
+    // `connectRequested` says.
     void openCom();
     void sgnEnableMail(bool on);
     // The operator's values went into the record (Save, Connect): they are

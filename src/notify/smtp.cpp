@@ -386,9 +386,9 @@ void Smtp::fail(const QString &why, bool again)
     m_state = Closed;
     // The server's own words may be any length (a 535 line of 60,000
     // characters) and hold line breaks: the log file and the live log get a
-    // line of their own size.
+    // line of their own size. That line is the caller's, which names the
+    // mail's alarm: one line per failure.
     const QString reason = logExcerpt(why, MaxReasonLength);
-    qWarning() << "Smtp" << reason;
     emit status(failedText());
     emit failed(reason);
     finish();

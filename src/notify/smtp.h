@@ -19,7 +19,8 @@ class QTimer;
 // the event loop: nothing here waits. Every step has its time-out; a failure
 // (name look-up, connection, TLS, login, any unexpected reply, time-out, a
 // closed connection) ends the client with `status("Failed to send message")`
-// and `failed(reason)`. After `finished()` the client deletes itself.
+// and `failed(reason)`; the client writes no warning of its own (the caller's
+// line names the mail's alarm). After `finished()` the client deletes itself.
 // The mail is a MIME text in UTF-8: 7bit when it is plain ASCII, 8bit when the
 // server offers 8BITMIME, quoted-printable otherwise; a subject beyond ASCII is
 // written as RFC 2047 encoded words.

@@ -10,7 +10,8 @@
 # "dropdata=N" (the connection of each of the first N mails is cut at the end
 # of its data, the mail not stored; "DROPPED" is printed), "dropstored=N" (the
 # same, the mail stored first), "holdquit" (QUIT is never answered; "HELD" is
-# printed).
+# printed). "PEAK n" is printed whenever more dialogues than ever before run at
+# once (from EHLO to QUIT or the connection's end).
 import asyncio, signal, ssl, sys
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -29,12 +30,26 @@ def count(name):
     return values[0] if values else 0
 drops = {"dropdata": count("dropdata"), "dropstored": count("dropstored")}
 seen = set()
+dialogues = {}  # id(session) -> the session's SMTP server, from EHLO to QUIT
+peak = [0]
+
+def dialogue_begins(server, session):
+    for key, other in list(dialogues.items()):
+        if other.transport is None or other.transport.is_closing():
+            del dialogues[key]
+    dialogues[id(session)] = server
+    if len(dialogues) > peak[0]:
+        peak[0] = len(dialogues)
+        print("PEAK %d" % peak[0], flush=True)
 
 class Store:
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         if session.peer not in seen:
             seen.add(session.peer)
             print("SESSION %s" % session.peer[1], flush=True)
+        if not getattr(session, "dialogue", False):
+            session.dialogue = True
+            dialogue_begins(server, session)
         session.host_name = hostname
         return responses
 
@@ -69,6 +84,7 @@ class Store:
         await asyncio.sleep(3600)
 
     async def handle_QUIT(self, server, session, envelope):
+        dialogues.pop(id(session), None)
         if "holdquit" in options:
             print("HELD", flush=True)
             await asyncio.sleep(3600)

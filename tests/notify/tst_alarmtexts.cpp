@@ -1,6 +1,7 @@
 // The alarm SMS and mail texts of gateways and XEL-08 controllers: which phrases
 // a latched word and the masks give, the SMS cut and ending (counted in septets
-// where a character takes two), unsafe characters in names, and the phones
+// where a character takes two), unsafe characters in names, the text for a
+// modem without UCS2 (transliterated into the GSM alphabet), and the phones
 // armed for a call.
 #include <QTest>
 
@@ -45,6 +46,20 @@ public:
     bool isEmpty() const override { return false; }
 };
 
+// The loop labels in Ukrainian and Russian ("Шлейф №1" in both).
+class LoopLabels : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        const QString text = QString::fromUtf8(source);
+        if (qstrcmp(context, "Notification") != 0 || !text.startsWith(QLatin1String("Loop #")))
+            return QString();
+        return QString::fromUtf8("Шлейф №") + text.mid(6);
+    }
+    bool isEmpty() const override { return false; }
+};
+
 NotificationSettings masks(quint32 lost, quint32 e1 = 0, quint32 dch = 0)
 {
     NotificationSettings s;
@@ -75,6 +90,10 @@ private slots:
     void cutCountsSeptets_data();
     void cutCountsSeptets();
     void controlCharactersCannotEndTheBody();
+    void gsmText_data();
+    void gsmText();
+    void bodyInGsm_data();
+    void bodyInGsm();
     void voiceCalls();
 };
 
@@ -459,6 +478,85 @@ void TestAlarmTexts::controlCharactersCannotEndTheBody()
     // C0, DEL and C1 go; the printable neighbours of each range stay.
     const char16_t edges[] = {0x00, 0x1F, 0x20, 0x7E, 0x7F, 0x80, 0x9F, 0xA0};
     QCOMPARE(smsSafe(QString::fromUtf16(edges, 8)), QStringLiteral("   ~   ") + QChar(0xA0));
+}
+
+// For a modem that refuses UCS2: every character the GSM alphabet lacks is
+// written with those it has.
+void TestAlarmTexts::gsmText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ASCII stays") << QStringLiteral("Kyiv[1]\\GW ~2") << QStringLiteral("Kyiv[1]\\GW ~2");
+    QTest::newRow("the loop label") << QString::fromUtf8("Шлейф №1") << QStringLiteral("Shleif No.1");
+    QTest::newRow("Ukrainian letters: the Ukrainian rules")
+        << QString::fromUtf8("Київ, Яблунівка, Щастя, ґанок, Європа")
+        << QStringLiteral("Kyiv, Yablunivka, Shchastia, ganok, Yevropa");
+    QTest::newRow("Russian: the Russian rules") << QString::fromUtf8("Москва, Ярославль, подъезд, Щит")
+                                                << QStringLiteral("Moskva, Iaroslavl, podezd, Shchit");
+    QTest::newRow("capitals") << QString::fromUtf8("ЩИТ ЖЕЛЕЗО") << QStringLiteral("SHCHIT ZHELEZO");
+    QTest::newRow("accents, quotes, dashes") << QString::fromUtf8("Zürich «Hall» – “B” … 5°")
+                                             << QStringLiteral("Zurich \"Hall\" - \"B\" ... 5deg");
+    QTest::newRow("a backtick") << QStringLiteral("Hall `B`") << QStringLiteral("Hall 'B'");
+    QTest::newRow("nothing to write it with") << QString::fromUtf8("中 🔥 x") << QStringLiteral("? ? x");
+    QTest::newRow("control characters stay") << QStringLiteral("a\x1A\rb") << QStringLiteral("a\x1A\rb");
+}
+
+void TestAlarmTexts::gsmText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QString got = AlarmTexts::gsmText(text);
+    QCOMPARE(got, expected);
+    QVERIFY(!smsNeedsUcs2(got));
+}
+
+// The loop's label in each language (Ukrainian and Russian alike), a Latin and
+// a Cyrillic path, one too long for a message: in septets, fitted as any
+// other, what happened whole.
+void TestAlarmTexts::bodyInGsm_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected"); // the whole text, or its end when cut
+    const QString temp = QStringLiteral(" Temperature went beyond;");
+    QTest::newRow("English") << 0 << QStringLiteral("Kyiv/GW-1") << QStringLiteral("ALARM Kyiv/GW-1:  Loop #3;") + temp;
+    QTest::newRow("Ukrainian, Latin path") << 1 << QStringLiteral("Kyiv/GW-1")
+                                           << QStringLiteral("ALARM Kyiv/GW-1:  Shleif No.3;") + temp;
+    QTest::newRow("Russian, Latin path") << 2 << QStringLiteral("Kyiv/GW-1")
+                                         << QStringLiteral("ALARM Kyiv/GW-1:  Shleif No.3;") + temp;
+    QTest::newRow("Ukrainian, Cyrillic path") << 1 << QString::fromUtf8("Київ/Шлюз 1")
+                                              << QStringLiteral("ALARM Kyiv/Shliuz 1:  Shleif No.3;") + temp;
+    QTest::newRow("Russian, long Cyrillic path")
+        << 2 << QString::fromUtf8("Склад номер один на улице Долгой, дом 15, корпус 3\\Шлюз").repeated(3)
+        << QStringLiteral("korpus 3\\Shliuz:  Shleif No.3;") + temp;
+}
+
+void TestAlarmTexts::bodyInGsm()
+{
+    QFETCH(int, language);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    // The loop labels as both catalogs have them (the catalogs themselves
+    // are the modem test's).
+    LoopLabels program;
+    if (language > 0)
+        QCoreApplication::installTranslator(&program);
+    NotificationSettings s;
+    s.stubMask3 = s.extTempMask = NotificationSettings::NotifySms;
+    XelAlarmNames names;
+    names.lastAlarmLoop = 2;
+    const AlarmSms sms = xelAlarmSms(path, XelAlarms::LoopBit | XelAlarms::TemperatureBit, s, names);
+    const QString body = smsBodyInGsm(sms);
+    QCoreApplication::removeTranslator(&program);
+    QVERIFY(body.endsWith(kEnd));
+    const QString text = body.chopped(2);
+    QVERIFY2(septets(text) >= 0 && septets(text) <= SmsLength, qPrintable(text));
+    QVERIFY2(text.endsWith(expected), qPrintable(text));
+    if (expected.startsWith(QLatin1String("ALARM ")))
+        QCOMPARE(text, expected);
+    else
+        QVERIFY2(text.startsWith(QStringLiteral("ALARM Sklad nomer odin")) && text.contains(QStringLiteral("...")),
+                 qPrintable(text));
 }
 
 void TestAlarmTexts::voiceCalls()

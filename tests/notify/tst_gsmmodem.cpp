@@ -7,10 +7,12 @@
 // per phone (and how many calls went unanswered when alarms came during them),
 // a call whose audio never comes, and a storm of alarms (each alarm without a
 // text named or counted); a late or missing prompt or confirmation (ESC, a
-// line in the live log), an echoed text with "error" in it, texts in UCS2 and
-// texts counted in septets, a modem whose tty hangs up (the live log and the
+// line in the live log), an echoed text with "error" in it, texts in UCS2 (and
+// in the GSM alphabet where the modem refuses UCS2), a message file that cannot
+// be read, texts counted in septets, a modem whose tty hangs up (the live log and the
 // log file name the work under way), and alarms while the modem is away or was
 // never connected.
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QLocale>
@@ -96,7 +98,8 @@ private slots:
     void alarmsDuringACallGetACallAfterIt();
     void givenUpSaysHowManyCallsWentUnanswered_data();
     void givenUpSaysHowManyCallsWentUnanswered();
-    void missingMessageFileIsNotAnAnsweredCall();
+    void unreadableMessageFileEndsTheCallAsAnswered_data();
+    void unreadableMessageFileEndsTheCallAsAnswered();
     void silentCallIsHungUp_data();
     void silentCallIsHungUp();
     void noCallDuringAnSmsExchange();
@@ -112,6 +115,8 @@ private slots:
     void echoedTextWithErrorIsNoRefusal();
     void textEncoding_data();
     void textEncoding();
+    void ucs2RefusedGoesInTheGsmAlphabet_data();
+    void ucs2RefusedGoesInTheGsmAlphabet();
     void characterSetKeptByTheModem_data();
     void characterSetKeptByTheModem();
     void modemLeftInTextEntry_data();
@@ -568,25 +573,66 @@ void TestGsmModem::givenUpSaysHowManyCallsWentUnanswered()
     QVERIFY(!m_station->isBusy());
 }
 
-void TestGsmModem::missingMessageFileIsNotAnAnsweredCall()
+// A message file that cannot be read: the answered call is hung up at once
+// and counts as answered, so the phone is not rung again with silence; the
+// live log says so, naming the alarm and the file, in the station's language.
+void TestGsmModem::unreadableMessageFileEndsTheCallAsAnswered_data()
 {
-    m_station->setVoiceFile(m_dir.filePath(QStringLiteral("absent.wav")));
-    QVERIFY(connectModem(QStringLiteral("1"), 0, 1));
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("file"); // in the test's folder
+    for (int language : {0, 1, 2}) {
+        const char *name = language == 0 ? "English" : language == 1 ? "Ukrainian" : "Russian";
+        QTest::addRow("%s, missing", name) << language << QStringLiteral("absent.wav");
+        QTest::addRow("%s, a folder", name) << language << QStringLiteral("folder.wav");
+    }
+}
+
+void TestGsmModem::unreadableMessageFileEndsTheCallAsAnswered()
+{
+    QFETCH(int, language);
+    QFETCH(QString, file);
+    QTranslator toolkit;
+    QTranslator program;
+    StationTranslations::install(language, toolkit, program);
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+        QLocale::setDefault(QLocale::c());
+    });
+    const QString path = m_dir.filePath(file);
+    if (file.startsWith(QLatin1String("folder")))
+        QVERIFY(QDir(m_dir.path()).mkpath(file));
+    QFile probe(path);
+    QVERIFY(!probe.open(QIODevice::ReadOnly));
+    const QString why = probe.errorString();
+    m_station->setVoiceFile(path);
+    QVERIFY(connectModem(QStringLiteral("12"), 0, 3)); // calls to phones 1 and 2
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    const auto handler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
     m_station->notifyAlarm(kAlarm, kNoSms, true);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
-    QCOMPARE(m_modem->commands().count("ATD1111;"), 3);
-    QCOMPARE(m_modem->commands().count("AT+CHUP"), 3);
-    QCOMPARE(m_modem->commands().count("AT^DDSETEX=2"), 0);
+    // Each phone once: answered, hung up at once, nothing played.
+    const QList<QByteArray> c = m_modem->commands();
+    QCOMPARE(c, (QList<QByteArray>{"ATD1111;", "AT+CHUP", "ATD2222;", "AT+CHUP"}));
     QVERIFY(m_modem->received(ScriptedModem::Audio).isEmpty());
-    // Each attempt says why nobody heard the message; then the phone is given up.
-    const QStringList got = linesOf(lines);
-    QCOMPARE(got.size(), 4);
-    for (int i = 0; i < 3; ++i)
-        QVERIFY2(got.at(i).contains(QStringLiteral("absent.wav")) && got.at(i).contains(QStringLiteral("for GW")),
-                 qPrintable(got.at(i)));
-    QCOMPARE(got.last(), QStringLiteral("Voice call to phone 1 for GW given up after 3 attempts"));
+    QCOMPARE(m_station->callPending(0), 0);
+    QCOMPARE(m_station->callPending(1), 0);
+    QVERIFY(!m_station->isBusy());
+    QStringList expected;
+    for (int phone : {1, 2})
+        expected.append(QCoreApplication::translate("GsmModem",
+                                                    "Voice call to phone %1 for %2 hung up at once: the message file "
+                                                    "%3 cannot be read (%4); the call counts as answered")
+                            .arg(QString::number(phone), kAlarm, path, why));
+    QCOMPARE(linesOf(lines), expected);
+    if (language > 0)
+        QVERIFY2(!expected.first().startsWith(QLatin1String("Voice call")), qPrintable(expected.first()));
+    // The log file gets the same line, naming the alarm.
+    for (const QString &line : std::as_const(expected))
+        QVERIFY2(g_warnings.filter(line).size() == 1, qPrintable(g_warnings.join(QLatin1Char('|'))));
 }
 
 void TestGsmModem::silentCallIsHungUp_data()
@@ -999,6 +1045,80 @@ void TestGsmModem::textEncoding()
     QCOMPARE(decoded + QStringLiteral("\x1A\r"), texts.first());
     if (titles.size() > 1)
         QCOMPARE(c.last(), texts.last().toLatin1().chopped(1));
+}
+
+// A modem that refuses UCS2 ("AT+CSCS=\"UCS2\"" answered with ERROR): the
+// text goes in the GSM alphabet, transliterated and fitted in septets, and the
+// live log says so naming the alarm. In Ukrainian and Russian a loop's label
+// alone ("Шлейф №3") made every loop text UCS2, also for a Latin path.
+void TestGsmModem::ucs2RefusedGoesInTheGsmAlphabet_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected"); // as the phone gets it, or its end when the path was cut
+    const QString temp = QStringLiteral(" Temperature went beyond;");
+    QTest::newRow("English, Cyrillic path") << 0 << QString::fromUtf8("Київ/Шлюз 1")
+                                            << QStringLiteral("ALARM Kyiv/Shliuz 1:  Loop #3;") + temp;
+    QTest::newRow("Ukrainian, Latin path") << 1 << QStringLiteral("Kyiv/GW-1")
+                                           << QStringLiteral("ALARM Kyiv/GW-1:  Shleif No.3;") + temp;
+    QTest::newRow("Russian, Latin path") << 2 << QStringLiteral("Kyiv/GW-1")
+                                         << QStringLiteral("ALARM Kyiv/GW-1:  Shleif No.3;") + temp;
+    QTest::newRow("Russian, long Cyrillic path")
+        << 2 << QString::fromUtf8("Склад номер один на улице Долгой, дом 15, корпус 3\\Шлюз").repeated(2)
+        << QStringLiteral("korpus 3\\Shliuz:  Shleif No.3;") + temp;
+}
+
+void TestGsmModem::ucs2RefusedGoesInTheGsmAlphabet()
+{
+    QFETCH(int, language);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QTranslator toolkit;
+    QTranslator program;
+    StationTranslations::install(language, toolkit, program);
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&toolkit);
+        QLocale::setDefault(QLocale::c());
+    });
+    m_modem->overrideReply("AT+CSCS=\"UCS2\"", "\r\nERROR\r\n");
+    QVERIFY(connectModem(QStringLiteral("12"), 3, 0));
+    NotificationSettings s;
+    s.stubMask3 = s.extTempMask = NotificationSettings::NotifySms;
+    XelAlarmNames names; // the loop has no name: its label
+    names.lastAlarmLoop = 2;
+    const AlarmTexts::AlarmSms sms =
+        AlarmTexts::xelAlarmSms(path, XelAlarms::LoopBit | XelAlarms::TemperatureBit, s, names);
+    QVERIFY(AlarmTexts::smsNeedsUcs2(sms.path + sms.phrases));
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    QSignalSpy confirmed(m_station.get(), &GsmModem::smsConfirmed);
+    m_station->notifyAlarm(path, sms, false);
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 10000);
+    // UCS2 asked for and refused; the GSM alphabet set, then the text as ASCII.
+    const QList<QByteArray> c = m_modem->commands();
+    QCOMPARE(c.mid(0, 5), (QList<QByteArray>{"AT+CMGF=1", "AT+CSCS=\"UCS2\"", "AT+CSCS=\"IRA\"",
+                                             "AT+CSMP=17,167,0,0", "AT+CMGS=\"1111\""}));
+    QCOMPARE(confirmed.size(), 2);
+    QCOMPARE(m_modem->delivered().size(), 2);
+    for (const ScriptedModem::Sms &got : m_modem->delivered()) {
+        if (!expected.startsWith(QLatin1String("ALARM "))) {
+            QVERIFY2(got.text.startsWith(QStringLiteral("ALARM Sklad nomer odin")) && got.text.endsWith(expected)
+                         && got.text.contains(QStringLiteral("...")),
+                     qPrintable(got.text));
+            QVERIFY2(got.text.size() <= AlarmTexts::SmsLength, qPrintable(got.text));
+        } else {
+            QCOMPARE(got.text, expected);
+        }
+    }
+    // One line for the alarm's text, in the station's language, naming it.
+    const QString line = QCoreApplication::translate("GsmModem",
+                                                     "SMS for %1: the modem refused the UCS2 character set (%2); the "
+                                                     "text goes in the GSM alphabet, its letters transliterated")
+                             .arg(path, QStringLiteral("ERROR"));
+    QCOMPARE(linesOf(lines), QStringList{line});
+    if (language > 0)
+        QVERIFY2(!line.startsWith(QLatin1String("SMS for")), qPrintable(line));
 }
 
 void TestGsmModem::characterSetKeptByTheModem_data()

@@ -316,9 +316,11 @@ void TestNotificationDialog::connectShowsTheModemsState_data()
     QTest::newRow("accessible toggle, ports open") << "toggle" << true << "+1001" << "";
     QTest::newRow("accessible toggle, ports fail") << "toggle" << false << "+1001" << "";
     QTest::newRow("space key, ports open") << "key" << true << "+1001" << "";
+    // Connecting needs the modem only: a bad phone is stored as typed (it
+    // costs that phone its texts and calls), the note says so, and the modem
+    // connects; switching off likewise.
     QTest::newRow("accessible toggle, bad phone") << "toggle" << true << "12a4" << "";
-    // Switching off needs no phone number: a bad one typed meanwhile is not
-    // taken, and the modem goes off all the same.
+    QTest::newRow("click, bad phone, ports fail") << "click" << false << "12a4" << "";
     QTest::newRow("accessible toggle, off with a bad phone") << "toggle" << true << "+1001" << "12a";
     QTest::newRow("click, off with a bad phone") << "click" << true << "+1001" << "12a";
     QTest::newRow("space key, off with a bad phone") << "key" << true << "+1001" << "++1";
@@ -326,9 +328,9 @@ void TestNotificationDialog::connectShowsTheModemsState_data()
 
 void TestNotificationDialog::connectShowsTheModemsState()
 {
-    // Whatever works the button, the wish goes to the station once, and the
-    // button then shows what the modem really is; the dialog's own change of
-    // the button asks nothing.
+    // Whatever works the button, and whatever the other fields hold, the
+    // wish goes to the station once, and the button then shows what the
+    // modem really is; the dialog's own change of the button asks nothing.
     QFETCH(QString, how);
     QFETCH(bool, opens);
     QFETCH(QString, phone);
@@ -364,15 +366,18 @@ void TestNotificationDialog::connectShowsTheModemsState()
     };
     work();
     const bool usable = phone == "+1001";
-    QCOMPARE(asked, usable ? 1 : 0);
-    QCOMPARE(m_settings.modemConnected, usable && opens);
-    QCOMPARE(button->isChecked(), usable && opens);
-    QCOMPARE(m_settings.connectRequested, usable && opens);
+    QCOMPARE(asked, 1);
+    QCOMPARE(m_settings.modemConnected, opens);
+    QCOMPARE(button->isChecked(), opens);
+    QCOMPARE(m_settings.connectRequested, opens);
+    QCOMPARE(m_settings.phone1, phone);
     const QString note = child<QLabel>(&d, "labelStatus")->text();
-    if (!usable)
+    if (!opens)
+        QCOMPARE(note, QStringLiteral("The modem's ports did not open"));
+    else if (!usable)
         QVERIFY2(note.startsWith("Phone number 1"), qPrintable(note));
     else
-        QCOMPARE(note, opens ? QString() : QStringLiteral("The modem's ports did not open"));
+        QCOMPARE(note, QString());
     if (!usable || !opens)
         return;
     if (!offPhone.isEmpty())
@@ -383,19 +388,19 @@ void TestNotificationDialog::connectShowsTheModemsState()
     QVERIFY(!m_settings.modemConnected);
     QVERIFY(!button->isChecked());
     QVERIFY(!m_settings.connectRequested);
-    QCOMPARE(m_settings.phone2, QStringLiteral("+2002"));
+    QCOMPARE(m_settings.phone2, offPhone.isEmpty() ? QStringLiteral("+2002") : offPhone);
     const QString offNote = child<QLabel>(&d, "labelStatus")->text();
     if (offPhone.isEmpty())
         QCOMPARE(offNote, QString());
     else
         QVERIFY2(offNote.startsWith("Phone number 2"), qPrintable(offNote));
-    // On again with the bad number: refused, as before.
+    // On again with the bad number: connected all the same.
     if (offPhone.isEmpty())
         return;
     work();
-    QCOMPARE(asked, 2);
-    QVERIFY(!button->isChecked());
-    QVERIFY(!m_settings.modemConnected);
+    QCOMPARE(asked, 3);
+    QVERIFY(button->isChecked());
+    QVERIFY(m_settings.modemConnected);
 }
 
 void TestNotificationDialog::modemListFromTheSearch()

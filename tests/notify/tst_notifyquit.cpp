@@ -5,6 +5,8 @@
 // station made and names every alarm whose text, call or mail did not go, in
 // the live log and in the log file; so does the quit after OK, and a process
 // that ends while the quit waits (the display went away) still ends the quit.
+// The quit's lines word texts, calls and mails as every other line about them
+// does, so that one search of the log finds them all.
 #include <QIODevice>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +54,8 @@ private slots:
     void questionNamesWhatWaits();
     void quitWithoutQuestion_data();
     void quitWithoutQuestion();
+    void quitLinesWordLikeTheOthers_data();
+    void quitLinesWordLikeTheOthers();
 
 private:
     // The station on a modem and a mail server of its own; `smtpOption` as
@@ -183,14 +187,14 @@ void TestNotifyQuit::questionNamesWhatWaits_data()
                              << QStringLiteral("Quit the application?")
                              << QStringLiteral("SMS for north to phone 1 not sent: the station quits")
                              << QStringLiteral("Email for north not sent: the station quits");
-    QTest::newRow("Ukrainian") << 1 << 2 << two << QString::fromUtf8("SMS, дзвінки або листи цих тривог ще не надіслано: ")
+    QTest::newRow("Ukrainian") << 1 << 2 << two << QString::fromUtf8("SMS, виклики або листи цих тривог ще не надіслано: ")
                                << QString::fromUtf8("Вийти з програми?")
-                               << QString::fromUtf8("SMS для north на телефон 1 не надіслано: станція завершує роботу")
-                               << QString::fromUtf8("Лист для north не надіслано: станція завершує роботу");
-    QTest::newRow("Russian") << 2 << 2 << two << QString::fromUtf8("SMS, звонки или письма этих тревог ещё не отправлены: ")
+                               << QString::fromUtf8("SMS щодо north на телефон 1 не надіслано: станція завершує роботу")
+                               << QString::fromUtf8("Лист щодо north не надіслано: станція завершує роботу");
+    QTest::newRow("Russian") << 2 << 2 << two << QString::fromUtf8("SMS, вызовы или письма этих тревог ещё не отправлены: ")
                              << QString::fromUtf8("Выйти из программы?")
-                             << QString::fromUtf8("SMS для north на телефон 1 не отправлено: станция завершает работу")
-                             << QString::fromUtf8("Письмо для north не отправлено: станция завершает работу");
+                             << QString::fromUtf8("SMS по north на телефон 1 не отправлено: станция завершает работу")
+                             << QString::fromUtf8("Письмо по north не отправлено: станция завершает работу");
     // More than the question names: the first eight and a count; the log
     // names every one.
     QTest::newRow("English, twelve alarms")
@@ -382,6 +386,68 @@ void TestNotifyQuit::quitWithoutQuestion()
     if (lines.isEmpty())
         QVERIFY2(logTexts().filter(QRegularExpression(QStringLiteral("not (sent|made)"))).isEmpty(),
                  qPrintable(logTexts().join(QLatin1Char('|'))));
+}
+
+// Each kind of line (a text, a call, a mail) begins with the same words
+// before the alarm's name in every language: the quit's, the modem's and the
+// mail's alike.
+void TestNotifyQuit::quitLinesWordLikeTheOthers_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QString>("words"); // what each begins with, up to the alarm's name
+    const QStringList texts{
+        QStringLiteral("SMS for %1 to phone %2 not sent: the station quits"),
+        QStringLiteral("SMS for %1 not sent: too many alarm texts are waiting"),
+        QStringLiteral("SMS for %1 not sent: the modem refused the text mode (%2)"),
+        QStringLiteral("SMS for %1: the modem refused the UCS2 character set (%2); the text goes in the GSM alphabet, its "
+                       "letters transliterated"),
+        QStringLiteral("SMS for %1 to phone %2 refused by the modem: %3"),
+        QStringLiteral("SMS for %1 to phone %2 not sent: no reply from the modem"),
+        QStringLiteral("SMS for %1 not sent: no reply from the modem"),
+    };
+    const QStringList calls{
+        QStringLiteral("Voice call to phone %1 for %2 hung up: the station quits"),
+        QStringLiteral("Voice call to phone %1 for %2 not made: the station quits"),
+        QStringLiteral("Voice call to phone %1 for %2 hung up: no audio from the modem for %3 s"),
+        QStringLiteral("Voice call to phone %1 for %2 given up after %3 attempts"),
+        QStringLiteral("Voice call to phone %1 for %2 hung up at once: the message file %3 cannot be read (%4); the call "
+                       "counts as answered"),
+    };
+    const QStringList mails{
+        QStringLiteral("Email for %1 not sent: the station quits"),
+        QStringLiteral("Email for %1 not sent: %2"),
+        QStringLiteral("Email for %1 not sent yet: %2; it is tried again in %3 s"),
+        QStringLiteral("Email for %1 not sent after %2 tries: %3"),
+        QStringLiteral("Email for %1 not sent: too many alarm mails are waiting"),
+    };
+    const QString call = QStringLiteral("Voice call to phone %1 for ");
+    QTest::newRow("English, texts") << 0 << "GsmModem" << texts << QStringLiteral("SMS for ");
+    QTest::newRow("English, calls") << 0 << "GsmModem" << calls << call;
+    QTest::newRow("English, mails") << 0 << "MailDispatcher" << mails << QStringLiteral("Email for ");
+    QTest::newRow("Ukrainian, texts") << 1 << "GsmModem" << texts << QString::fromUtf8("SMS щодо ");
+    QTest::newRow("Ukrainian, calls") << 1 << "GsmModem" << calls << QString::fromUtf8("Голосовий виклик на телефон %1 щодо ");
+    QTest::newRow("Ukrainian, mails") << 1 << "MailDispatcher" << mails << QString::fromUtf8("Лист щодо ");
+    QTest::newRow("Russian, texts") << 2 << "GsmModem" << texts << QString::fromUtf8("SMS по ");
+    QTest::newRow("Russian, calls") << 2 << "GsmModem" << calls << QString::fromUtf8("Голосовой вызов на телефон %1 по ");
+    QTest::newRow("Russian, mails") << 2 << "MailDispatcher" << mails << QString::fromUtf8("Письмо по ");
+}
+
+void TestNotifyQuit::quitLinesWordLikeTheOthers()
+{
+    QFETCH(int, language);
+    QFETCH(QString, context);
+    QFETCH(QStringList, sources);
+    QFETCH(QString, words);
+    StationTranslations::install(language, m_toolkit, m_program);
+    const QString alarm = words.contains(QLatin1String("%1")) ? QStringLiteral("%2") : QStringLiteral("%1");
+    for (const QString &source : std::as_const(sources)) {
+        const QString line =
+            QCoreApplication::translate(context.toLatin1().constData(), source.toUtf8().constData());
+        QVERIFY2(language == 0 || line != source, qPrintable(source)); // translated
+        QVERIFY2(line.startsWith(words + alarm), qPrintable(line));
+    }
 }
 
 int main(int argc, char **argv)

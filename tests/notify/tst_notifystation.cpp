@@ -5,8 +5,10 @@
 // its event loop meanwhile. The dialog's modem search borrows the AT port: an
 // alarm meanwhile still gets its text, and a call under way keeps the port.
 // Before any connection an alarm is named in the live log; the dialog's Connect
-// button connects by its accessible action as by a click; an alarm while the
-// modem is pulled out gets its text and call once it is back.
+// button connects by its accessible action as by a click, and whatever else the
+// dialog holds (a phone that is no number costs that phone, an unusable mail
+// account the mails); an alarm while the modem is pulled out gets its text and
+// call once it is back.
 #include <QIODevice>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +16,8 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -21,6 +25,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/mainwindow.h"
@@ -53,6 +58,8 @@ private slots:
     void connectByTheButtonsAccessibleAction();
     void lostGatewayGivesOneSmsOneCallOneMail();
     void failedMailIsLoggedAndTheNextGoesOut();
+    void connectNeedsTheModemOnly_data();
+    void connectNeedsTheModemOnly();
     void alarmWhileTheSearchHoldsThePortIsSent();
     void searchWaitsForACallToEnd();
     void alarmWhileTheModemIsPulledOutWaits();
@@ -185,8 +192,8 @@ void TestNotifyStation::connectByTheButtonsAccessibleAction()
     QVERIFY(m_modem.commands().contains("ALARM toggled:  Connection to device lost;\x1A"));
     QCOMPARE(m_modem.commands().count("ATD+1001;"), 1);
     // Toggled off the same way, with a phone field the operator left half
-    // typed: switching off needs no number. Disconnected, the button shows it,
-    // every port is free again, and the bad number was not taken.
+    // typed: disconnected all the same, the button shows it, every port is
+    // free again; the field is stored as it stands.
     auto *phone2 = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditSettingsSMSnotifyPhoneNumber_2"));
     QVERIFY(phone2);
     const QString phone2Before = s.phone2;
@@ -196,15 +203,11 @@ void TestNotifyStation::connectByTheButtonsAccessibleAction()
     QVERIFY(!button->isChecked());
     QVERIFY(!a11y->state().checked);
     QVERIFY(!gsm()->isReady());
-    QCOMPARE(s.phone2, phone2Before);
+    QCOMPARE(s.phone2, QStringLiteral("12a"));
     for (ScriptedModem::Port port : {ScriptedModem::At, ScriptedModem::Status, ScriptedModem::Audio}) {
         std::unique_ptr<QIODevice> free(openSerialPort(m_modem.stationPort(port), 115200, nullptr));
         QVERIFY2(free, qPrintable(m_modem.stationPort(port)));
     }
-    // Connecting checks the fields: refused while the number is bad.
-    a11y->actionInterface()->doAction(toggle);
-    QVERIFY(!s.modemConnected);
-    QVERIFY(!button->isChecked());
     phone2->setText(phone2Before);
     // On again for what follows.
     a11y->actionInterface()->doAction(toggle);
@@ -213,6 +216,116 @@ void TestNotifyStation::connectByTheButtonsAccessibleAction()
     QTRY_VERIFY(!gsm()->isBusy());
     m_modem.clear();
     dialog->close();
+}
+
+void TestNotifyStation::connectNeedsTheModemOnly_data()
+{
+    QTest::addColumn<QString>("phone3");    // typed into the third phone field
+    QTest::addColumn<QString>("server");    // and into the e-mail account
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<bool>("sendEmail");
+    QTest::addColumn<QString>("note");      // how the dialog's note begins
+    QTest::addColumn<QString>("line");      // the live log's line of what it costs ("%1": the alarm)
+    const QString server = QStringLiteral("127.0.0.1");
+    const QString recipient = QStringLiteral("operator@example.test");
+    QTest::newRow("a third phone that is no number")
+        << QStringLiteral("12a4") << server << recipient << false << QStringLiteral("Phone number 3 ")
+        << QStringLiteral("Phone number 3 is not valid (digits and one leading \"+\"): it gets no SMS and no call, "
+                          "the first time for %1");
+    QTest::newRow("Send Email without a recipient")
+        << QStringLiteral("+3003") << server << QString() << true << QStringLiteral("No recipient is set")
+        << QStringLiteral("Email for %1 not sent: No recipient is set");
+    QTest::newRow("Send Email without a server")
+        << QStringLiteral("+3003") << QString() << recipient << true << QStringLiteral("No SMTP server is set")
+        << QStringLiteral("Email for %1 not sent: No SMTP server is set");
+}
+
+void TestNotifyStation::connectNeedsTheModemOnly()
+{
+    // "Connect" connects the modem whatever else the dialog holds: the two
+    // good phones get their texts and calls, and what cannot be used costs
+    // only itself, said in the live log naming the alarm.
+    QFETCH(QString, phone3);
+    QFETCH(QString, server);
+    QFETCH(QString, recipient);
+    QFETCH(bool, sendEmail);
+    QFETCH(QString, note);
+    QFETCH(QString, line);
+    // Mails only where the account is what is tried.
+    m_window->sltEnableMail(sendEmail);
+    const auto mailBack = qScopeGuard([this] { m_window->sltEnableMail(true); });
+    NotificationSettings &s = m_window->alarmCentre()->notificationSettings();
+    const NotificationSettings before = s;
+    const auto restore = qScopeGuard([this, &s, before] {
+        s.connectRequested = false;
+        m_window->changeSettMod();
+        s.phone1 = before.phone1;
+        s.phone2 = before.phone2;
+        s.phone3 = before.phone3;
+        s.phoneMask1 = before.phoneMask1;
+        s.phoneMask2 = before.phoneMask2;
+        s.phoneMask3 = before.phoneMask3;
+        s.smtpServer = before.smtpServer;
+        s.smtpRecipient = before.smtpRecipient;
+        s.enableEmail = before.enableEmail;
+    });
+    // The earlier alarms' texts and calls are done; then the modem is off.
+    QTRY_VERIFY_WITH_TIMEOUT(!gsm()->isBusy() && gsm()->queuedSms() == 0, 30000);
+    if (s.modemConnected) {
+        s.connectRequested = false;
+        m_window->changeSettMod();
+    }
+    searchFindsTheScriptedModem();
+    m_window->alarmCentre()->notificationCenter()->openDialog();
+    Notification *dialog = m_window->alarmCentre()->notificationDialog();
+    QSignalSpy found(dialog, &Notification::searchFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
+    const auto field = [dialog](const char *name) { return dialog->findChild<QLineEdit *>(QLatin1String(name)); };
+    const auto box = [dialog](const char *name) { return dialog->findChild<QCheckBox *>(QLatin1String(name)); };
+    field("lineEditSettingsSMSnotifyPhoneNumber_1")->setText(QStringLiteral("+1001"));
+    field("lineEditSettingsSMSnotifyPhoneNumber_2")->setText(QStringLiteral("+2002"));
+    field("lineEditSettingsSMSnotifyPhoneNumber_3")->setText(phone3);
+    for (const char *name : {"checkBox", "checkBox_3", "checkBox_2", "checkBox_4", "checkBox_5", "checkBox_6"})
+        box(name)->setChecked(true);
+    box("checkBox_enblEmail")->setChecked(sendEmail);
+    field("lineEdit_SMTPServer")->setText(server);
+    field("lineEdit_SMTPRecipient")->setText(recipient);
+    const int noModem = int(logTexts().filter(QStringLiteral("no modem is connected")).size());
+    dialog->findChild<QPushButton *>(QStringLiteral("buttonConnect"))->click();
+    QVERIFY(s.modemConnected);
+    QVERIFY(m_window->alarmCentre()->modemReady());
+    const QString shown = dialog->findChild<QLabel *>(QStringLiteral("labelStatus"))->text();
+    QVERIFY2(shown.startsWith(note), qPrintable(shown));
+    QTRY_VERIFY(!gsm()->isBusy());
+    m_modem.clear();
+    dialog->close();
+
+    const QString name =
+        QStringLiteral("site-%1").arg(QString::fromUtf8(QTest::currentDataTag())).replace(QLatin1Char(' '), QLatin1Char('-'));
+    QSignalSpy idle(gsm(), &GsmModem::idle);
+    GatewayDesc *site = addGateway(name);
+    loseConnection(site->form);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 30000);
+    QStringList reached;
+    for (const ScriptedModem::Sms &sms : m_modem.delivered())
+        reached.append(sms.number);
+    const QStringList phones = phone3.startsWith(QLatin1Char('+'))
+                                   ? QStringList{QStringLiteral("+1001"), QStringLiteral("+2002"), phone3}
+                                   : QStringList{QStringLiteral("+1001"), QStringLiteral("+2002")};
+    QCOMPARE(reached, phones);
+    for (const QString &phone : phones)
+        QCOMPARE(m_modem.commands().count("ATD" + phone.toLatin1() + ';'), 1);
+    QCOMPARE(std::count_if(m_modem.commands().cbegin(), m_modem.commands().cend(),
+                           [](const QByteArray &c) { return c.startsWith("ATD"); }),
+             phones.size());
+    QCOMPARE(logTexts().filter(QStringLiteral("no modem is connected")).size(), noModem);
+    QTRY_COMPARE_WITH_TIMEOUT(logTexts().filter(line.arg(name)).size(), 1, 20000);
+    // Told once: the next alarm costs the same, without a second line.
+    GatewayDesc *next = addGateway(name + QStringLiteral("-next"));
+    loseConnection(next->form);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 30000);
+    if (!sendEmail)
+        QCOMPARE(logTexts().filter(QStringLiteral("Phone number 3 is not valid")).size(), 1);
 }
 
 void TestNotifyStation::cleanupTestCase()

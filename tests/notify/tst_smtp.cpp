@@ -1,13 +1,15 @@
 // The e-mail client and its dispatcher against a real SMTP server with TLS from
 // the first byte and AUTH LOGIN: the message on the wire, one connection per
 // mail, a refused login, an untrusted certificate, a wrong host name, a server
-// that never answers, refused account settings and a bounded storm; the MIME
+// that never answers, refused account settings and the bound of what waits; the MIME
 // mail read back by Python's email package, greylisting retried with back-off,
 // a server that is down for a while, cuts the connection at the end of the data
 // or never says a word tried again the same way, a server that holds back its
-// answer to QUIT, and a server that floods one endless reply. The reply reader
-// on its own.
+// answer to QUIT, and a server that floods one endless reply; a thousand alarms
+// through an outage of five minutes (the retry clock driven by the test), every
+// mail once, in order, four dialogues at a time. The reply reader on its own.
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
@@ -60,7 +62,9 @@ private slots:
     void failures_data();
     void failures();
     void silentServerTimesOutWithoutBlocking();
-    void stormIsBounded();
+    void boundNamesEveryAlarmLeftOut();
+    void manyAlarmsThroughAnOutage_data();
+    void manyAlarmsThroughAnOutage();
     void linesNameTheAlarm_data();
     void linesNameTheAlarm();
     void quitLetsMailsGoAndNamesTheRest_data();
@@ -248,25 +252,21 @@ void TestSmtp::mailParsesBack()
 void TestSmtp::greylisting_data()
 {
     QTest::addColumn<int>("refusals"); // RCPT TO commands the server answers with 451
-    QTest::addColumn<int>("maxQueued");
     QTest::addColumn<int>("tries");
     QTest::addColumn<bool>("delivered");
-    QTest::newRow("accepted on the third try") << 2 << 64 << 3 << true;
-    QTest::newRow("refused every time") << 10 << 64 << 4 << false;
-    QTest::newRow("no room to wait") << 10 << 0 << 1 << false;
+    QTest::newRow("accepted on the third try") << 2 << 3 << true;
+    QTest::newRow("refused every time") << 10 << 4 << false;
 }
 
 void TestSmtp::greylisting()
 {
     QFETCH(int, refusals);
-    QFETCH(int, maxQueued);
     QFETCH(int, tries);
     QFETCH(bool, delivered);
     SmtpsPeer peer;
     QVERIFY2(peer.start(kUser, kPassword, 0, {QStringLiteral("greylist=%1").arg(refusals)}), qPrintable(peer.error()));
     MailDispatcher dispatcher;
     dispatcher.setExtraCaCertificates(peer.caCertificates());
-    dispatcher.setLimits(4, maxQueued);
     dispatcher.setRetry(3, 20); // 20, 40, 80 ms
     QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
     QSignalSpy lines(&dispatcher, &MailDispatcher::generalMessage);
@@ -410,9 +410,13 @@ void TestSmtp::connectionFailuresAreTriedAgain()
     QCOMPARE(said.size(), mails * lines.size());
     for (const QString &line : said.filter(QStringLiteral("Email for M5 ")))
         QVERIFY2(m4.contains(QString(line).replace(QStringLiteral("M5"), QStringLiteral("M4"))), qPrintable(line));
-    // Each line goes to the log file too.
+    // Each line goes to the log file too, and it is the only line there of
+    // its failure: every warning names the mail's alarm.
     for (const QString &line : std::as_const(said))
         QVERIFY2(g_warnings.filter(line).size() == 1, qPrintable(line));
+    QCOMPARE(g_warnings.size(), said.size());
+    for (const QString &warning : std::as_const(g_warnings))
+        QVERIFY2(warning.contains(QLatin1String("Email for M")), qPrintable(warning));
     if (how == QLatin1String("down, back")) {
         waitingAtRestart.sort();
         QCOMPARE(waitingAtRestart, (QStringList{QStringLiteral("M4"), QStringLiteral("M5")}));
@@ -590,36 +594,187 @@ void TestSmtp::silentServerTimesOutWithoutBlocking()
     QCOMPARE(held.size(), 1);
 }
 
-void TestSmtp::stormIsBounded()
+namespace {
+
+// The alarms of the mails the server stored, in the order it stored them.
+QStringList storedAlarms(const QList<QByteArray> &mails)
 {
+    QStringList alarms;
+    for (const QByteArray &mail : mails) {
+        const qsizetype at = mail.indexOf("\r\n\r\nALARM ");
+        alarms.append(at < 0 ? QString() : QString::fromUtf8(mail.mid(at + 10, mail.indexOf(':', at + 10) - at - 10)));
+    }
+    return alarms;
+}
+
+// The highest number of dialogues the server had at once ("PEAK n").
+int peakDialogues(const QByteArray &output)
+{
+    int peak = 0;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("PEAK "))
+            peak = qMax(peak, line.mid(5).trimmed().toInt());
+    }
+    return peak;
+}
+
+// Mails in order, `window` dialogues at a time: none overtakes a mail
+// `window` places before it (that one had ended before it began).
+bool inOrder(const QStringList &stored, const QStringList &sent, int window, QString *why)
+{
+    QHash<QString, int> place;
+    for (int i = 0; i < stored.size(); ++i)
+        place.insert(stored.at(i), i);
+    for (int k = window; k < sent.size(); ++k) {
+        if (place.value(sent.at(k), -1) < place.value(sent.at(k - window), -1)) {
+            *why = QStringLiteral("%1 came before %2").arg(sent.at(k), sent.at(k - window));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TestSmtp::boundNamesEveryAlarmLeftOut()
+{
+    // The mails under way and waiting fill the bound: each alarm beyond it is
+    // named in a line of its own, in the live log and the log file; none of
+    // those taken is lost.
     MailDispatcher dispatcher;
     dispatcher.setExtraCaCertificates(m_peer.caCertificates());
-    dispatcher.setLimits(2, 5);
-    dispatcher.setStormIntervals(200, 60000);
+    const QString body = QStringLiteral("ALARM S00:  E1 FAILED;\r");
+    dispatcher.setLimits(2, 7 * MailDispatcher::mailBytes(QStringLiteral("S00"), body));
     QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
     QSignalSpy lines(&dispatcher, &MailDispatcher::generalMessage);
-    int accepted = 0;
-    for (int i = 0; i < 20; ++i)
-        accepted += dispatcher.enqueue(QStringLiteral("S%1").arg(i), QStringLiteral("storm %1").arg(i), account()) ? 1 : 0;
-    QCOMPARE(accepted, 7); // two running, five waiting
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    QStringList taken;
+    QStringList expected;
+    for (int i = 0; i < 20; ++i) {
+        const QString alarm = QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+        if (dispatcher.enqueue(alarm, QString(body).replace(QStringLiteral("S00"), alarm), account()))
+            taken.append(alarm);
+        else
+            expected.append(QStringLiteral("Email for %1 not sent: too many alarm mails are waiting").arg(alarm));
+    }
+    QCOMPARE(taken.size(), 7); // two running, five waiting
     QCOMPARE(dispatcher.running(), 2);
     QCOMPARE(dispatcher.queued(), 5);
-    // The first alarm whose mail was dropped is named at once; the others are
-    // counted in one line once the storm has been quiet for a while.
-    QCOMPARE(lines.size(), 1);
-    QCOMPARE(lines.at(0).at(0).toString(), QStringLiteral("Email for S7 not sent: too many alarm mails are waiting"));
-    QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 2, 10000);
-    QCOMPARE(lines.at(1).at(0).toString(),
-             QStringLiteral("Further alarms without email: 12 (S8, S9, S10, S11, S12, ...); too many alarm mails were "
-                            "waiting"));
+    QCOMPARE(dispatcher.waitingAlarms(), taken);
+    QStringList said;
+    for (const QList<QVariant> &args : std::as_const(lines))
+        said.append(args.first().toString());
+    QCOMPARE(said, expected);
+    for (const QString &line : std::as_const(expected))
+        QVERIFY2(g_warnings.filter(line).size() == 1, qPrintable(line));
     QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 7, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(dispatcher.running(), 0, 10000);
-    const QList<QByteArray> mails = m_peer.mails().mid(m_mailsBefore);
-    QCOMPARE(mails.size(), 7);
-    QSet<QByteArray> bodies;
-    for (const QByteArray &mail : mails)
-        bodies.insert(mail.mid(mail.indexOf("\r\n\r\n") + 4).trimmed());
-    QCOMPARE(bodies.size(), 7); // each once
+    QTRY_VERIFY_WITH_TIMEOUT(dispatcher.settled(), 10000);
+    QCOMPARE(dispatcher.waitingBytes(), 0);
+    QStringList stored = storedAlarms(m_peer.mails().mid(m_mailsBefore));
+    stored.sort();
+    QCOMPARE(stored, taken); // each once
+}
+
+// A site that loses power raises its alarms all at once, while the mail
+// server may be down as well: every alarm's mail goes once the server is
+// back, in the order of the alarms, four dialogues at a time. The server is
+// a real one, down and then up; the retry clock is the test's, so five
+// minutes go by at once. Beyond the bound of what waits, the alarms left
+// without a mail are named and the mails that wait keep their places.
+void TestSmtp::manyAlarmsThroughAnOutage_data()
+{
+    QTest::addColumn<int>("alarms");    // raised evenly through the outage
+    QTest::addColumn<int>("outageSec"); // the server is back after it
+    QTest::addColumn<int>("room");      // mails the bound holds (0: the dispatcher's own bound)
+    QTest::newRow("100 alarms, back after 90 s") << 100 << 90 << 0;
+    QTest::newRow("1,000 alarms, back after 5 min") << 1000 << 300 << 0;
+    QTest::newRow("200 alarms, room for 120") << 200 << 300 << 120;
+}
+
+void TestSmtp::manyAlarmsThroughAnOutage()
+{
+    QFETCH(int, alarms);
+    QFETCH(int, outageSec);
+    QFETCH(int, room);
+    SmtpsPeer peer;
+    QVERIFY2(peer.start(kUser, kPassword), qPrintable(peer.error()));
+    peer.stop();
+    qint64 now = 0;
+    MailDispatcher dispatcher;
+    dispatcher.setClock([&now] { return now; });
+    dispatcher.setExtraCaCertificates(peer.caCertificates());
+    const auto bodyOf = [](const QString &alarm) { return QStringLiteral("ALARM %1:  Connection to device lost;\r").arg(alarm); };
+    const auto alarmOf = [](int i) { return QStringLiteral("Site/GW-%1").arg(i, 4, 10, QLatin1Char('0')); };
+    if (room > 0)
+        dispatcher.setLimits(4, room * MailDispatcher::mailBytes(alarmOf(0), bodyOf(alarmOf(0))));
+    QCOMPARE(dispatcher.waitingBytes(), 0);
+    QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
+    QStringList said;
+    connect(&dispatcher, &MailDispatcher::generalMessage, this, [&said](const QString &line) { said.append(line); });
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const MailAccount to{QStringLiteral("127.0.0.1"), QString::number(peer.port()), kUser, kPassword, kRecipient};
+    QStringList taken;
+    QStringList leftOut;
+    int mostAtOnce = 0;
+    const qint64 outage = qint64(outageSec) * 1000;
+    for (int i = 0; i < alarms; ++i) {
+        now = outage * i / alarms;
+        dispatcher.retryDue();
+        mostAtOnce = qMax(mostAtOnce, dispatcher.running());
+        const QString alarm = alarmOf(i);
+        (dispatcher.enqueue(alarm, bodyOf(alarm), to) ? taken : leftOut).append(alarm);
+        mostAtOnce = qMax(mostAtOnce, dispatcher.running());
+        // The tries the server refused come back before the next alarm.
+        QTRY_COMPARE_WITH_TIMEOUT(dispatcher.running(), 0, 20000);
+    }
+    QCOMPARE(taken.size() + leftOut.size(), alarms);
+    QCOMPARE(taken.size(), room > 0 ? room : alarms);
+    QCOMPARE(dispatcher.waitingAlarms(), taken); // none dropped, in order
+    QVERIFY(statuses.isEmpty());
+    QCOMPARE(peer.mails().size(), 0);
+    // Back: every mail goes once its first one's next try is due.
+    now = outage;
+    QVERIFY2(peer.restart(), qPrintable(peer.error()));
+    const QDeadlineTimer limit(240000);
+    while (!dispatcher.settled() && !limit.hasExpired()) {
+        now += 60000;
+        dispatcher.retryDue();
+        mostAtOnce = qMax(mostAtOnce, dispatcher.running());
+        QTRY_VERIFY_WITH_TIMEOUT(dispatcher.settled() || dispatcher.running() == 0, 120000);
+    }
+    QVERIFY(dispatcher.settled());
+    QCOMPARE(dispatcher.waitingBytes(), 0);
+    QCOMPARE(statuses.size(), taken.size());
+    for (const QList<QVariant> &args : std::as_const(statuses))
+        QCOMPARE(args.at(0).toString(), Smtp::sentText());
+    const QStringList stored = storedAlarms(peer.mails());
+    QCOMPARE(stored.size(), taken.size());
+    QStringList once = stored;
+    once.sort();
+    QCOMPARE(once, taken); // each exactly once
+    QString why;
+    QVERIFY2(inOrder(stored, taken, 4, &why), qPrintable(why));
+    QVERIFY2(mostAtOnce <= 4, qPrintable(QString::number(mostAtOnce)));
+    const int peak = peakDialogues(peer.output());
+    QVERIFY2(peak >= 1 && peak <= 4, qPrintable(QString::number(peak)));
+    // What was said: the first mails' tries for now, each naming its alarm and
+    // when it is tried again; the alarms beyond the bound by name; nothing
+    // given up. Each line once in the log file.
+    QStringList expectedLeftOut;
+    for (const QString &alarm : std::as_const(leftOut))
+        expectedLeftOut.append(QStringLiteral("Email for %1 not sent: too many alarm mails are waiting").arg(alarm));
+    QCOMPARE(said.filter(QStringLiteral(" not sent: ")), expectedLeftOut);
+    const QStringList retries = said.filter(QStringLiteral(" not sent yet: "));
+    QCOMPARE(retries.size() + expectedLeftOut.size(), said.size());
+    QVERIFY(!retries.isEmpty());
+    for (const QString &line : retries)
+        QVERIFY2(line.startsWith(QStringLiteral("Email for Site/GW-")) && line.contains(QStringLiteral("; it is tried again in ")),
+                 qPrintable(line));
+    QCOMPARE(g_warnings.size(), said.size());
 }
 
 void TestSmtp::linesNameTheAlarm_data()
@@ -642,7 +797,7 @@ void TestSmtp::linesNameTheAlarm()
              qPrintable(peer.error()));
     MailDispatcher dispatcher;
     dispatcher.setExtraCaCertificates(peer.caCertificates());
-    dispatcher.setLimits(10, 64);
+    dispatcher.setLimits(10);
     QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
     QSignalSpy lines(&dispatcher, &MailDispatcher::generalMessage);
     g_warnings.clear();
@@ -721,7 +876,7 @@ void TestSmtp::quitLetsMailsGoAndNamesTheRest()
              qPrintable(peer.error()));
     MailDispatcher dispatcher;
     dispatcher.setExtraCaCertificates(peer.caCertificates());
-    dispatcher.setLimits(1, 64); // one dialogue at a time: the others wait in the queue
+    dispatcher.setLimits(1); // one dialogue at a time: the others wait in the queue
     dispatcher.setRetry(3, 600000); // far beyond any quit
     QSignalSpy said(&dispatcher, &MailDispatcher::generalMessage);
     for (int i = 0; i < mails; ++i)
