@@ -966,6 +966,14 @@ QStringList longestLogLines(MainWindow *window)
         lines << tr("MailDispatcher", "Email for %1 not sent yet: %2; it is tried again in %3 s")
                      .arg(path, failed, QStringLiteral("240"));
         lines << tr("MailDispatcher", "Email for %1 not sent after %2 tries: %3").arg(path, QStringLiteral("4"), failed);
+        lines << tr("MailDispatcher", "Email for %1 not sent: too many alarm mails are waiting").arg(path);
+        lines << tr("GsmModem", "SMS for %1: the modem refused the UCS2 character set (%2); the text goes in the GSM "
+                                "alphabet, its letters transliterated")
+                     .arg(path, QStringLiteral("+CME ERROR: operation not supported"));
+        lines << tr("GsmModem", "Voice call to phone %1 for %2 hung up at once: the message file %3 cannot be read "
+                                "(%4); the call counts as answered")
+                     .arg(QStringLiteral("3"), path, QStringLiteral("/home/operator/XEL Dozidez/run/tel_out.wav"),
+                          QStringLiteral("Permission denied"));
         lines << tr("GsmModem", "Voice call to phone %1 for %2 given up after %3 attempts")
                      .arg(QStringLiteral("3"), QStringList(3, path).join(QStringLiteral(", ")) + QStringLiteral(" (+29)"),
                           QStringLiteral("96"));
@@ -1521,6 +1529,25 @@ private slots:
             {title, tr("QObject", "Bad IP address")},
             {title, tr("addEditGat", "Enter the correct IP address")},
             {title, tr("cl_addNode", "The field can not be empty!")},
+            // The start's refusals of the database, as the error box words them.
+            {tr("MainWindow", "Error"),
+             tr("MainWindow", "Error open the database") + QStringLiteral("\r\n")
+                 + tr("MainWindow", "The disk that holds the database is full: the station could store no event. "
+                                    "Nothing has been changed. Make room on the disk and start the station again.")
+                 + QStringLiteral("\r\n") + tr("EventStore", "the disk that holds \"%1\" is full: %2")
+                                               .arg(QStringLiteral("/home/operator/XEL Dozidez/run/database.db3"),
+                                                    QStringLiteral("No space left on device"))},
+            {tr("MainWindow", "Error"),
+             tr("MainWindow", "Error open the database") + QStringLiteral("\r\n")
+                 + tr("MainWindow", "Another program has the database \"%1\" open, and the station cannot take it as "
+                                    "that program reads it. Nothing has been changed. Its write-ahead log \"%2\" is "
+                                    "in that program's use: leave it where it is. Close the other program and start "
+                                    "the station again.")
+                       .arg(QStringLiteral("database.db3"), QStringLiteral("database.db3-wal"))
+                 + QStringLiteral("\r\n")
+                 + tr("EventStore", "\"%1\" is open in another program: %2")
+                       .arg(QStringLiteral("/home/operator/XEL Dozidez/run/database.db3"),
+                            tr("EventStore", "it was opened while it was checked"))},
         };
         // The screen the boxes size themselves to (the toolkit stops a box at
         // its width less 480 pixels, 1000 at most).
