@@ -187,6 +187,10 @@ void MainWindow::buildAlarmCentre()
     connect(&m_snmpClient, &SnmpClient::trapsDropped, this, [this](quint64 count) {
         m_storeController->eventLog().general(SnmpClient::droppedTrapsText(count));
     });
+    // Traps that came after the quit's last read of the trap socket: not stored.
+    connect(&m_snmpClient, &SnmpClient::trapsUnread, this, [this](quint64 count) {
+        m_storeController->eventLog().general(SnmpClient::unreadTrapsText(count));
+    });
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
     connect(&m_snmpClient, &SnmpClient::deliveryBegins, this, [this] {
