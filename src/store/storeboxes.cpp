@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QtDebug>
 
+#include "forms/messageboxes.h"
 #include "store/filelog.h"
 
 namespace StoreBoxes {
@@ -16,6 +17,9 @@ void reportFailure(const char *operation, const QString &message, const QString 
 
 void fatalFailure(const char *operation, const QString &message, const QString &driverError)
 {
+    QString why = QString::fromLatin1(operation) + QLatin1Char(' ') + message + QLatin1Char(' ') + driverError;
+    why.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    setStartEnding(why.trimmed());
     reportFailure(operation, message, driverError);
     FileLog::endProcess(QString::fromLatin1(operation));
 }
