@@ -2099,6 +2099,10 @@
         <source>Traps dropped by the system: %1; the trap socket&apos;s receive buffer was full</source>
         <translation>Сообщений SNMP Trap отброшено системой: %1; приёмный буфер сокета Trap был переполнен</translation>
     </message>
+    <message>
+        <source>Traps not stored: %1; they reached the trap socket after the quit&apos;s last read of it</source>
+        <translation>Сообщений SNMP Trap не сохранено: %1; они пришли в сокет Trap после его последнего чтения при выходе</translation>
+    </message>
 </context>
 <context>
     <name>XelForm</name>

@@ -2100,6 +2100,10 @@
         <source>Traps dropped by the system: %1; the trap socket&apos;s receive buffer was full</source>
         <translation>Повідомлень SNMP Trap відкинуто системою: %1; приймальний буфер сокета Trap був переповнений</translation>
     </message>
+    <message>
+        <source>Traps not stored: %1; they reached the trap socket after the quit&apos;s last read of it</source>
+        <translation>Повідомлень SNMP Trap не збережено: %1; вони надійшли до сокета Trap після його останнього читання під час виходу</translation>
+    </message>
 </context>
 <context>
     <name>XelForm</name>

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTranslator>
 
@@ -14,6 +15,7 @@
 #include "app/quitsignals.h"
 #include "app/sessionbus.h"
 #include "app/settingsstore.h"
+#include "app/stationexit.h"
 #include "app/stationtranslations.h"
 #include "forms/messageboxes.h"
 #include "forms/wheelguard.h"
@@ -28,28 +30,49 @@ MainWindow *g_window = nullptr;
 // exit() on the window thread while the window is there. The toolkit calls it
 // from inside its event loop when the connection to the X display breaks (the
 // display's end at a logout, a crash of the X server); no event loop can run
-// after that. The station ends there as "Quit" does, without waiting in any
-// event loop, while nothing of the program is gone yet: what it received and
-// what the operator confirmed is written, the alarms' texts, calls and mails
-// that did not go are named, and the process ends with 0.
+// after that. The station then ends there as "Quit" does, without waiting in
+// any event loop, while nothing of the program is gone yet, and the process
+// ends with 0. Any other exit() keeps its code (StationExit).
 int quitAtExit(void *window, int status)
 {
-    static_cast<MainWindow *>(window)->quitWithoutQuestion(
-        QStringLiteral("the process is ending (exit(%1): the display went away)").arg(status),
-        MainWindow::QuitWay::ProcessEnding);
-    return 0;
+    return StationExit::atExit(*static_cast<MainWindow *>(window), status, StationExit::displayLost());
 }
 
 // exit() on the window thread before the window is there: the toolkit's end
-// when the display goes away while a box of the start shows (or the check of
-// the whole database file). Nothing has been written yet: the start ends as
-// the box's OK ends it, at once, while the start's own threads still work.
+// when the display goes away while a box of the start shows (or a check of
+// the database file runs). Nothing has been written yet: the start ends as
+// the box's OK ends it, at once.
 int endTheStart(void *, int status)
 {
-    qWarning().noquote() << "main"
-                         << QStringLiteral("exit(%1) while the station starts (the display went away): the start ends")
-                                .arg(status);
-    return 1;
+    return StationExit::atExitWhileStarting(status, StationExit::displayLost());
+}
+
+// The message handler while the toolkit starts; the one it stands in front of.
+QtMessageHandler g_handlerBefore = nullptr;
+
+// The toolkit ends the process (a fatal message, then an abort) when it cannot
+// start its window system: no display, or one that cannot be reached. The
+// station says so in one line and ends with 1.
+void whileTheToolkitStarts(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        g_handlerBefore(type, context, text);
+        return;
+    }
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString where = display.isEmpty()
+        ? QStringLiteral("DISPLAY is not set")
+        : QStringLiteral("the X display \"%1\" (DISPLAY) cannot be reached").arg(display);
+    FileLog::endUnstarted(QStringLiteral("main the station cannot start: %1; it needs a desktop session with a "
+                                         "system tray (the window system: %2)")
+                              .arg(where, text.section(QLatin1Char('\n'), 0, 0).section(QLatin1String(". "), 0, 0).trimmed()));
+}
+
+// The folder of the program's file (the log files' folder) before the
+// application object can tell it.
+QString programFolder()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
 }
 
 } // namespace
@@ -65,7 +88,15 @@ int main(int argc, char *argv[])
     // Without a session bus the first use of one (the tray, accessibility)
     // would start a bus that outlives the station: none is started.
     const bool noSessionBus = SessionBus::holdBackAutolaunch();
+    // The log switches count from here: a start that finds no display says
+    // so in the log file too.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    FileLog::install(FileLog::parseArguments(arguments), programFolder());
+    g_handlerBefore = qInstallMessageHandler(whileTheToolkitStarts);
     QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
     // The wheel scrolls the forms; a value field takes it only with the focus.
     WheelGuard::install();
 
@@ -82,7 +113,8 @@ int main(int argc, char *argv[])
         answerBoxesWithOk();
     });
 
-    // The toolkit has taken its own options out of the list by now.
+    // The toolkit has taken its own options out of the list by now: the
+    // switches as they stand after them.
     FileLog::install(FileLog::parseArguments(QCoreApplication::arguments()),
                      QCoreApplication::applicationDirPath());
     if (noSessionBus)
@@ -104,8 +136,11 @@ int main(int argc, char *argv[])
     StationTranslations::install(language, qtTranslator, appTranslator);
 
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        const QString why = QStringLiteral("main no system tray: the station does not start without one");
+        setStartEnding(why);
         QMessageBox::critical(nullptr, QObject::tr("Systray"),
                               QObject::tr("I couldn't detect any system tray on this system."));
+        qCritical().noquote() << why;
         return 1;
     }
 

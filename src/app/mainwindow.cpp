@@ -25,6 +25,7 @@
 #include "app/languagechange.h"
 #include "app/startupload.h"
 #include "forms/formlog.h"
+#include "forms/messageboxes.h"
 #include "forms/settingdialog.h"
 #include "notify/notification.h"
 #include "store/devicetab.h"
@@ -49,8 +50,12 @@ QIcon iconFrom(const char *resource)
 // The box of a copy that cannot start. The running station's window may hold
 // the focus (a second copy was started): the box comes in front of it and takes
 // the focus, so that the operator sees it and Return answers it.
-void showStartFailure(const QString &title, const QString &text)
+// A box of the start that ends it once answered; `why` is the line of that
+// end (FileLog::endProcess), said also where the start ends at the box
+// without an answer (the display's loss).
+void showStartFailure(const QString &title, const QString &text, const QString &why)
 {
+    setStartEnding(why);
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
     box.show();
     box.raise();
@@ -187,6 +192,10 @@ void MainWindow::buildAlarmCentre()
     connect(&m_snmpClient, &SnmpClient::trapsDropped, this, [this](quint64 count) {
         m_storeController->eventLog().general(SnmpClient::droppedTrapsText(count));
     });
+    // Traps that came after the quit's last read of the trap socket: not stored.
+    connect(&m_snmpClient, &SnmpClient::trapsUnread, this, [this](quint64 count) {
+        m_storeController->eventLog().general(SnmpClient::unreadTrapsText(count));
+    });
     // Everything a delivery turn of traps and answers causes reaches the live log
     // and the database thread in one piece.
     connect(&m_snmpClient, &SnmpClient::deliveryBegins, this, [this] {
@@ -294,25 +303,26 @@ void MainWindow::bindSnmpPorts()
 
 void MainWindow::endOnSnmpBindFailure(SnmpClient::BindResult result)
 {
+    const QString why =
+        QStringLiteral("MainWindow SNMP ports %1 %2 cannot be bound").arg(m_ports.snmpRequest).arg(m_ports.snmpTrap);
     switch (result) {
     case SnmpClient::Bound:
         return;
     case SnmpClient::RequestPortFailed:
         showStartFailure(QStringLiteral("XEL Dozidez"),
                          tr("Can't use port 7754!") + QStringLiteral("\r\n")
-                             + tr("Maybe the application is already running."));
+                             + tr("Maybe the application is already running."),
+                         why);
         break;
     case SnmpClient::TrapPortFailed:
-        showStartFailure(QString(), tr("Can't use port 162"));
+        showStartFailure(QString(), tr("Can't use port 162"), why);
         break;
     }
     // Past start-up (the watchdog's re-creation) the events queued so far are
     // stored before the station ends.
     if (m_storeController && m_storeController->database().isRunning())
         m_storeController->stopDatabaseWriter();
-    FileLog::endProcess(QStringLiteral("MainWindow SNMP ports %1 %2 cannot be bound")
-                            .arg(m_ports.snmpRequest)
-                            .arg(m_ports.snmpTrap));
+    FileLog::endProcess(why);
 }
 
 void MainWindow::holdWorkingFolder()
@@ -345,13 +355,15 @@ void MainWindow::holdWorkingFolder()
         case FolderLock::InUse:
             break;
         }
+        const QString why =
+            folder == workingFolder
+                ? QStringLiteral("MainWindow the working folder %1 is in use by another station").arg(folder)
+                : QStringLiteral("MainWindow the folder %1 of the database file is in use by another station").arg(folder);
         showStartFailure(QStringLiteral("XEL Dozidez"),
                          tr("The folder \"%1\" is in use by another running station.").arg(QDir::toNativeSeparators(folder))
-                             + QStringLiteral("\r\n") + tr("Only one station may work in a folder at a time."));
-        FileLog::endProcess(folder == workingFolder
-                                ? QStringLiteral("MainWindow the working folder %1 is in use by another station").arg(folder)
-                                : QStringLiteral("MainWindow the folder %1 of the database file is in use by another station")
-                                      .arg(folder));
+                             + QStringLiteral("\r\n") + tr("Only one station may work in a folder at a time."),
+                         why);
+        FileLog::endProcess(why);
     }
 }
 

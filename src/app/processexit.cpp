@@ -6,12 +6,16 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
 // Written by arm() before the handler is published, read after it is taken.
 void *g_context = nullptr;
 pthread_t g_thread{};
+// The process that armed it: a child made by fork() has a thread of the same
+// name, and nothing of the station to quit.
+pid_t g_process = 0;
 std::atomic<ProcessExit::Handler> g_handler{nullptr};
 // The handler runs (on g_thread).
 std::atomic<bool> g_running{false};
@@ -40,6 +44,7 @@ void arm(Handler handler, void *context)
     g_handler.store(nullptr);
     g_context = context;
     g_thread = pthread_self();
+    g_process = ::getpid();
     g_handler.store(handler, std::memory_order_release);
 }
 
@@ -57,6 +62,9 @@ bool intercepts()
 
 extern "C" __attribute__((visibility("default"))) void exit(int status) noexcept
 {
+    // A child of fork(): its exit() is the C library's, whatever it copied.
+    if (::getpid() != g_process)
+        libraryExit(status);
     const pthread_t self = pthread_self();
     // An exit() from an event loop inside the handler: the handler cannot be
     // returned to.

@@ -16,8 +16,9 @@
 // on the thread that armed it runs the handler where the program is still
 // whole (nothing destroyed, every thread at work), and then ends the process
 // with the code the handler returns: stdio is flushed and no exit handler or
-// destructor runs (std::_Exit). On any other thread, with no handler armed, or
-// once the handler has run, exit() is the C library's. An exit() made while
+// destructor runs (std::_Exit). On any other thread, in a child that fork()
+// made of the process (its thread has the armed thread's name), with no
+// handler armed, or once the handler has run, exit() is the C library's. An exit() made while
 // the handler runs, on its own thread (an event loop inside it), ends the
 // process at once with its own code.
 //
@@ -28,7 +29,8 @@ namespace ProcessExit {
 // returns the process's exit code.
 using Handler = int (*)(void *context, int status);
 
-// Arms `handler` for exit() on the calling thread; replaces one armed before.
+// Arms `handler` for exit() on the calling thread of this process; replaces
+// one armed before.
 void arm(Handler handler, void *context);
 // exit() is the C library's again.
 void disarm();

@@ -314,3 +314,17 @@ void stopAnsweringBoxes()
     delete g_answerer;
     g_answerer = nullptr;
 }
+
+namespace {
+QString g_startEnding;
+} // namespace
+
+void setStartEnding(const QString &why)
+{
+    g_startEnding = why;
+}
+
+QString startEnding()
+{
+    return g_startEnding;
+}

@@ -57,3 +57,11 @@ void showWarningLater(QWidget *parent, const QString &title, const QString &text
 // of the box it meets.
 void answerBoxesWithOk();
 void stopAnsweringBoxes();
+
+// Why the start ends once the box of the start that shows now is answered (a
+// port or the working folder in use, no tray, a database that cannot be
+// used): the line that end writes. An end of the start that does not wait
+// for the answer (the display's loss at the box) says it in its own line.
+// Empty while no such box shows.
+void setStartEnding(const QString &why);
+QString startEnding();

@@ -274,6 +274,11 @@ void SnmpClient::releaseRequestSocket()
 void SnmpClient::releaseSockets()
 {
     releaseRequestSocket();
+    releaseTrapSocket();
+}
+
+void SnmpClient::releaseTrapSocket()
+{
     if (m_reader) {
         m_reader->stop();
         // What it read from the old socket is still delivered, in order.
@@ -285,6 +290,7 @@ void SnmpClient::releaseSockets()
         m_counters.malformedAnswers += m_reader->malformedAnswers();
         m_counters.malformedTraps += m_reader->malformedTraps();
         m_counters.droppedTraps += m_reader->droppedTraps();
+        m_counters.unreadTraps += m_reader->unreadTraps();
         m_reader.reset();
     }
     if (m_trapFd >= 0)
@@ -308,8 +314,6 @@ SnmpClient::BindResult SnmpClient::reinitialSocets()
         releaseRequestSocket();
         if (!bindRequestSocket())
             result = RequestPortFailed;
-        else if (m_reader)
-            m_reader->start(); // stopped by stopTraps: traps are read again
     }
     qDebug() << "reinitialSocets";
     return result;
@@ -329,23 +333,38 @@ QString SnmpClient::droppedTrapsText(quint64 count)
         .arg(QString::number(count));
 }
 
+QString SnmpClient::unreadTrapsText(quint64 count)
+{
+    return tr("Traps not stored: %1; they reached the trap socket after the quit's last read of it")
+        .arg(QString::number(count));
+}
+
 void SnmpClient::stopTraps()
 {
     m_deliveriesHeld = false; // the quit delivers everything, held or not
+    quint64 unread = 0;
     if (m_reader) {
-        // Its stop counts what the system dropped since the reader last looked.
         m_reader->stop();
         // Traps that reached the socket before the stop are the station's as much
-        // as those it read: they are read too, up to the reader's bound.
-        m_reader->drainTraps(SnmpReader::MaxQueued);
+        // as those it read: they are read too, up to the reader's bound. After
+        // this last read the socket takes nothing more; what it still held, and
+        // what the system dropped meanwhile, is counted.
+        const quint64 unreadBefore = m_reader->unreadTraps();
+        m_reader->lastRead(SnmpReader::MaxQueued);
+        unread = m_reader->unreadTraps() - unreadBefore;
         do
             deliver();
         while (m_readyHead < m_ready.size() || m_reader->hasQueued());
+        // No trap is read here any more: the port is closed (reinitialSocets
+        // binds it again).
+        releaseTrapSocket();
     }
     // The drops are told now, storm over or not: the quit ends the event loop
     // before a queued count or the tally's quiet interval would come.
     takeDrops();
     m_trapDrops->flush();
+    if (unread > 0)
+        emit trapsUnread(unread);
 }
 
 void SnmpClient::takeDrops()
@@ -379,6 +398,7 @@ SnmpClient::Counters SnmpClient::counters() const
         c.malformedAnswers += m_reader->malformedAnswers();
         c.malformedTraps += m_reader->malformedTraps();
         c.droppedTraps += m_reader->droppedTraps();
+        c.unreadTraps += m_reader->unreadTraps();
     }
     return c;
 }

@@ -55,6 +55,7 @@ public:
         quint64 traps = 0;              // traps emitted
         quint64 malformedTraps = 0;     // not a well-formed SNMPv1 Trap-PDU
         quint64 droppedTraps = 0;       // dropped by the system: the trap socket's buffer was full
+        quint64 unreadTraps = 0;        // left in the trap socket after the quit's last read
     };
 
     explicit SnmpClient(QObject *parent = nullptr);
@@ -68,15 +69,17 @@ public:
     // The connection watchdog's renewal: closes the request socket and binds it
     // again on the same port (request ids start again at 1); answers already
     // in it are read first and delivered. The trap socket stays as it is, its
-    // reader going on (started again after stopTraps): no trap that reaches
-    // the port is lost to the renewal. A trap socket that is not bound is
-    // bound again with the request socket, as bindSockets does.
+    // reader going on: no trap that reaches the port is lost to the renewal.
+    // A trap socket that is not bound (none could be, or stopTraps closed it)
+    // is bound again with the request socket, as bindSockets does.
     BindResult reinitialSocets();
     // The quit: no datagram is read any more. What was read, and what the trap
-    // socket holds at this moment, is delivered before this returns, in order
-    // (each turn framed by deliveryBegins and deliveryEnds as always); then the
-    // traps the system dropped up to the stop are told (trapsDropped), also
-    // those of a storm not over yet.
+    // socket holds at this moment (up to the reader's bound), is delivered
+    // before this returns, in order (each turn framed by deliveryBegins and
+    // deliveryEnds as always). The trap socket takes nothing after that last
+    // read and is closed; the traps the system dropped up to then are told
+    // (trapsDropped), also those of a storm not over yet and those dropped
+    // while the quit read, and so are those it still held (trapsUnread).
     void stopTraps();
     // While held, nothing read is delivered: the traps and answers wait in the
     // reader's queue (up to its bound; those beyond are counted as dropped)
@@ -145,6 +148,8 @@ public:
     void setDropIntervals(int quietMs, int longestMs, int lookMs = 1000);
     // The live log's line for a storm's dropped traps.
     static QString droppedTrapsText(quint64 count);
+    // The live log's line for the traps left in the trap socket at the quit.
+    static QString unreadTrapsText(quint64 count);
 
 signals:
     void trap(TrapDesc desc);
@@ -155,6 +160,9 @@ signals:
     // Traps the system dropped because the trap socket's receive buffer was
     // full (a storm faster than the station takes it): the count of one storm.
     void trapsDropped(quint64 count);
+    // Traps that reached the trap socket after the quit's last read of it
+    // (stopTraps): not stored.
+    void trapsUnread(quint64 count);
 
 private:
     struct Pending
@@ -193,6 +201,9 @@ private:
     void waitForGap(const SnmpPeer &to);
     void noteSetSent(const SnmpPeer &to, int gapMs);
     void releaseSockets();
+    // Stops the trap reader (what it read is still delivered, its counts
+    // kept) and closes the trap socket.
+    void releaseTrapSocket();
     // Binds the request socket on m_bindAddress:m_requestPort and reads it from
     // this thread; false (with the critical diagnostic) when it cannot be bound.
     bool bindRequestSocket();

@@ -115,14 +115,14 @@ void SnmpReader::stop()
     }
 }
 
-int SnmpReader::drainTraps(int limit)
+int SnmpReader::lastRead(int limit)
 {
     if (m_thread.joinable() || m_trapFd < 0)
         return 0;
     QList<SnmpReceived> batch;
     int total = 0;
     while (total < limit) {
-        const int got = readSocket(m_trapFd, true, &batch);
+        const int got = readSocket(m_trapFd, true, &batch, limit - total);
         if (got <= 0)
             break;
         total += got;
@@ -131,7 +131,50 @@ int SnmpReader::drainTraps(int limit)
         QMutexLocker lock(&m_mutex);
         m_queue.append(std::move(batch));
     }
+    // From here on nothing more reaches the socket: what it holds now is all
+    // that came, and is read off and counted. Where the socket cannot be
+    // closed to newcomers, what keeps coming while it is read off is counted
+    // too, up to a bound.
+    const bool closed = closeTrapsIn();
+    quint64 unread = 0;
+    for (quint64 bound = closed ? ~quint64(0) : 4 * quint64(MaxQueued);;) {
+        const int got = m_buffers.receive(m_trapFd, DatagramSlots::SlotCount);
+        if (got <= 0)
+            break;
+        unread += quint64(got);
+        if (unread >= bound)
+            break;
+    }
+    if (unread > 0) {
+        m_unreadTraps.fetch_add(unread);
+        qCritical() << "SnmpClient" << unread
+                    << "traps not stored: they reached the trap socket after the last read of the quit";
+    }
+    countDrops(true); // what the system dropped while the quit read, and before
     return total;
+}
+
+bool SnmpReader::closeTrapsIn()
+{
+    // Connected to its own address and port, the socket takes datagrams from
+    // there only, and nothing sends from there: any other finds no socket for
+    // it. What it holds already stays readable.
+    sockaddr_storage own{};
+    socklen_t length = sizeof own;
+    if (::getsockname(m_trapFd, reinterpret_cast<sockaddr *>(&own), &length) != 0)
+        return false;
+    if (own.ss_family == AF_INET) {
+        auto *in = reinterpret_cast<sockaddr_in *>(&own);
+        if (in->sin_addr.s_addr == htonl(INADDR_ANY))
+            in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    } else if (own.ss_family == AF_INET6) {
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&own);
+        if (IN6_IS_ADDR_UNSPECIFIED(&in6->sin6_addr))
+            in6->sin6_addr = in6addr_loopback;
+    } else {
+        return false;
+    }
+    return ::connect(m_trapFd, reinterpret_cast<const sockaddr *>(&own), length) == 0;
 }
 
 bool SnmpReader::takeAll(QList<SnmpReceived> *out)
@@ -264,13 +307,14 @@ void SnmpReader::run()
     }
 }
 
-int SnmpReader::readSocket(int fd, bool traps, QList<SnmpReceived> *batch)
+int SnmpReader::readSocket(int fd, bool traps, QList<SnmpReceived> *batch, int most)
 {
     if (traps && m_dropsDueMs < 0)
         m_dropsDueMs = m_clock.elapsed() + m_dropLookMs.load();
+    most = most < 0 ? MaxPerTurn : qMin(most, MaxPerTurn);
     int total = 0;
-    while (total < MaxPerTurn) {
-        const int want = qMin(SlotsPerCall, MaxPerTurn - total);
+    while (total < most) {
+        const int want = qMin(SlotsPerCall, most - total);
         const int got = m_buffers.receive(fd, want);
         if (got <= 0)
             break;

@@ -59,9 +59,9 @@ private:
 // (a storm faster than the station stores, with the queue at its bound) are
 // counted from the socket's own drop count, looked at no more than once a
 // second while traps come, once more a second after the last, every second
-// while the reader waits on its full queue, and at the stop (also when nothing
-// was read before it): each increase is written as one
-// critical diagnostic line and handed to the drop notice.
+// while the reader waits on its full queue, at the stop (also when nothing
+// was read before it) and after the quit's last read (lastRead): each increase
+// is written as one critical diagnostic line and handed to the drop notice.
 class SnmpReader
 {
 public:
@@ -72,9 +72,17 @@ public:
     // Ends the thread. What it had read and not yet queued is queued still:
     // a stop loses no datagram that was read.
     void stop();
-    // After stop(): reads what the trap socket holds now, without waiting, up
-    // to `limit` datagrams, into the queue; how many were read.
-    int drainTraps(int limit);
+    // The quit's last read, after stop(): reads what the trap socket holds
+    // now, without waiting, up to `limit` datagrams, into the queue; how many
+    // were read. Then the socket takes no datagram any more (it is connected
+    // to its own address: a trap sent to the port later finds no socket, as
+    // at a closed port), what it still holds is read and counted as not
+    // stored (unreadTraps, with a critical diagnostic), and the socket's drop
+    // count is looked at after all that: what the system dropped while the
+    // quit read is counted and handed to the drop notice too. Every trap that
+    // reached the socket is then read, or counted as dropped or unread. The
+    // socket is read no more (the owner closes it).
+    int lastRead(int limit);
     // Moves every queued datagram to the end of `out`; false when there was none.
     bool takeAll(QList<SnmpReceived> *out);
     bool hasQueued() const;
@@ -91,6 +99,8 @@ public:
     // Traps the system dropped for want of room in the trap socket's buffer, as
     // far as counted (see above).
     quint64 droppedTraps() const { return m_droppedTraps.load(); }
+    // Traps the socket still held after the last read (lastRead): not stored.
+    quint64 unreadTraps() const { return m_unreadTraps.load(); }
     // Called with each increase of droppedTraps, on the reader thread (or on
     // the one that calls stop); set before start.
     void setDropNotice(std::function<void(quint64 added)> notice) { m_dropNotice = std::move(notice); }
@@ -103,13 +113,17 @@ public:
 
 private:
     void run();
-    int readSocket(int fd, bool traps, QList<SnmpReceived> *batch);
+    // Reads up to `most` datagrams (-1: a turn's worth); how many were read.
+    int readSocket(int fd, bool traps, QList<SnmpReceived> *batch, int most = -1);
     void decode(const char *data, int size, const void *from, bool traps, QList<SnmpReceived> *batch);
     QHostAddress trapSource(const SnmpPeer &peer);
     void flushHeldBack();
     // Counts what the trap socket dropped since the last look, when a look is due
     // (or at once with `now`).
     void countDrops(bool now);
+    // Makes the trap socket take no more datagrams (lastRead); false where it
+    // cannot.
+    bool closeTrapsIn();
 
     int m_requestFd;
     int m_trapFd;
@@ -121,6 +135,7 @@ private:
     std::atomic<quint64> m_malformedAnswers{0};
     std::atomic<quint64> m_malformedTraps{0};
     std::atomic<quint64> m_droppedTraps{0};
+    std::atomic<quint64> m_unreadTraps{0};
     quint32 m_socketDrops = 0;  // the trap socket's drop count at the last look
     qint64 m_dropsDueMs = -1;   // when to look next (m_clock), -1: nothing came since
     std::atomic<int> m_dropLookMs{1000};

@@ -36,6 +36,11 @@ const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice:
 int defaultRetryLimit = insertDatabaseThread::defaultRetryLimit;
 int defaultResumeQuietMs = insertDatabaseThread::defaultResumeQuietMs;
 
+// The store whose open waits for its checks now, and their thread (the
+// thread that opens: stopChecksUnderWay is called there too).
+EventStore *g_checkingStore = nullptr;
+QThread *g_checkingThread = nullptr;
+
 } // namespace
 
 void EventStore::setDefaultRetryLimit(int events)
@@ -356,10 +361,16 @@ bool EventStore::checkOnItsOwnThread(const QString &fileName, bool fresh, OpenRe
     QThread *checking = QThread::create([&] { usable = checkBeforeOpen(fileName, fresh, result); });
     checking->setObjectName(QStringLiteral("StoreOpenCheck"));
     checking->start();
+    g_checkingStore = this;
+    g_checkingThread = checking;
     while (!checking->wait(QDeadlineTimer(100))) {
         if (m_startCheck.running())
             emit checkingWholeFile(m_startCheck.percent(), m_startCheck.reason());
+        else
+            emit waitingForChecks();
     }
+    g_checkingStore = nullptr;
+    g_checkingThread = nullptr;
     delete checking;
     // The end of the checks (100), also of one that began and ended between
     // two looks.
@@ -370,6 +381,14 @@ bool EventStore::checkOnItsOwnThread(const QString &fileName, bool fresh, OpenRe
         result->error = QCoreApplication::translate("EventStore", "the check of \"%1\" was stopped").arg(fileName);
     }
     return usable;
+}
+
+EventStore::ChecksStop EventStore::stopChecksUnderWay(int waitMs)
+{
+    if (!g_checkingStore || !g_checkingThread)
+        return ChecksStop::NoneRan;
+    g_checkingStore->stopStartCheck();
+    return g_checkingThread->wait(QDeadlineTimer(waitMs)) ? ChecksStop::Ended : ChecksStop::StillRunning;
 }
 
 // The checks of an existing file, or of the log beside a new one, made before

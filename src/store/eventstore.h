@@ -86,11 +86,18 @@ public:
     // The checks before the open run on a thread of their own; while one of
     // the whole file runs (it takes time that grows with the file),
     // checkingWholeFile is emitted on the calling thread every tenth of a
-    // second, and once more when the checks have ended.
+    // second, and once more when the checks have ended; while the others
+    // run, waitingForChecks is.
     OpenResult open(const QString &fileName);
     // Stops a check of the whole file that open() waits for: open() returns
     // CheckStopped, with nothing in the folder changed.
     void stopStartCheck() { m_startCheck.stop(); }
+    // Where an open waits for its checks now (called on its thread, from a
+    // handler of its signals: the start ends there, with no way back into
+    // the open): stops the check of the whole file and waits up to `waitMs`
+    // for the checks to end, their views removed with them.
+    enum class ChecksStop { NoneRan, Ended, StillRunning };
+    static ChecksStop stopChecksUnderWay(int waitMs);
 
     // Queues a statement without waiting (the event inserts). One that fails is
     // kept and written again later (see insertDatabaseThread).
@@ -166,6 +173,9 @@ signals:
     // A check of the whole file before the open runs (see open()): how far it
     // is, and why it runs.
     void checkingWholeFile(int percent, CheckProgress::Reason reason);
+    // The checks before the open run, none of them of the whole file: emitted
+    // every tenth of a second while the calling thread waits for them.
+    void waitingForChecks();
     // A failure of work that nobody waits for (clean-up, backups), delivered on
     // the thread that owns the store.
     void failed(const QString &operation, const QString &message);

@@ -102,10 +102,10 @@ Switches current()
     return g_switches;
 }
 
-void fileMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &text)
+namespace {
+
+void appendLine(QtMsgType type, const QString &text)
 {
-    if (!passes(g_switches, type))
-        return;
     const QDateTime now = QDateTime::currentDateTime();
     QFile file(fileName(g_directory ? *g_directory : QString(), now));
     // Opened without text mode: the lines end with LF on every platform here.
@@ -117,7 +117,26 @@ void fileMessageHandler(QtMsgType type, const QMessageLogContext &, const QStrin
     stream.flush();
     file.flush();
     file.close();
+}
+
+} // namespace
+
+void fileMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (!passes(g_switches, type))
+        return;
+    appendLine(type, text);
     // For a fatal message the toolkit ends the process once the handler returns.
+}
+
+void endUnstarted(const QString &message)
+{
+    std::fputs(qUtf8Printable(message), stderr);
+    std::fputc('\n', stderr);
+    if (g_switches.any())
+        appendLine(QtFatalMsg, message);
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void endProcess(const QString &message)

@@ -47,6 +47,13 @@ void fileMessageHandler(QtMsgType type, const QMessageLogContext &context, const
 // The switches in force (all false until install()).
 Switches current();
 
+// Ends a process in which the station could not begin (the toolkit cannot
+// reach the window system: no display): `message` goes to stderr, and into
+// the log file when any switch is on, as a fatal line whichever switch it is
+// (it is the run's only line); then the process ends with exit code 1 (no
+// core file).
+[[noreturn]] void endUnstarted(const QString &message);
+
 // Ends the process after a fatal failure: `message` goes out as a fatal message
 // through the handler in force (into the file with "-F"), without the toolkit's
 // abort, and the process ends with exit code 1 (no core file). Nothing is

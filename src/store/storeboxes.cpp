@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QtDebug>
 
+#include "forms/messageboxes.h"
 #include "store/filelog.h"
 
 namespace StoreBoxes {
@@ -20,6 +21,9 @@ void reportFailure(const char *operation, const QString &message, const QString 
 
 void fatalFailure(const char *operation, const QString &message, const QString &driverError)
 {
+    QString why = QString::fromLatin1(operation) + QLatin1Char(' ') + message + QLatin1Char(' ') + driverError;
+    why.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    setStartEnding(why.trimmed());
     reportFailure(operation, message, driverError);
     FileLog::endProcess(QString::fromLatin1(operation));
 }

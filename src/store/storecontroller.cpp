@@ -178,8 +178,15 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
             // window of the station is there yet to take any.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
+    // The other checks before the open are short, but the event loop turns
+    // while they run too: the display's loss (the toolkit's exit()) or a
+    // signal is taken at once, whichever check it meets.
+    const QMetaObject::Connection waiting = connect(&m_database, &EventStore::waitingForChecks, this, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     const EventStore::OpenResult opened = m_database.open(fileName);
     disconnect(checking);
+    disconnect(waiting);
     box.reset();
     m_writerThread = m_database.thread();
     // A database that cannot be used ends the station: it could store nothing.

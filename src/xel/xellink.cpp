@@ -156,7 +156,7 @@ void XelLink::resetStatistics()
 
 void XelLink::disconnectLoopPower(int seconds)
 {
-    write(XelFrameWriter::setParam(0x18, quint8(seconds)));
+    write(XelFrameWriter::setParam(XelLinkParam::LoopPowerOffTime, quint8(seconds)));
     write(XelFrameWriter::disconnectLoopPower());
     m_socket->flush();
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char FrameStart = char(0xFE);
+constexpr char FrameStart = char(XelLinkFrameStart);
 constexpr int IdentityHeader = 8; // FE 10, 4 + 2 bytes of identity
 
 qint16 le16(const char *p)
@@ -187,6 +187,11 @@ QByteArray setParam(quint8 parameter, quint8 value)
     return f;
 }
 
+QByteArray setParam(XelLinkParam parameter, quint8 value)
+{
+    return setParam(quint8(parameter), value);
+}
+
 QByteArray identity(quint64 id, const QByteArray &name)
 {
     QByteArray f = twoBytes(XelLinkCommand::GetInfo);
@@ -212,17 +217,25 @@ QList<QByteArray> XelLinkSettings::frames() const
     QList<QByteArray> f;
     f.reserve(17);
     if (statusValuesKnown) {
+        const XelLinkParam loops[4] = {XelLinkParam::LoopType1, XelLinkParam::LoopType2, XelLinkParam::LoopType3,
+                                       XelLinkParam::LoopType4};
         for (int i = 0; i < 4; ++i)
-            f << setParam(quint8(0x10 + i), quint8(loopType[i]));
-        f << setParam(0x15, quint8(humidLow)) << setParam(0x16, quint8(humidHigh))
-          << setParam(0x20, quint8(tempLow)) << setParam(0x21, quint8(tempHigh))
-          << setParam(0x30, quint8(low & 0xff)) << setParam(0x32, quint8((low >> 8) & 0xff))
-          << setParam(0x31, quint8(high & 0xff)) << setParam(0x33, quint8((high >> 8) & 0xff));
+            f << setParam(loops[i], quint8(loopType[i]));
+        f << setParam(XelLinkParam::HumidityLow, quint8(humidLow))
+          << setParam(XelLinkParam::HumidityHigh, quint8(humidHigh))
+          << setParam(XelLinkParam::TemperatureLow, quint8(tempLow))
+          << setParam(XelLinkParam::TemperatureHigh, quint8(tempHigh))
+          << setParam(XelLinkParam::BatteryLowLowByte, quint8(low & 0xff))
+          << setParam(XelLinkParam::BatteryLowHighByte, quint8((low >> 8) & 0xff))
+          << setParam(XelLinkParam::BatteryHighLowByte, quint8(high & 0xff))
+          << setParam(XelLinkParam::BatteryHighHighByte, quint8((high >> 8) & 0xff));
     }
     if (ac220Known)
-        f << setParam(0x40, quint8(ac220Control[0] & 1)) << setParam(0x41, quint8(ac220Control[1] & 1));
+        f << setParam(XelLinkParam::Input1Control, quint8(ac220Control[0] & 1))
+          << setParam(XelLinkParam::Input2Control, quint8(ac220Control[1] & 1));
     if (statusValuesKnown)
-        f << setParam(0x17, quint8(auxPowerMode)) << setParam(0x18, quint8(loopPowerOffTime));
+        f << setParam(XelLinkParam::AuxPowerMode, quint8(auxPowerMode))
+          << setParam(XelLinkParam::LoopPowerOffTime, quint8(loopPowerOffTime));
     if (!f.isEmpty())
         f << XelFrameWriter::commit();
     return f;

@@ -8,6 +8,8 @@
 // The frames of the XEL-08's own TCP link. Every frame begins with 0xFE and a
 // command byte; frames carry neither a length nor a checksum, and numbers are
 // little-endian.
+constexpr quint8 XelLinkFrameStart = 0xFE;
+
 enum class XelLinkCommand : quint8 {
     GetInfo = 0x10,             // station: identity request; device: identity frame
     GetData = 0x11,             // station: status request; device: status frame
@@ -15,6 +17,27 @@ enum class XelLinkCommand : quint8 {
     Commit = 0x30,
     ResetStatistics = 0x31,
     DisconnectLoopPower = 0x32,
+};
+
+// The settings a SetParam frame writes (FE 20 pp vv), by their parameter
+// number pp.
+enum class XelLinkParam : quint8 {
+    LoopType1 = 0x10, // the type of each loop, 1 to 4
+    LoopType2 = 0x11,
+    LoopType3 = 0x12,
+    LoopType4 = 0x13,
+    HumidityLow = 0x15,  // thresholds, %
+    HumidityHigh = 0x16,
+    AuxPowerMode = 0x17,     // the auxiliary power output's mode
+    LoopPowerOffTime = 0x18, // how long the loops' power is cut, seconds
+    TemperatureLow = 0x20,   // thresholds, degrees
+    TemperatureHigh = 0x21,
+    BatteryLowLowByte = 0x30, // the battery's thresholds in tenths of a volt, a byte each
+    BatteryHighLowByte = 0x31,
+    BatteryLowHighByte = 0x32,
+    BatteryHighHighByte = 0x33,
+    Input1Control = 0x40, // the control of each 220 V input, 1 and 2
+    Input2Control = 0x41,
 };
 
 // The 22-byte status frame, decoded.
@@ -89,7 +112,8 @@ private:
 namespace XelFrameWriter {
 QByteArray getInfo();
 QByteArray getData();
-QByteArray setParam(quint8 parameter, quint8 value);
+QByteArray setParam(XelLinkParam parameter, quint8 value);
+QByteArray setParam(quint8 parameter, quint8 value); // any number, as a peer may send
 QByteArray commit();
 QByteArray resetStatistics();
 QByteArray disconnectLoopPower();

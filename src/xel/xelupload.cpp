@@ -245,7 +245,7 @@ List addressChange(const QString &typed)
 
 QString linkFrameSetting(const QByteArray &frame)
 {
-    if (frame.size() < 2 || quint8(frame[0]) != 0xFE)
+    if (frame.size() < 2 || quint8(frame[0]) != XelLinkFrameStart)
         return QString();
     const auto command = XelLinkCommand(quint8(frame[1]));
     if (command == XelLinkCommand::Commit)
@@ -253,21 +253,24 @@ QString linkFrameSetting(const QByteArray &frame)
     if (command != XelLinkCommand::SetParam || frame.size() < 4)
         return QString();
     const quint8 parameter = quint8(frame[2]);
-    switch (parameter) {
-    case 0x10: case 0x11: case 0x12: case 0x13:
-        return within(EventTable::loopLabel(parameter - 0x10), form("Type:"));
-    case 0x15: return threshold("Humidity, %", false);
-    case 0x16: return threshold("Humidity, %", true);
-    case 0x20: return threshold("Temperature, °C", false);
-    case 0x21: return threshold("Temperature, °C", true);
-    case 0x30: case 0x32: return threshold("Battery voltage, V", false);
-    case 0x31: case 0x33: return threshold("Battery voltage, V", true);
-    case 0x40: case 0x41:
-        return within(EventTable::inputLabel(parameter - 0x40), form("Control:"));
-    case 0x17: return form("Auxiliary power output operating mode");
-    case 0x18: return form("Disconnect power supply of loops [2..15] seconds ");
-    default: return QString();
+    switch (XelLinkParam(parameter)) {
+    case XelLinkParam::LoopType1: case XelLinkParam::LoopType2:
+    case XelLinkParam::LoopType3: case XelLinkParam::LoopType4:
+        return within(EventTable::loopLabel(parameter - quint8(XelLinkParam::LoopType1)), form("Type:"));
+    case XelLinkParam::HumidityLow: return threshold("Humidity, %", false);
+    case XelLinkParam::HumidityHigh: return threshold("Humidity, %", true);
+    case XelLinkParam::TemperatureLow: return threshold("Temperature, °C", false);
+    case XelLinkParam::TemperatureHigh: return threshold("Temperature, °C", true);
+    case XelLinkParam::BatteryLowLowByte: case XelLinkParam::BatteryLowHighByte:
+        return threshold("Battery voltage, V", false);
+    case XelLinkParam::BatteryHighLowByte: case XelLinkParam::BatteryHighHighByte:
+        return threshold("Battery voltage, V", true);
+    case XelLinkParam::Input1Control: case XelLinkParam::Input2Control:
+        return within(EventTable::inputLabel(parameter - quint8(XelLinkParam::Input1Control)), form("Control:"));
+    case XelLinkParam::AuxPowerMode: return form("Auxiliary power output operating mode");
+    case XelLinkParam::LoopPowerOffTime: return form("Disconnect power supply of loops [2..15] seconds ");
     }
+    return QString(); // a number the station does not send
 }
 
 QStringList check(const List &sets, const XelDesc &)

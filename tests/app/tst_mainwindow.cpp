@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QSpinBox>
@@ -21,6 +22,7 @@
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QSystemTrayIcon>
 #include <QToolBar>
@@ -33,8 +35,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/eventloopwatch.h"
 #include "app/mainwindow.h"
+#include "app/stationexit.h"
 #include "datagramsender.h"
+#include "forms/messageboxes.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewayform.h"
 #include "modaldriver.h"
@@ -188,6 +193,11 @@ private slots:
     void trapsThroughTheWatchdogsRenewalsAreStoredOrCounted();
     void unattendedQuitAsksNothingAndKeepsAll_data();
     void unattendedQuitAsksNothingAndKeepsAll();
+    void anEventLoopIsSeen();
+    void exitOnTheWindowThread_data();
+    void exitOnTheWindowThread();
+    void exitWhileStarting_data();
+    void exitWhileStarting();
     void confirmedDialogsAreStoredAtOnce_data();
     void confirmedDialogsAreStoredAtOnce();
     void aStartRemovesTheViewsAKilledRunLeft_data();
@@ -1309,6 +1319,112 @@ void tst_MainWindow::unattendedQuitAsksNothingAndKeepsAll()
     QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
     QCOMPARE(s.value(QStringLiteral("MainWindow/NumberOfRepetitions")).toInt(), 8);
     QCOMPARE(s.value(QStringLiteral("MainWindow/ModemWork/phone_3")).toString(), QStringLiteral("+380003"));
+}
+
+// The watch that the quit at the display's loss runs under sees a turn of an
+// event loop on this platform: its count of none means something.
+void tst_MainWindow::anEventLoopIsSeen()
+{
+    EventLoopWatch watch;
+    QCOMPARE(watch.turns(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(watch.turns() > 0);
+    const int turns = watch.turns();
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+    QVERIFY(watch.turns() > turns);
+}
+
+void tst_MainWindow::exitOnTheWindowThread_data()
+{
+    QTest::addColumn<bool>("displayLost");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("code");
+    QTest::newRow("the display lost: the station's quit, code 0") << true << 1 << 0;
+    QTest::newRow("exit(3) with the display there: said, its code kept") << false << 3 << 3;
+    QTest::newRow("exit(0) with the display there") << false << 0 << 0;
+}
+
+// A library's exit() on the window thread while the window is there: at the
+// display's loss the station's quit runs, without entering any event loop (it
+// cannot return to the toolkit's), stores what waits and ends with 0; any
+// other exit(N) is said in the log and keeps N, and runs no quit.
+void tst_MainWindow::exitOnTheWindowThread()
+{
+    QFETCH(bool, displayLost);
+    QFETCH(int, status);
+    QFETCH(int, code);
+    QVERIFY(!StationExit::displayLost()); // no X display here
+    {
+        MainWindow w(nullptr, freePorts());
+        w.show();
+        for (int i = 0; i < 50; ++i)
+            w.storeController()->database().post(eventInsertStatement(
+                4343, QStringLiteral("2024-03-11T08:00:00"), EventCode::ConnectionLost, i));
+        if (displayLost)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^MainWindow the process is ending \\(exit\\(%1\\): "
+                                                                   "the display went away\\); the station ends as Quit does")
+                                                        .arg(status)));
+        else
+            QTest::ignoreMessage(QtCriticalMsg,
+                                 QRegularExpression(QStringLiteral("^main exit\\(%1\\) on the window thread, the display "
+                                                                   "still there: the process ends with %1")
+                                                        .arg(status)));
+        int boxes = 0;
+        ModalDriver driver({[&boxes](QWidget *box) {
+                               ++boxes;
+                               box->close();
+                           }},
+                           1000);
+        EventLoopWatch watch;
+        QCOMPARE(StationExit::atExit(w, status, displayLost), code);
+        QCOMPARE(watch.turns(), 0);
+        QCOMPARE(boxes, 0);
+        QCOMPARE(w.quitting(), displayLost);
+        QCOMPARE(w.storeController()->database().isRunning(), !displayLost);
+        if (!displayLost)
+            w.quitWithoutQuestion(QStringLiteral("signal 15 (SIGTERM)"));
+    }
+    QCOMPARE(sqliteCount(QStringLiteral("SELECT count(*) FROM logdata WHERE id = 4343")), 50);
+}
+
+void tst_MainWindow::exitWhileStarting_data()
+{
+    QTest::addColumn<bool>("displayLost");
+    QTest::addColumn<QString>("box"); // why the box that shows ends the start
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("the display lost at the folder box")
+        << true << QStringLiteral("MainWindow the working folder /w is in use by another station") << 1
+        << QStringLiteral("^main exit\\(1\\) while the station starts \\(the display went away\\) at the box that "
+                          "says: MainWindow the working folder /w is in use by another station; the start ends$");
+    QTest::newRow("the display lost at the tray box")
+        << true << QStringLiteral("main no system tray: the station does not start without one") << 1
+        << QStringLiteral("^main exit\\(1\\) while the station starts \\(the display went away\\) at the box that "
+                          "says: main no system tray");
+    QTest::newRow("the display lost, no box") << true << QString() << 1
+                                              << QStringLiteral("^main exit\\(1\\) while the station starts \\(the "
+                                                                "display went away\\); the start ends$");
+    QTest::newRow("exit(5) with the display there") << false << QStringLiteral("main no system tray") << 5
+                                                    << QStringLiteral("^main exit\\(5\\) while the station starts, the "
+                                                                      "display still there: the start ends with 5$");
+}
+
+// A library's exit() on the window thread before the window: at the display's
+// loss the start ends with 1 and the log says why, with the reason of the box
+// that showed; any other exit(N) is said and keeps N.
+void tst_MainWindow::exitWhileStarting()
+{
+    QFETCH(bool, displayLost);
+    QFETCH(QString, box);
+    QFETCH(int, code);
+    QFETCH(QString, line);
+    setStartEnding(box);
+    const auto clear = qScopeGuard([] { setStartEnding(QString()); });
+    QTest::ignoreMessage(displayLost ? QtWarningMsg : QtCriticalMsg, QRegularExpression(line));
+    QCOMPARE(StationExit::atExitWhileStarting(displayLost ? 1 : code, displayLost), code);
 }
 
 void tst_MainWindow::confirmedDialogsAreStoredAtOnce_data()

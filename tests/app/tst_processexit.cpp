@@ -1,8 +1,9 @@
 // The program's own exit(): a library's exit() on the thread that armed the
 // handler runs it while every static object is still there, and the process
 // ends with the handler's code, no exit handler after it; on another thread,
-// or with nothing armed, it is the C library's exit(). Each case runs in a
-// process of its own (this program, started again with the case's name).
+// in a child that fork() made, or with nothing armed, it is the C library's
+// exit(). Each case runs in a process of its own (this program, started again
+// with the case's name).
 #include <QByteArray>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +14,8 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/processexit.h"
 
@@ -75,6 +78,17 @@ int runCase(const QByteArray &name)
         other.join();
         return 91;
     }
+    if (name == "forked child") {
+        // The child's one thread bears the armed thread's name.
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child == 0)
+            g_callExit(4);
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return 93;
+        std::printf("child %d;", WEXITSTATUS(status));
+    }
     g_callExit(1);
     return 92;
 }
@@ -104,6 +118,8 @@ void tst_ProcessExit::exitFromALibrary_data()
         << QByteArray("armed") << 7 << QByteArray("running;handler armed 1 whole;");
     QTest::newRow("on another thread: the C library's exit")
         << QByteArray("other thread") << 3 << QByteArray("running;exit handlers;");
+    QTest::newRow("in a child made by fork(): the C library's exit; the parent's stays armed")
+        << QByteArray("forked child") << 7 << QByteArray("running;exit handlers;child 4;handler armed 1 whole;");
     QTest::newRow("disarmed: the C library's exit")
         << QByteArray("disarmed") << 1 << QByteArray("running;exit handlers;");
     QTest::newRow("exit inside the handler: the process ends at once with that code")

@@ -257,18 +257,28 @@ private slots:
         QVERIFY(checked > 0);
     }
 
-    // The live log's line for traps the system dropped, with its count, in the
-    // operator's language.
+    // The live log's lines for traps the system dropped, and for those left in
+    // the trap socket at the quit, with their count, in the operator's language.
     void droppedTrapsLine_data()
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("en") << 0 << QStringLiteral("Traps dropped by the system: 95024; the trap socket's receive "
-                                                   "buffer was full");
-        QTest::newRow("uk") << 1 << QString::fromUtf8("Повідомлень SNMP Trap відкинуто системою: 95024; приймальний "
-                                                      "буфер сокета Trap був переповнений");
-        QTest::newRow("ru") << 2 << QString::fromUtf8("Сообщений SNMP Trap отброшено системой: 95024; приёмный буфер "
-                                                      "сокета Trap был переполнен");
+        QTest::addColumn<QString>("unread");
+        QTest::newRow("en") << 0
+                            << QStringLiteral("Traps dropped by the system: 95024; the trap socket's receive "
+                                              "buffer was full")
+                            << QStringLiteral("Traps not stored: 17; they reached the trap socket after the quit's "
+                                              "last read of it");
+        QTest::newRow("uk") << 1
+                            << QString::fromUtf8("Повідомлень SNMP Trap відкинуто системою: 95024; приймальний "
+                                                 "буфер сокета Trap був переповнений")
+                            << QString::fromUtf8("Повідомлень SNMP Trap не збережено: 17; вони надійшли до сокета "
+                                                 "Trap після його останнього читання під час виходу");
+        QTest::newRow("ru") << 2
+                            << QString::fromUtf8("Сообщений SNMP Trap отброшено системой: 95024; приёмный буфер "
+                                                 "сокета Trap был переполнен")
+                            << QString::fromUtf8("Сообщений SNMP Trap не сохранено: 17; они пришли в сокет Trap "
+                                                 "после его последнего чтения при выходе");
     }
 
     void droppedTrapsLine()
@@ -278,9 +288,11 @@ private slots:
         QTranslator program;
         StationTranslations::install(language, toolkit, program);
         const QString line = SnmpClient::droppedTrapsText(95024);
+        const QString unread = SnmpClient::unreadTrapsText(17);
         QCoreApplication::removeTranslator(&program);
         QCoreApplication::removeTranslator(&toolkit);
         QTEST(line, "expected");
+        QTEST(unread, "unread");
     }
 
     // Why a database file is refused at start, in the box's second half: in

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <csignal>
 
+#include <sched.h>
+#include <sys/resource.h>
+
 namespace {
 
 // Every start-up wait: a display server or a bus may be slow on a loaded machine.
@@ -141,12 +144,13 @@ QString StationHarness::missingAccessibilityTools()
 
 QStringList StationHarness::environment() const
 {
-    QStringList env{QStringLiteral("DISPLAY=") + m_display,
-                    QStringLiteral("HOME=") + m_home.path(),
+    QStringList env{QStringLiteral("HOME=") + m_home.path(),
                     QStringLiteral("XDG_CONFIG_HOME=") + m_home.path() + QStringLiteral("/.config"),
                     QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime.path(),
                     QStringLiteral("QT_QPA_PLATFORM=xcb"),
                     QStringLiteral("LANG=C.UTF-8")};
+    if (!m_display.isEmpty())
+        env << QStringLiteral("DISPLAY=") + m_display;
     if (m_sessionBusAddress.isEmpty()) {
         // No session bus: no keyring, accessibility bus or tray watcher is launched.
         env << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + m_runtime.path() + QStringLiteral("/no-bus")
@@ -466,7 +470,31 @@ bool StationHarness::startStation(const QStringList &args)
 
 QStringList StationHarness::unsetForStation() const
 {
-    return m_noSessionBusAddress ? QStringList{QStringLiteral("DBUS_SESSION_BUS_ADDRESS")} : QStringList();
+    QStringList unset;
+    if (m_noSessionBusAddress)
+        unset << QStringLiteral("DBUS_SESSION_BUS_ADDRESS");
+    if (m_display.isEmpty())
+        unset << QStringLiteral("DISPLAY");
+    return unset;
+}
+
+bool StationHarness::pinStation(int cpu, int niceness)
+{
+    const qint64 pid = stationPid();
+    if (pid <= 0 || cpu < 0 || cpu >= CPU_SETSIZE)
+        return false;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    const QStringList threads =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    bool all = !threads.isEmpty();
+    for (const QString &thread : threads) {
+        const pid_t id = pid_t(thread.toLongLong());
+        all = ::sched_setaffinity(id, sizeof one, &one) == 0 && ::setpriority(PRIO_PROCESS, id_t(id), niceness) == 0
+            && all;
+    }
+    return all;
 }
 
 QList<qint64> StationHarness::sessionBusesStarted() const

@@ -100,6 +100,13 @@ public:
 
     // Copies the program and starts it in the working directory.
     bool startStation(const QStringList &args = QStringList());
+    // Instead of startDisplay: the X display the program is told to use (a
+    // name where nothing runs), or none at all (empty: DISPLAY unset).
+    void setStationDisplay(const QString &name) { m_display = name; }
+    // Every thread of the running program on CPU `cpu` alone, at nice value
+    // `niceness` (those it makes later too); false when it is not running or
+    // a thread cannot be moved.
+    bool pinStation(int cpu, int niceness = 0);
     // Before startStation: the program gets no DBUS_SESSION_BUS_ADDRESS at all
     // (and no bus socket in its runtime folder), as on a desktop without a
     // session bus; the display's own helpers keep theirs.

@@ -33,10 +33,21 @@ bool sendColdStarts(int count, const QString &source)
     return true;
 }
 
-bool TrapFlow::start(const QString &source, int perSecond, quint64 limit)
+QByteArray numberedLoadTrap(quint32 number)
+{
+    // SNMPv1, community "public", the gateway's enterprise, generic 6,
+    // specific 11, one INTEGER binding of four bytes: the number.
+    QByteArray trap = QByteArray::fromHex("303e02010004067075626c6963a43106082b0601040181fd5940047f0000010201060201"
+                                          "0b430301422f30143012060a2b0601040181fd5901020204");
+    for (int shift = 24; shift >= 0; shift -= 8)
+        trap += char((number >> shift) & 0xff);
+    return trap;
+}
+
+bool TrapFlow::start(const QString &source, int perSecond, quint64 limit, bool numbered)
 {
     stop();
-    const QByteArray trap = coldStartTrap();
+    QByteArray trap = numbered ? numberedLoadTrap(1) : coldStartTrap();
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (trap.isEmpty() || fd < 0)
         return false;
@@ -51,7 +62,7 @@ bool TrapFlow::start(const QString &source, int perSecond, quint64 limit)
     m_failed = false;
     m_sent = 0;
     const int burst = qMax(1, perSecond / 100);
-    m_thread = std::thread([this, fd, trap, burst, limit] {
+    m_thread = std::thread([this, fd, trap, burst, limit, numbered]() mutable {
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(162);
@@ -61,6 +72,9 @@ bool TrapFlow::start(const QString &source, int perSecond, quint64 limit)
         quint64 tried = 0;
         while (!m_stop.load() && tried < limit) {
             for (int i = 0; i < burst && tried < limit; ++i, ++tried) {
+                if (numbered) // the number in the last four bytes: the one sent next
+                    for (int b = 0; b < 4; ++b)
+                        trap[trap.size() - 1 - b] = char(((m_sent.load() + 1) >> (8 * b)) & 0xff);
                 if (::sendto(fd, trap.constData(), size_t(trap.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
                     == ssize_t(trap.size()))
                     ++m_sent;

@@ -20,8 +20,14 @@ QByteArray coldStartTrap();
 // as fast as the system takes them.
 bool sendColdStarts(int count, const QString &source);
 
-// Cold start traps from `source` to the station at `perSecond`, a burst every
-// 10 ms, from a thread of its own, until stop() or `limit` traps.
+// A gateway's trap that the E1 load of a channel exceeded its threshold, the
+// channel's number `number` (stored as the event's channel): numbered traps,
+// whose missing numbers the database shows.
+QByteArray numberedLoadTrap(quint32 number);
+
+// Traps from `source` to the station at `perSecond`, a burst every 10 ms, from
+// a thread of its own, until stop() or `limit` traps: cold starts, or with
+// `numbered` numberedLoadTrap with the numbers 1, 2, 3, ... in the order sent.
 class TrapFlow
 {
 public:
@@ -30,7 +36,7 @@ public:
     TrapFlow(const TrapFlow &) = delete;
     TrapFlow &operator=(const TrapFlow &) = delete;
 
-    bool start(const QString &source, int perSecond, quint64 limit);
+    bool start(const QString &source, int perSecond, quint64 limit, bool numbered = false);
     // Ends the flow; the traps sent.
     quint64 stop();
     quint64 sent() const { return m_sent.load(); }

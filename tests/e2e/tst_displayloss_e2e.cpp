@@ -2,20 +2,29 @@
 // its PID (an orderly end, or killed as in a crash) while the station's quit
 // has work to do: alarm texts waiting on the modem, a call playing with texts
 // behind it, events waiting behind another program's write lock, traps
-// flowing in. Each time the station ends as on SIGTERM: exit code 0, no hang,
-// no crash, what waits stored, every text and call that did not go named in
-// the log file, a call it made hung up, the settings written; and a new
-// station starts on the same folder. Each state is run several times: the
-// ends it guards against came in some runs only.
+// flowing in, a storm of numbered traps that a station short of CPU does not
+// keep up with. Each time the station ends as on SIGTERM (the storm is also
+// ended by SIGTERM itself): exit code 0, no hang, no crash, what waits
+// stored, every text and call that did not go named in the log file, every
+// trap not stored told, a call it made hung up, the settings written; and a
+// new station starts on the same folder. Each state is run several times:
+// the ends it guards against came in some runs only.
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cctype>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
 
 #include "core/eventcodes.h"
 #include "gatewaysimulator.h"
@@ -31,9 +40,10 @@ namespace {
 const QStringList kAddresses{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.4"),
                              QStringLiteral("127.0.0.5"), QStringLiteral("127.0.0.6"), QStringLiteral("127.0.0.7")};
 constexpr int kLockedTraps = 5000;
-// Traps a second while they flow; bounded at a minute of them.
+// Traps a second while they flow, and a storm of them; each bounded at a
+// minute of them.
 constexpr int kTrapRate = 1000;
-constexpr quint64 kTrapLimit = 60 * kTrapRate;
+constexpr int kStormRate = 10000;
 
 QString gatewayName(int i)
 {
@@ -45,20 +55,62 @@ int storedEvents(const QString &db, int type)
     return sqliteNumber(db, QStringLiteral("SELECT count(*) FROM logdata WHERE type = %1").arg(type));
 }
 
-// The number in every line of the log that holds `prefix` followed by a number, summed.
-quint64 summedAfter(const QByteArray &log, const QByteArray &prefix)
+// The traps the log tells as not stored: those the system dropped and those
+// left in the trap socket after the quit's last read (the reader's lines).
+quint64 toldNotStored(const QByteArray &log)
 {
+    static const QRegularExpression told(QStringLiteral("SnmpClient (\\d+) traps (dropped|not stored)"));
     quint64 sum = 0;
     for (const QByteArray &line : log.split('\n')) {
-        const int at = line.indexOf(prefix);
-        if (at < 0)
-            continue;
-        QByteArray digits;
-        for (int i = at + prefix.size(); i < line.size() && std::isdigit(uchar(line.at(i))); ++i)
-            digits += line.at(i);
-        sum += digits.toULongLong();
+        const QRegularExpressionMatch m = told.match(QString::fromUtf8(line));
+        if (m.hasMatch())
+            sum += m.captured(1).toULongLong();
     }
     return sum;
+}
+
+// Threads that keep CPU `cpu` busy until they go (at most three minutes).
+class CpuHog
+{
+public:
+    CpuHog(int cpu, int threads)
+    {
+        for (int t = 0; t < threads; ++t)
+            m_threads.emplace_back([this, cpu] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                ::sched_setaffinity(0, sizeof one, &one);
+                const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+                volatile quint64 spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end)
+                    for (int i = 0; i < 100000; ++i)
+                        spin = spin + 1;
+            });
+    }
+    ~CpuHog()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// The last CPU this test may run on.
+int lastAllowedCpu()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return 0;
+    for (int cpu = CPU_SETSIZE - 1; cpu > 0; --cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            return cpu;
+    return 0;
 }
 
 } // namespace
@@ -98,7 +150,7 @@ void tst_DisplayLossE2E::initTestCase()
 void tst_DisplayLossE2E::theStationEndsAsOnSigterm_data()
 {
     QTest::addColumn<QString>("state");
-    QTest::addColumn<int>("displayEnd"); // the signal that ends the X server
+    QTest::addColumn<int>("displayEnd"); // the signal that ends the X server; 0: SIGTERM to the station instead
     const struct
     {
         const char *state;
@@ -108,13 +160,17 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm_data()
                   {"call", "a call plays, five texts wait behind it", 2},
                   {"lock", "5,000 events wait behind another program's write lock, freed at the end", 3},
                   {"held", "5,000 events wait behind another program's write lock, held", 3},
-                  {"traps", "traps flow in at 1,000 a second", 6}};
+                  {"traps", "traps flow in at 1,000 a second", 6},
+                  {"storm", "numbered traps flow in at 10,000 a second to a station short of CPU", 2}};
     for (const auto &s : states)
         for (int run = 1; run <= s.runs; ++run) {
             const int signalNumber = run % 2 ? SIGKILL : SIGTERM;
             QTest::addRow("%s, X server %s, run %d", s.words, signalNumber == SIGKILL ? "killed" : "ended", run)
                 << QString::fromLatin1(s.state) << signalNumber;
         }
+    // The same storm ended by SIGTERM, the display left: the quit reads the
+    // trap socket in the same way.
+    QTest::addRow("%s, SIGTERM to the station", states[5].words) << QString::fromLatin1(states[5].state) << 0;
 }
 
 void tst_DisplayLossE2E::startWithModem(StationHarness &h, ScriptedModem &modem, QTemporaryDir &ports,
@@ -178,6 +234,7 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm()
     QTemporaryDir ports;
     WriteLock lock;
     TrapFlow flow;
+    std::unique_ptr<CpuHog> hog;
     quint64 sentBeforeTheEnd = 0;
 
     if (state == QLatin1String("texts") || state == QLatin1String("call")) {
@@ -219,18 +276,38 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm()
             QVERIFY2(logSays(h, "cannot be stored", 30000), h.logText().constData());
             if (state == QLatin1String("lock"))
                 lock.release();
-        } else {
-            QVERIFY(flow.start(kAddresses.first(), kTrapRate, kTrapLimit));
+        } else if (state == QLatin1String("traps")) {
+            QVERIFY(flow.start(kAddresses.first(), kTrapRate, 60 * kTrapRate));
             QTRY_VERIFY_WITH_TIMEOUT(storedEvents(db, EventCode::ColdStart) >= kTrapRate, 30000);
             sentBeforeTheEnd = flow.sent();
+        } else {
+            // Every thread of the station on one CPU at the lowest priority,
+            // which a busy thread of the test shares: the station falls behind
+            // the storm until the system drops traps, and its quit begins as
+            // short of CPU, while the storm goes on.
+            const int cpu = lastAllowedCpu();
+            QVERIFY(h.pinStation(cpu, 19));
+            hog = std::make_unique<CpuHog>(cpu, 1);
+            QVERIFY(flow.start(kAddresses.first(), kStormRate, 180 * kStormRate, true));
+            QVERIFY2(logSays(h, "traps dropped", 90000), h.logText().right(3000).constData());
         }
     }
 
-    // The display goes; the station ends by itself, at once.
-    QVERIFY(h.killDisplayServer(displayEnd));
+    // The display goes (or the signal comes); the station ends by itself, at once.
+    if (displayEnd != 0)
+        QVERIFY(h.killDisplayServer(displayEnd));
+    else
+        QVERIFY(h.signalStation(SIGTERM));
+    if (hog) {
+        // The quit's first seconds short of CPU, then the rest of it at speed
+        // (a station that reads the storm at a trickle would take minutes).
+        QTest::qWait(3000);
+        hog.reset();
+    }
     int exitCode = -1;
     const bool ended = h.waitForExit(30000, &exitCode);
     const quint64 sent = flow.stop();
+    hog.reset();
     lock.release();
     const QByteArray output = h.stationOutput();
     const QByteArray log = h.logText();
@@ -241,7 +318,9 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm()
         QVERIFY2(!output.contains(fault), output.right(3000).constData());
         QVERIFY2(!log.contains(fault), log.right(3000).constData());
     }
-    QVERIFY2(log.contains("the display went away); the station ends as Quit does"), log.right(3000).constData());
+    QVERIFY2(log.contains(displayEnd != 0 ? "the display went away); the station ends as Quit does"
+                                          : "signal 15 (SIGTERM); the station ends as Quit does"),
+             log.right(3000).constData());
     // The quit wrote the settings (the test wrote none of the frame's).
     QVERIFY(QSettings(h.settingsFile(), QSettings::IniFormat).contains(QStringLiteral("MainWindow/TimeOut")));
 
@@ -287,18 +366,39 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm()
         QVERIFY2(missing > 0 && (told == missing || told == missing + 1),
                  qPrintable(QStringLiteral("%1 told, %2 missing | ").arg(told).arg(missing)
                             + QString::fromUtf8(log.right(3000))));
-    } else {
+    } else if (state == QLatin1String("traps")) {
         // Every trap that reached the station before its display went is
         // stored, but those the system dropped (told in the log); none is
         // made up.
         QVERIFY(!flow.failed());
-        const quint64 dropped = summedAfter(log, "Traps dropped by the system: ");
+        const quint64 dropped = toldNotStored(log);
         const int stored = storedEvents(db, EventCode::ColdStart);
         QVERIFY2(stored >= 0 && quint64(stored) + dropped >= sentBeforeTheEnd && quint64(stored) <= sent,
                  qPrintable(QStringLiteral("%1 stored, %2 dropped, %3 sent before the end, %4 in all")
                                 .arg(stored)
                                 .arg(dropped)
                                 .arg(sentBeforeTheEnd)
+                                .arg(sent)));
+        QVERIFY2(!log.contains("could not be stored"), log.right(3000).constData());
+    } else {
+        // The numbers up to the highest stored that are missing from the
+        // file are told as dropped or not stored, all of them; nothing is
+        // told that was not sent, and none is stored twice.
+        QVERIFY(!flow.failed());
+        const QString ofTheStorm = QStringLiteral(" FROM logdata WHERE type = %1").arg(EventCode::E1LoadTrap);
+        const int stored = sqliteNumber(db, QStringLiteral("SELECT count(*)") + ofTheStorm);
+        const int highest = sqliteNumber(db, QStringLiteral("SELECT max(channel)") + ofTheStorm);
+        QCOMPARE(sqliteNumber(db, QStringLiteral("SELECT count(DISTINCT channel)") + ofTheStorm), stored);
+        QVERIFY(stored > 0 && highest >= stored);
+        const quint64 told = toldNotStored(log);
+        const quint64 missing = quint64(highest - stored);
+        qInfo("%d stored up to %d, %llu told not stored, %llu sent", stored, highest, told, sent);
+        QVERIFY2(missing <= told && quint64(stored) + told <= sent,
+                 qPrintable(QStringLiteral("%1 stored up to %2: %3 missing, %4 told not stored, %5 sent")
+                                .arg(stored)
+                                .arg(highest)
+                                .arg(missing)
+                                .arg(told)
                                 .arg(sent)));
         QVERIFY2(!log.contains("could not be stored"), log.right(3000).constData());
     }

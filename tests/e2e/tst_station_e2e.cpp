@@ -23,8 +23,11 @@
 #include <csignal>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -628,22 +631,54 @@ void tst_StationE2E::aCheckpointCutShortIsTaken()
 
 void tst_StationE2E::refusesToStartWithoutTray_data()
 {
+    QTest::addColumn<QString>("display"); // "tray host": a display without one; else the station's DISPLAY
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("title");
-    QTest::newRow("English") << 0 << QStringLiteral("Systray");
-    QTest::newRow("Ukrainian") << 1 << QStringLiteral("\u0421\u0438\u0441\u0442\u0435\u043c\u043d\u0438\u0439 "
-                                                      "\u043b\u043e\u0442\u043e\u043a");
-    QTest::newRow("language 3 is English") << 3 << QStringLiteral("Systray");
+    QTest::newRow("English") << QStringLiteral("tray host") << 0 << QStringLiteral("Systray");
+    QTest::newRow("Ukrainian") << QStringLiteral("tray host") << 1
+                               << QStringLiteral("\u0421\u0438\u0441\u0442\u0435\u043c\u043d\u0438\u0439 "
+                                                 "\u043b\u043e\u0442\u043e\u043a");
+    QTest::newRow("language 3 is English") << QStringLiteral("tray host") << 3 << QStringLiteral("Systray");
+    // No display at all, or one where nothing runs: no box can show; one line
+    // says why, on stderr and in the log file.
+    QTest::newRow("DISPLAY unset") << QString() << 0 << QString();
+    QTest::newRow("DISPLAY where nothing runs") << QStringLiteral(":%1") << 0 << QString();
 }
 
+// Without a tray the station shows its box and ends with 1 once it is
+// answered, the reason in the log; without a display it ends with 1 at once.
 void tst_StationE2E::refusesToStartWithoutTray()
 {
+    QFETCH(QString, display);
     QFETCH(int, language);
     QFETCH(QString, title);
     StationHarness h;
     writeLanguage(h, language);
+    int exitCode = -1;
+    if (display != QLatin1String("tray host")) {
+        if (display.contains(QLatin1String("%1"))) {
+            // A display number whose socket is not there.
+            int number = 400;
+            while (number < 500 && QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+                ++number;
+            display = display.arg(number);
+        }
+        h.setStationDisplay(display);
+        QVERIFY(h.startStation({QStringLiteral("-w")}));
+        QVERIFY2(h.waitForExit(15000, &exitCode), "the station waits without a display");
+        const QByteArray output = h.stationOutput();
+        QVERIFY2(exitCode == 1, qPrintable(QStringLiteral("exit code %1 (-1: a crash)\n").arg(exitCode)
+                                           + QString::fromLocal8Bit(output)));
+        const QByteArray line = display.isEmpty()
+            ? QByteArray("main the station cannot start: DISPLAY is not set")
+            : "main the station cannot start: the X display \"" + display.toLatin1() + "\" (DISPLAY) cannot be reached";
+        QVERIFY2(output.contains(line), output.constData());
+        QVERIFY2(h.logText().contains("Fatal - " + line), h.logText().constData());
+        QVERIFY(!QFile::exists(h.workDir() + QStringLiteral("/database.db3")));
+        return;
+    }
     QVERIFY(h.startDisplay(false));
-    QVERIFY(h.startStation());
+    QVERIFY(h.startStation({QStringLiteral("-c")}));
     const QStringList boxes = h.waitForWindows(title, 30000);
     QVERIFY2(boxes.size() == 1,
              (h.x(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
@@ -651,9 +686,10 @@ void tst_StationE2E::refusesToStartWithoutTray()
                  .constData());
     QVERIFY(h.waitForWindows(QStringLiteral("XEL Dozidez"), 0, 1).isEmpty());
     h.keyIn(boxes.first(), QStringLiteral("Return"));
-    int exitCode = -1;
     QVERIFY(h.waitForExit(15000, &exitCode));
     QCOMPARE(exitCode, 1);
+    QVERIFY2(h.logText().contains("Critical - main no system tray: the station does not start without one"),
+             h.logText().constData());
 }
 
 void tst_StationE2E::takenSnmpPortStopsTheStart_data()
@@ -946,8 +982,12 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     QVERIFY2(h.waitForExit(15000, &exitCode), "the station outlived its display");
     QVERIFY2(exitCode == 1, qPrintable(QStringLiteral("exit code %1\n").arg(exitCode) + QString::fromLocal8Bit(h.logText())));
     QVERIFY2(h.logText().contains("while the station starts (the display went away)"), h.logText().constData());
+    // The check was stopped at once, and its view went with it.
+    QVERIFY2(h.logText().contains("the checks of the database file under way were stopped; the folder is as it was"),
+             h.logText().constData());
     QCOMPARE(filesButTheIndex(), before);
-    // The next start, on a display again, removes the view the check had.
+    QCOMPARE(QDir(h.workDir()).entryList({QStringLiteral(".doz-check-*")}, QDir::Dirs | QDir::Hidden), QStringList());
+    // The next start, on a display again, goes through the check to the window.
     QVERIFY(h.startDisplay(true));
     QVERIFY(h.startStation({QStringLiteral("-w")}));
     // The box of the check first (as wide as its text), then the window.
@@ -1049,30 +1089,56 @@ void tst_StationE2E::aSignalAtAStartBoxEndsTheStart_data()
     QTest::addColumn<QString>("cause");
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<QString>("title");
-    QTest::newRow("SIGTERM at the port box") << QStringLiteral("port") << int(SIGTERM) << QStringLiteral("XEL Dozidez");
-    QTest::newRow("SIGHUP at an unusable database") << QStringLiteral("text file") << int(SIGHUP) << QStringLiteral("Error");
+    QTest::addColumn<QByteArray>("why"); // what the log says of the box's cause
+    const QByteArray port("MainWindow SNMP ports 7754 162 cannot be bound");
+    const QByteArray textFile("Error open the database");
+    const QByteArray folder("is in use by another station");
+    const QByteArray tray("main no system tray: the station does not start without one");
+    QTest::newRow("SIGTERM at the port box") << QStringLiteral("port") << int(SIGTERM) << QStringLiteral("XEL Dozidez")
+                                             << port;
+    QTest::newRow("SIGHUP at an unusable database") << QStringLiteral("text file") << int(SIGHUP) << QStringLiteral("Error")
+                                                    << textFile;
     QTest::newRow("SIGINT at the log of another database") << QStringLiteral("foreign log") << int(SIGINT)
-                                                           << QStringLiteral("Error");
-    QTest::newRow("SIGTERM at the missing tray") << QStringLiteral("no tray") << int(SIGTERM) << QStringLiteral("Systray");
+                                                           << QStringLiteral("Error") << QByteArray("openDataBase");
+    QTest::newRow("SIGTERM at the missing tray") << QStringLiteral("no tray") << int(SIGTERM) << QStringLiteral("Systray")
+                                                 << tray;
+    QTest::newRow("SIGTERM at the folder in use") << QStringLiteral("folder") << int(SIGTERM)
+                                                  << QStringLiteral("XEL Dozidez") << folder;
     // 0: the X server is killed under the box.
-    QTest::newRow("the display lost at the port box") << QStringLiteral("port") << 0 << QStringLiteral("XEL Dozidez");
+    QTest::newRow("the display lost at the port box") << QStringLiteral("port") << 0 << QStringLiteral("XEL Dozidez")
+                                                      << port;
     QTest::newRow("the display lost at an unusable database") << QStringLiteral("text file") << 0
-                                                               << QStringLiteral("Error");
-    QTest::newRow("the display lost at the missing tray") << QStringLiteral("no tray") << 0 << QStringLiteral("Systray");
+                                                               << QStringLiteral("Error") << textFile;
+    QTest::newRow("the display lost at the missing tray") << QStringLiteral("no tray") << 0 << QStringLiteral("Systray")
+                                                          << tray;
+    QTest::newRow("the display lost at the folder in use") << QStringLiteral("folder") << 0
+                                                           << QStringLiteral("XEL Dozidez") << folder;
 }
 
 // SIGTERM, SIGHUP or SIGINT while a box of the start is shown end the station
 // at once, as the box's OK does (exit code 1), the database files as they were;
-// so does the display's loss.
+// so does the display's loss. Either way the log says why the start ended.
 void tst_StationE2E::aSignalAtAStartBoxEndsTheStart()
 {
     QFETCH(QString, cause);
     QFETCH(int, signalNumber);
     QFETCH(QString, title);
+    QFETCH(QByteArray, why);
     StationHarness h;
     QUdpSocket holder;
     if (cause == QLatin1String("port"))
         QVERIFY(holder.bind(QHostAddress::Any, 7754));
+    // Another station's hold of the working folder (an flock on the folder).
+    int folderHold = -1;
+    const auto releaseFolder = qScopeGuard([&folderHold] {
+        if (folderHold >= 0)
+            ::close(folderHold);
+    });
+    if (cause == QLatin1String("folder")) {
+        folderHold = ::open(QFile::encodeName(h.workDir()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folderHold >= 0);
+        QCOMPARE(::flock(folderHold, LOCK_EX | LOCK_NB), 0);
+    }
     const QString file = h.workDir() + QStringLiteral("/database.db3");
     if (cause == QLatin1String("text file")) {
         QFile f(file);
@@ -1090,7 +1156,7 @@ void tst_StationE2E::aSignalAtAStartBoxEndsTheStart()
     }
     const QMap<QString, QByteArray> before = databaseFiles(h.workDir());
     QVERIFY(h.startDisplay(cause != QLatin1String("no tray")));
-    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-f")}));
+    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c"), QStringLiteral("-f")}));
     const QStringList boxes = h.waitForWindows(title, 30000);
     QCOMPARE(boxes.size(), 1);
     QVERIFY(h.windowSize(boxes.first()).width() < 800);
@@ -1101,9 +1167,19 @@ void tst_StationE2E::aSignalAtAStartBoxEndsTheStart()
     int exitCode = -1;
     QVERIFY2(h.waitForExit(15000, &exitCode), "the box held the station up");
     QVERIFY2(exitCode == 1, qPrintable(QStringLiteral("exit code %1\n").arg(exitCode) + QString::fromLocal8Bit(h.logText())));
-    QVERIFY2(h.logText().contains("while the station starts"), h.logText().constData());
+    const QByteArray log = h.logText();
+    QVERIFY2(log.contains("while the station starts"), log.constData());
+    QVERIFY2(log.contains(why), log.constData());
+    if (signalNumber == 0) {
+        // The line of the display's loss says what the box said.
+        QByteArray lost;
+        for (const QByteArray &line : log.split('\n'))
+            if (line.contains("while the station starts (the display went away)"))
+                lost += line;
+        QVERIFY2(lost.contains("at the box that says: ") && lost.contains(why), log.constData());
+    }
     QCOMPARE(databaseFiles(h.workDir()), before);
-    if (cause == QLatin1String("port"))
+    if (cause == QLatin1String("port") || cause == QLatin1String("folder"))
         QVERIFY(!QFile::exists(h.settingsFile()));
 }
 

@@ -24,7 +24,9 @@
 
 #include <memory>
 
+#include "app/eventloopwatch.h"
 #include "app/mainwindow.h"
+#include "app/stationexit.h"
 #include "app/stationtranslations.h"
 #include "core/gatewaydesc.h"
 #include "modaldriver.h"
@@ -346,8 +348,10 @@ void TestNotifyQuit::quitWithoutQuestion()
         // done at once, as the process's end requires.
         QTimer::singleShot(300, m_window, [this, &finishedInTheWait] {
             QVERIFY(m_window->quitWaiting());
-            m_window->quitWithoutQuestion(QStringLiteral("the process is ending (the display went away)"),
-                                          MainWindow::QuitWay::ProcessEnding);
+            // The program's exit() at the display's loss; no event loop runs in it.
+            EventLoopWatch watch;
+            QCOMPARE(StationExit::atExit(*m_window, 1, true), 0);
+            QCOMPARE(watch.turns(), 0);
             finishedInTheWait = !m_window->storeController()->database().isRunning();
         });
     }
@@ -355,8 +359,11 @@ void TestNotifyQuit::quitWithoutQuestion()
         QEvent quit(QEvent::Quit);
         QVERIFY(QCoreApplication::sendEvent(qApp, &quit));
     } else if (how == QLatin1String("call, display")) {
-        m_window->quitWithoutQuestion(QStringLiteral("the process is ending (the display went away)"),
-                                      MainWindow::QuitWay::ProcessEnding);
+        // The program's exit() at the display's loss: the call and the texts
+        // would be waited for in an event loop, and none may run.
+        EventLoopWatch watch;
+        QCOMPARE(StationExit::atExit(*m_window, 1, true), 0);
+        QCOMPARE(watch.turns(), 0);
     } else {
         m_window->quitWithoutQuestion(QStringLiteral("signal 15 (SIGTERM)"));
     }

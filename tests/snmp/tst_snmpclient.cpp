@@ -3,6 +3,7 @@
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextCodec>
 #include <QThread>
@@ -64,7 +65,8 @@ private slots:
     void trapBurst();
     void trapsBeyondTheBoundAreCounted_data();
     void trapsBeyondTheBoundAreCounted();
-    void dropsBeforeTheFirstReadAreCounted();
+    void theLastReadTellsEveryTrapNotStored_data();
+    void theLastReadTellsEveryTrapNotStored();
     void dropsAreCountedWhileTheReaderWaits();
     void noTrapLostThroughARenewal_data();
     void noTrapLostThroughARenewal();
@@ -916,6 +918,8 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
         told += count;
         ++lines;
     });
+    quint64 toldUnread = 0;
+    connect(&client, &SnmpClient::trapsUnread, this, [&](quint64 count) { toldUnread += count; });
     const QByteArray good = loadHexFixture(QStringLiteral("trap-v1.hex"));
     const auto send = [&](quint64 count) { return sendDatagrams(client.trapPort(), good, count); };
     // No event is handled while they are sent: the queue's bound plus whatever the
@@ -942,6 +946,9 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
         QVERIFY(client.counters().droppedTraps > counted);
         QCOMPARE(client.counters().traps, received);
         QCOMPARE(told, client.counters().droppedTraps);
+        // Every trap sent is delivered, or told as dropped or as left unread.
+        QCOMPARE(toldUnread, client.counters().unreadTraps);
+        QCOMPARE(received + told + toldUnread, sent);
         // The counts still queued find nothing left to tell.
         const int toldLines = lines;
         QCoreApplication::processEvents();
@@ -959,37 +966,77 @@ void tst_SnmpClient::trapsBeyondTheBoundAreCounted()
     QVERIFY(lines >= 1);
 }
 
-// A storm that fills the trap socket's buffer before the reader first reads
-// from it (a busy machine, a quit at once) is dropped whole but for what the
-// buffer holds: the stop still counts those drops.
-void tst_SnmpClient::dropsBeforeTheFirstReadAreCounted()
+void tst_SnmpClient::theLastReadTellsEveryTrapNotStored_data()
 {
+    QTest::addColumn<int>("buffer");   // the trap socket's receive buffer (1: the system's least)
+    QTest::addColumn<bool>("early");   // sent before the reader first runs, else after its stop
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("limit");    // the last read's bound
+    // A storm that fills the buffer before the reader first reads from it (a
+    // busy machine, a quit at once) is dropped whole but for what the buffer
+    // holds.
+    QTest::newRow("dropped before the first read") << 1 << true << 200 << int(SnmpReader::MaxQueued);
+    // The stop has looked at the drops; the storm goes on and the system drops
+    // while the quit reads (short of CPU): counted after the last read.
+    QTest::newRow("dropped after the stop's look") << 1 << false << 200 << int(SnmpReader::MaxQueued);
+    // The last read reaches its bound with traps still in the socket.
+    QTest::newRow("more in the socket than the last read takes") << 1 << false << 200 << 1;
+    // Far more than the system's default buffer holds, a bound below what it holds.
+    QTest::newRow("a full default buffer, read in part") << 0 << false << 20000 << 100;
+}
+
+// The quit's last read of the trap socket (after the reader's stop): every trap
+// sent is read, or told as dropped by the system (the drop notice, also those
+// dropped after the stop looked), or as left in the socket after the last
+// read (unreadTraps). After it the socket takes nothing more.
+void tst_SnmpClient::theLastReadTellsEveryTrapNotStored()
+{
+    QFETCH(int, buffer);
+    QFETCH(bool, early);
+    QFETCH(int, sent);
+    QFETCH(int, limit);
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     QVERIFY(fd >= 0);
+    const auto closeSocket = qScopeGuard([fd] { ::close(fd); });
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof at;
     QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
     QCOMPARE(::getsockname(fd, reinterpret_cast<sockaddr *>(&at), &length), 0);
-    const int smallest = 1; // the system makes it its least buffer, a few datagrams
-    QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest), 0);
-    QVERIFY(sendDatagrams(ntohs(at.sin_port), loadHexFixture(QStringLiteral("trap-v1.hex")), 200));
-    {
-        quint64 noticed = 0;
-        SnmpReader reader(-1, fd, [] {});
-        reader.setDropNotice([&noticed](quint64 added) { noticed += added; });
-        reader.start();
-        reader.stop();
-        reader.drainTraps(SnmpReader::MaxQueued);
-        QList<SnmpReceived> read;
-        reader.takeAll(&read);
-        QVERIFY(reader.droppedTraps() > 0);
-        QCOMPARE(noticed, reader.droppedTraps());
-        // Each one sent is read or counted as dropped.
-        QCOMPARE(reader.droppedTraps() + quint64(read.size()) + reader.malformedTraps(), quint64(200));
-    }
-    ::close(fd);
+    if (buffer > 0)
+        QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer), 0);
+    const quint16 port = ntohs(at.sin_port);
+    const QByteArray trap = loadHexFixture(QStringLiteral("trap-v1.hex"));
+    if (early)
+        QVERIFY(sendDatagrams(port, trap, quint64(sent)));
+    quint64 noticed = 0;
+    SnmpReader reader(-1, fd, [] {});
+    reader.setDropNotice([&noticed](quint64 added) { noticed += added; });
+    reader.start();
+    reader.stop();
+    if (!early)
+        QVERIFY(sendDatagrams(port, trap, quint64(sent)));
+    const int read = reader.lastRead(limit);
+    QVERIFY(read <= limit);
+    QList<SnmpReceived> stored;
+    reader.takeAll(&stored);
+    QVERIFY(stored.size() >= read); // the reader may have read some before its stop
+    QVERIFY(reader.droppedTraps() > 0);
+    QCOMPARE(noticed, reader.droppedTraps());
+    if (read == limit)
+        QVERIFY(reader.unreadTraps() > 0);
+    // What was told is what was sent and not stored.
+    QCOMPARE(reader.droppedTraps() + reader.unreadTraps(), quint64(sent) - quint64(stored.size()));
+    QCOMPARE(reader.malformedTraps(), quint64(0));
+
+    // Later traps find no socket: none is queued or counted.
+    const quint64 told = reader.droppedTraps() + reader.unreadTraps();
+    QVERIFY(sendDatagrams(port, trap, 50));
+    char byte = 0;
+    QCOMPARE(::recv(fd, &byte, 1, MSG_DONTWAIT), ssize_t(-1));
+    QCOMPARE(reader.lastRead(limit), 0);
+    QCOMPARE(reader.droppedTraps() + reader.unreadTraps(), told);
 }
 
 // The window thread is busy: the reader waits on its full queue and reads the

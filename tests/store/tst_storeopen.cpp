@@ -740,9 +740,15 @@ void TestStoreOpen::aCheckOfTheWholeFileIsTold_data()
 {
     QTest::addColumn<bool>("heldAtTheStart");
     QTest::addColumn<bool>("stopped");
-    QTest::newRow("a log that nothing proves") << false << false;
-    QTest::newRow("a file another program holds open") << true << false;
-    QTest::newRow("a check that is stopped") << false << true;
+    QTest::addColumn<bool>("fromTheWait"); // stopped where the open is not returned to
+    QTest::addColumn<int>("events");
+    QTest::newRow("a log that nothing proves") << false << false << false << 2000;
+    QTest::newRow("a file another program holds open") << true << false << false << 2000;
+    QTest::newRow("a check that is stopped") << false << true << false << 2000;
+    // The start ends inside the wait (the display's loss): the checks are
+    // stopped and have ended, their views gone, before the open returns. A
+    // file whose check outlasts a few turns of the wait.
+    QTest::newRow("stopped from inside the wait") << false << true << true << 1000000;
 }
 
 // Where nothing proves the log beside the file (a run that another program's
@@ -754,9 +760,20 @@ void TestStoreOpen::aCheckOfTheWholeFileIsTold()
 {
     QFETCH(bool, heldAtTheStart);
     QFETCH(bool, stopped);
+    QFETCH(bool, fromTheWait);
+    QFETCH(int, events);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("database.db3"));
     QVERIFY(makeStation(file, 400, 2000));
+    if (events > 2000) {
+        // Many more, written by the engine's own shell at once.
+        sqliteShell(file, QStringLiteral("INSERT INTO logdata(id, date, type, channel) WITH RECURSIVE n(x) AS "
+                                         "(SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < %1) SELECT x % 400, "
+                                         "strftime('%Y-%m-%dT%H:%M:%S', 1704067200 + x * 4, 'unixepoch'), 6, x "
+                                         "FROM n;")
+                              .arg(events - 2001));
+        QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(events));
+    }
     QProcess holder;
     const auto endHolder = qScopeGuard([&holder] { killShell(holder); });
     QVERIFY(startShell(holder, file, "SELECT count(*) FROM initdata;"));
@@ -771,9 +788,29 @@ void TestStoreOpen::aCheckOfTheWholeFileIsTold()
 
     EventStore store;
     QSignalSpy told(&store, &EventStore::checkingWholeFile);
-    if (stopped)
+    QCOMPARE(EventStore::stopChecksUnderWay(0), EventStore::ChecksStop::NoneRan);
+    EventStore::ChecksStop stoppedInTheWait = EventStore::ChecksStop::NoneRan;
+    QMap<QString, QByteArray> inTheWait;
+    if (fromTheWait) {
+        const auto endTheStart = [&] {
+            if (stoppedInTheWait != EventStore::ChecksStop::NoneRan)
+                return;
+            stoppedInTheWait = EventStore::stopChecksUnderWay(30000);
+            inTheWait = folderState(dir.path());
+            if (heldAtTheStart)
+                inTheWait.remove(QStringLiteral("database.db3-shm"));
+        };
+        connect(&store, &EventStore::checkingWholeFile, this, endTheStart);
+        connect(&store, &EventStore::waitingForChecks, this, endTheStart);
+    } else if (stopped) {
         store.stopStartCheck();
+    }
     const EventStore::OpenResult r = store.open(file);
+    if (fromTheWait) {
+        QCOMPARE(stoppedInTheWait, EventStore::ChecksStop::Ended);
+        QCOMPARE(inTheWait, before);
+    }
+    QCOMPARE(EventStore::stopChecksUnderWay(0), EventStore::ChecksStop::NoneRan);
     QVERIFY(!told.isEmpty());
     for (const QList<QVariant> &progress : std::as_const(told)) {
         QVERIFY(progress.at(0).toInt() >= 0 && progress.at(0).toInt() <= 100);

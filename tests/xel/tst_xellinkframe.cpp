@@ -84,7 +84,32 @@ void tst_XelLinkFrame::stationFrames_data()
     QTest::newRow("Commit") << XelFrameWriter::commit() << hex("fe30");
     QTest::newRow("ResetStatistics") << XelFrameWriter::resetStatistics() << hex("fe31");
     QTest::newRow("DisconnectLoopPower") << XelFrameWriter::disconnectLoopPower() << hex("fe32");
-    QTest::newRow("SetParam off time 15") << XelFrameWriter::setParam(0x18, 15) << hex("fe20180f");
+    // Each setting by its name, and the number the device knows it by.
+    const struct
+    {
+        const char *name;
+        XelLinkParam parameter;
+        const char *frame;
+    } parameters[] = {{"loop 1 type", XelLinkParam::LoopType1, "fe201001"},
+                      {"loop 2 type", XelLinkParam::LoopType2, "fe201101"},
+                      {"loop 3 type", XelLinkParam::LoopType3, "fe201201"},
+                      {"loop 4 type", XelLinkParam::LoopType4, "fe201301"},
+                      {"humidity low", XelLinkParam::HumidityLow, "fe201501"},
+                      {"humidity high", XelLinkParam::HumidityHigh, "fe201601"},
+                      {"auxiliary output mode", XelLinkParam::AuxPowerMode, "fe201701"},
+                      {"loops' power off time", XelLinkParam::LoopPowerOffTime, "fe201801"},
+                      {"temperature low", XelLinkParam::TemperatureLow, "fe202001"},
+                      {"temperature high", XelLinkParam::TemperatureHigh, "fe202101"},
+                      {"battery low, low byte", XelLinkParam::BatteryLowLowByte, "fe203001"},
+                      {"battery high, low byte", XelLinkParam::BatteryHighLowByte, "fe203101"},
+                      {"battery low, high byte", XelLinkParam::BatteryLowHighByte, "fe203201"},
+                      {"battery high, high byte", XelLinkParam::BatteryHighHighByte, "fe203301"},
+                      {"220 V input 1 control", XelLinkParam::Input1Control, "fe204001"},
+                      {"220 V input 2 control", XelLinkParam::Input2Control, "fe204101"}};
+    for (const auto &p : parameters)
+        QTest::addRow("SetParam %s", p.name) << XelFrameWriter::setParam(p.parameter, 1) << hex(p.frame);
+    QTest::newRow("SetParam off time 15") << XelFrameWriter::setParam(XelLinkParam::LoopPowerOffTime, 15)
+                                          << hex("fe20180f");
     QTest::newRow("identity") << XelFrameWriter::identity(0x0000BEEF12345678ULL, "Site A")
                               << hex("fe10" "78563412" "efbe") + QByteArray("Site A") + hex("00");
 }
