@@ -197,19 +197,22 @@ void StoreCopy::launch(const Order &order)
     m_stop.reset();
     m_runningCopies = !order.copies.isEmpty();
     const int generation = m_writer ? m_writer->fileGeneration() : 0;
-    m_thread = QThread::create([this, order, generation] {
-        work(order, generation);
-        QMetaObject::invokeMethod(this, &StoreCopy::orderEnded, Qt::QueuedConnection);
-    });
+    const quint64 serial = ++m_orderSerial;
+    m_thread = QThread::create([this, order, generation] { work(order, generation); });
     m_thread->setObjectName(QStringLiteral("StoreCopy")); // the thread's name in the system
+    // Told once the thread has ended, however the threads are scheduled: a
+    // news sent from the order's last line could come while the thread has
+    // not finished returning. The order's number tells an order stopped
+    // meanwhile from the one under way.
+    connect(m_thread, &QThread::finished, this, [this, serial] { orderEnded(serial); }, Qt::QueuedConnection);
     m_thread->start(QThread::LowPriority);
 }
 
-void StoreCopy::orderEnded()
+void StoreCopy::orderEnded(quint64 serial)
 {
-    if (!m_thread || !m_thread->isFinished())
-        return; // one stopped meanwhile, and a later one under way
-    m_thread->wait();
+    if (!m_thread || serial != m_orderSerial)
+        return; // one stopped meanwhile (stop() ended it), and a later one under way
+    m_thread->wait(); // it has finished: only its last steps are left
     delete m_thread;
     m_thread = nullptr;
     emit orderDone();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -11,11 +13,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVariant>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -227,4 +232,47 @@ inline bool withOtherOrder(const QString &file, const char *sql)
                     && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
+}
+
+// The calling thread, and the threads it starts from now on, on the one core
+// it runs on (a small site PC), until the object goes.
+class OneCore
+{
+public:
+    OneCore()
+    {
+        m_pinned = ::sched_getaffinity(0, sizeof m_before, &m_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(qMax(0, ::sched_getcpu()), &one);
+        m_pinned = m_pinned && ::sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneCore()
+    {
+        if (m_pinned)
+            ::sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    OneCore(const OneCore &) = delete;
+    OneCore &operator=(const OneCore &) = delete;
+    bool pinned() const { return m_pinned; }
+
+private:
+    cpu_set_t m_before;
+    bool m_pinned = false;
+};
+
+// Runs an event loop, as the station's window thread does, until `done` holds
+// or `ms` have passed: news that other threads post wakes it at once (a test
+// that sleeps between looks lets those threads run on meanwhile). Whether
+// `done` holds.
+inline bool waitInEventLoop(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
 }

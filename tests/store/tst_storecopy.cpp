@@ -40,6 +40,7 @@ class TestStoreCopy : public QObject
     Q_OBJECT
 private slots:
     void ordersMakeTheirCopiesInTurn();
+    void everyOrderEndsOnOneCore();
     void aDamagedFileIsNotCopied();
     void noCopyIsNamedOnceTheFileIsFoundDamaged();
     void stopEndsTheCopyAndLeavesNothing();
@@ -93,6 +94,51 @@ void TestStoreCopy::ordersMakeTheirCopiesInTurn()
     }
     QVERIFY(StoreIdentity::fileHeader(a + QStringLiteral("/first.db3")).identity
             != StoreIdentity::fileHeader(b + QStringLiteral("/second.db3")).identity);
+    store.stop();
+}
+
+// On one core the owner takes the news of an order's end while the copy
+// thread has not finished returning: the order still ends, and the next one
+// runs. Sweeps alone (the start's, a folder to sweep before each copy) and
+// copies, one after the other and queued behind one another.
+void TestStoreCopy::everyOrderEndsOnOneCore()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QVERIFY(fillEvents(store, 100));
+    const QString folder = dir.filePath(QStringLiteral("copies"));
+    QVERIFY(QDir().mkpath(folder));
+    const OneCore oneCore;
+    QVERIFY(oneCore.pinned());
+    StoreCopy copier;
+    copier.setSource(file, store.thread(), 5000);
+    QSignalSpy failed(&copier, &StoreCopy::failed);
+    QSignalSpy done(&copier, &StoreCopy::orderDone);
+    const auto copyOrder = [&folder](int n) {
+        return StoreCopy::Order{QStringLiteral("backupDatabase"), {folder},
+                                {StoreCopy::Copy{folder + QStringLiteral("/copy%1.db3").arg(n), {}, {}, {}}}};
+    };
+    // The owner waits in an event loop, as the station's does: the copy
+    // thread's news wakes it at once.
+    const auto waitForEnds = [&done](int count) {
+        return waitInEventLoop([&done, count] { return done.size() >= count; }, 30000) && done.size() == count;
+    };
+    int ended = 0;
+    for (int n = 0; n < 20; ++n) {
+        copier.start(n % 2 ? copyOrder(n) : StoreCopy::Order{QStringLiteral("backupDatabase"), {folder}, {}});
+        ++ended;
+        QVERIFY2(waitForEnds(ended), qPrintable(QStringLiteral("order %1 never ended").arg(n)));
+        QVERIFY(!copier.isRunning());
+    }
+    for (int n = 20; n < 24; ++n)
+        copier.start(copyOrder(n));
+    ended += 4;
+    QVERIFY2(waitForEnds(ended), qPrintable(QStringLiteral("%1 of 4 orders queued together ended").arg(done.size() - 20)));
+    QVERIFY(!copier.isRunning());
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(filesIn(folder).size(), 14);
     store.stop();
 }
 
