@@ -72,8 +72,8 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
     return result;
 }
 
-insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString &connectionName)
-    : m_queue(queue), m_connection(connectionName)
+insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString &connectionName, BusyWait &busyWait)
+    : m_queue(queue), m_connection(connectionName), m_busy(busyWait)
 {
 }
 
@@ -163,7 +163,7 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
         m_wal.setHeld(!m_damaged);
         return;
     }
-    m_wal.truncate(db, m_busyTimeoutMs);
+    m_wal.truncate(db, m_busy);
 }
 
 // Storing stopped: the engine may have undone the whole transaction, so every
@@ -307,6 +307,7 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, const QString &f
     const auto reopen = [this, &db, &settings] {
         if (!db.open())
             return false;
+        useBusyWait(db);
         for (const QString &setting : std::as_const(settings))
             QSqlQuery(db).exec(setting);
         beginTransaction(db, nullptr);
@@ -486,6 +487,7 @@ int insertDatabaseThread::insertEvents(QSqlDatabase &db, const QList<DbTask> &ta
     QString error;
     bool ok = false;
     bool damaged = false;
+    const BusyWait::EventWrites events(m_busy);
     if (db.isOpen() && transactionOpen(db, &error)) {
         sqlite3_stmt *q = m_prepared.get(db, eventRowsInsertText(shape), &error);
         ok = q && m_prepared.execRows(q, tasks.constData(), shape, &error);
@@ -510,6 +512,7 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, const SqlStatement &sta
     }
     QString error;
     bool damaged = false;
+    const BusyWait::EventWrites events(m_busy);
     if (db.isOpen() && transactionOpen(db, &error)) {
         sqlite3_stmt *q = m_prepared.get(db, statement.text, &error);
         if (q && m_prepared.exec(q, statement, &error)) {
@@ -556,6 +559,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db)
 {
     constexpr qint64 partEvents = 5000;
     m_sinceRetry.start();
+    const BusyWait::EventWrites events(m_busy);
     QSqlQuery q(db);
     QString error;
     if (!StoreEngine::commit(db, m_countCommits))
@@ -681,7 +685,9 @@ void insertDatabaseThread::idleTurn(QSqlDatabase &db, bool got, const QElapsedTi
     }
     if (switchDue())
         replaceDamagedFile(db, m_damageFindings);
-    if (m_failing && !m_damaged && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
+    // Once the stop is asked, the end's own try is the next one.
+    if (m_failing && !m_damaged && !m_busy.stopAsked()
+        && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
         retryKept(db);
     endIncidentIfQuiet();
 }
@@ -691,6 +697,8 @@ void insertDatabaseThread::idleTurn(QSqlDatabase &db, bool got, const QElapsedTi
 // the stop's own job (it closes the connection).
 void insertDatabaseThread::finish(QSqlDatabase &db, const DbTask &stop)
 {
+    // The one try of the end waits for the locks of others as long as any.
+    m_busy.setStopAsked(false);
     if (m_damageNews.loadAcquire() && !m_damaged && db.isOpen())
         takeDamageNews(db); // nothing more goes into a damaged file, not even now
     if (m_damaged && !m_switchLasting)

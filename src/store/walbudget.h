@@ -5,6 +5,7 @@
 
 #include <array>
 
+class BusyWait;
 class QSqlDatabase;
 struct sqlite3;
 
@@ -73,10 +74,10 @@ public:
     // committed() with the log's size on the disk.
     bool afterCommit(QSqlDatabase &db, qint64 events);
     // Outside any transaction: copies the log into the file and starts it
-    // again from nothing, without waiting for a reader (see above). A
-    // checkpoint of another connection in progress is waited for a moment.
-    // The connection's busy time-out is `busyTimeoutMs` again afterwards.
-    void truncate(QSqlDatabase &db, int busyTimeoutMs);
+    // again from nothing, without waiting for a reader (see above): the
+    // connection's busy handler `busy` waits no time meanwhile. A checkpoint
+    // of another connection in progress is waited for a moment.
+    void truncate(QSqlDatabase &db, BusyWait &busy);
 
 private:
     static int hook(void *self, sqlite3 *, const char *, int frames);

@@ -276,3 +276,54 @@ inline bool waitInEventLoop(const std::function<bool()> &done, int ms)
     }
     return done();
 }
+
+// Another program, a sqlite3 shell, that holds the write lock of a database
+// file ("BEGIN IMMEDIATE;") from start() on: until release(), or, given
+// `letGoOnce`, by itself once that file exists (it looks every 50 ms, for
+// half a minute at most). Ended by its PID when the object goes.
+class WriteLockHolder
+{
+public:
+    WriteLockHolder() = default;
+    WriteLockHolder(const WriteLockHolder &) = delete;
+    WriteLockHolder &operator=(const WriteLockHolder &) = delete;
+    ~WriteLockHolder()
+    {
+        if (m_shell.state() != QProcess::NotRunning) {
+            m_shell.kill();
+            m_shell.waitForFinished(5000);
+        }
+    }
+
+    // True once the shell holds the lock.
+    bool start(const QString &file, const QString &letGoOnce = QString())
+    {
+        m_shell.start(QStringLiteral("sqlite3"), {file});
+        if (!m_shell.waitForStarted(10000))
+            return false;
+        // It waits for a write of the store under way, and ends rather than
+        // say it holds a lock it could not take.
+        QByteArray script = ".timeout 10000\n.bail on\nBEGIN IMMEDIATE;\n.print held\n";
+        if (!letGoOnce.isEmpty())
+            script += ".shell for i in $(seq 600); do [ -e " + QFile::encodeName(letGoOnce)
+                      + " ] && break; sleep 0.05; done\nROLLBACK;\n.print released\n";
+        m_shell.write(script);
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains("held"); ++i) {
+            m_shell.waitForReadyRead(100);
+            out += m_shell.readAllStandardOutput();
+        }
+        return out.contains("held");
+    }
+    // Lets the lock go (if it still holds it) and ends the shell; true when
+    // it ended by itself.
+    bool release()
+    {
+        m_shell.write("ROLLBACK;\n.quit\n");
+        m_shell.closeWriteChannel();
+        return m_shell.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_shell;
+};

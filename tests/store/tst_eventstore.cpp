@@ -22,6 +22,8 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 
+#include <thread>
+
 
 
 #include "stationdatabase.h"
@@ -106,6 +108,8 @@ private slots:
     void unusableFilesAreLeftAlone();
     void aFolderIsNoDatabase();
     void aFileLockedForWritingIsRefused();
+    void aQuitBesideAnotherProgramsWriteLockWaitsForItOnce_data();
+    void aQuitBesideAnotherProgramsWriteLockWaitsForItOnce();
     void modeOfAFoundFileIsKept();
     void anotherVersionIsUsedAsItIs();
     void nodeRowsKeepTheirTexts_data();
@@ -351,6 +355,76 @@ void TestEventStore::aFileLockedForWritingIsRefused()
     QVERIFY(holder.waitForFinished(10000));
     EventStore again;
     QCOMPARE(again.open(file).status, EventStore::Opened);
+}
+
+void TestEventStore::aQuitBesideAnotherProgramsWriteLockWaitsForItOnce_data()
+{
+    QTest::addColumn<bool>("refusedBefore"); // events were refused before the quit
+    QTest::addColumn<bool>("letGo");         // the other program lets go during the end's wait
+    QTest::newRow("refused before the quit, held through it") << true << false;
+    QTest::newRow("refused before the quit, let go at the end") << true << true;
+    QTest::newRow("refused only at the quit, held through it") << false << false;
+}
+
+// Another program holds the write lock while the store ends. The events it
+// refused, and those of the quit, are tried once more with one whole wait
+// for the lock: stored if the other program lets go meanwhile, else counted
+// as not stored. The wait under way when the stop is asked, and a retry
+// between it and the end, are not waited out as well: the quit runs out one
+// wait, not one for each of its steps.
+void TestEventStore::aQuitBesideAnotherProgramsWriteLockWaitsForItOnce()
+{
+    QFETCH(bool, refusedBefore);
+    QFETCH(bool, letGo);
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    const QString letGoFlag = dir.filePath(QStringLiteral("let-go"));
+    EventStore store;
+    store.setBusyTimeoutMs(2000);
+    store.setRetryIntervalMs(20); // a store that fails is nearly always in a wait
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    WriteLockHolder holder;
+    QVERIFY(holder.start(file, letGo ? letGoFlag : QString()));
+    int events = 0;
+    if (refusedBefore) {
+        postEvents(store, 100);
+        events += 100;
+        QTRY_COMPARE_WITH_TIMEOUT(store.keptEvents(), qint64(100), 30000);
+        // The quit comes while a retry waits.
+        const qint64 refused = store.busyWait().waits();
+        QTRY_VERIFY_WITH_TIMEOUT(store.busyWait().waits() > refused, 30000);
+    }
+    const BusyWait &busy = store.busyWait();
+    const qint64 begun = busy.waits();
+    const qint64 ranOut = busy.runOut();
+    for (int i = 0; i < 50; ++i)
+        store.post(eventInsertStatement(2, QStringLiteral("2024-01-02T00:00:00"), EventCode::ConnectionLost, i));
+    events += 50;
+    // The other program lets go once the end's wait has begun.
+    std::thread letter;
+    if (letGo)
+        letter = std::thread([&busy, begun, letGoFlag] {
+            QElapsedTimer waited;
+            waited.start();
+            while (busy.waits() == begun && waited.elapsed() < 60000)
+                QThread::msleep(1);
+            QFile flag(letGoFlag);
+            flag.open(QIODevice::WriteOnly);
+        });
+    QString error;
+    const bool stored = store.finish(&error);
+    if (letter.joinable())
+        letter.join();
+    if (letGo) {
+        QVERIFY2(stored, qPrintable(error));
+        QCOMPARE(busy.runOut() - ranOut, qint64(0));
+    } else {
+        QVERIFY(!stored);
+        QVERIFY2(error.startsWith(QStringLiteral("%1 events could not be stored\r\n").arg(events)), qPrintable(error));
+        QCOMPARE(busy.runOut() - ranOut, qint64(1)); // the end's own try
+    }
+    QVERIFY(holder.release());
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(letGo ? events : 0));
 }
 
 // A file of version 2 made by another station keeps its mode; the station's own

@@ -68,6 +68,7 @@ private slots:
     void aCopyUnderWayIsNotMade_data();
     void aCopyUnderWayIsNotMade();
     void dailyCopiesOnSeveralDaysOfOneRun();
+    void theQuitBesideAnotherProgramsWriteLockWaitsOnce();
     void theRollingCheckTellsWhatItLeavesOutOnce();
 
 private:
@@ -1020,6 +1021,41 @@ void TestStoreController::dailyCopiesOnSeveralDaysOfOneRun()
     QCOMPARE(m_store->logModel().rowCount(), 0); // nothing failed
     // Nothing is under way at the quit, and none is said to be.
     QVERIFY(m_store->stopDatabaseWriter());
+}
+
+// The station quits while another program holds the write lock and its
+// events are refused: the quit's steps (the copies and the checks stopped,
+// the events of the quit queued, the last try, the final commit, the close)
+// run out one wait for the lock between them, that of the last try; every
+// event is counted as not stored.
+void TestStoreController::theQuitBesideAnotherProgramsWriteLockWaitsOnce()
+{
+    m_store.reset();
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, nullptr);
+    m_store->database().setBusyTimeoutMs(2000);
+    m_store->database().setRetryIntervalMs(20);
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    const QDateTime start(QDate(2024, 3, 12), QTime(9, 0));
+    m_store->startSchedule(start, QDateTime());
+    for (int second = 1; second <= StoreController::FirstCheckDelay; ++second)
+        m_store->tick(start.addSecs(second)); // the checks' thread runs
+    WriteLockHolder holder;
+    QVERIFY(holder.start(file()));
+    for (int i = 0; i < 20; ++i)
+        postEvent(5, QStringLiteral("2024-03-12T09:00:10"), EventCode::ConnectionLost);
+    QTRY_COMPARE_WITH_TIMEOUT(m_store->database().keptEvents(), qint64(20), 30000);
+    const BusyWait &busy = m_store->database().busyWait();
+    const qint64 refused = busy.waits();
+    QTRY_VERIFY_WITH_TIMEOUT(busy.waits() > refused, 30000); // a retry waits
+    const qint64 ranOut = busy.runOut();
+    for (int i = 0; i < 5; ++i) // the events of the quit
+        postEvent(5, QStringLiteral("2024-03-12T09:00:11"), EventCode::ConnectionLost);
+    QString error;
+    QVERIFY(!m_store->stopDatabaseWriter(&error));
+    QVERIFY2(error.startsWith(QStringLiteral("25 events could not be stored\r\n")), qPrintable(error));
+    QCOMPARE(busy.runOut() - ranOut, qint64(1));
+    QVERIFY(holder.release());
+    QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata")), QStringLiteral("0"));
 }
 
 // What the rolling check leaves out (an index in an order that this station
