@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -13,14 +11,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QVariant>
 
 #include <sched.h>
 #include <sys/stat.h>
 
 #include <cstring>
-#include <functional>
 
 #include <sqlite3.h>
 
@@ -260,22 +256,6 @@ private:
     cpu_set_t m_before;
     bool m_pinned = false;
 };
-
-// Runs an event loop, as the station's window thread does, until `done` holds
-// or `ms` have passed: news that other threads post wakes it at once (a test
-// that sleeps between looks lets those threads run on meanwhile). Whether
-// `done` holds.
-inline bool waitInEventLoop(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
 
 // Another program, a sqlite3 shell, that holds the write lock of a database
 // file ("BEGIN IMMEDIATE;") from start() on: until release(), or, given

@@ -36,6 +36,7 @@
 #include "store/schedule.h"
 #include "store/storecontroller.h"
 #include "store/storerows.h"
+#include "eventwait.h"
 #include "storetestutil.h"
 
 class TestStoreController : public QObject
@@ -992,7 +993,7 @@ void TestStoreController::dailyCopiesOnSeveralDaysOfOneRun()
         }
     };
     const auto copiesEnded = [this] {
-        return waitInEventLoop([this] { return !m_store->copiesWaiting(); }, 30000);
+        return EventWait::until([this] { return !m_store->copiesWaiting(); }, 30000);
     };
     QString described;
     for (int day = 0; day < 7; ++day) {

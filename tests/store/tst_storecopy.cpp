@@ -21,6 +21,7 @@
 #include "store/storecopy.h"
 #include "store/storeidentity.h"
 #include "store/storerows.h"
+#include "eventwait.h"
 #include "storetestutil.h"
 
 namespace {
@@ -128,7 +129,7 @@ void TestStoreCopy::everyOrderEndsOnOneCore()
     // The owner waits in an event loop, as the station's does: the copy
     // thread's news wakes it at once.
     const auto waitForEnds = [&done](int count) {
-        return waitInEventLoop([&done, count] { return done.size() >= count; }, 30000) && done.size() == count;
+        return EventWait::until([&done, count] { return done.size() >= count; }, 30000) && done.size() == count;
     };
     int ended = 0;
     for (int n = 0; n < 20; ++n) {
