@@ -22,6 +22,7 @@
 #include "store/storeidentity.h"
 #include "store/storerows.h"
 #include "eventwait.h"
+#include "stationlines.h"
 #include "storetestutil.h"
 
 namespace {
@@ -73,6 +74,9 @@ void TestStoreCopy::ordersMakeTheirCopiesInTurn()
     touch(b + QStringLiteral("/taken.db3"));
     touch(a + QStringLiteral("/text.txt"));
 
+    const QRegularExpression copyLine = stationLine(QStringLiteral("copy_made"));
+    QVERIFY2(copyLine.isValid(), "tests/support/stationlines.txt names no such line");
+    const MessageCapture said;
     StoreCopy copier;
     copier.setSource(file, store.thread(), 5000);
     QSignalSpy failed(&copier, &StoreCopy::failed);
@@ -100,6 +104,15 @@ void TestStoreCopy::ordersMakeTheirCopiesInTurn()
     }
     QVERIFY(StoreIdentity::fileHeader(a + QStringLiteral("/first.db3")).identity
             != StoreIdentity::fileHeader(b + QStringLiteral("/second.db3")).identity);
+    // The line of each copy made, as the benchmarks read it (stationlines.txt).
+    const QList<QRegularExpressionMatch> made = said.matches(copyLine);
+    QCOMPARE(made.size(), 2);
+    QCOMPARE(made.at(0).captured(QStringLiteral("bytes")).toLongLong(), QFileInfo(a + QStringLiteral("/first.db3")).size());
+    QCOMPARE(made.at(1).captured(QStringLiteral("bytes")).toLongLong(), QFileInfo(b + QStringLiteral("/second.db3")).size());
+    for (const QRegularExpressionMatch &m : made) {
+        bool number = false;
+        QVERIFY(m.captured(QStringLiteral("ms")).toInt(&number) >= 0 && number);
+    }
     store.stop();
 }
 
