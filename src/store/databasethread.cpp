@@ -672,6 +672,8 @@ int insertDatabaseThread::msToWait(const QElapsedTimer &sinceChange) const
 // What falls due while no task comes (`got`: tasks came after all).
 void insertDatabaseThread::idleTurn(QSqlDatabase &db, bool got, const QElapsedTimer &sinceChange)
 {
+    if (!got)
+        m_idleTurns.fetchAndAddRelaxed(1);
     if (m_damageNews.loadRelaxed() && !m_damaged)
         takeDamageNews(db); // before anything more is committed
     if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))

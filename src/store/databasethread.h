@@ -117,6 +117,11 @@ public:
     QString finalCommitError() const { return m_finalError; }
     // Events that wait in memory for the database now; readable from any thread.
     qint64 keptEvents() const { return m_keptShown.loadRelaxed(); }
+    // The thread's turns in which no task came (its wait ran out: a commit,
+    // a retry or a truncation of the log fell due), and the truncations of
+    // the log it tried; readable from any thread.
+    qint64 idleTurns() const { return m_idleTurns.loadRelaxed(); }
+    qint64 walTruncations() const { return m_wal.truncations(); }
     // The file of `generation` was found damaged elsewhere (the full check, a
     // query): from the thread's next turn on it is handled as when a write
     // meets the damage. News of a file put aside since is dropped. Callable
@@ -210,6 +215,7 @@ private:
     EventBacklog m_kept;               // events waiting for the database, oldest first
     qint64 m_recovered = 0;            // kept events written since storing was last refused
     QAtomicInteger<qint64> m_keptShown;
+    QAtomicInteger<qint64> m_idleTurns;
     bool m_failing = false;
     bool m_writingBack = false;        // the kept events are being written, part by part
     bool m_damaged = false;            // the engine found the file damaged: nothing more is written to it

@@ -117,6 +117,7 @@ bool WalBudget::afterCommit(QSqlDatabase &db, qint64 events)
 void WalBudget::truncate(QSqlDatabase &db, BusyWait &busy)
 {
     m_committedFrames = 0;
+    m_truncations.fetchAndAddRelaxed(1);
     const BusyWait::NoWait noWait(busy);
     QSqlQuery q(db);
     for (int attempt = 0; attempt < 5; ++attempt) {

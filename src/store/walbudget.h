@@ -67,6 +67,8 @@ public:
     // The largest size of the log right after a commit (what a kill at that
     // moment leaves); readable from any thread.
     qint64 largestBytes() const { return m_largest.loadRelaxed(); }
+    // The truncations tried (truncate()); readable from any thread.
+    qint64 truncations() const { return m_truncations.loadRelaxed(); }
 
     // From now on the engine tells the frames of the log after every commit
     // on `db` (its handle keeps a pointer to this object). Once per file.
@@ -94,4 +96,5 @@ private:
     bool m_held = false;
     QElapsedTimer m_sinceHeld;
     QAtomicInteger<qint64> m_largest;
+    QAtomicInteger<qint64> m_truncations;
 };

@@ -1156,7 +1156,16 @@ void TestEventStore::aSmallLogHeldAtTheFirstCommitIsEmptiedOnceTheReaderGoes()
         QCOMPARE(store.open(file).status, EventStore::Opened);
         postEvents(store, 10);
         QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok); // committed
-        QTest::qWait(100); // turns of the store while the reader holds the log
+        // Turns of the store while the reader holds the log: each, a retry
+        // interval after the one before, tries the truncation again; none
+        // comes without one (the store turned at full speed here once).
+        const insertDatabaseThread *thread = store.thread();
+        const qint64 turns = thread->idleTurns();
+        const qint64 tries = thread->walTruncations();
+        QTRY_VERIFY_WITH_TIMEOUT(thread->walTruncations() >= tries + 10 || thread->idleTurns() >= turns + 1000, 30000);
+        const qint64 turned = thread->idleTurns() - turns;
+        const qint64 tried = thread->walTruncations() - tries;
+        QVERIFY2(turned <= 2 * tried + 5, qPrintable(QStringLiteral("%1 idle turns, %2 truncations").arg(turned).arg(tried)));
         QVERIFY(QFileInfo(wal).size() > 0);
         QVERIFY(QFileInfo(wal).size() < insertDatabaseThread::defaultWalLimitBytes / 8);
         reading.finish();
