@@ -9,7 +9,6 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -35,6 +34,7 @@
 #include "store/storerows.h"
 #include "store/storeschema.h"
 #include "storetestutil.h"
+#include "writelock.h"
 
 // Queues `count` connection events of node 1 with channels 0 .. count - 1.
 static void postEvents(EventStore &store, int count)
@@ -332,16 +332,8 @@ void TestEventStore::aFileLockedForWritingIsRefused()
         QCOMPARE(store.open(file).status, EventStore::Created);
         store.stop();
     }
-    QProcess holder;
-    holder.start(QStringLiteral("sqlite3"), {file});
-    QVERIFY(holder.waitForStarted(10000));
-    const auto endHolder = qScopeGuard([&holder] {
-        holder.kill();
-        holder.waitForFinished(5000);
-    });
-    holder.write("BEGIN IMMEDIATE;\nINSERT INTO logdata(id, type) VALUES (1, 1);\n.print held\n");
-    for (int i = 0; i < 100 && !holder.readAllStandardOutput().contains("held"); ++i)
-        holder.waitForReadyRead(100);
+    WriteLock holder;
+    QVERIFY(holder.take(file));
 
     EventStore store;
     store.setBusyTimeoutMs(200);
@@ -350,9 +342,7 @@ void TestEventStore::aFileLockedForWritingIsRefused()
     QVERIFY2(r.error.contains(QStringLiteral("locked")), qPrintable(r.error));
     store.stop();
 
-    holder.write("ROLLBACK;\n.quit\n");
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(10000));
+    holder.release();
     EventStore again;
     QCOMPARE(again.open(file).status, EventStore::Opened);
 }
@@ -383,8 +373,8 @@ void TestEventStore::aQuitBesideAnotherProgramsWriteLockWaitsForItOnce()
     store.setBusyTimeoutMs(2000);
     store.setRetryIntervalMs(20); // a store that fails is nearly always in a wait
     QCOMPARE(store.open(file).status, EventStore::Created);
-    WriteLockHolder holder;
-    QVERIFY(holder.start(file, letGo ? letGoFlag : QString()));
+    WriteLock holder;
+    QVERIFY(holder.take(file, letGo ? letGoFlag : QString()));
     int events = 0;
     if (refusedBefore) {
         postEvents(store, 100);
@@ -423,7 +413,7 @@ void TestEventStore::aQuitBesideAnotherProgramsWriteLockWaitsForItOnce()
         QVERIFY2(error.startsWith(QStringLiteral("%1 events could not be stored\r\n").arg(events)), qPrintable(error));
         QCOMPARE(busy.runOut() - ranOut, qint64(1)); // the end's own try
     }
-    QVERIFY(holder.release());
+    holder.release();
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(letGo ? events : 0));
 }
 

@@ -38,6 +38,7 @@
 #include "store/storerows.h"
 #include "eventwait.h"
 #include "storetestutil.h"
+#include "writelock.h"
 
 class TestStoreController : public QObject
 {
@@ -1040,8 +1041,8 @@ void TestStoreController::theQuitBesideAnotherProgramsWriteLockWaitsOnce()
     m_store->startSchedule(start, QDateTime());
     for (int second = 1; second <= StoreController::FirstCheckDelay; ++second)
         m_store->tick(start.addSecs(second)); // the checks' thread runs
-    WriteLockHolder holder;
-    QVERIFY(holder.start(file()));
+    WriteLock holder;
+    QVERIFY(holder.take(file()));
     for (int i = 0; i < 20; ++i)
         postEvent(5, QStringLiteral("2024-03-12T09:00:10"), EventCode::ConnectionLost);
     QTRY_COMPARE_WITH_TIMEOUT(m_store->database().keptEvents(), qint64(20), 30000);
@@ -1055,7 +1056,7 @@ void TestStoreController::theQuitBesideAnotherProgramsWriteLockWaitsOnce()
     QVERIFY(!m_store->stopDatabaseWriter(&error));
     QVERIFY2(error.startsWith(QStringLiteral("25 events could not be stored\r\n")), qPrintable(error));
     QCOMPARE(busy.runOut() - ranOut, qint64(1));
-    QVERIFY(holder.release());
+    holder.release();
     QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata")), QStringLiteral("0"));
 }
 
