@@ -16,6 +16,32 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 TICK = os.sysconf("SC_CLK_TCK")
 
 
+LINES = os.path.join(SOURCE, "tests", "support", "stationlines.txt")
+
+
+def station_line(name):
+    """The regular expression (of bytes) of a debug line the station writes,
+    by its name in tests/support/stationlines.txt: the station's tests match
+    the same expression against the line the program makes, so that a line
+    changed in the program fails them, not a benchmark that reads it."""
+    with open(LINES, encoding="utf-8") as f:
+        for line in f:
+            key, _, pattern = line.rstrip("\n").partition("\t")
+            if not key.startswith("#") and key == name and pattern:
+                return re.compile(pattern.encode())
+    raise SystemExit("%s names no line %r" % (LINES, name))
+
+
+def found(matches, name, what):
+    """`matches` of the station's line `name` (station_line), none of which
+    may be missing: without them the benchmark ends, saying so, rather than
+    report a figure of nothing."""
+    if not matches:
+        raise SystemExit("the station wrote no line %r (%s) %s: does the program still write it as %s says?"
+                         % (name, station_line(name).pattern.decode(), what, LINES))
+    return matches
+
+
 def need(*tools):
     missing = [t for t in tools if not shutil.which(t) and not os.path.exists("/usr/sbin/" + t)]
     if missing:

@@ -52,8 +52,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 import benchstation as bs  # noqa: E402
 
 GATEWAY = "127.0.0.2"
-FULL_CHECK = re.compile(rb"StoreCheck integrity_check of (\d+) bytes in (\d+) ms")
-ROUND = re.compile(rb"PageWalk round (\d+) of (\d+) pages ended in (\d+) steps; (\d+) pages read in all")
+FULL_CHECK = bs.station_line("full_check")
+ROUND = bs.station_line("rolling_round")
 # Either text of damage: the file put aside for a new one, or kept where none could be made.
 DAMAGED = re.compile(rb'The database file (?:\\?"[^"]*?\\?" )?is damaged')
 
@@ -311,17 +311,17 @@ def main():
             for line in st.new_lines():
                 m = FULL_CHECK.search(line)
                 if m and check_end is None:
-                    check_end, check_ms = time.monotonic(), int(m.group(2))
+                    check_end, check_ms = time.monotonic(), int(m.group("ms"))
                     if tid is not None:
                         check_figures = thread_figures(proc.pid, tid, disk)
                 r = ROUND.search(line)
                 if r and check_figures is not None:
-                    rounds.append((time.monotonic(), int(r.group(2)), int(r.group(3)), int(r.group(4)),
-                                   thread_figures(proc.pid, tid, disk)))
+                    rounds.append((time.monotonic(), int(r.group("pages")), int(r.group("steps")),
+                                   int(r.group("read")), thread_figures(proc.pid, tid, disk)))
         probe.stop()
         finished = time.monotonic()
         if check_end is None:
-            raise SystemExit("the full check did not end within %d minutes" % args.minutes)
+            bs.found([], "full_check", "within %d minutes" % args.minutes)
         check_start = check_end - check_ms / 1000.0
         print("full check (PRAGMA integrity_check): %d ms by its own line" % check_ms)
         if check_figures is not None:

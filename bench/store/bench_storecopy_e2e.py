@@ -35,7 +35,6 @@ with this build's helpers.
 """
 import datetime
 import os
-import re
 import shutil
 import signal
 import sqlite3
@@ -50,8 +49,8 @@ import benchstation as bs  # noqa: E402
 import bench_storecheck_e2e as check_bench  # noqa: E402  (the database of many events)
 
 GATEWAY = "127.0.0.2"
-COPY_LINE = re.compile(rb"StoreCopy copy of (\d+) bytes made in (\d+) ms")
-CHECK_LINE = re.compile(rb"StoreCheck integrity_check of (\d+) bytes in (\d+) ms")
+COPY_LINE = bs.station_line("copy_made")
+CHECK_LINE = bs.station_line("full_check")
 
 
 class Station(bs.Station):
@@ -162,27 +161,29 @@ def main():
             sampler.sample()
             files = os.listdir(folder)
             now = time.monotonic()
-            if part_seen is None:
+            if part_seen is None and named is None:
                 rss_before = bs.rss_mb(proc.pid)
                 if any(".part-" in n for n in files):
                     part_seen = now
-            if part_seen is not None and named is None and any(n.endswith(".db3") for n in files):
+            if named is None and any(n.endswith(".db3") for n in files):
                 named = now
                 rss_made = bs.rss_mb(proc.pid)
                 end = now + args.after
         rss_end = bs.rss_mb(proc.pid)
         if named is None:
             raise SystemExit("no copy was made within 900 s of its due time")
-        checks = st.lines(CHECK_LINE)
-        copies = st.lines(COPY_LINE)
+        checks = bs.found(st.lines(CHECK_LINE), "full_check", "of the full check before the copy")
+        copies = bs.found(st.lines(COPY_LINE), "copy_made", "of the copy")
+        if part_seen is None:  # a copy made between two looks: its part lay there for its own time
+            part_seen = named - int(copies[-1].group("ms")) / 1000.0
         # The full check before the copy: the last one that ended before its part lay there.
-        check_ms = int(checks[-1].group(2)) / 1000.0 if checks else 0.0
+        check_ms = int(checks[-1].group("ms")) / 1000.0
         print("without a copy (%.0f s from %d s after the start): %s"
               % (due_at - shown - args.settle, args.settle, figures_text(sampler.figures(shown + args.settle, due_at))))
-        print("the full check before the copy (%.1f s by its line): %s"
+        print("the full check before the copy (%.3f s by its line): %s"
               % (check_ms, figures_text(sampler.figures(part_seen - check_ms, part_seen))))
-        print("during the copy (%.1f s from its part to its name; %s by its line): %s"
-              % (named - part_seen, "%.1f s" % (int(copies[-1].group(2)) / 1000.0) if copies else "?",
+        print("during the copy (%.1f s from its part to its name; %.3f s by its line): %s"
+              % (named - part_seen, int(copies[-1].group("ms")) / 1000.0,
                  figures_text(sampler.figures(part_seen, named))))
         print("after the copy (%d s): %s" % (args.after, figures_text(sampler.figures(named, end))))
         print("resident memory: %.1f MB before the copy, %.1f MB once it was made, %.1f MB %d s later"

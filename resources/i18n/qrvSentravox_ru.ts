@@ -3517,6 +3517,14 @@ threshold:</source>
         <source>the database file was found damaged, or changed by another program, while the copy was made</source>
         <translation>во время создания копии файл базы данных оказался повреждён или его изменила другая программа</translation>
     </message>
+    <message>
+        <source>the name of the copy &quot;%1&quot; could not be written to the disk (%2)</source>
+        <translation>имя копии &quot;%1&quot; не удалось записать на диск (%2)</translation>
+    </message>
+    <message>
+        <source>the copy before it, &quot;%1&quot;, is kept</source>
+        <translation>предыдущая копия &quot;%1&quot; сохранена</translation>
+    </message>
 </context>
 <context>
     <name>StoreEngine</name>

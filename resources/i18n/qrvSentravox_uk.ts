@@ -3518,6 +3518,14 @@ threshold:</source>
         <source>the database file was found damaged, or changed by another program, while the copy was made</source>
         <translation>під час створення копії файл бази даних виявився пошкодженим або його змінила інша програма</translation>
     </message>
+    <message>
+        <source>the name of the copy &quot;%1&quot; could not be written to the disk (%2)</source>
+        <translation>ім&apos;я копії &quot;%1&quot; не вдалося записати на диск (%2)</translation>
+    </message>
+    <message>
+        <source>the copy before it, &quot;%1&quot;, is kept</source>
+        <translation>попередню копію &quot;%1&quot; збережено</translation>
+    </message>
 </context>
 <context>
     <name>StoreEngine</name>

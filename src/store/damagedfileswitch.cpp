@@ -18,11 +18,10 @@
 #include <QtDebug>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "store/disksync.h"
 #include "store/fileview.h"
 #include "store/storecheck.h"
 #include "store/storeidentity.h"
@@ -53,27 +52,8 @@ bool exists(const QString &name)
     return QFileInfo(name).exists() || QFileInfo(name).isSymLink();
 }
 
-// Writes the folder's entries (new names, removed ones) to the disk.
-bool syncFolder(const QString &fileName)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool syncFile(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const bool ok = ::fsync(file.handle()) == 0;
-    file.close();
-    return ok;
-}
+using DiskSync::syncFile;
+using DiskSync::syncFolder;
 
 // One rename in the folder, never over an existing file; false with the
 // system's reason.

@@ -72,8 +72,8 @@ SqlResult execStatement(QSqlDatabase &db, const SqlStatement &statement)
     return result;
 }
 
-insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString &connectionName)
-    : m_queue(queue), m_connection(connectionName)
+insertDatabaseThread::insertDatabaseThread(StatementQueue *queue, const QString &connectionName, BusyWait &busyWait)
+    : m_queue(queue), m_connection(connectionName), m_busy(busyWait)
 {
 }
 
@@ -163,7 +163,7 @@ void insertDatabaseThread::truncateWal(QSqlDatabase &db)
         m_wal.setHeld(!m_damaged);
         return;
     }
-    m_wal.truncate(db, m_busyTimeoutMs);
+    m_wal.truncate(db, m_busy);
 }
 
 // Storing stopped: the engine may have undone the whole transaction, so every
@@ -310,6 +310,7 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, const QString &f
     const auto reopen = [this, &db, &settings] {
         if (!db.open())
             return false;
+        useBusyWait(db);
         for (const QString &setting : std::as_const(settings))
             QSqlQuery(db).exec(setting);
         beginTransaction(db, nullptr);
@@ -506,6 +507,7 @@ int insertDatabaseThread::insertEvents(QSqlDatabase &db, const QList<DbTask> &ta
     QString error;
     bool ok = false;
     bool damaged = false;
+    const BusyWait::EventWrites events(m_busy);
     if (db.isOpen() && transactionOpen(db, &error)) {
         sqlite3_stmt *q = m_prepared.get(db, eventRowsInsertText(shape), &error);
         ok = q && m_prepared.execRows(q, tasks.constData(), shape, &error);
@@ -530,6 +532,7 @@ void insertDatabaseThread::insertEvent(QSqlDatabase &db, const SqlStatement &sta
     }
     QString error;
     bool damaged = false;
+    const BusyWait::EventWrites events(m_busy);
     if (db.isOpen() && transactionOpen(db, &error)) {
         sqlite3_stmt *q = m_prepared.get(db, statement.text, &error);
         if (q && m_prepared.exec(q, statement, &error)) {
@@ -576,6 +579,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db)
 {
     constexpr qint64 partEvents = 5000;
     m_sinceRetry.start();
+    const BusyWait::EventWrites events(m_busy);
     QSqlQuery q(db);
     QString error;
     if (!StoreEngine::commit(db, m_countCommits))
@@ -690,6 +694,8 @@ int insertDatabaseThread::msToWait(const QElapsedTimer &sinceChange) const
 // What falls due while no task comes (`got`: tasks came after all).
 void insertDatabaseThread::idleTurn(QSqlDatabase &db, bool got, const QElapsedTimer &sinceChange)
 {
+    if (!got)
+        m_idleTurns.fetchAndAddRelaxed(1);
     if (m_damageNews.loadRelaxed() && !m_damaged)
         takeDamageNews(db); // before anything more is committed
     if (m_dirty && (!got || sinceChange.elapsed() >= commitLimitMs))
@@ -703,7 +709,9 @@ void insertDatabaseThread::idleTurn(QSqlDatabase &db, bool got, const QElapsedTi
     }
     if (switchDue())
         replaceDamagedFile(db, m_damageFindings);
-    if (m_failing && !m_damaged && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
+    // Once the stop is asked, the end's own try is the next one.
+    if (m_failing && !m_damaged && !m_busy.stopAsked()
+        && (m_writingBack || m_sinceRetry.elapsed() >= m_retryIntervalMs))
         retryKept(db);
     endIncidentIfQuiet();
 }
@@ -713,6 +721,8 @@ void insertDatabaseThread::idleTurn(QSqlDatabase &db, bool got, const QElapsedTi
 // the stop's own job (it closes the connection).
 void insertDatabaseThread::finish(QSqlDatabase &db, const DbTask &stop)
 {
+    // The one try of the end waits for the locks of others as long as any.
+    m_busy.setStopAsked(false);
     if (m_damageNews.loadAcquire() && !m_damaged && db.isOpen())
         takeDamageNews(db); // nothing more goes into a damaged file, not even now
     if (m_damaged && !m_switchLasting)

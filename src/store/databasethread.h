@@ -10,6 +10,7 @@
 #include <QThread>
 
 
+#include "store/busywait.h"
 #include "store/checkpointgate.h"
 #include "store/eventbacklog.h"
 #include "store/preparedinserts.h"
@@ -75,7 +76,7 @@ public:
     static constexpr qint64 defaultWalLimitBytes = WalBudget::defaultLimitBytes;
     static constexpr int defaultResumeQuietMs = 5000;
 
-    insertDatabaseThread(StatementQueue *queue, const QString &connectionName);
+    insertDatabaseThread(StatementQueue *queue, const QString &connectionName, BusyWait &busyWait);
 
     QString connectionName() const { return m_connection; }
 
@@ -92,9 +93,16 @@ public:
     // The largest size of the write-ahead log right after a commit (what a
     // kill at that moment leaves); readable from any thread.
     qint64 largestWalBytes() const { return m_wal.largestBytes(); }
-    // The connection's busy time-out (the store's), given back after a
-    // truncation of the log, which runs without one.
+    // The store's busy time-out, for the connections the thread opens beside
+    // its own (a switch to a new file).
     void setBusyTimeoutMs(int ms) { m_busyTimeoutMs = ms; }
+    // On the thread, after each open of the connection: it waits for the
+    // locks of others through `busyWait` (see there), which the store keeps.
+    // Once the stop is asked of it, a write of events that waits for another
+    // program's lock ends its wait, and none waits until the thread's end:
+    // their events are kept, and the end tries them once more with a whole
+    // wait (finish()).
+    void useBusyWait(QSqlDatabase &db) { m_busy.install(db); }
     // What the page cache may keep after a commit (0: no bound of its own).
     void setPageCacheKeptBytes(qint64 bytes) { m_pageCacheKept = bytes; }
     // Whether each commit that changes the file raises its count of commits
@@ -112,6 +120,11 @@ public:
     QString finalCommitError() const { return m_finalError; }
     // Events that wait in memory for the database now; readable from any thread.
     qint64 keptEvents() const { return m_keptShown.loadRelaxed(); }
+    // The thread's turns in which no task came (its wait ran out: a commit,
+    // a retry or a truncation of the log fell due), and the truncations of
+    // the log it tried; readable from any thread.
+    qint64 idleTurns() const { return m_idleTurns.loadRelaxed(); }
+    qint64 walTruncations() const { return m_wal.truncations(); }
     // The file of `generation` was found damaged elsewhere (the full check, a
     // query): from the thread's next turn on it is handled as when a write
     // meets the damage. News of a file put aside since is dropped. Callable
@@ -205,9 +218,11 @@ private:
     qint64 m_uncommittedEvents = 0;    // the events they hold
     PreparedInserts m_prepared;        // the event inserts, cleared before the connection closes
     WalBudget m_wal;                   // the write-ahead log's size
+    BusyWait &m_busy;                  // the connection's waits for the locks of others
     EventBacklog m_kept;               // events waiting for the database, oldest first
     qint64 m_recovered = 0;            // kept events written since storing was last refused
     QAtomicInteger<qint64> m_keptShown;
+    QAtomicInteger<qint64> m_idleTurns;
     bool m_failing = false;
     bool m_writingBack = false;        // the kept events are being written, part by part
     bool m_damaged = false;            // the engine found the file damaged: nothing more is written to it

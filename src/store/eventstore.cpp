@@ -83,7 +83,9 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
         return result;
     m_fileName = fileName;
     m_connection = QStringLiteral("doz-store-%1").arg(connectionSerial.fetchAndAddRelaxed(1));
-    m_thread = new insertDatabaseThread(&m_queue, m_connection);
+    m_busyWait.setTimeoutMs(m_busyTimeoutMs);
+    m_busyWait.setStopAsked(false);
+    m_thread = new insertDatabaseThread(&m_queue, m_connection, m_busyWait);
     m_thread->setRetryLimit(m_retryLimit);
     m_thread->setRetryIntervalMs(m_retryIntervalMs);
     m_thread->setResumeQuietMs(m_resumeQuietMs);
@@ -225,6 +227,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
             result.error = db.lastError().text();
             return;
         }
+        thread->useBusyWait(db);
         // A file of another version is used as it is.
         if (!otherVersion)
             StoreSchema::applyConnectionPragmas(db, nullptr);
@@ -693,6 +696,9 @@ void EventStore::stop()
     if (!m_thread)
         return;
     if (m_thread->isRunning()) {
+        // The events that wait for another program's lock now are tried
+        // once more at the end: they stop waiting (see BusyWait).
+        m_busyWait.setStopAsked(true);
         DbTask task;
         task.kind = DbTask::Stop;
         const QString connection = m_connection;

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "store/busywait.h"
 #include "store/checkpointgate.h"
 #include "store/checkprogress.h"
 #include "store/databasethread.h"
@@ -156,6 +157,9 @@ public:
     static void setDefaultResumeQuietMs(int ms);
     // Events waiting in memory for the database (see insertDatabaseThread).
     qint64 keptEvents() const { return m_thread ? m_thread->keptEvents() : 0; }
+    // How the store's connection waits for the locks of other programs, and
+    // how often it did (BusyWait); readable from any thread, also after stop().
+    const BusyWait &busyWait() const { return m_busyWait; }
     // The size the write-ahead log is kept within (0: none; the log then grows
     // under sustained load).
     void setWalLimitBytes(qint64 bytes) { m_walLimit = bytes; }
@@ -201,6 +205,7 @@ private:
     QThread *m_checkpointer = nullptr;
     QAtomicInt m_stopCheckpoints;
     CheckpointGate m_checkpointing;
+    BusyWait m_busyWait; // outlives the thread, which waits through it
     CheckProgress m_startCheck;
     QString m_fileName;
     QString m_connection;

@@ -513,12 +513,12 @@ QStringList StoreController::backupFolders() const
     return folders;
 }
 
-void StoreController::backupDatabase()
+void StoreController::backupDatabase(const QDateTime &now)
 {
     if (!m_database.isRunning())
         return;
     if (!m_copyDue.isValid())
-        m_copyDue = QDateTime::currentDateTime();
+        m_copyDue = now;
     startCheck(); // the copy follows its result (checkFinished)
 }
 
@@ -675,7 +675,7 @@ void StoreController::tick(const QDateTime &now)
         m_backupDayDue = step.dayDue;
         m_backupCountdown = step.nextCountdown;
         if (step.makeCopy)
-            backupDatabase();
+            backupDatabase(now);
     }
 
     if (Schedule::countDown(m_commitCountdown)) {

@@ -49,9 +49,10 @@ public:
 
     // Commit and backups.
     void commitDatabase();
-    // A copy of the database in every backup folder (the schedule's), made once
-    // the full check has found the file sound: a damaged file is not copied.
-    void backupDatabase();
+    // A copy of the database in every backup folder (the schedule's, asked at
+    // `now`, which names it), made once the full check has found the file
+    // sound: a damaged file is not copied.
+    void backupDatabase(const QDateTime &now = QDateTime::currentDateTime());
     // Stops the database thread after it has executed everything queued and
     // commits ("COMMIT;"); called from full_quit before the event loop ends.
     // False with the driver's error when the final commit failed.

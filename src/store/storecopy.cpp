@@ -27,6 +27,7 @@
 #endif
 
 #include "store/databasethread.h"
+#include "store/disksync.h"
 #include "store/storeengine.h"
 #include "store/storeidentity.h"
 
@@ -124,11 +125,14 @@ bool giveName(QTemporaryFile &part, const QString &target, QString *error)
 }
 
 // The copy itself; `handle` is told the connection's handle while it copies,
-// `mayName` asked before the copy takes its name.
+// `mayName` asked before the copy takes its name. Once named, the name is
+// written to the disk (the folder synced): `notOnDisk` says why it could
+// not be (empty: it is there).
 bool makeCopy(const QString &source, const QString &target, int busyTimeoutMs,
               const std::function<void(sqlite3 *)> &handle, const std::function<bool(QString *)> &mayName,
-              QString *error, bool *damaged)
+              QString *error, bool *damaged, QString *notOnDisk)
 {
+    notOnDisk->clear();
     if (damaged)
         *damaged = false;
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
@@ -149,6 +153,8 @@ bool makeCopy(const QString &source, const QString &target, int busyTimeoutMs,
     }
     made = made && (!mayName || mayName(error)) && giveName(*part, target, error);
     QFile::remove(journal);
+    if (made)
+        DiskSync::syncFolder(target, notOnDisk);
     return made;
 }
 
@@ -173,7 +179,10 @@ void StoreCopy::setSource(const QString &fileName, const insertDatabaseThread *w
 bool StoreCopy::copy(const QString &source, const QString &target, int busyTimeoutMs, QString *error, bool *damaged)
 {
     QString why;
-    const bool made = makeCopy(source, target, busyTimeoutMs, {}, {}, &why, damaged);
+    QString notOnDisk;
+    const bool made = makeCopy(source, target, busyTimeoutMs, {}, {}, &why, damaged, &notOnDisk);
+    if (made && !notOnDisk.isEmpty())
+        qWarning() << "StoreCopy" << "the name of" << target << "could not be written to the disk:" << notOnDisk;
     if (!made && error)
         *error = why;
     return made;
@@ -197,19 +206,22 @@ void StoreCopy::launch(const Order &order)
     m_stop.reset();
     m_runningCopies = !order.copies.isEmpty();
     const int generation = m_writer ? m_writer->fileGeneration() : 0;
-    m_thread = QThread::create([this, order, generation] {
-        work(order, generation);
-        QMetaObject::invokeMethod(this, &StoreCopy::orderEnded, Qt::QueuedConnection);
-    });
+    const quint64 serial = ++m_orderSerial;
+    m_thread = QThread::create([this, order, generation] { work(order, generation); });
     m_thread->setObjectName(QStringLiteral("StoreCopy")); // the thread's name in the system
+    // Told once the thread has ended, however the threads are scheduled: a
+    // news sent from the order's last line could come while the thread has
+    // not finished returning. The order's number tells an order stopped
+    // meanwhile from the one under way.
+    connect(m_thread, &QThread::finished, this, [this, serial] { orderEnded(serial); }, Qt::QueuedConnection);
     m_thread->start(QThread::LowPriority);
 }
 
-void StoreCopy::orderEnded()
+void StoreCopy::orderEnded(quint64 serial)
 {
-    if (!m_thread || !m_thread->isFinished())
-        return; // one stopped meanwhile, and a later one under way
-    m_thread->wait();
+    if (!m_thread || serial != m_orderSerial)
+        return; // one stopped meanwhile (stop() ended it), and a later one under way
+    m_thread->wait(); // it has finished: only its last steps are left
     delete m_thread;
     m_thread = nullptr;
     emit orderDone();
@@ -259,11 +271,12 @@ void StoreCopy::work(const Order &order, int generation)
             break;
         QString error;
         bool damaged = false;
+        QString notOnDisk;
         QElapsedTimer clock;
         clock.start();
         const bool made = makeCopy(
             m_source, c.target, m_busyTimeoutMs, [this](sqlite3 *handle) { m_stop.setHandle(handle); },
-            [this, generation](QString *why) { return mayName(generation, why); }, &error, &damaged);
+            [this, generation](QString *why) { return mayName(generation, why); }, &error, &damaged, &notOnDisk);
         if (!made && m_stop.stopped()) {
             qWarning() << "StoreCopy" << "the copy" << c.target << "was stopped before it was whole";
             break;
@@ -279,11 +292,20 @@ void StoreCopy::work(const Order &order, int generation)
             emit damageFound(error, generation);
             break;
         }
-        // The previous copy stays when the new one failed.
-        if (made && !c.removeAfter.isEmpty() && c.removeAfter != c.target && QFile::exists(c.removeAfter)
-            && !QFile::remove(c.removeAfter))
+        // The previous copy stays when the new one failed, and until the new
+        // one's name is on the disk: a power cut between the two leaves one.
+        const bool removes = made && !c.removeAfter.isEmpty() && c.removeAfter != c.target && QFile::exists(c.removeAfter);
+        if (made && !notOnDisk.isEmpty()) {
+            QString text = QCoreApplication::translate("StoreCopy", "the name of the copy \"%1\" could not be written "
+                                                                    "to the disk (%2)").arg(c.target, notOnDisk);
+            if (removes)
+                text += QStringLiteral("; ")
+                        + QCoreApplication::translate("StoreCopy", "the copy before it, \"%1\", is kept").arg(c.removeAfter);
+            emit failed(order.operation, text);
+        } else if (removes && !QFile::remove(c.removeAfter)) {
             emit failed(order.operation,
                         QCoreApplication::translate("MainWindow", "unable to remove file \"%1\"").arg(c.removeAfter));
+        }
         if (!c.textFrom.isEmpty() && !QFile::copy(c.textFrom, c.textTo))
             emit failed(order.operation,
                         QCoreApplication::translate("MainWindow", "unable to copy file \"%1\"").arg(c.textTo));

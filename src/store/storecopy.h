@@ -93,7 +93,7 @@ signals:
 
 private:
     void launch(const Order &order);
-    void orderEnded();
+    void orderEnded(quint64 serial);
     void work(const Order &order, int generation);
     // Whether a copy made now of the writer's file of `generation` may take
     // its name; false with the reason.
@@ -103,6 +103,7 @@ private:
     const insertDatabaseThread *m_writer = nullptr;
     int m_busyTimeoutMs = 5000;
     QThread *m_thread = nullptr;
+    quint64 m_orderSerial = 0; // the order launched last
     bool m_runningCopies = false; // the order under way has copies, not only folders to sweep
     QList<Order> m_waiting;
     // Interrupts the copy in progress on stop().

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include "store/busywait.h"
 #include "store/storeengine.h"
 #include "store/storeidentity.h"
 
@@ -113,11 +114,12 @@ bool WalBudget::afterCommit(QSqlDatabase &db, qint64 events)
     return committed(QFileInfo(StoreIdentity::logName(db.databaseName())).size(), events);
 }
 
-void WalBudget::truncate(QSqlDatabase &db, int busyTimeoutMs)
+void WalBudget::truncate(QSqlDatabase &db, BusyWait &busy)
 {
     m_committedFrames = 0;
+    m_truncations.fetchAndAddRelaxed(1);
+    const BusyWait::NoWait noWait(busy);
     QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA busy_timeout=0;"));
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"))) {
             qDebug() << "insertDatabaseThread" << "checkpoint:" << q.lastError().text();
@@ -141,5 +143,4 @@ void WalBudget::truncate(QSqlDatabase &db, int busyTimeoutMs)
             break;
         QThread::msleep(2);
     }
-    q.exec(QStringLiteral("PRAGMA busy_timeout=%1;").arg(busyTimeoutMs));
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 
+class BusyWait;
 class QSqlDatabase;
 struct sqlite3;
 
@@ -66,6 +67,8 @@ public:
     // The largest size of the log right after a commit (what a kill at that
     // moment leaves); readable from any thread.
     qint64 largestBytes() const { return m_largest.loadRelaxed(); }
+    // The truncations tried (truncate()); readable from any thread.
+    qint64 truncations() const { return m_truncations.loadRelaxed(); }
 
     // From now on the engine tells the frames of the log after every commit
     // on `db` (its handle keeps a pointer to this object). Once per file.
@@ -73,10 +76,10 @@ public:
     // committed() with the log's size on the disk.
     bool afterCommit(QSqlDatabase &db, qint64 events);
     // Outside any transaction: copies the log into the file and starts it
-    // again from nothing, without waiting for a reader (see above). A
-    // checkpoint of another connection in progress is waited for a moment.
-    // The connection's busy time-out is `busyTimeoutMs` again afterwards.
-    void truncate(QSqlDatabase &db, int busyTimeoutMs);
+    // again from nothing, without waiting for a reader (see above): the
+    // connection's busy handler `busy` waits no time meanwhile. A checkpoint
+    // of another connection in progress is waited for a moment.
+    void truncate(QSqlDatabase &db, BusyWait &busy);
 
 private:
     static int hook(void *self, sqlite3 *, const char *, int frames);
@@ -93,4 +96,5 @@ private:
     bool m_held = false;
     QElapsedTimer m_sinceHeld;
     QAtomicInteger<qint64> m_largest;
+    QAtomicInteger<qint64> m_truncations;
 };

@@ -1007,11 +1007,18 @@ QStringList longestLogLines(MainWindow *window)
     lines << tr("DamagedFileSwitch", "The switch to a new database file that the last run began is finished: \"%1\" is "
                                      "kept for repair as \"%2\" in the same folder, and \"%1\" is the new file.")
                  .arg(database, aside);
-    // A copy not named, and what the rolling check cannot do.
+    // A copy not named, a copy whose name may not last a power cut, and what
+    // the rolling check cannot do.
     lines << tr("MainWindow", "unable to copy file \"%1\" (%2)")
                  .arg(QStringLiteral("/srv/backups/station/database_31_12_24__23_59_59.db3"),
                       tr("StoreCopy", "the database file was found damaged, or changed by another program, while the "
                                       "copy was made"));
+    lines << tr("StoreCopy", "the name of the copy \"%1\" could not be written to the disk (%2)")
+                     .arg(QStringLiteral("/srv/backups/station/database_31_12_24__23_59_59.db3"),
+                          QStringLiteral("Input/output error"))
+                 + QStringLiteral("; ")
+                 + tr("StoreCopy", "the copy before it, \"%1\", is kept")
+                       .arg(QStringLiteral("/srv/backups/station/database_30_12_24__23_59_59.db3"));
     lines << tr("MainWindow", "The rolling check of the database file leaves out: %1")
                  .arg(QStringLiteral("index \"logdata_other\": no such collation sequence: other_order; "
                                      "index \"initdata_other\": no such function: other_key"));

@@ -108,27 +108,6 @@ int sqliteNumber(const QString &db, const QString &sql)
     return ok ? n : -1;
 }
 
-bool WriteLock::take(const QString &db)
-{
-    m_holder.start(QStringLiteral("sqlite3"), {db});
-    if (!m_holder.waitForStarted(10000))
-        return false;
-    m_holder.write("BEGIN IMMEDIATE;\nINSERT INTO logdata(id, type) VALUES (1, 1);\n.print held\n");
-    return readOutputUntil(m_holder, "held", 10000).contains("held");
-}
-
-void WriteLock::release()
-{
-    if (m_holder.state() == QProcess::NotRunning)
-        return;
-    m_holder.write("ROLLBACK;\n.quit\n");
-    m_holder.closeWriteChannel();
-    if (!m_holder.waitForFinished(10000)) {
-        m_holder.kill();
-        m_holder.waitForFinished(5000);
-    }
-}
-
 bool logSays(StationHarness &h, const QByteArray &text, int timeoutMs)
 {
     for (int waited = 0; waited < timeoutMs; waited += 100) {

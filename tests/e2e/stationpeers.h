@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+#include "writelock.h" // another program's write lock on the database
+
 class StationHarness;
 
 // Peers of the station's end-to-end cases beside its display: traps from a
@@ -52,18 +54,6 @@ private:
 
 // One number that sqlite3 gives for `sql` on `db`; -1 when it gives none.
 int sqliteNumber(const QString &db, const QString &sql);
-
-// Another program (sqlite3) that holds the database's write lock until released.
-class WriteLock
-{
-public:
-    ~WriteLock() { release(); }
-    bool take(const QString &db);
-    void release();
-
-private:
-    QProcess m_holder;
-};
 
 // Waits until the program's log files hold `text`.
 bool logSays(StationHarness &h, const QByteArray &text, int timeoutMs);

@@ -17,6 +17,10 @@
 // reporting each commit and the copy's state then ("committed N copy S": 0
 // not begun, 1 its part there, 2 named), and kills itself hard after the
 // fifth commit made while the part was there.
+// With "--copy-in-place-of COPY OLD" it opens the database that is there and
+// makes the station's copy COPY on the copy thread, OLD (a former copy)
+// removed once COPY is made; "copied" once the order has ended (a test
+// watches the system calls it makes).
 // With "--hold FILE" (FILE in place of the database) it opens FILE, locks it
 // as a copy under way does and reports "holding" until the test ends it.
 // With "--meet-damage HOW" it opens the database that is there (whose events'
@@ -29,11 +33,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 
@@ -220,6 +226,29 @@ static int writeBesideACopy(const QString &file, const QString &copy)
     return 0;
 }
 
+static int copyInPlaceOf(const QString &file, const QString &copy, const QString &old)
+{
+    EventStore store;
+    if (store.open(file).status != EventStore::Opened)
+        return 3;
+    StoreCopy copier;
+    copier.setSource(file, store.thread(), 5000);
+    QEventLoop loop;
+    QObject::connect(&copier, &StoreCopy::failed, &loop, [](const QString &, const QString &message) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QObject::connect(&copier, &StoreCopy::orderDone, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    copier.start(StoreCopy::Order{QStringLiteral("backupDatabase"), {QFileInfo(copy).path()},
+                                  {StoreCopy::Copy{copy, old, {}, {}}}});
+    loop.exec();
+    if (copier.isRunning() || !QFileInfo::exists(copy) || QFileInfo::exists(old))
+        return 13;
+    std::printf("copied\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 static int hold(const QString &file)
 {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -247,6 +276,9 @@ int main(int argc, char **argv)
         return writeBesideACopy(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[3]));
     if (argc > 3 && qstrcmp(argv[2], "--meet-damage") == 0)
         return meetDamage(QString::fromLocal8Bit(argv[1]), QByteArray(argv[3]));
+    if (argc > 4 && qstrcmp(argv[2], "--copy-in-place-of") == 0)
+        return copyInPlaceOf(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[3]),
+                             QString::fromLocal8Bit(argv[4]));
     if (argc > 2 && qstrcmp(argv[1], "--hold") == 0)
         return hold(QString::fromLocal8Bit(argv[2]));
     const bool existing = argc > 2 && qstrcmp(argv[2], "--existing") == 0;

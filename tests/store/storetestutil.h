@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QVariant>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -228,3 +229,30 @@ inline bool withOtherOrder(const QString &file, const char *sql)
     sqlite3_close(db);
     return ok;
 }
+
+// The calling thread, and the threads it starts from now on, on the one core
+// it runs on (a small site PC), until the object goes.
+class OneCore
+{
+public:
+    OneCore()
+    {
+        m_pinned = ::sched_getaffinity(0, sizeof m_before, &m_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(qMax(0, ::sched_getcpu()), &one);
+        m_pinned = m_pinned && ::sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneCore()
+    {
+        if (m_pinned)
+            ::sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    OneCore(const OneCore &) = delete;
+    OneCore &operator=(const OneCore &) = delete;
+    bool pinned() const { return m_pinned; }
+
+private:
+    cpu_set_t m_before;
+    bool m_pinned = false;
+};

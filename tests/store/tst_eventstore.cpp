@@ -9,7 +9,6 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -22,6 +21,8 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 
+#include <thread>
+
 
 
 #include "stationdatabase.h"
@@ -33,6 +34,7 @@
 #include "store/storerows.h"
 #include "store/storeschema.h"
 #include "storetestutil.h"
+#include "writelock.h"
 
 // Queues `count` connection events of node 1 with channels 0 .. count - 1.
 static void postEvents(EventStore &store, int count)
@@ -106,6 +108,8 @@ private slots:
     void unusableFilesAreLeftAlone();
     void aFolderIsNoDatabase();
     void aFileLockedForWritingIsRefused();
+    void aQuitBesideAnotherProgramsWriteLockWaitsForItOnce_data();
+    void aQuitBesideAnotherProgramsWriteLockWaitsForItOnce();
     void modeOfAFoundFileIsKept();
     void anotherVersionIsUsedAsItIs();
     void nodeRowsKeepTheirTexts_data();
@@ -328,16 +332,8 @@ void TestEventStore::aFileLockedForWritingIsRefused()
         QCOMPARE(store.open(file).status, EventStore::Created);
         store.stop();
     }
-    QProcess holder;
-    holder.start(QStringLiteral("sqlite3"), {file});
-    QVERIFY(holder.waitForStarted(10000));
-    const auto endHolder = qScopeGuard([&holder] {
-        holder.kill();
-        holder.waitForFinished(5000);
-    });
-    holder.write("BEGIN IMMEDIATE;\nINSERT INTO logdata(id, type) VALUES (1, 1);\n.print held\n");
-    for (int i = 0; i < 100 && !holder.readAllStandardOutput().contains("held"); ++i)
-        holder.waitForReadyRead(100);
+    WriteLock holder;
+    QVERIFY(holder.take(file));
 
     EventStore store;
     store.setBusyTimeoutMs(200);
@@ -346,11 +342,79 @@ void TestEventStore::aFileLockedForWritingIsRefused()
     QVERIFY2(r.error.contains(QStringLiteral("locked")), qPrintable(r.error));
     store.stop();
 
-    holder.write("ROLLBACK;\n.quit\n");
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(10000));
+    holder.release();
     EventStore again;
     QCOMPARE(again.open(file).status, EventStore::Opened);
+}
+
+void TestEventStore::aQuitBesideAnotherProgramsWriteLockWaitsForItOnce_data()
+{
+    QTest::addColumn<bool>("refusedBefore"); // events were refused before the quit
+    QTest::addColumn<bool>("letGo");         // the other program lets go during the end's wait
+    QTest::newRow("refused before the quit, held through it") << true << false;
+    QTest::newRow("refused before the quit, let go at the end") << true << true;
+    QTest::newRow("refused only at the quit, held through it") << false << false;
+}
+
+// Another program holds the write lock while the store ends. The events it
+// refused, and those of the quit, are tried once more with one whole wait
+// for the lock: stored if the other program lets go meanwhile, else counted
+// as not stored. The wait under way when the stop is asked, and a retry
+// between it and the end, are not waited out as well: the quit runs out one
+// wait, not one for each of its steps.
+void TestEventStore::aQuitBesideAnotherProgramsWriteLockWaitsForItOnce()
+{
+    QFETCH(bool, refusedBefore);
+    QFETCH(bool, letGo);
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    const QString letGoFlag = dir.filePath(QStringLiteral("let-go"));
+    EventStore store;
+    store.setBusyTimeoutMs(2000);
+    store.setRetryIntervalMs(20); // a store that fails is nearly always in a wait
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    WriteLock holder;
+    QVERIFY(holder.take(file, letGo ? letGoFlag : QString()));
+    int events = 0;
+    if (refusedBefore) {
+        postEvents(store, 100);
+        events += 100;
+        QTRY_COMPARE_WITH_TIMEOUT(store.keptEvents(), qint64(100), 30000);
+        // The quit comes while a retry waits.
+        const qint64 refused = store.busyWait().waits();
+        QTRY_VERIFY_WITH_TIMEOUT(store.busyWait().waits() > refused, 30000);
+    }
+    const BusyWait &busy = store.busyWait();
+    const qint64 begun = busy.waits();
+    const qint64 ranOut = busy.runOut();
+    for (int i = 0; i < 50; ++i)
+        store.post(eventInsertStatement(2, QStringLiteral("2024-01-02T00:00:00"), EventCode::ConnectionLost, i));
+    events += 50;
+    // The other program lets go once the end's wait has begun.
+    std::thread letter;
+    if (letGo)
+        letter = std::thread([&busy, begun, letGoFlag] {
+            QElapsedTimer waited;
+            waited.start();
+            while (busy.waits() == begun && waited.elapsed() < 60000)
+                QThread::msleep(1);
+            QFile flag(letGoFlag);
+            flag.open(QIODevice::WriteOnly);
+        });
+    QString error;
+    const bool stored = store.finish(&error);
+    if (letter.joinable())
+        letter.join();
+    if (letGo) {
+        QVERIFY2(stored, qPrintable(error));
+        QCOMPARE(busy.runOut() - ranOut, qint64(0));
+    } else {
+        QVERIFY(!stored);
+        QVERIFY2(error.startsWith(QStringLiteral("%1 events could not be stored\r\n").arg(events)), qPrintable(error));
+        QCOMPARE(busy.runOut() - ranOut, qint64(1)); // the end's own try
+    }
+    holder.release();
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(letGo ? events : 0));
 }
 
 // A file of version 2 made by another station keeps its mode; the station's own
@@ -1082,7 +1146,16 @@ void TestEventStore::aSmallLogHeldAtTheFirstCommitIsEmptiedOnceTheReaderGoes()
         QCOMPARE(store.open(file).status, EventStore::Opened);
         postEvents(store, 10);
         QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok); // committed
-        QTest::qWait(100); // turns of the store while the reader holds the log
+        // Turns of the store while the reader holds the log: each, a retry
+        // interval after the one before, tries the truncation again; none
+        // comes without one (the store turned at full speed here once).
+        const insertDatabaseThread *thread = store.thread();
+        const qint64 turns = thread->idleTurns();
+        const qint64 tries = thread->walTruncations();
+        QTRY_VERIFY_WITH_TIMEOUT(thread->walTruncations() >= tries + 10 || thread->idleTurns() >= turns + 1000, 30000);
+        const qint64 turned = thread->idleTurns() - turns;
+        const qint64 tried = thread->walTruncations() - tries;
+        QVERIFY2(turned <= 2 * tried + 5, qPrintable(QStringLiteral("%1 idle turns, %2 truncations").arg(turned).arg(tried)));
         QVERIFY(QFileInfo(wal).size() > 0);
         QVERIFY(QFileInfo(wal).size() < insertDatabaseThread::defaultWalLimitBytes / 8);
         reading.finish();

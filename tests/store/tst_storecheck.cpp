@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QThread>
 #include <QTime>
@@ -23,6 +24,7 @@
 #include "store/eventstore.h"
 #include "store/storecheck.h"
 #include "store/storerows.h"
+#include "stationlines.h"
 #include "storetestutil.h"
 
 namespace {
@@ -101,6 +103,7 @@ private slots:
     void writesThatLeaveTheFileSoundAreNoDamage();
     void aWriteOfAnotherThatCannotBeCheckedKeepsTheCheckpointsHeld();
     void theRollingCheckTellsWhatItCannotDoOnce();
+    void theChecksWriteTheLinesBenchmarksRead();
 
 private:
     // A copy of the fixture in `dir`.
@@ -576,6 +579,46 @@ void TestStoreCheck::theRollingCheckTellsWhatItCannotDoOnce()
     QCOMPARE(resumed.count(), 1);
     QCOMPARE(finished.count(), 1); // nothing damaged
     check.stop();
+}
+
+// The lines of the checks that the benchmarks read (stationlines.txt), with
+// their figures: the full check's time; each round of the rolling check, its
+// number, the file's pages, its steps and the pages read.
+void TestStoreCheck::theChecksWriteTheLinesBenchmarksRead()
+{
+    QTemporaryDir dir;
+    const QString file = copy(dir);
+    QVERIFY(!file.isEmpty());
+    const QRegularExpression fullLine = stationLine(QStringLiteral("full_check"));
+    const QRegularExpression roundLine = stationLine(QStringLiteral("rolling_round"));
+    QVERIFY2(fullLine.isValid() && roundLine.isValid(), "tests/support/stationlines.txt names no such line");
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    const qint64 pages = QFileInfo(file).size() / 4096;
+    const MessageCapture said;
+    StoreCheck check;
+    QSignalSpy finished(&check, &StoreCheck::finished);
+    firstCheck(check, store, file, 4, finished);
+    const QList<QRegularExpressionMatch> full = said.matches(fullLine);
+    QCOMPARE(full.size(), 1);
+    bool number = false;
+    QVERIFY(full.first().captured(QStringLiteral("ms")).toInt(&number) >= 0 && number);
+    for (int i = 0; i < 20 && said.matches(roundLine).size() < 2; ++i)
+        stepUntil(check, finished, 2, 1);
+    const QList<QRegularExpressionMatch> rounds = said.matches(roundLine);
+    QCOMPARE(rounds.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(rounds.at(i).captured(QStringLiteral("round")).toInt(), i + 1);
+        QVERIFY2(qAbs(rounds.at(i).captured(QStringLiteral("pages")).toLongLong() - pages) <= 2,
+                 qPrintable(rounds.at(i).captured(0)));
+        QVERIFY(rounds.at(i).captured(QStringLiteral("steps")).toInt() >= 4);
+    }
+    // Read in all, up to the round's end.
+    QVERIFY(rounds.at(0).captured(QStringLiteral("read")).toLongLong() >= pages - 2);
+    QVERIFY(rounds.at(1).captured(QStringLiteral("read")).toLongLong()
+            > rounds.at(0).captured(QStringLiteral("read")).toLongLong());
+    check.stop();
+    store.stop();
 }
 
 QTEST_GUILESS_MAIN(TestStoreCheck)

@@ -35,9 +35,12 @@
 #include "core/noderegistry.h"
 #include "core/xeldesc.h"
 #include "store/damagedfileswitch.h"
+#include "store/schedule.h"
 #include "store/storecontroller.h"
 #include "store/storerows.h"
+#include "eventwait.h"
 #include "storetestutil.h"
+#include "writelock.h"
 
 class TestStoreController : public QObject
 {
@@ -68,6 +71,8 @@ private slots:
     void leftoverPartsGoAtTheStartAndBeforeACopy();
     void aCopyUnderWayIsNotMade_data();
     void aCopyUnderWayIsNotMade();
+    void dailyCopiesOnSeveralDaysOfOneRun();
+    void theQuitBesideAnotherProgramsWriteLockWaitsOnce();
     void theRollingCheckTellsWhatItLeavesOutOnce();
 
 private:
@@ -991,6 +996,115 @@ void TestStoreController::aCopyUnderWayIsNotMade()
         "^(The database file is damaged: no copy of it is made; the copies made before are kept\\.\r\nfound by the test"
         "|unable to copy file .*the database file was found damaged)")));
     QVERIFY2(notMade.size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
+}
+
+// A station that runs for days on one core makes the schedule's copy every
+// day, the one before removed, and the operator's described copy asked a few
+// seconds after one of them: each is made, once the one before has ended,
+// however the copy thread and the window thread are scheduled. The clock is
+// the schedule's: the days are jumped over, not waited for.
+void TestStoreController::dailyCopiesOnSeveralDaysOfOneRun()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("copies"));
+    QVERIFY(QDir().mkpath(folder));
+    SettingDialog settings;
+    settings.addBackupDir(folder);
+    settings.makeCopy = true;
+    settings.modeCopy = Schedule::Everyday;
+    settings.timeMakeCopy = QTime(2, 0);
+    settings.removeCopy = true;
+    settings.makeClean = false;
+    m_store.reset();
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, &settings);
+    const auto stop = qScopeGuard([this] { m_store.reset(); }); // before the settings it reads
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    const OneCore oneCore;
+    QVERIFY(oneCore.pinned());
+
+    const QDate first(2024, 3, 11);
+    QDateTime now(first, QTime(1, 59, 55));
+    m_store->startSchedule(now, QDateTime(first.addDays(-1), QTime(2, 0)));
+    QCOMPARE(m_store->backupCountdown(), 5);
+    // Second by second; a long span is jumped over but for its last seconds,
+    // its countdowns moved with the clock.
+    const auto tickTo = [&](const QDateTime &to) {
+        const int skipped = int(qMax<qint64>(0, now.secsTo(to) - 3));
+        if (skipped > 0) {
+            m_store->setBackupCountdown(qMax(1, m_store->backupCountdown() - skipped));
+            m_store->setCleanCountdown(qMax(1, m_store->cleanCountdown() - skipped));
+            m_store->setCommitCountdown(qMax(1, m_store->commitCountdown() - skipped));
+            now = now.addSecs(skipped);
+        }
+        while (now < to) {
+            now = now.addSecs(1);
+            m_store->tick(now);
+        }
+    };
+    const auto copiesEnded = [this] {
+        return EventWait::until([this] { return !m_store->copiesWaiting(); }, 30000);
+    };
+    QString described;
+    for (int day = 0; day < 7; ++day) {
+        const QDateTime due(first.addDays(day), QTime(2, 0));
+        postEvent(5, due.addSecs(-10).toString(Qt::ISODate), EventCode::ConnectionLost);
+        tickTo(due);
+        QVERIFY2(copiesEnded(), qPrintable(QStringLiteral("the copy of day %1 never ended").arg(day)));
+        QCOMPARE(m_store->lastBackupTime(), due);
+        const QString copy = StoreMaintenance::backupFileName(folder, due);
+        QVERIFY2(QFileInfo::exists(copy), qPrintable(copy));
+        QCOMPARE(sqliteShell(copy, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(day + 1));
+        if (day > 0) // the one before went with it
+            QVERIFY(!QFileInfo::exists(StoreMaintenance::backupFileName(folder, due.addDays(-1))));
+        if (day == 0) {
+            tickTo(due.addSecs(3));
+            m_store->backupWithDescription(QStringLiteral("after the first copy"));
+            QVERIFY2(copiesEnded(), "the described copy never ended");
+            const QStringList texts = QDir(folder).entryList({QStringLiteral("database_descr*.txt")}, QDir::Files);
+            QCOMPARE(texts.size(), 1);
+            described = QDir(folder).filePath(QString(texts.first()).replace(QLatin1String("_descr"), QString())
+                                                  .replace(QLatin1String(".txt"), QLatin1String(".db3")));
+        }
+        QVERIFY2(QFileInfo::exists(described), qPrintable(described));
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 3); // the day's copy, the described one and its text
+    }
+    QCOMPARE(m_store->logModel().rowCount(), 0); // nothing failed
+    // Nothing is under way at the quit, and none is said to be.
+    QVERIFY(m_store->stopDatabaseWriter());
+}
+
+// The station quits while another program holds the write lock and its
+// events are refused: the quit's steps (the copies and the checks stopped,
+// the events of the quit queued, the last try, the final commit, the close)
+// run out one wait for the lock between them, that of the last try; every
+// event is counted as not stored.
+void TestStoreController::theQuitBesideAnotherProgramsWriteLockWaitsOnce()
+{
+    m_store.reset();
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, nullptr);
+    m_store->database().setBusyTimeoutMs(2000);
+    m_store->database().setRetryIntervalMs(20);
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    const QDateTime start(QDate(2024, 3, 12), QTime(9, 0));
+    m_store->startSchedule(start, QDateTime());
+    for (int second = 1; second <= StoreController::FirstCheckDelay; ++second)
+        m_store->tick(start.addSecs(second)); // the checks' thread runs
+    WriteLock holder;
+    QVERIFY(holder.take(file()));
+    for (int i = 0; i < 20; ++i)
+        postEvent(5, QStringLiteral("2024-03-12T09:00:10"), EventCode::ConnectionLost);
+    QTRY_COMPARE_WITH_TIMEOUT(m_store->database().keptEvents(), qint64(20), 30000);
+    const BusyWait &busy = m_store->database().busyWait();
+    const qint64 refused = busy.waits();
+    QTRY_VERIFY_WITH_TIMEOUT(busy.waits() > refused, 30000); // a retry waits
+    const qint64 ranOut = busy.runOut();
+    for (int i = 0; i < 5; ++i) // the events of the quit
+        postEvent(5, QStringLiteral("2024-03-12T09:00:11"), EventCode::ConnectionLost);
+    QString error;
+    QVERIFY(!m_store->stopDatabaseWriter(&error));
+    QVERIFY2(error.startsWith(QStringLiteral("25 events could not be stored\r\n")), qPrintable(error));
+    QCOMPARE(busy.runOut() - ranOut, qint64(1));
+    holder.release();
+    QCOMPARE(rowsOf(QStringLiteral("SELECT count(*) FROM logdata")), QStringLiteral("0"));
 }
 
 // What the rolling check leaves out (an index in an order that this station

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +21,8 @@
 #include "store/storecopy.h"
 #include "store/storeidentity.h"
 #include "store/storerows.h"
+#include "eventwait.h"
+#include "stationlines.h"
 #include "storetestutil.h"
 
 namespace {
@@ -40,6 +46,8 @@ class TestStoreCopy : public QObject
     Q_OBJECT
 private slots:
     void ordersMakeTheirCopiesInTurn();
+    void everyOrderEndsOnOneCore();
+    void theNewNameIsOnTheDiskBeforeTheOlderCopyGoes();
     void aDamagedFileIsNotCopied();
     void noCopyIsNamedOnceTheFileIsFoundDamaged();
     void stopEndsTheCopyAndLeavesNothing();
@@ -66,6 +74,9 @@ void TestStoreCopy::ordersMakeTheirCopiesInTurn()
     touch(b + QStringLiteral("/taken.db3"));
     touch(a + QStringLiteral("/text.txt"));
 
+    const QRegularExpression copyLine = stationLine(QStringLiteral("copy_made"));
+    QVERIFY2(copyLine.isValid(), "tests/support/stationlines.txt names no such line");
+    const MessageCapture said;
     StoreCopy copier;
     copier.setSource(file, store.thread(), 5000);
     QSignalSpy failed(&copier, &StoreCopy::failed);
@@ -93,7 +104,118 @@ void TestStoreCopy::ordersMakeTheirCopiesInTurn()
     }
     QVERIFY(StoreIdentity::fileHeader(a + QStringLiteral("/first.db3")).identity
             != StoreIdentity::fileHeader(b + QStringLiteral("/second.db3")).identity);
+    // The line of each copy made, as the benchmarks read it (stationlines.txt).
+    const QList<QRegularExpressionMatch> made = said.matches(copyLine);
+    QCOMPARE(made.size(), 2);
+    QCOMPARE(made.at(0).captured(QStringLiteral("bytes")).toLongLong(), QFileInfo(a + QStringLiteral("/first.db3")).size());
+    QCOMPARE(made.at(1).captured(QStringLiteral("bytes")).toLongLong(), QFileInfo(b + QStringLiteral("/second.db3")).size());
+    for (const QRegularExpressionMatch &m : made) {
+        bool number = false;
+        QVERIFY(m.captured(QStringLiteral("ms")).toInt(&number) >= 0 && number);
+    }
     store.stop();
+}
+
+// On one core the owner takes the news of an order's end while the copy
+// thread has not finished returning: the order still ends, and the next one
+// runs. Sweeps alone (the start's, a folder to sweep before each copy) and
+// copies, one after the other and queued behind one another.
+void TestStoreCopy::everyOrderEndsOnOneCore()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QVERIFY(fillEvents(store, 100));
+    const QString folder = dir.filePath(QStringLiteral("copies"));
+    QVERIFY(QDir().mkpath(folder));
+    const OneCore oneCore;
+    QVERIFY(oneCore.pinned());
+    StoreCopy copier;
+    copier.setSource(file, store.thread(), 5000);
+    QSignalSpy failed(&copier, &StoreCopy::failed);
+    QSignalSpy done(&copier, &StoreCopy::orderDone);
+    const auto copyOrder = [&folder](int n) {
+        return StoreCopy::Order{QStringLiteral("backupDatabase"), {folder},
+                                {StoreCopy::Copy{folder + QStringLiteral("/copy%1.db3").arg(n), {}, {}, {}}}};
+    };
+    // The owner waits in an event loop, as the station's does: the copy
+    // thread's news wakes it at once.
+    const auto waitForEnds = [&done](int count) {
+        return EventWait::until([&done, count] { return done.size() >= count; }, 30000) && done.size() == count;
+    };
+    int ended = 0;
+    for (int n = 0; n < 20; ++n) {
+        copier.start(n % 2 ? copyOrder(n) : StoreCopy::Order{QStringLiteral("backupDatabase"), {folder}, {}});
+        ++ended;
+        QVERIFY2(waitForEnds(ended), qPrintable(QStringLiteral("order %1 never ended").arg(n)));
+        QVERIFY(!copier.isRunning());
+    }
+    for (int n = 20; n < 24; ++n)
+        copier.start(copyOrder(n));
+    ended += 4;
+    QVERIFY2(waitForEnds(ended), qPrintable(QStringLiteral("%1 of 4 orders queued together ended").arg(done.size() - 20)));
+    QVERIFY(!copier.isRunning());
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(filesIn(folder).size(), 14);
+    store.stop();
+}
+
+// A copy that replaces the one before it: the new name is written to the
+// disk (its folder synced) after it is given and before the older copy is
+// removed, so that a power cut between the two leaves one of them. Seen in
+// the system calls of a station process that makes the copy.
+void TestStoreCopy::theNewNameIsOnTheDiskBeforeTheOlderCopyGoes()
+{
+    const QString writer = qEnvironmentVariable("DOZ_CRASH_WRITER");
+    QVERIFY2(!writer.isEmpty(), "DOZ_CRASH_WRITER is not set");
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    QVERIFY2(!strace.isEmpty(), "strace is not installed (scripts/packages.txt)");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    {
+        EventStore store;
+        QCOMPARE(store.open(file).status, EventStore::Created);
+        QVERIFY(fillEvents(store, 1000));
+        store.stop();
+    }
+    const QString folder = QFileInfo(dir.filePath(QStringLiteral("copies"))).absoluteFilePath();
+    QVERIFY(QDir().mkpath(folder));
+    const QString old = folder + QStringLiteral("/database_10_03_24__2_00_00.db3");
+    const QString copy = folder + QStringLiteral("/database_11_03_24__2_00_00.db3");
+    QVERIFY(QFile::copy(file, old));
+    const QString trace = dir.filePath(QStringLiteral("trace"));
+    QProcess p;
+    p.start(strace, {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
+                     QStringLiteral("trace=link,linkat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync"),
+                     writer, file, QStringLiteral("--copy-in-place-of"), copy, old});
+    const auto end = qScopeGuard([&p] {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    });
+    QVERIFY2(p.waitForFinished(120000), "the copy did not end");
+    QVERIFY2(p.exitCode() == 0 && p.readAllStandardOutput().contains("copied"),
+             qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+    QFile traced(trace);
+    QVERIFY(traced.open(QIODevice::ReadOnly));
+    const QStringList calls = QString::fromLocal8Bit(traced.readAll()).split(QLatin1Char('\n'));
+    // The call that names the copy, the sync of its folder, the removal of the older one.
+    const auto first = [&calls](const QRegularExpression &call, int from) {
+        for (int i = from; i < calls.size(); ++i)
+            if (call.match(calls.at(i)).hasMatch())
+                return i;
+        return -1;
+    };
+    const QString q = QRegularExpression::escape(QStringLiteral("\"%1\"").arg(copy));
+    const int named = first(QRegularExpression(QStringLiteral("(link|rename)\\w*\\(.*, %1.*\\) = 0$").arg(q)), 0);
+    const int removed = first(QRegularExpression(QStringLiteral("unlink\\w*\\(.*%1.*\\) = 0$")
+                                                     .arg(QRegularExpression::escape(QStringLiteral("\"%1\"").arg(old)))), 0);
+    QVERIFY2(named >= 0 && removed > named, qPrintable(calls.join(QLatin1Char('\n'))));
+    const int synced = first(QRegularExpression(QStringLiteral("f(data)?sync\\(\\d+<%1>\\) = 0$")
+                                                    .arg(QRegularExpression::escape(folder))), named);
+    QVERIFY2(synced > named && synced < removed, qPrintable(calls.mid(named, removed - named + 1).join(QLatin1Char('\n'))));
 }
 
 // The engine finds a table damaged as it copies it: no copy of it is named,
