@@ -2,7 +2,6 @@
 // event is lost while the disk is full, the failure and the recovery are
 // signalled once each, and a file the station could not write is refused at
 // the start. Needs the right to mount (root); skipped otherwise.
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +13,6 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
-
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -25,6 +23,7 @@
 #include "store/eventstore.h"
 #include "store/storeidentity.h"
 #include "storetestutil.h"
+#include "folderstate.h"
 
 namespace {
 
@@ -54,19 +53,6 @@ qint64 heapInUse()
 #else
     return -1;
 #endif
-}
-
-// Every entry of the folder (hidden ones too) with a digest of its bytes.
-QMap<QString, QByteArray> folderState(const QString &dir)
-{
-    QMap<QString, QByteArray> state;
-    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        QFile f(QDir(dir).filePath(name));
-        state.insert(name, f.open(QIODevice::ReadOnly)
-                               ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
-                               : QByteArray("<folder>"));
-    }
-    return state;
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -33,24 +32,12 @@
 #include "store/storeidentity.h"
 #include "store/storerows.h"
 #include "storetestutil.h"
+#include "folderstate.h"
 
 namespace {
 
 const QStringList folderFiles{QStringLiteral("database.db3"), QStringLiteral("database.db3-wal"),
                               QStringLiteral("database.db3-shm")};
-
-// Every file of the folder (hidden ones too) with a digest of its bytes.
-QMap<QString, QByteArray> folderState(const QString &dir)
-{
-    QMap<QString, QByteArray> state;
-    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        QFile f(QDir(dir).filePath(name));
-        state.insert(name, f.open(QIODevice::ReadOnly)
-                               ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
-                               : QByteArray("<folder>"));
-    }
-    return state;
-}
 
 // A station database of `nodes` nodes with a description each (the node rows
 // span several pages) and `events` events.
