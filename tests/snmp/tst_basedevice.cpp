@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 #include <QDate>
+#include <QDebug>
 #include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
@@ -344,7 +345,10 @@ void tst_BaseDevice::oneRequestOutstanding()
 }
 
 // A stopped agent: the requests time out one by one and are not repeated; the
-// threshold marks the device lost; the first answer restores it.
+// threshold marks the device lost; the first answer restores it. The waits are
+// short only while the agent is stopped, when every request must time out; an
+// agent that answers has longer than the test waits for it (on a loaded
+// machine it may answer late).
 void tst_BaseDevice::lostAndRestored()
 {
     if (!SnmpAgent::available())
@@ -357,16 +361,28 @@ void tst_BaseDevice::lostAndRestored()
     node.name = QStringLiteral("site A");
     TestDevice form(&node);
     form.setSnmpClient(&client);
-    form.setAnswerTimeoutUnitMs(100); // answerTimeout 3 -> 300 ms
+    constexpr int answeringUnitMs = 10000; // answerTimeout 3 -> 30 s
+    constexpr int stoppedUnitMs = 100;     // 300 ms
+    form.setAnswerTimeoutUnitMs(answeringUnitMs);
     form.checkAddress();
     form.sendNextRequest();
     QTRY_VERIFY_WITH_TIMEOUT(form.typeConfirmed(), 10000);
 
-    peer.agent.process().pause();
+    QVERIFY(peer.agent.process().pause());
+    form.setAnswerTimeoutUnitMs(stoppedUnitMs);
     for (int code = 1; code <= 5; ++code)
         form.addRequest(new SnmpOid(QStringLiteral(".1.3.6.1.4.1.32473.2.1.0")), code);
     form.sendNextRequest();
-    QTRY_COMPARE_WITH_TIMEOUT(form.timedOut, 5, 20000);
+    // An answer here could only come from an agent woken by someone else.
+    const auto silence = [&] {
+        QString answered;
+        QDebug(&answered).nospace() << form.answered;
+        return QStringLiteral("%1 timed out; answered %2; the agent is %3")
+            .arg(form.timedOut)
+            .arg(answered, peer.agent.process().isStopped() ? QStringLiteral("stopped") : QStringLiteral("running"));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(form.timedOut == 5, qPrintable(silence()), 20000);
+    QVERIFY(peer.agent.process().isStopped());
     QVERIFY(form.isConnectionLost());
     QCOMPARE(form.events, QList<int>{EventCode::ConnectionLost});
     QVERIFY(form.texts.first().endsWith(QStringLiteral("  - Connection to device lost")));
@@ -381,6 +397,7 @@ void tst_BaseDevice::lostAndRestored()
 
     // The agent wakes and answers the five stale requests, each sent once: all
     // are dropped, since none is awaited any more.
+    form.setAnswerTimeoutUnitMs(answeringUnitMs);
     peer.agent.process().resume();
     QTRY_COMPARE_WITH_TIMEOUT(client.counters().unexpectedAnswers, quint64(5), 10000);
     QCOMPARE(form.answered, QList<int>{150});

@@ -1,5 +1,6 @@
 #include "peerprocess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 PeerProcess::~PeerProcess()
 {
@@ -25,11 +28,26 @@ bool PeerProcess::start(const QString &program, const QStringList &args,
 {
     stop();
     m_output.clear();
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        m_error = QStringLiteral("a peer is started from the test's main thread");
+        return false;
+    }
     m_proc = new QProcess;
     m_proc->setProcessChannelMode(QProcess::MergedChannels);
     m_proc->setEnvironment(environmentWith(extraEnv));
     if (!workDir.isEmpty())
         m_proc->setWorkingDirectory(workDir);
+    // A process group of its own, and an end with the test (see the class's
+    // comment). The signal at the test's end comes when the thread that forked
+    // ends: hence the main thread, which lasts as long as the test. A test gone
+    // before the child asked for the signal gets no peer.
+    const pid_t test = ::getpid();
+    m_proc->setChildProcessModifier([test] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != test)
+            ::_exit(127);
+    });
     m_proc->start(program, args);
     if (!m_proc->waitForStarted(10000)) {
         m_error = m_proc->errorString();
@@ -83,16 +101,37 @@ bool PeerProcess::waitForEnd(int timeoutMs)
     return m_proc->state() == QProcess::NotRunning;
 }
 
-void PeerProcess::pause()
+bool PeerProcess::pause()
 {
-    if (pid() > 0)
-        ::kill(pid_t(pid()), SIGSTOP);
+    if (pid() <= 0 || ::kill(pid_t(pid()), SIGSTOP) != 0)
+        return false;
+    // The signal is only queued: the peer stops when the kernel next has it run.
+    QDeadlineTimer deadline(5000);
+    while (!isStopped()) {
+        if (deadline.hasExpired() || !isRunning())
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
 }
 
 void PeerProcess::resume()
 {
     if (pid() > 0)
         ::kill(pid_t(pid()), SIGCONT);
+}
+
+bool PeerProcess::isStopped() const
+{
+    if (pid() <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) S ...": the state follows the name, which may hold spaces and brackets.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && close + 2 < line.size() && line.at(close + 2) == 'T';
 }
 
 qint64 PeerProcess::pid() const

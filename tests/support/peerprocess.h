@@ -7,6 +7,17 @@
 
 // A helper process that a test starts (snmpd, an SMTP server, socat, Xvfb ...).
 // It is ended by its own PID when the object goes, never by name.
+//
+// Each runs in a process group of its own, so that what is sent to the test's
+// group never reaches it: a peer paused to play a device that stopped
+// answering stays paused until the test resumes it. In the test's group it
+// would be woken by a SIGCONT sent to the group: a shell's or a supervisor's,
+// or the kernel's SIGHUP and SIGCONT to a group that holds a stopped process
+// once no member has a parent outside the group any more (the command that
+// started the run in the background has returned). It would then answer.
+// As a signal that ends the test's group no longer reaches the peer, the peer
+// gets SIGTERM when the test ends, however it ends (killed at its time limit,
+// or with its group).
 class PeerProcess
 {
 public:
@@ -15,7 +26,8 @@ public:
     PeerProcess(const PeerProcess &) = delete;
     PeerProcess &operator=(const PeerProcess &) = delete;
 
-    // Starts the program; returns false (with errorString()) when it does not start.
+    // Starts the program; returns false (with errorString()) when it does not
+    // start. Called on the test's main thread.
     bool start(const QString &program, const QStringList &args,
                const QStringList &extraEnv = QStringList(), const QString &workDir = QString());
     // Waits until the process has printed `marker` on stdout or stderr.
@@ -25,8 +37,12 @@ public:
     // Waits up to `timeoutMs` for the process to end (by itself, or by a
     // signal sent to pid()); true once it has ended.
     bool waitForEnd(int timeoutMs);
-    void pause();   // SIGSTOP
+    // SIGSTOP, then waits (5 s at most) until the peer has stopped: it sends
+    // nothing more from then on. True once it is stopped.
+    bool pause();
     void resume();  // SIGCONT
+    // Whether the peer is stopped now (paused, and not resumed since by anyone).
+    bool isStopped() const;
 
     qint64 pid() const;
     bool isRunning() const;
