@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -186,6 +187,13 @@ void TestStoreCopy::theNewNameIsOnTheDiskBeforeTheOlderCopyGoes()
     QVERIFY(QFile::copy(file, old));
     const QString trace = dir.filePath(QStringLiteral("trace"));
     QProcess p;
+    // The leak check of a sanitizer build cannot work under a tracer: off for
+    // the traced child alone.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+    p.setProcessEnvironment(env);
     p.start(strace, {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
                      QStringLiteral("trace=link,linkat,rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync"),
                      writer, file, QStringLiteral("--copy-in-place-of"), copy, old});
