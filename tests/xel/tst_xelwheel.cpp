@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QScrollBar>
 #include <QTest>
 
@@ -71,6 +72,9 @@ void TestXelWheel::wheelScrollsThePageNotItsFields()
     form.move(0, 0);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The window manager's placement and focus done, so that the pointer's
+    // places below are where the form is.
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QScrollBar *bar = ui->scrollArea_tab->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     const auto values = [ui] {
@@ -112,7 +116,19 @@ void TestXelWheel::wheelScrollsThePageNotItsFields()
     QTRY_VERIFY(viewport->rect().contains(ui->spinBoxTempUpr->mapTo(viewport, ui->spinBoxTempUpr->rect().center())));
     pointerTo(centreOf(ui->spinBoxTempUpr));
     g_display->x(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    QTRY_VERIFY_WITH_TIMEOUT(ui->spinBoxTempUpr->hasFocus(), 5000);
+    const auto where = [ui] {
+        const QWidget *focus = QApplication::focusWidget();
+        const QWidget *under = QApplication::widgetAt(QCursor::pos());
+        return QStringLiteral("focus on %1, pointer at %2,%3 over %4; the field's centre %5,%6; window active %7")
+            .arg(focus ? focus->objectName() : QStringLiteral("nothing"))
+            .arg(QCursor::pos().x())
+            .arg(QCursor::pos().y())
+            .arg(under ? under->objectName() : QStringLiteral("nothing"))
+            .arg(centreOf(ui->spinBoxTempUpr).x())
+            .arg(centreOf(ui->spinBoxTempUpr).y())
+            .arg(ui->spinBoxTempUpr->isActiveWindow());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(ui->spinBoxTempUpr->hasFocus(), qPrintable(where()), 5000);
     const int at = bar->value();
     wheel(4);
     QTRY_COMPARE_WITH_TIMEOUT(ui->spinBoxTempUpr->value(), 41, 5000);
