@@ -124,7 +124,8 @@ void TestStoreEngine::everyCommitRaisesTheCount()
         });
         postEvents(store, 100, 300);
         QTRY_COMPARE(store.keptEvents(), qint64(300));
-        QCOMPARE(failed.size(), 1);
+        // The failure is told from the database thread through the event loop.
+        QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(storedEvents(store), 100);
         refusing.storeRelaxed(0);
         QTRY_COMPARE(store.keptEvents(), qint64(0));
