@@ -64,11 +64,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "snmp"))
 import benchstation as bs  # noqa: E402
 
 COLD_START = 83  # the event of a coldStart trap
-# The station's lines in its log file (switch -c).
-NOT_STORED = re.compile(rb"Critical - full_quit .*?(\d+) events could not be stored")
-DROPPED = re.compile(rb"SnmpClient (\d+) traps dropped: the trap socket's receive buffer was full")
-UNREAD = re.compile(rb"SnmpClient (\d+) traps not stored: they reached the trap socket after the last read")
-QUIT_BEGUN = re.compile(rb"signal 15 \(SIGTERM\); the station ends as Quit does")
+# The station's lines in its log file (switch -c), as its tests read them.
+NOT_STORED = bs.station_line("events_not_stored")
+DROPPED = bs.station_line("traps_dropped")
+UNREAD = bs.station_line("traps_unread")
+QUIT_BEGUN = bs.station_line("quit_begun")
 
 
 class Station(bs.Station):
