@@ -32,6 +32,7 @@
 #include "stationdatabase.h"
 #include "stationharness.h"
 #include "stationpeers.h"
+#include "stationlines.h"
 
 namespace {
 
@@ -59,13 +60,16 @@ int storedEvents(const QString &db, int type)
 // left in the trap socket after the quit's last read (the reader's lines).
 quint64 toldNotStored(const QByteArray &log)
 {
-    static const QRegularExpression told(QStringLiteral("SnmpClient (\\d+) traps (dropped|not stored)"));
+    // The lines the benchmarks read too.
+    static const QRegularExpression dropped = stationLine(QStringLiteral("traps_dropped"));
+    static const QRegularExpression unread = stationLine(QStringLiteral("traps_unread"));
     quint64 sum = 0;
-    for (const QByteArray &line : log.split('\n')) {
-        const QRegularExpressionMatch m = told.match(QString::fromUtf8(line));
-        if (m.hasMatch())
-            sum += m.captured(1).toULongLong();
-    }
+    for (const QByteArray &line : log.split('\n'))
+        for (const QRegularExpression *told : {&dropped, &unread}) {
+            const QRegularExpressionMatch m = told->match(QString::fromUtf8(line));
+            if (m.hasMatch())
+                sum += m.captured(QStringLiteral("traps")).toULongLong();
+        }
     return sum;
 }
 
@@ -318,8 +322,8 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm()
         QVERIFY2(!output.contains(fault), output.right(3000).constData());
         QVERIFY2(!log.contains(fault), log.right(3000).constData());
     }
-    QVERIFY2(log.contains(displayEnd != 0 ? "the display went away); the station ends as Quit does"
-                                          : "signal 15 (SIGTERM); the station ends as Quit does"),
+    QVERIFY2(displayEnd != 0 ? log.contains("the display went away); the station ends as Quit does")
+                             : stationLine(QStringLiteral("quit_begun")).match(QString::fromUtf8(log)).hasMatch(),
              log.right(3000).constData());
     // The quit wrote the settings (the test wrote none of the frame's).
     QVERIFY(QSettings(h.settingsFile(), QSettings::IniFormat).contains(QStringLiteral("MainWindow/TimeOut")));
@@ -358,10 +362,9 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm()
         const int stored = storedEvents(db, EventCode::ColdStart);
         QVERIFY(stored >= 0);
         const QRegularExpressionMatch lost =
-            QRegularExpression(QStringLiteral("Critical - full_quit .*?(\\d+) events could not be stored"))
-                .match(QString::fromUtf8(log));
+            stationLine(QStringLiteral("events_not_stored")).match(QString::fromUtf8(log));
         QVERIFY2(lost.hasMatch(), log.right(3000).constData());
-        const int told = lost.captured(1).toInt();
+        const int told = lost.captured(QStringLiteral("events")).toInt();
         const int missing = kLockedTraps - stored;
         QVERIFY2(missing > 0 && (told == missing || told == missing + 1),
                  qPrintable(QStringLiteral("%1 told, %2 missing | ").arg(told).arg(missing)
