@@ -57,6 +57,12 @@ NodeRow rowOf(const GatewayDesc *desc)
     return r;
 }
 
+// The box of a start refused at the database: why, under the common heading.
+QString openRefused(const QString &why)
+{
+    return QCoreApplication::translate("MainWindow", "Error open the database") + QStringLiteral("\r\n") + why;
+}
+
 } // namespace
 
 StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &eventText,
@@ -201,34 +207,35 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
         fatalFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), opened.error);
     case EventStore::ForeignLog:
         fatalFailure("openDataBase",
-                     QCoreApplication::translate("MainWindow", "Error open the database") + QStringLiteral("\r\n")
-                         + QCoreApplication::translate("MainWindow",
-                                                       "The write-ahead log \"%1\" beside the database does not belong to it: "
-                                                       "it was left by another database, or by this one before a copy was "
-                                                       "put back over it. Nothing has been changed. To start with the "
-                                                       "database as it is, move \"%1\" and \"%2\" out of the folder.")
-                               .arg(QFileInfo(opened.log).fileName(),
-                                    QFileInfo(opened.log).fileName().chopped(4) + QStringLiteral("-shm")),
+                     openRefused(QCoreApplication::translate(
+                                     "MainWindow",
+                                     "The write-ahead log \"%1\" beside the database does not belong to it: "
+                                     "it was left by another database, or by this one before a copy was "
+                                     "put back over it. Nothing has been changed. To start with the "
+                                     "database as it is, move \"%1\" and \"%2\" out of the folder.")
+                                     .arg(QFileInfo(opened.log).fileName(),
+                                          QFileInfo(opened.log).fileName().chopped(4)
+                                              + QStringLiteral("-shm"))),
                      opened.error);
     case EventStore::DiskFull:
         fatalFailure("openDataBase",
-                     QCoreApplication::translate("MainWindow", "Error open the database") + QStringLiteral("\r\n")
-                         + QCoreApplication::translate("MainWindow",
-                                                       "The disk that holds the database is full: the station could "
-                                                       "store no event. Nothing has been changed. Make room on the "
-                                                       "disk and start the station again."),
+                     openRefused(QCoreApplication::translate(
+                                     "MainWindow",
+                                     "The disk that holds the database is full: the station could "
+                                     "store no event. Nothing has been changed. Make room on the "
+                                     "disk and start the station again.")),
                      opened.error);
     case EventStore::HeldByOthers:
         // The log is the other program's: nothing tells the operator to move it.
         fatalFailure("openDataBase",
-                     QCoreApplication::translate("MainWindow", "Error open the database") + QStringLiteral("\r\n")
-                         + QCoreApplication::translate("MainWindow",
-                                                       "Another program has the database \"%1\" open, and the station "
-                                                       "cannot take it as that program reads it. Nothing has been "
-                                                       "changed. Its write-ahead log \"%2\" is in that program's use: "
-                                                       "leave it where it is. Close the other program and start the "
-                                                       "station again.")
-                               .arg(QFileInfo(fileName).fileName(), QFileInfo(opened.log).fileName()),
+                     openRefused(QCoreApplication::translate(
+                                     "MainWindow",
+                                     "Another program has the database \"%1\" open, and the station "
+                                     "cannot take it as that program reads it. Nothing has been "
+                                     "changed. Its write-ahead log \"%2\" is in that program's use: "
+                                     "leave it where it is. Close the other program and start the "
+                                     "station again.")
+                                     .arg(QFileInfo(fileName).fileName(), QFileInfo(opened.log).fileName())),
                      opened.error);
     case EventStore::OpenFailed:
         reportFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), QString());

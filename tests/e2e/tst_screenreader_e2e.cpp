@@ -15,17 +15,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTranslator>
 
 #include <functional>
 
-#include "app/stationtranslations.h"
 #include "core/eventtable.h"
 #include "gatewaysimulator.h"
 #include "stationdatabase.h"
 #include "stationharness.h"
+#include "stationlanguage.h"
 
 namespace {
 
@@ -109,13 +107,7 @@ private slots:
     {
         QFETCH(int, language);
         // The names the program shows in its language, as this test looks them up.
-        QTranslator toolkit;
-        QTranslator program;
-        StationTranslations::install(language, toolkit, program);
-        const auto removeTranslators = qScopeGuard([&] {
-            QCoreApplication::removeTranslator(&program);
-            QCoreApplication::removeTranslator(&toolkit);
-        });
+        const StationLanguage station(language);
 
         QTemporaryDir simDir;
         GatewaySimulator sim;

@@ -12,10 +12,10 @@
 // be read, texts counted in septets, a modem whose tty hangs up (the live log and the
 // log file name the work under way), and alarms while the modem is away or was
 // never connected.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
-#include <QLocale>
 #include <QTest>
 
 #include <QDateTime>
@@ -24,17 +24,16 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTranslator>
 
 #include <algorithm>
 
-#include "app/stationtranslations.h"
 #include "notify/alarmtexts.h"
 #include "notify/gsmmodem.h"
 #include "notify/serialports.h"
 #include "xel/xelalarms.h"
 #include "eventwait.h"
 #include "scriptedmodem.h"
+#include "stationlanguage.h"
 
 namespace {
 
@@ -591,14 +590,7 @@ void TestGsmModem::unreadableMessageFileEndsTheCallAsAnswered()
 {
     QFETCH(int, language);
     QFETCH(QString, file);
-    QTranslator toolkit;
-    QTranslator program;
-    StationTranslations::install(language, toolkit, program);
-    const auto restore = qScopeGuard([&] {
-        QCoreApplication::removeTranslator(&program);
-        QCoreApplication::removeTranslator(&toolkit);
-        QLocale::setDefault(QLocale::c());
-    });
+    const StationLanguage station(language);
     const QString path = m_dir.filePath(file);
     if (file.startsWith(QLatin1String("folder")))
         QVERIFY(QDir(m_dir.path()).mkpath(file));
@@ -1073,14 +1065,7 @@ void TestGsmModem::ucs2RefusedGoesInTheGsmAlphabet()
     QFETCH(int, language);
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    QTranslator toolkit;
-    QTranslator program;
-    StationTranslations::install(language, toolkit, program);
-    const auto restore = qScopeGuard([&] {
-        QCoreApplication::removeTranslator(&program);
-        QCoreApplication::removeTranslator(&toolkit);
-        QLocale::setDefault(QLocale::c());
-    });
+    const StationLanguage station(language);
     m_modem->overrideReply("AT+CSCS=\"UCS2\"", "\r\nERROR\r\n");
     QVERIFY(connectModem(QStringLiteral("12"), 3, 0));
     NotificationSettings s;
@@ -1637,14 +1622,7 @@ void TestGsmModem::cutTextsKeepWhatHappened()
     QFETCH(QString, path);
     QFETCH(QString, phrases);
     QFETCH(bool, ucs2);
-    QTranslator toolkit;
-    QTranslator program;
-    StationTranslations::install(language, toolkit, program);
-    const auto restore = qScopeGuard([&] {
-        QCoreApplication::removeTranslator(&program);
-        QCoreApplication::removeTranslator(&toolkit);
-        QLocale::setDefault(QLocale::c());
-    });
+    const StationLanguage station(language);
     QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
     NotificationSettings s;
     s.stubMask3 = s.extTempMask = NotificationSettings::NotifySms;

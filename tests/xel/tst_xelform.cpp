@@ -21,10 +21,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QTranslator>
 #include <QUdpSocket>
 
-#include "app/stationtranslations.h"
 #include "core/eventtable.h"
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
@@ -40,6 +38,7 @@
 #include "xel/xelrequests.h"
 
 #include "../app/modaldriver.h"
+#include "stationlanguage.h"
 
 namespace {
 
@@ -88,26 +87,6 @@ struct Fixture
         channels.clear();
         signalsSeen.clear();
     }
-};
-
-// The station's language (0 English, 1 Ukrainian, 2 Russian) for as long as
-// it lives, installed as the station does it; English again after it.
-class StationLanguage
-{
-public:
-    explicit StationLanguage(int language) { StationTranslations::install(language, m_toolkit, m_program); }
-    ~StationLanguage()
-    {
-        QCoreApplication::removeTranslator(&m_program);
-        QCoreApplication::removeTranslator(&m_toolkit);
-        QLocale::setDefault(QLocale::c());
-    }
-    StationLanguage(const StationLanguage &) = delete;
-    StationLanguage &operator=(const StationLanguage &) = delete;
-
-private:
-    QTranslator m_toolkit;
-    QTranslator m_program;
 };
 
 QColor baseOf(XelForm *form, const char *field)
