@@ -28,12 +28,13 @@
 #include "store/storerows.h"
 
 // Runs one statement through the sqlite3 shell on `file` and returns its output
-// (rows separated by new lines, columns by "|").
-inline QString sqliteShell(const QString &file, const QString &sql)
+// (rows separated by new lines, columns by "|"), or "<timeout>" where it has
+// not ended within `timeoutMs`.
+inline QString sqliteShell(const QString &file, const QString &sql, int timeoutMs = 20000)
 {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {file, sql});
-    if (!p.waitForFinished(20000)) {
+    if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished(2000);
         return QStringLiteral("<timeout>");

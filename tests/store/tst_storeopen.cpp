@@ -753,12 +753,14 @@ void TestStoreOpen::aCheckOfTheWholeFileIsTold()
     const QString file = dir.filePath(QStringLiteral("database.db3"));
     QVERIFY(makeStation(file, 400, 2000));
     if (events > 2000) {
-        // Many more, written by the engine's own shell at once.
-        sqliteShell(file, QStringLiteral("INSERT INTO logdata(id, date, type, channel) WITH RECURSIVE n(x) AS "
-                                         "(SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < %1) SELECT x % 400, "
-                                         "strftime('%Y-%m-%dT%H:%M:%S', 1704067200 + x * 4, 'unixepoch'), 6, x "
-                                         "FROM n;")
-                              .arg(events - 2001));
+        // Many more, written by the engine's own shell at once: a few seconds
+        // on an idle core, many more on a loaded one.
+        const QString insert =
+            QStringLiteral("INSERT INTO logdata(id, date, type, channel) WITH RECURSIVE n(x) AS "
+                           "(SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < %1) SELECT x % 400, "
+                           "strftime('%Y-%m-%dT%H:%M:%S', 1704067200 + x * 4, 'unixepoch'), 6, x FROM n;")
+                .arg(events - 2001);
+        QCOMPARE(sqliteShell(file, insert, 120000), QString());
         QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(events));
     }
     QProcess holder;
