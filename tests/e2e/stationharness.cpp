@@ -438,10 +438,13 @@ bool StationHarness::startDisplayOnce(bool withTray, QString *failed)
                        QStringLiteral("32"), QStringLiteral("--SetDockType"), QStringLiteral("true")},
                       environment()))
         return false;
-    // The program looks for the tray once, at start: wait for trayer's window.
+    // The program looks for the tray once, at start: wait until trayer owns
+    // the tray's selection (its window comes a moment before it).
+    const QString owned = qEnvironmentVariable("DOZ_SOURCE_DIR") + QStringLiteral("/tests/e2e/trayowned.py");
     for (int i = 0; i < kStartupMs / 100; ++i) {
-        if (x(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")})
-                .contains("(\"trayer\" \"Trayer\")"))
+        bool ok = false;
+        x(QStringLiteral("python3"), {owned}, &ok);
+        if (ok)
             return true;
         pause(100);
     }

@@ -410,7 +410,8 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm()
     // on them (and quits).
     QVERIFY(h.startDisplay(true));
     QVERIFY(h.startStation({QStringLiteral("-w")}));
-    QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
+    const QStringList again = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
+    QVERIFY2(again.size() == 1, (h.stationOutput().right(3000) + "\n--- log ---\n" + h.logText().right(3000)).constData());
     QVERIFY(h.signalStation(SIGTERM));
     QVERIFY(h.waitForExit(30000, &exitCode));
     QCOMPARE(exitCode, 0);
