@@ -187,10 +187,12 @@ class Station:
             time.sleep(0.1)
         raise SystemExit("timed out waiting")
 
-    def start(self):
+    def start(self, switches=()):
+        """Starts the program (with its command-line switches) and waits for
+        its window."""
         self.log = open(os.path.join(self.tmp.name, "station.out"), "ab")
-        self.proc = self.procs.start([os.path.join(self.bin, "dozidez")], cwd=self.work, env=self.env(),
-                                     stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = self.procs.start([os.path.join(self.bin, "dozidez")] + list(switches), cwd=self.work,
+                                     env=self.env(), stdout=self.log, stderr=subprocess.STDOUT)
         self.wait_for(lambda: self.window() is not None, 60)
         return self.proc
 

@@ -49,7 +49,6 @@ built tree (dozidez and bench/snmp/trapsender), for example on cores 4-7:
 """
 import argparse
 import os
-import re
 import select
 import signal
 import sqlite3
@@ -72,14 +71,6 @@ QUIT_BEGUN = bs.station_line("quit_begun")
 
 
 class Station(bs.Station):
-    def start_with_switches(self, switches):
-        """As start(), with the program's command-line switches."""
-        self.log = open(os.path.join(self.tmp.name, "station.out"), "ab")
-        self.proc = self.procs.start([os.path.join(self.bin, "dozidez")] + switches, cwd=self.work,
-                                     env=self.env(), stdout=self.log, stderr=subprocess.STDOUT)
-        self.wait_for(lambda: self.window() is not None, 60)
-        return self.proc
-
     def log_text(self):
         """The station's log files (beside the program, one an hour)."""
         data = b""
@@ -189,7 +180,7 @@ def one_run(args, label, program, mode, rate, hold):
         time.sleep(2)
         st.stop()
         st.register_gateways(addresses)
-        proc = st.start_with_switches(["-w", "-c"])
+        proc = st.start(["-w", "-c"])
         time.sleep(args.warmup)
         before = st.rows_by_type()
         sent = send(procs, args, addresses[0], rate, args.before)

@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
     FileLog::install(FileLog::parseArguments(arguments), programFolder());
     g_handlerBefore = qInstallMessageHandler(whileTheToolkitStarts);
     QApplication app(argc, argv);
-    qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(g_handlerBefore);
     // The wheel scrolls the forms; a value field takes it only with the focus.
     WheelGuard::install();
 

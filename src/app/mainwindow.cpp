@@ -462,6 +462,8 @@ void MainWindow::dressNotificationDialog(Notification *dialog)
 
 void MainWindow::reinitSnmpSockets()
 {
+    if (m_quitting) // the quit has read the trap socket for the last time
+        return;
     endOnSnmpBindFailure(m_snmpClient.reinitialSocets());
 }
 

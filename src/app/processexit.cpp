@@ -62,16 +62,16 @@ bool intercepts()
 
 extern "C" __attribute__((visibility("default"))) void exit(int status) noexcept
 {
-    // A child of fork(): its exit() is the C library's, whatever it copied.
-    if (::getpid() != g_process)
-        libraryExit(status);
     const pthread_t self = pthread_self();
     // An exit() from an event loop inside the handler: the handler cannot be
     // returned to.
-    if (g_running.load(std::memory_order_acquire) && pthread_equal(self, g_thread))
+    if (g_running.load(std::memory_order_acquire) && pthread_equal(self, g_thread) && ::getpid() == g_process)
         endNow(status);
+    // A child of fork() has a thread of the armed one's name: its exit() is
+    // the C library's, whatever it copied.
     ProcessExit::Handler handler = g_handler.load(std::memory_order_acquire);
-    if (!handler || !pthread_equal(self, g_thread) || !g_handler.compare_exchange_strong(handler, nullptr))
+    if (!handler || ::getpid() != g_process || !pthread_equal(self, g_thread)
+        || !g_handler.compare_exchange_strong(handler, nullptr))
         libraryExit(status);
     g_running.store(true, std::memory_order_release);
     endNow(handler(g_context, status));

@@ -349,9 +349,8 @@ void SnmpClient::stopTraps()
         // as those it read: they are read too, up to the reader's bound. After
         // this last read the socket takes nothing more; what it still held, and
         // what the system dropped meanwhile, is counted.
-        const quint64 unreadBefore = m_reader->unreadTraps();
         m_reader->lastRead(SnmpReader::MaxQueued);
-        unread = m_reader->unreadTraps() - unreadBefore;
+        unread = m_reader->unreadTraps();
         do
             deliver();
         while (m_readyHead < m_ready.size() || m_reader->hasQueued());

@@ -434,16 +434,20 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
         DamagedFileSwitch(name).discard();
         DamagedFileSwitch::clearDamageNote(name);
     };
+    // Another program has the file open, and the station cannot take it as
+    // that program reads it: nothing is changed, its log is left.
+    const auto heldByOthers = [&](const QString &why) {
+        result->status = HeldByOthers;
+        result->log = StoreIdentity::logName(fileName);
+        result->error = QCoreApplication::translate("EventStore", "\"%1\" is open in another program: %2").arg(fileName, why);
+        return false;
+    };
     FileHold hold(fileName, m_busyTimeoutMs);
     const LogBelonging::Judgement log
         = LogBelonging::judge(fileName, m_connection + QStringLiteral("-log"), m_busyTimeoutMs, &m_startCheck, &hold);
     switch (log.verdict) {
     case LogBelonging::Judgement::HeldByOthers:
-        result->status = HeldByOthers;
-        result->log = StoreIdentity::logName(fileName);
-        result->error = QCoreApplication::translate("EventStore", "\"%1\" is open in another program: %2")
-                            .arg(fileName, log.why);
-        return false;
+        return heldByOthers(log.why);
     case LogBelonging::Judgement::NotTheFiles:
         result->status = ForeignLog;
         result->log = StoreIdentity::logName(fileName);
@@ -506,12 +510,7 @@ bool EventStore::checkBeforeOpen(const QString &name, bool fresh, OpenResult *re
     if (!hold.keptStill()) {
         // Read while a program that opened the file meanwhile could write
         // into it: no state that existed is known damaged.
-        result->status = HeldByOthers;
-        result->log = StoreIdentity::logName(fileName);
-        result->error = QCoreApplication::translate("EventStore", "\"%1\" is open in another program: %2")
-                            .arg(fileName,
-                                 QCoreApplication::translate("EventStore", "it was opened while it was checked"));
-        return false;
+        return heldByOthers(QCoreApplication::translate("EventStore", "it was opened while it was checked"));
     }
     result->status = Unusable;
     result->error = QCoreApplication::translate("EventStore", "\"%1\" is damaged: %2").arg(fileName, damage);

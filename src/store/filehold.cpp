@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <QSysInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -94,10 +95,7 @@ bool headerHolds(const uchar *head)
         return false;
     quint32 s1 = 0;
     quint32 s2 = 0;
-    for (int i = 0; i < 40; i += 8) {
-        s1 += nativeWord(head + i) + s2;
-        s2 += nativeWord(head + i + 4) + s1;
-    }
+    StoreIdentity::addChecksum(QSysInfo::ByteOrder == QSysInfo::BigEndian, head, 40, s1, s2);
     return s1 == nativeWord(head + 40) && s2 == nativeWord(head + 44);
 }
 

@@ -29,8 +29,13 @@ quint32 littleEndian(const uchar *p)
     return quint32(p[3]) << 24 | quint32(p[2]) << 16 | quint32(p[1]) << 8 | quint32(p[0]);
 }
 
-// The log's running checksum over `bytes` (a multiple of 8), its words in the
-// byte order the log's magic number names.
+bool validPageSize(qint64 size)
+{
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+} // namespace
+
 void addChecksum(bool bigEndianWords, const uchar *bytes, qsizetype size, quint32 &s0, quint32 &s1)
 {
     for (qsizetype i = 0; i + 8 <= size; i += 8) {
@@ -40,13 +45,6 @@ void addChecksum(bool bigEndianWords, const uchar *bytes, qsizetype size, quint3
         s1 += b + s0;
     }
 }
-
-bool validPageSize(qint64 size)
-{
-    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
-}
-
-} // namespace
 
 Header headerOf(const QByteArray &firstBytes)
 {

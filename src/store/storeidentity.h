@@ -84,6 +84,11 @@ CountedFrames countedFrames(const QString &logFile, quint32 frames, const QByteA
 // Where the page that frame `frame` (the first is 1) holds lies in its log.
 qint64 frameDataOffset(quint32 frame, int pageSize);
 
+// The engine's running checksum (of the log's frames, of its index's
+// header) over `bytes` (a multiple of 8), its words in big-endian order or
+// else little-endian, added to s0 and s1.
+void addChecksum(bool bigEndianWords, const uchar *bytes, qsizetype size, quint32 &s0, quint32 &s1);
+
 QString logName(const QString &fileName);
 QString sharedMemoryName(const QString &fileName);
 

@@ -25,4 +25,5 @@ public:
 
 private:
     QProcess m_holder;
+    QString m_letGoOnce;
 };
