@@ -798,7 +798,12 @@ void tst_StationE2E::aSecondStationOnTheFolderIsRefused()
     QVERIFY2(h.logText().contains("SNMP ports 7754 162 cannot be bound"), h.logText().constData());
     QVERIFY(!h.logText().contains("is in use by another station"));
 
-    // Another network: the folder is taken.
+    // Another network: the folder is taken. The first station's checkpoints
+    // change its files when they will, so it is held still (a stopped process
+    // keeps its locks and ports) while the second start is judged by what it
+    // leaves.
+    QVERIFY(h.signalStation(SIGSTOP));
+    auto letGo = qScopeGuard([&h] { h.signalStation(SIGCONT); });
     const QMap<QString, QByteArray> before = databaseFiles(h.workDir());
     QVERIFY(before.contains(QStringLiteral("database.db3")));
     QVERIFY(h.startSecondStation({QStringLiteral("-f")}, true));
@@ -818,6 +823,8 @@ void tst_StationE2E::aSecondStationOnTheFolderIsRefused()
     QVERIFY(h.waitForSecondExit(15000, &exitCode));
     QCOMPARE(exitCode, 1);
     QCOMPARE(databaseFiles(h.workDir()), before);
+    letGo.dismiss();
+    QVERIFY(h.signalStation(SIGCONT));
     QVERIFY(h.stationRunning());
 
     // The first one killed: the system lets go of the folder with it.
@@ -847,6 +854,9 @@ void tst_StationE2E::aStationOnALinkToAnotherStationsFileIsRefused()
     QVERIFY(QFile::link(file, linked.filePath(QStringLiteral("database.db3"))));
     CHECKED(startOnQuietGateway(h, file));
 
+    // Held still while the second start is judged (its checkpoints).
+    QVERIFY(h.signalStation(SIGSTOP));
+    auto letGo = qScopeGuard([&h] { h.signalStation(SIGCONT); });
     const QMap<QString, QByteArray> before = databaseFiles(h.workDir());
     QVERIFY(h.startSecondStation({QStringLiteral("-w"), QStringLiteral("-f")}, true, linked.path()));
     QStringList boxes = h.waitForSecondWindows(QStringLiteral("XEL Dozidez"), 20000);
@@ -862,6 +872,8 @@ void tst_StationE2E::aStationOnALinkToAnotherStationsFileIsRefused()
     QCOMPARE(databaseFiles(h.workDir()), before);
     QCOMPARE(QDir(linked.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("database.db3")});
+    letGo.dismiss();
+    QVERIFY(h.signalStation(SIGCONT));
     QVERIFY(h.stationRunning());
 
     // The first one gone, the station on the link runs, on the file itself.
