@@ -103,8 +103,9 @@ private slots:
 
             h.x(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), main, QStringLiteral("100%"), QStringLiteral("100%")});
             h.x(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), main, QStringLiteral("0"), QStringLiteral("0")});
-            QTest::qWait(1500);
-            QVERIFY(h.windowSize(main).width() > 1800);
+            // The window manager takes its time on a busy machine.
+            QTRY_VERIFY_WITH_TIMEOUT(h.windowSize(main).width() > 1800, 20000);
+            QTest::qWait(500);
             const QString maximised = QStringLiteral("%1/%2_maximised.png").arg(m_screens, QLatin1String(languages[language]));
             QVERIFY(h.screenshot().save(maximised));
             h.keyIn(main, QStringLiteral("Down"));

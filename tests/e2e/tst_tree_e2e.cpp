@@ -113,8 +113,9 @@ private slots:
         QVERIFY(h.startStation({QStringLiteral("-D")}));
         windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
         QCOMPARE(windows.size(), 1);
-        QTest::qWait(500);
-        const QStringList placed = placedPaths(h.logText()).mid(before);
+        QStringList placed;
+        for (QDeadlineTimer deadline(20000); !deadline.hasExpired() && placed.size() < 2; QTest::qWait(200))
+            placed = placedPaths(h.logText()).mid(before);
         QCOMPARE(placed, (QStringList{QStringLiteral("Point_1"), QStringLiteral("Point_1\\Device_1")}));
         QVERIFY(h.quitFromTray(windows.first()));
         QCOMPARE(storedRows(h.workDir() + QStringLiteral("/database.db3")), rows);
