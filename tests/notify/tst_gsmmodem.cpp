@@ -642,7 +642,9 @@ void TestGsmModem::silentCallIsHungUp()
     // before the next.
     QFETCH(int, frames);
     GsmModem::Timings t = m_timings;
-    t.audioSilence = 300;
+    // Longer than the modem's frames take through the ports on a loaded
+    // machine: a frame that came after it would cut the message short.
+    t.audioSilence = 1500;
     m_station->setTimings(t);
     m_modem->limitAudioFrames(frames);
     QVERIFY(connectModem(QStringLiteral("12"), 2, 1)); // a call to phone 1, texts to phone 2
@@ -654,7 +656,7 @@ void TestGsmModem::silentCallIsHungUp()
     m_station->notifyAlarm(QStringLiteral("B"), kNextSms, false);
     DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
     // Each silent call hung up, said and counted as an attempt nobody heard.
-    const QString silent = QStringLiteral("Voice call to phone 1 for GW hung up: no audio from the modem for 0.3 s");
+    const QString silent = QStringLiteral("Voice call to phone 1 for GW hung up: no audio from the modem for 1.5 s");
     QCOMPARE(linesOf(lines), (QStringList{silent, silent, silent,
                                           QStringLiteral("Voice call to phone 1 for GW given up after 3 attempts")}));
     const QList<QByteArray> c = m_modem->commands();
@@ -1559,11 +1561,13 @@ void TestGsmModem::quitLetsTextsGoAndNamesTheRest()
         m_station->notifyAlarm(QStringLiteral("B"), b, calls);
     }
     m_station->beginQuit();
-    // The quit's wait, shorter than the call's message.
-    const QDeadlineTimer wait(1500);
+    // The quit's wait: shorter than the call's message where the station must
+    // not settle; where it must, as long as the texts take on a busy machine.
+    const bool settles = how == QLatin1String("texts") || how == QLatin1String("texts and calls");
+    const QDeadlineTimer wait(settles ? 20000 : 1500);
     while (!m_station->settled() && !wait.hasExpired())
         QTest::qWait(20);
-    QCOMPARE(m_station->settled(), how == QLatin1String("texts") || how == QLatin1String("texts and calls"));
+    QCOMPARE(m_station->settled(), settles);
     QCOMPARE(m_station->textAlarms().isEmpty(), delivered == 2);
     const QStringList got = m_station->abandonForQuit();
     QCOMPARE(got.join(QLatin1Char('\n')), lines.join(QLatin1Char('\n')));

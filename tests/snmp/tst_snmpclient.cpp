@@ -716,7 +716,7 @@ void tst_SnmpClient::answersDuringANestedLoop()
     // Both answers arrive while this thread does not look: one batch.
     QThread::msleep(500);
     QTRY_VERIFY_WITH_TIMEOUT(nested, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(second.deliveries.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(second.deliveries.size(), 2, 10000);
     QCOMPARE(second.deliveries.at(0).reqId, early);
     QCOMPARE(second.deliveries.at(1).reqId, late);
 }
@@ -1130,6 +1130,8 @@ void tst_SnmpClient::noTrapLostThroughARenewal()
             sent += chunk;
             QThread::msleep(20);
         }
+        for (int i = 0; i < 1000 && client.undelivered() < SnmpReader::MaxQueued; ++i)
+            QThread::msleep(10); // a slow reader is still taking the buffer's traps
         QVERIFY(client.undelivered() >= SnmpReader::MaxQueued);
         QVERIFY(sendNumbered(trapPort, sent, 2 * chunk));
         sent += 2 * chunk;

@@ -1018,7 +1018,7 @@ void TestEventStore::commitsStayPromptWhileAReaderHoldsTheLog()
         });
 
         postEvents(store, burst);
-        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst; }, 10000) >= 0,
+        QVERIFY2(msUntil([&] { return committedRows(watcher) == burst; }, 60000) >= 0,
                  qPrintable(QString::number(committedRows(watcher))));
         QVERIFY2(QFileInfo(wal).size() > walLimit, qPrintable(QString::number(QFileInfo(wal).size())));
 

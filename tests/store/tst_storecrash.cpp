@@ -66,7 +66,13 @@ void TestStoreCrash::eventsSurviveSigkill()
     QVERIFY2(child.start(writer, {file}), qPrintable(child.errorString()));
     QVERIFY(child.waitForOutput("queued 2000", 20000));
     const int queuedBefore = lastQueued(child.output());
-    QTest::qWait(1500); // more than a second after those were queued
+    // Committed by the writer's own schedule (it asks for no commit): killed
+    // once they are in the file or its log, however late a busy machine lets
+    // that come.
+    for (int i = 0; i < 600 && committedEvents(file) < queuedBefore; ++i)
+        QTest::qWait(50);
+    QVERIFY2(committedEvents(file) >= queuedBefore,
+             qPrintable(QStringLiteral("%1 committed, %2 queued").arg(committedEvents(file)).arg(queuedBefore)));
     QVERIFY(::kill(pid_t(child.pid()), SIGKILL) == 0);
     for (int i = 0; i < 100 && child.isRunning(); ++i)
         QTest::qWait(50);

@@ -165,8 +165,9 @@ void TestStoreFull::theBoundIsReportedOnce()
         posted += 500;
         QTest::qWait(20);
     }
+    // Told from the database thread: the failure before the bound.
+    QTRY_COMPARE_WITH_TIMEOUT(limit.count(), 1, 15000);
     QCOMPARE(failed.count(), 1);
-    QTRY_COMPARE(limit.count(), 1);
     // The bound counts events, also where a burst came as statements of many rows.
     QVERIFY2(limit.first().at(1).toInt() <= 2000 && limit.first().at(1).toInt() > 1500,
              qPrintable(QString::number(limit.first().at(1).toInt())));

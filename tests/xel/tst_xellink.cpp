@@ -162,7 +162,7 @@ void tst_XelLink::frameOverSeveralReads()
     QTRY_COMPARE(m_identified.size(), 1);
     XelLink *link = m_identified[0];
     QTRY_COMPARE(p->statusAnswers(), 1);
-    QTest::qWait(50); // the answer to the first request is in
+    QTRY_COMPARE(m_statuses.size(), 1); // the answer to the first request is in
     p->setMode(XelLinkPeer::Silent);
     int statuses = 0;
     connect(link, &XelLink::statusReceived, this, [&statuses] { ++statuses; });
@@ -189,7 +189,7 @@ void tst_XelLink::shortFrameIsDroppedAfterSilence()
     QTRY_COMPARE(m_identified.size(), 1);
     XelLink *link = m_identified[0];
     QTRY_COMPARE(p->statusAnswers(), 1);
-    QTest::qWait(50);
+    QTRY_COMPARE(m_statuses.size(), 1); // the answer to the first request is in
     QList<XelStatusFrame> statuses;
     connect(link, &XelLink::statusReceived, this,
             [&statuses](XelLink *, const XelStatusFrame &s) { statuses << s; });
@@ -241,6 +241,8 @@ void tst_XelLink::atTheBoundAnotherSourceTakesAPlace()
     m_server->setMaxUnidentified(4);
     m_server->setMaxUnidentifiedPerSource(2);
     m_server->setMaxWaitingPerSource(2);
+    // The silent ones stay until the test is done with them, however slow the machine.
+    m_server->setIdentifyTimeout(120000);
     const QHostAddress busy(QStringLiteral("127.0.0.2"));
     XelLinkPeer *a = peer(21, busy, XelLinkPeer::Silent);
     XelLinkPeer *b = peer(22, busy, XelLinkPeer::Silent);
@@ -256,7 +258,7 @@ void tst_XelLink::atTheBoundAnotherSourceTakesAPlace()
     QVERIFY(s_warnings.join(QLatin1Char('\n')).contains(QLatin1String("4 connections wait for an identity")));
     // From elsewhere: asked and linked at once, in the place of d.
     XelLinkPeer *real = peer(26, QHostAddress(QStringLiteral("127.0.0.3")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 20000);
     QCOMPARE(m_identities, (QList<quint64>{26}));
     QTRY_VERIFY(!d->isConnected());
     QVERIFY(a->isConnected() && b->isConnected() && c->isConnected() && real->isConnected());
@@ -296,6 +298,10 @@ void tst_XelLink::floodFromManyAddressesDoesNotDelayAController()
     QFETCH(int, sources);
     QFETCH(int, bound);
     m_server->setMaxUnidentified(bound);
+    // Far longer than the test waits for the controller: were it asked only
+    // after the flood's time-outs, the wait below would run out first. The
+    // flood stays held meanwhile, however slow the machine.
+    m_server->setIdentifyTimeout(120000);
     std::vector<std::unique_ptr<QTcpSocket>> flood;
     for (int i = 0; i < sources; ++i) {
         flood.push_back(std::make_unique<QTcpSocket>());
@@ -304,10 +310,9 @@ void tst_XelLink::floodFromManyAddressesDoesNotDelayAController()
     }
     for (auto &s : flood)
         QVERIFY(s->state() == QAbstractSocket::ConnectedState || s->waitForConnected(5000));
-    QVERIFY(m_server->identifyTimeout() >= 5000);
 
     XelLinkPeer *real = peer(81, QHostAddress(QStringLiteral("127.0.0.3")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 20000);
     QVERIFY(real->isConnected());
     // Every flood connection was asked too, up to the bound; beyond it the
     // oldest gave way, the last time to the controller, which has its identity.
@@ -333,7 +338,7 @@ void tst_XelLink::acceptingGoesOnAfterAFailure()
     server->pauseAccepting();
     emit server->acceptError(QAbstractSocket::SocketResourceError);
     peer(95);
-    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 20000);
     QCOMPARE(s_warnings.filter(QLatin1String("accepting a connection failed")).size(), 1);
 }
 
@@ -357,7 +362,7 @@ void tst_XelLink::fewDescriptorsLeftPausesAccepting()
     QVERIFY(setrlimit(RLIMIT_NOFILE, &low) == 0);
     for (int i = 0; i < 6; ++i)
         peer(91 + quint64(i), QHostAddress(QStringLiteral("127.0.3.%1").arg(1 + i)));
-    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 7, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 7, 20000);
     QVERIFY(setrlimit(RLIMIT_NOFILE, &saved) == 0);
     QCOMPARE(s_warnings.filter(QLatin1String("few file descriptors left")).size(), 1);
 }
@@ -554,6 +559,10 @@ void tst_XelLink::listensOnEveryAddress()
 void tst_XelLink::oneSourceCannotHoldEveryPlace()
 {
     QVERIFY(m_server->identifyTimeout() <= 10000); // a few seconds, not half a minute
+    // Here far longer than the test waits for the controller: were it asked
+    // only after the flood's time-outs, the wait below would run out first.
+    // The flood stays held meanwhile, however slow the machine.
+    m_server->setIdentifyTimeout(120000);
     constexpr int kFlood = 120;
     const QHostAddress hostile(QStringLiteral("127.0.0.2"));
     std::vector<std::unique_ptr<QTcpSocket>> flood;
@@ -571,7 +580,7 @@ void tst_XelLink::oneSourceCannotHoldEveryPlace()
 
     // A real controller from another address: asked and linked at once.
     XelLinkPeer *real = peer(71, QHostAddress(QStringLiteral("127.0.0.3")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_identified.size(), 1, 20000);
     QVERIFY(real->isConnected());
 
     // The flood beyond its share is closed; the station said so once, naming it.

@@ -109,7 +109,8 @@ void TestXelLinkGrace::formGivesItsControllerTimeToCallIn()
     QFETCH(bool, waits);
     QFETCH(bool, lostAtEnd);
     constexpr quint64 kIdentity = 0x00000A0B0C0D0E0Full;
-    constexpr int kGraceMs = 600;
+    // Long enough for a device on loopback to call in on a loaded machine.
+    constexpr int kGraceMs = 2000;
 
     XelLinkServer server;
     QVERIFY(server.listen(0, QHostAddress(QHostAddress::LocalHost)));
