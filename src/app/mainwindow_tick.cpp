@@ -8,7 +8,7 @@
 #include "forms/settingdialog.h"
 #include "notify/alarmcentre.h"
 #include "snmp/basedevice.h"
-#include "store/devicetab.h"
+#include "history/devicetab.h"
 #include "store/schedule.h"
 #include "core/gatewaydesc.h"
 

@@ -14,7 +14,7 @@
 #include "core/noderegistry.h"
 #include "core/xeldesc.h"
 #include "snmp/basedevice.h"
-#include "store/storeboxes.h"
+#include "history/storeboxes.h"
 #include "store/storecontroller.h"
 #include "store/storerows.h"
 #include "tree/mtreewidget.h"

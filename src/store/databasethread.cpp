@@ -21,7 +21,7 @@
 #include <malloc.h>
 #endif
 
-#include "store/damagedfileswitch.h"
+#include "fileguard/damagedfileswitch.h"
 #include "store/storeengine.h"
 
 namespace {

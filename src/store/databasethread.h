@@ -11,7 +11,7 @@
 
 
 #include "store/busywait.h"
-#include "store/checkpointgate.h"
+#include "fileguard/checkpointgate.h"
 #include "store/eventbacklog.h"
 #include "store/preparedinserts.h"
 #include "store/statementqueue.h"

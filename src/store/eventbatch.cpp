@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "store/eventstore.h"
-#include "store/loglistmodel.h"
+#include "history/loglistmodel.h"
 
 EventBatch::EventBatch(LogListModel *log, EventStore *store) : m_log(log), m_store(store) {}
 

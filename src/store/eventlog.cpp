@@ -9,7 +9,7 @@
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
 #include "snmp/basedevice.h"
-#include "store/loglistmodel.h"
+#include "history/loglistmodel.h"
 #include "store/xelrowbinding.h"
 
 EventLog::EventLog(LogListModel *log, EventStore *store, const QMap<int, QString> &texts,

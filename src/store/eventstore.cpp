@@ -14,13 +14,13 @@
 
 #include <utility>
 
-#include "store/damagedfileswitch.h"
-#include "store/filehold.h"
-#include "store/fileview.h"
-#include "store/logbelonging.h"
-#include "store/storecheck.h"
+#include "fileguard/damagedfileswitch.h"
+#include "fileguard/filehold.h"
+#include "fileguard/fileview.h"
+#include "fileguard/logbelonging.h"
+#include "fileguard/storecheck.h"
 #include "store/storeengine.h"
-#include "store/storeidentity.h"
+#include "fileguard/storeidentity.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 

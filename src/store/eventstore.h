@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "store/busywait.h"
-#include "store/checkpointgate.h"
-#include "store/checkprogress.h"
+#include "fileguard/checkpointgate.h"
+#include "fileguard/checkprogress.h"
 #include "store/databasethread.h"
 #include "store/statementqueue.h"
 

@@ -8,9 +8,9 @@
 
 #include "store/eventlog.h"
 #include "store/eventstore.h"
-#include "store/loglistmodel.h"
+#include "history/loglistmodel.h"
 #include "store/statementqueue.h"
-#include "store/storecheck.h"
+#include "fileguard/storecheck.h"
 #include "store/storecopy.h"
 #include "tree/noderows.h"
 

@@ -27,9 +27,9 @@
 #endif
 
 #include "store/databasethread.h"
-#include "store/disksync.h"
+#include "fileguard/disksync.h"
 #include "store/storeengine.h"
-#include "store/storeidentity.h"
+#include "fileguard/storeidentity.h"
 
 namespace {
 

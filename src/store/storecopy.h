@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "store/enginestop.h"
+#include "fileguard/enginestop.h"
 
 class QThread;
 class insertDatabaseThread;

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "store/storeengine.h"
-#include "store/storeidentity.h"
+#include "fileguard/storeidentity.h"
 
 namespace StoreSchema {
 

@@ -15,7 +15,7 @@
 
 #include "store/busywait.h"
 #include "store/storeengine.h"
-#include "store/storeidentity.h"
+#include "fileguard/storeidentity.h"
 
 WalBudget::WalBudget(qint64 limitBytes)
 {

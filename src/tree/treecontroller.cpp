@@ -25,7 +25,7 @@
 #include "forms/settingdialog.h"
 #include "forms/stationicons.h"
 #include "snmp/basedevice.h"
-#include "store/devicetab.h"
+#include "history/devicetab.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"

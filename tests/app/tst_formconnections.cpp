@@ -33,7 +33,7 @@
 #include "notify/notificationsettings.h"
 #include "stationports_test.h"
 #include "windowfixture.h"
-#include "store/devicetab.h"
+#include "history/devicetab.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"

@@ -17,7 +17,7 @@
 #include "core/xeldesc.h"
 #include "forms/calendarclean.h"
 #include "snmp/basedevice.h"
-#include "store/devicetab.h"
+#include "history/devicetab.h"
 #include "store/eventbatch.h"
 #include "store/storerows.h"
 #include "xel/xelform.h"

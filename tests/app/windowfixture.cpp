@@ -12,7 +12,7 @@
 #include "forms/settingdialog.h"
 #include "gateway/gatewayform.h"
 #include "snmp/basedevice.h"
-#include "store/devicetab.h"
+#include "history/devicetab.h"
 #include "xel/xelform.h"
 
 void WindowTestFolders::enter()

@@ -20,7 +20,7 @@
 
 #include <functional>
 
-#include "store/devicetab.h"
+#include "history/devicetab.h"
 
 #include "app/mainwindow.h"
 #include "eventwait.h"

@@ -26,7 +26,7 @@
 #include "snmp/snmpclient.h"
 #include "snmptestsupport.h"
 #include "store/eventlog.h"
-#include "store/loglistmodel.h"
+#include "history/loglistmodel.h"
 #include "tree/devicemarks.h"
 #include "stubdeviceform.h"
 #include "core/gatewaydesc.h"

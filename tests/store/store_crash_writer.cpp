@@ -49,10 +49,10 @@
 #include <unistd.h>
 
 #include "core/eventcodes.h"
-#include "store/checkprogress.h"
-#include "store/damagedfileswitch.h"
+#include "fileguard/checkprogress.h"
+#include "fileguard/damagedfileswitch.h"
 #include "store/eventstore.h"
-#include "store/fileview.h"
+#include "fileguard/fileview.h"
 #include "store/storeengine.h"
 #include "store/storecopy.h"
 #include "store/storerows.h"

@@ -12,7 +12,7 @@
 #include "core/eventcodes.h"
 #include "store/eventbatch.h"
 #include "store/eventstore.h"
-#include "store/loglistmodel.h"
+#include "history/loglistmodel.h"
 #include "storetestutil.h"
 
 class TestEventBatch : public QObject

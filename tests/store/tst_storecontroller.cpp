@@ -34,7 +34,7 @@
 #include "core/gatewaydesc.h"
 #include "core/noderegistry.h"
 #include "core/xeldesc.h"
-#include "store/damagedfileswitch.h"
+#include "fileguard/damagedfileswitch.h"
 #include "store/schedule.h"
 #include "store/storecontroller.h"
 #include "store/storerows.h"

@@ -20,7 +20,7 @@
 
 #include "store/eventstore.h"
 #include "store/storecopy.h"
-#include "store/storeidentity.h"
+#include "fileguard/storeidentity.h"
 #include "store/storerows.h"
 #include "eventwait.h"
 #include "stationlines.h"

@@ -14,7 +14,7 @@
 
 #include "peerprocess.h"
 #include "store/eventstore.h"
-#include "store/fileview.h"
+#include "fileguard/fileview.h"
 #include "store/storecopy.h"
 #include "storetestutil.h"
 

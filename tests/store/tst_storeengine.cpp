@@ -20,7 +20,7 @@
 #include "core/eventcodes.h"
 #include "store/eventstore.h"
 #include "store/storeengine.h"
-#include "store/storeidentity.h"
+#include "fileguard/storeidentity.h"
 #include "store/storerows.h"
 
 namespace {

@@ -19,9 +19,9 @@
 
 #include "mount.h"
 #include "core/eventcodes.h"
-#include "store/damagedfileswitch.h"
+#include "fileguard/damagedfileswitch.h"
 #include "store/eventstore.h"
-#include "store/storeidentity.h"
+#include "fileguard/storeidentity.h"
 #include "storetestutil.h"
 #include "folderstate.h"
 

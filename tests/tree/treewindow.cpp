@@ -14,7 +14,7 @@
 #include "../support/peerprocess.h"
 #include "app/mainwindow.h"
 #include "core/gatewaydesc.h"
-#include "store/devicetab.h"
+#include "history/devicetab.h"
 #include "tree/mtreewidget.h"
 #include "treetext.h"
 #include "core/xeldesc.h"

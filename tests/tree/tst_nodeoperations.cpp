@@ -24,7 +24,7 @@
 #include "app/mainwindow.h"
 #include "core/gatewaydesc.h"
 #include "gateway/gatewayform.h"
-#include "store/devicetab.h"
+#include "history/devicetab.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"

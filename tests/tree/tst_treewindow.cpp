@@ -15,7 +15,7 @@
 #include "gateway/gatewaytraps.h"
 
 #include "core/gatewaydesc.h"
-#include "store/devicetab.h"
+#include "history/devicetab.h"
 #include "tree/addeditgat.h"
 #include "tree/addobjwizard.h"
 #include "tree/cl_addnode.h"

@@ -23,7 +23,7 @@
 #include "stationtesthelpers.h"
 #include "core/gatewaydesc.h"
 #include "core/noderegistry.h"
-#include "store/loglistmodel.h"
+#include "history/loglistmodel.h"
 #include "store/storecontroller.h"
 #include "tree/treecontroller.h"
 #include "xel/xelform.h"

@@ -17,7 +17,7 @@
 #include "forms/settingdialog.h"
 #include "snmp/snmpclient.h"
 #include "store/eventlog.h"
-#include "store/loglistmodel.h"
+#include "history/loglistmodel.h"
 #include "xel/acceptconfig.h"
 #include "xel/xelform.h"
 #include "xel/xellink.h"

@@ -20,7 +20,7 @@
 #include "core/gatewaydesc.h"
 #include "core/noderegistry.h"
 #include "core/xeldesc.h"
-#include "store/loglistmodel.h"
+#include "history/loglistmodel.h"
 #include "store/storecontroller.h"
 #include "xel/xelform.h"
 #include "xel/xellink.h"

@@ -22,7 +22,7 @@
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
 #include "forms/stationicons.h"
-#include "store/devicetab.h"
+#include "history/devicetab.h"
 #include "xel/xelform.h"
 #include "xel/xelform_ui.h"
 #include "xelsimulator.h"

@@ -30,7 +30,7 @@
 #include "xel/acceptconfig.h"
 #include "core/xeldesc.h"
 #include "notify/alarmcentre.h"
-#include "store/loglistmodel.h"
+#include "history/loglistmodel.h"
 #include "store/storecontroller.h"
 #include "xel/xelform.h"
 #include "xel/xellinkcontroller.h"

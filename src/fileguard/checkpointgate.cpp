@@ -1,0 +1,128 @@
+#include "fileguard/checkpointgate.h"
+
+#include <QFile>
+#include <QMutexLocker>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+CheckpointGate::~CheckpointGate()
+{
+    unwatch();
+}
+
+bool CheckpointGate::watch(const QString &fileName, QString *error)
+{
+    QMutexLocker lock(&m_mutex);
+    closeWatch();
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(fileName).constData(), IN_MODIFY) < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    m_watch = fd;
+    m_watching.storeRelaxed(1);
+    return true;
+}
+
+// Under m_mutex.
+void CheckpointGate::closeWatch()
+{
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
+    m_watching.storeRelaxed(0);
+}
+
+void CheckpointGate::unwatch()
+{
+    QMutexLocker lock(&m_mutex);
+    closeWatch();
+}
+
+bool CheckpointGate::watching() const
+{
+    return m_watching.loadRelaxed() != 0;
+}
+
+// Under m_mutex. The system queues a change while the write that made it
+// runs: once a write has returned, its change is here to be read.
+bool CheckpointGate::drainChanges()
+{
+    if (m_watch < 0)
+        return false;
+    bool changed = false;
+    alignas(inotify_event) char buffer[4096];
+    for (int reads = 0; reads < 1000; ++reads) {
+        const ssize_t n = ::read(m_watch, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // nothing more (EAGAIN)
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            // A full queue lost changes: any of them may be another's.
+            if (event->mask & (IN_MODIFY | IN_Q_OVERFLOW))
+                changed = true;
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+        }
+    }
+    return changed;
+}
+
+void CheckpointGate::lock() noexcept
+{
+    m_mutex.lock();
+    if (drainChanges()) {
+        m_othersWrote = true;
+        m_held.storeRelease(1);
+    }
+}
+
+void CheckpointGate::unlock() noexcept
+{
+    if (drainChanges())
+        m_ownWrites.fetchAndAddRelaxed(1);
+    m_mutex.unlock();
+}
+
+void CheckpointGate::hold()
+{
+    QMutexLocker lock(&m_mutex);
+    m_held.storeRelease(1);
+}
+
+bool CheckpointGate::takeWritesOfOthers()
+{
+    QMutexLocker lock(&m_mutex);
+    if (drainChanges()) {
+        m_othersWrote = true;
+        m_held.storeRelease(1);
+    }
+    const bool wrote = m_othersWrote;
+    m_othersWrote = false;
+    return wrote;
+}
+
+void CheckpointGate::release()
+{
+    QMutexLocker lock(&m_mutex);
+    if (drainChanges())
+        m_othersWrote = true;
+    if (!m_othersWrote)
+        m_held.storeRelease(0);
+}
+
+void CheckpointGate::newFile()
+{
+    QMutexLocker lock(&m_mutex);
+    closeWatch();
+    m_othersWrote = false;
+    m_held.storeRelease(0);
+}
