@@ -1,6 +1,7 @@
 #include "fileguard/checkpointgate.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 
 #include <sys/inotify.h>
 #include <unistd.h>
+
+#include "fileguard/otherprograms.h"
 
 CheckpointGate::~CheckpointGate()
 {
@@ -27,6 +30,9 @@ bool CheckpointGate::watch(const QString &fileName, QString *error)
         return false;
     }
     m_watch = fd;
+    // The engine's files of a file a link names lie beside the link's target.
+    const QFileInfo info(fileName);
+    m_fileName = info.isSymLink() ? info.canonicalFilePath() : fileName;
     m_watching.storeRelaxed(1);
     return true;
 }
@@ -76,13 +82,25 @@ bool CheckpointGate::drainChanges()
     return changed;
 }
 
+// Under m_mutex: a change seen outside the station's checkpoints. Another
+// program that has the file open through the engine checkpoints its own
+// commits into it: its writes are its checkpoints, no reason to doubt the
+// file. Any other is a write of another.
+void CheckpointGate::othersChanged()
+{
+    if (OtherPrograms::engineElsewhere(m_fileName)) {
+        m_othersCheckpoints.fetchAndAddRelaxed(1);
+        return;
+    }
+    m_othersWrote = true;
+    m_held.storeRelease(1);
+}
+
 void CheckpointGate::lock() noexcept
 {
     m_mutex.lock();
-    if (drainChanges()) {
-        m_othersWrote = true;
-        m_held.storeRelease(1);
-    }
+    if (drainChanges())
+        othersChanged();
 }
 
 void CheckpointGate::unlock() noexcept
@@ -101,10 +119,8 @@ void CheckpointGate::hold()
 bool CheckpointGate::takeWritesOfOthers()
 {
     QMutexLocker lock(&m_mutex);
-    if (drainChanges()) {
-        m_othersWrote = true;
-        m_held.storeRelease(1);
-    }
+    if (drainChanges())
+        othersChanged();
     const bool wrote = m_othersWrote;
     m_othersWrote = false;
     return wrote;
@@ -114,7 +130,7 @@ void CheckpointGate::release()
 {
     QMutexLocker lock(&m_mutex);
     if (drainChanges())
-        m_othersWrote = true;
+        othersChanged();
     if (!m_othersWrote)
         m_held.storeRelease(0);
 }

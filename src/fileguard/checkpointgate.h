@@ -12,14 +12,18 @@
 //
 // Once watch() is called it also tells writes of others: the system tells
 // every change of the file's content (inotify), and a change told while
-// nobody holds the lock was not the station's (a stray write, a program that
-// overwrote pages, another program's checkpoint). From then on the
-// checkpoints are held (held()): no checkpoint copies the log into a file that
-// may be damaged, until the full check has found it sound (release()). A write
-// of another made during one of the station's own checkpoints is taken for
-// the station's: the rolling check (StoreCheck) finds what it damaged, as it
-// finds damage that no write through the file system made (a failing disk,
-// another machine's write on a shared disk).
+// nobody holds the lock was not the station's. Where another program has the
+// file open through the engine at that moment (OtherPrograms::engineElsewhere),
+// the change is its checkpoint, which copies its own commits into the file:
+// counted (othersCheckpoints()), and no reason to doubt the file. Any other
+// (a stray write, a program that overwrote pages) holds the checkpoints from
+// then on (held()): no checkpoint copies the log into a file that may be
+// damaged, until the full check has found it sound (release()). A write of
+// another made during one of the station's own checkpoints is taken for the
+// station's, and so is a stray write made while another program has the file
+// open: the rolling check (StoreCheck) finds what they damaged, as it finds
+// damage that no write through the file system made (a failing disk, another
+// machine's write on a shared disk).
 //
 // lock() and unlock() serve QMutexLocker; the rest may be called from any
 // thread.
@@ -67,17 +71,24 @@ public:
 
     // How many of the station's checkpoints changed the file while watched.
     qint64 ownWrites() const { return m_ownWrites.loadRelaxed(); }
+    // How many changes seen were checkpoints of another program that has the
+    // file open (the changes seen at one look count once).
+    qint64 othersCheckpoints() const { return m_othersCheckpoints.loadRelaxed(); }
 
 private:
     // Reads what the system told since the last read; true when it told a change.
     bool drainChanges();
     // Ends the watch, if any.
     void closeWatch();
+    // A change seen outside the station's checkpoints (see above).
+    void othersChanged();
 
     QMutex m_mutex;
     int m_watch = -1; // the inotify descriptor, while watching; read under m_mutex
+    QString m_fileName; // the watched file; under m_mutex
     QAtomicInt m_watching;
     QAtomicInt m_held;
     bool m_othersWrote = false; // under m_mutex
     QAtomicInteger<qint64> m_ownWrites;
+    QAtomicInteger<qint64> m_othersCheckpoints;
 };

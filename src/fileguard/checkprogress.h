@@ -31,7 +31,6 @@ public:
     // Why the start checks the whole file.
     enum Reason {
         NothingProvesTheLog, // nothing proves that the log beside it is its own
-        HeldOpenByOthers,    // another program holds the file open (its runs count no commits)
         FoundDamagedBefore   // the last run found the file damaged and was ended before it put it aside
     };
 

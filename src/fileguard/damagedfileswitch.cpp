@@ -24,6 +24,7 @@
 #include "fileguard/disksync.h"
 #include "fileguard/fileview.h"
 #include "fileguard/storecheck.h"
+#include "fileguard/engineformat.h"
 #include "fileguard/storeidentity.h"
 
 namespace {
@@ -346,13 +347,13 @@ bool DamagedFileSwitch::fill(const QString &view, int busyTimeoutMs, QString jou
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    if (ok && QFileInfo(StoreIdentity::logName(m_fresh)).size() > 0) {
+    if (ok && QFileInfo(EngineFormat::logName(m_fresh)).size() > 0) {
         m_error
             = QCoreApplication::translate("DamagedFileSwitch", "\"%1\" keeps a write-ahead log").arg(m_fresh);
         return false;
     }
-    QFile::remove(StoreIdentity::logName(m_fresh));
-    QFile::remove(StoreIdentity::sharedMemoryName(m_fresh));
+    QFile::remove(EngineFormat::logName(m_fresh));
+    QFile::remove(EngineFormat::sharedMemoryName(m_fresh));
     return ok;
 }
 

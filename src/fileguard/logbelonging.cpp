@@ -9,13 +9,10 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <algorithm>
-#include <memory>
-
 #include "fileguard/checkprogress.h"
-#include "fileguard/filehold.h"
 #include "fileguard/fileview.h"
 #include "fileguard/storecheck.h"
+#include "fileguard/engineformat.h"
 #include "fileguard/storeidentity.h"
 
 namespace LogBelonging {
@@ -63,9 +60,9 @@ StoredContent storedContent(const QString &fileName, const QString &connectionNa
 
 // Whether the marks prove that the log continues the file (see the header);
 // the refusal they give in `refusal`.
-bool provenByMarks(const StoreIdentity::Header &file, const StoreIdentity::Log &log, QString *refusal)
+bool provenByMarks(const EngineFormat::Header &file, const EngineFormat::Log &log, QString *refusal)
 {
-    for (const StoreIdentity::Header &page : log.firstPages) {
+    for (const EngineFormat::Header &page : log.firstPages) {
         if (page.identity != file.identity) {
             *refusal = QCoreApplication::translate("LogBelonging",
                 "the write-ahead log was written on another database, or on another state of this "
@@ -92,7 +89,7 @@ bool provenByMarks(const StoreIdentity::Header &file, const StoreIdentity::Log &
     // Commits that did not raise the count (a run that did not count, another
     // program) leave page 1 with the file's own count, or no page 1 at all.
     bool counted = false;
-    for (const StoreIdentity::Header &page : log.firstPages)
+    for (const EngineFormat::Header &page : log.firstPages)
         counted = counted || page.commits != file.commits;
     if (!counted)
         return false;
@@ -100,79 +97,19 @@ bool provenByMarks(const StoreIdentity::Header &file, const StoreIdentity::Log &
     // when a checkpoint copied the log into it up to there.
     if (file.commits == base)
         return true;
-    for (const StoreIdentity::Header &page : log.firstPages)
+    for (const EngineFormat::Header &page : log.firstPages)
         if (page.commits == file.commits && page.bytes == file.bytes)
             return true;
     return false;
 }
 
-// How often the pair is judged again where a program opened the file while it
-// was judged (there was no index to hold).
-constexpr int MostJudgements = 3;
+} // namespace
 
-// What the file lacks of what another program's index of the log counts as
-// copied into it: every page whose newest copy among the frames the index
-// counts lies among those it counts as copied must be in the file as that
-// frame holds it; the engine reads those pages from the file. Empty when the
-// file holds them all, and when the engine builds the index anew (nobody
-// keeps it, or it does not hold together): the engine then reads every frame.
-QString lackedOfTheIndex(const QString &fileName, const FileHold::Index &index)
+Judgement judge(const QString &fileName, const QString &connectionName, int busyTimeoutMs, CheckProgress *progress)
 {
-    if (!index.kept || !index.readable || index.frames == 0)
-        return QString();
-    const QString logName = StoreIdentity::logName(fileName);
-    const StoreIdentity::CountedFrames frames
-        = StoreIdentity::countedFrames(logName, index.frames, index.salts, index.checksum);
-    if (!frames.held)
-        return QCoreApplication::translate("LogBelonging",
-            "the index of the write-ahead log that another program keeps counts %1 frames of a log that "
-            "is not the one beside the file")
-            .arg(index.frames);
-    if (frames.pageSize != index.pageSize)
-        return QCoreApplication::translate("LogBelonging", "the index of the write-ahead log that another program "
-                                                           "keeps is of pages of %1 bytes, the log of %2")
-            .arg(index.pageSize)
-            .arg(frames.pageSize);
-    QList<quint32> copied;
-    for (auto it = frames.newest.constBegin(); it != frames.newest.constEnd(); ++it)
-        if (it.value() <= index.copied && it.key() <= index.pages)
-            copied << it.key();
-    std::sort(copied.begin(), copied.end());
-    QFile file(fileName);
-    QFile log(logName);
-    if (!file.open(QIODevice::ReadOnly) || !log.open(QIODevice::ReadOnly))
-        return file.isOpen() ? log.errorString() : file.errorString();
-    const int size = frames.pageSize;
-    for (const quint32 page : std::as_const(copied)) {
-        const bool same = file.seek(qint64(page - 1) * size)
-            && log.seek(StoreIdentity::frameDataOffset(frames.newest.value(page), size))
-            && file.read(size) == log.read(size);
-        if (!same)
-            return QCoreApplication::translate("LogBelonging",
-                "another program keeps the index of the write-ahead log, which takes page %1 as copied into the "
-                "file from the log, and the file does not hold it as the log does (a file put in place while "
-                "that program had it open)")
-                .arg(page);
-    }
-    return QString();
-}
-
-// The judgement on the pair as the hold keeps it.
-Judgement judgeHeld(const QString &fileName, const QString &connectionName, int busyTimeoutMs, CheckProgress *progress,
-                    const FileHold::Index &index)
-{
-    // Where another program keeps the index, the engine takes what it counts
-    // as copied from the file: the file must hold it, or the pair is not the
-    // one the rule below judges.
-    const QString lacked = lackedOfTheIndex(fileName, index);
-    if (!lacked.isEmpty())
-        return judgement(Judgement::HeldByOthers, lacked);
-
-    // The file's header is read first: a commit of another program made
-    // meanwhile can then only add to the log what follows it.
     const QFileInfo info(fileName);
-    const StoreIdentity::Header file = StoreIdentity::fileHeader(fileName);
-    const StoreIdentity::Log log = StoreIdentity::readLog(StoreIdentity::logName(fileName));
+    const EngineFormat::Header file = EngineFormat::fileHeader(fileName);
+    const EngineFormat::Log log = EngineFormat::readLog(EngineFormat::logName(fileName));
     if (!log.error.isEmpty())
         return judgement(Judgement::NotTheFiles,
             QCoreApplication::translate("LogBelonging", "its write-ahead log cannot be read: %1")
@@ -218,10 +155,6 @@ Judgement judgeHeld(const QString &fileName, const QString &connectionName, int 
         return judgement(Judgement::NotTheFiles,
             QCoreApplication::translate(
                 "LogBelonging", "the file's root object is gone once the log is read"));
-    // Why it is checked whole: another program that holds the file open, or
-    // the reason the caller gave (none: nothing proves the log).
-    if (progress && heldOpenByOthers(fileName))
-        progress->setReason(CheckProgress::HeldOpenByOthers);
     const QAtomicInt *stop = progress ? progress->stopFlag() : nullptr;
     const StoreCheck::Result whole = StoreCheck::check(
         withLog.uri(), connectionName + QStringLiteral("-check"), busyTimeoutMs, {}, stop, progress);
@@ -240,44 +173,6 @@ Judgement judgeHeld(const QString &fileName, const QString &connectionName, int 
                 "LogBelonging", "the file is damaged once the log is read, and sound without it: %1")
                 .arg(whole.findings));
     return judgement(Judgement::FileDamaged, whole.findings);
-}
-
-} // namespace
-
-Judgement judge(const QString &fileName, const QString &connectionName, int busyTimeoutMs, CheckProgress *progress,
-                FileHold *hold)
-{
-    std::unique_ptr<FileHold> own;
-    if (!hold) {
-        own = std::make_unique<FileHold>(fileName, busyTimeoutMs);
-        hold = own.get();
-    }
-    for (int judged = 1;; ++judged) {
-        if (!hold->isHeld())
-            return judgement(hold->busy() ? Judgement::HeldByOthers : Judgement::NotChecked, hold->error());
-        Judgement j = judgeHeld(fileName, connectionName, busyTimeoutMs, progress, hold->index());
-        if (!hold->keptStill() && !(progress && progress->stopped())) {
-            // A program opened the file meanwhile: what was read may mix two
-            // states. Judged again, under a hold of the index it made.
-            if (judged < MostJudgements) {
-                hold->retake();
-                continue;
-            }
-            j = judgement(Judgement::HeldByOthers,
-                          QCoreApplication::translate("LogBelonging",
-                                                      "another program opened the file each time it was checked (%1 times)")
-                              .arg(judged));
-        }
-        // A log that another program uses is not to be moved away.
-        if (j.verdict == Judgement::NotTheFiles && (hold->index().kept || heldOpenByOthers(fileName)))
-            j.verdict = Judgement::HeldByOthers;
-        return j;
-    }
-}
-
-bool heldOpenByOthers(const QString &fileName)
-{
-    return FileHold::lockedBy(fileName, FileHold::OtherProcesses);
 }
 
 } // namespace LogBelonging

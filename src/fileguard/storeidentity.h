@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
-#include <QList>
-#include <QSet>
 #include <QString>
 
 class QSqlDatabase;
@@ -37,60 +33,6 @@ class QSqlDatabase;
 //   the file its identity (another program had it open) counts nothing: its
 //   log proves nothing by its marks.
 namespace StoreIdentity {
-
-// The marks of a file's header (its first 100 bytes), or of page 1 as a log holds it.
-struct Header
-{
-    bool valid = false; // the bytes begin with the database header
-    int pageSize = 0;
-    quint32 identity = 0; // 0: none given (an older station's file, or another program's)
-    quint32 commits = 0;
-    QByteArray bytes; // the 100 bytes themselves
-};
-Header headerOf(const QByteArray &firstBytes);
-Header fileHeader(const QString &fileName);
-
-// The committed part of a write-ahead log, as the engine would read it: the
-// frames up to the last commit whose salts and checksums hold.
-struct Log
-{
-    bool present = false; // a log file lies there
-    QString error;        // it could not be read
-    int pageSize = 0;
-    int commits = 0;          // 0: nothing the engine would read from it
-    QList<Header> firstPages; // page 1 as each committed frame of it holds it, oldest first
-    quint32 pages = 0;        // the database's size in pages at the last commit
-    QSet<quint32> framePages; // the pages its committed frames hold
-
-    // Whether the log holds every page of the database beyond the first
-    // `filePages` pages, up to its size at the last commit: a file that lacks
-    // them (a checkpoint cut short) is whole with its log.
-    bool holdsPagesBeyond(quint32 filePages) const;
-};
-Log readLog(const QString &logFile);
-
-// The first `frames` frames of a log as an index of it counts them (the
-// engine's, "-shm", see FileHold): whether the log holds them as the index
-// knows them (the log's salts `salts`, the last of them a commit, and the
-// log's checksum after it `checksum`), and the newest of them that holds each
-// page.
-struct CountedFrames
-{
-    bool held = false;
-    int pageSize = 0;
-    QHash<quint32, quint32> newest; // a page: the frame of its newest copy (the first frame is 1)
-};
-CountedFrames countedFrames(const QString &logFile, quint32 frames, const QByteArray &salts, const quint32 checksum[2]);
-// Where the page that frame `frame` (the first is 1) holds lies in its log.
-qint64 frameDataOffset(quint32 frame, int pageSize);
-
-// The engine's running checksum (of the log's frames, of its index's
-// header) over `bytes` (a multiple of 8), its words in big-endian order or
-// else little-endian, added to s0 and s1.
-void addChecksum(bool bigEndianWords, const uchar *bytes, qsizetype size, quint32 &s0, quint32 &s1);
-
-QString logName(const QString &fileName);
-QString sharedMemoryName(const QString &fileName);
 
 // The file's identity as the connection reads it (0: none).
 quint32 identityOf(QSqlDatabase &db);

@@ -32,9 +32,6 @@ QString StartCheckBox::text(CheckProgress::Reason reason)
         why = tr("Nothing proves that the write-ahead log beside the file belongs to it: the file is read whole "
                  "with it before anything is written into it.");
         break;
-    case CheckProgress::HeldOpenByOthers:
-        why = tr("Another program holds the file open: while it does, the whole file is checked at every start.");
-        break;
     case CheckProgress::FoundDamagedBefore:
         why = tr("The last run found the file damaged: it is checked whole before it is used, and put aside for "
                  "repair if it is damaged.");

@@ -14,7 +14,7 @@ namespace StoreBoxes {
 
 void reportFailure(const char *operation, const QString &message, const QString &driverError)
 {
-    const QString text = message + QStringLiteral("\r\n") + driverError;
+    const QString text = driverError.isEmpty() ? message : message + QStringLiteral("\r\n") + driverError;
     qCritical() << operation << QStringLiteral("\"%1\"").arg(text);
     QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), text, QMessageBox::Ok);
 }

@@ -14,6 +14,7 @@
 #include "fileguard/checkprogress.h"
 #include "store/databasethread.h"
 #include "store/statementqueue.h"
+#include "fileguard/otherprograms.h"
 
 class QSqlDatabase;
 
@@ -30,19 +31,19 @@ public:
         VersionFailed, // the version table could not be created (not a database?)
         UpgradeFailed, // the schema check or upgrade failed
         Unusable,      // a folder, a read-only or truncated file, no database at all,
-                       // a damaged file, a file another program holds in a write transaction
+                       // a damaged file, a log or index the engine can open only for reading
         ForeignLog,    // a write-ahead log beside the file that is not the file's
-        HeldByOthers,  // refused while another program has the file open (the log as it reads it
-                       // does not fit the file, or no one state of the file could be checked)
         CheckStopped,  // the check of the whole file before the open was stopped (stopStartCheck)
+        WaitStopped,   // the wait for another program to close the file was stopped (stopStartCheck)
         DiskFull       // the disk that holds the file has no room for what the open writes
     };
     struct OpenResult
     {
         OpenStatus status = OpenFailed;
-        QString error;
+        QString error;      // why, naming the file
+        QString step;       // what the operator does about it, where the status does not say
         QString beginError; // the driver's error when the long transaction could not begin
-        QString log;        // ForeignLog: the log to move away; HeldByOthers: the log the other program uses
+        QString log;        // ForeignLog: the log to move away
         QString told;       // a file the last run found damaged, put aside now (see open())
     };
 
@@ -66,14 +67,24 @@ public:
     // Starts the database thread and opens `fileName` on it: a missing or empty
     // file is created with every table, an existing one is checked and upgraded.
     // The file and its journal are readable and writable by the owner only.
+    //
+    // The file is judged only while the station is alone with it. While
+    // another program has the file or its log's index open (the engine's
+    // locks on either, OtherPrograms), nothing of them is read or written:
+    // waitingForOthers names that program every tenth of a second until it
+    // has let go. A program that comes while the checks read the file, or
+    // before the file is held for writing, voids what they found: the start
+    // waits again and checks again. Once judged, the file is held alone (the
+    // engine's exclusive locking) while it is upgraded and given its identity.
+    //
     // Nothing in the file's folder changes (the file, its write-ahead log, the
     // log's index) before the file is known usable: a refused file is left as
     // it was. A disk without the room the open takes (StoreSchema::roomToOpen)
     // is found before anything is made in the folder (DiskFull); one that
     // runs full during the open has what the open made there removed. A log
     // beside the file is taken only when it continues this very file
-    // (LogBelonging); once it is taken, a file held alone gets a new identity
-    // and the run counts its commits (StoreIdentity).
+    // (LogBelonging); once it is taken, the file gets a new identity and the
+    // run counts its commits (StoreIdentity).
     //
     // The mark of damage found in the file (DamagedFileSwitch::noteDamage),
     // or a new file of a switch without the switch's mark beside the file (a
@@ -90,13 +101,14 @@ public:
     // second, and once more when the checks have ended; while the others
     // run, waitingForChecks is.
     OpenResult open(const QString &fileName);
-    // Stops a check of the whole file that open() waits for: open() returns
-    // CheckStopped, with nothing in the folder changed.
+    // Stops a check of the whole file that open() waits for, or its wait for
+    // another program: open() returns CheckStopped or WaitStopped, with
+    // nothing in the folder changed.
     void stopStartCheck() { m_startCheck.stop(); }
-    // Where an open waits for its checks now (called on its thread, from a
-    // handler of its signals: the start ends there, with no way back into
-    // the open): stops the check of the whole file and waits up to `waitMs`
-    // for the checks to end, their views removed with them.
+    // Where an open waits for its checks or for another program now (called
+    // on its thread, from a handler of its signals: the start ends there, with
+    // no way back into the open): stops them and waits up to `waitMs` for the
+    // checks to end, their views removed with them.
     enum class ChecksStop { NoneRan, Ended, StillRunning };
     static ChecksStop stopChecksUnderWay(int waitMs);
 
@@ -180,6 +192,9 @@ signals:
     // The checks before the open run, none of them of the whole file: emitted
     // every tenth of a second while the calling thread waits for them.
     void waitingForChecks();
+    // Another program has the file open (`holder` names it): emitted every
+    // tenth of a second while open() waits for it to let go.
+    void waitingForOthers(const QString &holder);
     // A failure of work that nobody waits for (clean-up, backups), delivered on
     // the thread that owns the store.
     void failed(const QString &operation, const QString &message);
@@ -191,12 +206,38 @@ signals:
     void databaseReplaced(const QString &damagedFile, const QString &findings, int kept);
 
 private:
-    bool checkOnItsOwnThread(const QString &fileName, bool fresh, OpenResult *result);
-    bool checkBeforeOpen(const QString &fileName, bool fresh, OpenResult *result, bool putAsideBefore = false);
-    bool putAside(const QString &fileName, const QString &findings, OpenResult *result);
-    static QString diskFull(const QString &fileName, const QString &reason);
-    static bool openForCheck(QSqlDatabase &db, bool fresh, int busyTimeoutMs, bool *alone, OpenResult *result);
+    struct Verdict;
+    struct Companions
+    {
+        bool log = false;
+        bool index = false;
+    };
+    enum Opening { Done, Voided };
+    enum class Hold { Taken, OthersThere, Failed };
+
+    // The start's story, in its order (see open()).
+    void startDatabaseThread(const QString &fileName);
+    bool waitUntilAlone(const QString &real, OpenResult *result);
+    Verdict judgeAlone(const QString &name, const QString &real, bool putAsideBefore);
+    void checkOnItsOwnThread(const QString &name, const QString &real, bool putAsideBefore, Verdict *verdict);
+    void checkBeforeOpen(const QString &name, const QString &real, bool putAsideBefore, Verdict *verdict);
+    static bool othersCameMeanwhile(const QString &real, OtherPrograms::Watch &watch, int round, bool engineOwn = false);
+    bool putAside(const QString &name, const QString &findings, OpenResult *result);
+    static void settleDamageMarks(const QString &name, const Verdict &verdict);
+    Opening openAlone(const QString &fileName, const QString &real, bool fresh, OtherPrograms::Watch &watch,
+                      int round, OpenResult *result);
+    Hold holdAlone(QSqlDatabase &db, bool fresh, OpenResult *result);
+    void prepareAlone(QSqlDatabase &check, bool fresh, OpenResult *result);
     static void prepareFile(QSqlDatabase &db, bool fresh, bool *otherVersion, OpenResult *result);
+    void openForEvents(const QString &fileName, const QString &real, OpenResult *result);
+    static void refusedOpenMadeNothing(const QString &real, const Companions &before, bool madeHere,
+                                       OpenResult *result);
+    static Companions companionsOf(const QString &real);
+    static bool damageFoundBefore(const QString &name, const QString &real);
+    static QString diskFull(const QString &fileName, const QString &reason);
+    static QString notCheckedStep();
+    static QString unusableFileStep(const QString &fileName);
+
     void startCheckpoints();
     void deleteChunkLater(const SqlStatement &chunk, const QString &failureMessage);
 
@@ -216,6 +257,7 @@ private:
     qint64 m_walLimit = insertDatabaseThread::defaultWalLimitBytes;
     int m_pageCacheKeptKiB = pageCacheKeptKiB;
     int m_checkpointIntervalMs = 1000;
+    bool m_otherVersion = false; // the file is of another version: used as it is
     bool m_finalOk = true;
     QString m_finalError;
 };

@@ -25,6 +25,7 @@
 #include "store/filelog.h"
 #include "store/schedule.h"
 #include "history/startcheckbox.h"
+#include "history/startwaitbox.h"
 #include "history/storeboxes.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
@@ -57,10 +58,14 @@ NodeRow rowOf(const GatewayDesc *desc)
     return r;
 }
 
-// The box of a start refused at the database: why, under the common heading.
-QString openRefused(const QString &why)
+// The box of a start refused at the database: why and the step to take,
+// under the common heading.
+QString openRefused(const QString &why, const QString &step)
 {
-    return QCoreApplication::translate("MainWindow", "Error open the database") + QStringLiteral("\r\n") + why;
+    QString text = QCoreApplication::translate("MainWindow", "Error open the database") + QStringLiteral("\r\n") + why;
+    if (!step.isEmpty())
+        text += QStringLiteral("\r\n") + step;
+    return text;
 }
 
 } // namespace
@@ -165,46 +170,83 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
     QString finished;
     QString unfinished;
     if (!DamagedFileSwitch::finishInterrupted(fileName, &finished, &unfinished))
-        fatalFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), unfinished);
-    // A check of the whole file before the window is shown in a box of its
-    // own, which tells how far it is; a signal that ends the start cancels
-    // the box and stops the check (answerBoxesWithOk).
-    std::unique_ptr<StartCheckBox> box;
+        fatalFailure("openDataBase",
+                     openRefused(unfinished, QCoreApplication::translate(
+                                                 "MainWindow", "Put back the files the folder lacks, or move the "
+                                                               "ones named out of it; then start the station "
+                                                               "again.")),
+                     QString());
+    const EventStore::OpenResult opened = openShowingTheStart(fileName);
+    m_writerThread = m_database.thread();
+    if (opened.status != EventStore::Created && opened.status != EventStore::Opened)
+        refuseTheStart(fileName, opened);
+    if (!opened.beginError.isEmpty())
+        reportFailure("xelConfigLoad", QCoreApplication::translate("MainWindow", "Error create the database"), opened.beginError);
+    startTheFilesWork(fileName);
+    if (!finished.isEmpty()) {
+        qWarning() << "openDataBase" << finished;
+        m_eventLog.general(finished);
+    }
+    if (!opened.told.isEmpty())
+        m_eventLog.general(opened.told);
+    return opened.status;
+}
+
+// The store's open with what the start shows meanwhile, before the window is
+// there: a box that names another program that has the file open, while the
+// start waits for it, and a box that tells how far a check of the whole file
+// is. A signal that ends the start cancels either (answerBoxesWithOk), which
+// stops the wait or the check. The event loop turns through all of it, so
+// that the display's loss (the toolkit's exit()) or a signal is taken at once.
+EventStore::OpenResult StoreController::openShowingTheStart(const QString &fileName)
+{
+    std::unique_ptr<StartWaitBox> waitBox;
+    std::unique_ptr<StartCheckBox> checkBox;
+    const QMetaObject::Connection waiting = connect(&m_database, &EventStore::waitingForOthers, this,
+        [this, &waitBox, &fileName](const QString &holder) {
+            if (!waitBox) {
+                waitBox = std::make_unique<StartWaitBox>();
+                connect(waitBox.get(), &QProgressDialog::canceled, this, [this] { m_database.stopStartCheck(); });
+            }
+            waitBox->showHolder(holder, QFileInfo(fileName).fileName());
+            QCoreApplication::processEvents();
+        });
     const QMetaObject::Connection checking = connect(&m_database, &EventStore::checkingWholeFile, this,
-        [this, &box](int percent, CheckProgress::Reason reason) {
-            if (!box) {
-                box = std::make_unique<StartCheckBox>();
-                connect(box.get(), &QProgressDialog::canceled, this, [this] { m_database.stopStartCheck(); });
+        [this, &checkBox, &waitBox](int percent, CheckProgress::Reason reason) {
+            waitBox.reset();
+            if (!checkBox) {
+                checkBox = std::make_unique<StartCheckBox>();
+                connect(checkBox.get(), &QProgressDialog::canceled, this, [this] { m_database.stopStartCheck(); });
                 qWarning() << "openDataBase" << "the whole file is checked before the window:"
                            << StartCheckBox::text(reason);
             }
-            box->showProgress(percent, reason);
+            checkBox->showProgress(percent, reason);
             // The box paints, and a signal at the start is taken, while the
             // store waits for the check; the box takes no input, and no other
             // window of the station is there yet to take any.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-    // The other checks before the open are short, but the event loop turns
-    // while they run too: the display's loss (the toolkit's exit()) or a
-    // signal is taken at once, whichever check it meets.
-    const QMetaObject::Connection waiting = connect(&m_database, &EventStore::waitingForChecks, this, [] {
+    const QMetaObject::Connection checks = connect(&m_database, &EventStore::waitingForChecks, this, [&waitBox] {
+        waitBox.reset();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     const EventStore::OpenResult opened = m_database.open(fileName);
-    disconnect(checking);
     disconnect(waiting);
-    box.reset();
-    m_writerThread = m_database.thread();
-    // A database that cannot be used ends the station: it could store nothing.
-    // Its connection is closed first, so that no journal is left beside a file
-    // that is left as it was.
-    if (opened.status != EventStore::Created && opened.status != EventStore::Opened) {
-        m_database.stop();
-        m_writerThread = nullptr;
-    }
+    disconnect(checking);
+    disconnect(checks);
+    return opened;
+}
+
+// A database that cannot be used ends the station: it could store nothing.
+// One box names the file, the cause and the step to take. The store's
+// connection is closed first, so that no journal is left beside a file that
+// is left as it was.
+void StoreController::refuseTheStart(const QString &fileName, const EventStore::OpenResult &opened)
+{
+    m_database.stop();
+    m_writerThread = nullptr;
+    const QString name = QFileInfo(fileName).fileName();
     switch (opened.status) {
-    case EventStore::Unusable:
-        fatalFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), opened.error);
     case EventStore::ForeignLog:
         fatalFailure("openDataBase",
                      openRefused(QCoreApplication::translate(
@@ -214,8 +256,8 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
                                      "put back over it. Nothing has been changed. To start with the "
                                      "database as it is, move \"%1\" and \"%2\" out of the folder.")
                                      .arg(QFileInfo(opened.log).fileName(),
-                                          QFileInfo(opened.log).fileName().chopped(4)
-                                              + QStringLiteral("-shm"))),
+                                          QFileInfo(opened.log).fileName().chopped(4) + QStringLiteral("-shm")),
+                                 QString()),
                      opened.error);
     case EventStore::DiskFull:
         fatalFailure("openDataBase",
@@ -223,57 +265,48 @@ EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
                                      "MainWindow",
                                      "The disk that holds the database is full: the station could "
                                      "store no event. Nothing has been changed. Make room on the "
-                                     "disk and start the station again.")),
+                                     "disk and start the station again."),
+                                 QString()),
                      opened.error);
-    case EventStore::HeldByOthers:
-        // The log is the other program's: nothing tells the operator to move it.
-        fatalFailure("openDataBase",
-                     openRefused(QCoreApplication::translate(
-                                     "MainWindow",
-                                     "Another program has the database \"%1\" open, and the station "
-                                     "cannot take it as that program reads it. Nothing has been "
-                                     "changed. Its write-ahead log \"%2\" is in that program's use: "
-                                     "leave it where it is. Close the other program and start the "
-                                     "station again.")
-                                     .arg(QFileInfo(fileName).fileName(), QFileInfo(opened.log).fileName())),
-                     opened.error);
-    case EventStore::OpenFailed:
-        reportFailure("openDataBase", QCoreApplication::translate("MainWindow", "Error open the database"), QString());
-        fatalFailure("restoreDataBase", QCoreApplication::translate("MainWindow", "Error create the database"), opened.error);
-    case EventStore::CreateFailed:
-        fatalFailure("restoreDataBase", QCoreApplication::translate("MainWindow", "Error create the database"), opened.error);
-    case EventStore::VersionFailed:
-    case EventStore::UpgradeFailed:
-        fatalFailure("xelConfigLoad", QCoreApplication::translate("MainWindow", "Error work the database"), opened.error);
     case EventStore::CheckStopped:
         // Its box was cancelled: a signal ends the start, as the OK of the
         // other boxes of the start does.
         FileLog::endProcess(QStringLiteral("openDataBase the start was ended while the database file was checked: %1")
                                 .arg(opened.error));
+    case EventStore::WaitStopped:
+        FileLog::endProcess(QStringLiteral("openDataBase the start was ended while it waited for another program to "
+                                           "close the database file: %1")
+                                .arg(opened.error));
+    case EventStore::Unusable:
+    case EventStore::OpenFailed:
+    case EventStore::CreateFailed:
+    case EventStore::VersionFailed:
+    case EventStore::UpgradeFailed:
+        fatalFailure("openDataBase",
+                     openRefused(opened.error.isEmpty()
+                                     ? QCoreApplication::translate("MainWindow", "\"%1\" cannot be opened.").arg(name)
+                                     : opened.error,
+                                 opened.step),
+                     QString());
     case EventStore::Created:
     case EventStore::Opened:
         break;
     }
-    if (!opened.beginError.isEmpty())
-        reportFailure("xelConfigLoad", QCoreApplication::translate("MainWindow", "Error create the database"), opened.beginError);
-    // The whole file is checked once the station runs (startCheck), and
-    // watched between two checks (tick).
+}
+
+// The file's work once it is open: the whole file is checked once the
+// station runs (startCheck) and watched between two checks (tick); the copies
+// are made beside the storing, and the parts of copies that a kill left
+// unfinished are removed from the backup folders first.
+void StoreController::startTheFilesWork(const QString &fileName)
+{
     m_check.setFile(fileName, 5000);
-    // The copies are made beside the storing; the parts of copies that a kill
-    // left unfinished are removed from the backup folders first.
     m_copy.setSource(fileName, m_writerThread, 5000);
     if (const QStringList folders = backupFolders(); !folders.isEmpty())
         m_copy.start(StoreCopy::Order{QStringLiteral("backupDatabase"), folders, {}});
     m_check.setGate(&m_database.checkpointGate());
     m_check.setRoundSteps(RollingRound);
-    if (!finished.isEmpty()) {
-        qWarning() << "openDataBase" << finished;
-        m_eventLog.general(finished);
-    }
-    if (!opened.told.isEmpty())
-        m_eventLog.general(opened.told);
     m_checkGeneration = m_database.fileGeneration();
-    return opened.status;
 }
 
 // ---- node rows -----------------------------------------------------------------

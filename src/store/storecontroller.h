@@ -145,6 +145,10 @@ public:
     void setCommitCountdown(int seconds) { m_commitCountdown = seconds; }
 
 private:
+    // The start's steps of openDatabase().
+    EventStore::OpenResult openShowingTheStart(const QString &fileName);
+    void refuseTheStart(const QString &fileName, const EventStore::OpenResult &opened);
+    void startTheFilesWork(const QString &fileName);
     // The full check of the file in the background (StoreCheck): made
     // FirstCheckDelay seconds after the start (once the window shows and the
     // first polls went out: on a cold disk its reading would slow theirs),

@@ -48,6 +48,28 @@ void setCheckpointOnClose(QSqlDatabase &db, bool on)
         sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on ? 0 : 1, nullptr);
 }
 
+bool isReadOnly(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xff) == SQLITE_READONLY;
+}
+
+QString writeRefused(QSqlDatabase &db)
+{
+    sqlite3 *h = handle(db);
+    if (!h)
+        return QCoreApplication::translate("StoreEngine", "the connection is not open");
+    if (sqlite3_db_readonly(h, "main") == 1)
+        return QCoreApplication::translate("StoreEngine", "the engine opened the file read-only");
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("BEGIN IMMEDIATE;"))) {
+        q.exec(QStringLiteral("ROLLBACK;"));
+        return QString();
+    }
+    return isReadOnly(q.lastError()) ? q.lastError().text() : QString();
+}
+
 bool inTransaction(QSqlDatabase &db)
 {
     sqlite3 *h = handle(db);

@@ -36,6 +36,17 @@ void setCheckpointOnClose(QSqlDatabase &db, bool on);
 // when none is: a write would then be committed by itself, and not counted.
 bool begin(QSqlDatabase &db, QSqlError *error = nullptr);
 
+// Why the connection cannot write the file, or empty: the engine opened the
+// file read-only, or cannot write its log or the log's index (a folder in the
+// index's place, a mode that lets nobody write it). Tried by taking the write
+// lock and letting it go at once, outside any transaction; a lock that
+// another program holds (busy) is no refusal.
+QString writeRefused(QSqlDatabase &db);
+// Whether an error of the engine says that the connection cannot write
+// (SQLITE_READONLY and its kinds): it will not write again before it is
+// opened anew.
+bool isReadOnly(const QSqlError &error);
+
 // Whether a transaction is open on the connection.
 bool inTransaction(QSqlDatabase &db);
 

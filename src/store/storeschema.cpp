@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "store/storeengine.h"
+#include "fileguard/engineformat.h"
 #include "fileguard/storeidentity.h"
 
 namespace StoreSchema {
@@ -248,90 +249,132 @@ QString noRoom(const QString &fileName, qint64 bytes)
     return error == ENOSPC || error == EDQUOT ? QString::fromLocal8Bit(std::strerror(error)) : QString();
 }
 
-QString fileProblem(const QString &fileName)
+namespace {
+
+// What the operator does about a file that is no usable database: a copy in
+// its place, or a new database.
+QString copyOrNewStep(const QString &fileName)
+{
+    return QCoreApplication::translate("StoreSchema", "Put a copy of the database in its place (the station's copies lie in the folders listed under "
+              "\"Back up to:\" in its settings), or move \"%1\" out of the folder so that the station makes a new "
+              "one; then start the station again.")
+        .arg(fileName);
+}
+
+QString rightsStep(const QString &name)
+{
+    return QCoreApplication::translate("StoreSchema", "Let the user who runs the station read and write \"%1\"; then start the station again.").arg(name);
+}
+
+// A companion of the file that the engine opens beside it (the log, the log's
+// index): absent, or a plain file the station can read and write. Anything
+// else lets the engine open the database only for reading, or not at all.
+Problem companionProblem(const QString &name)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
+        return Problem();
+    const QString moveAway = QCoreApplication::translate("StoreSchema", "Move \"%1\" out of the database's folder (the engine makes it anew); then start "
+                                "the station again.")
+                                 .arg(name);
+    if (S_ISLNK(st.st_mode))
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is a link: the engine does not follow it, and would open the database only "
+                          "for reading")
+                           .arg(name),
+                       moveAway};
+    if (!S_ISREG(st.st_mode))
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is not a file: the engine would open the database only for reading").arg(name),
+                       moveAway};
+    if (::access(QFile::encodeName(name).constData(), R_OK | W_OK) != 0 || (st.st_mode & 0222) == 0)
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" cannot be written: %2").arg(name, QString::fromLocal8Bit(std::strerror(EACCES))),
+                       rightsStep(name)};
+    return Problem();
+}
+
+} // namespace
+
+Problem fileProblem(const QString &fileName)
 {
     const QFileInfo info(fileName);
     const QString folder = info.absolutePath();
     // The engine keeps its journal beside the file: the folder must take new files.
     QTemporaryFile probe(folder + QStringLiteral("/.doz-write-probe-XXXXXX"));
     if (!probe.open())
-        return QCoreApplication::translate("StoreSchema", "the folder \"%1\" cannot be written: %2")
-            .arg(folder, probe.errorString());
+        return Problem{QCoreApplication::translate("StoreSchema", "the folder \"%1\" cannot be written: %2").arg(folder, probe.errorString()),
+                       QCoreApplication::translate("StoreSchema", "Let the user who runs the station write in the folder \"%1\"; then start the station "
+                          "again.")
+                           .arg(folder)};
     probe.close();
     if (!info.exists() && !info.isSymLink())
-        return QString();
+        return Problem();
     if (!info.isFile())
-        return QCoreApplication::translate("StoreSchema", "\"%1\" is not a file").arg(fileName);
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is not a file").arg(fileName),
+                       QCoreApplication::translate("StoreSchema", "Move \"%1\" out of the folder: the station then makes a new database in its place; then "
+                          "start the station again.")
+                           .arg(fileName)};
+    const QString real = info.isSymLink() ? info.canonicalFilePath() : fileName;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadWrite))
-        return QCoreApplication::translate("StoreSchema", "\"%1\" cannot be written: %2")
-            .arg(fileName, file.errorString());
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" cannot be written: %2").arg(fileName, file.errorString()), rightsStep(fileName)};
     // Root writes any file: what its mode says counts for root too.
     struct stat st {};
     if (::stat(QFile::encodeName(fileName).constData(), &st) == 0 && (st.st_mode & 0222) == 0)
-        return QCoreApplication::translate("StoreSchema", "\"%1\" cannot be written: %2")
-            .arg(fileName,
-                 QCoreApplication::translate("StoreSchema", "its mode lets nobody write it (%1)")
-                     .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0'))));
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" cannot be written: %2")
+                           .arg(fileName, QCoreApplication::translate("StoreSchema", "its mode lets nobody write it (%1)")
+                                              .arg(QString::number(st.st_mode & 07777, 8)
+                                                       .rightJustified(4, QLatin1Char('0')))),
+                       rightsStep(fileName)};
+    for (const QString &companion : {EngineFormat::logName(real), EngineFormat::sharedMemoryName(real)})
+        if (const Problem problem = companionProblem(companion); problem.found())
+            return problem;
     const qint64 size = file.size();
     if (size == 0)
-        return QString(); // a new database
-    const QByteArray header = file.read(100);
-    if (header.size() < 100)
-        return QCoreApplication::translate("StoreSchema", "\"%1\" is too short to be a database (%2 bytes)")
-            .arg(fileName)
-            .arg(size);
-    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return QCoreApplication::translate("StoreSchema", "\"%1\" is not a database").arg(fileName);
-    auto number = [&header](int at, int bytes) {
-        quint32 v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v = (v << 8) | quint8(header.at(at + i));
-        return v;
-    };
+        return Problem(); // a new database
+    const QByteArray bytes = file.read(EngineFormat::HeaderBytes);
+    if (bytes.size() < EngineFormat::HeaderBytes)
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is too short to be a database (%2 bytes)").arg(fileName).arg(size),
+                       copyOrNewStep(fileName)};
+    if (!bytes.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is not a database").arg(fileName), copyOrNewStep(fileName)};
+    const EngineFormat::Header header = EngineFormat::headerOf(bytes);
+    const QString newerStep = QCoreApplication::translate("StoreSchema", "Open \"%1\" with the program that wrote it, or put a copy of the station's "
+                                 "database in its place (the copies lie in the folders listed under \"Back up to:\" "
+                                 "in the settings); then start the station again.")
+                                  .arg(fileName);
     // A file whose format a newer engine wrote can be read but not written
     // (write version above 2), or not even read (read version above 2).
-    if (quint8(header.at(19)) > 2)
-        return QCoreApplication::translate(
-            "StoreSchema", "\"%1\" is of a newer file format (read version %2) and cannot be read")
-            .arg(fileName)
-            .arg(quint8(header.at(19)));
-    if (quint8(header.at(18)) > 2)
-        return QCoreApplication::translate(
-            "StoreSchema", "\"%1\" is of a newer file format (write version %2) and can only be read")
-            .arg(fileName)
-            .arg(quint8(header.at(18)));
-    const quint32 rawPageSize = number(16, 2);
-    const qint64 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
-    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
-        return QCoreApplication::translate("StoreSchema", "\"%1\" is not a database (page size %2)")
-            .arg(fileName)
-            .arg(pageSize);
+    if (header.readVersion > 2)
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is of a newer file format (read version %2) and cannot be read")
+                           .arg(fileName)
+                           .arg(header.readVersion),
+                       newerStep};
+    if (header.writeVersion > 2)
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is of a newer file format (write version %2) and can only be read")
+                           .arg(fileName)
+                           .arg(header.writeVersion),
+                       newerStep};
+    if (!header.valid)
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is not a database (page size %2)").arg(fileName).arg(header.pageSize),
+                       copyOrNewStep(fileName)};
+    const qint64 pageSize = header.pageSize;
     // A checkpoint copies the log's pages into the file in page order, page 1
     // first: cut short in the middle, it leaves a file that lacks pages its
     // header counts, beside a whole log that holds them. With such a log the
     // size that counts is the one of the log's last commit. (Whether the log is
     // the file's own is judged afterwards: see LogBelonging.)
-    const auto heldByLog = [&fileName, size, pageSize] {
-        const QFileInfo link(fileName);
-        const QString real = link.isSymLink() ? link.canonicalFilePath() : fileName;
-        return StoreIdentity::readLog(StoreIdentity::logName(real)).holdsPagesBeyond(quint32(size / pageSize));
+    const auto heldByLog = [&real, size, pageSize] {
+        return EngineFormat::readLog(EngineFormat::logName(real)).holdsPagesBeyond(quint32(size / pageSize));
     };
     if (size % pageSize != 0 && !heldByLog())
-        return QCoreApplication::translate("StoreSchema", "\"%1\" is cut short (%2 bytes, pages of %3)")
-            .arg(fileName)
-            .arg(size)
-            .arg(pageSize);
-    // The page count in the header holds when it was written with the change counter.
-    if (number(92, 4) == number(24, 4)) {
-        const qint64 expected = qint64(number(28, 4)) * pageSize;
+        return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is cut short (%2 bytes, pages of %3)").arg(fileName).arg(size).arg(pageSize),
+                       copyOrNewStep(fileName)};
+    if (header.pagesValid) {
+        const qint64 expected = qint64(header.pages) * pageSize;
         if (size < expected && !heldByLog())
-            return QCoreApplication::translate("StoreSchema", "\"%1\" is cut short (%2 of %3 bytes)")
-                .arg(fileName)
-                .arg(size)
-                .arg(expected);
+            return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is cut short (%2 of %3 bytes)").arg(fileName).arg(size).arg(expected),
+                           copyOrNewStep(fileName)};
     }
-    return QString();
+    return Problem();
 }
 
 StoredVersion readVersion(QSqlDatabase &db)

@@ -23,14 +23,24 @@ QString versionCreate();
 QStringList xel2Tables(bool withSense);
 QString xel2Create(const QString &table);
 
-// Why the station cannot use `fileName` as its database, or empty: a folder or
+// Why the station cannot use `fileName` as its database, and what the
+// operator does about it (both translated).
+struct Problem
+{
+    QString why;  // names the file
+    QString step; // "... then start the station again."
+    bool found() const { return !why.isEmpty(); }
+};
+// What keeps the station from using `fileName`, or nothing: a folder or
 // anything but a plain file, a file or folder it cannot write, a file whose
-// mode lets nobody write it (also when root could), a file too short to be a
+// mode lets nobody write it (also when root could), a log or a log's index
+// beside it that is no plain file it can write (a folder, a link: the engine
+// would open the database only for reading), a file too short to be a
 // database, one that is no SQLite database at all, one of a newer file format
 // that the engine would open read-only or not at all, or one cut short (that
 // lacks pages the write-ahead log beside it does not hold either). Reads the
 // first bytes and the log only; changes nothing.
-QString fileProblem(const QString &fileName);
+Problem fileProblem(const QString &fileName);
 
 // The room the engine takes beside the file when it opens it for writing: the
 // log's index and the first commits of the log (a new file's tables, the

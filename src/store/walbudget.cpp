@@ -15,6 +15,7 @@
 
 #include "store/busywait.h"
 #include "store/storeengine.h"
+#include "fileguard/engineformat.h"
 #include "fileguard/storeidentity.h"
 
 WalBudget::WalBudget(qint64 limitBytes)
@@ -111,7 +112,7 @@ bool WalBudget::afterCommit(QSqlDatabase &db, qint64 events)
 {
     if (m_limit <= 0)
         return false;
-    return committed(QFileInfo(StoreIdentity::logName(db.databaseName())).size(), events);
+    return committed(QFileInfo(EngineFormat::logName(db.databaseName())).size(), events);
 }
 
 void WalBudget::truncate(QSqlDatabase &db, BusyWait &busy)

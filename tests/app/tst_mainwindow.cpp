@@ -37,6 +37,7 @@
 
 #include "app/eventloopwatch.h"
 #include "app/mainwindow.h"
+#include "fileguard/engineformat.h"
 #include "app/stationexit.h"
 #include "datagramsender.h"
 #include "forms/messageboxes.h"
@@ -1577,21 +1578,25 @@ void tst_MainWindow::aCheckOfTheWholeFileShowsItsBoxAlone()
     const QString file = m_work->filePath(QStringLiteral("database.db3"));
     QString error;
     QVERIFY2(prepareStationDatabase(file, {rootObjectRow()}, {}, &error), qPrintable(error));
-    QProcess holder;
-    const auto endHolder = qScopeGuard([&holder] {
-        holder.kill(); // by its PID
-        holder.waitForFinished(10000);
+    // Another program's commits into a file without the station's marks, that
+    // program killed: nothing proves its log.
+    QProcess clear;
+    clear.start(QStringLiteral("sqlite3"), {file, QStringLiteral("PRAGMA application_id=0;PRAGMA user_version=0;")});
+    QVERIFY(clear.waitForFinished(20000) && clear.exitCode() == 0);
+    QProcess writer;
+    const auto endWriter = qScopeGuard([&writer] {
+        writer.kill(); // by its PID
+        writer.waitForFinished(10000);
     });
-    holder.start(QStringLiteral("sqlite3"), {file});
-    QVERIFY(holder.waitForStarted(10000));
-    holder.write("SELECT 'held ' || count(*) FROM initdata;\n");
-    QVERIFY(readOutputUntil(holder, "held").contains("held"));
-    StationFiles left;
-    QVERIFY(killedRunFiles(file, 3, &left));
-    holder.kill();
-    QVERIFY(holder.waitForFinished(10000));
-    QVERIFY(writeStationFiles(file, left));
-
+    writer.start(QStringLiteral("sqlite3"), {file});
+    QVERIFY(writer.waitForStarted(10000));
+    writer.write("PRAGMA wal_autocheckpoint=0;\n"
+                 "INSERT INTO logdata(id, date, type, channel) VALUES (0, '2024-01-03T00:00:00', 6, 1);\n"
+                 "SELECT 'held ' || count(*) FROM initdata;\n");
+    QVERIFY(readOutputUntil(writer, "held").contains("held"));
+    writer.kill();
+    QVERIFY(writer.waitForFinished(10000));
+    QVERIFY(EngineFormat::readLog(EngineFormat::logName(file)).commits > 0);
     StartWatch watch;
     qApp->installEventFilter(&watch);
     const auto removeWatch = qScopeGuard([&watch] { qApp->removeEventFilter(&watch); });

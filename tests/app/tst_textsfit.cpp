@@ -1300,7 +1300,7 @@ void checkFormsAndDialogs(MainWindow *window, QStringList *faults)
     // The box of the check of the whole file before the window, with each of
     // its texts.
     for (CheckProgress::Reason reason :
-         {CheckProgress::NothingProvesTheLog, CheckProgress::HeldOpenByOthers, CheckProgress::FoundDamagedBefore})
+         {CheckProgress::NothingProvesTheLog, CheckProgress::FoundDamagedBefore})
         makers.push_back([reason] {
             auto *box = new StartCheckBox;
             box->showProgress(100, reason);

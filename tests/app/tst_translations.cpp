@@ -336,7 +336,7 @@ private slots:
         QTranslator toolkit;
         QTranslator program;
         StationTranslations::install(language, toolkit, program);
-        const QString problem = StoreSchema::fileProblem(file);
+        const QString problem = StoreSchema::fileProblem(file).why;
         QCoreApplication::removeTranslator(&program);
         QCoreApplication::removeTranslator(&toolkit);
         QTEST(problem.mid(file.size() + 2), "expected");

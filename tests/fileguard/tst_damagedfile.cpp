@@ -32,6 +32,7 @@
 #include "store/eventstore.h"
 #include "fileguard/checkprogress.h"
 #include "fileguard/logbelonging.h"
+#include "fileguard/engineformat.h"
 #include "fileguard/storeidentity.h"
 #include "storetestutil.h"
 
@@ -65,7 +66,7 @@ struct Pair
 
 Pair pairOf(const QString &file)
 {
-    return Pair{fileBytes(file), fileBytes(StoreIdentity::logName(file))};
+    return Pair{fileBytes(file), fileBytes(EngineFormat::logName(file))};
 }
 
 // Events of node 1 with channels first .. first + count - 1.
@@ -135,7 +136,6 @@ private slots:
     void aMarkThatNamesNoFileStopsTheStart();
     void aKillBeforeTheNewFileWritesNothingIntoTheDamagedFile_data();
     void aKillBeforeTheNewFileWritesNothingIntoTheDamagedFile();
-    void theNewFilesLogIsTakenAfterAKill_data();
     void theNewFilesLogIsTakenAfterAKill();
     void noOtherLogIsTakenAsTheNewFiles_data();
     void noOtherLogIsTakenAsTheNewFiles();
@@ -245,9 +245,9 @@ void TestDamagedFile::eventsAfterTheDamageGoIntoANewFile()
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel), max(channel) FROM logdata;")),
         QStringLiteral("%1|%2|%3").arg(channel - firstNew).arg(firstNew).arg(channel - 1));
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("wal"));
-    const quint32 identity = StoreIdentity::fileHeader(file).identity;
+    const quint32 identity = EngineFormat::fileHeader(file).identity;
     QVERIFY(identity != 0);
-    QVERIFY(identity != StoreIdentity::fileHeader(damaged).identity);
+    QVERIFY(identity != EngineFormat::fileHeader(damaged).identity);
 
     // The next start opens the new file as it opens the station's own; the
     // damaged pair stays as it was.
@@ -427,12 +427,12 @@ static bool killOnceLogged(PeerProcess &child, const QString &file, int commits)
 {
     QElapsedTimer clock;
     clock.start();
-    while (StoreIdentity::readLog(StoreIdentity::logName(file)).commits < commits && clock.elapsed() < 20000)
+    while (EngineFormat::readLog(EngineFormat::logName(file)).commits < commits && clock.elapsed() < 20000)
         QThread::msleep(20);
     ::kill(pid_t(child.pid()), SIGKILL);
     for (int i = 0; i < 200 && child.isRunning(); ++i)
         QTest::qWait(20);
-    return !child.isRunning() && StoreIdentity::readLog(StoreIdentity::logName(file)).commits >= commits;
+    return !child.isRunning() && EngineFormat::readLog(EngineFormat::logName(file)).commits >= commits;
 }
 
 // A run killed while it wrote: the file, its log (with commits) and the log's
@@ -505,7 +505,7 @@ void TestDamagedFile::aKillInTheMiddleLosesNothing()
         QVERIFY(pairOf(aside.first()) == before);
         QVERIFY2(told.contains(QFileInfo(aside.first()).fileName()), qPrintable(told));
         QVERIFY(!QFileInfo::exists(DamagedFileSwitch::freshName(file)));
-        QVERIFY(!QFileInfo::exists(StoreIdentity::logName(file)));
+        QVERIFY(!QFileInfo::exists(EngineFormat::logName(file)));
     }
 
     EventStore store;
@@ -607,7 +607,7 @@ void TestDamagedFile::aKillBeforeTheMarkKeepsTheDamagedFileAsItWas()
     QCOMPARE(aside.size(), 1);
     QVERIFY2(r.told.contains(QFileInfo(aside.first()).fileName()), qPrintable(r.told));
     QCOMPARE(rows.rows.first().value(1).toInt(), 0); // the events stay in the damaged file
-    QVERIFY(StoreIdentity::fileHeader(file).identity != StoreIdentity::headerOf(before.file).identity);
+    QVERIFY(EngineFormat::fileHeader(file).identity != EngineFormat::headerOf(before.file).identity);
     store.stop();
     QVERIFY(pairOf(aside.first()) == before);
 }
@@ -715,9 +715,7 @@ void TestDamagedFile::aKillBeforeTheNewFileWritesNothingIntoTheDamagedFile()
 // A run killed hard after it put its damaged file aside (with a commit in
 // the damaged file's log), made the station's copy and committed events into
 // the new file: the new file, its log and their index, the damaged pair and
-// the copy, as the kill left them. With `held`, another program had the
-// file open when the run started (it could not give the file a new identity
-// nor count its commits). Made once each; the tests work on copies.
+// the copy, as the kill left them. Made once; the tests work on copies.
 struct SwitchedRun
 {
     StationFiles fresh;
@@ -725,48 +723,28 @@ struct SwitchedRun
     QByteArray copy;
 };
 
-static const SwitchedRun *killedAfterTheSwitch(bool held)
+static const SwitchedRun *killedAfterTheSwitch()
 {
-    static QTemporaryDir dirs[2];
-    static SwitchedRun made[2];
-    static bool done[2] = {false, false};
-    if (done[held])
-        return &made[held];
-    const QTemporaryDir &dir = dirs[held];
+    static QTemporaryDir dir;
+    static SwitchedRun made;
+    static bool done = false;
+    if (done)
+        return &made;
     const QString writer = qEnvironmentVariable("DOZ_CRASH_WRITER");
     const QString file = dir.filePath(QStringLiteral("database.db3"));
     const QString copy = dir.filePath(QStringLiteral("database_01_02_24__0_00_00.db3"));
     if (!QFileInfo::exists(writer) || fixture().isEmpty() || !QFile::copy(fixture(), file))
         return nullptr;
-    const QString holder = QStringLiteral("holder");
-    {
-        // Another program's reader: in write-ahead mode it holds the file
-        // shared for as long as it is open. It never checkpoints.
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (held && (!db.open() || !QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM initdata;"))))
-            return nullptr;
-    }
-    const auto endHolder = qScopeGuard([&holder] { QSqlDatabase::removeDatabase(holder); });
     PeerProcess child;
     if (!child.start(writer, {file, QStringLiteral("--damaged"), copy}) || !child.waitForOutput("committed 300", 30000))
         return nullptr;
-    QSqlDatabase::database(holder, false).close();
     const bool killed = killOnceLogged(child, file, 3); // the new file's log
     const QStringList aside = damagedFiles(dir.path());
     if (!killed || aside.size() != 1)
         return nullptr;
-    made[held] = SwitchedRun{readStationFiles(file), readStationFiles(aside.first()), fileBytes(copy)};
-    done[held] = true;
-    return &made[held];
-}
-
-void TestDamagedFile::theNewFilesLogIsTakenAfterAKill_data()
-{
-    QTest::addColumn<bool>("held");
-    QTest::newRow("a file the run had to itself") << false;
-    QTest::newRow("a file another program had open at the run's start") << true;
+    made = SwitchedRun{readStationFiles(file), readStationFiles(aside.first()), fileBytes(copy)};
+    done = true;
+    return &made;
 }
 
 // A kill right after the switch: the next start takes the new file's log by
@@ -776,22 +754,20 @@ void TestDamagedFile::theNewFilesLogIsTakenAfterAKill_data()
 // damaged pair is not touched.
 void TestDamagedFile::theNewFilesLogIsTakenAfterAKill()
 {
-    QFETCH(bool, held);
-    const SwitchedRun *run = killedAfterTheSwitch(held);
+    const SwitchedRun *run = killedAfterTheSwitch();
     QVERIFY(run);
-    // Held, the damaged file kept the identity it had.
-    QCOMPARE(StoreIdentity::headerOf(run->damaged.file).identity == StoreIdentity::fileHeader(fixture()).identity,
-             held);
-    const StoreIdentity::Header fresh = StoreIdentity::headerOf(run->fresh.file);
+    // The run gave the damaged file a new identity at its start.
+    QVERIFY(EngineFormat::headerOf(run->damaged.file).identity != EngineFormat::fileHeader(fixture()).identity);
+    const EngineFormat::Header fresh = EngineFormat::headerOf(run->fresh.file);
     QVERIFY(fresh.identity != 0);
-    QVERIFY(fresh.identity != StoreIdentity::headerOf(run->damaged.file).identity);
-    QVERIFY(fresh.identity != StoreIdentity::headerOf(run->copy).identity);
+    QVERIFY(fresh.identity != EngineFormat::headerOf(run->damaged.file).identity);
+    QVERIFY(fresh.identity != EngineFormat::headerOf(run->copy).identity);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("database.db3"));
     const QString aside = dir.filePath(QStringLiteral("database_damaged_20240102_000000.db3"));
     QVERIFY(writeStationFiles(file, run->fresh));
     QVERIFY(writeStationFiles(aside, run->damaged));
-    const StoreIdentity::Log log = StoreIdentity::readLog(StoreIdentity::logName(file));
+    const EngineFormat::Log log = EngineFormat::readLog(EngineFormat::logName(file));
     QVERIFY(log.commits >= 3);
     QCOMPARE(LogBelonging::judge(file, QStringLiteral("judge"), 5000).verdict, LogBelonging::Judgement::Proven);
     const QString count = QStringLiteral("SELECT count(*), min(channel) FROM logdata;");
@@ -804,13 +780,13 @@ void TestDamagedFile::theNewFilesLogIsTakenAfterAKill()
     QVERIFY(rows.ok);
     QCOMPARE(rows.rows.first().value(0).toString(), committed);
     QCOMPARE(rows.rows.first().value(1).toInt(), 100); // the events of the new file alone
-    const StoreIdentity::Header started = StoreIdentity::fileHeader(file);
+    const EngineFormat::Header started = EngineFormat::fileHeader(file);
     QVERIFY(started.identity != 0);
     QVERIFY(started.identity != fresh.identity);
     postEvents(store, 0, 5);
     QVERIFY(store.commit());
     QVERIFY(store.finish());
-    QVERIFY(StoreIdentity::fileHeader(file).commits > started.commits);
+    QVERIFY(EngineFormat::fileHeader(file).commits > started.commits);
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM initdata;")), QStringLiteral("600"));
     QVERIFY(readStationFiles(aside).file == run->damaged.file);
@@ -832,21 +808,21 @@ void TestDamagedFile::noOtherLogIsTakenAsTheNewFiles()
 {
     QFETCH(bool, copy);
     QFETCH(bool, damagedLog);
-    const SwitchedRun *run = killedAfterTheSwitch(false);
+    const SwitchedRun *run = killedAfterTheSwitch();
     QVERIFY(run);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("database.db3"));
     const StationFiles placed{copy ? run->copy : run->fresh.file, damagedLog ? run->damaged.log : run->fresh.log, {}};
-    QVERIFY(StoreIdentity::headerOf(placed.file).valid);
+    QVERIFY(EngineFormat::headerOf(placed.file).valid);
     QVERIFY(writeStationFiles(file, placed));
-    QVERIFY(StoreIdentity::readLog(StoreIdentity::logName(file)).commits > 0);
+    QVERIFY(EngineFormat::readLog(EngineFormat::logName(file)).commits > 0);
     QCOMPARE(LogBelonging::judge(file, QStringLiteral("judge"), 5000).verdict, LogBelonging::Judgement::NotTheFiles);
     EventStore store;
     const EventStore::OpenResult r = store.open(file);
     QCOMPARE(r.status, EventStore::ForeignLog);
     store.stop();
     QVERIFY(fileBytes(file) == placed.file);
-    QVERIFY(fileBytes(StoreIdentity::logName(file)) == placed.log);
+    QVERIFY(fileBytes(EngineFormat::logName(file)) == placed.log);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("database.db3"), QStringLiteral("database.db3-wal")}));
 }

@@ -25,11 +25,13 @@
 
 
 
+#include "peerprocess.h"
 #include "stationdatabase.h"
 #include "core/eventtable.h"
 #include "store/eventstore.h"
 #include "fileguard/storecheck.h"
 #include "store/storecopy.h"
+#include "fileguard/engineformat.h"
 #include "fileguard/storeidentity.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
@@ -107,7 +109,7 @@ private slots:
     void unusableFilesAreLeftAlone_data();
     void unusableFilesAreLeftAlone();
     void aFolderIsNoDatabase();
-    void aFileLockedForWritingIsRefused();
+    void aFileLockedForWritingIsWaitedFor();
     void aQuitBesideAnotherProgramsWriteLockWaitsForItOnce_data();
     void aQuitBesideAnotherProgramsWriteLockWaitsForItOnce();
     void modeOfAFoundFileIsKept();
@@ -137,7 +139,7 @@ private slots:
     void commitsStayPromptWhileAReaderHoldsTheLog();
     void theFirstCommitAfterTheCheckTruncatesTheLog_data();
     void theFirstCommitAfterTheCheckTruncatesTheLog();
-    void aSmallLogHeldAtTheFirstCommitIsEmptiedOnceTheReaderGoes();
+    void aLogHeldAtItsBoundIsEmptiedOnceTheReaderGoes();
     void pageCacheKeepsItsBoundBetweenTransactions_data();
     void pageCacheKeepsItsBoundBetweenTransactions();
     void aRowThatCannotBeReadFailsTheStatement_data();
@@ -323,7 +325,9 @@ void TestEventStore::aFolderIsNoDatabase()
 // A file that another program holds in a write transaction could take no
 // event: it is refused at the start, as the other unusable files are, and
 // is usable again once the other program lets it go.
-void TestEventStore::aFileLockedForWritingIsRefused()
+// Another program in a write transaction has the file: the start waits for
+// it, and takes the file once it has let go.
+void TestEventStore::aFileLockedForWritingIsWaitedFor()
 {
     QTemporaryDir dir;
     const QString file = path(dir);
@@ -337,14 +341,13 @@ void TestEventStore::aFileLockedForWritingIsRefused()
 
     EventStore store;
     store.setBusyTimeoutMs(200);
-    const EventStore::OpenResult r = store.open(file);
-    QCOMPARE(r.status, EventStore::Unusable);
-    QVERIFY2(r.error.contains(QStringLiteral("locked")), qPrintable(r.error));
-    store.stop();
-
-    holder.release();
-    EventStore again;
-    QCOMPARE(again.open(file).status, EventStore::Opened);
+    int looks = 0;
+    connect(&store, &EventStore::waitingForOthers, this, [&] {
+        if (++looks == 3)
+            holder.release();
+    });
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    QVERIFY(looks >= 3);
 }
 
 void TestEventStore::aQuitBesideAnotherProgramsWriteLockWaitsForItOnce_data()
@@ -784,8 +787,8 @@ void TestEventStore::backupWhileWritingIsConsistent()
     QCOMPARE(sqliteShell(target, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
     QVERIFY(sqliteShell(target, QStringLiteral("SELECT count(*) FROM logdata;")).toInt() > 0);
     QCOMPARE(unixMode(target), 0600);
-    const quint32 own = StoreIdentity::fileHeader(target).identity;
-    QVERIFY(own != 0 && own != StoreIdentity::fileHeader(path(dir)).identity);
+    const quint32 own = EngineFormat::fileHeader(target).identity;
+    QVERIFY(own != 0 && own != EngineFormat::fileHeader(path(dir)).identity);
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("copy.db3*")}, QDir::Files), QStringList{QStringLiteral("copy.db3")});
     // A copy never overwrites: the same name again fails and the first copy stays.
     const qint64 size = QFileInfo(target).size();
@@ -1114,11 +1117,11 @@ void TestEventStore::theFirstCommitAfterTheCheckTruncatesTheLog()
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(posted));
 }
 
-// Another program reads the log that a killed run left when the store's first
-// commit empties it: the reader keeps the log, which stays far below its
-// limit. Once the reader has gone, the store's own next turn empties it, with
-// no event to commit.
-void TestEventStore::aSmallLogHeldAtTheFirstCommitIsEmptiedOnceTheReaderGoes()
+// A reader keeps the log when a commit brings it to its bound (a small one
+// here): the truncation is tried again a retry interval after each try, and
+// not at every turn of the thread. Once the reader has gone, the store's own
+// next turn empties the log, with no event to commit.
+void TestEventStore::aLogHeldAtItsBoundIsEmptiedOnceTheReaderGoes()
 {
     QTemporaryDir dir;
     const QString file = path(dir);
@@ -1132,6 +1135,11 @@ void TestEventStore::aSmallLogHeldAtTheFirstCommitIsEmptiedOnceTheReaderGoes()
     QVERIFY(killedRunFiles(file, 2, &left, QString(), 5));
     QVERIFY(!left.log.isEmpty());
     QVERIFY(writeStationFiles(file, left));
+    EventStore store;
+    store.setRetryIntervalMs(20);
+    store.setWalLimitBytes(16 * 1024);
+    QCOMPARE(store.open(file).status, EventStore::Opened);
+    // A reader from before the commit that brings the log to its bound.
     const QString readerName = QStringLiteral("the-reader");
     {
         QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), readerName);
@@ -1141,9 +1149,6 @@ void TestEventStore::aSmallLogHeldAtTheFirstCommitIsEmptiedOnceTheReaderGoes()
         QSqlQuery reading(reader);
         QVERIFY(reading.exec(QStringLiteral("BEGIN;")));
         QVERIFY(reading.exec(QStringLiteral("SELECT count(*) FROM logdata;")) && reading.next());
-        EventStore store;
-        store.setRetryIntervalMs(20);
-        QCOMPARE(store.open(file).status, EventStore::Opened);
         postEvents(store, 10);
         QVERIFY(store.exec(SqlStatement{QStringLiteral("SELECT 1;"), {}}).ok); // committed
         // Turns of the store while the reader holds the log: each, a retry
@@ -1157,7 +1162,6 @@ void TestEventStore::aSmallLogHeldAtTheFirstCommitIsEmptiedOnceTheReaderGoes()
         const qint64 tried = thread->walTruncations() - tries;
         QVERIFY2(turned <= 2 * tried + 5, qPrintable(QStringLiteral("%1 idle turns, %2 truncations").arg(turned).arg(tried)));
         QVERIFY(QFileInfo(wal).size() > 0);
-        QVERIFY(QFileInfo(wal).size() < insertDatabaseThread::defaultWalLimitBytes / 8);
         reading.finish();
         QVERIFY(reading.exec(QStringLiteral("ROLLBACK;")));
         reading.finish();

@@ -20,6 +20,7 @@
 
 #include "store/eventstore.h"
 #include "store/storecopy.h"
+#include "fileguard/engineformat.h"
 #include "fileguard/storeidentity.h"
 #include "store/storerows.h"
 #include "eventwait.h"
@@ -103,8 +104,8 @@ void TestStoreCopy::ordersMakeTheirCopiesInTurn()
         QCOMPARE(sqliteShell(copy, QStringLiteral("SELECT count(*) FROM logdata;")), QStringLiteral("20000"));
         QCOMPARE(unixMode(copy), 0600);
     }
-    QVERIFY(StoreIdentity::fileHeader(a + QStringLiteral("/first.db3")).identity
-            != StoreIdentity::fileHeader(b + QStringLiteral("/second.db3")).identity);
+    QVERIFY(EngineFormat::fileHeader(a + QStringLiteral("/first.db3")).identity
+            != EngineFormat::fileHeader(b + QStringLiteral("/second.db3")).identity);
     // The line of each copy made, as the benchmarks read it (stationlines.txt).
     const QList<QRegularExpressionMatch> made = said.matches(copyLine);
     QCOMPARE(made.size(), 2);

@@ -20,6 +20,7 @@
 #include "core/eventcodes.h"
 #include "store/eventstore.h"
 #include "store/storeengine.h"
+#include "fileguard/engineformat.h"
 #include "fileguard/storeidentity.h"
 #include "store/storerows.h"
 
@@ -40,12 +41,12 @@ int refuseBegin(void *flag, int action, const char *what, const char *, const ch
 // the commit before it.
 QString uncountedCommits(const QString &file)
 {
-    const StoreIdentity::Header header = StoreIdentity::fileHeader(file);
-    const StoreIdentity::Log log = StoreIdentity::readLog(StoreIdentity::logName(file));
+    const EngineFormat::Header header = EngineFormat::fileHeader(file);
+    const EngineFormat::Log log = EngineFormat::readLog(EngineFormat::logName(file));
     if (!header.valid || log.commits == 0)
         return QStringLiteral("no log to read");
     QList<quint32> counts;
-    for (const StoreIdentity::Header &page : log.firstPages)
+    for (const EngineFormat::Header &page : log.firstPages)
         if (counts.isEmpty() || counts.constLast() != page.commits)
             counts << page.commits;
     if (counts.isEmpty())

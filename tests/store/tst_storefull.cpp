@@ -21,6 +21,7 @@
 #include "core/eventcodes.h"
 #include "fileguard/damagedfileswitch.h"
 #include "store/eventstore.h"
+#include "fileguard/engineformat.h"
 #include "fileguard/storeidentity.h"
 #include "storetestutil.h"
 #include "folderstate.h"
@@ -546,7 +547,7 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
     if (noRoom == ReadOnlyFolder)
         QVERIFY(ro.readOnly(dir.path(), dir.path())); // the store keeps what it has open
     else if (noRoom == IndexCannotMove)
-        QVERIFY(ro.readOnly(StoreIdentity::sharedMemoryName(file), StoreIdentity::sharedMemoryName(file))); // busy
+        QVERIFY(ro.readOnly(EngineFormat::sharedMemoryName(file), EngineFormat::sharedMemoryName(file))); // busy
     else
         QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
     const auto bytes = [](const QString &name) {
@@ -554,7 +555,7 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     const QByteArray before = bytes(file);
-    const QByteArray walBefore = bytes(StoreIdentity::logName(file));
+    const QByteArray walBefore = bytes(EngineFormat::logName(file));
     // Each try fails alike: the log file says so once, not at every try.
     const QRegularExpression tryFailed(
         QStringLiteral("^insertDatabaseThread (no new database file beside|the damaged file was not put aside)"));
@@ -579,7 +580,7 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
     QStringList left;
     store.run([&](QSqlDatabase &) {
         fileNow = bytes(file);
-        walNow = bytes(StoreIdentity::logName(file));
+        walNow = bytes(EngineFormat::logName(file));
         left = QDir(dir.path()).entryList(
             {QStringLiteral("database_damaged_*"), QFileInfo(DamagedFileSwitch::freshName(file)).fileName() + u'*',
              QFileInfo(DamagedFileSwitch::markName(file)).fileName()},
@@ -604,7 +605,7 @@ void TestStoreFull::aDamagedFileWaitsForRoomForANewOne()
     QVERIFY2(store.finish(&error), qPrintable(error));
     const QString aside = replaced.first().at(0).toString();
     QVERIFY(bytes(aside) == before);
-    QVERIFY(bytes(StoreIdentity::logName(aside)) == walBefore);
+    QVERIFY(bytes(EngineFormat::logName(aside)) == walBefore);
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*), min(channel), max(channel) FROM logdata;")),
              QStringLiteral("100|0|99"));
     QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM initdata;")), QStringLiteral("2"));
@@ -653,14 +654,14 @@ void TestStoreFull::aFullDiskAtTheStartMakesNothing()
         if (withLog)
             QVERIFY(killedRunFiles(source, 8, &left, {}, 1000));
         QVERIFY(writeStationFiles(file, left));
-        QCOMPARE(QFileInfo::exists(StoreIdentity::logName(file)), withLog);
+        QCOMPARE(QFileInfo::exists(EngineFormat::logName(file)), withLog);
     }
     QVERIFY(fillFileSystem(dir.filePath(QStringLiteral("filler"))));
     if (roomKiB > 0) {
         QFile filler(dir.filePath(QStringLiteral("filler")));
         QVERIFY(filler.resize(filler.size() - roomKiB * 1024));
-        QVERIFY2(QFileInfo(StoreIdentity::logName(file)).size() > roomKiB * 1024,
-                 qPrintable(QString::number(QFileInfo(StoreIdentity::logName(file)).size())));
+        QVERIFY2(QFileInfo(EngineFormat::logName(file)).size() > roomKiB * 1024,
+                 qPrintable(QString::number(QFileInfo(EngineFormat::logName(file)).size())));
     }
     const QMap<QString, QByteArray> before = folderState(dir.path());
 

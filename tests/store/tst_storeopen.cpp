@@ -29,8 +29,10 @@
 #include "fileguard/checkprogress.h"
 #include "store/eventstore.h"
 #include "fileguard/fileview.h"
+#include "fileguard/engineformat.h"
 #include "fileguard/storeidentity.h"
 #include "store/storerows.h"
+#include "storestarts.h"
 #include "storetestutil.h"
 #include "folderstate.h"
 
@@ -38,69 +40,6 @@ namespace {
 
 const QStringList folderFiles{QStringLiteral("database.db3"), QStringLiteral("database.db3-wal"),
                               QStringLiteral("database.db3-shm")};
-
-// A station database of `nodes` nodes with a description each (the node rows
-// span several pages) and `events` events.
-bool makeStation(const QString &file, int nodes, int events)
-{
-    QList<NodeRow> rows{rootObjectRow()};
-    for (int id = 1; id < nodes; ++id)
-        rows << NodeRow{id, QStringLiteral("Site %1").arg(id), 0, QString(), (id - 1) / 10,
-                        QStringLiteral("the description of site %1, long enough to fill pages").arg(id), 0, true};
-    QList<EventRow> eventRows;
-    for (int i = 0; i < events; ++i)
-        eventRows << EventRow{i % nodes, QStringLiteral("2024-01-01T00:00:00"), EventCode::ConnectionLost, i};
-    QString error;
-    const bool made = prepareStationDatabase(file, rows, eventInsertStatements(eventRows), &error);
-    if (!made)
-        qWarning() << error;
-    return made;
-}
-
-// The station's writer, killed hard once its log holds committed events: the
-// file keeps its log and the log's index as a crash leaves them.
-bool killedRun(const QString &file, bool existing)
-{
-    const QString writer = qEnvironmentVariable("DOZ_CRASH_WRITER");
-    PeerProcess child;
-    QStringList args{file};
-    if (existing)
-        args << QStringLiteral("--existing");
-    if (!child.start(writer, args) || !child.waitForOutput("queued 500", 20000))
-        return false;
-    const QString log = StoreIdentity::logName(file);
-    // Several commits of events are in the log.
-    for (int i = 0; i < 400 && StoreIdentity::readLog(log).commits < 3; ++i)
-        QTest::qWait(50);
-    if (StoreIdentity::readLog(log).commits < 3 || ::kill(pid_t(child.pid()), SIGKILL) != 0)
-        return false;
-    for (int i = 0; i < 100 && child.isRunning(); ++i)
-        QTest::qWait(50);
-    return !child.isRunning() && QFileInfo::exists(log) && QFileInfo::exists(StoreIdentity::sharedMemoryName(file));
-}
-
-// The sqlite3 shell on `file`, given `script` (which ends by printing
-// "done"); false when it does not get there.
-bool startShell(QProcess &shell, const QString &file, const QByteArray &script)
-{
-    shell.start(QStringLiteral("sqlite3"), {file});
-    if (!shell.waitForStarted(10000))
-        return false;
-    shell.write(script + "\n.print done\n");
-    QByteArray output;
-    for (int i = 0; i < 200 && !output.contains("done"); ++i) {
-        shell.waitForReadyRead(100);
-        output += shell.readAllStandardOutput();
-    }
-    return output.contains("done");
-}
-
-// Kills the shell hard (SIGKILL to its PID): its log stays as it wrote it.
-void killShell(QProcess &shell)
-{
-    shell.kill();
-    shell.waitForFinished(10000);
-}
 
 // The size in pages that a database file's header gives.
 quint32 headerPages(const QByteArray &file)
@@ -114,49 +53,6 @@ quint32 headerPages(const QByteArray &file)
 bool replaceFile(const QString &file, const QString &with)
 {
     return QFile::remove(file) && QFile::copy(with, file);
-}
-
-// `count` events of another program's, numbered from `first` on.
-QByteArray eventsOfAnotherProgram(int first, int count)
-{
-    return "WITH RECURSIVE n(i) AS (SELECT " + QByteArray::number(first) + " UNION ALL SELECT i + 1 FROM n WHERE i < "
-        + QByteArray::number(first + count - 1)
-        + ") INSERT INTO logdata(id, date, type, channel) SELECT i % 40, '2024-02-01T00:00:00', 6, i FROM n;";
-}
-
-// A copy put back over the file while another program has the file open, as
-// an operator leaves it: the file (no log beside it) is copied; a writer of
-// another program commits twice, copies the first commit into the file (a
-// reader of another program, `reader`, keeps the second out) and is killed;
-// the copy is written back over the file, in place, beside the log and the
-// log's index, which `reader` keeps. Read with every frame of the log, as an
-// index built anew reads it, the copy holds together: false where it does
-// not, or where a step failed.
-bool putBackWhileOpen(const QString &file, QProcess &reader)
-{
-    const QByteArray copy = readStationFiles(file).file;
-    QProcess writer;
-    const auto endWriter = qScopeGuard([&writer] { killShell(writer); });
-    if (!startShell(writer, file, "PRAGMA wal_autocheckpoint=0;\n" + eventsOfAnotherProgram(1, 2000)))
-        return false;
-    reader.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file});
-    if (!reader.waitForStarted(10000) || shellAnswer(reader, "BEGIN;\nSELECT count(*) FROM logdata;").toInt() == 0)
-        return false;
-    // "busy|frames of the log|frames copied into the file"
-    const QList<QByteArray> checkpoint
-        = shellAnswer(writer, eventsOfAnotherProgram(2001, 2000) + "\nPRAGMA wal_checkpoint(PASSIVE);").split('|');
-    if (checkpoint.size() != 3 || checkpoint.at(2).toInt() <= 0 || checkpoint.at(2).toInt() >= checkpoint.at(1).toInt()) {
-        qWarning() << "the checkpoint gave" << checkpoint;
-        return false;
-    }
-    if (!shellAnswer(reader, "COMMIT;").isEmpty())
-        return false;
-    killShell(writer);
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(copy) != copy.size())
-        return false;
-    f.close();
-    return readThroughLog(file, QStringLiteral("PRAGMA integrity_check;")) == QStringLiteral("ok");
 }
 
 } // namespace
@@ -173,13 +69,8 @@ private slots:
     void aPairThatHoldsTogetherIsTaken_data();
     void aPairThatHoldsTogetherIsTaken();
     void theStationsCopyIsADatabaseOfItsOwn();
-    void anotherProgramHasTheFileOpen_data();
-    void anotherProgramHasTheFileOpen();
     void aCheckOfTheWholeFileIsTold_data();
     void aCheckOfTheWholeFileIsTold();
-    void aCopyPutBackWhileAnotherProgramHasTheFileOpen();
-    void aSoundFileWhileAnotherProgramWritesIsTaken_data();
-    void aSoundFileWhileAnotherProgramWritesIsTaken();
 };
 
 enum Refusal {
@@ -188,22 +79,17 @@ enum Refusal {
     CopyBesideNewDatabasesLog,
     LogOfAnotherProgramsFile,
     LogBesideAnEmptyFile,
-    LockedByAnotherProgram,
     WriteVersion3,
     UpgradeRefusedBesideALog,
     UpgradeRefusedWithoutALog,
     OlderFileUpgradeRefused,
     StationsCopyBesideTheRunAfterIt,
     CopyOfAChangedFile,
-    CopyOfAChangedFileHeldAtTheStart,
     CopyWithoutIdentity,
     CutShortWithoutALog,
     CutShortBeyondItsLog,
     ModeReadOnly,
-    ModeNone,
-    CopyPutBackWhileOpen,
-    LogOfAnotherDatabaseWhileOpen,
-    OlderCopyBesideKilledRunWhileOpen
+    ModeNone
 };
 
 void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
@@ -221,8 +107,6 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
         << int(LogOfAnotherProgramsFile) << int(EventStore::ForeignLog) << QStringLiteral("another database");
     QTest::newRow("a killed run's log beside an emptied file")
         << int(LogBesideAnEmptyFile) << int(EventStore::ForeignLog) << QStringLiteral("beside an empty file");
-    QTest::newRow("locked by another program") << int(LockedByAnotherProgram) << int(EventStore::Unusable)
-                                               << QStringLiteral("locked by another program");
     QTest::newRow("write version 3") << int(WriteVersion3) << int(EventStore::Unusable)
                                      << QStringLiteral("write version 3");
     // A table holds the name of an index the upgrade makes: the upgrade fails.
@@ -238,9 +122,6 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
         << int(StationsCopyBesideTheRunAfterIt) << int(EventStore::ForeignLog) << QStringLiteral("another database");
     QTest::newRow("a copy of a file that another program changed, beside the next run's log")
         << int(CopyOfAChangedFile) << int(EventStore::ForeignLog) << QStringLiteral("another database");
-    QTest::newRow("the same, another program holding the file at the next run's start")
-        << int(CopyOfAChangedFileHeldAtTheStart) << int(EventStore::ForeignLog)
-        << QStringLiteral("damaged once the log is read");
     QTest::newRow("a copy of an older station's file beside the log of another state")
         << int(CopyWithoutIdentity) << int(EventStore::ForeignLog) << QStringLiteral("damaged once the log is read");
     QTest::newRow("cut short in a checkpoint, without its log")
@@ -252,17 +133,6 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
                                          << QStringLiteral("cannot be written");
     QTest::newRow("a file of mode 000") << int(ModeNone) << int(EventStore::Unusable)
                                         << QStringLiteral("cannot be written");
-    // Another program reads the log through its index, which counts frames
-    // as copied into the file: refused, and the log is not named to be moved.
-    QTest::newRow("a copy put back while another program has the file open")
-        << int(CopyPutBackWhileOpen) << int(EventStore::HeldByOthers)
-        << QStringLiteral("the file does not hold it as the log does");
-    QTest::newRow("the log of another database put beside a file another program has open")
-        << int(LogOfAnotherDatabaseWhileOpen) << int(EventStore::HeldByOthers)
-        << QStringLiteral("is not the one beside the file");
-    QTest::newRow("an older copy beside a killed run's log, another program having the file open")
-        << int(OlderCopyBesideKilledRunWhileOpen) << int(EventStore::HeldByOthers)
-        << QStringLiteral("another state of this database");
 }
 
 // Each file the station refuses at start is left as it was, byte for byte, and
@@ -288,8 +158,7 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
         QVERIFY(overwritePage(file, nodes.children.at(nodes.children.size() / 2), nodes.pageSize));
         break;
     }
-    case OlderCopyBesideKilledRun:
-    case OlderCopyBesideKilledRunWhileOpen: {
+    case OlderCopyBesideKilledRun: {
         QVERIFY(makeStation(file, 400, 200));
         const QString copy = other.filePath(QStringLiteral("database20240101.db3"));
         QVERIFY(QFile::copy(file, copy));
@@ -300,18 +169,7 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
             QVERIFY(store.finish());
         }
         QVERIFY(killedRun(file, true));
-        if (refusal == OlderCopyBesideKilledRun) {
-            QVERIFY(replaceFile(file, copy));
-            break;
-        }
-        // A report opens the file (its index built anew from the log) and
-        // stays; the copy is written over the file in place.
-        holder.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file});
-        QVERIFY(holder.waitForStarted(10000));
-        QVERIFY(shellAnswer(holder, "SELECT count(*) FROM logdata;").toInt() > 200);
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.write(readStationFiles(copy).file) > 0);
+        QVERIFY(replaceFile(file, copy));
         break;
     }
     case CopyBesideNewDatabasesLog: {
@@ -328,8 +186,8 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
                            "PRAGMA journal_mode=WAL;\nPRAGMA wal_autocheckpoint=0;\nCREATE TABLE report(line TEXT);\n"
                            "INSERT INTO report VALUES('a line of the report');"));
         killShell(holder);
-        QVERIFY(QFile::copy(StoreIdentity::logName(foreign), StoreIdentity::logName(file)));
-        QVERIFY(QFile::copy(StoreIdentity::sharedMemoryName(foreign), StoreIdentity::sharedMemoryName(file)));
+        QVERIFY(QFile::copy(EngineFormat::logName(foreign), EngineFormat::logName(file)));
+        QVERIFY(QFile::copy(EngineFormat::sharedMemoryName(foreign), EngineFormat::sharedMemoryName(file)));
         break;
     }
     case LogBesideAnEmptyFile: {
@@ -338,10 +196,6 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
         QVERIFY(f.resize(0));
         break;
     }
-    case LockedByAnotherProgram:
-        QVERIFY(makeStation(file, 400, 200));
-        QVERIFY(startShell(holder, file, "BEGIN IMMEDIATE;\nINSERT INTO logdata(id, type) VALUES (1, 1);"));
-        break;
     case WriteVersion3: {
         QVERIFY(makeStation(file, 400, 200));
         QFile f(file);
@@ -352,15 +206,15 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
     case UpgradeRefusedWithoutALog:
         QVERIFY(makeStation(file, 400, 200));
         QVERIFY(sqliteScript(file, QStringLiteral("DROP INDEX logdata_date;CREATE TABLE logdata_date(line TEXT);")));
-        QVERIFY(!QFile::exists(StoreIdentity::logName(file)));
+        QVERIFY(!QFile::exists(EngineFormat::logName(file)));
         if (refusal == UpgradeRefusedBesideALog) {
             QVERIFY(startShell(holder, file,
                                "PRAGMA wal_autocheckpoint=0;\nINSERT INTO logdata(id, date, type, channel) "
                                "VALUES (1, '2024-01-03T00:00:00', 1, 7);\nINSERT INTO logdata(id, date, type, channel) "
                                "VALUES (1, '2024-01-03T00:00:01', 1, 8);"));
             killShell(holder);
-            QCOMPARE(StoreIdentity::readLog(StoreIdentity::logName(file)).commits, 2);
-            QVERIFY(QFile::exists(StoreIdentity::sharedMemoryName(file)));
+            QCOMPARE(EngineFormat::readLog(EngineFormat::logName(file)).commits, 2);
+            QVERIFY(QFile::exists(EngineFormat::sharedMemoryName(file)));
         }
         break;
     case OlderFileUpgradeRefused:
@@ -385,18 +239,14 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
         QVERIFY(readThroughLog(file, QStringLiteral("PRAGMA integrity_check;")) != QStringLiteral("ok"));
         break;
     }
-    case CopyOfAChangedFile:
-    case CopyOfAChangedFileHeldAtTheStart: {
+    case CopyOfAChangedFile: {
         // The sqlite3 shell deletes every second event: the count stays.
         QVERIFY(makeStation(file, 400, 2000));
         const StationFiles copy = readStationFiles(file);
         QVERIFY(sqliteScript(file, QStringLiteral("DELETE FROM logdata WHERE number % 2 = 0;")));
-        QCOMPARE(StoreIdentity::fileHeader(file).commits, StoreIdentity::headerOf(copy.file).commits);
-        if (refusal == CopyOfAChangedFileHeldAtTheStart)
-            QVERIFY(startShell(holder, file, "SELECT count(*) FROM initdata;"));
+        QCOMPARE(EngineFormat::fileHeader(file).commits, EngineFormat::headerOf(copy.file).commits);
         StationFiles left;
         QVERIFY(killedRunFiles(file, 4, &left));
-        killShell(holder);
         left.file = copy.file;
         QVERIFY(writeStationFiles(file, left));
         QVERIFY(readThroughLog(file, QStringLiteral("PRAGMA integrity_check;")) != QStringLiteral("ok"));
@@ -414,7 +264,7 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
                            "'2024-01-03T00:00:00', 1, i FROM n;"));
         killShell(holder);
         StationFiles left = readStationFiles(file);
-        QVERIFY(StoreIdentity::readLog(StoreIdentity::logName(file)).commits > 0);
+        QVERIFY(EngineFormat::readLog(EngineFormat::logName(file)).commits > 0);
         left.file = copy.file;
         QVERIFY(writeStationFiles(file, left));
         QVERIFY(readThroughLog(file, QStringLiteral("PRAGMA integrity_check;")) != QStringLiteral("ok"));
@@ -433,7 +283,7 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
         QVERIFY(writeStationFiles(file, left));
         if (refusal == CutShortBeyondItsLog) {
             // The file's last page that the log does not hold goes too.
-            const StoreIdentity::Log log = StoreIdentity::readLog(StoreIdentity::logName(file));
+            const EngineFormat::Log log = EngineFormat::readLog(EngineFormat::logName(file));
             QFile f(file);
             quint32 pages = quint32(f.size() / log.pageSize);
             while (pages > 1 && log.framePages.contains(pages))
@@ -441,29 +291,6 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
             QVERIFY(pages > 1 && f.resize(qint64(pages - 1) * log.pageSize));
             QVERIFY(!log.holdsPagesBeyond(pages - 1));
         }
-        break;
-    }
-    case CopyPutBackWhileOpen:
-        QVERIFY(makeStation(file, 400, 2000));
-        QVERIFY(putBackWhileOpen(file, holder));
-        break;
-    case LogOfAnotherDatabaseWhileOpen: {
-        QVERIFY(makeStation(file, 400, 200));
-        const QString foreign = other.filePath(QStringLiteral("report.db"));
-        QProcess writer;
-        QVERIFY(startShell(writer, foreign,
-                           "PRAGMA journal_mode=WAL;\nPRAGMA wal_autocheckpoint=0;\nCREATE TABLE report(line TEXT);\n"
-                           "INSERT INTO report VALUES('a line of the report');"));
-        killShell(writer);
-        QVERIFY(startShell(writer, file, "PRAGMA wal_autocheckpoint=0;\n" + eventsOfAnotherProgram(1, 100)));
-        killShell(writer);
-        holder.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file});
-        QVERIFY(holder.waitForStarted(10000));
-        QCOMPARE(shellAnswer(holder, "SELECT count(*) FROM logdata;").toInt(), 300);
-        // Written over the log in place: the other program's index is of the old one.
-        QFile log(StoreIdentity::logName(file));
-        QVERIFY(log.open(QIODevice::WriteOnly));
-        QVERIFY(log.write(readStationFiles(foreign).log) > 0);
         break;
     }
     case ModeReadOnly:
@@ -483,8 +310,8 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
     store.stop();
     QCOMPARE(int(r.status), status);
     QVERIFY2(r.error.contains(error), qPrintable(r.error));
-    if (status == EventStore::ForeignLog || status == EventStore::HeldByOthers)
-        QCOMPARE(r.log, StoreIdentity::logName(file));
+    if (status == EventStore::ForeignLog)
+        QCOMPARE(r.log, EngineFormat::logName(file));
     QCOMPARE(folderState(dir.path()), before);
     QCOMPARE(unixMode(file), mode);
 }
@@ -522,7 +349,7 @@ void TestStoreOpen::theFilesOwnLogIsTaken()
     }
     QVERIFY(killedRun(file, existing));
     if (torn) {
-        QFile log(StoreIdentity::logName(file));
+        QFile log(EngineFormat::logName(file));
         QVERIFY(log.resize(log.size() - 1000));
     }
     const QString count = QStringLiteral("SELECT count(*) FROM logdata;");
@@ -554,7 +381,7 @@ void TestStoreOpen::aFileWithoutIdentityIsGivenOne()
                        "PRAGMA wal_autocheckpoint=0;\nINSERT INTO logdata(id, date, type, channel) "
                        "VALUES (1, '2024-01-03T00:00:00', 1, 7);"));
     killShell(older);
-    QVERIFY(StoreIdentity::readLog(StoreIdentity::logName(file)).commits > 0);
+    QVERIFY(EngineFormat::readLog(EngineFormat::logName(file)).commits > 0);
 
     EventStore store;
     QCOMPARE(store.open(file).status, EventStore::Opened);
@@ -562,51 +389,41 @@ void TestStoreOpen::aFileWithoutIdentityIsGivenOne()
     QVERIFY(rows.ok);
     QCOMPARE(rows.rows.first().value(0).toInt(), 1);
     // Given in the file itself: no log of the station lies beside a file without it.
-    const StoreIdentity::Header given = StoreIdentity::fileHeader(file);
+    const EngineFormat::Header given = EngineFormat::fileHeader(file);
     QVERIFY(given.identity != 0);
     store.post(eventInsertStatement(1, QStringLiteral("2024-01-04T00:00:00"), EventCode::ConnectionLost, 8));
     QVERIFY(store.commit());
     store.post(eventInsertStatement(1, QStringLiteral("2024-01-04T00:00:01"), EventCode::ConnectionLost, 9));
     QVERIFY(store.commit());
     QVERIFY(store.finish());
-    const StoreIdentity::Header after = StoreIdentity::fileHeader(file);
+    const EngineFormat::Header after = EngineFormat::fileHeader(file);
     QCOMPARE(after.identity, given.identity);
     QVERIFY2(after.commits >= given.commits + 2, qPrintable(QStringLiteral("%1 commits").arg(after.commits)));
 }
 
 void TestStoreOpen::aPairThatHoldsTogetherIsTaken_data()
 {
-    QTest::addColumn<bool>("held");    // another program has the file open at the run's start
     QTest::addColumn<bool>("cut");     // a checkpoint cut short right after it wrote page 1
     QTest::addColumn<bool>("partial"); // and in the middle of the next page, which the file lacked
-    QTest::newRow("a checkpoint cut short after page 1") << false << true << false;
-    QTest::newRow("a checkpoint cut short in a page the file lacked") << false << true << true;
-    QTest::newRow("a run that another program held") << true << false << false;
-    QTest::newRow("a run that another program held, its checkpoint cut short") << true << true << false;
+    QTest::newRow("a checkpoint cut short after page 1") << true << false;
+    QTest::newRow("a checkpoint cut short in a page the file lacked") << true << true;
 }
 
 // A file and the log that continues it, as a killed run and a power cut in
 // the middle of a checkpoint leave them: taken with every committed event,
-// also when the file lacks pages that its header counts (the log holds them)
-// and when the run could not mark its commits (the pair is checked whole).
+// also when the file lacks pages that its header counts (the log holds them).
 void TestStoreOpen::aPairThatHoldsTogetherIsTaken()
 {
-    QFETCH(bool, held);
     QFETCH(bool, cut);
     QFETCH(bool, partial);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("database.db3"));
     QVERIFY(makeStation(file, 400, 200));
-    QProcess holder;
-    const auto endHolder = qScopeGuard([&holder] { killShell(holder); });
-    if (held)
-        QVERIFY(startShell(holder, file, "SELECT count(*) FROM initdata;"));
     StationFiles left;
     QVERIFY(killedRunFiles(file, 6, &left));
-    killShell(holder);
     if (cut) {
         QVERIFY(cutCheckpointAfterPage1(&left));
-        QVERIFY(qint64(headerPages(left.file)) * StoreIdentity::headerOf(left.file).pageSize > left.file.size());
+        QVERIFY(qint64(headerPages(left.file)) * EngineFormat::headerOf(left.file).pageSize > left.file.size());
     }
     if (partial) // the first 512 bytes of it, written as the power went
         left.file += QByteArray(512, '\x11');
@@ -638,8 +455,8 @@ void TestStoreOpen::theStationsCopyIsADatabaseOfItsOwn()
     QVERIFY(makeStation(file, 40, 200));
     StationFiles left;
     QVERIFY(killedRunFiles(file, 4, &left, copy));
-    const StoreIdentity::Header live = StoreIdentity::headerOf(left.file);
-    const StoreIdentity::Header copied = StoreIdentity::fileHeader(copy);
+    const EngineFormat::Header live = EngineFormat::headerOf(left.file);
+    const EngineFormat::Header copied = EngineFormat::fileHeader(copy);
     QVERIFY(copied.identity != 0);
     QVERIFY(copied.identity != live.identity);
     QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(copy).fileName()});
@@ -648,8 +465,8 @@ void TestStoreOpen::theStationsCopyIsADatabaseOfItsOwn()
     QCOMPARE(sqliteShell(copy, count).toInt(), 200 + 2 * 200);
 
     QVERIFY(replaceFile(file, copy));
-    QVERIFY(QFile::remove(StoreIdentity::logName(file)) || !QFile::exists(StoreIdentity::logName(file)));
-    QVERIFY(QFile::remove(StoreIdentity::sharedMemoryName(file)) || !QFile::exists(StoreIdentity::sharedMemoryName(file)));
+    QVERIFY(QFile::remove(EngineFormat::logName(file)) || !QFile::exists(EngineFormat::logName(file)));
+    QVERIFY(QFile::remove(EngineFormat::sharedMemoryName(file)) || !QFile::exists(EngineFormat::sharedMemoryName(file)));
     StationFiles again;
     QVERIFY(killedRunFiles(file, 2, &again));
     QVERIFY(writeStationFiles(file, again));
@@ -662,90 +479,26 @@ void TestStoreOpen::theStationsCopyIsADatabaseOfItsOwn()
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
 }
 
-void TestStoreOpen::anotherProgramHasTheFileOpen_data()
-{
-    QTest::addColumn<bool>("upgradeRefused");
-    QTest::addColumn<bool>("older"); // of version 1: the start upgrades it
-    QTest::newRow("a sound file") << false << false;
-    QTest::newRow("an older file, upgraded") << false << true;
-    QTest::newRow("a file whose upgrade is refused") << true << false;
-}
-
-// Another program (a report) has the file open and has read it, so the
-// station cannot hold it alone while it checks it: a sound file is taken and
-// the other program reads the station's events; a refused one is left as it
-// was, with its log (the log's index is the other program's, in use).
-void TestStoreOpen::anotherProgramHasTheFileOpen()
-{
-    QFETCH(bool, upgradeRefused);
-    QFETCH(bool, older);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("database.db3"));
-    QVERIFY(makeStation(file, 40, 20));
-    if (older)
-        QVERIFY(sqliteScript(file, QStringLiteral("UPDATE version SET version = 1;PRAGMA application_id=0;PRAGMA user_version=0;")));
-    if (upgradeRefused)
-        QVERIFY(sqliteScript(file, QStringLiteral("DROP INDEX logdata_date;CREATE TABLE logdata_date(line TEXT);")));
-    QProcess report;
-    const auto endReport = qScopeGuard([&report] { killShell(report); });
-    QVERIFY(startShell(report, file, "SELECT count(*) FROM initdata;"));
-    QVERIFY(QFile::exists(StoreIdentity::sharedMemoryName(file)));
-    QMap<QString, QByteArray> before = folderState(dir.path());
-    before.remove(QStringLiteral("database.db3-shm"));
-
-    EventStore store;
-    store.setBusyTimeoutMs(200);
-    const EventStore::OpenResult r = store.open(file);
-    if (upgradeRefused) {
-        store.stop();
-        QCOMPARE(r.status, EventStore::UpgradeFailed);
-        QMap<QString, QByteArray> after = folderState(dir.path());
-        after.remove(QStringLiteral("database.db3-shm"));
-        QCOMPARE(after, before);
-        return;
-    }
-    QCOMPARE(r.status, EventStore::Opened);
-    store.post(eventInsertStatement(1, QStringLiteral("2024-01-03T00:00:00"), EventCode::ConnectionLost, 77));
-    QVERIFY(store.commit());
-    report.write("SELECT 'seen ' || count(*) FROM logdata WHERE channel = 77;\n.print done2\n");
-    QByteArray output;
-    for (int i = 0; i < 200 && !output.contains("done2"); ++i) {
-        report.waitForReadyRead(100);
-        output += report.readAllStandardOutput();
-    }
-    QVERIFY2(output.contains("seen 1"), output.constData());
-    QVERIFY(store.finish());
-    report.write(".quit\n");
-    report.closeWriteChannel();
-    QVERIFY(report.waitForFinished(10000));
-    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
-    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT version FROM version;")), QStringLiteral("2"));
-    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata WHERE channel = 77;")), QStringLiteral("1"));
-}
-
 void TestStoreOpen::aCheckOfTheWholeFileIsTold_data()
 {
-    QTest::addColumn<bool>("heldAtTheStart");
     QTest::addColumn<bool>("stopped");
     QTest::addColumn<bool>("fromTheWait"); // stopped where the open is not returned to
     QTest::addColumn<int>("events");
-    QTest::newRow("a log that nothing proves") << false << false << false << 2000;
-    QTest::newRow("a file another program holds open") << true << false << false << 2000;
-    QTest::newRow("a check that is stopped") << false << true << false << 2000;
+    QTest::newRow("a log that nothing proves") << false << false << 2000;
+    QTest::newRow("a check that is stopped") << true << false << 2000;
     // The start ends inside the wait (the display's loss): the checks are
     // stopped and have ended, their views gone, before the open returns. A
     // file whose check outlasts a few turns of the wait.
-    QTest::newRow("stopped from inside the wait") << false << true << true << 1000000;
+    QTest::newRow("stopped from inside the wait") << true << true << 1000000;
 }
 
-// Where nothing proves the log beside the file (a run that another program's
-// hold kept from counting its commits), the start checks the whole file and
-// tells how far it is, and why: another program holds it open now, or nothing
-// proves the log. A check that is stopped ends the open with the folder as it
-// was, and with no view of the file left in it.
+// Where nothing proves the log beside the file (another program's commits
+// into a file without the station's marks, that program killed), the start
+// checks the whole file and tells how far it is, and why. A check that is
+// stopped ends the open with the folder as it was, and with no view of the
+// file left in it.
 void TestStoreOpen::aCheckOfTheWholeFileIsTold()
 {
-    QFETCH(bool, heldAtTheStart);
     QFETCH(bool, stopped);
     QFETCH(bool, fromTheWait);
     QFETCH(int, events);
@@ -763,17 +516,14 @@ void TestStoreOpen::aCheckOfTheWholeFileIsTold()
         QCOMPARE(sqliteShell(file, insert, 120000), QString());
         QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(events));
     }
-    QProcess holder;
-    const auto endHolder = qScopeGuard([&holder] { killShell(holder); });
-    QVERIFY(startShell(holder, file, "SELECT count(*) FROM initdata;"));
-    StationFiles left;
-    QVERIFY(killedRunFiles(file, 6, &left));
-    if (!heldAtTheStart)
-        killShell(holder);
-    QVERIFY(writeStationFiles(file, left));
-    QMap<QString, QByteArray> before = folderState(dir.path());
-    if (heldAtTheStart)
-        before.remove(QStringLiteral("database.db3-shm")); // the other program's
+    QVERIFY(sqliteScript(file, QStringLiteral("PRAGMA application_id=0;PRAGMA user_version=0;")));
+    QProcess writer;
+    const auto endWriter = qScopeGuard([&writer] { killShell(writer); });
+    QVERIFY(startShell(writer, file, "PRAGMA wal_autocheckpoint=0;\n" + eventsOfAnotherProgram(1, 50) + '\n'
+                                         + eventsOfAnotherProgram(51, 50)));
+    killShell(writer);
+    QCOMPARE(EngineFormat::readLog(EngineFormat::logName(file)).commits, 2);
+    const QMap<QString, QByteArray> before = folderState(dir.path());
 
     EventStore store;
     QSignalSpy told(&store, &EventStore::checkingWholeFile);
@@ -786,8 +536,6 @@ void TestStoreOpen::aCheckOfTheWholeFileIsTold()
                 return;
             stoppedInTheWait = EventStore::stopChecksUnderWay(30000);
             inTheWait = folderState(dir.path());
-            if (heldAtTheStart)
-                inTheWait.remove(QStringLiteral("database.db3-shm"));
         };
         connect(&store, &EventStore::checkingWholeFile, this, endTheStart);
         connect(&store, &EventStore::waitingForChecks, this, endTheStart);
@@ -803,8 +551,7 @@ void TestStoreOpen::aCheckOfTheWholeFileIsTold()
     QVERIFY(!told.isEmpty());
     for (const QList<QVariant> &progress : std::as_const(told)) {
         QVERIFY(progress.at(0).toInt() >= 0 && progress.at(0).toInt() <= 100);
-        QCOMPARE(progress.at(1).value<CheckProgress::Reason>(),
-                 heldAtTheStart ? CheckProgress::HeldOpenByOthers : CheckProgress::NothingProvesTheLog);
+        QCOMPARE(progress.at(1).value<CheckProgress::Reason>(), CheckProgress::NothingProvesTheLog);
     }
     if (stopped) {
         store.stop();
@@ -816,102 +563,6 @@ void TestStoreOpen::aCheckOfTheWholeFileIsTold()
     QCOMPARE(told.last().at(0).toInt(), 100);
     QVERIFY(store.finish());
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".doz-check-*")}, QDir::Dirs | QDir::Hidden), QStringList());
-}
-
-// A copy put back while another program has the file open, beside the log
-// and the index that program keeps, whose checkpoint copied part of the log
-// into the file before: the engine would take that part from the copy, which
-// lacks it, and read the rest of the log over it. Refused with the folder as
-// it was, as a file that another program has open; once that program has let
-// go, the engine reads every frame of the log over the copy, and the pair is
-// taken with every event.
-void TestStoreOpen::aCopyPutBackWhileAnotherProgramHasTheFileOpen()
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("database.db3"));
-    QVERIFY(makeStation(file, 400, 20000));
-    QProcess reader;
-    const auto endReader = qScopeGuard([&reader] { killShell(reader); });
-    QVERIFY(putBackWhileOpen(file, reader));
-    const QMap<QString, QByteArray> before = folderState(dir.path());
-
-    EventStore refused;
-    const EventStore::OpenResult r = refused.open(file);
-    refused.stop();
-    QCOMPARE(r.status, EventStore::HeldByOthers);
-    QVERIFY2(r.error.contains(QLatin1String("is open in another program"))
-                 && r.error.contains(QLatin1String("the file does not hold it as the log does")),
-             qPrintable(r.error));
-    QCOMPARE(folderState(dir.path()), before);
-
-    reader.write(".quit\n");
-    reader.closeWriteChannel();
-    QVERIFY(reader.waitForFinished(10000));
-    QCOMPARE(folderState(dir.path()), before);
-    EventStore store;
-    const EventStore::OpenResult taken = store.open(file);
-    QVERIFY2(taken.status == EventStore::Opened, qPrintable(taken.error));
-    const SqlResult rows = store.exec(SqlStatement{QStringLiteral("SELECT count(*) FROM logdata;"), {}});
-    QVERIFY(rows.ok);
-    QCOMPARE(rows.rows.first().value(0).toInt(), 20000 + 4000);
-    QVERIFY(store.finish());
-    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
-}
-
-void TestStoreOpen::aSoundFileWhileAnotherProgramWritesIsTaken_data()
-{
-    QTest::addColumn<QByteArray>("checkpoint");
-    QTest::newRow("its checkpoints") << QByteArray("PRAGMA wal_checkpoint(PASSIVE);");
-    QTest::newRow("its checkpoints that truncate the log") << QByteArray("PRAGMA wal_checkpoint(TRUNCATE);");
-}
-
-// Another program writes and checkpoints all the while the start checks the
-// file (nothing proves its log, so the start checks the whole file): the
-// check reads one state of the file and its log, and the sound file is taken
-// with every commit of both.
-void TestStoreOpen::aSoundFileWhileAnotherProgramWritesIsTaken()
-{
-    QFETCH(QByteArray, checkpoint);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("database.db3"));
-    QVERIFY(makeStation(file, 400, 200));
-    // A history of some size, so that the check takes a while.
-    QVERIFY(sqliteScript(file, QString::fromLatin1(eventsOfAnotherProgram(1000000, 400000))));
-    // Its script runs from a file, on its own pace, without a look at the
-    // test's pipes: it deletes the oldest events and adds as many, so that
-    // pages freed are written again, and checkpoints after each commit.
-    // Bounded: the shell ends once it has run the script, and the test kills
-    // it once the start is done.
-    const int per = 50;
-    QFile script(dir.filePath(QStringLiteral("writes.sql")));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("PRAGMA wal_autocheckpoint=0;\nPRAGMA synchronous=OFF;\n.output /dev/null\n");
-    for (int i = 0; i < 20000; ++i)
-        script.write("DELETE FROM logdata WHERE number IN (SELECT number FROM logdata ORDER BY number LIMIT "
-                     + QByteArray::number(per) + ");\n" + eventsOfAnotherProgram(100 + i * per, per) + '\n'
-                     + checkpoint + '\n');
-    script.write(".output stdout\n.print written\n");
-    script.close();
-    const QDateTime written = QFileInfo(file).lastModified();
-    QProcess writer;
-    const auto endWriter = qScopeGuard([&writer] { killShell(writer); });
-    QVERIFY(startShell(writer, file, eventsOfAnotherProgram(1, per)));
-    writer.write(".read " + QFile::encodeName(script.fileName()) + "\n");
-    QVERIFY(writer.waitForBytesWritten(10000));
-    // A checkpoint of its own has written the file.
-    QVERIFY(QTest::qWaitFor([&file, &written] { return QFileInfo(file).lastModified() != written; }, 10000));
-
-    EventStore store;
-    const EventStore::OpenResult r = store.open(file);
-    QVERIFY2(r.status == EventStore::Opened, qPrintable(r.error));
-    QVERIFY2(writer.state() == QProcess::Running && !writer.readAllStandardOutput().contains("written"),
-             "the other program was done before the start");
-    killShell(writer);
-    store.post(eventInsertStatement(1, QStringLiteral("2024-01-03T00:00:00"), EventCode::ConnectionLost, 77));
-    QVERIFY(store.finish());
-    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
-    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata WHERE channel = 77 AND date LIKE '2024-01-03%';")),
-             QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestStoreOpen)

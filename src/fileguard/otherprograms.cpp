@@ -1,0 +1,205 @@
+#include "fileguard/otherprograms.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "fileguard/engineformat.h"
+
+namespace {
+
+// The process that holds a lock on bytes of `name` that a write lock there
+// would meet, as the system names it.
+OtherPrograms::Holder lockHolder(const QString &name, off_t start, off_t length)
+{
+    OtherPrograms::Holder holder;
+    // Not blocking on a named pipe, not through a link: the database and its
+    // companions are plain files, and what else lies there is refused later.
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return holder;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = start;
+        lock.l_len = length;
+        if (::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK) {
+            holder.found = true;
+            holder.pid = lock.l_pid > 0 ? lock.l_pid : 0;
+        }
+    }
+    ::close(fd);
+    if (holder.pid > 0) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(holder.pid));
+        if (comm.open(QIODevice::ReadOnly))
+            holder.program = QString::fromLocal8Bit(comm.readAll()).trimmed();
+    }
+    return holder;
+}
+
+// A file as the system's table of locks names it: "08:01:567".
+QByteArray fileKey(const QString &name)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(name).constData(), &st) != 0)
+        return QByteArray();
+    return QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' + QByteArray::number(quint64(st.st_ino));
+}
+
+} // namespace
+
+QString OtherPrograms::Holder::describe() const
+{
+    if (pid > 0 && !program.isEmpty())
+        return QCoreApplication::translate("OtherPrograms", "%1 (process %2)").arg(program).arg(pid);
+    if (pid > 0)
+        return QCoreApplication::translate("OtherPrograms", "process %1").arg(pid);
+    return QCoreApplication::translate("OtherPrograms", "a program whose process the system does not name");
+}
+
+OtherPrograms::Holder OtherPrograms::holderAtStart(const QString &fileName)
+{
+    const Holder onFile = lockHolder(fileName, EngineFormat::FileLocksFirst, EngineFormat::FileLocksBytes);
+    if (onFile.found)
+        return onFile;
+    return lockHolder(EngineFormat::sharedMemoryName(fileName), EngineFormat::IndexLocksFirst,
+                      EngineFormat::IndexLocksBytes);
+}
+
+bool OtherPrograms::engineElsewhere(const QString &fileName)
+{
+    const QByteArray file = fileKey(fileName);
+    const QByteArray index = fileKey(EngineFormat::sharedMemoryName(fileName));
+    if (file.isEmpty() && index.isEmpty())
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray self = QByteArray::number(qint64(::getpid()));
+    // "1: POSIX  ADVISORY  READ 1234 08:01:567 128 128"; a waiter's line has
+    // "->" after the number. A lock of the newer kind ("OFDLCK") names no
+    // process: the station takes none, so it is another's.
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 1 && fields.at(1) == "->")
+            fields.removeAt(1);
+        if (fields.size() < 6 || (fields.at(1) != "POSIX" && fields.at(1) != "OFDLCK"))
+            continue;
+        if (fields.at(1) == "POSIX" && fields.at(4) == self)
+            continue;
+        const QByteArray &key = fields.at(5);
+        if ((!file.isEmpty() && key == file) || (!index.isEmpty() && key == index))
+            return true;
+    }
+    return false;
+}
+
+OtherPrograms::Watch::Watch(const QString &fileName) : m_name(QFileInfo(fileName).fileName())
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd >= 0
+        && ::inotify_add_watch(m_fd, folder.constData(),
+                               IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                   | IN_DELETE_SELF | IN_MOVE_SELF)
+            < 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(m_fd);
+        m_fd = -1;
+    } else if (m_fd < 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+}
+
+OtherPrograms::Watch::~Watch()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void OtherPrograms::Watch::read()
+{
+    if (m_fd < 0)
+        return;
+    const QStringList companions{m_name, EngineFormat::logName(m_name), EngineFormat::sharedMemoryName(m_name),
+                                 EngineFormat::journalName(m_name)};
+    alignas(inotify_event) char buffer[4096];
+    for (int reads = 0; reads < 1000; ++reads) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // nothing more (EAGAIN)
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+            if (event->mask & IN_Q_OVERFLOW) {
+                m_overflow = true;
+                continue;
+            }
+            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+                note(QStringLiteral("the folder was removed or renamed"));
+                continue;
+            }
+            const QString name = event->len ? QFile::decodeName(event->name) : QString();
+            if (!companions.contains(name))
+                continue;
+            // What the station's own engine may make as it takes the file
+            // for itself: a log, a journal that it writes and keeps.
+            const bool journal = name == EngineFormat::journalName(m_name);
+            const bool log = name == EngineFormat::logName(m_name);
+            if (event->mask & IN_MODIFY)
+                note(QStringLiteral("\"%1\" written").arg(name), journal);
+            else if (event->mask & IN_ATTRIB)
+                note(QStringLiteral("\"%1\" changed its mode or owner").arg(name), journal || log);
+            else if (event->mask & IN_CREATE)
+                note(QStringLiteral("\"%1\" made").arg(name), journal || log);
+            else if (event->mask & IN_DELETE)
+                note(QStringLiteral("\"%1\" removed").arg(name));
+            else
+                note(QStringLiteral("\"%1\" renamed").arg(name));
+        }
+    }
+}
+
+void OtherPrograms::Watch::note(const QString &change, bool engineOwn)
+{
+    QStringList &into = engineOwn ? m_engineOwn : m_changes;
+    if (!into.contains(change))
+        into << change;
+}
+
+QStringList OtherPrograms::Watch::changes(bool engineOwn)
+{
+    read();
+    QStringList seen = m_changes;
+    if (!engineOwn)
+        seen << m_engineOwn;
+    if (m_overflow)
+        seen << QStringLiteral("more changes than the system could tell");
+    if (m_fd < 0)
+        seen << QStringLiteral("the folder cannot be watched (%1)").arg(m_error);
+    return seen;
+}
+
+void OtherPrograms::Watch::forget()
+{
+    read();
+    m_changes.clear();
+    m_engineOwn.clear();
+    m_overflow = false;
+}
