@@ -265,6 +265,60 @@ bool sameSwitchFailure(const QString &a, const QString &b)
 
 } // namespace
 
+// What the station set on its connection (see EventStore::open), to be set
+// again on a connection opened anew.
+QStringList insertDatabaseThread::connectionSettings(QSqlDatabase &db)
+{
+    QStringList settings;
+    for (const char *name : {"synchronous", "cache_size", "wal_autocheckpoint"}) {
+        QSqlQuery q(db);
+        if (db.isOpen() && q.exec(QStringLiteral("PRAGMA %1;").arg(QLatin1String(name))) && q.next())
+            settings << QStringLiteral("PRAGMA %1=%2;").arg(QLatin1String(name)).arg(q.value(0).toLongLong());
+    }
+    return settings;
+}
+
+// Opens the connection again, closed before, with `settings`, and begins its
+// transaction.
+bool insertDatabaseThread::openAgain(QSqlDatabase &db, const QStringList &settings)
+{
+    if (!db.open())
+        return false;
+    useBusyWait(db);
+    for (const QString &setting : settings)
+        QSqlQuery(db).exec(setting);
+    beginTransaction(db, nullptr);
+    return true;
+}
+
+// A connection that cannot write the file (the engine opened it while the
+// log's index was no file it could write, say) writes nothing more however
+// the cause is mended: while events wait, it is opened anew before each try,
+// so that they are stored once the cause has gone. Not where the file has
+// moved from under it (another file has its name now): that file is the
+// next start's to judge.
+void insertDatabaseThread::reopenIfReadOnly(QSqlDatabase &db)
+{
+    int code = 0;
+    const QString refused = StoreEngine::writeRefused(db, &code);
+    if (refused.isEmpty() || code == SQLITE_READONLY_DBMOVED)
+        return;
+    const QStringList settings = connectionSettings(db);
+    m_prepared.clear();
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK;"));
+    StoreEngine::setCheckpointOnClose(db, false);
+    db.close();
+    if (!openAgain(db, settings)) {
+        qWarning() << "insertDatabaseThread" << "the connection that could not write does not open again:"
+                   << db.lastError().text();
+        return;
+    }
+    m_wal.newFile(); // its log hook goes on the new connection at the next commit
+    if (StoreEngine::writeRefused(db).isEmpty())
+        qWarning() << "insertDatabaseThread" << "the connection could not write (" << refused
+                   << "): opened anew, it writes again";
+}
+
 // The damaged file is put aside, with its log, and a new one takes its name
 // (DamagedFileSwitch). The connection is closed without copying the log into
 // the damaged file and opened again, with its settings, on the new one; the
@@ -293,13 +347,7 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, const QString &f
         m_switchLasting = change.lasting();
         return false;
     }
-    // What the station set on its connection, for the new file.
-    QStringList settings;
-    for (const char *name : {"synchronous", "cache_size", "wal_autocheckpoint"}) {
-        QSqlQuery q(db);
-        if (db.isOpen() && q.exec(QStringLiteral("PRAGMA %1;").arg(QLatin1String(name))) && q.next())
-            settings << QStringLiteral("PRAGMA %1=%2;").arg(QLatin1String(name)).arg(q.value(0).toLongLong());
-    }
+    const QStringList settings = connectionSettings(db);
     m_prepared.clear();
     if (db.isOpen()) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK;"));
@@ -307,15 +355,7 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, const QString &f
         db.close();
     }
     m_writesNoMore = false;
-    const auto reopen = [this, &db, &settings] {
-        if (!db.open())
-            return false;
-        useBusyWait(db);
-        for (const QString &setting : std::as_const(settings))
-            QSqlQuery(db).exec(setting);
-        beginTransaction(db, nullptr);
-        return true;
-    };
+    const auto reopen = [this, &db, &settings] { return openAgain(db, settings); };
     if (!change.moveAside()) {
         if (!sameSwitchFailure(change.error(), m_switchError))
             qWarning() << "insertDatabaseThread" << "the damaged file was not put aside:" << change.error();
@@ -585,6 +625,7 @@ bool insertDatabaseThread::retryKept(QSqlDatabase &db)
     if (!StoreEngine::commit(db, m_countCommits))
         q.exec(QStringLiteral("ROLLBACK;"));
     if (!m_kept.isEmpty()) {
+        reopenIfReadOnly(db);
         QSqlError begun;
         bool ok = StoreEngine::begin(db, &begun);
         bool damaged = false;

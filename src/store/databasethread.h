@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 
@@ -178,6 +179,9 @@ private:
     // that head it as one insert; the count of tasks done.
     int insertEvents(QSqlDatabase &db, const QList<DbTask> &tasks);
     void storingStopped(QSqlDatabase &db, const QString &error, bool damaged);
+    static QStringList connectionSettings(QSqlDatabase &db);
+    bool openAgain(QSqlDatabase &db, const QStringList &settings);
+    void reopenIfReadOnly(QSqlDatabase &db);
     void tellStopped(const QString &error, bool damaged);
     void tellLimitIfReached(const QString &error);
     void keep(const SqlStatement &statement, const QString &error);

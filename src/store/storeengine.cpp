@@ -55,19 +55,28 @@ bool isReadOnly(const QSqlError &error)
     return ok && (code & 0xff) == SQLITE_READONLY;
 }
 
-QString writeRefused(QSqlDatabase &db)
+QString writeRefused(QSqlDatabase &db, int *code)
 {
+    if (code)
+        *code = SQLITE_OK;
     sqlite3 *h = handle(db);
     if (!h)
         return QCoreApplication::translate("StoreEngine", "the connection is not open");
-    if (sqlite3_db_readonly(h, "main") == 1)
+    if (sqlite3_db_readonly(h, "main") == 1) {
+        if (code)
+            *code = SQLITE_READONLY;
         return QCoreApplication::translate("StoreEngine", "the engine opened the file read-only");
+    }
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("BEGIN IMMEDIATE;"))) {
         q.exec(QStringLiteral("ROLLBACK;"));
         return QString();
     }
-    return isReadOnly(q.lastError()) ? q.lastError().text() : QString();
+    if (!isReadOnly(q.lastError()))
+        return QString();
+    if (code)
+        *code = sqlite3_extended_errcode(h);
+    return q.lastError().text();
 }
 
 bool inTransaction(QSqlDatabase &db)

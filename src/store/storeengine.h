@@ -41,7 +41,8 @@ bool begin(QSqlDatabase &db, QSqlError *error = nullptr);
 // index's place, a mode that lets nobody write it). Tried by taking the write
 // lock and letting it go at once, outside any transaction; a lock that
 // another program holds (busy) is no refusal.
-QString writeRefused(QSqlDatabase &db);
+// `code`: the engine's extended code of the refusal.
+QString writeRefused(QSqlDatabase &db, int *code = nullptr);
 // Whether an error of the engine says that the connection cannot write
 // (SQLITE_READONLY and its kinds): it will not write again before it is
 // opened anew.

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QTime>
@@ -18,6 +20,7 @@
 
 #include <functional>
 
+#include "peerprocess.h"
 #include "stationdatabase.h"
 #include "core/eventcodes.h"
 #include "fileguard/checkpointgate.h"
@@ -423,19 +426,25 @@ void TestStoreCheck::damageUnderTheRunningStoreIsFound()
 void TestStoreCheck::writesThatLeaveTheFileSoundAreNoDamage_data()
 {
     QTest::addColumn<bool>("byAnother"); // another program checkpoints, else the station
-    QTest::newRow("the station's own checkpoints and clean-up") << false;
-    QTest::newRow("another program's checkpoint") << true;
+    QTest::addColumn<bool>("staying");   // it has the file open through the engine while it does
+    QTest::newRow("the station's own checkpoints and clean-up") << false << false;
+    QTest::newRow("another program's checkpoint, the program gone at once") << true << false;
+    QTest::newRow("checkpoints of another program that has the file open") << true << true;
 }
 
 // The station's checkpoints (every few milliseconds here, and truncations at
 // the commits), its clean-up that frees pages in the middle of the walk and
 // new events at every step never count as writes of others, nor as damage,
-// over rounds of the rolling check. Another program's checkpoint is a write
-// of another: the checkpoints wait for the full check, which finds the file
-// sound, and then go on.
+// over rounds of the rolling check. Nor do the checkpoints of another program
+// that has the file open as it makes them (a report, a shell that writes):
+// they copy its own commits into the file, and the checks leave them be. A
+// checkpoint whose program has gone by the time the change is seen is a
+// write of another: the checkpoints wait for the full check, which finds the
+// file sound, and then go on.
 void TestStoreCheck::writesThatLeaveTheFileSoundAreNoDamage()
 {
     QFETCH(bool, byAnother);
+    QFETCH(bool, staying);
     QTemporaryDir dir;
     const QString file = copy(dir);
     QVERIFY(!file.isEmpty());
@@ -458,7 +467,35 @@ void TestStoreCheck::writesThatLeaveTheFileSoundAreNoDamage()
         if (++step == roundSteps) // the oldest half of the events goes
             store.deleteEventsBefore(QDateTime(QDate(2024, 3, 10), QTime(12, 0)), QStringLiteral("clean-up failed"));
     };
-    if (byAnother) {
+    if (staying) {
+        QProcess other;
+        const auto endOther = qScopeGuard([&other] {
+            other.kill(); // by its PID
+            other.waitForFinished(10000);
+        });
+        other.start(QStringLiteral("sqlite3"), {file});
+        QVERIFY(other.waitForStarted(10000));
+        QCOMPARE(stepUntil(check, finished, 2, 2, eventsCome), 2);
+        // Its commits and checkpoints between the steps of rounds of the
+        // rolling check: none starts a full check, none holds the checkpoints.
+        int copied = 0;
+        for (int round = 0; round < 2 * roundSteps; ++round) {
+            const QList<QByteArray> answer = shellAnswer(other, "INSERT INTO logdata(id, date, type, channel) VALUES "
+                                                                "(1, '2024-03-11T00:00:00', 6, " + QByteArray::number(round)
+                                                                    + ");\nPRAGMA wal_checkpoint(PASSIVE);")
+                                                     .split('|');
+            QCOMPARE(answer.size(), 3);
+            copied += answer.at(2).toInt();
+            QCOMPARE(stepUntil(check, finished, 2, 1, eventsCome), 1);
+            QVERIFY(!store.checkpointGate().held());
+        }
+        QVERIFY(copied > 0);
+        QVERIFY(store.checkpointGate().othersCheckpoints() > 0);
+        QCOMPARE(finished.count(), 1);
+        other.write(".quit\n");
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(20000));
+    } else if (byAnother) {
         QCOMPARE(stepUntil(check, finished, 2, 2, eventsCome), 2);
         store.run([](QSqlDatabase &) {}); // committed: the log holds frames
         store.run([](QSqlDatabase &) {});

@@ -33,6 +33,7 @@
 #include "store/storecopy.h"
 #include "fileguard/engineformat.h"
 #include "fileguard/storeidentity.h"
+#include "store/storeengine.h"
 #include "store/storerows.h"
 #include "store/storeschema.h"
 #include "storetestutil.h"
@@ -110,6 +111,7 @@ private slots:
     void unusableFilesAreLeftAlone();
     void aFolderIsNoDatabase();
     void aFileLockedForWritingIsWaitedFor();
+    void aConnectionThatCannotWriteIsOpenedAnewOnceTheCauseHasGone();
     void aQuitBesideAnotherProgramsWriteLockWaitsForItOnce_data();
     void aQuitBesideAnotherProgramsWriteLockWaitsForItOnce();
     void modeOfAFoundFileIsKept();
@@ -348,6 +350,44 @@ void TestEventStore::aFileLockedForWritingIsWaitedFor()
     });
     QCOMPARE(store.open(file).status, EventStore::Opened);
     QVERIFY(looks >= 3);
+}
+
+// The store's connection was opened while the log's index was a folder, and
+// the engine let it read only: the events it refuses are kept, and once the
+// folder has gone they are stored, the connection opened anew.
+void TestEventStore::aConnectionThatCannotWriteIsOpenedAnewOnceTheCauseHasGone()
+{
+    QTemporaryDir dir;
+    const QString file = path(dir);
+    const QString index = EngineFormat::sharedMemoryName(file);
+    EventStore store;
+    store.setRetryIntervalMs(50);
+    store.setCheckpointIntervalMs(3600 * 1000);
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QSignalSpy failed(&store, &EventStore::storingFailed);
+    QSignalSpy resumed(&store, &EventStore::storingResumed);
+    bool readOnly = false;
+    store.run([&](QSqlDatabase &db) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK;"));
+        db.close(); // the file's last connection: its log and index go
+        if (!QFile::exists(index) && QDir().mkdir(index) && db.open()) {
+            QSqlQuery q(db);
+            readOnly = !q.exec(QStringLiteral("BEGIN IMMEDIATE;")) && StoreEngine::isReadOnly(q.lastError());
+            q.exec(QStringLiteral("BEGIN;"));
+        }
+    });
+    QVERIFY(readOnly);
+    for (int i = 0; i < 20; ++i)
+        store.post(eventInsertStatement(1, QStringLiteral("2024-01-05T00:00:00"), EventCode::ConnectionLost, i));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
+    QVERIFY2(failed.first().first().toString().contains(QLatin1String("readonly")),
+             qPrintable(failed.first().first().toString()));
+    QVERIFY(QDir().rmdir(index));
+    QTRY_COMPARE_WITH_TIMEOUT(resumed.count(), 1, 30000);
+    QCOMPARE(resumed.first().first().toInt(), 20);
+    QVERIFY(store.finish());
+    QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata WHERE date = '2024-01-05T00:00:00';")),
+             QStringLiteral("20"));
 }
 
 void TestEventStore::aQuitBesideAnotherProgramsWriteLockWaitsForItOnce_data()

@@ -89,7 +89,11 @@ enum Refusal {
     CutShortWithoutALog,
     CutShortBeyondItsLog,
     ModeReadOnly,
-    ModeNone
+    ModeNone,
+    IndexIsAFolder,
+    IndexIsALink,
+    LogIsAFolder,
+    IndexReadOnly
 };
 
 void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
@@ -133,6 +137,16 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas_data()
                                          << QStringLiteral("cannot be written");
     QTest::newRow("a file of mode 000") << int(ModeNone) << int(EventStore::Unusable)
                                         << QStringLiteral("cannot be written");
+    // A log or an index the engine could open only for reading: it would
+    // start and store nothing.
+    QTest::newRow("the log's index a folder") << int(IndexIsAFolder) << int(EventStore::Unusable)
+                                               << QStringLiteral("database.db3-shm\" is not a file");
+    QTest::newRow("the log's index a link") << int(IndexIsALink) << int(EventStore::Unusable)
+                                             << QStringLiteral("database.db3-shm\" is a link");
+    QTest::newRow("the log a folder") << int(LogIsAFolder) << int(EventStore::Unusable)
+                                      << QStringLiteral("database.db3-wal\" is not a file");
+    QTest::newRow("the log's index of mode 0444") << int(IndexReadOnly) << int(EventStore::Unusable)
+                                                  << QStringLiteral("database.db3-shm\" cannot be written");
 }
 
 // Each file the station refuses at start is left as it was, byte for byte, and
@@ -293,6 +307,26 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
         }
         break;
     }
+    case IndexIsAFolder:
+    case IndexIsALink:
+    case LogIsAFolder:
+    case IndexReadOnly: {
+        QVERIFY(makeStation(file, 400, 200));
+        const QString index = EngineFormat::sharedMemoryName(file);
+        if (refusal == IndexIsAFolder)
+            QVERIFY(QDir().mkdir(index));
+        else if (refusal == LogIsAFolder)
+            QVERIFY(QDir().mkdir(EngineFormat::logName(file)));
+        else if (refusal == IndexIsALink)
+            QVERIFY(QFile::link(other.filePath(QStringLiteral("elsewhere-shm")), index));
+        else {
+            QFile f(index);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY(QFile::setPermissions(index, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        break;
+    }
     case ModeReadOnly:
     case ModeNone:
         QVERIFY(makeStation(file, 400, 200));
@@ -310,6 +344,10 @@ void TestStoreOpen::refusalsLeaveTheFolderAsItWas()
     store.stop();
     QCOMPARE(int(r.status), status);
     QVERIFY2(r.error.contains(error), qPrintable(r.error));
+    // What the operator does about it: the box of a status that does not say
+    // it itself names the step.
+    if (status != EventStore::ForeignLog && status != EventStore::DiskFull)
+        QVERIFY2(r.step.contains(QLatin1String("start the station again")), qPrintable(r.step));
     if (status == EventStore::ForeignLog)
         QCOMPARE(r.log, EngineFormat::logName(file));
     QCOMPARE(folderState(dir.path()), before);
