@@ -243,13 +243,15 @@ void TestNotifyStation::connectNeedsTheModemOnly_data()
         };
         // A bad number is told once in a run: each row has its own.
         row("a third phone that is no number")
-            << button << (button == QLatin1String("Save") ? QStringLiteral("12a5") : QStringLiteral("12a4")) << server << recipient << false << false << badPhone << QString();
+            << button << (button == QLatin1String("Save") ? QStringLiteral("12a5") : QStringLiteral("12a4")) << server
+            << recipient << false << false << badPhone << QString();
         row("Send Email without a recipient")
             << button << QStringLiteral("+3003") << server << QString() << false << true
             << QStringLiteral("No recipient is set") << QStringLiteral("Email for %1 not sent: No recipient is set");
         row("Send Email without a server")
             << button << QStringLiteral("+3003") << QString() << recipient << false << true
-            << QStringLiteral("No SMTP server is set") << QStringLiteral("Email for %1 not sent: No SMTP server is set");
+            << QStringLiteral("No SMTP server is set")
+            << QStringLiteral("Email for %1 not sent: No SMTP server is set");
         // Checked and stored: the mails go from that moment, whichever button stored it.
         row("Send Email with a whole account")
             << button << QStringLiteral("+3003") << server << recipient << false << true << QString() << sent;
@@ -322,20 +324,23 @@ void TestNotifyStation::connectNeedsTheModemOnly()
     const int noModem = int(logTexts().filter(QStringLiteral("no modem is connected")).size());
     const int mailLines = int(logTexts().filter(QStringLiteral("Email ")).size());
     const int mails = int(m_smtp.mails().size());
-    dialog->findChild<QPushButton *>(save ? QStringLiteral("pushButtonSMSSave") : QStringLiteral("buttonConnect"))->click();
+    dialog->findChild<QPushButton *>(save ? QStringLiteral("pushButtonSMSSave") : QStringLiteral("buttonConnect"))
+        ->click();
     QVERIFY(s.modemConnected);
     QVERIFY(m_window->alarmCentre()->modemReady());
     // The switch stored is the one the station follows, its icon too.
     QCOMPARE(s.enableEmail, sendEmail);
     QCOMPARE(m_window->alarmCentre()->mailEnabled(), sendEmail);
     QCOMPARE(m_window->alarmCentre()->mailIconOn(), sendEmail);
-    const QStringList shown = dialog->findChild<QLabel *>(QStringLiteral("labelStatus"))->text().split(QLatin1Char('\n'));
+    const QStringList shown =
+        dialog->findChild<QLabel *>(QStringLiteral("labelStatus"))->text().split(QLatin1Char('\n'));
+    const auto noteHas = [&shown](const QString &start) {
+        return std::any_of(shown.cbegin(), shown.cend(), [&start](const QString &l) { return l.startsWith(start); });
+    };
     const bool told = phone3 != QLatin1String("+3003") || !note.isEmpty();
-    QVERIFY2(note.isEmpty() || std::any_of(shown.cbegin(), shown.cend(), [&note](const QString &l) { return l.startsWith(note); }),
-             qPrintable(shown.join(QLatin1Char('|'))));
+    QVERIFY2(note.isEmpty() || noteHas(note), qPrintable(shown.join(QLatin1Char('|'))));
     if (phone3 != QLatin1String("+3003"))
-        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), [](const QString &l) { return l.startsWith(QStringLiteral("Phone number 3 ")); }),
-                 qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY2(noteHas(QStringLiteral("Phone number 3 ")), qPrintable(shown.join(QLatin1Char('|'))));
     // Save stays open to tell what cannot be used, and closes on nothing.
     if (save)
         QCOMPARE(dialog->isVisible(), told);
