@@ -5,9 +5,11 @@
 // mail read back by Python's email package, greylisting retried with back-off,
 // a server that is down for a while, cuts the connection at the end of the data
 // or never says a word tried again the same way, a server that holds back its
-// answer to QUIT, and a server that floods one endless reply; a thousand alarms
-// through an outage of five minutes (the retry clock driven by the test), every
-// mail once, in order, four dialogues at a time. The reply reader on its own.
+// answer to QUIT, and a server that floods one endless reply; alarms through
+// outages of five minutes to an hour (the retry clock driven by the test), every
+// mail once, in order, four dialogues at a time, dated with its alarm's time,
+// none given up while a later one waits; a waiting mail sent with the account
+// mended meanwhile. The reply reader on its own.
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHash>
