@@ -748,6 +748,10 @@
         <translation>Письмо по %1 ещё не отправлено: %2; следующая попытка через %3 с</translation>
     </message>
     <message>
+        <source>Email for %1 not sent yet: %2; it is tried again now with the changed e-mail settings</source>
+        <translation>Письмо по %1 ещё не отправлено: %2; оно отправляется снова сейчас с изменёнными настройками почты</translation>
+    </message>
+    <message>
         <source>Email for %1 not sent after %2 tries: %3</source>
         <translation>Письмо по %1 не отправлено после %2 попыток: %3</translation>
     </message>
@@ -1362,8 +1366,16 @@
         <translation>Модемов нет</translation>
     </message>
     <message>
-        <source>Phone number %1 may hold only digits and one leading &quot;+&quot;</source>
-        <translation>Номер телефона %1 может содержать только цифры и один начальный «+»</translation>
+        <source>Phone number %1 may hold only digits and one leading &quot;+&quot;: it gets no SMS and no call</source>
+        <translation>Номер телефона %1 может содержать только цифры и один начальный «+»: на него не отправляются SMS и не совершаются вызовы</translation>
+    </message>
+    <message>
+        <source>%1: the alarms get no email</source>
+        <translation>%1: письма о тревогах не отправляются</translation>
+    </message>
+    <message>
+        <source>Saved. These fields cannot be used:</source>
+        <translation>Сохранено. Эти поля нельзя использовать:</translation>
     </message>
     <message>
         <source>The e-mail settings must not contain line breaks</source>

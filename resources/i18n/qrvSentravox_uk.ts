@@ -749,6 +749,10 @@
         <translation>Лист щодо %1 ще не надіслано: %2; наступна спроба через %3 с</translation>
     </message>
     <message>
+        <source>Email for %1 not sent yet: %2; it is tried again now with the changed e-mail settings</source>
+        <translation>Лист щодо %1 ще не надіслано: %2; його надсилають знову зараз зі зміненими налаштуваннями пошти</translation>
+    </message>
+    <message>
         <source>Email for %1 not sent after %2 tries: %3</source>
         <translation>Лист щодо %1 не надіслано після %2 спроб: %3</translation>
     </message>
@@ -1363,8 +1367,16 @@
         <translation>Модемів немає</translation>
     </message>
     <message>
-        <source>Phone number %1 may hold only digits and one leading &quot;+&quot;</source>
-        <translation>Номер телефону %1 може містити лише цифри й один початковий «+»</translation>
+        <source>Phone number %1 may hold only digits and one leading &quot;+&quot;: it gets no SMS and no call</source>
+        <translation>Номер телефону %1 може містити лише цифри й один початковий «+»: на нього не надсилаються SMS і не здійснюються виклики</translation>
+    </message>
+    <message>
+        <source>%1: the alarms get no email</source>
+        <translation>%1: листи про тривоги не надсилаються</translation>
+    </message>
+    <message>
+        <source>Saved. These fields cannot be used:</source>
+        <translation>Збережено. Ці поля не можна використати:</translation>
     </message>
     <message>
         <source>The e-mail settings must not contain line breaks</source>

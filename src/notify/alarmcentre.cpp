@@ -56,7 +56,8 @@ void AlarmCentre::dispatchAlarmNotification(GatewayDesc *node)
 {
     NotificationCenter *center = notificationCenter();
     center->composeSms(node);
-    if (m_mailEnabled)
+    // The switch as the dialog stored it (Save or Connect), read at each alarm.
+    if (m_notificationSettings.enableEmail)
         center->composeMail(node);
     center->afterDispatch(node);
     node->form->clearNotifyFlags();
@@ -367,7 +368,11 @@ NotificationCenter *AlarmCentre::notificationCenter()
     connect(center, &NotificationCenter::mailSwitched, this, &AlarmCentre::enableMail);
     connect(center, &NotificationCenter::dialogOpened, this, &AlarmCentre::notificationDialogOpened);
     connect(center, &NotificationCenter::closeFlg_connect, this, &AlarmCentre::closeFlg_connect);
-    connect(center, &NotificationCenter::settingsSaved, this, &AlarmCentre::notificationSettingsSaved);
+    connect(center, &NotificationCenter::settingsSaved, this, [this] {
+        // Whichever button stored them: the icon shows the e-mail switch stored.
+        enableMail(m_notificationSettings.enableEmail);
+        emit notificationSettingsSaved();
+    });
     return m_notificationCenter;
 }
 
@@ -414,7 +419,7 @@ void AlarmCentre::mailSent(const QString &result, const QString &alarm)
 
 void AlarmCentre::enableMail(bool on)
 {
-    m_mailEnabled = on;
+    m_notificationSettings.enableEmail = on;
     m_mailIconOn = on;
     emit notificationStateChanged();
 }
@@ -427,7 +432,6 @@ void AlarmCentre::loadSettings(QSettings &settings)
     SettingsStore::readNotification(settings, m_notificationSettings, imei, mail);
     m_notificationSettings.savedModem->imei = imei;
     enableMail(mail);
-    m_notificationSettings.enableEmail = m_mailEnabled;
 }
 
 void AlarmCentre::saveSettings(QSettings &settings) const

@@ -86,6 +86,8 @@ public:
     void changeSettMod();
     // `alarm`: the node path the mail told of.
     void mailSent(const QString &result, const QString &alarm = QString());
+    // The e-mail switch (the settings' `enableEmail`, which each alarm reads)
+    // and its icon.
     void enableMail(bool on);
     // Made on first use (it reads the settings' certificate file).
     NotificationCenter *notificationCenter();
@@ -106,7 +108,7 @@ public:
     // its icon shown).
     bool modemReady() const { return m_modemReady; }
     void setModemReady(bool ready) { m_modemReady = ready; }
-    bool mailEnabled() const { return m_mailEnabled; }
+    bool mailEnabled() const { return m_notificationSettings.enableEmail; }
     bool mailIconOn() const { return m_mailIconOn; }
 
     QSoundEffect *alarmSound() const { return m_alarmSound; }
@@ -150,7 +152,6 @@ private:
     bool m_muted = false;
     bool m_modemReady = false;
     bool m_mailIconOn = false;
-    bool m_mailEnabled = false;
     int m_lostStreak = 0;
     SnmpClient *m_snmpClient = nullptr;
     // Trap routing within one burst: the node found for each source address.

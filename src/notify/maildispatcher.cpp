@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "notify/smtp.h"
 
@@ -54,7 +55,14 @@ int MailDispatcher::retrying() const
     return int(std::count_if(m_waiting.cbegin(), m_waiting.cend(), [](const Item &i) { return i.attempt > 0; }));
 }
 
-bool MailDispatcher::enqueue(const QString &alarm, const QString &body, const MailAccount &account)
+QString MailDispatcher::keyOf(const MailAccount &account)
+{
+    return QStringList{account.server.trimmed(), account.port.trimmed(), account.user, account.recipient}.join(
+        QLatin1Char('\n'));
+}
+
+bool MailDispatcher::enqueue(const QString &alarm, const QString &body, const MailAccount &account,
+                             const QDateTime &raised)
 {
     const QString problem = Smtp::checkAccount(account.server, account.port, account.user, account.recipient);
     if (!problem.isEmpty()) {
@@ -70,9 +78,10 @@ bool MailDispatcher::enqueue(const QString &alarm, const QString &body, const Ma
     Item item;
     item.alarm = alarm;
     item.body = body;
+    item.raised = raised.isValid() ? raised : QDateTime::currentDateTime();
     item.account = account;
-    item.accountKey = QStringList{account.server.trimmed(), account.port.trimmed(), account.user, account.recipient}
-                          .join(QLatin1Char('\n'));
+    item.accountKey = keyOf(account);
+    item.epoch = m_accountEpoch;
     item.id = ++m_nextId;
     item.bytes = bytes;
     item.messageId = Smtp::newMessageId(account.user);
@@ -81,6 +90,57 @@ bool MailDispatcher::enqueue(const QString &alarm, const QString &body, const Ma
     ++m_perAccount[item.accountKey];
     startNext();
     return true;
+}
+
+bool MailDispatcher::retarget(Item &item) const
+{
+    item.epoch = m_accountEpoch;
+    if (item.account == m_account)
+        return false;
+    // Another account, another server: its schedule begins anew.
+    item.account = m_account;
+    item.accountKey = keyOf(m_account);
+    item.attempt = 0;
+    item.retryAt = 0;
+    return true;
+}
+
+void MailDispatcher::setAccount(const MailAccount &account)
+{
+    m_account = account;
+    ++m_accountEpoch;
+    bool changed = false;
+    for (Item &item : m_waiting)
+        changed = retarget(item) || changed;
+    if (!changed)
+        return;
+    // The list keeps its order (the alarms'); the counts and the servers
+    // known to fail follow the accounts the mails have now.
+    m_perAccount.clear();
+    QSet<QString> inUse;
+    for (const Item &item : std::as_const(m_waiting)) {
+        ++m_perAccount[item.accountKey];
+        inUse.insert(item.accountKey);
+    }
+    for (const Item &item : std::as_const(m_underWay))
+        inUse.insert(item.accountKey);
+    m_failing.intersect(inUse);
+    m_failing.remove(keyOf(account));
+    startNext();
+}
+
+qint64 MailDispatcher::retryDelay(int attempt) const
+{
+    // Twice as long each time, up to the schedule's last gap, which then repeats.
+    const int shift = qBound(0, attempt - 1, qMax(0, qMin(m_retries - 1, 8)));
+    return qint64(m_backoffMs) << shift;
+}
+
+bool MailDispatcher::laterWaits(const Item &item) const
+{
+    const auto later = [&item](const Item &other) { return other.accountKey == item.accountKey && other.id > item.id; };
+    return std::any_of(m_waiting.cbegin(), m_waiting.cend(), later)
+        || std::any_of(m_underWay.cbegin(), m_underWay.cend(), later);
 }
 
 void MailDispatcher::say(const QString &line)
@@ -107,7 +167,16 @@ void MailDispatcher::startNext()
         nextDue = LLONG_MAX;
         const qint64 now = m_clock();
         // An account whose first waiting mail is not due holds back the rest
-        // of its mails: they go after it, in their order.
+        // of its mails: they go after it, in their order. So does an account
+        // whose server failed its last try while a mail of it is under way:
+        // one mail at a time tries a failing server.
+        QSet<QString> probing;
+        if (!m_quitting && !m_failing.isEmpty()) {
+            for (const Item &item : std::as_const(m_underWay)) {
+                if (m_failing.contains(item.accountKey))
+                    probing.insert(item.accountKey);
+            }
+        }
         QSet<QString> held;
         qsizetype heldLeft = 0; // mails of held accounts not passed yet
         for (qsizetype i = 0; i < m_waiting.size() && m_underWay.size() < m_maxClients;) {
@@ -119,16 +188,20 @@ void MailDispatcher::startNext()
                 ++i;
                 continue;
             }
-            if (item.retryAt > now && !m_quitting) {
+            const bool notDue = item.retryAt > now && !m_quitting;
+            if (notDue || probing.contains(item.accountKey)) {
                 held.insert(item.accountKey);
                 heldLeft += m_perAccount.value(item.accountKey) - 1;
-                nextDue = qMin(nextDue, item.retryAt);
+                if (notDue)
+                    nextDue = qMin(nextDue, item.retryAt);
                 ++i;
                 continue;
             }
             Item taken = m_waiting.takeAt(i);
             if (--m_perAccount[taken.accountKey] <= 0)
                 m_perAccount.remove(taken.accountKey);
+            if (!m_quitting && m_failing.contains(taken.accountKey))
+                probing.insert(taken.accountKey);
             start(taken);
         }
     } while (m_startAgain);
@@ -145,6 +218,7 @@ void MailDispatcher::start(Item item)
     if (!m_extraCa.isEmpty())
         client->addCaCertificates(m_extraCa);
     client->setMessageId(item.messageId);
+    client->setDate(item.raised);
     m_underWay.insert(client, item);
     connect(client, &Smtp::status, this, [this, client, alarm = item.alarm](const QString &text) {
         if (text != Smtp::sentText())
@@ -167,9 +241,17 @@ void MailDispatcher::delivered(Smtp *client)
     const auto it = m_underWay.constFind(client);
     if (it == m_underWay.cend())
         return;
+    const QString key = it.value().accountKey;
     release(it.value());
     m_underWay.erase(it);
     m_closing.insert(client);
+    // The server works again: the mails that waited for it go now, in order.
+    if (m_failing.remove(key)) {
+        for (Item &item : m_waiting) {
+            if (item.accountKey == key)
+                item.retryAt = 0;
+        }
+    }
     // Called from the client's signal: the next dialogue starts from the event loop.
     QTimer::singleShot(0, this, &MailDispatcher::startNext);
 }
@@ -191,10 +273,24 @@ void MailDispatcher::finishedItem(Smtp *client, const Item &item, const QString 
 {
     // The line of the failure is this one, naming the alarm (the client's
     // reason is in it); the client writes none of its own.
-    if (!m_quitting && client->mayTryAgain() && item.attempt <= m_retries) {
-        const qint64 delay = qint64(m_backoffMs) << qMin(item.attempt - 1, 8);
+    if (!m_quitting && item.epoch < m_accountEpoch && item.account != m_account) {
+        // The operator changed the account while this try was under way:
+        // whatever failed, the mail goes again at once with the new one.
+        say(tr("Email for %1 not sent yet: %2; it is tried again now with the changed e-mail settings")
+                .arg(item.alarm, reason));
+        Item again = item;
+        retarget(again);
+        putBack(again);
+        return;
+    }
+    // A server that was never reached, or a mail with later ones of its
+    // account behind it, is not given up: it keeps its place.
+    if (!m_quitting && client->mayTryAgain()
+        && (item.attempt <= m_retries || !client->reachedServer() || laterWaits(item))) {
+        const qint64 delay = retryDelay(item.attempt);
         say(tr("Email for %1 not sent yet: %2; it is tried again in %3 s")
                 .arg(item.alarm, reason, QString::number(delay / 1000.0)));
+        m_failing.insert(item.accountKey);
         Item again = item;
         again.retryAt = m_clock() + delay;
         // It waits, and still counts against the bound: it had its place first.
@@ -253,6 +349,7 @@ QStringList MailDispatcher::abandonForQuit()
     m_closing.clear();
     m_waiting.clear();
     m_perAccount.clear();
+    m_failing.clear();
     m_waitingBytes = 0;
     QStringList lines;
     for (const Item &item : left) {

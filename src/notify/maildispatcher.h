@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -24,24 +25,45 @@ struct MailAccount
     QString user;
     QString password;
     QString recipient;
+
+    bool operator==(const MailAccount &other) const
+    {
+        return server == other.server && port == other.port && user == other.user && password == other.password
+            && recipient == other.recipient;
+    }
+    bool operator!=(const MailAccount &other) const { return !(*this == other); }
 };
 
 // Hands alarm mails to `Smtp` clients, one connection per mail. Each mail tells
-// of one alarm, whose node path every line about the mail names. At most
-// `maxClients` dialogues run at once.
+// of one alarm, whose node path every line about the mail names, and carries
+// its alarm's time as its date, however late it goes. At most `maxClients`
+// dialogues run at once.
 //
 // The mails wait in one list, in the order of their alarms, and go in that
 // order. A mail that failed in a way a later try may mend (Smtp::mayTryAgain: a
 // 4xx reply as greylisting gives, a server down, restarting or cut off, no
-// reply in time) keeps its place and is tried again up to `retries` times,
-// after `backoff` ms and then twice as long each time; meanwhile the mails
-// after it for the same account wait behind it (a server that is down is not
-// asked again by every one of them, and when it is back they go in order). Each
-// such failure is a line (live log and log file) that says when the mail is
-// tried again; any other failure, or the last try's, is reported and the next
-// mail goes on. A mail is sent once the server answered 250 to its message:
-// what becomes of the connection after that (the answer to QUIT) is no matter
-// of the mail's.
+// reply in time) keeps its place and is tried again after `backoff` ms, then
+// twice as long each time up to the schedule's last gap (`retries` tries
+// again: after 1, 2 and 4 minutes by default), and then at that gap. While an
+// account's server fails, only its oldest waiting mail tries it, one
+// connection at a time, and the later mails wait behind it untried; the first
+// mail the server takes again lets them all go, in order. Each such failure is
+// a line (live log and log file) that says when the mail is tried again.
+//
+// A mail is given up (a line naming its alarm) when it fails in a way no try
+// mends (a refusal, a certificate), or when its tries are spent while the
+// server answered and no later mail to that account waits. So a server that
+// cannot be reached at all (refused, no name, no TLS or greeting in time)
+// costs no mail however long it stays away, and no mail is given up while a
+// later alarm's mail to the same server still waits: after an outage every
+// mail goes, in order. What bounds the waiting is the memory (below). A mail
+// is sent once the server answered 250 to its message: what becomes of the
+// connection after that (the answer to QUIT) is no matter of the mail's.
+//
+// The account a mail goes with is the one it was queued with until the
+// station's account changes (setAccount): from then on every mail goes with
+// the account as it is when it is tried, and a mail that waited to be tried
+// again for the old one is tried at once, its tries counted anew.
 //
 // The list is bounded by the memory its mails take (`mailBytes`, at most
 // `maxWaitingBytes`, 8 MiB unless set: over 10,000 alarm mails of the usual
@@ -77,11 +99,20 @@ public:
     // own timer calls it at the next such time by its clock.
     void retryDue();
 
-    // Queues the mail text of one alarm (`alarm`: its node path) for `account`
-    // and starts it when a client is free. Returns false when the account
-    // cannot be used or the mails that wait fill their bound (the reason went
-    // out as `generalMessage` and to the log file).
-    bool enqueue(const QString &alarm, const QString &body, const MailAccount &account);
+    // Queues the mail text of one alarm (`alarm`: its node path; `raised`: its
+    // time, the mail's date; invalid: now) for `account` and starts it when a
+    // client is free. Returns false when the account cannot be used or the
+    // mails that wait fill their bound (the reason went out as
+    // `generalMessage` and to the log file).
+    bool enqueue(const QString &alarm, const QString &body, const MailAccount &account,
+                 const QDateTime &raised = QDateTime());
+    // The station's account as the operator stored it. Every mail that waits
+    // goes with it from its next try; one that waited to be tried again for
+    // another account is tried at once, its tries counted anew. A mail under
+    // way ends its dialogue, and whatever its end short of sent, it is tried
+    // again at once with this account. Mails already of this account keep
+    // their schedule.
+    void setAccount(const MailAccount &account);
 
     // The live log's line of a mail that the server accepted.
     static QString sentLine(const QString &alarm);
@@ -122,6 +153,7 @@ private:
     {
         QString alarm;
         QString body;
+        QDateTime raised;   // the alarm's time: the mail's date
         MailAccount account;
         QString accountKey; // the mails of one account wait behind each other
         int attempt = 0;    // tries made so far
@@ -129,7 +161,15 @@ private:
         qint64 bytes = 0;   // mailBytes
         qint64 retryAt = 0; // by the clock: not tried before
         QByteArray messageId; // the same in every try
+        quint64 epoch = 0;    // m_accountEpoch when its account was set
     };
+    static QString keyOf(const MailAccount &account);
+    // Takes the station's account (setAccount); true when it changed the mail's.
+    bool retarget(Item &item) const;
+    // The wait before the try after `attempt` tries.
+    qint64 retryDelay(int attempt) const;
+    // A mail of the same account queued after `item` waits or is under way.
+    bool laterWaits(const Item &item) const;
     void startNext();
     void start(Item item);
     void say(const QString &line);
@@ -145,6 +185,9 @@ private:
     QHash<QString, int> m_perAccount; // mails of each account in m_waiting
     QHash<Smtp *, Item> m_underWay;  // the dialogues running
     QSet<Smtp *> m_closing;          // mails sent, the connection not yet ended
+    QSet<QString> m_failing;         // accounts whose server failed the last try
+    MailAccount m_account;           // the station's (setAccount)
+    quint64 m_accountEpoch = 0;      // how often it was set
     qint64 m_waitingBytes = 0;
     quint64 m_nextId = 0;
     bool m_quitting = false;

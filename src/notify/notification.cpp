@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QTabWidget>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTimer>
 
 #include "forms/accessiblenames.h"
@@ -187,23 +188,28 @@ void Notification::loadWidgets()
 
 QString Notification::checkInput() const
 {
+    QStringList problems;
     const QLineEdit *phones[3] = {ui->lineEditSettingsSMSnotifyPhoneNumber_1, ui->lineEditSettingsSMSnotifyPhoneNumber_2,
                                   ui->lineEditSettingsSMSnotifyPhoneNumber_3};
     for (int i = 0; i < 3; ++i) {
         const QString text = phones[i]->text().trimmed();
         if (!text.isEmpty() && !GsmModem::isPhoneNumber(text))
-            return tr("Phone number %1 may hold only digits and one leading \"+\"").arg(i + 1);
+            problems.append(tr("Phone number %1 may hold only digits and one leading \"+\": it gets no SMS and no call")
+                                .arg(i + 1));
     }
     const QString server = ui->lineEdit_SMTPServer->text();
     const QString port = ui->lineEdit_SMTPServerPort->text();
     const QString user = ui->lineEdit_SMTPUsername->text();
     const QString recipient = ui->lineEdit_SMTPRecipient->text();
     const QString all = server + port + user + recipient + ui->lineEdit_SMTPPassword->text();
+    QString account;
     if (all.contains(QLatin1Char('\r')) || all.contains(QLatin1Char('\n')))
-        return tr("The e-mail settings must not contain line breaks");
-    if (ui->checkBox_enblEmail->isChecked())
-        return Smtp::checkAccount(server, port, user, recipient);
-    return QString();
+        account = tr("The e-mail settings must not contain line breaks");
+    else if (ui->checkBox_enblEmail->isChecked())
+        account = Smtp::checkAccount(server, port, user, recipient);
+    if (!account.isEmpty())
+        problems.append(tr("%1: the alarms get no email").arg(account));
+    return problems.join(QLatin1Char('\n'));
 }
 
 void Notification::saveNotificationSettings()
@@ -259,13 +265,19 @@ void Notification::showNote(const QString &text)
 
 void Notification::on_pushButtonSMSSave_clicked()
 {
-    const QString problem = checkInput();
-    ui->labelStatus->setText(problem);
-    if (!problem.isEmpty())
-        return;
+    // Every field is stored as it stands: one that cannot be used costs only
+    // what it names (a phone that is no number that phone's texts and calls,
+    // an unusable e-mail account the mails), which the station says at the
+    // alarms. The dialog stays open to tell it; with nothing to tell it closes.
+    const QString problems = checkInput();
     saveNotificationSettings();
-    hide();
     emit sgnEnableMail(ui->checkBox_enblEmail->isChecked());
+    if (problems.isEmpty()) {
+        ui->labelStatus->clear();
+        hide();
+        return;
+    }
+    ui->labelStatus->setText(tr("Saved. These fields cannot be used:") + QLatin1Char('\n') + problems);
 }
 
 void Notification::showModemState()

@@ -32,10 +32,12 @@ public:
     void saveNotificationSettings();
     // A note in the dialog's status line (nothing for an empty text).
     void showNote(const QString &text);
-    // Empty when the widgets hold usable values, else why not: a phone number
-    // that is not digits with one leading "+", or an e-mail account with a line
-    // break, several recipients or a bad port. Save stays open on it; Connect
-    // stores and connects all the same and shows it as a note.
+    // Empty when the widgets hold usable values, else why not, one line for
+    // each field that cannot be used and what it costs: a phone number that
+    // is not digits with one leading "+" (that phone's texts and calls), an
+    // e-mail account with a line break, no server, several recipients or a bad
+    // port (the mails). Save and Connect store every field all the same and
+    // show it as a note; Save then stays open.
     QString checkInput() const;
 
     const ModemSearch *search() const { return m_search; }

@@ -106,7 +106,21 @@ void NotificationCenter::composeMail(GatewayDesc *node)
                                      : AlarmTexts::composeGatewayAlarmMail(title, latched, s);
     if (text.isEmpty())
         return;
-    m_mail->enqueue(title, text, MailAccount{s.smtpServer, s.smtpPort, s.smtpUser, s.smtpPassword, s.smtpRecipient});
+    // The mail's date is the alarm's time, however long it waits for its server.
+    m_mail->enqueue(title, text, mailAccount(), QDateTime::currentDateTime());
+}
+
+MailAccount NotificationCenter::mailAccount() const
+{
+    const NotificationSettings &s = m_settings;
+    return MailAccount{s.smtpServer, s.smtpPort, s.smtpUser, s.smtpPassword, s.smtpRecipient};
+}
+
+void NotificationCenter::onSettingsSaved()
+{
+    // The mails that wait go with the account as it is now stored.
+    m_mail->setAccount(mailAccount());
+    emit settingsSaved();
 }
 
 QStringList NotificationCenter::waitingAlarms() const
@@ -171,7 +185,7 @@ void NotificationCenter::openDialog()
     m_dialog = dialog;
     connect(dialog, &Notification::openCom, this, &NotificationCenter::changeSettMod);
     connect(dialog, &Notification::sgnEnableMail, this, &NotificationCenter::mailSwitched);
-    connect(dialog, &Notification::settingsSaved, this, &NotificationCenter::settingsSaved);
+    connect(dialog, &Notification::settingsSaved, this, &NotificationCenter::onSettingsSaved);
     connect(this, &NotificationCenter::closeFlg_connect, dialog, &Notification::verf_flg_connect);
     connect(dialog, &Notification::searchFinished, this, &NotificationCenter::connectAtPort);
     connect(m_modem, &GsmModem::atPortFree, dialog, &Notification::portFreed);

@@ -9,6 +9,7 @@ class EventLog;
 struct GatewayDesc;
 class GsmModem;
 class MailDispatcher;
+struct MailAccount;
 class Notification;
 struct NotificationSettings;
 class QWidget;
@@ -76,7 +77,8 @@ signals:
     void mailStatus(const QString &result, const QString &alarm);
     // The dialog's e-mail switch.
     void mailSwitched(bool on);
-    // The dialog put the operator's values into the settings (Save, Connect).
+    // The dialog put the operator's values into the settings (Save, Connect):
+    // the mails that wait go with the account stored.
     void settingsSaved();
     // A new dialog, about to show: the window gives it its icon and the secrets note.
     void dialogOpened(Notification *dialog);
@@ -87,6 +89,10 @@ private:
     // texts and calls, which go out when the port comes back.
     void syncModemReady();
     void onConnectionChanged();
+    // The e-mail account of the settings.
+    MailAccount mailAccount() const;
+    // The dialog stored the operator's values (Save, Connect).
+    void onSettingsSaved();
 
     NotificationSettings &m_settings;
     EventLog &m_eventLog;

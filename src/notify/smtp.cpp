@@ -173,13 +173,13 @@ QByteArray Smtp::newMessageId(const QString &from)
 }
 
 QByteArray Smtp::buildMessage(const QString &from, const QString &to, const QString &subject, const QString &body,
-                              bool eightBitOffered, const QByteArray &messageId)
+                              bool eightBitOffered, const QByteArray &messageId, const QDateTime &date)
 {
     const QList<QByteArray> lines = bodyLines(body);
     const QByteArray encoding = transferEncoding(lines, eightBitOffered);
     const QByteArray id = messageId.isEmpty() ? newMessageId(from) : messageId;
     QList<QByteArray> out{
-        "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
+        "Date: " + (date.isValid() ? date : QDateTime::currentDateTime()).toString(Qt::RFC2822Date).toLatin1(),
         "Message-ID: " + id,
         "MIME-Version: 1.0",
         "Content-Type: text/plain; charset=UTF-8",
@@ -249,6 +249,7 @@ void Smtp::onReadyRead()
 void Smtp::onReply(const SmtpReply &reply)
 {
     qDebug() << "Smtp" << "Server response code:" << reply.code;
+    m_reachedServer = true;
     static const int expected[] = {0, 220, 250, 250, 334, 334, 235, 250, 250, 354, 250, 221, 0};
     if (m_state == AwaitBye || m_state == Closed) {
         finish();
@@ -273,7 +274,7 @@ void Smtp::onReply(const SmtpReply &reply)
         break;
     case AwaitSecureHello:
         m_message = buildMessage(m_sender, m_recipient, m_subject, m_body, reply.offers(QStringLiteral("8BITMIME")),
-                                 m_messageId);
+                                 m_messageId, m_date);
         m_eightBit = m_message.contains("\r\nContent-Transfer-Encoding: 8bit\r\n");
         send("AUTH LOGIN");
         expect(AwaitAuthPrompt);

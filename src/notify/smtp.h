@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSslCertificate>
@@ -56,6 +57,9 @@ public:
     // The Message-ID the message carries (empty: a new one). The tries of one
     // mail carry the same, so a copy a server took twice reads as one mail.
     void setMessageId(const QByteArray &id) { m_messageId = id; }
+    // The message's date (invalid: when it is built): an alarm mail carries its
+    // alarm's time, however late it goes.
+    void setDate(const QDateTime &date) { m_date = date; }
     // A new Message-ID ("<uuid@domain>", the domain taken from `from`).
     static QByteArray newMessageId(const QString &from);
 
@@ -74,6 +78,10 @@ public:
     // refusal (5xx, any other reply), a certificate or TLS handshake the server
     // or the station refused, and an unusable account fail alike every time.
     bool mayTryAgain() const { return m_mayTryAgain; }
+    // The server answered on this connection (its greeting or any reply): a
+    // failure before it says nothing of the mail, only that the server could
+    // not be reached (refused, no name, no TLS or no word within the time-out).
+    bool reachedServer() const { return m_reachedServer; }
 
     // Empty when the account can be used, else why not: a field holding CR or
     // LF, a recipient that holds more than one address, a port out of range.
@@ -83,10 +91,10 @@ public:
     // "Content-Transfer-Encoding:"), then "To:", "From:", "Subject:", an empty
     // line and the body; CR LF line ends; a line beginning with "." gets a
     // second one. `eightBitOffered`: the server took 8BITMIME in its EHLO reply.
-    // `messageId` empty: a new one.
+    // `messageId` empty: a new one; `date` invalid: now.
     static QByteArray buildMessage(const QString &from, const QString &to, const QString &subject,
                                    const QString &body, bool eightBitOffered = false,
-                                   const QByteArray &messageId = QByteArray());
+                                   const QByteArray &messageId = QByteArray(), const QDateTime &date = QDateTime());
     // The value of a "Subject:" line: the text itself when it is printable
     // ASCII, else UTF-8 encoded words ("=?UTF-8?B?...?=") on folded lines.
     static QByteArray encodeHeaderText(const QString &text);
@@ -120,6 +128,7 @@ private:
     int m_timeout = 30000;
     QByteArray m_message;
     QByteArray m_messageId;
+    QDateTime m_date;
     QString m_sender;
     QString m_recipient;
     QString m_subject;
@@ -131,5 +140,6 @@ private:
     State m_state = Idle;
     bool m_eightBit = false; // the message goes out as 8bit (BODY=8BITMIME)
     bool m_mayTryAgain = false;
+    bool m_reachedServer = false;
     bool m_done = false;
 };

@@ -965,6 +965,9 @@ QStringList longestLogLines(MainWindow *window)
         lines << tr("MailDispatcher", "Email for %1 not sent: %2").arg(path, failed);
         lines << tr("MailDispatcher", "Email for %1 not sent yet: %2; it is tried again in %3 s")
                      .arg(path, failed, QStringLiteral("240"));
+        lines << tr("MailDispatcher",
+                    "Email for %1 not sent yet: %2; it is tried again now with the changed e-mail settings")
+                     .arg(path, failed);
         lines << tr("MailDispatcher", "Email for %1 not sent after %2 tries: %3").arg(path, QStringLiteral("4"), failed);
         lines << tr("MailDispatcher", "Email for %1 not sent: too many alarm mails are waiting").arg(path);
         lines << tr("GsmModem", "SMS for %1: the modem refused the UCS2 character set (%2); the text goes in the GSM "

@@ -226,44 +226,77 @@ void TestNotificationDialog::lostRowsAreOneMask()
             QCOMPARE(child<QCheckBox>(&d, name)->isChecked(), bool(mask & (1u << bit)));
 }
 
+// Save stores every field as it stands, whatever another field holds: what
+// cannot be used costs only itself (the station says so at the alarms), and
+// the dialog stays open with one line for each such field and what it costs.
 void TestNotificationDialog::inputChecks_data()
 {
-    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("phone"); // typed into phone 2
     QTest::addColumn<bool>("mail");
+    QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("recipient");
-    QTest::addColumn<bool>("usable");
-    QTest::newRow("international number") << "+380441234567" << false << "" << true;
-    QTest::newRow("empty phone") << "" << false << "" << true;
-    QTest::newRow("letters") << "12a4" << false << "" << false;
-    QTest::newRow("AT command in a number") << "123\";ATH" << false << "" << false;
-    QTest::newRow("two plus signs") << "++12" << false << "" << false;
-    QTest::newRow("plus in the middle") << "12+3" << false << "" << false;
-    QTest::newRow("one recipient") << "" << true << "op@example.test" << true;
-    QTest::newRow("two recipients") << "" << true << "a@example.test, b@example.test" << false;
+    QTest::addColumn<QStringList>("notes"); // how each line of the note begins (none: usable)
+    const QString server = "mail.example.test";
+    const QString badPhone = "Phone number 2 may hold only digits and one leading \"+\": it gets no SMS and no call";
+    QTest::newRow("international number") << "+380441234567" << false << server << "" << QStringList();
+    QTest::newRow("empty phone") << "" << false << server << "" << QStringList();
+    QTest::newRow("letters") << "12a4" << false << server << "" << QStringList{badPhone};
+    QTest::newRow("AT command in a number") << "123\";ATH" << false << server << "" << QStringList{badPhone};
+    QTest::newRow("two plus signs") << "++12" << false << server << "" << QStringList{badPhone};
+    QTest::newRow("plus in the middle") << "12+3" << false << server << "" << QStringList{badPhone};
+    QTest::newRow("one recipient") << "" << true << server << "op@example.test" << QStringList();
+    QTest::newRow("two recipients")
+        << "" << true << server << "a@example.test, b@example.test"
+        << QStringList{"Only one recipient address may be given: the alarms get no email"};
+    QTest::newRow("a mended phone while the account lacks a server")
+        << "+380441234567" << true << "" << "op@example.test"
+        << QStringList{"No SMTP server is set: the alarms get no email"};
+    QTest::newRow("a bad phone and two recipients")
+        << "12a4" << true << server << "a@example.test;b@example.test"
+        << QStringList{badPhone, "Only one recipient address may be given: the alarms get no email"};
+    QTest::newRow("no server while Send Email is off") << "+380441234567" << false << "" << "" << QStringList();
 }
 
 void TestNotificationDialog::inputChecks()
 {
     QFETCH(QString, phone);
     QFETCH(bool, mail);
+    QFETCH(QString, server);
     QFETCH(QString, recipient);
-    QFETCH(bool, usable);
-    m_settings.smtpServer = QStringLiteral("mail.example.test");
+    QFETCH(QStringList, notes);
+    m_settings.smtpServer = QStringLiteral("old.example.test");
     m_settings.smtpPort = QStringLiteral("465");
     m_settings.smtpUser = QStringLiteral("st@example.test");
-    m_settings.smtpRecipient = recipient;
-    m_settings.enableEmail = mail;
+    m_settings.enableEmail = !mail;
     Notification d(m_settings);
     child<QLineEdit>(&d, "lineEditSettingsSMSnotifyPhoneNumber_2")->setText(phone);
-    QCOMPARE(d.checkInput().isEmpty(), usable);
-    // Save refuses unusable input and keeps the dialog open with the reason.
+    child<QLineEdit>(&d, "lineEdit_SMTPServer")->setText(server);
+    child<QLineEdit>(&d, "lineEdit_SMTPRecipient")->setText(recipient);
+    child<QCheckBox>(&d, "checkBox_enblEmail")->setChecked(mail);
+    const QStringList found = d.checkInput().isEmpty() ? QStringList() : d.checkInput().split('\n');
     QSignalSpy mailSwitch(&d, &Notification::sgnEnableMail);
+    QSignalSpy saved(&d, &Notification::settingsSaved);
     d.show();
     child<QPushButton>(&d, "pushButtonSMSSave")->click();
-    QCOMPARE(mailSwitch.size(), usable ? 1 : 0);
-    QCOMPARE(d.isVisible(), !usable);
-    QCOMPARE(child<QLabel>(&d, "labelStatus")->text().isEmpty(), usable);
-    QCOMPARE(m_settings.phone2, usable ? phone : QString());
+    // Every field stored, and the e-mail switch handed over.
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(mailSwitch.size(), 1);
+    QCOMPARE(mailSwitch.first().first().toBool(), mail);
+    QCOMPARE(m_settings.phone2, phone);
+    QCOMPARE(m_settings.smtpServer, server);
+    QCOMPARE(m_settings.smtpRecipient, recipient);
+    QCOMPARE(m_settings.enableEmail, mail);
+    // Open with the note while a field cannot be used: a line for each, with
+    // what it costs.
+    QCOMPARE(d.isVisible(), !notes.isEmpty());
+    QCOMPARE(found.size(), notes.size());
+    for (int i = 0; i < notes.size(); ++i)
+        QVERIFY2(found.at(i).startsWith(notes.at(i)), qPrintable(found.at(i)));
+    const QString note = child<QLabel>(&d, "labelStatus")->text();
+    if (notes.isEmpty())
+        QCOMPARE(note, QString());
+    else
+        QCOMPARE(note, "Saved. These fields cannot be used:\n" + found.join('\n'));
 }
 
 void TestNotificationDialog::saveConnectCancel()

@@ -7,8 +7,10 @@
 // Before any connection an alarm is named in the live log; the dialog's Connect
 // button connects by its accessible action as by a click, and whatever else the
 // dialog holds (a phone that is no number costs that phone, an unusable mail
-// account the mails); an alarm while the modem is pulled out gets its text and
-// call once it is back.
+// account the mails); Save and Connect store every field alike, the e-mail
+// switch and account stored are what the station does from then on, and a mail
+// that waits to be tried again goes at once with an account mended meanwhile;
+// an alarm while the modem is pulled out gets its text and call once it is back.
 #include <QIODevice>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +32,7 @@
 
 #include "app/mainwindow.h"
 #include "notify/gsmmodem.h"
+#include "notify/maildispatcher.h"
 #include "notify/notification.h"
 #include "notify/notificationcenter.h"
 #include "notify/qextserialenumerator.h"
@@ -60,6 +63,8 @@ private slots:
     void failedMailIsLoggedAndTheNextGoesOut();
     void connectNeedsTheModemOnly_data();
     void connectNeedsTheModemOnly();
+    void mendedAccountTakesTheWaitingMail_data();
+    void mendedAccountTakesTheWaitingMail();
     void alarmWhileTheSearchHoldsThePortIsSent();
     void searchWaitsForACallToEnd();
     void alarmWhileTheModemIsPulledOutWaits();
@@ -220,39 +225,61 @@ void TestNotifyStation::connectByTheButtonsAccessibleAction()
 
 void TestNotifyStation::connectNeedsTheModemOnly_data()
 {
+    QTest::addColumn<QString>("button");    // "Connect" (the modem off before) or "Save" (on before)
     QTest::addColumn<QString>("phone3");    // typed into the third phone field
     QTest::addColumn<QString>("server");    // and into the e-mail account
     QTest::addColumn<QString>("recipient");
-    QTest::addColumn<bool>("sendEmail");
-    QTest::addColumn<QString>("note");      // how the dialog's note begins
-    QTest::addColumn<QString>("line");      // the live log's line of what it costs ("%1": the alarm)
+    QTest::addColumn<bool>("mailBefore");   // the e-mail switch before the dialog
+    QTest::addColumn<bool>("sendEmail");    // the dialog's "Send Email"
+    QTest::addColumn<QString>("note");      // a line of the dialog's note (none: no note)
+    QTest::addColumn<QString>("line");      // the live log's line of the mail ("%1": the alarm; none: no mail)
     const QString server = QStringLiteral("127.0.0.1");
     const QString recipient = QStringLiteral("operator@example.test");
-    QTest::newRow("a third phone that is no number")
-        << QStringLiteral("12a4") << server << recipient << false << QStringLiteral("Phone number 3 ")
-        << QStringLiteral("Phone number 3 is not valid (digits and one leading \"+\"): it gets no SMS and no call, "
-                          "the first time for %1");
-    QTest::newRow("Send Email without a recipient")
-        << QStringLiteral("+3003") << server << QString() << true << QStringLiteral("No recipient is set")
-        << QStringLiteral("Email for %1 not sent: No recipient is set");
-    QTest::newRow("Send Email without a server")
-        << QStringLiteral("+3003") << QString() << recipient << true << QStringLiteral("No SMTP server is set")
-        << QStringLiteral("Email for %1 not sent: No SMTP server is set");
+    const QString badPhone = QStringLiteral("Phone number 3 may hold only digits and one leading \"+\"");
+    const QString sent = QStringLiteral("Email sent for %1");
+    for (const QString &button : {QStringLiteral("Connect"), QStringLiteral("Save")}) {
+        const auto row = [&button](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", qPrintable(button), name);
+        };
+        // A bad number is told once in a run: each row has its own.
+        row("a third phone that is no number")
+            << button << (button == QLatin1String("Save") ? QStringLiteral("12a5") : QStringLiteral("12a4")) << server
+            << recipient << false << false << badPhone << QString();
+        row("Send Email without a recipient")
+            << button << QStringLiteral("+3003") << server << QString() << false << true
+            << QStringLiteral("No recipient is set") << QStringLiteral("Email for %1 not sent: No recipient is set");
+        row("Send Email without a server")
+            << button << QStringLiteral("+3003") << QString() << recipient << false << true
+            << QStringLiteral("No SMTP server is set")
+            << QStringLiteral("Email for %1 not sent: No SMTP server is set");
+        // Checked and stored: the mails go from that moment, whichever button stored it.
+        row("Send Email with a whole account")
+            << button << QStringLiteral("+3003") << server << recipient << false << true << QString() << sent;
+        row("Send Email switched off")
+            << button << QStringLiteral("+3003") << server << recipient << true << false << QString() << QString();
+    }
+    QTest::newRow("Save: a bad phone and Send Email without a server")
+        << QStringLiteral("Save") << QStringLiteral("12a6") << QString() << recipient << false << true
+        << QStringLiteral("No SMTP server is set") << QStringLiteral("Email for %1 not sent: No SMTP server is set");
 }
 
 void TestNotifyStation::connectNeedsTheModemOnly()
 {
-    // "Connect" connects the modem whatever else the dialog holds: the two
-    // good phones get their texts and calls, and what cannot be used costs
-    // only itself, said in the live log naming the alarm.
+    // "Connect" connects the modem whatever else the dialog holds, and
+    // "Save" stores every field whatever another holds: the good phones get
+    // their texts and calls, what cannot be used costs only itself, said in
+    // the live log naming the alarm, and the e-mail switch and account stored
+    // are what the station does from then on.
+    QFETCH(QString, button);
     QFETCH(QString, phone3);
     QFETCH(QString, server);
     QFETCH(QString, recipient);
+    QFETCH(bool, mailBefore);
     QFETCH(bool, sendEmail);
     QFETCH(QString, note);
     QFETCH(QString, line);
-    // Mails only where the account is what is tried.
-    m_window->sltEnableMail(sendEmail);
+    const bool save = button == QLatin1String("Save");
+    m_window->sltEnableMail(mailBefore);
     const auto mailBack = qScopeGuard([this] { m_window->sltEnableMail(true); });
     NotificationSettings &s = m_window->alarmCentre()->notificationSettings();
     const NotificationSettings before = s;
@@ -267,11 +294,13 @@ void TestNotifyStation::connectNeedsTheModemOnly()
         s.phoneMask3 = before.phoneMask3;
         s.smtpServer = before.smtpServer;
         s.smtpRecipient = before.smtpRecipient;
-        s.enableEmail = before.enableEmail;
     });
-    // The earlier alarms' texts and calls are done; then the modem is off.
+    // The earlier alarms' texts and calls are done; then the modem is off
+    // for Connect, on for Save.
     QTRY_VERIFY_WITH_TIMEOUT(!gsm()->isBusy() && gsm()->queuedSms() == 0, 30000);
-    if (s.modemConnected) {
+    if (save) {
+        ensureConnected();
+    } else if (s.modemConnected) {
         s.connectRequested = false;
         m_window->changeSettMod();
     }
@@ -280,6 +309,7 @@ void TestNotifyStation::connectNeedsTheModemOnly()
     Notification *dialog = m_window->alarmCentre()->notificationDialog();
     QSignalSpy found(dialog, &Notification::searchFinished);
     QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(gsm()->hasAtPort() || !save, 20000); // the search gave the port back
     const auto field = [dialog](const char *name) { return dialog->findChild<QLineEdit *>(QLatin1String(name)); };
     const auto box = [dialog](const char *name) { return dialog->findChild<QCheckBox *>(QLatin1String(name)); };
     field("lineEditSettingsSMSnotifyPhoneNumber_1")->setText(QStringLiteral("+1001"));
@@ -287,24 +317,47 @@ void TestNotifyStation::connectNeedsTheModemOnly()
     field("lineEditSettingsSMSnotifyPhoneNumber_3")->setText(phone3);
     for (const char *name : {"checkBox", "checkBox_3", "checkBox_2", "checkBox_4", "checkBox_5", "checkBox_6"})
         box(name)->setChecked(true);
+    QCOMPARE(box("checkBox_enblEmail")->isChecked(), mailBefore);
     box("checkBox_enblEmail")->setChecked(sendEmail);
     field("lineEdit_SMTPServer")->setText(server);
     field("lineEdit_SMTPRecipient")->setText(recipient);
     const int noModem = int(logTexts().filter(QStringLiteral("no modem is connected")).size());
-    dialog->findChild<QPushButton *>(QStringLiteral("buttonConnect"))->click();
+    const int mailLines = int(logTexts().filter(QStringLiteral("Email ")).size());
+    const int mails = int(m_smtp.mails().size());
+    dialog->findChild<QPushButton *>(save ? QStringLiteral("pushButtonSMSSave") : QStringLiteral("buttonConnect"))
+        ->click();
     QVERIFY(s.modemConnected);
     QVERIFY(m_window->alarmCentre()->modemReady());
-    const QString shown = dialog->findChild<QLabel *>(QStringLiteral("labelStatus"))->text();
-    QVERIFY2(shown.startsWith(note), qPrintable(shown));
+    // The switch stored is the one the station follows, its icon too.
+    QCOMPARE(s.enableEmail, sendEmail);
+    QCOMPARE(m_window->alarmCentre()->mailEnabled(), sendEmail);
+    QCOMPARE(m_window->alarmCentre()->mailIconOn(), sendEmail);
+    const QStringList shown =
+        dialog->findChild<QLabel *>(QStringLiteral("labelStatus"))->text().split(QLatin1Char('\n'));
+    const auto noteHas = [&shown](const QString &start) {
+        return std::any_of(shown.cbegin(), shown.cend(), [&start](const QString &l) { return l.startsWith(start); });
+    };
+    const bool told = phone3 != QLatin1String("+3003") || !note.isEmpty();
+    QVERIFY2(note.isEmpty() || noteHas(note), qPrintable(shown.join(QLatin1Char('|'))));
+    if (phone3 != QLatin1String("+3003"))
+        QVERIFY2(noteHas(QStringLiteral("Phone number 3 ")), qPrintable(shown.join(QLatin1Char('|'))));
+    // Save stays open to tell what cannot be used, and closes on nothing.
+    if (save)
+        QCOMPARE(dialog->isVisible(), told);
     QTRY_VERIFY(!gsm()->isBusy());
     m_modem.clear();
     dialog->close();
 
-    const QString name =
-        QStringLiteral("site-%1").arg(QString::fromUtf8(QTest::currentDataTag())).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString name = QStringLiteral("site-%1")
+                             .arg(QString::fromUtf8(QTest::currentDataTag()))
+                             .replace(QLatin1Char(' '), QLatin1Char('-'))
+                             .remove(QLatin1Char(':'));
     QSignalSpy idle(gsm(), &GsmModem::idle);
     GatewayDesc *site = addGateway(name);
     loseConnection(site->form);
+    // A mail is in the dispatcher at once, or never.
+    QCOMPARE(m_window->alarmCentre()->notificationCenter()->mail()->waitingAlarms().contains(name),
+             line == QLatin1String("Email sent for %1"));
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 30000);
     QStringList reached;
     for (const ScriptedModem::Sms &sms : m_modem.delivered())
@@ -319,13 +372,77 @@ void TestNotifyStation::connectNeedsTheModemOnly()
                            [](const QByteArray &c) { return c.startsWith("ATD"); }),
              phones.size());
     QCOMPARE(logTexts().filter(QStringLiteral("no modem is connected")).size(), noModem);
-    QTRY_COMPARE_WITH_TIMEOUT(logTexts().filter(line.arg(name)).size(), 1, 20000);
+    if (phone3 != QLatin1String("+3003"))
+        QTRY_COMPARE_WITH_TIMEOUT(logTexts().filter(QStringLiteral("Phone number 3 is not valid (digits and one leading \"+\"): "
+                                                                   "it gets no SMS and no call, the first time for %1")
+                                                        .arg(name))
+                                      .size(),
+                                  1, 20000);
+    if (line.isEmpty()) {
+        // No mail, and none tried.
+        QVERIFY(m_window->alarmCentre()->notificationCenter()->mail()->settled());
+        QCOMPARE(logTexts().filter(QStringLiteral("Email ")).size(), mailLines);
+        QCOMPARE(m_smtp.mails().size(), mails);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(logTexts().filter(line.arg(name)).size(), 1, 20000);
+        QCOMPARE(m_smtp.mails().size(), mails + (line == QLatin1String("Email sent for %1") ? 1 : 0));
+    }
     // Told once: the next alarm costs the same, without a second line.
+    const qsizetype badPhoneLines = logTexts().filter(QStringLiteral("Phone number 3 is not valid")).size();
     GatewayDesc *next = addGateway(name + QStringLiteral("-next"));
     loseConnection(next->form);
     QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 2, 30000);
-    if (!sendEmail)
-        QCOMPARE(logTexts().filter(QStringLiteral("Phone number 3 is not valid")).size(), 1);
+    QCOMPARE(logTexts().filter(QStringLiteral("Phone number 3 is not valid")).size(), badPhoneLines);
+}
+
+// The operator mends the mail account while an alarm's mail waits to be
+// tried again: that mail goes at once with the account as stored, not at
+// its old schedule's next try (an hour here) with the old one.
+void TestNotifyStation::mendedAccountTakesTheWaitingMail_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Save") << QStringLiteral("Save");
+    QTest::newRow("Connect") << QStringLiteral("Connect");
+}
+
+void TestNotifyStation::mendedAccountTakesTheWaitingMail()
+{
+    QFETCH(QString, button);
+    NotificationSettings &s = m_window->alarmCentre()->notificationSettings();
+    MailDispatcher *mail = m_window->alarmCentre()->notificationCenter()->mail();
+    QTRY_VERIFY_WITH_TIMEOUT(mail->settled(), 30000);
+    mail->setRetry(3, 3600000);
+    const QString goodPort = s.smtpPort;
+    const auto restore = qScopeGuard([this, mail, &s, goodPort] {
+        mail->setRetry(3, 60000);
+        s.smtpPort = goodPort;
+        s.connectRequested = false;
+        m_window->changeSettMod();
+    });
+    m_window->sltEnableMail(true);
+    s.smtpPort = QString::number(PeerProcess::freeTcpPort()); // nothing listens there
+    const QString name = QStringLiteral("mended-") + button;
+    GatewayDesc *site = addGateway(name);
+    loseConnection(site->form);
+    QTRY_COMPARE_WITH_TIMEOUT(mail->retrying(), 1, 20000);
+    QTRY_COMPARE(logTexts().filter(QStringLiteral("Email for %1 not sent yet: ").arg(name)).size(), 1);
+    const int mails = int(m_smtp.mails().size());
+
+    m_window->alarmCentre()->notificationCenter()->openDialog();
+    Notification *dialog = m_window->alarmCentre()->notificationDialog();
+    QSignalSpy found(dialog, &Notification::searchFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_SMTPServerPort"))->setText(goodPort);
+    dialog->findChild<QPushButton *>(button == QLatin1String("Save") ? QStringLiteral("pushButtonSMSSave")
+                                                                       : QStringLiteral("buttonConnect"))
+        ->click();
+    QCOMPARE(s.smtpPort, goodPort);
+    // Waited for as long as a loaded machine needs, far short of the hour.
+    QTRY_VERIFY_WITH_TIMEOUT(logTexts().contains(QStringLiteral("Email sent for %1").arg(name)), 30000);
+    QCOMPARE(m_smtp.mails().size(), mails + 1);
+    QVERIFY(m_smtp.mails().last().contains("ALARM " + name.toUtf8() + ':'));
+    QVERIFY(mail->settled());
+    dialog->close();
 }
 
 void TestNotifyStation::cleanupTestCase()

@@ -5,9 +5,12 @@
 // mail read back by Python's email package, greylisting retried with back-off,
 // a server that is down for a while, cuts the connection at the end of the data
 // or never says a word tried again the same way, a server that holds back its
-// answer to QUIT, and a server that floods one endless reply; a thousand alarms
-// through an outage of five minutes (the retry clock driven by the test), every
-// mail once, in order, four dialogues at a time. The reply reader on its own.
+// answer to QUIT, and a server that floods one endless reply; alarms through
+// outages of five minutes to an hour (the retry clock driven by the test), every
+// mail once, in order, four dialogues at a time, dated with its alarm's time,
+// none given up while a later one waits; a waiting mail sent with the account
+// mended meanwhile. The reply reader on its own.
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QPointer>
@@ -37,6 +40,44 @@ const QString kUser = QStringLiteral("station@example.test");
 const QString kPassword = QStringLiteral("s3cret");
 const QString kRecipient = QStringLiteral("operator@example.test");
 
+// The alarms of the mails the server stored, in the order it stored them.
+QStringList storedAlarms(const QList<QByteArray> &mails)
+{
+    QStringList alarms;
+    for (const QByteArray &mail : mails) {
+        const qsizetype at = mail.indexOf("\r\n\r\nALARM ");
+        alarms.append(at < 0 ? QString() : QString::fromUtf8(mail.mid(at + 10, mail.indexOf(':', at + 10) - at - 10)));
+    }
+    return alarms;
+}
+
+// The highest number of dialogues the server had at once ("PEAK n").
+int peakDialogues(const QByteArray &output)
+{
+    int peak = 0;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("PEAK "))
+            peak = qMax(peak, line.mid(5).trimmed().toInt());
+    }
+    return peak;
+}
+
+// Mails in order, `window` dialogues at a time: none overtakes a mail
+// `window` places before it (that one had ended before it began).
+bool inOrder(const QStringList &stored, const QStringList &sent, int window, QString *why)
+{
+    QHash<QString, int> place;
+    for (int i = 0; i < stored.size(); ++i)
+        place.insert(stored.at(i), i);
+    for (int k = window; k < sent.size(); ++k) {
+        if (place.value(sent.at(k), -1) < place.value(sent.at(k - window), -1)) {
+            *why = QStringLiteral("%1 came before %2").arg(sent.at(k), sent.at(k - window));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class TestSmtp : public QObject
@@ -53,6 +94,10 @@ private slots:
     void mailParsesBack();
     void greylisting_data();
     void greylisting();
+    void noMailGivenUpWhileALaterOneWaits_data();
+    void noMailGivenUpWhileALaterOneWaits();
+    void waitingMailGoesWithTheAccountAsItIsNow_data();
+    void waitingMailGoesWithTheAccountAsItIsNow();
     void connectionFailuresAreTriedAgain_data();
     void connectionFailuresAreTriedAgain();
     void endlessReplyIsBounded();
@@ -294,6 +339,114 @@ void TestSmtp::greylisting()
     }
 }
 
+// A server that answers and refuses for now (4xx) for longer than the retry
+// schedule: the first mail's tries run out while the later ones wait behind
+// it untried. It is not given up while they wait: it keeps trying at the
+// schedule's last gap, alone, and once the server takes it every mail goes.
+void TestSmtp::noMailGivenUpWhileALaterOneWaits_data()
+{
+    QTest::addColumn<int>("mails");
+    QTest::addColumn<int>("refusals"); // RCPT TO commands the server answers with 451
+    QTest::newRow("two mails") << 2 << 7;
+    QTest::newRow("six mails, more than a dialogue each at once") << 6 << 12;
+}
+
+void TestSmtp::noMailGivenUpWhileALaterOneWaits()
+{
+    QFETCH(int, mails);
+    QFETCH(int, refusals);
+    SmtpsPeer peer;
+    QVERIFY2(peer.start(kUser, kPassword, 0, {QStringLiteral("greylist=%1").arg(refusals)}), qPrintable(peer.error()));
+    MailDispatcher dispatcher;
+    dispatcher.setExtraCaCertificates(peer.caCertificates());
+    dispatcher.setRetry(3, 20); // 20, 40, 80 ms, then every 80 ms
+    QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
+    QStringList said;
+    connect(&dispatcher, &MailDispatcher::generalMessage, this, [&said](const QString &line) { said.append(line); });
+    QStringList alarms;
+    for (int i = 0; i < mails; ++i) {
+        alarms.append(QStringLiteral("GW-%1").arg(i));
+        QVERIFY(dispatcher.enqueue(alarms.last(), QStringLiteral("ALARM %1:  E1 FAILED;\r").arg(alarms.last()),
+                                   MailAccount{QStringLiteral("127.0.0.1"), QString::number(peer.port()), kUser,
+                                               kPassword, kRecipient}));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), mails, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(dispatcher.settled(), 10000);
+    for (const QList<QVariant> &args : std::as_const(statuses))
+        QVERIFY2(args.at(0).toString() == Smtp::sentText(), qPrintable(said.join(QLatin1Char('\n'))));
+    QCOMPARE(peer.countOutput("GREYLISTED"), refusals);
+    QStringList stored = storedAlarms(peer.mails());
+    stored.sort();
+    QCOMPARE(stored, alarms);
+    // Every line a try for now; the first mail's beyond the schedule's four tries.
+    QCOMPARE(said.filter(QStringLiteral(" not sent yet: ")), said);
+    QVERIFY2(said.filter(QStringLiteral("Email for GW-0 ")).size() > 4, qPrintable(said.join(QLatin1Char('\n'))));
+}
+
+// The operator mends the account (the port, the server) and saves it a few
+// seconds after an alarm whose mail waits to be tried again: that mail goes
+// at once with the account as it is now, as the next alarm's does, and its
+// old schedule is no more. A try under way when the account changes ends,
+// and the mail goes again at once with the new one. The clock is the
+// test's: the first mail's own next try never comes.
+void TestSmtp::waitingMailGoesWithTheAccountAsItIsNow_data()
+{
+    QTest::addColumn<QString>("wrong"); // what the first account has wrong
+    QTest::addColumn<QString>("line");  // how the first mail's one line ends
+    QTest::newRow("port mended 8 s after the alarm")
+        << QStringLiteral("port") << QStringLiteral("; it is tried again in 60 s");
+    QTest::newRow("server mended 8 s after the alarm")
+        << QStringLiteral("server") << QStringLiteral("; it is tried again in 60 s");
+    QTest::newRow("mended while its try is under way")
+        << QStringLiteral("silent") << QStringLiteral("; it is tried again now with the changed e-mail settings");
+}
+
+void TestSmtp::waitingMailGoesWithTheAccountAsItIsNow()
+{
+    QFETCH(QString, wrong);
+    QFETCH(QString, line);
+    // A server that takes the connection and never says a word.
+    QTcpServer silent;
+    QList<QTcpSocket *> held;
+    const auto freeHeld = qScopeGuard([&held] { qDeleteAll(held); });
+    QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+    connect(&silent, &QTcpServer::newConnection, this, [&] { held.append(silent.nextPendingConnection()); });
+    MailAccount before = account();
+    if (wrong == QLatin1String("port"))
+        before.port = QString::number(PeerProcess::freeTcpPort()); // nothing listens there
+    else if (wrong == QLatin1String("server"))
+        before.server = QStringLiteral("127.0.0.2"); // the server listens on 127.0.0.1 only
+    else
+        before.port = QString::number(silent.serverPort());
+    qint64 now = 0;
+    MailDispatcher dispatcher;
+    dispatcher.setClock([&now] { return now; });
+    dispatcher.setExtraCaCertificates(m_peer.caCertificates());
+    dispatcher.setTimeout(wrong == QLatin1String("silent") ? 1000 : 30000);
+    QSignalSpy statuses(&dispatcher, &MailDispatcher::mailStatus);
+    QStringList said;
+    connect(&dispatcher, &MailDispatcher::generalMessage, this, [&said](const QString &text) { said.append(text); });
+    QVERIFY(dispatcher.enqueue(QStringLiteral("A"), QStringLiteral("ALARM A:  Connection to device lost;\r"), before));
+    if (wrong == QLatin1String("silent"))
+        QTRY_COMPARE_WITH_TIMEOUT(held.size(), 1, 20000); // its try is under way
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(dispatcher.retrying(), 1, 20000); // it waits for its next try
+    now = 8000;
+    dispatcher.setAccount(account()); // as the dialog stores it
+    QVERIFY(dispatcher.enqueue(QStringLiteral("B"), QStringLiteral("ALARM B:  E1 FAILED;\r"), account()));
+    QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(dispatcher.settled(), 10000);
+    QCOMPARE(now, 8000);
+    for (const QList<QVariant> &args : std::as_const(statuses))
+        QCOMPARE(args.at(0).toString(), Smtp::sentText());
+    QStringList stored = storedAlarms(m_peer.mails().mid(m_mailsBefore));
+    stored.sort();
+    QCOMPARE(stored, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(QStringLiteral("Email for A not sent yet: ")) && said.first().endsWith(line),
+             qPrintable(said.first()));
+}
+
 namespace {
 
 // The warnings the station writes (to its log file when a switch asks for it).
@@ -309,45 +462,59 @@ void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &tex
 // A mail server down for a few seconds cost the alarms of that time their
 // mails, and a connection cut at the end of the data lost its mail: they are
 // tried again as a refusal for now is, each failure and the last one said in
-// the live log and the log file. What fails alike every time (a refused
-// login, a certificate that does not verify) is not tried again.
+// the live log and the log file. A server that cannot be reached at all costs
+// no mail: its mails wait, the first one trying it at the schedule's last gap
+// beyond the schedule, until the quit, whose try is the last. What fails alike
+// every time (a refused login, a certificate that does not verify) is not
+// tried again.
 void TestSmtp::connectionFailuresAreTriedAgain_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("mails");        // M4, M5
     QTest::addColumn<int>("stored");       // copies the server keeps
     QTest::addColumn<QStringList>("lines"); // how each line of M4's begins
+    QTest::addColumn<int>("quitAfter");     // M4's lines before the station quits (0: no quit)
+    QTest::addColumn<QStringList>("m5");    // how each line of M5's begins (none: as M4's)
     QTest::addColumn<bool>("sent");
     const QString refused = QStringLiteral("Connection to the SMTP server failed: Connection refused");
     const QString again = QStringLiteral("Email for M4 not sent yet: ");
+    const auto retry = [](const QString &start, const QString &why, const char *seconds) {
+        return start + why + QStringLiteral("; it is tried again in %1 s").arg(QLatin1String(seconds));
+    };
     QTest::newRow("server down, back after the first try")
-        << QStringLiteral("down, back") << 2 << 2 << QStringList{again + refused + QStringLiteral("; it is tried again in 0.2 s")}
+        << QStringLiteral("down, back") << 2 << 2 << QStringList{retry(again, refused, "0.2")} << 0 << QStringList()
         << true;
-    QTest::newRow("server down for good")
+    // M5 was tried once with M4; then M4 alone tries the server that is down.
+    QTest::newRow("server down for good: the mails wait until the quit")
         << QStringLiteral("down") << 2 << 0
-        << QStringList{again + refused + QStringLiteral("; it is tried again in 0.2 s"),
-                       again + refused + QStringLiteral("; it is tried again in 0.4 s"),
-                       again + refused + QStringLiteral("; it is tried again in 0.8 s"),
-                       QStringLiteral("Email for M4 not sent after 4 tries: ") + refused}
+        << QStringList{retry(again, refused, "0.2"), retry(again, refused, "0.4"), retry(again, refused, "0.8"),
+                       retry(again, refused, "0.8"), retry(again, refused, "0.8"),
+                       QStringLiteral("Email for M4 not sent after 6 tries: ") + refused}
+        << 5
+        << QStringList{retry(QStringLiteral("Email for M5 not sent yet: "), refused, "0.2"),
+                       QStringLiteral("Email for M5 not sent after 2 tries: ") + refused}
         << false;
     QTest::newRow("connection cut at the end of the data") << QStringLiteral("dropdata=1") << 1 << 1 << QStringList{again}
-                                                           << true;
+                                                           << 0 << QStringList() << true;
     // The server kept the mail before the connection broke: the next try gives
     // a second copy, with the same Message-ID.
     QTest::newRow("connection cut after the server kept the mail")
-        << QStringLiteral("dropstored=1") << 1 << 2 << QStringList{again} << true;
-    QTest::newRow("a server that never says a word")
+        << QStringLiteral("dropstored=1") << 1 << 2 << QStringList{again} << 0 << QStringList() << true;
+    const QString mute = QStringLiteral("No encrypted connection to the SMTP server within 0.5 s");
+    QTest::newRow("a server that never says a word: the mail waits until the quit")
         << QStringLiteral("silent") << 1 << 0
-        << QStringList{again, again, again,
-                       QStringLiteral("Email for M4 not sent after 4 tries: No encrypted connection to the SMTP server "
-                                      "within 0.5 s")}
-        << false;
+        << QStringList{retry(again, mute, "0.2"), retry(again, mute, "0.4"), retry(again, mute, "0.8"),
+                       retry(again, mute, "0.8"), retry(again, mute, "0.8"),
+                       QStringLiteral("Email for M4 not sent after 6 tries: ") + mute}
+        << 5 << QStringList() << false;
     QTest::newRow("untrusted certificate: not tried again")
         << QStringLiteral("untrusted") << 1 << 0
-        << QStringList{QStringLiteral("Email for M4 not sent: Connection to the SMTP server failed: TLS: ")} << false;
+        << QStringList{QStringLiteral("Email for M4 not sent: Connection to the SMTP server failed: TLS: ")} << 0
+        << QStringList() << false;
     QTest::newRow("refused login: not tried again")
         << QStringLiteral("wrong password") << 1 << 0
-        << QStringList{QStringLiteral("Email for M4 not sent: Unexpected reply from SMTP server: 535")} << false;
+        << QStringList{QStringLiteral("Email for M4 not sent: Unexpected reply from SMTP server: 535")} << 0
+        << QStringList() << false;
 }
 
 void TestSmtp::connectionFailuresAreTriedAgain()
@@ -356,6 +523,8 @@ void TestSmtp::connectionFailuresAreTriedAgain()
     QFETCH(int, mails);
     QFETCH(int, stored);
     QFETCH(QStringList, lines);
+    QFETCH(int, quitAfter);
+    QFETCH(QStringList, m5);
     QFETCH(bool, sent);
     SmtpsPeer peer;
     QVERIFY2(peer.start(kUser, kPassword, 0, how.startsWith(QLatin1String("drop")) ? QStringList{how} : QStringList()),
@@ -388,6 +557,10 @@ void TestSmtp::connectionFailuresAreTriedAgain()
             waitingAtRestart = dispatcher.waitingAlarms();
             QVERIFY2(peer.restart(), qPrintable(peer.error()));
         }
+        // The station quits once M4 has tried that often (from the event
+        // loop, as the quit comes).
+        if (quitAfter > 0 && said.filter(QStringLiteral("Email for M4 ")).size() == quitAfter)
+            QTimer::singleShot(0, &dispatcher, &MailDispatcher::beginQuit);
     });
     g_warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
@@ -407,13 +580,22 @@ void TestSmtp::connectionFailuresAreTriedAgain()
     QCOMPARE(m4.size(), lines.size());
     for (int i = 0; i < lines.size(); ++i)
         QVERIFY2(m4.at(i).startsWith(lines.at(i)), qPrintable(m4.at(i)));
-    QCOMPARE(said.size(), mails * lines.size());
-    for (const QString &line : said.filter(QStringLiteral("Email for M5 ")))
-        QVERIFY2(m4.contains(QString(line).replace(QStringLiteral("M5"), QStringLiteral("M4"))), qPrintable(line));
+    if (m5.isEmpty()) {
+        QCOMPARE(said.size(), mails * lines.size());
+        for (const QString &line : said.filter(QStringLiteral("Email for M5 ")))
+            QVERIFY2(m4.contains(QString(line).replace(QStringLiteral("M5"), QStringLiteral("M4"))), qPrintable(line));
+    } else {
+        const QStringList others = said.filter(QStringLiteral("Email for M5 "));
+        QCOMPARE(others.size(), m5.size());
+        for (int i = 0; i < m5.size(); ++i)
+            QVERIFY2(others.at(i).startsWith(m5.at(i)), qPrintable(others.at(i)));
+        QCOMPARE(said.size(), m4.size() + others.size());
+    }
     // Each line goes to the log file too, and it is the only line there of
-    // its failure: every warning names the mail's alarm.
+    // its failure (a line said again, as often): every warning names the
+    // mail's alarm.
     for (const QString &line : std::as_const(said))
-        QVERIFY2(g_warnings.filter(line).size() == 1, qPrintable(line));
+        QVERIFY2(g_warnings.filter(line).size() == said.count(line), qPrintable(line));
     QCOMPARE(g_warnings.size(), said.size());
     for (const QString &warning : std::as_const(g_warnings))
         QVERIFY2(warning.contains(QLatin1String("Email for M")), qPrintable(warning));
@@ -433,7 +615,7 @@ void TestSmtp::connectionFailuresAreTriedAgain()
         QCOMPARE(messageId(got.at(0)), messageId(got.at(1)));
     }
     if (how == QLatin1String("silent"))
-        QCOMPARE(held.size(), 4); // four tries
+        QCOMPARE(held.size(), 6); // six tries, the quit's the last
     qDeleteAll(held);
 }
 
@@ -594,48 +776,6 @@ void TestSmtp::silentServerTimesOutWithoutBlocking()
     QCOMPARE(held.size(), 1);
 }
 
-namespace {
-
-// The alarms of the mails the server stored, in the order it stored them.
-QStringList storedAlarms(const QList<QByteArray> &mails)
-{
-    QStringList alarms;
-    for (const QByteArray &mail : mails) {
-        const qsizetype at = mail.indexOf("\r\n\r\nALARM ");
-        alarms.append(at < 0 ? QString() : QString::fromUtf8(mail.mid(at + 10, mail.indexOf(':', at + 10) - at - 10)));
-    }
-    return alarms;
-}
-
-// The highest number of dialogues the server had at once ("PEAK n").
-int peakDialogues(const QByteArray &output)
-{
-    int peak = 0;
-    for (const QByteArray &line : output.split('\n')) {
-        if (line.startsWith("PEAK "))
-            peak = qMax(peak, line.mid(5).trimmed().toInt());
-    }
-    return peak;
-}
-
-// Mails in order, `window` dialogues at a time: none overtakes a mail
-// `window` places before it (that one had ended before it began).
-bool inOrder(const QStringList &stored, const QStringList &sent, int window, QString *why)
-{
-    QHash<QString, int> place;
-    for (int i = 0; i < stored.size(); ++i)
-        place.insert(stored.at(i), i);
-    for (int k = window; k < sent.size(); ++k) {
-        if (place.value(sent.at(k), -1) < place.value(sent.at(k - window), -1)) {
-            *why = QStringLiteral("%1 came before %2").arg(sent.at(k), sent.at(k - window));
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 void TestSmtp::boundNamesEveryAlarmLeftOut()
 {
     // The mails under way and waiting fill the bound: each alarm beyond it is
@@ -678,24 +818,36 @@ void TestSmtp::boundNamesEveryAlarmLeftOut()
 }
 
 // A site that loses power raises its alarms all at once, while the mail
-// server may be down as well: every alarm's mail goes once the server is
-// back, in the order of the alarms, four dialogues at a time. The server is
-// a real one, down and then up; the retry clock is the test's, so five
-// minutes go by at once. Beyond the bound of what waits, the alarms left
-// without a mail are named and the mails that wait keep their places.
+// server may be down as well, for a minute or for an hour: every alarm's mail
+// goes once the server is back, in the order of the alarms, four dialogues at
+// a time, each dated with its alarm's time. No mail is given up meanwhile: not
+// the first ones, whose tries run out first, while later ones wait behind
+// them, nor one that waits alone for longer than the schedule. The server is a
+// real one, down and then up; the retry clock is the test's, so an hour goes
+// by at once. Beyond the bound of what waits, the alarms left without a mail
+// are named and the mails that wait keep their places.
 void TestSmtp::manyAlarmsThroughAnOutage_data()
 {
-    QTest::addColumn<int>("alarms");    // raised evenly through the outage
+    QTest::addColumn<int>("alarms");    // raised evenly through `raiseSec`
+    QTest::addColumn<int>("raiseSec");  // 0: all at once
     QTest::addColumn<int>("outageSec"); // the server is back after it
     QTest::addColumn<int>("room");      // mails the bound holds (0: the dispatcher's own bound)
-    QTest::newRow("100 alarms, back after 90 s") << 100 << 90 << 0;
-    QTest::newRow("1,000 alarms, back after 5 min") << 1000 << 300 << 0;
-    QTest::newRow("200 alarms, room for 120") << 200 << 300 << 120;
+    QTest::newRow("100 alarms, back after 90 s") << 100 << 90 << 90 << 0;
+    QTest::newRow("1,000 alarms, back after 5 min") << 1000 << 300 << 300 << 0;
+    QTest::newRow("200 alarms, room for 120") << 200 << 300 << 300 << 120;
+    // Just longer than the retry schedule (1, 2, 4 minutes).
+    QTest::newRow("100 alarms at once, back after 8 min") << 100 << 0 << 480 << 0;
+    QTest::newRow("20 alarms at once, back after 8 min") << 20 << 0 << 480 << 0;
+    QTest::newRow("20 alarms at once, back after an hour") << 20 << 0 << 3600 << 0;
+    QTest::newRow("20 alarms through an hour") << 20 << 3600 << 3600 << 0;
+    // Each mail alone for longer than the schedule.
+    QTest::newRow("3 alarms 20 min apart, back after an hour") << 3 << 3600 << 3600 << 0;
 }
 
 void TestSmtp::manyAlarmsThroughAnOutage()
 {
     QFETCH(int, alarms);
+    QFETCH(int, raiseSec);
     QFETCH(int, outageSec);
     QFETCH(int, room);
     SmtpsPeer peer;
@@ -707,6 +859,10 @@ void TestSmtp::manyAlarmsThroughAnOutage()
     dispatcher.setExtraCaCertificates(peer.caCertificates());
     const auto bodyOf = [](const QString &alarm) { return QStringLiteral("ALARM %1:  Connection to device lost;\r").arg(alarm); };
     const auto alarmOf = [](int i) { return QStringLiteral("Site/GW-%1").arg(i, 4, 10, QLatin1Char('0')); };
+    const qint64 outage = qint64(outageSec) * 1000;
+    const auto raisedAt = [alarms, raiseSec](int i) { return qint64(raiseSec) * 1000 * i / alarms; };
+    // The alarms' times as the station's clock on the wall tells them.
+    const QDateTime wall(QDate(2024, 3, 15), QTime(9, 0));
     if (room > 0)
         dispatcher.setLimits(4, room * MailDispatcher::mailBytes(alarmOf(0), bodyOf(alarmOf(0))));
     QCOMPARE(dispatcher.waitingBytes(), 0);
@@ -719,22 +875,30 @@ void TestSmtp::manyAlarmsThroughAnOutage()
     const MailAccount to{QStringLiteral("127.0.0.1"), QString::number(peer.port()), kUser, kPassword, kRecipient};
     QStringList taken;
     QStringList leftOut;
+    QHash<QString, QDateTime> raised;
     int mostAtOnce = 0;
-    const qint64 outage = qint64(outageSec) * 1000;
-    for (int i = 0; i < alarms; ++i) {
-        now = outage * i / alarms;
+    // Through the outage: the alarms at their times, and the clock moved on
+    // by 20 s at most between them, each time what is due tried.
+    constexpr qint64 tick = 20000;
+    int next = 0;
+    for (qint64 t = 0; next < alarms || t < outage;) {
+        now = t;
         dispatcher.retryDue();
         mostAtOnce = qMax(mostAtOnce, dispatcher.running());
-        const QString alarm = alarmOf(i);
-        (dispatcher.enqueue(alarm, bodyOf(alarm), to) ? taken : leftOut).append(alarm);
-        mostAtOnce = qMax(mostAtOnce, dispatcher.running());
-        // The tries the server refused come back before the next alarm.
+        for (; next < alarms && raisedAt(next) <= now; ++next) {
+            const QString alarm = alarmOf(next);
+            raised.insert(alarm, wall.addMSecs(raisedAt(next)));
+            (dispatcher.enqueue(alarm, bodyOf(alarm), to, raised.value(alarm)) ? taken : leftOut).append(alarm);
+            mostAtOnce = qMax(mostAtOnce, dispatcher.running());
+        }
+        // The tries the server refused come back before the clock moves on.
         QTRY_COMPARE_WITH_TIMEOUT(dispatcher.running(), 0, 20000);
+        t = qMin(t + tick, next < alarms ? raisedAt(next) : outage);
     }
     QCOMPARE(taken.size() + leftOut.size(), alarms);
     QCOMPARE(taken.size(), room > 0 ? room : alarms);
     QCOMPARE(dispatcher.waitingAlarms(), taken); // none dropped, in order
-    QVERIFY(statuses.isEmpty());
+    QVERIFY2(statuses.isEmpty(), qPrintable(said.filter(QStringLiteral(" not sent")).join(QLatin1Char('\n'))));
     QCOMPARE(peer.mails().size(), 0);
     // Back: every mail goes once its first one's next try is due.
     now = outage;
@@ -747,10 +911,17 @@ void TestSmtp::manyAlarmsThroughAnOutage()
         QTRY_VERIFY_WITH_TIMEOUT(dispatcher.settled() || dispatcher.running() == 0, 120000);
     }
     QVERIFY(dispatcher.settled());
+    // Within the schedule's last gap (4 minutes) after the server's return.
+    QVERIFY2(now <= outage + 240000, qPrintable(QString::number(now)));
     QCOMPARE(dispatcher.waitingBytes(), 0);
+    QStringList failed;
+    for (const QList<QVariant> &args : std::as_const(statuses)) {
+        if (args.at(0).toString() != Smtp::sentText())
+            failed.append(args.at(1).toString());
+    }
+    QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("%1 of %2 given up: ").arg(failed.size()).arg(taken.size())
+                                          + failed.join(QStringLiteral(", "))));
     QCOMPARE(statuses.size(), taken.size());
-    for (const QList<QVariant> &args : std::as_const(statuses))
-        QCOMPARE(args.at(0).toString(), Smtp::sentText());
     const QStringList stored = storedAlarms(peer.mails());
     QCOMPARE(stored.size(), taken.size());
     QStringList once = stored;
@@ -761,9 +932,18 @@ void TestSmtp::manyAlarmsThroughAnOutage()
     QVERIFY2(mostAtOnce <= 4, qPrintable(QString::number(mostAtOnce)));
     const int peak = peakDialogues(peer.output());
     QVERIFY2(peak >= 1 && peak <= 4, qPrintable(QString::number(peak)));
-    // What was said: the first mails' tries for now, each naming its alarm and
-    // when it is tried again; the alarms beyond the bound by name; nothing
-    // given up. Each line once in the log file.
+    // Each mail dated with its alarm's time (to the second), not the time it went.
+    for (const QByteArray &mail : peer.mails()) {
+        const QString alarm = storedAlarms({mail}).constFirst();
+        const qsizetype at = mail.indexOf("\nDate: ");
+        QVERIFY2(at >= 0, mail.left(300).constData());
+        const QString date = QString::fromLatin1(mail.mid(at + 7, mail.indexOf('\r', at) - at - 7));
+        const QDateTime expected = raised.value(alarm);
+        QCOMPARE(QDateTime::fromString(date, Qt::RFC2822Date), expected.addMSecs(-expected.time().msec()));
+    }
+    // What was said: the mails' tries for now, each naming its alarm and when
+    // it is tried again; the alarms beyond the bound by name; nothing given
+    // up. Each line once in the log file.
     QStringList expectedLeftOut;
     for (const QString &alarm : std::as_const(leftOut))
         expectedLeftOut.append(QStringLiteral("Email for %1 not sent: too many alarm mails are waiting").arg(alarm));
