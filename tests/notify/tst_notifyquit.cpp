@@ -417,6 +417,9 @@ void TestNotifyQuit::quitLinesWordLikeTheOthers_data()
     const QStringList calls{
         QStringLiteral("Voice call to phone %1 for %2 hung up: the station quits"),
         QStringLiteral("Voice call to phone %1 for %2 not made: the station quits"),
+        QStringLiteral("Voice call to phone %1 for %2 not answered (calls made: %3); no further call: the station quits"),
+        QStringLiteral("Voice call to phone %1 for %2 not heard (calls made: %3, without audio from the modem: %4); no "
+                       "further call: the station quits"),
         QStringLiteral("Voice call to phone %1 for %2 hung up: no audio from the modem for %3 s"),
         QStringLiteral("Voice call to phone %1 for %2 given up after %3 attempts"),
         QStringLiteral("Voice call to phone %1 for %2 hung up at once: the message file %3 cannot be read (%4); the call "
