@@ -1251,7 +1251,7 @@
     </message>
     <message>
         <source>Call</source>
-        <translation>Звонок</translation>
+        <translation>Вызов</translation>
     </message>
     <message>
         <source>Phone number 1</source>
@@ -1267,7 +1267,7 @@
     </message>
     <message>
         <source>Calls follow each phone&apos;s own Call box on the Modems page.</source>
-        <translation>Кому звонить, определяет собственный флажок «Звонок» каждого телефона на странице «Модемы».</translation>
+        <translation>Вызовы получают те телефоны, у которых на странице «Модемы» отмечен собственный флажок «Вызов».</translation>
     </message>
     <message>
         <source>Email</source>

@@ -1252,7 +1252,7 @@
     </message>
     <message>
         <source>Call</source>
-        <translation>Дзвінок</translation>
+        <translation>Виклик</translation>
     </message>
     <message>
         <source>Phone number 1</source>
@@ -1268,7 +1268,7 @@
     </message>
     <message>
         <source>Calls follow each phone&apos;s own Call box on the Modems page.</source>
-        <translation>Кому дзвонити, визначає власний прапорець «Дзвінок» кожного телефону на сторінці «Модеми».</translation>
+        <translation>Виклики отримують ті телефони, у яких на сторінці «Модеми» позначено власний прапорець «Виклик».</translation>
     </message>
     <message>
         <source>Email</source>
