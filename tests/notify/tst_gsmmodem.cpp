@@ -7,12 +7,14 @@
 // per phone (and how many calls went unanswered when alarms came during them),
 // a call whose audio never comes, a whole site alarming at once (every text
 // to every phone; the bound of the texts that wait, each alarm beyond it
-// named; without a modem, each alarm named or counted); a late or missing prompt or confirmation (ESC, a
-// line in the live log), an echoed text with "error" in it, texts in UCS2 (and
-// in the GSM alphabet where the modem refuses UCS2), a message file that cannot
-// be read, texts counted in septets, a modem whose tty hangs up (the live log and the
-// log file name the work under way), and alarms while the modem is away or was
-// never connected.
+// named; without a modem, each alarm named or counted); a late or missing
+// prompt or confirmation (ESC, a line in the live log), an echoed text with
+// "error" in it, texts in UCS2 (and in the GSM alphabet where the modem
+// refuses UCS2), a message file that cannot be read (missing, not a regular
+// file, a read that never ends), texts counted in septets, a modem whose tty
+// hangs up (the live log and the log file name the work under way), alarms
+// while the modem is away or was never connected, and the quit (what did not
+// go named, and what became of each call).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
