@@ -626,10 +626,6 @@
         <translation>Ещё тревог без SMS и вызова: %1 (%2); модем не подключён</translation>
     </message>
     <message>
-        <source>Further alarms without SMS: %1 (%2); too many alarm texts were waiting</source>
-        <translation>Ещё тревог без SMS: %1 (%2); в очереди было слишком много тревожных сообщений</translation>
-    </message>
-    <message>
         <source>GSM modem lost: its AT port did not open again after the modem search. Texts and calls wait until it is connected again</source>
         <translation>GSM-модем потерян: его AT-порт не открылся снова после поиска модемов. Сообщения и вызовы ожидают, пока его снова не подключат</translation>
     </message>
@@ -694,12 +690,28 @@
         <translation>Голосовой вызов на телефон %1 по %2 сразу завершён: не удаётся прочитать файл сообщения %3 (%4); вызов считается принятым</translation>
     </message>
     <message>
+        <source>its read has not ended after %1 s</source>
+        <translation>его чтение не завершилось за %1 с</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
+    <message>
         <source>Voice call to phone %1 for %2 hung up: the station quits</source>
         <translation>Голосовой вызов на телефон %1 по %2 прерван: станция завершает работу</translation>
     </message>
     <message>
         <source>Voice call to phone %1 for %2 not made: the station quits</source>
         <translation>Голосовой вызов на телефон %1 по %2 не выполнен: станция завершает работу</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 not answered (calls made: %3); no further call: the station quits</source>
+        <translation>Голосовой вызов на телефон %1 по %2 без ответа (выполнено вызовов: %3); больше вызовов не будет: станция завершает работу</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 not heard (calls made: %3, without audio from the modem: %4); no further call: the station quits</source>
+        <translation>Голосовой вызов на телефон %1 по %2 не прослушан (выполнено вызовов: %3, без звука от модема: %4); больше вызовов не будет: станция завершает работу</translation>
     </message>
     <message>
         <source>SMS for %1 to phone %2 not sent: the station quits</source>
@@ -1243,7 +1255,7 @@
     </message>
     <message>
         <source>Call</source>
-        <translation>Звонок</translation>
+        <translation>Вызов</translation>
     </message>
     <message>
         <source>Phone number 1</source>
@@ -1259,7 +1271,7 @@
     </message>
     <message>
         <source>Calls follow each phone&apos;s own Call box on the Modems page.</source>
-        <translation>Кому звонить, определяет собственный флажок «Звонок» каждого телефона на странице «Модемы».</translation>
+        <translation>Вызовы получают те телефоны, у которых на странице «Модемы» отмечен собственный флажок «Вызов».</translation>
     </message>
     <message>
         <source>Email</source>

@@ -627,10 +627,6 @@
         <translation>Ще тривог без SMS і виклику: %1 (%2); модем не підключено</translation>
     </message>
     <message>
-        <source>Further alarms without SMS: %1 (%2); too many alarm texts were waiting</source>
-        <translation>Ще тривог без SMS: %1 (%2); у черзі було забагато тривожних повідомлень</translation>
-    </message>
-    <message>
         <source>GSM modem lost: its AT port did not open again after the modem search. Texts and calls wait until it is connected again</source>
         <translation>GSM-модем втрачено: його AT-порт не відкрився знову після пошуку модемів. Повідомлення та виклики чекають, доки його знову не підключать</translation>
     </message>
@@ -695,12 +691,28 @@
         <translation>Голосовий виклик на телефон %1 щодо %2 одразу завершено: не вдається прочитати файл повідомлення %3 (%4); виклик вважається прийнятим</translation>
     </message>
     <message>
+        <source>its read has not ended after %1 s</source>
+        <translation>його читання не завершилося за %1 с</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>це не звичайний файл</translation>
+    </message>
+    <message>
         <source>Voice call to phone %1 for %2 hung up: the station quits</source>
         <translation>Голосовий виклик на телефон %1 щодо %2 перервано: станція завершує роботу</translation>
     </message>
     <message>
         <source>Voice call to phone %1 for %2 not made: the station quits</source>
         <translation>Голосовий виклик на телефон %1 щодо %2 не здійснено: станція завершує роботу</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 not answered (calls made: %3); no further call: the station quits</source>
+        <translation>Голосовий виклик на телефон %1 щодо %2 без відповіді (здійснено викликів: %3); більше викликів не буде: станція завершує роботу</translation>
+    </message>
+    <message>
+        <source>Voice call to phone %1 for %2 not heard (calls made: %3, without audio from the modem: %4); no further call: the station quits</source>
+        <translation>Голосовий виклик на телефон %1 щодо %2 не прослухано (здійснено викликів: %3, без звуку від модему: %4); більше викликів не буде: станція завершує роботу</translation>
     </message>
     <message>
         <source>SMS for %1 to phone %2 not sent: the station quits</source>
@@ -1244,7 +1256,7 @@
     </message>
     <message>
         <source>Call</source>
-        <translation>Дзвінок</translation>
+        <translation>Виклик</translation>
     </message>
     <message>
         <source>Phone number 1</source>
@@ -1260,7 +1272,7 @@
     </message>
     <message>
         <source>Calls follow each phone&apos;s own Call box on the Modems page.</source>
-        <translation>Кому дзвонити, визначає власний прапорець «Дзвінок» кожного телефону на сторінці «Модеми».</translation>
+        <translation>Виклики отримують ті телефони, у яких на сторінці «Модеми» позначено власний прапорець «Виклик».</translation>
     </message>
     <message>
         <source>Email</source>

@@ -30,13 +30,11 @@ GsmModem::GsmModem(NotificationSettings &settings, PortOpener opener, QObject *p
     m_audioWatch = new QTimer(this);
     m_audioWatch->setSingleShot(true);
     connect(m_audioWatch, &QTimer::timeout, this, &GsmModem::onAudioSilence);
+    m_messageReader = new MessageFileReader(this);
+    connect(m_messageReader, &MessageFileReader::finished, this, &GsmModem::messageFileRead);
     // The others of a storm, told when it ends.
     connect(&m_noModem, &StormTally::stormEnded, this, [this](quint64 more, const QStringList &names) {
         report(tr("Further alarms without SMS or call: %1 (%2); no modem is connected")
-                   .arg(QString::number(more), logNames(more, names)));
-    });
-    connect(&m_queueFull, &StormTally::stormEnded, this, [this](quint64 more, const QStringList &names) {
-        report(tr("Further alarms without SMS: %1 (%2); too many alarm texts were waiting")
                    .arg(QString::number(more), logNames(more, names)));
     });
     setTimings(m_timings);
@@ -46,13 +44,22 @@ void GsmModem::setTimings(const Timings &timings)
 {
     m_timings = timings;
     m_noModem.setIntervals(timings.stormQuiet, timings.stormLongest);
-    m_queueFull.setIntervals(timings.stormQuiet, timings.stormLongest);
 }
 
-GsmModem::~GsmModem()
+void GsmModem::setMaxWaitingBytes(qint64 bytes)
 {
-    m_voiceFile.close();
+    m_maxWaitingBytes = qMax<qint64>(0, bytes);
 }
+
+qint64 GsmModem::textBytes(const QString &alarm, const AlarmTexts::AlarmSms &sms)
+{
+    // The texts in UTF-16 (the alarm, its parts and the text fitted from
+    // them), the item's own size, its date and its share of the list.
+    const qsizetype text = AlarmTexts::smsBody(sms).size();
+    return qint64(sizeof(SmsItem)) + 2 * (alarm.size() + sms.path.size() + sms.phrases.size() + text) + 64;
+}
+
+GsmModem::~GsmModem() = default;
 
 void GsmModem::closePort(QIODevice *&port)
 {
@@ -157,7 +164,6 @@ void GsmModem::closeAll()
         mergeLaterCallAlarms(i);
     m_callState = CallIdle;
     m_audioWatch->stop();
-    m_voiceFile.close();
     m_atReader.clear();
     m_statusReader.clear();
     closePort(m_at);
@@ -389,18 +395,32 @@ void GsmModem::notifyItem(SmsItem item, bool armCalls)
 
 bool GsmModem::queueItem(SmsItem item)
 {
-    if (m_queue.size() >= MaxQueuedSms) {
-        qWarning() << "GsmModem" << "SMS queue full, alarm text dropped" << item.alarm;
-        if (m_queueFull.add(1, item.alarm))
-            emit generalMessage(tr("SMS for %1 not sent: too many alarm texts are waiting").arg(item.alarm));
+    item.bytes = textBytes(item.alarm, item.parts);
+    if (m_waitingBytes + item.bytes > m_maxWaitingBytes) {
+        // The texts that wait keep their places: the new one is the one told.
+        report(tr("SMS for %1 not sent: too many alarm texts are waiting").arg(item.alarm));
         return false;
     }
     if (!item.raised.isValid())
         item.raised = QDateTime::currentDateTime();
     item.fromPhone = 0;
+    m_waitingBytes += item.bytes;
     m_queue.append(item);
     sendNextSms();
     return true;
+}
+
+void GsmModem::enqueueFront(const SmsItem &item)
+{
+    m_waitingBytes += item.bytes;
+    m_queue.prepend(item);
+}
+
+GsmModem::SmsItem GsmModem::dequeue()
+{
+    SmsItem item = m_queue.takeFirst();
+    m_waitingBytes -= item.bytes;
+    return item;
 }
 
 void GsmModem::sendNextSms()
@@ -408,7 +428,7 @@ void GsmModem::sendNextSms()
     if (m_queue.isEmpty() || m_busy || !m_at)
         return;
     m_busy = true;
-    m_current = m_queue.takeFirst();
+    m_current = dequeue();
     // Held (the modem away or switched off, calls before it): the text says
     // when its alarm was raised, and the path gives way to that.
     if (!m_current.parts.isEmpty()) {
@@ -436,18 +456,24 @@ void GsmModem::keepTextUnderWay()
     if (rest.fromPhone > 2)
         return;
     qDebug() << "GsmModem" << "the text under way waits again" << rest.alarm << "from phone" << rest.fromPhone + 1;
-    m_queue.prepend(rest);
+    enqueueFront(rest);
 }
 
 QStringList GsmModem::textAlarms() const
 {
+    // Thousands may wait: each looked up once.
     QStringList alarms;
+    QSet<QString> listed;
+    const auto list = [&alarms, &listed](const QString &alarm) {
+        if (!listed.contains(alarm)) {
+            listed.insert(alarm);
+            alarms.append(alarm);
+        }
+    };
     if (m_textUnderWay)
-        alarms.append(m_current.alarm);
-    for (const SmsItem &item : m_queue) {
-        if (!alarms.contains(item.alarm))
-            alarms.append(item.alarm);
-    }
+        list(m_current.alarm);
+    for (const SmsItem &item : m_queue)
+        list(item.alarm);
     return alarms;
 }
 
@@ -489,7 +515,6 @@ int GsmModem::endCallUnderWay()
     if (m_at)
         m_at->waitForBytesWritten(500);
     m_audioWatch->stop();
-    m_voiceFile.close();
     m_callState = CallIdle;
     return m_lastCalledPhone - 1;
 }
@@ -517,10 +542,23 @@ QStringList GsmModem::abandonForQuit()
     for (int i = 0; i < 3; ++i) {
         if ((i != hungUp && m_callPending[i] <= 0))
             continue;
+        // What became of the calls dialled for it already: none answered
+        // (some perhaps answered without the modem's audio), or none made.
+        const int dialled = i == hungUp ? 0 : m_dials[i];
         mergeLaterCallAlarms(i);
-        if (!m_callAlarms[i].isEmpty())
-            tell(tr("Voice call to phone %1 for %2 not made: the station quits")
-                     .arg(QString::number(i + 1), m_callAlarms[i].join(QStringLiteral(", "))));
+        if (m_callAlarms[i].isEmpty())
+            continue;
+        const QString phone = QString::number(i + 1);
+        const QString alarms = m_callAlarms[i].join(QStringLiteral(", "));
+        if (dialled > 0 && m_unheard[i] > 0)
+            tell(tr("Voice call to phone %1 for %2 not heard (calls made: %3, without audio from the modem: %4); "
+                    "no further call: the station quits")
+                     .arg(phone, alarms, QString::number(dialled), QString::number(m_unheard[i])));
+        else if (dialled > 0)
+            tell(tr("Voice call to phone %1 for %2 not answered (calls made: %3); no further call: the station quits")
+                     .arg(phone, alarms, QString::number(dialled)));
+        else
+            tell(tr("Voice call to phone %1 for %2 not made: the station quits").arg(phone, alarms));
     }
     for (int i = 0; i < 3; ++i) {
         m_callPending[i] = 0;
@@ -541,6 +579,7 @@ QStringList GsmModem::abandonForQuit()
                      .arg(item.alarm, phones.join(QStringLiteral(", "))));
     }
     m_queue.clear();
+    m_waitingBytes = 0;
     m_textUnderWay = false;
     m_busy = false;
     m_smsState = SmsIdle;
@@ -784,6 +823,9 @@ void GsmModem::onTimeout()
         m_callAnswered = false;
         attemptEnded(false);
         break;
+    case CallAnswered:
+        refuseMessage(tr("its read has not ended after %1 s").arg(QString::number(m_timings.messageRead / 1000.0)));
+        break;
     case CallOriginated:
     case CallPlaying:
         hangUp();
@@ -860,6 +902,8 @@ void GsmModem::dial(int phone)
     m_currentCallId = -1;
     m_callState = CallDialling;
     m_timer->start(m_timings.dialSetup);
+    // Read while the phone rings: ready when it answers.
+    readMessageFile();
     writeAt("ATD" + m_settings.phone(phone).toLatin1() + ";\r");
     qDebug() << "CALL PHONE!!! (2)" << m_settings.phone(phone) << "callATD";
 }
@@ -868,7 +912,6 @@ void GsmModem::hangUp()
 {
     m_audioWatch->stop();
     m_callState = CallHangingUp;
-    m_voiceFile.close();
     m_timer->start(m_timings.callEnd);
     writeAt("AT+CHUP\r");
 }
@@ -877,7 +920,6 @@ void GsmModem::attemptEnded(bool answered)
 {
     m_timer->stop();
     m_audioWatch->stop();
-    m_voiceFile.close();
     m_callState = CallIdle;
     const int i = m_lastCalledPhone - 1;
     m_searchAfterLast = answered;
@@ -887,6 +929,7 @@ void GsmModem::attemptEnded(bool answered)
             // other phones waiting, with its own attempts.
             m_callPending[i] = 1;
             m_dials[i] = 0;
+            m_unheard[i] = 0;
             m_callAlarms[i].clear();
             mergeLaterCallAlarms(i);
         } else if (answered) {
@@ -937,6 +980,7 @@ void GsmModem::listCallAlarm(QStringList &listed, const QString &alarm)
 void GsmModem::clearCallAlarms(int phone)
 {
     m_dials[phone] = 0;
+    m_unheard[phone] = 0;
     m_callAlarms[phone].clear();
     m_laterCallAlarms[phone].clear();
     m_armedDuringCall[phone] = false;
@@ -1000,30 +1044,88 @@ void GsmModem::handleStatusLine(const QString &line)
         qDebug() << "CONN";
         if (callIdAfter(line, 6) != m_currentCallId)
             return;
-        m_voiceFile.setFileName(m_voicePath);
-        if (!m_voiceFile.open(QIODevice::ReadOnly)) {
-            // Hung up at once and counted as answered: the phone is not
-            // rung again and again with silence.
-            const QString phone = QString::number(m_lastCalledPhone);
-            report(tr("Voice call to phone %1 for %2 hung up at once: the message file %3 cannot be read "
-                      "(%4); the call counts as answered")
-                       .arg(phone, callAlarms(m_lastCalledPhone - 1), m_voicePath,
-                            m_voiceFile.errorString()));
-            m_callAnswered = true;
-            hangUp();
-            return;
-        }
         m_callAnswered = true;
-        m_callState = CallPlaying;
-        m_timer->start(m_timings.callEnd * 20); // a long message still ends
-        // The message is paced by the modem's audio: when none comes, nobody
-        // hears it and the modem would wait for the whole time above.
-        m_audioWatch->start(m_timings.audioSilence);
-        writeAt("AT^DDSETEX=2\r");
-        if (m_audio)
-            m_audio->write(m_voiceFile.read(AudioChunk));
+        m_callState = CallAnswered;
+        m_timer->stop();
+        playOrRefuseMessage();
         return;
     }
+}
+
+void GsmModem::readMessageFile()
+{
+    // One read at a time: a file that hangs holds one thread, and its result,
+    // when it comes, is the one waited for. Another file's read that has not
+    // ended is followed by this one's when it ends.
+    if (m_messageReader->reading() && m_messagePath == m_voicePath)
+        return;
+    m_messagePath = m_voicePath;
+    m_messageDone = false;
+    m_message = MessageFileReader::Result();
+    m_messageReader->start(m_voicePath);
+}
+
+void GsmModem::messageFileRead(const QString &path, const MessageFileReader::Result &result)
+{
+    if (path != m_messagePath) {
+        // An earlier file's: the one a call waits for is read now.
+        if (m_callState != CallIdle && m_callState != CallHangingUp)
+            readMessageFile();
+        return;
+    }
+    m_messageDone = true;
+    m_message = result;
+    if (m_callState == CallAnswered)
+        playOrRefuseMessage();
+}
+
+void GsmModem::playOrRefuseMessage()
+{
+    if (m_messagePath != m_voicePath)
+        readMessageFile(); // another file since the dial
+    if (!m_messageDone) {
+        // The callee hears silence meanwhile, for a moment at most.
+        m_timer->start(m_timings.messageRead);
+        return;
+    }
+    switch (m_message.problem) {
+    case MessageFileReader::Result::Failed:
+        refuseMessage(qt_error_string(m_message.errorCode));
+        return;
+    case MessageFileReader::Result::NotRegular:
+        refuseMessage(tr("not a regular file"));
+        return;
+    case MessageFileReader::Result::Read:
+        break;
+    }
+    m_callState = CallPlaying;
+    m_timer->start(m_timings.callEnd * 20); // a long message still ends
+    // The message is paced by the modem's audio: when none comes, nobody
+    // hears it and the modem would wait for the whole time above.
+    m_audioWatch->start(m_timings.audioSilence);
+    writeAt("AT^DDSETEX=2\r");
+    m_messagePos = 0;
+    writeMessageChunk();
+}
+
+void GsmModem::refuseMessage(const QString &why)
+{
+    // Hung up at once and counted as answered: the phone is not rung again
+    // and again with silence.
+    report(tr("Voice call to phone %1 for %2 hung up at once: the message file %3 cannot be read "
+              "(%4); the call counts as answered")
+               .arg(QString::number(m_lastCalledPhone), callAlarms(m_lastCalledPhone - 1), m_messagePath, why));
+    m_callAnswered = true;
+    hangUp();
+}
+
+void GsmModem::writeMessageChunk()
+{
+    const QByteArray &audio = m_message.audio;
+    const QByteArray chunk = audio.mid(m_messagePos, AudioChunk);
+    m_messagePos += chunk.size();
+    if (m_audio && !chunk.isEmpty())
+        m_audio->write(chunk);
 }
 
 void GsmModem::onAudioData()
@@ -1034,10 +1136,8 @@ void GsmModem::onAudioData()
     if (m_callState != CallPlaying)
         return;
     m_audioWatch->start(m_timings.audioSilence);
-    const QByteArray chunk = m_voiceFile.read(AudioChunk);
-    if (!chunk.isEmpty())
-        m_audio->write(chunk);
-    if (m_voiceFile.atEnd())
+    writeMessageChunk();
+    if (m_messagePos >= m_message.audio.size())
         hangUp();
 }
 
@@ -1052,5 +1152,7 @@ void GsmModem::onAudioSilence()
                .arg(QString::number(m_lastCalledPhone), callAlarms(m_lastCalledPhone - 1),
                     QString::number(m_timings.audioSilence / 1000.0)));
     m_callAnswered = false;
+    if (m_lastCalledPhone > 0)
+        ++m_unheard[m_lastCalledPhone - 1];
     hangUp();
 }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +14,7 @@
 #include "core/stormtally.h"
 #include "notify/alarmtexts.h"
 #include "notify/atreplyreader.h"
+#include "notify/messagefilereader.h"
 #include "notify/modemescape.h"
 #include "notify/notificationsettings.h"
 
@@ -63,11 +63,21 @@ class QTimer;
 //
 // At the station's quit (beginQuit) no call is dialled any more; texts go on
 // while the quit waits for them. abandonForQuit then hangs up a call the
-// station made and gives a line for every text and call that did not go.
+// station made and gives a line for every text and call that did not go; a
+// call that was dialled and not answered (or answered without the modem's
+// audio) says so and how many calls were made, one never dialled that it was
+// not made.
 //
-// The live log is not flooded: of the alarms that get no text for one reason
-// (no modem, the queue of waiting texts full) the first of a storm is named at
-// once and the others are counted in one line when the storm ends.
+// The texts that wait are bounded by the memory they take (`textBytes`, at
+// most `maxWaitingBytes`, 8 MiB unless set: thousands of alarm texts, a whole
+// site alarming at once while the modem takes seconds a text). A text once
+// taken is never dropped for a newer one; a new text beyond the bound is not
+// taken, and a line of its own (live log and log file) names its alarm; the
+// alarm's calls are armed all the same.
+//
+// The live log is not flooded: of the alarms that get no text or call because
+// no modem is connected, the first of a storm is named at once and the others
+// are counted in one line when the storm ends.
 //
 // One cycle: the text goes to every phone with NotifySms in the order 1, 2, 3
 // ("AT+CMGF=1", the character set, "AT+CMGS=\"n\"", the prompt, the text,
@@ -78,9 +88,12 @@ class QTimer;
 // call of its own after that call, once the other phones waiting had theirs);
 // an answered call gets
 // "AT^DDSETEX=2" and the message file in 320-byte chunks on the audio port, one
-// per arrival of audio, then "AT+CHUP". A message file that cannot be read
-// hangs the answered call up at once; it counts as answered (the phone is not
-// called again) and the live log says so. A call whose audio stops coming (a
+// per arrival of audio, then "AT+CHUP". The message file is read on a thread
+// of its own from the dial on (MessageFileReader): this thread never waits
+// for it, whatever it is. A message file that cannot be read (missing, not a
+// regular file, its read not ended `Timings::messageRead` after the answer)
+// hangs the answered call up; it counts as answered (the phone is not called
+// again) and the live log says so. A call whose audio stops coming (a
 // voice port that sends nothing, from the answer on or midway) is hung up
 // after a few seconds of silence, said in the live log and counted as an
 // attempt that nobody heard. A call never starts while an SMS exchange runs,
@@ -109,6 +122,7 @@ public:
         int ringing = 60000;   // ^CONN: or ^CEND: after ^ORIG:
         int callEnd = 15000;   // ^CEND: after AT+CHUP, or of a call that plays
         int audioSilence = 5000; // audio from the modem while the message plays
+        int messageRead = 3000;  // the message file read, after the answer (its read began at the dial)
         int escapeSettle = ModemEscape::SettleMs; // after ESC: what comes meanwhile is no reply
         // The end of a storm of alarms without a text: none for `stormQuiet`,
         // or a storm told every `stormLongest` while it goes on.
@@ -131,19 +145,27 @@ public:
         SmsCoding,  // "AT+CSMP=..." after it
         SmsEscape   // ESC written: the modem settles, then the dialogue goes on
     };
-    enum CallState { CallIdle, CallDialling, CallOriginated, CallPlaying, CallHangingUp };
+    // CallAnswered: answered, the message file not read yet.
+    enum CallState { CallIdle, CallDialling, CallOriginated, CallAnswered, CallPlaying, CallHangingUp };
     Q_ENUM(SmsState)
     Q_ENUM(CallState)
 
-    static constexpr int MaxQueuedSms = 32;
+    static constexpr qint64 DefaultMaxWaitingBytes = 8 * 1024 * 1024;
     static constexpr int AudioChunk = 320;
 
     GsmModem(NotificationSettings &settings, PortOpener opener, QObject *parent = nullptr);
     ~GsmModem() override;
 
     void setTimings(const Timings &timings);
+    // The bound of the texts that wait, in the bytes textBytes counts.
+    void setMaxWaitingBytes(qint64 bytes);
+    // The memory an alarm's text is counted with against the bound while it waits.
+    static qint64 textBytes(const QString &alarm, const AlarmTexts::AlarmSms &sms);
     // The recorded message played into answered calls ("tel_out.wav").
     void setVoiceFile(const QString &path) { m_voicePath = path; }
+    // How the message file is read, on a thread of its own (tests: a read
+    // that hangs as a network mount does).
+    void setMessageFileRead(MessageFileReader::Read read) { m_messageReader->setRead(std::move(read)); }
 
     // Opens the AT, status and audio ports of the saved modem. All three must
     // open, else none stays open. Returns modemConnected.
@@ -176,9 +198,9 @@ public:
     // `sms` is its SMS text, fitted into one message (AlarmTexts::smsBody) when
     // it goes out, empty when none; `armCalls` whether the phones that want
     // calls are armed (the alarm's latched word is not 0); `raised` the time
-    // the alarm was raised (invalid: now). The text joins a bounded queue (a
-    // text beyond the bound is dropped and accounted for in the live log) and
-    // starts when the modem is free. Without a text the calls are dialled at
+    // the alarm was raised (invalid: now). The text joins a queue bounded by
+    // memory (a text beyond the bound is dropped, and the live log names its
+    // alarm) and starts when the modem is free. Without a text the calls are dialled at
     // once, unless a cycle runs (it reaches them when its texts are sent).
     // Without a modem (none connected, none away) nothing is kept: the live
     // log names the alarm when it would have sent a text or made a call.
@@ -210,7 +232,9 @@ public:
 
     SmsState smsState() const { return m_smsState; }
     CallState callState() const { return m_callState; }
-    int queuedSms() const { return m_queue.size(); }
+    int queuedSms() const { return int(m_queue.size()); }
+    // What the texts that wait (not the one under way) are counted with (textBytes).
+    qint64 waitingBytes() const { return m_waitingBytes; }
     int callPending(int phone) const { return m_callPending[phone]; }
 
 signals:
@@ -240,6 +264,13 @@ private:
     void lose(const QString &line);
     void closeAll();
     void onAudioSilence();
+    // The message file: its read begun (at the dial), its result, and what
+    // becomes of an answered call with it (played, or hung up at once).
+    void readMessageFile();
+    void messageFileRead(const QString &path, const MessageFileReader::Result &result);
+    void playOrRefuseMessage();
+    void refuseMessage(const QString &why);
+    void writeMessageChunk();
     bool wantsModem(const QString &sms, bool armCalls) const;
     bool takeAtPort(QIODevice *port);
     void resume();
@@ -298,9 +329,14 @@ private:
     AtReplyReader m_statusReader;
     QTimer *m_timer = nullptr;
     QTimer *m_audioWatch = nullptr; // audio of the call that plays
+    // The message file, read from the dial on, away from this thread.
+    MessageFileReader *m_messageReader = nullptr;
+    QString m_messagePath;   // the path whose read is awaited or done
+    bool m_messageDone = false;
+    MessageFileReader::Result m_message;
+    qsizetype m_messagePos = 0; // how much of it has gone to the audio port
     bool m_away = false;            // lost, not switched off: texts and calls wait
-    StormTally m_noModem{StormTally::FirstToldByCaller};   // alarms without a modem
-    StormTally m_queueFull{StormTally::FirstToldByCaller}; // texts beyond the bound
+    StormTally m_noModem{StormTally::FirstToldByCaller}; // alarms without a modem
     // A text waiting or under way: the alarm (node path) it tells of, the text
     // (ending with 0x1A 0x0D), and the first phone it still has to reach.
     struct SmsItem
@@ -313,10 +349,16 @@ private:
         AlarmTexts::AlarmSms parts;
         QDateTime raised;
         QString tail;
+        qint64 bytes = 0; // textBytes
     };
     bool queueItem(SmsItem item);
+    // The texts that wait, and what they are counted with.
+    void enqueueFront(const SmsItem &item);
+    SmsItem dequeue();
     void notifyItem(SmsItem item, bool armCalls);
     QList<SmsItem> m_queue;
+    qint64 m_waitingBytes = 0;
+    qint64 m_maxWaitingBytes = DefaultMaxWaitingBytes;
     SmsItem m_current;
     bool m_textUnderWay = false; // m_current has phones to reach still
     SmsState m_smsState = SmsIdle;
@@ -341,7 +383,9 @@ private:
     // The last call was answered: the search for the next one begins after its phone.
     bool m_searchAfterLast = false;
     bool m_callAnswered = false;
-    QFile m_voiceFile;
+    // Of the calls dialled to each phone since its call became due, those
+    // answered whose audio never came or stopped.
+    int m_unheard[3] = {0, 0, 0};
     bool m_ucs2 = false; // the current text goes in UCS2
     bool m_quitting = false; // the station quits: no call is dialled
     QSet<QString> m_badNumbersReported;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDeadlineTimer>
+#include <QSet>
 #include <QTimer>
 
 #include "core/gatewaydesc.h"
@@ -125,11 +126,15 @@ void NotificationCenter::onSettingsSaved()
 
 QStringList NotificationCenter::waitingAlarms() const
 {
+    // Thousands of texts and mails may wait: each alarm looked up once.
     QStringList alarms = m_modem->textAlarms();
+    QSet<QString> listed(alarms.cbegin(), alarms.cend());
     for (const QStringList &more : {m_modem->callAlarmNames(), m_mail->waitingAlarms()}) {
         for (const QString &alarm : more) {
-            if (!alarms.contains(alarm))
+            if (!listed.contains(alarm)) {
+                listed.insert(alarm);
                 alarms.append(alarm);
+            }
         }
     }
     return alarms;

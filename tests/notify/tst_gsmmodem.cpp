@@ -5,13 +5,16 @@
 // with unsolicited lines, errors and time-outs at each step, calls with
 // "^ORIG:", "^CONN:", "^CEND:", the message in 320-byte frames, three attempts
 // per phone (and how many calls went unanswered when alarms came during them),
-// a call whose audio never comes, and a storm of alarms (each alarm without a
-// text named or counted); a late or missing prompt or confirmation (ESC, a
-// line in the live log), an echoed text with "error" in it, texts in UCS2 (and
-// in the GSM alphabet where the modem refuses UCS2), a message file that cannot
-// be read, texts counted in septets, a modem whose tty hangs up (the live log and the
-// log file name the work under way), and alarms while the modem is away or was
-// never connected.
+// a call whose audio never comes, a whole site alarming at once (every text
+// to every phone; the bound of the texts that wait, each alarm beyond it
+// named; without a modem, each alarm named or counted); a late or missing
+// prompt or confirmation (ESC, a line in the live log), an echoed text with
+// "error" in it, texts in UCS2 (and in the GSM alphabet where the modem
+// refuses UCS2), a message file that cannot be read (missing, not a regular
+// file, a read that never ends), texts counted in septets, a modem whose tty
+// hangs up (the live log and the log file name the work under way), alarms
+// while the modem is away or was never connected, and the quit (what did not
+// go named, and what became of each call).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,12 +26,19 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+
+#include <sys/stat.h>
 
 #include "notify/alarmtexts.h"
 #include "notify/gsmmodem.h"
+#include "notify/messagefilereader.h"
 #include "notify/serialports.h"
 #include "xel/xelalarms.h"
 #include "eventwait.h"
@@ -99,11 +109,17 @@ private slots:
     void givenUpSaysHowManyCallsWentUnanswered();
     void unreadableMessageFileEndsTheCallAsAnswered_data();
     void unreadableMessageFileEndsTheCallAsAnswered();
+    void messageFileThatHangsHoldsNothing_data();
+    void messageFileThatHangsHoldsNothing();
+    void messageFileReadsRegularFilesOnly_data();
+    void messageFileReadsRegularFilesOnly();
     void silentCallIsHungUp_data();
     void silentCallIsHungUp();
     void noCallDuringAnSmsExchange();
     void onlyPhoneNumbersReachTheModem();
     void portThatFailsLeavesNothingOpen();
+    void siteAlarmingAtOnceReachesEveryPhone_data();
+    void siteAlarmingAtOnceReachesEveryPhone();
     void stormKeepsTheQueueBounded_data();
     void stormKeepsTheQueueBounded();
     void alarmsWhileTheModemIsAway_data();
@@ -132,6 +148,8 @@ private slots:
     void switchedOffHoldsTheTextsAndSaysWhich();
     void quitLetsTextsGoAndNamesTheRest_data();
     void quitLetsTextsGoAndNamesTheRest();
+    void quitSaysWhatBecameOfTheCalls_data();
+    void quitSaysWhatBecameOfTheCalls();
     void cutTextsKeepWhatHappened_data();
     void cutTextsKeepWhatHappened();
 
@@ -575,14 +593,20 @@ void TestGsmModem::givenUpSaysHowManyCallsWentUnanswered()
 // A message file that cannot be read: the answered call is hung up at once
 // and counts as answered, so the phone is not rung again with silence; the
 // live log says so, naming the alarm and the file, in the station's language.
+// Whatever is not a regular file is refused as a missing one is: a named pipe
+// (whose opening waits for a writer, and held the whole station), a device
+// that never ends, a folder.
 void TestGsmModem::unreadableMessageFileEndsTheCallAsAnswered_data()
 {
     QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("file"); // in the test's folder
+    QTest::addColumn<QString>("file"); // in the test's folder, or a path from the root
+    QTest::addColumn<bool>("regular"); // the reason is the system's (else: not a regular file)
     for (int language : {0, 1, 2}) {
         const char *name = language == 0 ? "English" : language == 1 ? "Ukrainian" : "Russian";
-        QTest::addRow("%s, missing", name) << language << QStringLiteral("absent.wav");
-        QTest::addRow("%s, a folder", name) << language << QStringLiteral("folder.wav");
+        QTest::addRow("%s, missing", name) << language << QStringLiteral("absent.wav") << true;
+        QTest::addRow("%s, a folder", name) << language << QStringLiteral("folder.wav") << false;
+        QTest::addRow("%s, a named pipe", name) << language << QStringLiteral("pipe.wav") << false;
+        QTest::addRow("%s, a device", name) << language << QStringLiteral("/dev/zero") << false;
     }
 }
 
@@ -590,13 +614,21 @@ void TestGsmModem::unreadableMessageFileEndsTheCallAsAnswered()
 {
     QFETCH(int, language);
     QFETCH(QString, file);
+    QFETCH(bool, regular);
     const StationLanguage station(language);
-    const QString path = m_dir.filePath(file);
+    const QString path = file.startsWith(QLatin1Char('/')) ? file : m_dir.filePath(file);
     if (file.startsWith(QLatin1String("folder")))
         QVERIFY(QDir(m_dir.path()).mkpath(file));
-    QFile probe(path);
-    QVERIFY(!probe.open(QIODevice::ReadOnly));
-    const QString why = probe.errorString();
+    if (file.startsWith(QLatin1String("pipe"))) {
+        QFile::remove(path); // an earlier row's
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    }
+    QString why = QCoreApplication::translate("GsmModem", "not a regular file");
+    if (regular) {
+        QFile probe(path);
+        QVERIFY(!probe.open(QIODevice::ReadOnly));
+        why = probe.errorString();
+    }
     m_station->setVoiceFile(path);
     QVERIFY(connectModem(QStringLiteral("12"), 0, 3)); // calls to phones 1 and 2
     QSignalSpy idle(m_station.get(), &GsmModem::idle);
@@ -620,11 +652,142 @@ void TestGsmModem::unreadableMessageFileEndsTheCallAsAnswered()
                                                     "%3 cannot be read (%4); the call counts as answered")
                             .arg(QString::number(phone), kAlarm, path, why));
     QCOMPARE(linesOf(lines), expected);
-    if (language > 0)
+    if (language > 0) {
         QVERIFY2(!expected.first().startsWith(QLatin1String("Voice call")), qPrintable(expected.first()));
+        QVERIFY2(!why.startsWith(QLatin1String("not a")), qPrintable(why));
+    }
     // The log file gets the same line, naming the alarm.
     for (const QString &line : std::as_const(expected))
         QVERIFY2(g_warnings.filter(line).size() == 1, qPrintable(g_warnings.join(QLatin1Char('|'))));
+}
+
+// A message file whose read never ends (a network mount that hangs) holds a
+// thread of its own, never the modem's: the answered call is hung up once the
+// read has had its moment, counted as answered and named; the next phone's
+// call does not start a second read of the same file; the station ends
+// without waiting for it, and the read's late end finds nothing to tell. A
+// read that ends while the callee waits plays the message.
+void TestGsmModem::messageFileThatHangsHoldsNothing_data()
+{
+    QTest::addColumn<bool>("ends"); // the read ends once the first call is answered
+    QTest::newRow("never ends") << false;
+    QTest::newRow("ends while the callee waits") << true;
+}
+
+void TestGsmModem::messageFileThatHangsHoldsNothing()
+{
+    QFETCH(bool, ends);
+    GsmModem::Timings t = m_timings;
+    // Where the read ends, longer than the test's own wait for its end takes on a loaded machine.
+    t.messageRead = ends ? 30000 : 300;
+    m_station->setTimings(t);
+    struct Gate
+    {
+        QSemaphore go;
+        std::atomic<int> reads{0};
+        std::atomic<int> ended{0};
+    };
+    const auto gate = std::make_shared<Gate>();
+    m_station->setMessageFileRead([gate](const QString &file) {
+        ++gate->reads;
+        gate->go.tryAcquire(1, 60000); // the test lets it go; bounded all the same
+        const MessageFileReader::Result result = MessageFileReader::readFile(file);
+        ++gate->ended;
+        return result;
+    });
+    QVERIFY(connectModem(QStringLiteral("12"), 0, 3)); // calls to phones 1 and 2
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    m_station->notifyAlarm(kAlarm, kNoSms, true);
+    const QString path = m_dir.filePath(QStringLiteral("tel_out.wav"));
+    if (ends) {
+        DOZ_TRY_VERIFY(m_station->callState() == GsmModem::CallAnswered);
+        gate->go.release(2); // this call's read and the next one's
+        DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+        QFile voice(path);
+        QVERIFY(voice.open(QIODevice::ReadOnly));
+        QCOMPARE(m_modem->received(ScriptedModem::Audio), voice.readAll().repeated(2));
+        QCOMPARE(linesOf(lines), QStringList());
+        QCOMPARE(gate->reads.load(), 2);
+        return;
+    }
+    DOZ_TRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 20000);
+    QCOMPARE(m_modem->commands(), (QList<QByteArray>{"ATD1111;", "AT+CHUP", "ATD2222;", "AT+CHUP"}));
+    QVERIFY(m_modem->received(ScriptedModem::Audio).isEmpty());
+    QCOMPARE(m_station->callPending(0), 0);
+    QCOMPARE(m_station->callPending(1), 0);
+    QStringList expected;
+    for (const QString phone : {QStringLiteral("1"), QStringLiteral("2")})
+        expected.append(QStringLiteral("Voice call to phone %1 for GW hung up at once: the message file %2 cannot be "
+                                       "read (its read has not ended after 0.3 s); the call counts as answered")
+                            .arg(phone, path));
+    QCOMPARE(linesOf(lines), expected);
+    QCOMPARE(gate->reads.load(), 1);
+    // The station ends while the read still hangs.
+    QVERIFY(m_station->abandonForQuit().isEmpty());
+    m_station.reset();
+    QCOMPARE(gate->ended.load(), 0);
+    gate->go.release(1);
+    QVERIFY2(EventWait::until([&gate] { return gate->ended.load() == 1; }, 10000), "the read's end");
+    QTest::qWait(50); // its result would come now, to nobody
+}
+
+// What the station takes for its message: a regular file (at most the bound
+// of a message), through a link as well; anything else is refused without
+// being opened, so that nothing waits for a writer or reads without end.
+void TestGsmModem::messageFileReadsRegularFilesOnly_data()
+{
+    QTest::addColumn<QString>("file"); // in the test's folder, or a path from the root
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("a regular file") << QStringLiteral("tel_out.wav") << int(MessageFileReader::Result::Read) << 1000;
+    QTest::newRow("an empty file") << QStringLiteral("empty.wav") << int(MessageFileReader::Result::Read) << 0;
+    QTest::newRow("a file beyond the bound")
+        << QStringLiteral("long.wav") << int(MessageFileReader::Result::Read) << int(MessageFileReader::MaxBytes);
+    QTest::newRow("a link to a regular file") << QStringLiteral("link.wav") << int(MessageFileReader::Result::Read)
+                                              << 1000;
+    QTest::newRow("missing") << QStringLiteral("absent.wav") << int(MessageFileReader::Result::Failed) << 0;
+    QTest::newRow("a named pipe") << QStringLiteral("pipe.wav") << int(MessageFileReader::Result::NotRegular) << 0;
+    QTest::newRow("a link to a named pipe") << QStringLiteral("pipelink.wav")
+                                            << int(MessageFileReader::Result::NotRegular) << 0;
+    QTest::newRow("a folder") << QStringLiteral("folder.wav") << int(MessageFileReader::Result::NotRegular) << 0;
+    QTest::newRow("a device") << QStringLiteral("/dev/zero") << int(MessageFileReader::Result::NotRegular) << 0;
+}
+
+void TestGsmModem::messageFileReadsRegularFilesOnly()
+{
+    QFETCH(QString, file);
+    QFETCH(int, problem);
+    QFETCH(int, bytes);
+    const QString path = file.startsWith(QLatin1Char('/')) ? file : m_dir.filePath(file);
+    const QString regular = m_dir.filePath(QStringLiteral("tel_out.wav"));
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.wav"));
+    // The folder is the whole test's: what an earlier row made goes first.
+    QFile::remove(pipe);
+    if (file.startsWith(QLatin1String("pipe")))
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    if (file == QLatin1String("link.wav") || file == QLatin1String("pipelink.wav")) {
+        QFile::remove(path);
+        QVERIFY(QFile::link(file == QLatin1String("link.wav") ? regular : pipe, path));
+    }
+    if (file == QLatin1String("folder.wav"))
+        QVERIFY(QDir(m_dir.path()).mkpath(file));
+    if (file == QLatin1String("empty.wav") || file == QLatin1String("long.wav")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (file == QLatin1String("long.wav"))
+            QVERIFY(f.write(QByteArray(MessageFileReader::MaxBytes + 1000, 'v')) > MessageFileReader::MaxBytes);
+    }
+    const MessageFileReader::Result result = MessageFileReader::readFile(path);
+    QCOMPARE(int(result.problem), problem);
+    QCOMPARE(result.audio.size(), bytes);
+    if (problem == MessageFileReader::Result::Failed)
+        QCOMPARE(result.errorCode, ENOENT);
+    if (bytes > 0 && file != QLatin1String("long.wav")) {
+        QFile voice(regular);
+        QVERIFY(voice.open(QIODevice::ReadOnly));
+        QCOMPARE(result.audio, voice.readAll());
+    }
 }
 
 void TestGsmModem::silentCallIsHungUp_data()
@@ -729,48 +892,113 @@ void TestGsmModem::portThatFailsLeavesNothingOpen()
     QVERIFY(again);
 }
 
-void TestGsmModem::stormKeepsTheQueueBounded_data()
+// A whole site alarms at once (the modem was made for it): every alarm's text
+// reaches every phone, in the order of the alarms, however many wait; a text
+// that goes out long after its alarm ends with that alarm's own time; the
+// calls follow the texts, one per phone for all the alarms.
+void TestGsmModem::siteAlarmingAtOnceReachesEveryPhone_data()
 {
     QTest::addColumn<int>("alarms");
-    QTest::addColumn<QStringList>("expected");
-    const QString first = QStringLiteral("SMS for D33 not sent: too many alarm texts are waiting");
-    // The one in flight and 32 waiting: the others have no text.
-    QTest::newRow("40 alarms") << 40
-                               << QStringList{first, QStringLiteral("Further alarms without SMS: 6 (D34, D35, D36, "
-                                                                    "D37, D38, ...); too many alarm texts were waiting")};
-    QTest::newRow("35 alarms") << 35
-                               << QStringList{first, QStringLiteral("Further alarms without SMS: 1 (D34); too many "
-                                                                    "alarm texts were waiting")};
-    QTest::newRow("34 alarms") << 34 << QStringList{first};
-    QTest::newRow("200 alarms") << 200
-                                << QStringList{first, QStringLiteral("Further alarms without SMS: 166 (D34, D35, D36, "
-                                                                     "D37, D38, ...); too many alarm texts were waiting")};
+    QTest::addColumn<QString>("phones"); // each wants the texts; phone 1 a call as well
+    QTest::newRow("60 alarms, three phones") << 60 << QStringLiteral("123");
+    QTest::newRow("200 alarms, one phone") << 200 << QStringLiteral("1");
+}
+
+void TestGsmModem::siteAlarmingAtOnceReachesEveryPhone()
+{
+    QFETCH(int, alarms);
+    QFETCH(QString, phones);
+    GsmModem::Timings t = m_timings;
+    t.sentPause = 5;
+    // Half the alarms were raised two hours ago: late whatever the machine's
+    // speed; the others are not, however long the texts take here.
+    t.lateText = 30 * 60 * 1000;
+    m_station->setTimings(t);
+    QVERIFY(connectModem(phones, 7, 1));
+    QSignalSpy idle(m_station.get(), &GsmModem::idle);
+    QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList texts; // as the phones get them
+    for (int i = 0; i < alarms; ++i) {
+        const QString alarm = QStringLiteral("D%1").arg(i);
+        const AlarmTexts::AlarmSms sms{alarm, QStringLiteral(" Connection to device lost;")};
+        const QDateTime raised = i % 2 ? now.addSecs(-7200 + i) : now;
+        m_station->notifyAlarm(alarm, sms, true, raised);
+        texts.append(AlarmTexts::smsBody(sms, i % 2 ? AlarmTexts::raisedTail(raised) : QString()).chopped(2));
+    }
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(idle.size() > 0 && !m_station->isBusy() && m_station->queuedSms() == 0,
+                                 qPrintable(QStringLiteral("the texts and the call; %1 texts delivered")
+                                                .arg(m_modem->delivered().size())),
+                                 180000);
+    QStringList expected;
+    for (const QString &text : std::as_const(texts)) {
+        for (const QChar phone : phones)
+            expected.append(QString(4, phone) + QLatin1Char(' ') + text);
+    }
+    QStringList got;
+    for (const ScriptedModem::Sms &sms : m_modem->delivered())
+        got.append(sms.number + QLatin1Char(' ') + sms.text);
+    QCOMPARE(got.size(), expected.size());
+    QCOMPARE(got, expected);
+    QCOMPARE(linesOf(lines), QStringList());
+    // One call for all of them, after the last text.
+    const QList<QByteArray> c = m_modem->commands();
+    QCOMPARE(countStarting(c, "ATD"), 1);
+    QVERIFY(c.indexOf("ATD1111;") > c.lastIndexOf(texts.last().toLatin1() + '\x1A'));
+}
+
+// The texts that wait are bounded by their memory: a text beyond the bound
+// is not taken, and each such alarm is named in a line of its own; the texts
+// taken keep their places. The bound holds thousands of alarm texts.
+void TestGsmModem::stormKeepsTheQueueBounded_data()
+{
+    QTest::addColumn<int>("bound");  // the texts the bound holds; 0: the default bound
+    QTest::addColumn<int>("alarms"); // D0 (in flight), D1 ...
+    QTest::newRow("one beyond") << 32 << 34;
+    QTest::newRow("seven beyond") << 32 << 40;
+    QTest::newRow("167 beyond") << 32 << 200;
+    QTest::newRow("the default bound: 5,000 alarms") << 0 << 5000;
 }
 
 void TestGsmModem::stormKeepsTheQueueBounded()
 {
+    QFETCH(int, bound);
     QFETCH(int, alarms);
     GsmModem::Timings t = m_timings;
     t.stormQuiet = 100;
     t.textMode = 30000; // the first text stays in flight throughout
     m_station->setTimings(t);
+    const auto smsOf = [](int i) {
+        const QString alarm = QStringLiteral("D%1").arg(i);
+        return AlarmTexts::AlarmSms{alarm, QStringLiteral(" Connection to device lost;")};
+    };
+    if (bound > 0) {
+        // Exactly the texts of D1 to D<bound>.
+        qint64 bytes = 0;
+        for (int i = 1; i <= bound; ++i)
+            bytes += GsmModem::textBytes(smsOf(i).path, smsOf(i));
+        m_station->setMaxWaitingBytes(bytes);
+    }
     QVERIFY(connectModem(QStringLiteral("1"), 1, 0));
     QSignalSpy lines(m_station.get(), &GsmModem::generalMessage);
     m_modem->overrideReply("AT+CMGF", QByteArray()); // keep the first text in flight
-    for (int i = 0; i < alarms; ++i) {
-        const QString alarm = QStringLiteral("D%1").arg(i);
-        m_station->notifyAlarm(alarm, AlarmTexts::AlarmSms{alarm, QStringLiteral(" Connection to device lost;")}, false);
-    }
-    QCOMPARE(m_station->queuedSms(), GsmModem::MaxQueuedSms);
-    QVERIFY(m_station->isBusy()); // and one in flight
-    const int queued = GsmModem::MaxQueuedSms + 1;
-    // The first without a text at once, the others in one line when the storm is over.
-    QFETCH(QStringList, expected);
-    QCOMPARE(linesOf(lines), expected.mid(0, 1));
-    QTRY_COMPARE_WITH_TIMEOUT(linesOf(lines).size(), qMin(alarms - queued, 2), 5000);
+    for (int i = 0; i < alarms; ++i)
+        m_station->notifyAlarm(smsOf(i).path, smsOf(i), false);
+    QVERIFY(m_station->isBusy()); // one in flight
+    const int waiting = bound > 0 ? bound : alarms - 1;
+    QCOMPARE(m_station->queuedSms(), waiting);
+    QStringList expected;
+    for (int i = waiting + 1; i < alarms; ++i)
+        expected.append(QStringLiteral("SMS for D%1 not sent: too many alarm texts are waiting").arg(i));
     QCOMPARE(linesOf(lines), expected);
-    QTest::qWait(200);
-    QCOMPARE(lines.size(), qMin(alarms - queued, 2));
+    // The waiting texts are the first alarms', in their order.
+    QStringList first;
+    for (int i = 0; i <= waiting; ++i)
+        first.append(QStringLiteral("D%1").arg(i));
+    QCOMPARE(m_station->textAlarms(), first);
+    // Nothing more is told once the storm is over.
+    QTest::qWait(300);
+    QCOMPARE(lines.size(), expected.size());
 }
 
 void TestGsmModem::alarmsWhileTheModemIsAway_data()
@@ -788,14 +1016,12 @@ void TestGsmModem::alarmsWhileTheModemIsAway_data()
                                                       << QStringList{pulled} << 3 << 2;
     QTest::newRow("pulled out: calls only wait") << QStringLiteral("pulled out") << 0 << 2 << 2 << QStringList{pulled}
                                                  << 0 << 1;
-    // The bound holds while the modem is away: one text in 32 dropped is
-    // named, the rest counted.
-    QTest::newRow("pulled out: 40 alarms")
-        << QStringLiteral("pulled out") << 1 << 0 << 40
-        << QStringList{pulled, QStringLiteral("SMS for A32 not sent: too many alarm texts are waiting"),
-                       QStringLiteral("Further alarms without SMS: 7 (A33, A34, A35, A36, A37, ...); "
-                                      "too many alarm texts were waiting")}
-        << GsmModem::MaxQueuedSms << 0;
+    // The bound holds while the modem is away (here one of 32 texts): each
+    // alarm beyond it is named.
+    QStringList beyond{pulled};
+    for (int i = 32; i < 40; ++i)
+        beyond.append(QStringLiteral("SMS for A%1 not sent: too many alarm texts are waiting").arg(i));
+    QTest::newRow("pulled out: 40 alarms") << QStringLiteral("pulled out") << 1 << 0 << 40 << beyond << 32 << 0;
     QTest::newRow("AT port lost after the search")
         << QStringLiteral("AT port lost") << 1 << 1 << 1
         << QStringList{QStringLiteral("GSM modem lost: its AT port did not open again after the modem search. "
@@ -850,12 +1076,19 @@ void TestGsmModem::alarmsWhileTheModemIsAway()
     QCOMPARE(m_station->isAway(),
              (how.startsWith(QLatin1String("pulled out")) && !how.endsWith(QLatin1String("off")))
                  || how == QLatin1String("AT port lost"));
-    for (int i = 0; i < alarms; ++i) {
+    const auto smsOf = [smsMask](int i) {
         const QString alarm = QStringLiteral("A%1").arg(i);
-        const AlarmTexts::AlarmSms sms =
-            smsMask ? AlarmTexts::AlarmSms{alarm, QStringLiteral(" Connection to device lost;")} : kNoSms;
-        m_station->notifyAlarm(alarm, sms, true);
+        return smsMask ? AlarmTexts::AlarmSms{alarm, QStringLiteral(" Connection to device lost;")} : kNoSms;
+    };
+    if (alarms > 32) {
+        // A bound of the first 32 alarms' texts.
+        qint64 bytes = 0;
+        for (int i = 0; i < 32; ++i)
+            bytes += GsmModem::textBytes(QStringLiteral("A%1").arg(i), smsOf(i));
+        m_station->setMaxWaitingBytes(bytes);
     }
+    for (int i = 0; i < alarms; ++i)
+        m_station->notifyAlarm(QStringLiteral("A%1").arg(i), smsOf(i), true);
     QFETCH(QStringList, lines);
     QTRY_COMPARE_WITH_TIMEOUT(linesOf(said), lines, 5000);
     QCOMPARE(m_station->queuedSms(), delivered);
@@ -1586,6 +1819,83 @@ void TestGsmModem::quitLetsTextsGoAndNamesTheRest()
         QCOMPARE(countStarting(m_modem->commands(), "ATD"), 0);
         QVERIFY(!m_modem->commands().contains("AT+CHUP"));
     }
+}
+
+// The quit names what became of each call that waits: dialled and not
+// answered, with how many calls went out (it said "not made"), answered
+// without the modem's audio, or never dialled; in the station's language.
+void TestGsmModem::quitSaysWhatBecameOfTheCalls_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("how");     // the phone: "unanswered", "silent" (answered, no audio), "never" dialled
+    QTest::addColumn<int>("dials");       // the quit begins as this call is dialled (0: before the alarm)
+    QTest::addColumn<QString>("source");  // the line, before its translation
+    QTest::addColumn<QStringList>("args"); // after the phone and the alarm
+    QTest::addColumn<QString>("english");
+    const QString notAnswered = QStringLiteral(
+        "Voice call to phone %1 for %2 not answered (calls made: %3); no further call: the station quits");
+    const QString notHeard = QStringLiteral("Voice call to phone %1 for %2 not heard (calls made: %3, without audio "
+                                            "from the modem: %4); no further call: the station quits");
+    const QString notMade = QStringLiteral("Voice call to phone %1 for %2 not made: the station quits");
+    for (int language : {0, 1, 2}) {
+        const char *name = language == 0 ? "English" : language == 1 ? "Ukrainian" : "Russian";
+        QTest::addRow("%s, dialled once, not answered", name)
+            << language << QStringLiteral("unanswered") << 1 << notAnswered << QStringList{QStringLiteral("1")}
+            << QStringLiteral("Voice call to phone 1 for W3 not answered (calls made: 1); no further call: the "
+                              "station quits");
+        QTest::addRow("%s, dialled twice, not answered", name)
+            << language << QStringLiteral("unanswered") << 2 << notAnswered << QStringList{QStringLiteral("2")}
+            << QStringLiteral("Voice call to phone 1 for W3 not answered (calls made: 2); no further call: the "
+                              "station quits");
+        QTest::addRow("%s, answered without audio", name)
+            << language << QStringLiteral("silent") << 1 << notHeard
+            << QStringList{QStringLiteral("1"), QStringLiteral("1")}
+            << QStringLiteral("Voice call to phone 1 for W3 not heard (calls made: 1, without audio from the modem: "
+                              "1); no further call: the station quits");
+        QTest::addRow("%s, never dialled", name)
+            << language << QStringLiteral("never") << 0 << notMade << QStringList()
+            << QStringLiteral("Voice call to phone 1 for W3 not made: the station quits");
+    }
+}
+
+void TestGsmModem::quitSaysWhatBecameOfTheCalls()
+{
+    QFETCH(int, language);
+    QFETCH(QString, how);
+    QFETCH(int, dials);
+    QFETCH(QString, source);
+    QFETCH(QStringList, args);
+    const StationLanguage station(language);
+    GsmModem::Timings t = m_timings;
+    t.audioSilence = 1500;
+    m_station->setTimings(t);
+    if (how == QLatin1String("unanswered"))
+        m_modem->setAnswer("1111", ScriptedModem::NeverAnswers);
+    if (how == QLatin1String("silent"))
+        m_modem->limitAudioFrames(0);
+    QVERIFY(connectModem(QStringLiteral("1"), 0, 1));
+    int dialled = 0;
+    connect(m_station.get(), &GsmModem::commandWritten, m_station.get(), [&](const QByteArray &bytes) {
+        if (bytes.startsWith("ATD") && ++dialled == dials)
+            m_station->beginQuit(); // the call under way goes on, no other is dialled
+    });
+    if (dials == 0)
+        m_station->beginQuit();
+    m_station->notifyAlarm(QStringLiteral("W3"), kNoSms, true);
+    DOZ_TRY_VERIFY2_WITH_TIMEOUT(m_station->settled() && m_station->callState() == GsmModem::CallIdle,
+                                 "the call under way to end", 20000);
+    QCOMPARE(m_modem->commands().count("ATD1111;"), dials);
+    QCOMPARE(m_station->callAlarmNames(), QStringList{QStringLiteral("W3")});
+    QString expected = QCoreApplication::translate("GsmModem", source.toUtf8().constData())
+                           .arg(QStringLiteral("1"), QStringLiteral("W3"));
+    for (const QString &arg : std::as_const(args))
+        expected = expected.arg(arg);
+    QCOMPARE(m_station->abandonForQuit(), QStringList{expected});
+    QFETCH(QString, english);
+    if (language == 0)
+        QCOMPARE(expected, english);
+    else
+        QVERIFY2(!expected.startsWith(QLatin1String("Voice call")), qPrintable(expected));
 }
 
 // A text too long for one message loses the middle of its node path, never

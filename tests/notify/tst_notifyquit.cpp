@@ -14,11 +14,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLocale>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -32,6 +37,7 @@
 #include "modaldriver.h"
 #include "notify/gsmmodem.h"
 #include "notify/maildispatcher.h"
+#include "notify/notification.h"
 #include "notify/notificationcenter.h"
 #include "scriptedmodem.h"
 #include "smtpspeer.h"
@@ -58,6 +64,8 @@ private slots:
     void quitWithoutQuestion();
     void quitLinesWordLikeTheOthers_data();
     void quitLinesWordLikeTheOthers();
+    void dialogCallsACallAsTheLogDoes_data();
+    void dialogCallsACallAsTheLogDoes();
 
 private:
     // The station on a modem and a mail server of its own; `smtpOption` as
@@ -417,6 +425,9 @@ void TestNotifyQuit::quitLinesWordLikeTheOthers_data()
     const QStringList calls{
         QStringLiteral("Voice call to phone %1 for %2 hung up: the station quits"),
         QStringLiteral("Voice call to phone %1 for %2 not made: the station quits"),
+        QStringLiteral("Voice call to phone %1 for %2 not answered (calls made: %3); no further call: the station quits"),
+        QStringLiteral("Voice call to phone %1 for %2 not heard (calls made: %3, without audio from the modem: %4); no "
+                       "further call: the station quits"),
         QStringLiteral("Voice call to phone %1 for %2 hung up: no audio from the modem for %3 s"),
         QStringLiteral("Voice call to phone %1 for %2 given up after %3 attempts"),
         QStringLiteral("Voice call to phone %1 for %2 hung up at once: the message file %3 cannot be read (%4); the call "
@@ -455,6 +466,105 @@ void TestNotifyQuit::quitLinesWordLikeTheOthers()
         QVERIFY2(language == 0 || line != source, qPrintable(source)); // translated
         QVERIFY2(line.startsWith(words + alarm), qPrintable(line));
     }
+}
+
+namespace {
+
+// Every text the dialog shows or gives a screen reader, by the widget's place
+// in it (its object names from the dialog down) and what the text is.
+QMap<QString, QString> dialogTexts(QWidget *dialog)
+{
+    QMap<QString, QString> texts;
+    const QList<QWidget *> widgets = dialog->findChildren<QWidget *>() << dialog;
+    for (QWidget *w : widgets) {
+        QString place = w->objectName();
+        for (QWidget *up = w->parentWidget(); up && up != dialog; up = up->parentWidget())
+            place = up->objectName() + QLatin1Char('/') + place;
+        const auto keep = [&texts, &place](const char *what, const QString &text) {
+            if (!text.isEmpty())
+                texts.insert(place + QLatin1Char(' ') + QLatin1String(what), text);
+        };
+        keep("tool tip", w->toolTip());
+        keep("accessible name", w->accessibleName());
+        keep("accessible description", w->accessibleDescription());
+        keep("window title", w->isWindow() ? w->windowTitle() : QString());
+        if (auto *label = qobject_cast<QLabel *>(w))
+            keep("text", label->text());
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            keep("text", button->text());
+        if (auto *box = qobject_cast<QGroupBox *>(w))
+            keep("title", box->title());
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                keep(qPrintable(QStringLiteral("tab %1").arg(i)), tabs->tabText(i));
+                keep(qPrintable(QStringLiteral("tab tip %1").arg(i)), tabs->tabToolTip(i));
+            }
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+// The notification dialog names a call with the word every line of the live
+// log about calls uses ("Voice call to phone ..."), in Ukrainian and Russian
+// as in English: wherever its English text speaks of a call, the translation
+// has the log's word, and no other word for a call.
+void TestNotifyQuit::dialogCallsACallAsTheLogDoes_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("others"); // the beginnings of the other words for a call
+    QTest::newRow("Ukrainian") << 1 << QStringList{QString::fromUtf8("дзвін"), QString::fromUtf8("дзвон")};
+    QTest::newRow("Russian") << 2 << QStringList{QString::fromUtf8("звон")};
+}
+
+void TestNotifyQuit::dialogCallsACallAsTheLogDoes()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, others);
+    NotificationSettings settings;
+    QMap<QString, QString> english;
+    {
+        Notification dialog(settings);
+        english = dialogTexts(&dialog);
+    }
+    StationTranslations::install(language, m_toolkit, m_program);
+    // The log's word: "Voice call to phone ..." as the live log gives it.
+    const QString logLine =
+        QCoreApplication::translate("GsmModem", "Voice call to phone %1 for %2 hung up: the station quits");
+    const QString word = logLine.section(QLatin1Char(' '), 1, 1).toLower();
+    QVERIFY2(!logLine.startsWith(QLatin1String("Voice call")) && word.size() > 3, qPrintable(logLine));
+    QMap<QString, QString> translated;
+    {
+        Notification dialog(settings);
+        translated = dialogTexts(&dialog);
+    }
+    QCOMPARE(translated.keys(), english.keys());
+    const QRegularExpression call(QStringLiteral("\\bcalls?\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression words(QStringLiteral("\\w+"), QRegularExpression::UseUnicodePropertiesOption);
+    QStringList faults;
+    QStringList calling; // the places whose English speaks of a call
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        const QString text = translated.value(it.key());
+        bool logs = false;
+        for (auto m = words.globalMatch(text.toLower()); m.hasNext();) {
+            const QString w = m.next().captured();
+            logs = logs || w.startsWith(word);
+            for (const QString &other : std::as_const(others)) {
+                if (w.startsWith(other))
+                    faults << it.key() + QStringLiteral(": \"") + text + QStringLiteral("\" says ") + w;
+            }
+        }
+        if (call.match(it.value()).hasMatch()) {
+            calling << it.key();
+            if (!logs)
+                faults << it.key() + QStringLiteral(": \"") + text + QStringLiteral("\" lacks ") + word;
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // The column heads and the note that speak of calls were among them.
+    for (const char *head : {"gwHeadCall", "xelHeadCall"})
+        QVERIFY2(!calling.filter(QLatin1String(head) + QStringLiteral(" text")).isEmpty(), head);
 }
 
 int main(int argc, char **argv)
