@@ -93,6 +93,10 @@
         <source>Alarm inside</source>
         <translation>Тревога внутри</translation>
     </message>
+    <message>
+        <source>Alarm ended, not confirmed</source>
+        <translation>Тревога закончилась, не подтверждена</translation>
+    </message>
 </context>
 <context>
     <name>AddObjWizard</name>

@@ -94,6 +94,10 @@
         <source>Alarm inside</source>
         <translation>Тривога всередині</translation>
     </message>
+    <message>
+        <source>Alarm ended, not confirmed</source>
+        <translation>Тривога скінчилася, не підтверджена</translation>
+    </message>
 </context>
 <context>
     <name>AddObjWizard</name>
