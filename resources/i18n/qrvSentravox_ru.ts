@@ -93,6 +93,10 @@
         <source>Alarm inside</source>
         <translation>Тревога внутри</translation>
     </message>
+    <message>
+        <source>Alarm ended, not confirmed</source>
+        <translation>Тревога закончилась, не подтверждена</translation>
+    </message>
 </context>
 <context>
     <name>AddObjWizard</name>
@@ -1213,6 +1217,14 @@
     <message>
         <source>Show the tab area</source>
         <translation>Показать область вкладок</translation>
+    </message>
+    <message>
+        <source>The backup folder &quot;%1&quot; does not exist: no copy of the database is made in it. The folders are listed under &quot;Back up to:&quot; in the settings (page &quot;Database&quot;).</source>
+        <translation>Папки резервных копий &quot;%1&quot; нет: копия базы данных в ней не создана. Папки перечислены в &quot;Резервные копии в:&quot; в настройках (страница &quot;База данных&quot;).</translation>
+    </message>
+    <message>
+        <source>Database copy</source>
+        <translation>Копия базы данных</translation>
     </message>
 </context>
 <context>

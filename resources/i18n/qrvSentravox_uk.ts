@@ -94,6 +94,10 @@
         <source>Alarm inside</source>
         <translation>Тривога всередині</translation>
     </message>
+    <message>
+        <source>Alarm ended, not confirmed</source>
+        <translation>Тривога скінчилася, не підтверджена</translation>
+    </message>
 </context>
 <context>
     <name>AddObjWizard</name>
@@ -1214,6 +1218,14 @@
     <message>
         <source>Show the tab area</source>
         <translation>Показати область вкладок</translation>
+    </message>
+    <message>
+        <source>The backup folder &quot;%1&quot; does not exist: no copy of the database is made in it. The folders are listed under &quot;Back up to:&quot; in the settings (page &quot;Database&quot;).</source>
+        <translation>Теки резервних копій &quot;%1&quot; немає: копію бази даних у ній не створено. Теки перелічено в &quot;Резервні копії в:&quot; у налаштуваннях (сторінка &quot;База даних&quot;).</translation>
+    </message>
+    <message>
+        <source>Database copy</source>
+        <translation>Копія бази даних</translation>
     </message>
 </context>
 <context>

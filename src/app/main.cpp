@@ -18,6 +18,7 @@
 #include "app/stationexit.h"
 #include "app/stationtranslations.h"
 #include "forms/messageboxes.h"
+#include "forms/closedlists.h"
 #include "forms/wheelguard.h"
 
 #include <csignal>
@@ -99,6 +100,8 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(g_handlerBefore);
     // The wheel scrolls the forms; a value field takes it only with the focus.
     WheelGuard::install();
+    // A combo box's closed list is told to a screen reader as not showing.
+    ClosedLists::install();
 
     // SIGTERM (a logout, a shutdown), SIGHUP and SIGINT end the station as
     // "Quit" does, without its question, once the window is there. Before it,

@@ -255,6 +255,9 @@ void MainWindow::buildDeviceTab()
     m_deviceTab = m_ui->widget;
     m_treeController->setDeviceTab(m_deviceTab);
     connect(m_alarmCentre.get(), &AlarmCentre::deviceStateChanged, m_deviceTab, &DeviceTab::setTabStateIcon);
+    // A confirmed alarm (after the alarm centre has taken it): its tab is read
+    // without the alarm that had ended.
+    connect(m_deviceForms.get(), &DeviceForms::stpAlarm, m_deviceTab, &DeviceTab::setTabStateIcon);
     connect(m_deviceTab, &DeviceTab::hist_request, this, &MainWindow::histRequest);
     connect(m_deviceTab, &DeviceTab::sgnlSwitchTree, this, &MainWindow::slotSwitchTree);
     connect(m_deviceTab, &DeviceTab::signHistPrint, this, &MainWindow::slotHistPrint);

@@ -15,6 +15,7 @@
 #include "forms/messageboxes.h"
 #include "app/deviceforms.h"
 #include "app/folderlock.h"
+#include "app/settingsstore.h"
 #include "forms/stationicons.h"
 #include "app/stationports.h"
 #include "notify/alarmcentre.h"
@@ -344,6 +345,9 @@ private:
     SecretStore *m_secretStore = nullptr;
     QString m_readCommunity;
     QString m_writeCommunity;
+    // The global values the store holds outside the dialog's ranges, written
+    // back as they are until the operator changes them.
+    SettingsStore::KeptValues m_keptSettings;
 
     QDateTime m_startTime; // the construction time the countdowns are armed from
     bool m_quitting = false; // set by a confirmed quit: the window closes then

@@ -18,7 +18,7 @@
 void MainWindow::loadSettings()
 {
     QSettings settings(SettingsStore::organisation(), SettingsStore::application());
-    SettingsStore::readGlobals(settings, *m_settingDialog);
+    SettingsStore::readGlobals(settings, *m_settingDialog, &m_keptSettings);
     m_alarmCentre->loadSettings(settings);
     loadSecrets(settings);
 
@@ -46,7 +46,7 @@ QStringList backupDirList(const SettingDialog &dialog)
 void MainWindow::saveSettings(bool keyring)
 {
     QSettings settings(SettingsStore::organisation(), SettingsStore::application());
-    SettingsStore::writeGlobals(settings, *m_settingDialog);
+    SettingsStore::writeGlobals(settings, *m_settingDialog, &m_keptSettings);
     m_alarmCentre->saveSettings(settings);
     SettingsStore::writeBackupDirs(settings, backupDirList(*m_settingDialog));
     if (keyring && m_secretStore) {
@@ -61,7 +61,7 @@ void MainWindow::saveSettings(bool keyring)
 void MainWindow::saveGlobalSettings()
 {
     QSettings settings(SettingsStore::organisation(), SettingsStore::application());
-    SettingsStore::writeGlobals(settings, *m_settingDialog);
+    SettingsStore::writeGlobals(settings, *m_settingDialog, &m_keptSettings);
     SettingsStore::writeBackupDirs(settings, backupDirList(*m_settingDialog));
     syncSettings(settings, "saveGlobalSettings");
 }

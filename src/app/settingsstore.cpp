@@ -32,7 +32,10 @@ QDateTime readLastBackup(QSettings &s)
     return t;
 }
 
-int clampGlobal(const char *key, int value)
+namespace {
+
+// clampGlobal without its diagnostic.
+int boundGlobal(const char *key, int value)
 {
     struct Range
     {
@@ -49,15 +52,31 @@ int clampGlobal(const char *key, int value)
         {"TimeOut", 3, 10},
     };
     for (const Range &r : ranges) {
-        if (qstrcmp(r.key, key) != 0)
-            continue;
-        const int clamped = qBound(r.low, value, r.high);
-        if (clamped != value)
-            qWarning() << "loadSettings" << key << value << "is outside" << r.low << "to" << r.high << "; read as"
-                       << clamped;
-        return clamped;
+        if (qstrcmp(r.key, key) == 0)
+            return qBound(r.low, value, r.high);
     }
     return value;
+}
+
+} // namespace
+
+int clampGlobal(const char *key, int value)
+{
+    const int clamped = boundGlobal(key, value);
+    if (clamped != value)
+        qWarning() << "loadSettings" << key << value << "is outside the dialog's range; read as" << clamped
+                   << "(the store keeps it until it is changed)";
+    return clamped;
+}
+
+int readInteger(const char *key, const QVariant &stored, bool *exact)
+{
+    bool number = false;
+    const int value = stored.toInt(&number);
+    const int read = qstrcmp(key, "storeWeek") == 0 ? value & 0x7F : boundGlobal(key, value);
+    if (exact)
+        *exact = number && read == value;
+    return read;
 }
 
 QStringList readBackupDirs(QSettings &s, const QString &fallback)

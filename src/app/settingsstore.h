@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -22,17 +23,32 @@ inline constexpr int MaxBackupDirs = 100;
 QString organisation();
 QString application();
 
+// The values of group "MainWindow" that the store holds outside the dialog's
+// ranges (or not as numbers), as the store holds them, by key.
+using KeptValues = QHash<QString, QVariant>;
+
 // The sixteen global values of group "MainWindow", read with their defaults. The
 // holder is the settings dialog in the program and a plain record in tests, so
-// the two operations take any type with these members.
+// the two operations take any type with these members. An integer value outside
+// the dialog's range is taken in force (and shown) as its nearest bound, the
+// weekdays as their seven bits; `kept` (when given) gets each such value as the
+// store holds it.
 template<class Holder>
-void readGlobals(QSettings &s, Holder &h);
+void readGlobals(QSettings &s, Holder &h, KeptValues *kept = nullptr);
 // The range the settings dialog gives an integer value of group "MainWindow";
 // a value read from the store is clamped to it (with a diagnostic), so that a
 // hand-edited store cannot make texts unreadable or stop polling.
 int clampGlobal(const char *key, int value);
+// Writes the values of `h`. A value of `kept` goes back to the store as it was
+// read while the holder's value is still what it was read as (the operator
+// left it as it was); one the operator changed is written as changed and
+// leaves `kept`.
 template<class Holder>
-void writeGlobals(QSettings &s, const Holder &h);
+void writeGlobals(QSettings &s, const Holder &h, KeptValues *kept = nullptr);
+// What a value of the store reads as for an integer `key` (clamped) or for
+// the weekdays ("storeWeek", the seven bits); `exact` tells whether the store
+// holds just that.
+int readInteger(const char *key, const QVariant &stored, bool *exact = nullptr);
 
 // Subgroup "ModemWork" (readNotification, writeNotification): notify/notificationstore.h.
 
@@ -99,34 +115,49 @@ void forEachGlobal(Holder &h, Visit &&visit)
 } // namespace SettingsStore
 
 template<class Holder>
-void SettingsStore::readGlobals(QSettings &s, Holder &h)
+void SettingsStore::readGlobals(QSettings &s, Holder &h, KeptValues *kept)
 {
     s.beginGroup(QStringLiteral("MainWindow"));
-    forEachGlobal(h, [&s](const char *key, const char *def, auto &field) {
+    forEachGlobal(h, [&s, kept](const char *key, const char *def, auto &field) {
         using T = std::decay_t<decltype(field)>;
         const QVariant v = s.value(QLatin1String(key), QString::fromLatin1(def));
-        if constexpr (std::is_same_v<T, bool>)
+        if constexpr (std::is_same_v<T, bool>) {
             field = v.toBool();
-        else if constexpr (std::is_same_v<T, QTime>)
+        } else if constexpr (std::is_same_v<T, QTime>) {
             field = v.toTime();
-        else if constexpr (std::is_same_v<T, quint8>)
-            field = quint8(v.toInt() & 0x7F); // storeWeek: the seven weekday bits
-        else
-            field = clampGlobal(key, v.toInt());
+        } else {
+            bool exact = true;
+            field = T(readInteger(key, v, &exact));
+            if (!exact && !std::is_same_v<T, quint8>)
+                clampGlobal(key, v.toInt()); // its diagnostic
+            if (kept && !exact)
+                kept->insert(QLatin1String(key), v);
+            else if (kept)
+                kept->remove(QLatin1String(key));
+        }
     });
     s.endGroup();
 }
 
 template<class Holder>
-void SettingsStore::writeGlobals(QSettings &s, const Holder &h)
+void SettingsStore::writeGlobals(QSettings &s, const Holder &h, KeptValues *kept)
 {
     s.beginGroup(QStringLiteral("MainWindow"));
-    forEachGlobal(h, [&s](const char *key, const char *, const auto &field) {
+    forEachGlobal(h, [&s, kept](const char *key, const char *, const auto &field) {
         using T = std::decay_t<decltype(field)>;
-        if constexpr (std::is_same_v<T, quint8>)
-            s.setValue(QLatin1String(key), int(field));
-        else
+        if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, QTime>) {
             s.setValue(QLatin1String(key), field);
+        } else {
+            const auto it = kept ? kept->find(QLatin1String(key)) : KeptValues::iterator();
+            if (kept && it != kept->end()) {
+                if (readInteger(key, it.value()) == int(field)) {
+                    s.setValue(QLatin1String(key), it.value());
+                    return;
+                }
+                kept->erase(it);
+            }
+            s.setValue(QLatin1String(key), int(field));
+        }
     });
     s.endGroup();
 }

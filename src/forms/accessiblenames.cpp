@@ -174,6 +174,8 @@ QString stateText(DeviceState state)
         return QCoreApplication::translate("AccessibleNames", "Communication stopped");
     case DeviceState::AlarmInside:
         return QCoreApplication::translate("AccessibleNames", "Alarm inside");
+    case DeviceState::AlarmEnded:
+        return QCoreApplication::translate("AccessibleNames", "Alarm ended, not confirmed");
     case DeviceState::Normal:
         break;
     }

@@ -44,8 +44,10 @@ void nameByToolTip(QAbstractButton *button);
 void nameTab(QTabWidget *tabs, QWidget *page, const QString &text);
 
 // The state of a device (or of an object with a device in alarm below it) as
-// its icon, its row's colour or its tab's dot shows it.
-enum class DeviceState { Normal, Alarm, Lost, Stopped, AlarmInside };
+// its icon, its row's colour or its tab's dot shows it. AlarmEnded: its
+// conditions are over but its alarm is not confirmed yet (the row stays
+// yellow, the tab blinks).
+enum class DeviceState { Normal, Alarm, Lost, Stopped, AlarmInside, AlarmEnded };
 // The state in words, translated; empty for a device in order.
 QString stateText(DeviceState state);
 // A name as a screen reader reads it with the state beside it ("east,

@@ -13,6 +13,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QStringList>
 #include <QTimer>
 
@@ -185,6 +188,24 @@ int infoTextWidth(const QFontMetrics &fm, const QString &text, const InfoTextRoo
     return qMin(qMax(qMin(line, r.soft), word), r.room) + 1;
 }
 
+// The width a window needs for `title` to read whole in its title bar: the
+// title in the bold font of `box` and, beside it, the window's icon and the
+// buttons a window's title bar may carry (as the style draws a title bar).
+int titleBarWidth(const QWidget *box, const QString &title)
+{
+    QStyleOptionTitleBar bar;
+    bar.initFrom(box);
+    bar.text = title;
+    bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                        | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    const int probe = 1000;
+    bar.rect = QRect(0, 0, probe, box->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, box));
+    const int beside = probe - box->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, box).width();
+    QFont font = box->font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + beside;
+}
+
 } // namespace
 
 void showInfoBox(const QString &title, const QString &text)
@@ -213,6 +234,12 @@ void showInfoBox(const QString &title, const QString &text)
     if (auto *layout = qobject_cast<QGridLayout *>(box.layout())) {
         layout->addWidget(image, 0, 0, Qt::AlignLeft);
         layout->addWidget(label, 0, 1, Qt::AlignLeft);
+        // A short text in a box too narrow for its title would leave the title
+        // cut in the window's title bar: the box is as wide as the title needs.
+        const QMargins margins = layout->contentsMargins();
+        const int width = titleBarWidth(&box, title) - margins.left() - margins.right();
+        layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), layout->rowCount(), 0, 1,
+                        layout->columnCount());
     }
     QPushButton *ok = qobject_cast<QPushButton *>(box.button(QMessageBox::Ok));
     box.setDefaultButton(ok);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDebug>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QToolButton>
 
 #include "forms/accessiblenames.h"
 #include "forms/calendarclean.h"
@@ -23,6 +25,9 @@ namespace {
 // Entries of the icon-size table (16, 18, 20, 22, 24, 28, 32 px) offered by the
 // icon-size list, in item order: each item selects the size written on it.
 constexpr int iconSizeItems[] = {0, 1, 2, 4, 5, 6};
+
+// Where a tool button keeps the least width of its design.
+const char designedWidth[] = "dozDesignedWidth";
 
 QSettings *openStore()
 {
@@ -49,11 +54,42 @@ SettingDialog::SettingDialog(QWidget *parent) : QDialog(parent)
     store->beginGroup(QStringLiteral("MainWindow"));
     ui->comboBox_2->setCurrentIndex(store->value(QStringLiteral("language"), 0).toInt());
     startLanguage = ui->comboBox_2->currentIndex();
+    m_language = startLanguage;
     store->endGroup();
 
     connect(ui->checkBox_cmmnInterval, &QCheckBox::clicked, this,
             &SettingDialog::on_checkBox_cmmnInterval);
     nameFields();
+    for (QToolButton *button : toolButtons()) {
+        button->setProperty(designedWidth, button->minimumWidth());
+        button->installEventFilter(this);
+    }
+    fitToolButtons();
+}
+
+QList<QToolButton *> SettingDialog::toolButtons() const
+{
+    return {ui->toolButton_CleanDatabase, ui->addDir_toolButton, ui->delDir_toolButton, ui->creatDescr_toolButton};
+}
+
+void SettingDialog::fitToolButtons()
+{
+    m_fitPending = false;
+    for (QToolButton *button : toolButtons())
+        button->setMinimumWidth(qMax(button->property(designedWidth).toInt(), button->sizeHint().width()));
+}
+
+bool SettingDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The button takes the change after its filters: its new size is known
+    // once the event has been delivered.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange
+         || event->type() == QEvent::StyleChange)
+        && !m_fitPending) {
+        m_fitPending = true;
+        QMetaObject::invokeMethod(this, &SettingDialog::fitToolButtons, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // Each value field is read by its row as the dialog shows it, not by the title
@@ -120,6 +156,10 @@ void SettingDialog::fillWidgets()
     ui->spinBox_NumberOfRepetitions->setValue(NumberOfRepetitions);
     ui->spinBox_TimeOut->setValue(TimeOut);
     on_checkBox_cmmnInterval(flagInterval);
+    ui->comboBox_2->setCurrentIndex(m_language);
+    if (m_monthlyDay > 0)
+        ui->SpinBox_DateCopy->setValue(m_monthlyDay);
+    ui->textEdit->clear();
 }
 
 void SettingDialog::showCopyMode(int mode)
@@ -199,6 +239,7 @@ void SettingDialog::on_buttonBox_accepted()
         store->beginGroup(QStringLiteral("MainWindow"));
         store->setValue(QStringLiteral("language"), ui->comboBox_2->currentIndex());
         store->endGroup();
+        m_language = ui->comboBox_2->currentIndex();
     }
 
     // A list that shows no item (a stored index with no size item) keeps the held index.
@@ -227,6 +268,7 @@ void SettingDialog::on_buttonBox_accepted()
     TimeOut = ui->spinBox_TimeOut->value();
     daysToMonthlyCopy =
         modeCopy == 2 ? monthlyCopyOffset(copyModeDate, ui->SpinBox_DateCopy->value()) : 0;
+    m_monthlyDay = modeCopy == 2 ? ui->SpinBox_DateCopy->value() : 0;
 
     emit sgnGlbSttChng();
 
@@ -282,10 +324,9 @@ void SettingDialog::on_toolButton_CleanDatabase_clicked()
     emit signalTest(cleanStatement(calendarClean->dateTime));
 }
 
+// The clean-up's age is chosen while the box is ticked; both are taken at OK.
 void SettingDialog::on_checkBox_cleanHistory_toggle(bool checked)
 {
-    qDebug() << __FILE__ << 319;
-    makeClean = checked;
     ui->comboBox_cleanHistory->setEnabled(checked);
 }
 

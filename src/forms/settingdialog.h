@@ -7,6 +7,7 @@
 
 class CalendarClean;
 class QCheckBox;
+class QToolButton;
 namespace Ui {
 class SettingDialog;
 }
@@ -47,7 +48,11 @@ public:
 
     // Loads the held values into the widgets and shows the dialog without modality.
     void showSettings();
-    // Loads the held values into the widgets (not the language, folders or description).
+    // Loads what is in force into every field: the held values, the language
+    // chosen last (in force from the next start), the day of the monthly copy
+    // last accepted (today's before any), an empty description. What the
+    // operator changed and cancelled is left nowhere. (The folders take
+    // effect at once: their list is what is in force.)
     void fillWidgets();
     // Resets the day of the month to today and shows the widgets of copy period `mode`.
     void showCopyMode(int mode);
@@ -83,10 +88,24 @@ private:
     void on_comboBox_makeCopy_change(int index);
     void on_checkBox_cmmnInterval(bool checked);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The tool buttons of the database page keep their designed least width
+    // but never cut their (translated) texts, at any font size: fitted again
+    // once a change of their font or language has taken effect.
+    QList<QToolButton *> toolButtons() const;
+    void fitToolButtons();
+    bool m_fitPending = false;
     // The weekday boxes, Monday first.
     QList<QCheckBox *> weekdayBoxes() const;
     void nameFields();
+
+    // The language the settings store holds: the one chosen at the last OK.
+    int m_language = 0;
+    // The day of the month of the monthly copy accepted last (0: none yet).
+    int m_monthlyDay = 0;
 
     Ui::SettingDialog *ui = nullptr;
 };

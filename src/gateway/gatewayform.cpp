@@ -225,7 +225,7 @@ void gatewayForm::buildWidgets()
     setSizePolicy(policy);
     m_built = true;
     applyView();
-    fitSipHeaders();
+    fitColumnNumbers();
     m_building = false;
 }
 
@@ -233,29 +233,29 @@ void gatewayForm::changeEvent(QEvent *e)
 {
     GatewayBaseFunc::changeEvent(e);
     if (e->type() == QEvent::FontChange)
-        fitSipHeaders();
+        fitColumnNumbers();
 }
 
-// A channel column of the SIP grid is as wide as a lamp, also where the device
-// has none of that channel (its lamps hidden): it would otherwise shrink to its
-// number and the numbers would run together. Where the widest number and a
-// blank are wider than a lamp (two digits at the larger font sizes), the
-// numbers take the largest smaller font that fits them, so that each stays
-// apart from its neighbours, over its own column, within the window's width.
-void gatewayForm::fitSipHeaders()
+namespace {
+
+// A column of a lamp grid (a timeslot of the TDM grid, a channel of the SIP
+// grid) is as wide as a lamp, also where the device has none of it (its lamps
+// hidden): it would otherwise shrink to its number and the numbers would run
+// together. Where the widest number and a blank are wider than a lamp and the
+// grid's gap (two digits at the larger font sizes), the numbers take the
+// largest smaller font that fits them, so that each stays apart from its
+// neighbours, over its own column, within the window's width.
+void fitNumbers(QLabel *const *numbers, int count, QGridLayout *grid, int columnWidth)
 {
-    if (!m_built)
-        return;
-    const int columnWidth = sipChannelLamps[0]->minimumWidth();
-    const int room = columnWidth + qMax(0, gridLayout_10->horizontalSpacing());
-    QFont font = m_sipHeaders[0]->parentWidget()->font();
+    const int room = columnWidth + qMax(0, grid->horizontalSpacing());
+    QFont font = numbers[0]->parentWidget()->font();
     constexpr qreal SmallestPoints = 6;
     for (qreal points = font.pointSizeF(); points >= SmallestPoints; points -= 0.5) {
         font.setPointSizeF(points);
         const QFontMetrics metrics(font);
         int widest = 0;
-        for (int n = 0; n < GatewayRequests::ChannelsPerCore; ++n)
-            widest = qMax(widest, metrics.horizontalAdvance(m_sipHeaders[n]->text()));
+        for (int n = 0; n < count; ++n)
+            widest = qMax(widest, metrics.horizontalAdvance(numbers[n]->text()));
         if (widest + metrics.horizontalAdvance(QLatin1Char(' ')) <= room)
             break;
     }
@@ -263,10 +263,20 @@ void gatewayForm::fitSipHeaders()
     QFont size;
     if (font.pointSizeF() > 0)
         size.setPointSizeF(font.pointSizeF());
-    for (int n = 0; n < GatewayRequests::ChannelsPerCore; ++n) {
-        m_sipHeaders[n]->setFont(size);
-        gridLayout_10->setColumnMinimumWidth(n + 1, columnWidth);
+    for (int n = 0; n < count; ++n) {
+        numbers[n]->setFont(size);
+        grid->setColumnMinimumWidth(n + 1, columnWidth);
     }
+}
+
+} // namespace
+
+void gatewayForm::fitColumnNumbers()
+{
+    if (!m_built)
+        return;
+    fitNumbers(m_cells->tdmHeaders, GatewayRequests::TimeslotsPerStream, gridLayout_9, timeslotLamps[0]->minimumWidth());
+    fitNumbers(m_sipHeaders, GatewayRequests::ChannelsPerCore, gridLayout_10, sipChannelLamps[0]->minimumWidth());
 }
 
 // The four pages scroll up and down inside their tabs when the form is lower
@@ -477,6 +487,8 @@ void gatewayForm::collectLamps()
         for (int t = 0; t < 32; ++t)
             timeslotLamps[k * 32 + t] = cell<Indicator>(gridLayout_9, k + 1, t + 1);
     }
+    for (int t = 0; t < 32; ++t)
+        m_cells->tdmHeaders[t] = cell<QLabel>(gridLayout_9, 0, t + 1);
     for (int n = 0; n < 39; ++n)
         m_sipHeaders[n] = cell<QLabel>(gridLayout_10, 0, n + 1);
     for (int c = 0; c < 12; ++c) {

@@ -153,9 +153,10 @@ private:
     void scrollPages();
     void colourLegends();
     void collectLamps();
-    // Keeps the numbers heading the SIP grid's channel columns apart, each over
-    // its column, at the form's font (see the definition).
-    void fitSipHeaders();
+    // Keeps the numbers heading the columns of the TDM grid (timeslots) and
+    // of the SIP grid (channels) apart, each over its column, at the form's
+    // font (see the definition).
+    void fitColumnNumbers();
     void applyView();
     QLabel *labelNamed(const QString &name);
     void setLabelText(const QString &name, const QString &text);
@@ -188,6 +189,7 @@ private:
         Indicator *dChannel[16];
         Indicator *sip[12 * 39];
         QLabel *e1Headers[16];
+        QLabel *tdmHeaders[32];
         QLabel *tdmRowLabels[16];
         QLabel *sipHeaders[39];
         QLabel *sipRowLabels[12];

@@ -204,7 +204,9 @@ void DeviceTab::setDeviceTabText(int index, const QString &name)
 }
 
 // A device tab is read by its whole name and the state its dot shows: the grey
-// dot a stopped device, the red one an alarm (a lost connection said as such).
+// dot a stopped device, the red one an alarm (a lost connection said as such);
+// a green dot on a tab that still blinks, an alarm that has ended and is not
+// confirmed yet. A name that stays is not told again.
 void DeviceTab::nameDeviceTab(int index)
 {
     const QVariant name = tabBar()->tabData(index);
@@ -220,7 +222,11 @@ void DeviceTab::nameDeviceTab(int index)
         state = DeviceState::Lost;
     else if (form && form->alarmFlags() != 0)
         state = DeviceState::Alarm;
-    tabBar()->setAccessibleTabName(index, AccessibleNames::withState(name.toString(), state));
+    else if (desc && desc->alarmOn)
+        state = DeviceState::AlarmEnded;
+    const QString said = AccessibleNames::withState(name.toString(), state);
+    if (tabBar()->accessibleTabName(index) != said)
+        tabBar()->setAccessibleTabName(index, said);
 }
 
 QScrollArea *DeviceTab::dockedForm(QWidget *page)

@@ -79,6 +79,7 @@ StoreController::StoreController(NodeRegistry &nodes, const QMap<int, QString> &
 
     connect(&m_database, &EventStore::failed, this, &StoreController::workFailed);
     connect(&m_copy, &StoreCopy::failed, this, &StoreController::workFailed);
+    connect(&m_copy, &StoreCopy::folderMissing, this, &StoreController::backupFolderMissing);
     // The engine found the file damaged as it copied it: as when the check finds it.
     connect(&m_copy, &StoreCopy::damageFound, this, &StoreController::fileFoundDamaged);
     // Storing events stopped and resumed: the operator is told at once, in a box,
@@ -161,6 +162,20 @@ void StoreController::workFailed(const QString &operation, const QString &messag
     m_eventLog.general(message);
     if (operation == QLatin1String("clearHistory"))
         QMessageBox::critical(nullptr, QCoreApplication::translate("MainWindow", "Error"), message, QMessageBox::Ok);
+}
+
+void StoreController::backupFolderMissing(const QString &operation, const QString &folder)
+{
+    const QString text = QCoreApplication::translate("MainWindow", "The backup folder \"%1\" does not exist: no copy of "
+                                                     "the database is made in it. The folders are listed under \"Back up "
+                                                     "to:\" in the settings (page \"Database\").")
+                             .arg(folder);
+    qCritical().noquote() << operation << QStringLiteral("\"%1\"").arg(text);
+    m_eventLog.general(text);
+    if (m_missingFoldersTold.contains(folder))
+        return;
+    m_missingFoldersTold.insert(folder);
+    showStorageBox(QMessageBox::Information, QCoreApplication::translate("MainWindow", "Database copy"), text);
 }
 
 EventStore::OpenStatus StoreController::openDatabase(const QString &fileName)
@@ -633,7 +648,12 @@ void StoreController::makeDescribedCopies(const QString &description, const QDat
     const QStringList folders = backupFolders();
     if (folders.isEmpty())
         return;
-    const QString firstText = StoreMaintenance::descriptionFileName(folders.first(), now);
+    // The description is written beside the first copy in a folder that is
+    // there (a gone one is told by the copy), and copied beside the others.
+    qsizetype home = 0;
+    while (home < folders.size() - 1 && !QFileInfo(folders.at(home)).isDir())
+        ++home;
+    const QString firstText = StoreMaintenance::descriptionFileName(folders.at(home), now);
     QFile file(firstText);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         // Every line ends with CR LF, on every platform.
@@ -650,7 +670,7 @@ void StoreController::makeDescribedCopies(const QString &description, const QDat
     for (int i = 0; i < folders.size(); ++i) {
         StoreCopy::Copy copy;
         copy.target = StoreMaintenance::backupFileName(folders.at(i), now);
-        if (i > 0) {
+        if (i != home) {
             copy.textFrom = firstText;
             copy.textTo = StoreMaintenance::descriptionFileName(folders.at(i), now);
         }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include "store/eventlog.h"
@@ -177,6 +178,9 @@ private:
     void startCopies(const StoreCopy::Order &order);
     QString copiesNotMade(bool damaged, const QString &findings, const char *operation);
     void workFailed(const QString &operation, const QString &message);
+    // A backup folder that is gone: the log file and the live log say so at
+    // each copy, a box once a run for each folder.
+    void backupFolderMissing(const QString &operation, const QString &folder);
     void rollingCheckNews(const QString &text);
 
     // In the order they are built.
@@ -204,6 +208,7 @@ private:
     QList<DescribedCopy> m_describedCopies; // the operator's copies that wait for it
     int m_copiesStarting = 0;       // copies that wait for the database thread's commit
     StoreCopy m_copy;               // after m_database: it goes first
+    QSet<QString> m_missingFoldersTold; // the backup folders found gone, told in a box this run
 
     NodeRegistry &m_nodes;
     SettingDialog *m_settings;

@@ -269,6 +269,12 @@ void StoreCopy::work(const Order &order, int generation)
     for (const Copy &c : order.copies) {
         if (m_stop.stopped())
             break;
+        // A folder that is gone (a disk not mounted, a share away) is told as
+        // such, not as a copy that failed.
+        if (const QString folder = QFileInfo(c.target).absolutePath(); !QFileInfo(folder).isDir()) {
+            emit folderMissing(order.operation, QDir::toNativeSeparators(folder));
+            continue;
+        }
         QString error;
         bool damaged = false;
         QString notOnDisk;

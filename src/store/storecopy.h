@@ -88,6 +88,10 @@ signals:
     // The engine found the file of `generation` (the writer's file
     // generation) damaged while it copied it: no copy of it is named.
     void damageFound(const QString &findings, int generation);
+    // The folder of a copy of the order of `operation` does not exist (or is
+    // no folder): no copy, removal or description is made there, and the
+    // folder is not made.
+    void folderMissing(const QString &operation, const QString &folder);
     // An order is done (its copies made or failed, or it was stopped).
     void orderDone();
 

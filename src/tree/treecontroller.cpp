@@ -482,6 +482,9 @@ void TreeController::paintRow(GatewayDesc *node, RowColour colour)
                                               : QColor(Qt::white);
     for (int column = 0; column < ColumnCount; ++column)
         node->treeItem->setBackground(column, brush);
+    // The yellow row of an alarm that is not confirmed is read as such, also
+    // once its conditions have ended.
+    TreeRow::setUnconfirmed(node->treeItem, colour == AlarmRow);
 }
 
 // ---- The view and the current row

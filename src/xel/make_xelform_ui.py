@@ -135,8 +135,10 @@ def page_monitoring():
         prop("spacing", num(20))), 0, 0)]
     for n in range(1, 5):
         rows.append(item(layout("QHBoxLayout", LOOP_BOXES[n - 1], [
+            # As wide as its "ON" or "OFF" needs at the font in use (a stated
+            # least width would let the page squeeze it below its text).
             item(widget("QToolButton", "toolButton_St%d" % n,
-                        NORMAL + minsize(40, 0) + prop("toolTip", s("In service"))
+                        NORMAL + prop("toolTip", s("In service"))
                         + prop("statusTip", s("In service")) + prop("text", s("")) + true("checkable"))),
             # Never narrower than its widest item: a box that only grows (a
             # stated minimum width would override what the items need).
@@ -170,9 +172,10 @@ def page_monitoring():
     def rowcap(name, text):
         return label(name, text, NORMAL10)
 
-    def spin(name, cls="QSpinBox", lower=False, extra=""):
-        size_props = (minsize(53, 0) + maxsize(50, 16777215)) if lower else (minsize(50, 0) + maxsize(50, 16777215))
-        return widget(cls, name, NORMAL + size_props + extra)
+    # A threshold is as wide as its widest value needs at the font in use
+    # (its own size hint), never a fixed width that cuts it at a larger font.
+    def spin(name, cls="QSpinBox", extra=""):
+        return widget(cls, name, NORMAL + policy("Fixed", "Fixed") + extra)
 
     temp_range = prop("minimum", num(-99))
     volt = prop("decimals", num(1)) + prop("singleStep", "<double>0.100000000000000</double>")
@@ -184,15 +187,15 @@ def page_monitoring():
         item(cap("label_20", "Current \nvalue:"), 0, 2),
         item(cap("label_19", "Upper \nthreshold:"), 0, 3),
         item(rowcap("label_22", "Temperature, °C"), 1, 0),
-        item(spin("spinBoxTempLwr", lower=True, extra=temp_range), 1, 1),
+        item(spin("spinBoxTempLwr", extra=temp_range), 1, 1),
         item(line("lineEditTempCrr", cur), 1, 2),
         item(spin("spinBoxTempUpr", extra=temp_range), 1, 3),
         item(rowcap("label_21", "Humidity, %"), 2, 0),
-        item(spin("spinBoxHumLwr", lower=True), 2, 1),
+        item(spin("spinBoxHumLwr"), 2, 1),
         item(line("lineEditHumCrr", cur), 2, 2),
         item(spin("spinBoxHumUpr"), 2, 3),
         item(rowcap("label_23", "Battery voltage, V"), 3, 0),
-        item(spin("doubleSpinBoxBtrLwr", "QDoubleSpinBox", lower=True, extra=volt), 3, 1),
+        item(spin("doubleSpinBoxBtrLwr", "QDoubleSpinBox", extra=volt), 3, 1),
         item(line("lineEditBtrCrr", cur), 3, 2),
         item(spin("doubleSpinBoxBtrUpr", "QDoubleSpinBox", extra=volt), 3, 3)]),
         BOLD)

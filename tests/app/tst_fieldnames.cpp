@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHash>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,6 +37,7 @@
 #include "core/gatewaydesc.h"
 #include "core/xeldesc.h"
 #include "forms/calendarclean.h"
+#include "forms/closedlists.h"
 #include "forms/settingdialog.h"
 #include "gateway/gatewayform.h"
 #include "notify/notification.h"
@@ -170,6 +172,26 @@ void checkFields(const QString &window, const QList<QWidget *> &roots, QStringLi
             byName.insert(name, w->objectName());
         }
     }
+}
+
+// Every item a screen reader is told shows (its state not invisible: the bus
+// says "showing") below an item that does not show, under `root`: a page not
+// on show, a closed list of a combo box. `path` names where it stands.
+void checkNothingShowsUnderHidden(QAccessibleInterface *iface, const QString &path, bool hiddenAbove,
+                                  QStringList *faults, int depth = 0)
+{
+    if (!iface || depth > 60)
+        return;
+    const bool hidden = iface->state().invisible;
+    const QString here = path + QLatin1Char('/') + QString::number(int(iface->role()), 16) + QLatin1Char(':')
+                         + iface->text(QAccessible::Name).left(40);
+    if (hiddenAbove && !hidden) {
+        *faults << here + QStringLiteral(" shows under an item that does not");
+        return; // its own items would say the same
+    }
+    const int count = iface->childCount();
+    for (int i = 0; i < count && i < 5000; ++i)
+        checkNothingShowsUnderHidden(iface->child(i), here, hiddenAbove || hidden, faults, depth + 1);
 }
 
 QString translated(const char *context, const char *text)
@@ -444,6 +466,81 @@ private slots:
         for (const QString &fault : std::as_const(faults))
             qInfo().noquote() << fault;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
+    }
+
+    // A screen reader is told of nothing that shows on a page not on show or
+    // in a list that is closed (the items of a combo box above all), as main
+    // has the program: the main window with the device forms docked in its
+    // tab area, the settings dialog, a XEL-08's window of its own, each on its
+    // first page. A combo box's list that opens shows its items, laid out in
+    // it as the toolkit lays them out, and none once it closes again.
+    void nothingShowsUnderWhatIsHidden_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("main window") << "main";
+        QTest::newRow("settings") << "settings";
+        QTest::newRow("XEL-08 window") << "xel";
+    }
+
+    void nothingShowsUnderWhatIsHidden()
+    {
+        QFETCH(QString, window);
+        ClosedLists::install();
+        std::unique_ptr<MainWindow> main;
+        std::unique_ptr<DockedDeviceForms> docked;
+        std::unique_ptr<QWidget> own;
+        XelDesc record;
+        GatewayDesc node = xelNode(QStringLiteral("XEL_1"), &record);
+        QWidget *top = nullptr;
+        if (window == QLatin1String("main")) {
+            main = std::make_unique<MainWindow>(nullptr, freePorts());
+            docked = std::make_unique<DockedDeviceForms>(main.get(), QStringLiteral("east"),
+                                                         QHostAddress(QStringLiteral("192.168.0.2")));
+            docked->dock();
+            top = main.get();
+        } else if (window == QLatin1String("settings")) {
+            own = std::make_unique<SettingDialog>();
+            top = own.get();
+        } else {
+            auto *xel = new XelForm(&node);
+            own.reset(xel);
+            xel->ensureWidgets();
+            top = xel;
+        }
+        top->resize(1300, 710);
+        top->show();
+        QVERIFY(QTest::qWaitForWindowExposed(top));
+        QStringList faults;
+        checkNothingShowsUnderHidden(QAccessible::queryAccessibleInterface(top), top->objectName(), false, &faults);
+        for (const QString &fault : std::as_const(faults))
+            qInfo().noquote() << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
+        if (window != QLatin1String("settings"))
+            return;
+
+        // The language's list opened, then closed (twice: the popup opens at
+        // its last place the second time).
+        auto *box = top->findChild<QComboBox *>(QStringLiteral("comboBox_2"));
+        QVERIFY(box && box->count() == 3);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(box->view());
+        QVERIFY(list && list->childCount() == 3);
+        const auto shownItems = [list] {
+            int shown = 0;
+            for (int i = 0; i < list->childCount(); ++i)
+                shown += list->child(i)->state().invisible ? 0 : 1;
+            return shown;
+        };
+        for (int round = 0; round < 2; ++round) {
+            box->showPopup();
+            QTRY_VERIFY_WITH_TIMEOUT(box->view()->isVisible(), 10000); // the popup shown
+            QVERIFY(!box->view()->geometry().isEmpty());
+            QCOMPARE(box->view()->geometry(), box->view()->window()->layout()->contentsRect());
+            QCOMPARE(shownItems(), 3);
+            QVERIFY(box->view()->visualRect(box->model()->index(2, 0)).height() > 0);
+            box->hidePopup();
+            QTRY_VERIFY_WITH_TIMEOUT(!box->view()->isVisible(), 10000); // the popup closed
+            QCOMPARE(shownItems(), 0);
+        }
     }
 
     // Each of the XEL-08 services' "..." buttons reads as its row and the

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -201,6 +202,7 @@ private slots:
     void exitWhileStarting();
     void confirmedDialogsAreStoredAtOnce_data();
     void confirmedDialogsAreStoredAtOnce();
+    void aCopyPeriodOutsideTheDialogsRangeStaysStored();
     void aStartRemovesTheViewsAKilledRunLeft_data();
     void aStartRemovesTheViewsAKilledRunLeft();
     void aCheckOfTheWholeFileShowsItsBoxAlone();
@@ -1482,6 +1484,46 @@ void tst_MainWindow::confirmedDialogsAreStoredAtOnce()
         QCOMPARE(s.value(QStringLiteral("path_dir")).toString(), QStringLiteral("/backup/second"));
         s.endArray();
     }
+}
+
+// A copy period the settings file holds outside the dialog's choices
+// ("modeCopy=7", the file edited by hand or by another version) shows as the
+// nearest choice and stays in the file through an OK that changes other
+// values and through the quit's write, until the operator chooses a period.
+void tst_MainWindow::aCopyPeriodOutsideTheDialogsRangeStaysStored()
+{
+    {
+        QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+        s.setValue(QStringLiteral("MainWindow/modeCopy"), 7);
+    }
+    const auto storedPeriod = [] {
+        QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+        return s.value(QStringLiteral("MainWindow/modeCopy")).toInt();
+    };
+    MainWindow w(nullptr, freePorts());
+    SettingDialog *dialog = w.settingDialog();
+    auto *period = dialog->findChild<QComboBox *>(QStringLiteral("comboBox_makeCopy"));
+    QVERIFY(period);
+    const auto ok = [dialog] { dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click(); };
+
+    dialog->showSettings();
+    QCOMPARE(period->currentIndex(), 2);
+    dialog->findChild<QSpinBox *>(QStringLiteral("spinBox_NumberOfRepetitions"))->setValue(9);
+    ok();
+    QCOMPARE(storedPeriod(), 7);
+    QCOMPARE(QSettings(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"))
+                 .value(QStringLiteral("MainWindow/NumberOfRepetitions")).toInt(), 9);
+    w.saveSettings(false); // the quit's write
+    QCOMPARE(storedPeriod(), 7);
+
+    dialog->showSettings();
+    period->setCurrentIndex(1);
+    ok();
+    QCOMPARE(storedPeriod(), 1);
+    dialog->showSettings();
+    period->setCurrentIndex(2);
+    ok();
+    QCOMPARE(storedPeriod(), 2);
 }
 
 QTEST_MAIN(tst_MainWindow)

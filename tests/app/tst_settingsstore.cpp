@@ -42,6 +42,8 @@ private slots:
     void phoneNumbersLoseBlanksAndDashes();
     void valuesOutsideTheDialogsRangesAreClamped_data();
     void valuesOutsideTheDialogsRangesAreClamped();
+    void valuesOutsideTheRangesStayInTheStoreUntilChanged_data();
+    void valuesOutsideTheRangesStayInTheStoreUntilChanged();
     void hugeBackupFolderCountReadsAHundredAndLogsOnce();
     void backupDirs_data();
     void backupDirs();
@@ -278,6 +280,79 @@ void tst_SettingsStore::valuesOutsideTheDialogsRangesAreClamped()
                                     {QStringLiteral("modeClean"), g.modeClean}};
     QVERIFY(values.contains(key));
     QCOMPARE(values.value(key), read);
+}
+
+void tst_SettingsStore::valuesOutsideTheRangesStayInTheStoreUntilChanged_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<int>("changed"); // another value the dialog offers
+    QTest::newRow("copy period 7") << "modeCopy" << QVariant(7) << 2 << 1;
+    QTest::newRow("copy period -1") << "modeCopy" << QVariant(-1) << 0 << 2;
+    QTest::newRow("font size 20") << "fontSize" << QVariant(20) << 11 << 9;
+    QTest::newRow("font size as a word") << "fontSize" << QVariant(QStringLiteral("big")) << 8 << 10;
+    QTest::newRow("time-out 0") << "TimeOut" << QVariant(0) << 3 << 5;
+    QTest::newRow("clean-up age 9") << "modeClean" << QVariant(9) << 4 << 0;
+    QTest::newRow("weekdays with bit 7") << "storeWeek" << QVariant(0xC1) << 0x41 << 0x7F;
+}
+
+// A value the store holds outside the dialog's ranges is taken in force as
+// the nearest one the dialog offers, and written back as the store held it
+// for as long as the value in force is still that one (at every write: the
+// dialog's OK and the quit); once it is changed, the change is written, also
+// when it is later changed back to the value it was read as.
+void tst_SettingsStore::valuesOutsideTheRangesStayInTheStoreUntilChanged()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(int, read);
+    QFETCH(int, changed);
+    const QString path = QStringLiteral("MainWindow/") + key;
+    QSettings s(iniPath(), QSettings::IniFormat);
+    s.setValue(path, stored);
+    s.setValue(QStringLiteral("MainWindow/gatInterval"), 4); // within its range
+    Globals g;
+    SettingsStore::KeptValues kept;
+    SettingsStore::readGlobals(s, g, &kept);
+    const auto valueOf = [&key](const Globals &h) {
+        return key == QLatin1String("storeWeek") ? int(h.storeWeek)
+             : key == QLatin1String("modeCopy")  ? h.modeCopy
+             : key == QLatin1String("fontSize")  ? h.fontSize
+             : key == QLatin1String("TimeOut")   ? h.TimeOut
+                                                 : h.modeClean;
+    };
+    const auto set = [&g, &key](int value) {
+        if (key == QLatin1String("storeWeek"))
+            g.storeWeek = quint8(value);
+        else
+            (key == QLatin1String("modeCopy")   ? g.modeCopy
+             : key == QLatin1String("fontSize") ? g.fontSize
+             : key == QLatin1String("TimeOut")  ? g.TimeOut
+                                                : g.modeClean) = value;
+    };
+    QCOMPARE(valueOf(g), read);
+    QCOMPARE(kept.keys(), QStringList{key});
+
+    for (int write = 0; write < 2; ++write) {
+        SettingsStore::writeGlobals(s, g, &kept);
+        s.sync();
+        QCOMPARE(s.value(path).toString(), stored.toString());
+        QCOMPARE(s.value(QStringLiteral("MainWindow/gatInterval")).toInt(), 4);
+    }
+    // What a later start reads of it: the same.
+    Globals again;
+    SettingsStore::readGlobals(s, again);
+    QCOMPARE(valueOf(again), read);
+
+    set(changed);
+    SettingsStore::writeGlobals(s, g, &kept);
+    QCOMPARE(s.value(path).toInt(), changed);
+    QVERIFY(kept.isEmpty());
+    set(read);
+    SettingsStore::writeGlobals(s, g, &kept);
+    QCOMPARE(s.value(path).toInt(), read);
+    QCOMPARE(s.value(path).toString(), QString::number(read));
 }
 
 // A hand-edited count far beyond what the dialog keeps: the first hundred entries

@@ -1,7 +1,8 @@
 // Every form and dialog of the station, in English, Ukrainian and Russian (the
 // catalogs installed the way main installs them, at the application font main
 // sets): no label, button, combo box, line edit or calendar heading shows its
-// text cut, no date or time field cuts the widest date it can show, no widget
+// text cut, no date or time field cuts the widest date it can show, no spin
+// box its widest value, no widget
 // a layout manages is smaller than its least size and no two sibling widgets
 // overlap. The history page is checked at the main window's first size and
 // maximised, at every font size, too. The device forms are also walked page by page as
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QGridLayout>
@@ -40,6 +42,7 @@
 #include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QStyleOptionTitleBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -168,7 +171,9 @@ void checkButton(QAbstractButton *button, QStringList *faults)
     opt.iconSize = button->iconSize();
     int available = 0;
     if (auto *tool = qobject_cast<QToolButton *>(button)) {
-        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        // One that shows only its icon has no text to cut; one without an
+        // icon shows its text whatever its style.
+        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
             return;
         if (tool->sizeHint().width() > tool->width())
             *faults << QStringLiteral("%1 \"%2\": %3 px in %4 px").arg(where(button), text).arg(tool->sizeHint().width()).arg(tool->width());
@@ -298,6 +303,49 @@ void checkDateTimeEdit(QDateTimeEdit *field, QStringList *faults)
                        .arg(available);
 }
 
+// The widest text a spin box can show: its least and its greatest value
+// (and the value it has) with its prefix and suffix, and its special text.
+QString widestSpinBoxText(const QAbstractSpinBox *field)
+{
+    QStringList texts;
+    if (const auto *spin = qobject_cast<const QSpinBox *>(field)) {
+        for (const int value : {spin->minimum(), spin->maximum(), spin->value()}) {
+            QString number = spin->locale().toString(value);
+            if (!spin->isGroupSeparatorShown())
+                number.remove(spin->locale().groupSeparator());
+            texts << spin->prefix() + number + spin->suffix();
+        }
+        texts << spin->specialValueText();
+    } else if (const auto *spin = qobject_cast<const QDoubleSpinBox *>(field)) {
+        for (const double value : {spin->minimum(), spin->maximum(), spin->value()})
+            texts << spin->prefix() + spin->textFromValue(value) + spin->suffix();
+        texts << spin->specialValueText();
+    }
+    QString widest;
+    const QFontMetrics fm = field->fontMetrics();
+    for (const QString &text : std::as_const(texts))
+        if (fm.horizontalAdvance(text) > fm.horizontalAdvance(widest))
+            widest = text;
+    return widest;
+}
+
+// A spin box shows the widest value it can be given whole, with its cursor's
+// pixel after it, beside its arrows.
+void checkSpinBox(QAbstractSpinBox *field, QStringList *faults)
+{
+    auto *edit = field->findChild<QLineEdit *>();
+    const QString widest = widestSpinBoxText(field);
+    if (!edit || widest.isEmpty())
+        return;
+    const int needed = edit->fontMetrics().horizontalAdvance(widest) + 1;
+    const int available = textRoom(edit);
+    if (needed > available)
+        *faults << QStringLiteral("%1 \"%2\": %3 px with the cursor in %4 px")
+                       .arg(where(field), widest)
+                       .arg(needed)
+                       .arg(available);
+}
+
 bool managedBy(const QLayout *layout, const QWidget *w)
 {
     return layout && layout->indexOf(const_cast<QWidget *>(w)) >= 0;
@@ -412,6 +460,9 @@ void checkVisible(QWidget *top, QStringList *faults)
     for (QDateTimeEdit *field : top->findChildren<QDateTimeEdit *>())
         if (field->isVisible())
             checkDateTimeEdit(field, faults);
+    for (QAbstractSpinBox *field : top->findChildren<QAbstractSpinBox *>())
+        if (field->isVisible() && !qobject_cast<QDateTimeEdit *>(field))
+            checkSpinBox(field, faults);
     for (QLabel *label : top->findChildren<QLabel *>())
         if (label->isVisible())
             checkLabel(label, faults);
@@ -839,14 +890,14 @@ void reportSipChannels(gatewayForm *form, int cores, int channels)
     }
 }
 
-// The SIP page's column numbers as the operator reads them: each shown whole,
-// centred over its column (over its lamps, where the column has any) and kept
-// apart from its neighbours by at least a blank of its font.
-void checkSipHeaders(gatewayForm *form, const QString &what, QStringList *faults)
+// A lamp grid's column numbers (the first `columns` of its first row) as the
+// operator reads them: each shown whole, centred over its column (over its
+// lamps, where the column has any) and kept apart from its neighbours by at
+// least a blank of its font.
+void checkGridHeaders(QGridLayout *grid, int columns, const QString &what, QStringList *faults)
 {
-    QGridLayout *grid = form->gridLayout_10;
     QList<QLabel *> headers;
-    for (int n = 0; n < GatewayRequests::ChannelsPerCore; ++n) {
+    for (int n = 0; n < columns; ++n) {
         auto *label = qobject_cast<QLabel *>(grid->itemAtPosition(0, n + 1)->widget());
         if (!label || !label->isVisible())
             continue;
@@ -900,10 +951,21 @@ void checkSipPage(gatewayForm *form, QStringList *faults)
                     .arg(converter ? QStringLiteral("converter") : QStringLiteral("gateway"))
                     .arg(cores)
                     .arg(channels);
-            checkSipHeaders(form, what, faults);
+            checkGridHeaders(form->gridLayout_10, GatewayRequests::ChannelsPerCore, what, faults);
             checkReach(form, faults);
         }
     }
+}
+
+// The TDM page of a docked gateway form: the numbers of the 32 timeslots
+// stay whole, apart and each over its column.
+void checkTdmPage(gatewayForm *form, QStringList *faults)
+{
+    form->tabDeviceWidget->setCurrentIndex(gatewayForm::TdmPage);
+    settle();
+    checkGridHeaders(form->gridLayout_9, GatewayRequests::TimeslotsPerStream,
+                     form->sfpMode ? QStringLiteral("converter's timeslots") : QStringLiteral("gateway's timeslots"),
+                     faults);
 }
 
 // The longest node name the station takes, in a wide letter: as long as the
@@ -1148,6 +1210,21 @@ void checkInfoBox(QMessageBox *box, const QString &text, QStringList *faults)
     if (needed.width() > room.width() || needed.height() > room.height())
         *faults << QStringLiteral("\"%1\": %2 x %3 px in %4 x %5 px")
                        .arg(text).arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height());
+    // Its title reads whole in a title bar as wide as the box, with its icon
+    // and the buttons of a window beside it, in the bold font of the box.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(box);
+    bar.text = box->windowTitle();
+    bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                        | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    bar.rect = QRect(0, 0, box->width(), box->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, box));
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const int titleRoom = box->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, box).width();
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(bar.text);
+    if (titleWidth > titleRoom)
+        *faults << QStringLiteral("\"%1\": its title \"%2\" %3 px in a title bar's %4 px")
+                       .arg(text, bar.text).arg(titleWidth).arg(titleRoom);
     const QRect inBox(label->mapTo(box, QPoint(0, 0)), label->size());
     if (!box->rect().contains(inBox))
         *faults << QStringLiteral("\"%1\": its label (%2, %3, %4 x %5) beyond the box (%6 x %7)")
@@ -1321,7 +1398,8 @@ void checkFormsAndDialogs(MainWindow *window, QStringList *faults)
 // widest text each can be given whole (its start too: they are aligned right),
 // the XEL-08 form's log stays in view, the lost-connection pages stand centred,
 // and the SIP page's column numbers stay apart with every count of DSP cores
-// and channels (checkSipPage).
+// and channels (checkSipPage), as the TDM page's timeslot numbers do
+// (checkTdmPage).
 void checkDockedForms(MainWindow *window, DockedDeviceForms &docked, const QHash<QString, QStringList> &xelTexts,
                       const QSize &size, QStringList *faults)
 {
@@ -1359,8 +1437,10 @@ void checkDockedForms(MainWindow *window, DockedDeviceForms &docked, const QHash
             };
         }
         checkPages(window, form, faults, pageCheck);
-        if (form != xelTab)
+        if (form != xelTab) {
+            checkTdmPage(static_cast<gatewayForm *>(form), faults);
             checkSipPage(static_cast<gatewayForm *>(form), faults);
+        }
     }
 }
 
@@ -1516,7 +1596,8 @@ private slots:
     // be given (the widest address, the longest name), in the three languages
     // at the smallest and largest font: its text wraps within the box, whose
     // width the toolkit stops (at the screen's width less 480 pixels, 1000 at
-    // most), and reads whole; no line runs past the box's edge.
+    // most), and reads whole; no line runs past the box's edge; the box is
+    // wide enough for its title in a window's title bar.
     void infoBoxesWrap_data() { addLanguageRows({8, 11}); }
 
     void infoBoxesWrap()

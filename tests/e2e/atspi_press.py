@@ -2,7 +2,8 @@
 """Presses a widget of a running program by its accessible name.
 
     atspi_press.py PID NAME [--role ROLE] [--window TITLE] [--timeout SECONDS] [--index N]
-                   [--with-state] [--click | --find | --list [--labels]]
+                   [--with-state] [--click | --find | --list [--labels] | --stray]
+    atspi_press.py PID "" --watch-names [--timeout SECONDS]
 
 Looks, on the accessibility bus of the current session, for the program with
 process id PID and in it for a showing widget whose accessible name is exactly
@@ -24,7 +25,15 @@ nothing: the widget and every showing widget inside it, in reading order
 (depth first), one line each: its role, name and description, separated by
 tabs (tabs and line breaks within them as blanks); with --labels a fourth
 column follows: the names of the widgets it is labelled by (the captions a
-screen reader reads with it, the first first), separated by " | ".
+screen reader reads with it, the first first), separated by " | ". With --stray
+it prints, in the same form, every widget inside it (the showing and the hidden
+alike) that says it shows while the one that holds it does not (the items of a
+closed list, say), with a fourth column: the roles of the widgets that hold
+it, the nearest first, separated by " / "; touching nothing. With --watch-names it finds nothing: it
+listens for the changes of names that process PID tells (a screen reader's
+"accessible-name" events) and prints each as it comes, the role of the widget
+and its new name separated by a tab, after a line "listening" once it listens,
+until SECONDS have passed.
 
 A press that opens a modal box only returns once the box closes, so the action
 runs in a thread: the request is on the bus when the thread has sent it, and the
@@ -59,6 +68,8 @@ def parse_args():
     p.add_argument("--find", action="store_true")
     p.add_argument("--list", action="store_true")
     p.add_argument("--labels", action="store_true")
+    p.add_argument("--stray", action="store_true")
+    p.add_argument("--watch-names", action="store_true")
     try:
         return p.parse_args()
     except SystemExit:
@@ -170,6 +181,55 @@ def list_widgets(widget, pyatspi, labels=False):
     return 0
 
 
+def list_stray(widget, pyatspi):
+    """Prints the widgets inside `widget` that show under one that does not,
+    each with the roles of the widgets that hold it, the nearest first."""
+    stack = [(widget, True, [])]
+    visited = 0
+    while stack and visited < MAX_VISITED:
+        acc, parent_shows, holders = stack.pop()
+        visited += 1
+        try:
+            shows = showing(acc, pyatspi)
+            role = acc.getRoleName()
+            if shows and not parent_shows:
+                print("%s\t%s\t%s\t%s" % (role, one_line(acc.name), one_line(acc.description), " / ".join(holders)))
+            for i in range(acc.childCount):
+                child = acc.getChildAtIndex(i)
+                if child is not None:
+                    stack.append((child, shows, [role] + holders))
+        except Exception:
+            # A widget that went away while being walked.
+            continue
+    sys.stdout.flush()
+    return 0
+
+
+def watch_names(pid, seconds, pyatspi):
+    """Prints the name changes process `pid` tells, for `seconds`."""
+    from gi.repository import GLib
+
+    def on_event(event):
+        try:
+            app = event.host_application
+            if app is None or app.get_process_id() != pid:
+                return
+            print("%s\t%s" % (event.source.getRoleName(), one_line(event.source.name)), flush=True)
+        except Exception as e:
+            # A widget that went away meanwhile.
+            print("atspi_press: an event not read: %s" % e, file=sys.stderr, flush=True)
+
+    def stop():
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-name")
+    GLib.timeout_add(int(seconds * 1000), stop)
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+    return 0
+
+
 def click(widget, name, pyatspi):
     try:
         box = widget.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -197,6 +257,8 @@ def main():
     except ImportError as e:
         print("atspi_press: pyatspi is missing (%s)" % e, file=sys.stderr)
         return 3
+    if args.watch_names:
+        return watch_names(args.pid, args.timeout, pyatspi)
     deadline = time.monotonic() + args.timeout
     widget = None
     seen = []
@@ -224,6 +286,8 @@ def main():
         return 0
     if args.list:
         return list_widgets(widget, pyatspi, args.labels)
+    if args.stray:
+        return list_stray(widget, pyatspi)
     if args.click:
         return click(widget, args.name, pyatspi)
     try:

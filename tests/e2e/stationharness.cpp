@@ -220,6 +220,7 @@ bool StationHarness::startAccessibility()
 
 void StationHarness::stopAccessibility()
 {
+    m_nameWatch.stop(3000);
     if (m_sessionBusAddress.isEmpty())
         return;
     // The registry daemon is started by the accessibility bus itself: note its
@@ -304,6 +305,49 @@ QStringList StationHarness::read(const QString &name, const QString &role, const
     return lines;
 }
 
+QStringList StationHarness::readStray(const QString &name, const QString &role, const QString &window, int timeoutMs,
+                                      QString *error)
+{
+    QByteArray out;
+    if (!runPress(name, role, window, timeoutMs, ListStray, error, -1, &out))
+        return {QStringLiteral("(not read)")};
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(out).split(QLatin1Char('\n')))
+        if (line.count(QLatin1Char('\t')) == 3)
+            lines << line;
+    return lines;
+}
+
+bool StationHarness::watchNames(int seconds, QString *error)
+{
+    if (!m_station || m_sessionBusAddress.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no program on an accessibility bus");
+        return false;
+    }
+    m_nameWatch.stop();
+    const QStringList args{qEnvironmentVariable("DOZ_SOURCE_DIR") + QStringLiteral("/tests/e2e/atspi_press.py"),
+                           QString::number(m_station->processId()), QString(), QStringLiteral("--watch-names"),
+                           QStringLiteral("--timeout"), QString::number(seconds)};
+    if (!m_nameWatch.start(QString::fromLatin1(kDebianPython), args, environment())
+        || !m_nameWatch.waitForOutput("listening\n", 30000)) {
+        if (error)
+            *error = QStringLiteral("the listener did not listen: ") + m_nameWatch.errorString()
+                     + QString::fromUtf8(m_nameWatch.output());
+        return false;
+    }
+    return true;
+}
+
+QStringList StationHarness::watchedNames() const
+{
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(m_nameWatch.output()).split(QLatin1Char('\n')))
+        if (line.count(QLatin1Char('\t')) == 1 || line.startsWith(QLatin1String("atspi_press:")))
+            lines << line;
+    return lines;
+}
+
 QStringList StationHarness::readLabelled(const QString &name, const QString &role, const QString &window,
                                          int timeoutMs, QString *error)
 {
@@ -355,6 +399,8 @@ bool StationHarness::runPress(const QString &name, const QString &role, const QS
         args << QStringLiteral("--list");
     else if (kind == ListLabelled)
         args << QStringLiteral("--list") << QStringLiteral("--labels");
+    else if (kind == ListStray)
+        args << QStringLiteral("--stray");
     bool ok = false;
     // The script gives up by itself after `timeoutMs`; the margin covers its
     // start and the press, which returns at once even when a modal box opens.

@@ -93,6 +93,19 @@ public:
     // Empty when it does not show within `timeoutMs` (`error` says why).
     QStringList read(const QString &name, const QString &role = QString(), const QString &window = QString(),
                      int timeoutMs = 15000, QString *error = nullptr);
+    // As read(), the widgets inside such a widget (the hidden ones walked too)
+    // that say they show while the widget that holds them does not: the
+    // items of a closed list, say; each entry with a fourth part, the roles of
+    // the widgets that hold it, the nearest first, joined by " / ". Empty when
+    // there are none.
+    QStringList readStray(const QString &name, const QString &role = QString(), const QString &window = QString(),
+                          int timeoutMs = 15000, QString *error = nullptr);
+    // Listens on the accessibility bus, for up to `seconds`, for the changes
+    // of names the program tells a screen reader (its "accessible-name"
+    // events); true once it listens. watchedNames(): those told since, each
+    // "role\tnew name" ("page tab\teast, Alarm").
+    bool watchNames(int seconds, QString *error = nullptr);
+    QStringList watchedNames() const;
     // As read(), each entry with a fourth part: the captions it is labelled by
     // (the labels a screen reader reads with it, the first first), joined by " | ".
     QStringList readLabelled(const QString &name, const QString &role = QString(), const QString &window = QString(),
@@ -199,7 +212,7 @@ private:
     QStringList environment() const;
     void keepLogFiles() const;
     void stopAccessibility();
-    enum PressKind { Press, Click, Find, List, ListLabelled, FindWithState, ClickWithState };
+    enum PressKind { Press, Click, Find, List, ListLabelled, ListStray, FindWithState, ClickWithState };
     static bool startProgram(QProcess &process, const QString &program, const QStringList &args,
                              const QStringList &environment, const QString &workDir,
                              const QStringList &unset = QStringList());
@@ -222,6 +235,7 @@ private:
     PeerProcess m_tray;
     PeerProcess m_sessionBus;
     PeerProcess m_a11yLauncher;
+    PeerProcess m_nameWatch;
     QString m_sessionBusAddress;
     std::unique_ptr<QProcess> m_station;
     std::unique_ptr<QProcess> m_secondStation;

@@ -8,8 +8,10 @@
 // log and of the history list reads
 // as the line it shows, the history's event filter as what it shows ("All"),
 // each combo box with the caption it is labelled by (the history's filters, a
-// new XEL-08's loop types, 220 V controls and auxiliary output), and the
-// add-device wizard's information box by its title and its text.
+// new XEL-08's loop types, 220 V controls and auxiliary output), no item of a
+// closed list as showing, the gateway's row in the tree and its tab with an
+// alarm that has ended unconfirmed as such, and the add-device wizard's
+// information box by its title and its text.
 #include <QTest>
 
 #include <QCoreApplication>
@@ -181,6 +183,11 @@ private slots:
             QVERIFY2(hasEntry(spins, QStringLiteral("spin button"), interval),
                      qPrintable(interval + QStringLiteral(" not in:\n") + dialog.join(QLatin1Char('\n'))));
         QVERIFY(!hasEntry(spins, QStringLiteral("spin button"), polling.chopped(2)));
+        // The items of its combo boxes' closed lists (the language, the icon
+        // size, on the page on show and on the others) are not said to show.
+        const QStringList stray = h.readStray(settingsTitle, QStringLiteral("dialog"), QString(), 15000, &error);
+        QVERIFY2(!stray.contains(QStringLiteral("(not read)")), qPrintable(error));
+        QVERIFY2(stray.filter(QStringLiteral("combo box")).isEmpty(), qPrintable(stray.join(QLatin1Char('\n'))));
         const QStringList settingsWindows = h.waitForWindows(settingsTitle, 10000);
         QCOMPARE(settingsWindows.size(), 1);
         h.keyIn(settingsWindows.first(), QStringLiteral("Escape"));
@@ -247,6 +254,44 @@ private slots:
         QVERIFY2(captions.contains(QCoreApplication::translate("devTab", "Device:"))
                      && captions.contains(QCoreApplication::translate("devTab", "Event:")),
                  qPrintable(filters.join(QLatin1Char('\n'))));
+
+        // An alarm of the gateway (E1 stream 1 down), ended at its next answer
+        // (the stream is up) and not confirmed: its row in the tree and its
+        // tab read so, until it is confirmed from its window's header.
+        QVERIFY2(h.watchNames(120, &error), qPrintable(error));
+        QVERIFY(GatewaySimulator::sendTrap(kDevice, 162, 6, 5, {1, 11}));
+        const QString ended = QStringLiteral("east, ")
+                              + QCoreApplication::translate("AccessibleNames", "Alarm ended, not confirmed");
+        // The lines of the row and of the tab that read `name`.
+        const auto namedLines = [](const QStringList &lines, const QString &name) {
+            return lines.filter(QRegularExpression(QLatin1Char('\t') + QRegularExpression::escape(name) + QLatin1Char('\t'))).size();
+        };
+        QVERIFY2(h.find(ended, QStringLiteral("page tab"), kMain, 60000, &error), qPrintable(error)); // its next answer
+        read = readUntil(h, kMain, QString(), [&](const QStringList &lines) { return namedLines(lines, ended) == 2; },
+                         15000);
+        QVERIFY2(namedLines(read, ended) == 2, qPrintable(read.join(QLatin1Char('\n'))));
+        // Each was told to the screen reader as a change of its name.
+        const auto toldRow = [&h, &ended] {
+            const QStringList told = h.watchedNames();
+            return told.contains(QStringLiteral("page tab\t") + ended)
+                   && told.filter(QRegularExpression(QStringLiteral("^(?!page tab\t).*\t") + QRegularExpression::escape(ended)
+                                                     + QLatin1Char('$')))
+                          .size()
+                          >= 1;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(toldRow(), qPrintable(h.watchedNames().join(QLatin1Char('\n'))), 15000);
+        QVERIFY2(h.press(ended, QStringLiteral("page tab"), kMain, 15000, &error), qPrintable(error)); // its page
+        QVERIFY2(h.press(QCoreApplication::translate("gatewayForm", "Confirm all notification events"),
+                         QStringLiteral("push button"), kMain, 15000, &error),
+                 qPrintable(error));
+        // The row and the tab by the name alone (the page's header names it too).
+        const auto plain = [&](const QStringList &lines) {
+            return namedLines(lines, ended) == 0
+                   && lines.filter(QRegularExpression(QStringLiteral("^page tab\teast\t"))).size() == 1
+                   && lines.filter(QRegularExpression(QStringLiteral("^(table cell|tree item)\teast\t"))).size() == 1;
+        };
+        read = readUntil(h, kMain, QString(), plain, 15000);
+        QVERIFY2(plain(read), qPrintable(read.filter(QStringLiteral("east")).join(QLatin1Char('\n'))));
 
         // The wizard at the gateway's address: its box reads its title and its text.
         QVERIFY2(h.press(named("MainWindow", "Add Device"), QStringLiteral("push button"), kMain, 20000, &error),

@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -25,6 +28,7 @@
 #include "gateway/colortable.h"
 #include "../app/modaldriver.h"
 #include "core/eventcodes.h"
+#include "programcatalog.h"
 
 static QStringList texts(std::initializer_list<const char *> list)
 {
@@ -83,6 +87,34 @@ private:
     static void pressOk(SettingDialog &d)
     {
         child<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    }
+
+    // What every field of the dialog shows, and whether it can be used, one
+    // line each by its name.
+    static QString fieldStates(SettingDialog &d)
+    {
+        QStringList lines;
+        for (QWidget *w : d.findChildren<QWidget *>()) {
+            if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            QString shown;
+            if (auto *spin = qobject_cast<QSpinBox *>(w))
+                shown = QString::number(spin->value());
+            else if (auto *box = qobject_cast<QComboBox *>(w))
+                shown = QString::number(box->currentIndex());
+            else if (auto *check = qobject_cast<QCheckBox *>(w))
+                shown = check->isChecked() ? QStringLiteral("ticked") : QStringLiteral("not ticked");
+            else if (auto *time = qobject_cast<QTimeEdit *>(w))
+                shown = time->time().toString();
+            else if (auto *text = qobject_cast<QTextEdit *>(w))
+                shown = text->toPlainText();
+            else
+                continue;
+            lines << QStringLiteral("%1: %2%3").arg(w->objectName(), shown,
+                                                    w->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        }
+        lines.sort();
+        return lines.join(QLatin1Char('\n'));
     }
 
 private slots:
@@ -172,6 +204,40 @@ private slots:
         for (const char *button : {"toolButton_CleanDatabase", "addDir_toolButton", "delDir_toolButton",
                                    "creatDescr_toolButton"})
             QCOMPARE(child<QToolButton>(&d, button)->minimumSize(), QSize(80, 22));
+    }
+
+    // The database page's tool buttons show their whole texts in Russian (the
+    // longest) after the font grows from the smallest to the largest size the
+    // dialog offers while the dialog is open, and keep their designed least
+    // width.
+    void toolButtonsFollowTheFont()
+    {
+        const ProgramCatalog catalog(QStringLiteral("ru"));
+        QVERIFY(catalog.loaded(QStringLiteral("ru")));
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+        QFont font = before;
+        font.setPointSize(8);
+        QApplication::setFont(font);
+        SettingDialog d;
+        child<QTabWidget>(&d, "tabWidget")->setCurrentIndex(1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QList<QToolButton *> buttons{child<QToolButton>(&d, "toolButton_CleanDatabase"),
+                                           child<QToolButton>(&d, "addDir_toolButton"),
+                                           child<QToolButton>(&d, "delDir_toolButton"),
+                                           child<QToolButton>(&d, "creatDescr_toolButton")};
+        const auto whole = [&buttons] {
+            for (QToolButton *button : buttons)
+                if (button->width() < qMax(80, button->sizeHint().width()))
+                    return false;
+            return true;
+        };
+        QVERIFY(whole());
+        font.setPointSize(11);
+        QApplication::setFont(font);
+        QTRY_VERIFY_WITH_TIMEOUT(whole(), 10000); // the dialog laid out at the new font
+        QCOMPARE(child<QToolButton>(&d, "addDir_toolButton")->text(), QString::fromUtf8("Добавить..."));
     }
 
     // Each item of the icon-size list gives the size written on it, and a stored
@@ -427,7 +493,81 @@ private slots:
         QCOMPARE(storedLanguage(), -100);
         d.fillWidgets();
         QCOMPARE(child<QSpinBox>(&d, "spinBox")->value(), 10);
-        QCOMPARE(child<QComboBox>(&d, "comboBox_2")->currentIndex(), 2); // the list keeps the choice
+        QCOMPARE(child<QComboBox>(&d, "comboBox_2")->currentIndex(), 0); // the language in force
+    }
+
+    // Every field changed, then Cancel (or the window closed): opened again,
+    // the dialog shows every field as it was, what is in force, and an OK
+    // then applies nothing of what was cancelled; the language in force is
+    // the one chosen at the last OK, whichever was the start's.
+    void cancel_leavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("byClose");
+        QTest::addColumn<int>("storedBefore");
+        QTest::newRow("Cancel") << false << 1;
+        QTest::newRow("window closed") << true << 1;
+        QTest::newRow("Cancel, no language stored yet") << false << -1;
+    }
+
+    void cancel_leavesNothingBehind()
+    {
+        QFETCH(bool, byClose);
+        QFETCH(int, storedBefore);
+        if (storedBefore >= 0) {
+            QSettings s(QStringLiteral("Orvantis"), QStringLiteral("rirozaravo"));
+            s.setValue(QStringLiteral("MainWindow/language"), storedBefore);
+        }
+        const int inForce = qMax(storedBefore, 0);
+        SettingDialog d;
+        loadDefaults(d);
+        d.modeCopy = 2;
+        d.makeCopy = true;
+        d.showSettings();
+        // A monthly day accepted before: what is in force from then on.
+        child<QSpinBox>(&d, "SpinBox_DateCopy")->setValue(QDate::currentDate().day() == 9 ? 8 : 9);
+        pressOk(d);
+        const int day = child<QSpinBox>(&d, "SpinBox_DateCopy")->value();
+        const int offset = d.daysToMonthlyCopy;
+
+        d.showSettings();
+        const QString before = fieldStates(d);
+        QSignalSpy changed(&d, &SettingDialog::sgnGlbSttChng);
+        // Every field another value (and the boxes that switch others at once).
+        for (QSpinBox *spin : d.findChildren<QSpinBox *>())
+            spin->setValue(spin->value() == spin->maximum() ? spin->minimum() : spin->maximum());
+        for (QComboBox *box : d.findChildren<QComboBox *>())
+            box->setCurrentIndex((box->currentIndex() + 1) % box->count());
+        for (QCheckBox *box : d.findChildren<QCheckBox *>())
+            box->click();
+        child<QTimeEdit>(&d, "timeEdit_makeCopy")->setTime(QTime(13, 31));
+        child<QTextEdit>(&d, "textEdit")->setPlainText(QStringLiteral("not made"));
+        QVERIFY(fieldStates(d) != before);
+        child<QComboBox>(&d, "comboBox_2")->setCurrentIndex(inForce == 2 ? 1 : 2);
+        if (byClose)
+            d.close();
+        else
+            child<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(changed.count(), 0);
+
+        d.showSettings();
+        QCOMPARE(fieldStates(d), before);
+        QCOMPARE(child<QComboBox>(&d, "comboBox_2")->currentIndex(), inForce);
+        QCOMPARE(child<QSpinBox>(&d, "SpinBox_DateCopy")->value(), day);
+        QVERIFY(child<QTextEdit>(&d, "textEdit")->toPlainText().isEmpty());
+        QVERIFY(!d.makeClean);
+
+        // OK now applies what shows: what was in force.
+        ModalDriver noNotice({[](QWidget *w) { w->close(); }}, 300);
+        pressOk(d);
+        QCOMPARE(noNotice.done(), 0); // the language is not changed
+        QCOMPARE(storedLanguage(), inForce);
+        QCOMPARE(d.daysToMonthlyCopy, offset);
+        QVERIFY(!d.makeClean);
+        QCOMPARE(d.fontSize, 10);
+        QCOMPARE(d.modeCopy, 2);
+        QCOMPARE(d.TimeOut, 3);
+        QCOMPARE(int(d.storeWeek), 127);
     }
 
     void commonInterval_disablesPerKindRows()
@@ -586,6 +726,8 @@ private slots:
         QCOMPARE(child<QTextEdit>(&d, "textEdit")->toPlainText(), QStringLiteral("before upgrade"));
     }
 
+    // The clean-up box switches its list of ages at once; the clean-up itself
+    // is switched at OK, never by a Cancel.
     void cleanHistoryBox_switchesAtOnce()
     {
         SettingDialog d;
@@ -594,20 +736,21 @@ private slots:
         auto *box = child<QCheckBox>(&d, "checkBox_cleanHistory");
         auto *ages = child<QComboBox>(&d, "comboBox_cleanHistory");
         QTest::mouseClick(box, Qt::LeftButton);
-        QVERIFY(d.makeClean);
         QVERIFY(ages->isEnabled());
         QTest::mouseClick(box, Qt::LeftButton);
-        QVERIFY(!d.makeClean);
         QVERIFY(!ages->isEnabled());
         QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(!d.makeClean);
         child<QDialogButtonBox>(&d, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
-        QVERIFY(d.makeClean); // stays after Cancel
+        QVERIFY(!d.makeClean); // nothing after Cancel
 
-        d.makeClean = false;
         d.fillWidgets(); // filling from code changes nothing held
         QVERIFY(!box->isChecked());
         QVERIFY(!ages->isEnabled());
         QVERIFY(!d.makeClean);
+        QTest::mouseClick(box, Qt::LeftButton);
+        pressOk(d);
+        QVERIFY(d.makeClean);
     }
 
     void cleanStatement_data()

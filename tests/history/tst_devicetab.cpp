@@ -431,21 +431,27 @@ void TestDeviceTab::deviceTabsReadWithTheirState_data()
     QTest::addColumn<QString>("alarm");
     QTest::addColumn<QString>("lost");
     QTest::addColumn<QString>("stopped");
-    QTest::newRow("English") << "" << "Alarm" << "Connection lost" << "Communication stopped";
+    QTest::addColumn<QString>("ended");
+    QTest::newRow("English") << "" << "Alarm" << "Connection lost" << "Communication stopped"
+                             << "Alarm ended, not confirmed";
     QTest::newRow("Ukrainian") << "uk" << QString::fromUtf8("Тривога") << QString::fromUtf8("Зв'язок втрачено")
-                               << QString::fromUtf8("Зв'язок зупинено");
+                               << QString::fromUtf8("Зв'язок зупинено")
+                               << QString::fromUtf8("Тривога скінчилася, не підтверджена");
     QTest::newRow("Russian") << "ru" << QString::fromUtf8("Тревога") << QString::fromUtf8("Связь потеряна")
-                             << QString::fromUtf8("Связь остановлена");
+                             << QString::fromUtf8("Связь остановлена")
+                             << QString::fromUtf8("Тревога закончилась, не подтверждена");
 }
 
 // A device's tab is read by the device's whole name (not the name cut to the
-// tab) and the state its dot shows, in each language; a rename keeps the state.
+// tab) and the state its dot shows, in each language, a blinking tab whose
+// alarm has ended as one not confirmed yet; a rename keeps the state.
 void TestDeviceTab::deviceTabsReadWithTheirState()
 {
     QFETCH(QString, language);
     QFETCH(QString, alarm);
     QFETCH(QString, lost);
     QFETCH(QString, stopped);
+    QFETCH(QString, ended);
     const ProgramCatalog catalog(language);
     QVERIFY(catalog.loaded(language));
     DeviceTab tab;
@@ -464,9 +470,17 @@ void TestDeviceTab::deviceTabsReadWithTheirState()
     };
     tab.setTabStateIcon(&node);
     QCOMPARE(read(), node.name);
+    node.alarmOn = true;
     form->setAlarmFlags(0x10);
     tab.setTabStateIcon(&node);
     QCOMPARE(read(), node.name + QStringLiteral(", ") + alarm);
+    form->setAlarmFlags(0); // the alarm's conditions end; the tab still blinks
+    tab.setTabStateIcon(&node);
+    QCOMPARE(read(), node.name + QStringLiteral(", ") + ended);
+    node.alarmOn = false; // confirmed
+    tab.setTabStateIcon(&node);
+    QCOMPARE(read(), node.name);
+    node.alarmOn = true;
     form->setAlarmFlags(0x10 | BaseDevice::LostBit);
     tab.setTabStateIcon(&node);
     QCOMPARE(read(), node.name + QStringLiteral(", ") + lost);
@@ -477,6 +491,7 @@ void TestDeviceTab::deviceTabsReadWithTheirState()
     tab.renameDeviceInCombo(&node);
     QCOMPARE(read(), QStringLiteral("East, ") + stopped);
     node.stopComm = true;
+    node.alarmOn = false;
     form->setAlarmFlags(0);
     tab.setTabStateIcon(&node);
     QCOMPARE(read(), QStringLiteral("East"));

@@ -23,7 +23,9 @@
 #include "forms/messageboxes.h"
 #include "gateway/gatewayform.h"
 #include "gateway/gatewaytraps.h"
+#include "history/devicetab.h"
 #include "snmp/basedevice.h"
+#include "tree/treecontroller.h"
 #include "stationtesthelpers.h"
 #include "core/eventtable.h"
 #include "core/gatewaydesc.h"
@@ -54,6 +56,7 @@ private slots:
     void eventSink();
     void alarmMarksAndSound();
     void endedBeforeAcknowledged();
+    void endedAlarmReadUntilConfirmed();
     void mute();
     void hiddenWindowComesBack();
     void stopAndRestoreCommunication();
@@ -223,6 +226,43 @@ void TestAlarmState::endedBeforeAcknowledged()
     QVERIFY(!questionOpen);
     if (m_window->alarmCentre()->alarmSound())
         QVERIFY(!m_window->alarmCentre()->alarmSound()->isPlaying());
+}
+
+// A screen reader reads the device whose alarm has ended, not confirmed yet
+// (its row yellow, its tab blinking), with that state in the tree and in its
+// tab, and by its name alone once the alarm is confirmed from its window.
+void TestAlarmState::endedAlarmReadUntilConfirmed()
+{
+    // What the tree publishes for the row's name cell: its words for a screen
+    // reader, or else the name it shows.
+    const auto rowRead = [this] {
+        const QString said = m_a->treeItem->data(0, Qt::AccessibleTextRole).toString();
+        return said.isEmpty() ? m_a->treeItem->text(0) : said;
+    };
+    m_window->treeController()->respItemClick(m_a->treeItem); // its tab
+    DeviceTab *tabs = m_window->deviceTab();
+    QVERIFY(tabs->indexOf(m_a->form) >= 0);
+    const auto tabRead = [tabs, this] {
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+        QAccessibleInterface *tab = bar ? bar->child(tabs->indexOf(m_a->form)) : nullptr;
+        return tab ? tab->text(QAccessible::Name) : QStringLiteral("(not published)");
+    };
+    QCOMPARE(rowRead(), QStringLiteral("east"));
+    QCOMPARE(tabRead(), QStringLiteral("east"));
+
+    loseConnection(m_a->form);
+    QCOMPARE(rowRead(), QStringLiteral("east, Connection lost"));
+    QCOMPARE(tabRead(), QStringLiteral("east, Connection lost"));
+    m_a->form->setLostConnection(false);
+    m_window->alarmCentre()->closeEventPass();
+    QVERIFY(m_a->alarmOn);
+    QCOMPARE(rowRead(), QStringLiteral("east, Alarm ended, not confirmed"));
+    QCOMPARE(tabRead(), QStringLiteral("east, Alarm ended, not confirmed"));
+
+    m_a->form->on_acknowledge_clicked();
+    QVERIFY(!m_a->alarmOn);
+    QCOMPARE(rowRead(), QStringLiteral("east"));
+    QCOMPARE(tabRead(), QStringLiteral("east"));
 }
 
 void TestAlarmState::mute()

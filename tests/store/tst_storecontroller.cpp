@@ -69,6 +69,7 @@ private slots:
     void damageAfterTheFirstCheckIsFoundWithinTenMinutes();
     void damagedFileHalfPutAsideIsFinishedAtTheStart();
     void leftoverPartsGoAtTheStartAndBeforeACopy();
+    void aBackupFolderThatIsGoneIsToldOnceARun();
     void aCopyUnderWayIsNotMade_data();
     void aCopyUnderWayIsNotMade();
     void dailyCopiesOnSeveralDaysOfOneRun();
@@ -945,6 +946,75 @@ void TestStoreController::leftoverPartsGoAtTheStartAndBeforeACopy()
     QVERIFY(left.contains(QFileInfo(held).fileName()));
     QVERIFY(left.contains(QFileInfo(StoreMaintenance::backupFileName(folder, m_store->lastBackupTime())).fileName()));
     QCOMPARE(m_store->logModel().rowCount(), 0);
+}
+
+// A backup folder that is gone (a disk not mounted, a share away) is not made
+// again and gets no copy; the copy there is told as the folder's absence: a
+// critical line (the log file's) and a live-log line at every copy, and one
+// box of information for each folder in a run, however many copies find it
+// gone. The folders that are there get their copies, and the operator's
+// description goes beside the first of them.
+void TestStoreController::aBackupFolderThatIsGoneIsToldOnceARun()
+{
+    const QString copies = m_dir->filePath(QStringLiteral("copies"));
+    QVERIFY(QDir().mkpath(copies));
+    const QString gone = m_dir->filePath(QStringLiteral("unmounted/backup"));
+    const QString alsoGone = m_dir->filePath(QStringLiteral("share"));
+    SettingDialog settings;
+    for (const QString &folder : {gone, copies, alsoGone})
+        settings.addBackupDir(folder);
+    m_store.reset();
+    m_store = std::make_unique<StoreController>(m_nodes, m_texts, m_levels, &settings);
+    const auto release = qScopeGuard([this] { m_store.reset(); }); // before the settings it reads
+    QCOMPARE(m_store->openDatabase(file()), EventStore::Opened);
+    QTRY_VERIFY(!m_store->copiesWaiting()); // the start's sweep
+
+    const auto told = [](const QString &folder) {
+        return QStringLiteral("The backup folder \"%1\" does not exist: no copy of the database is made in it. The "
+                              "folders are listed under \"Back up to:\" in the settings (page \"Database\").")
+            .arg(QDir::toNativeSeparators(folder));
+    };
+    ShownBoxes shown;
+    const QDateTime first = QDateTime::currentDateTime().addSecs(-3600); // the described copy's name is now's
+    const int orders = 3;
+    for (int order = 0; order < orders; ++order) {
+        for (const QString &folder : {gone, alsoGone})
+            QTest::ignoreMessage(QtCriticalMsg, qPrintable(QStringLiteral("%1 \"%2\"")
+                                                               .arg(order == 1 ? QStringLiteral("sltDesrDatabase")
+                                                                               : QStringLiteral("backupDatabase"),
+                                                                    told(folder))));
+        if (order == 1)
+            m_store->backupWithDescription(QStringLiteral("before the move"));
+        else
+            m_store->backupDatabase(first.addSecs(order * 10));
+        QVERIFY(m_store->copiesWaiting());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->copiesWaiting(), 30000); // the order made
+        m_store->database().run([](QSqlDatabase &) {});
+        QCoreApplication::processEvents(); // the copy thread's news
+    }
+    QVERIFY(!QFileInfo::exists(gone) && !QFileInfo::exists(alsoGone) && !QFileInfo::exists(QFileInfo(gone).path()));
+    const QStringList made = QDir(copies).entryList(QDir::Files);
+    QCOMPARE(made.filter(QRegularExpression(QStringLiteral("^database_.*\\.db3$"))).size(), orders);
+    QCOMPARE(made.filter(QRegularExpression(QStringLiteral("^database_descr_.*\\.txt$"))).size(), 1);
+
+    QStringList lines;
+    for (int row = 0; row < m_store->logModel().rowCount(); ++row)
+        lines << m_store->logModel().index(row).data(LogListModel::TextRole).toString();
+    QCOMPARE(lines.count(told(gone)), orders);
+    QCOMPARE(lines.count(told(alsoGone)), orders);
+    QCOMPARE(lines.size(), 2 * orders); // nothing else: no copy failed as such
+
+    QTRY_COMPARE(shown.visible().size(), 2);
+    QStringList boxes;
+    for (QMessageBox *box : shown.visible()) {
+        QCOMPARE(box->icon(), QMessageBox::Information);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Database copy"));
+        boxes << box->text();
+    }
+    boxes.sort();
+    QStringList expected{told(gone), told(alsoGone)};
+    expected.sort();
+    QCOMPARE(boxes, expected);
 }
 
 void TestStoreController::aCopyUnderWayIsNotMade_data()

@@ -48,6 +48,7 @@ class TestStoreCopy : public QObject
     Q_OBJECT
 private slots:
     void ordersMakeTheirCopiesInTurn();
+    void aFolderThatIsGoneIsToldAsSuch();
     void everyOrderEndsOnOneCore();
     void theNewNameIsOnTheDiskBeforeTheOlderCopyGoes();
     void aDamagedFileIsNotCopied();
@@ -115,6 +116,41 @@ void TestStoreCopy::ordersMakeTheirCopiesInTurn()
         bool number = false;
         QVERIFY(m.captured(QStringLiteral("ms")).toInt(&number) >= 0 && number);
     }
+    store.stop();
+}
+
+// A copy into a folder that is gone is not tried: the folder is told as gone
+// (not as a copy that failed) and is not made, and the order's other copies
+// are made.
+void TestStoreCopy::aFolderThatIsGoneIsToldAsSuch()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    EventStore store;
+    QCOMPARE(store.open(file).status, EventStore::Created);
+    QVERIFY(fillEvents(store, 100));
+    const QString there = dir.filePath(QStringLiteral("there"));
+    QVERIFY(QDir().mkpath(there));
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    const QString notAFolder = dir.filePath(QStringLiteral("file"));
+    touch(notAFolder);
+    StoreCopy copier;
+    copier.setSource(file, store.thread(), 5000);
+    QSignalSpy failed(&copier, &StoreCopy::failed);
+    QSignalSpy missing(&copier, &StoreCopy::folderMissing);
+    QSignalSpy done(&copier, &StoreCopy::orderDone);
+    copier.start(StoreCopy::Order{QStringLiteral("backupDatabase"), {gone, there, notAFolder},
+                                  {StoreCopy::Copy{gone + QStringLiteral("/copy.db3"), gone + QStringLiteral("/old.db3"),
+                                                   {}, {}},
+                                   StoreCopy::Copy{there + QStringLiteral("/copy.db3"), {}, {}, {}},
+                                   StoreCopy::Copy{notAFolder + QStringLiteral("/copy.db3"), {}, {}, {}}}});
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(missing.size(), 2);
+    QCOMPARE(missing.at(0), (QVariantList{QStringLiteral("backupDatabase"), gone}));
+    QCOMPARE(missing.at(1), (QVariantList{QStringLiteral("backupDatabase"), notAFolder}));
+    QVERIFY(!QFileInfo::exists(gone));
+    QCOMPARE(filesIn(there), QStringList{QStringLiteral("copy.db3")});
     store.stop();
 }
 

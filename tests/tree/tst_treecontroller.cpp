@@ -17,6 +17,7 @@
 #include "tree/mtreewidget.h"
 #include "tree/noderows.h"
 #include "tree/treecontroller.h"
+#include "tree/treerow.h"
 #include "treetext.h"
 #include "core/xeldesc.h"
 
@@ -244,11 +245,15 @@ private slots:
         QTest::addColumn<QString>("lost");
         QTest::addColumn<QString>("stopped");
         QTest::addColumn<QString>("inside");
-        QTest::newRow("English") << "" << "Alarm" << "Connection lost" << "Communication stopped" << "Alarm inside";
+        QTest::addColumn<QString>("ended");
+        QTest::newRow("English") << "" << "Alarm" << "Connection lost" << "Communication stopped" << "Alarm inside"
+                                 << "Alarm ended, not confirmed";
         QTest::newRow("Ukrainian") << "uk" << QString::fromUtf8("Тривога") << QString::fromUtf8("Зв'язок втрачено")
-                                   << QString::fromUtf8("Зв'язок зупинено") << QString::fromUtf8("Тривога всередині");
+                                   << QString::fromUtf8("Зв'язок зупинено") << QString::fromUtf8("Тривога всередині")
+                                   << QString::fromUtf8("Тривога скінчилася, не підтверджена");
         QTest::newRow("Russian") << "ru" << QString::fromUtf8("Тревога") << QString::fromUtf8("Связь потеряна")
-                                 << QString::fromUtf8("Связь остановлена") << QString::fromUtf8("Тревога внутри");
+                                 << QString::fromUtf8("Связь остановлена") << QString::fromUtf8("Тревога внутри")
+                                 << QString::fromUtf8("Тревога закончилась, не подтверждена");
     }
     void statesReadWithTheName()
     {
@@ -296,6 +301,79 @@ private slots:
         f.controller->setDeviceAlarmCount(f.node(QStringLiteral("D3")), 0);
         f.controller->setDeviceIcon(f.node(QStringLiteral("D3")), DeviceMarks::NormalIcon);
         QCOMPARE(readRows(&f.tree), QStringLiteral("R | A | B | East | D2 | D3 | C | ") + said("D4", stopped));
+    }
+
+    // A device whose alarm has ended but is not confirmed (its icon back in
+    // order, its row still yellow) is read with that state until the alarm is
+    // confirmed, in each language, through a loss and its end as through an
+    // alarm; the cell a change of a row's name is told of is the one a screen
+    // reader reads for that row, also below rows closed and opened meanwhile,
+    // and none for a row under a closed one.
+    void endedAlarmReadUntilConfirmed_data() { statesReadWithTheName_data(); }
+    void endedAlarmReadUntilConfirmed()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, alarm);
+        QFETCH(QString, lost);
+        QFETCH(QString, ended);
+        const ProgramCatalog catalog(language);
+        QVERIFY(catalog.loaded(language));
+        Fixture f(QString::fromLatin1(kTree));
+        f.tree.resize(400, 300);
+        f.tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.tree));
+        f.tree.expandAll();
+        GatewayDesc *d1 = f.node(QStringLiteral("D1"));
+        GatewayDesc *d3 = f.node(QStringLiteral("D3"));
+        GatewayDesc *d4 = f.node(QStringLiteral("D4"));
+        const auto row = [&f](int index) { return readRows(&f.tree).section(QStringLiteral(" | "), index, index); };
+        const auto told = [](const GatewayDesc *node) {
+            QAccessibleInterface *cell = TreeRow::readerCell(node->treeItem);
+            return cell ? cell->text(QAccessible::Name) : QStringLiteral("(none)");
+        };
+
+        // D3: raised, ended, confirmed.
+        f.controller->setDeviceIcon(d3, DeviceMarks::AlarmIcon);
+        f.controller->paintRow(d3, DeviceMarks::AlarmRow);
+        QCOMPARE(row(5), QStringLiteral("D3, ") + alarm);
+        f.controller->setDeviceIcon(d3, DeviceMarks::NormalIcon);
+        QCOMPARE(row(5), QStringLiteral("D3, ") + ended);
+        QCOMPARE(told(d3), QStringLiteral("D3, ") + ended);
+        f.controller->paintRow(d3, DeviceMarks::PlainRow);
+        QCOMPARE(row(5), QStringLiteral("D3"));
+
+        // D4 lost, its connection back, confirmed, with B's row closed above it
+        // (its two devices no longer among the rows) and A's row closed and
+        // opened again meanwhile.
+        f.node(QStringLiteral("B"))->treeItem->setExpanded(false);
+        f.node(QStringLiteral("A"))->treeItem->setExpanded(false);
+        f.node(QStringLiteral("A"))->treeItem->setExpanded(true);
+        QCOMPARE(readRows(&f.tree), QStringLiteral("R | A | B | D3 | C | D4"));
+        f.controller->setDeviceIcon(d4, DeviceMarks::LostIcon);
+        f.controller->paintRow(d4, DeviceMarks::AlarmRow);
+        QCOMPARE(row(5), QStringLiteral("D4, ") + lost);
+        QCOMPARE(told(d4), QStringLiteral("D4, ") + lost);
+        f.controller->setDeviceIcon(d4, DeviceMarks::NormalIcon);
+        QCOMPARE(row(5), QStringLiteral("D4, ") + ended);
+        QCOMPARE(told(d4), QStringLiteral("D4, ") + ended);
+        f.controller->paintRow(d4, DeviceMarks::PlainRow);
+        QCOMPARE(row(5), QStringLiteral("D4"));
+
+        // D1 below the closed row: no cell meanwhile, read so once it shows.
+        f.controller->setDeviceIcon(d1, DeviceMarks::AlarmIcon);
+        f.controller->paintRow(d1, DeviceMarks::AlarmRow);
+        f.controller->setDeviceIcon(d1, DeviceMarks::NormalIcon);
+        QCOMPARE(told(d1), QStringLiteral("(none)"));
+        f.node(QStringLiteral("B"))->treeItem->setExpanded(true);
+        QCOMPARE(row(3), QStringLiteral("D1, ") + ended);
+        QCOMPARE(told(d1), QStringLiteral("D1, ") + ended);
+        // Every row's cell is its own, the root's too.
+        const QStringList names{QStringLiteral("R"),  QStringLiteral("A"),  QStringLiteral("B"), QStringLiteral("D1"),
+                                QStringLiteral("D2"), QStringLiteral("D3"), QStringLiteral("C"), QStringLiteral("D4")};
+        const QStringList rows = readRows(&f.tree).split(QStringLiteral(" | "));
+        QCOMPARE(rows.size(), names.size());
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(told(f.node(names.at(i))), rows.at(i));
     }
 
     // Alarms raised inside a held batch (an outage's turn) over a large site:
