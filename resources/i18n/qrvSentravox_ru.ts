@@ -783,6 +783,14 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Put back the files the folder lacks, or move the ones named out of it; then start the station again.</source>
+        <translation>Верните файлы, которых не хватает в папке, или перенесите названные из неё; затем запустите станцию снова.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be opened.</source>
+        <translation>&quot;%1&quot; не удаётся открыть.</translation>
+    </message>
+    <message>
         <source>XEL Dozidez</source>
         <translation>XEL Dozidez</translation>
     </message>
@@ -1045,10 +1053,6 @@
     <message>
         <source>The disk that holds the database is full: the station could store no event. Nothing has been changed. Make room on the disk and start the station again.</source>
         <translation>Диск, на котором находится база данных, заполнен: станция не смогла бы сохранить ни одного события. Ничего не изменено. Освободите место на диске и запустите станцию снова.</translation>
-    </message>
-    <message>
-        <source>Another program has the database &quot;%1&quot; open, and the station cannot take it as that program reads it. Nothing has been changed. Its write-ahead log &quot;%2&quot; is in that program&apos;s use: leave it where it is. Close the other program and start the station again.</source>
-        <translation>База данных &quot;%1&quot; открыта в другой программе, и станция не может взять её такой, какой её читает эта программа. Ничего не изменено. Журнал упреждающей записи &quot;%2&quot; использует эта программа: оставьте его на месте. Закройте другую программу и запустите станцию снова.</translation>
     </message>
     <message>
         <source>Error create the database</source>
@@ -1408,6 +1412,21 @@
     <message>
         <source>The modem&apos;s ports did not open</source>
         <translation>Порты модема не открылись</translation>
+    </message>
+</context>
+<context>
+    <name>OtherPrograms</name>
+    <message>
+        <source>%1 (process %2)</source>
+        <translation>%1 (процесс %2)</translation>
+    </message>
+    <message>
+        <source>process %1</source>
+        <translation>процесс %1</translation>
+    </message>
+    <message>
+        <source>a program whose process the system does not name</source>
+        <translation>программа, процесс которой система не называет</translation>
     </message>
 </context>
 <context>
@@ -2138,6 +2157,19 @@
     <message>
         <source>Traps not stored: %1; they reached the trap socket after the quit&apos;s last read of it</source>
         <translation>Сообщений SNMP Trap не сохранено: %1; они пришли в сокет Trap после его последнего чтения при выходе</translation>
+    </message>
+</context>
+<context>
+    <name>StartWaitBox</name>
+    <message>
+        <source>Quit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Another program has the database &quot;%1&quot; open: %2.
+XEL Dozidez reads nothing of the file while another program has it open, and starts by itself once that program has closed it. Close that program, or press Quit to end the start; nothing has been changed.</source>
+        <translation>База данных &quot;%1&quot; открыта в другой программе: %2.
+XEL Dozidez ничего не читает из файла, пока он открыт в другой программе, и запустится сама, как только эта программа его закроет. Закройте эту программу или нажмите &quot;Выход&quot;, чтобы завершить запуск; ничего не изменено.</translation>
     </message>
 </context>
 <context>
@@ -3328,20 +3360,44 @@ threshold:</source>
 <context>
     <name>EventStore</name>
     <message>
-        <source>&quot;%1&quot; is locked by another program: %2</source>
-        <translation>&quot;%1&quot; заблокирован другой программой: %2</translation>
+        <source>other programs came to &quot;%1&quot; each time it was checked (%2 times)</source>
+        <translation>другие программы обращались к &quot;%1&quot; каждый раз, когда его проверяли (%2 раз)</translation>
+    </message>
+    <message>
+        <source>Nothing has been changed. Close the programs that use the database, then start the station again.</source>
+        <translation>Ничего не изменено. Закройте программы, которые пользуются базой данных, затем запустите станцию снова.</translation>
+    </message>
+    <message>
+        <source>the start was ended while it waited for %1 to close &quot;%2&quot;</source>
+        <translation>запуск завершён, пока он ждал, пока %1 закроет &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Put a copy of the database in its place (the station&apos;s copies lie in the folders listed under &quot;Back up to:&quot; in its settings), or move &quot;%1&quot; out of the folder for repair, so that the station makes a new one; then start the station again.</source>
+        <translation>Положите на его место копию базы данных (копии станции лежат в папках, перечисленных в &quot;Резервные копии в:&quot; в её настройках) или перенесите &quot;%1&quot; из папки для восстановления, чтобы станция создала новую; затем запустите станцию снова.</translation>
+    </message>
+    <message>
+        <source>Nothing has been changed. Mend what the reason names (room on the disk, the rights to the folder), then start the station again.</source>
+        <translation>Ничего не изменено. Устраните то, что названо в причине (место на диске, права на папку), затем запустите станцию снова.</translation>
+    </message>
+    <message>
+        <source>Move &quot;%1&quot; out of the folder for repair, so that the station makes a new one, or put a copy of the database in its place; then start the station again.</source>
+        <translation>Перенесите &quot;%1&quot; из папки для восстановления, чтобы станция создала новую, или положите на его место копию базы данных; затем запустите станцию снова.</translation>
+    </message>
+    <message>
+        <source>Nothing has been changed. Put a copy of the database in its place (the station&apos;s copies lie in the folders listed under &quot;Back up to:&quot; in its settings), or move &quot;%1&quot; out of the folder so that the station makes a new one; then start the station again.</source>
+        <translation>Ничего не изменено. Положите на его место копию базы данных (копии станции лежат в папках, перечисленных в &quot;Резервные копии в:&quot; в её настройках) или перенесите &quot;%1&quot; из папки, чтобы станция создала новую; затем запустите станцию снова.</translation>
+    </message>
+    <message>
+        <source>the engine can open &quot;%1&quot; only for reading: %2</source>
+        <translation>движок может открыть &quot;%1&quot; только для чтения: %2</translation>
+    </message>
+    <message>
+        <source>Let the user who runs the station read and write &quot;%1&quot; and the files beside it (&quot;%2&quot;, &quot;%3&quot;): move away whatever of them is no plain file; then start the station again.</source>
+        <translation>Разрешите пользователю, от имени которого работает станция, читать и записывать &quot;%1&quot; и файлы рядом с ним (&quot;%2&quot;, &quot;%3&quot;): перенесите то из них, что не является обычным файлом; затем запустите станцию снова.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; does not belong to &quot;%2&quot;: %3</source>
         <translation>&quot;%1&quot; не относится к &quot;%2&quot;: %3</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is open in another program: %2</source>
-        <translation>&quot;%1&quot; открыт в другой программе: %2</translation>
-    </message>
-    <message>
-        <source>it was opened while it was checked</source>
-        <translation>его открыли во время проверки</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is damaged: %2</source>
@@ -3369,10 +3425,6 @@ threshold:</source>
     <message>
         <source>Nothing proves that the write-ahead log beside the file belongs to it: the file is read whole with it before anything is written into it.</source>
         <translation>Ничто не доказывает, что журнал упреждающей записи рядом с файлом принадлежит ему: прежде чем что-либо записать в файл, его целиком читают вместе с журналом.</translation>
-    </message>
-    <message>
-        <source>Another program holds the file open: while it does, the whole file is checked at every start.</source>
-        <translation>Другая программа держит файл открытым: пока это так, весь файл проверяется при каждом запуске.</translation>
     </message>
     <message>
         <source>The last run found the file damaged: it is checked whole before it is used, and put aside for repair if it is damaged.</source>
@@ -3417,40 +3469,41 @@ threshold:</source>
         <source>the file is damaged once the log is read, and sound without it: %1</source>
         <translation>файл повреждён, как только прочитан журнал, и цел без него: %1</translation>
     </message>
-    <message>
-        <source>the index of the write-ahead log that another program keeps counts %1 frames of a log that is not the one beside the file</source>
-        <translation>индекс журнала упреждающей записи, который держит другая программа, насчитывает %1 кадров журнала, который не является журналом рядом с файлом</translation>
-    </message>
-    <message>
-        <source>the index of the write-ahead log that another program keeps is of pages of %1 bytes, the log of %2</source>
-        <translation>индекс журнала упреждающей записи, который держит другая программа, имеет страницы по %1 байт, а журнал — по %2</translation>
-    </message>
-    <message>
-        <source>another program keeps the index of the write-ahead log, which takes page %1 as copied into the file from the log, and the file does not hold it as the log does (a file put in place while that program had it open)</source>
-        <translation>другая программа держит индекс журнала упреждающей записи, по которому страница %1 уже скопирована из журнала в файл, но в файле она не такая, как в журнале (файл поставлен на место, пока эта программа держала его открытым)</translation>
-    </message>
-    <message>
-        <source>another program opened the file each time it was checked (%1 times)</source>
-        <translation>другая программа открывала файл каждый раз, когда его проверяли (%1 раз)</translation>
-    </message>
-</context>
-<context>
-    <name>FileHold</name>
-    <message>
-        <source>another program kept %1 locked for %2 s</source>
-        <translation>другая программа %2 с держала заблокированным %1</translation>
-    </message>
-    <message>
-        <source>the file</source>
-        <translation>файл</translation>
-    </message>
-    <message>
-        <source>the log&apos;s index</source>
-        <translation>индекс журнала</translation>
-    </message>
 </context>
 <context>
     <name>StoreSchema</name>
+    <message>
+        <source>Put a copy of the database in its place (the station&apos;s copies lie in the folders listed under &quot;Back up to:&quot; in its settings), or move &quot;%1&quot; out of the folder so that the station makes a new one; then start the station again.</source>
+        <translation>Положите на его место копию базы данных (копии станции лежат в папках, перечисленных в &quot;Резервные копии в:&quot; в её настройках) или перенесите &quot;%1&quot; из папки, чтобы станция создала новую; затем запустите станцию снова.</translation>
+    </message>
+    <message>
+        <source>Let the user who runs the station read and write &quot;%1&quot;; then start the station again.</source>
+        <translation>Разрешите пользователю, от имени которого работает станция, читать и записывать &quot;%1&quot;; затем запустите станцию снова.</translation>
+    </message>
+    <message>
+        <source>Move &quot;%1&quot; out of the database&apos;s folder (the engine makes it anew); then start the station again.</source>
+        <translation>Перенесите &quot;%1&quot; из папки базы данных (движок создаст его заново); затем запустите станцию снова.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a link: the engine does not follow it, and would open the database only for reading</source>
+        <translation>&quot;%1&quot; является ссылкой: движок не переходит по ней и открыл бы базу данных только для чтения</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a file: the engine would open the database only for reading</source>
+        <translation>&quot;%1&quot; не является файлом: движок открыл бы базу данных только для чтения</translation>
+    </message>
+    <message>
+        <source>Let the user who runs the station write in the folder &quot;%1&quot;; then start the station again.</source>
+        <translation>Разрешите пользователю, от имени которого работает станция, записывать в папку &quot;%1&quot;; затем запустите станцию снова.</translation>
+    </message>
+    <message>
+        <source>Move &quot;%1&quot; out of the folder: the station then makes a new database in its place; then start the station again.</source>
+        <translation>Перенесите &quot;%1&quot; из папки: станция тогда создаст на его месте новую базу данных; затем запустите станцию снова.</translation>
+    </message>
+    <message>
+        <source>Open &quot;%1&quot; with the program that wrote it, or put a copy of the station&apos;s database in its place (the copies lie in the folders listed under &quot;Back up to:&quot; in the settings); then start the station again.</source>
+        <translation>Откройте &quot;%1&quot; программой, которая его записала, или положите на его место копию базы данных станции (копии лежат в папках, перечисленных в &quot;Резервные копии в:&quot; в настройках); затем запустите станцию снова.</translation>
+    </message>
     <message>
         <source>the folder &quot;%1&quot; cannot be written: %2</source>
         <translation>в папку &quot;%1&quot; нельзя записывать: %2</translation>
@@ -3564,6 +3617,14 @@ threshold:</source>
 </context>
 <context>
     <name>StoreEngine</name>
+    <message>
+        <source>the connection is not open</source>
+        <translation>соединение не открыто</translation>
+    </message>
+    <message>
+        <source>the engine opened the file read-only</source>
+        <translation>движок открыл файл только для чтения</translation>
+    </message>
     <message>
         <source>The database engine beneath the SQL module is not the station&apos;s own: %1</source>
         <translation>Движок базы данных под модулем SQL не является собственным движком станции: %1</translation>

@@ -784,6 +784,14 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Put back the files the folder lacks, or move the ones named out of it; then start the station again.</source>
+        <translation>Поверніть файли, яких бракує в теці, або перенесіть названі з неї; потім запустіть станцію знову.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be opened.</source>
+        <translation>&quot;%1&quot; не вдається відкрити.</translation>
+    </message>
+    <message>
         <source>XEL Dozidez</source>
         <translation>XEL Dozidez</translation>
     </message>
@@ -1046,10 +1054,6 @@
     <message>
         <source>The disk that holds the database is full: the station could store no event. Nothing has been changed. Make room on the disk and start the station again.</source>
         <translation>Диск, на якому лежить база даних, заповнено: станція не змогла б зберегти жодної події. Нічого не змінено. Звільніть місце на диску і запустіть станцію знову.</translation>
-    </message>
-    <message>
-        <source>Another program has the database &quot;%1&quot; open, and the station cannot take it as that program reads it. Nothing has been changed. Its write-ahead log &quot;%2&quot; is in that program&apos;s use: leave it where it is. Close the other program and start the station again.</source>
-        <translation>Базу даних &quot;%1&quot; відкрито в іншій програмі, і станція не може взяти її такою, якою її читає ця програма. Нічого не змінено. Журнал попереднього запису &quot;%2&quot; використовує ця програма: залиште його на місці. Закрийте іншу програму і запустіть станцію знову.</translation>
     </message>
     <message>
         <source>Error create the database</source>
@@ -1409,6 +1413,21 @@
     <message>
         <source>The modem&apos;s ports did not open</source>
         <translation>Порти модему не відкрилися</translation>
+    </message>
+</context>
+<context>
+    <name>OtherPrograms</name>
+    <message>
+        <source>%1 (process %2)</source>
+        <translation>%1 (процес %2)</translation>
+    </message>
+    <message>
+        <source>process %1</source>
+        <translation>процес %1</translation>
+    </message>
+    <message>
+        <source>a program whose process the system does not name</source>
+        <translation>програма, процес якої система не називає</translation>
     </message>
 </context>
 <context>
@@ -2139,6 +2158,19 @@
     <message>
         <source>Traps not stored: %1; they reached the trap socket after the quit&apos;s last read of it</source>
         <translation>Повідомлень SNMP Trap не збережено: %1; вони надійшли до сокета Trap після його останнього читання під час виходу</translation>
+    </message>
+</context>
+<context>
+    <name>StartWaitBox</name>
+    <message>
+        <source>Quit</source>
+        <translation>Вийти</translation>
+    </message>
+    <message>
+        <source>Another program has the database &quot;%1&quot; open: %2.
+XEL Dozidez reads nothing of the file while another program has it open, and starts by itself once that program has closed it. Close that program, or press Quit to end the start; nothing has been changed.</source>
+        <translation>Базу даних &quot;%1&quot; відкрито в іншій програмі: %2.
+XEL Dozidez нічого не читає з файлу, поки його відкрито в іншій програмі, і запуститься сама, щойно ця програма його закриє. Закрийте цю програму або натисніть &quot;Вийти&quot;, щоб завершити запуск; нічого не змінено.</translation>
     </message>
 </context>
 <context>
@@ -3329,20 +3361,44 @@ threshold:</source>
 <context>
     <name>EventStore</name>
     <message>
-        <source>&quot;%1&quot; is locked by another program: %2</source>
-        <translation>&quot;%1&quot; заблоковано іншою програмою: %2</translation>
+        <source>other programs came to &quot;%1&quot; each time it was checked (%2 times)</source>
+        <translation>інші програми зверталися до &quot;%1&quot; щоразу, коли його перевіряли (%2 разів)</translation>
+    </message>
+    <message>
+        <source>Nothing has been changed. Close the programs that use the database, then start the station again.</source>
+        <translation>Нічого не змінено. Закрийте програми, що користуються базою даних, потім запустіть станцію знову.</translation>
+    </message>
+    <message>
+        <source>the start was ended while it waited for %1 to close &quot;%2&quot;</source>
+        <translation>запуск завершено, поки він чекав, доки %1 закриє &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Put a copy of the database in its place (the station&apos;s copies lie in the folders listed under &quot;Back up to:&quot; in its settings), or move &quot;%1&quot; out of the folder for repair, so that the station makes a new one; then start the station again.</source>
+        <translation>Покладіть на його місце копію бази даних (копії станції лежать у теках, перелічених у &quot;Резервні копії в:&quot; у її налаштуваннях) або перенесіть &quot;%1&quot; з теки для відновлення, щоб станція створила нову; потім запустіть станцію знову.</translation>
+    </message>
+    <message>
+        <source>Nothing has been changed. Mend what the reason names (room on the disk, the rights to the folder), then start the station again.</source>
+        <translation>Нічого не змінено. Усуньте те, що названо в причині (місце на диску, права на теку), потім запустіть станцію знову.</translation>
+    </message>
+    <message>
+        <source>Move &quot;%1&quot; out of the folder for repair, so that the station makes a new one, or put a copy of the database in its place; then start the station again.</source>
+        <translation>Перенесіть &quot;%1&quot; з теки для відновлення, щоб станція створила нову, або покладіть на його місце копію бази даних; потім запустіть станцію знову.</translation>
+    </message>
+    <message>
+        <source>Nothing has been changed. Put a copy of the database in its place (the station&apos;s copies lie in the folders listed under &quot;Back up to:&quot; in its settings), or move &quot;%1&quot; out of the folder so that the station makes a new one; then start the station again.</source>
+        <translation>Нічого не змінено. Покладіть на його місце копію бази даних (копії станції лежать у теках, перелічених у &quot;Резервні копії в:&quot; у її налаштуваннях) або перенесіть &quot;%1&quot; з теки, щоб станція створила нову; потім запустіть станцію знову.</translation>
+    </message>
+    <message>
+        <source>the engine can open &quot;%1&quot; only for reading: %2</source>
+        <translation>рушій може відкрити &quot;%1&quot; лише для читання: %2</translation>
+    </message>
+    <message>
+        <source>Let the user who runs the station read and write &quot;%1&quot; and the files beside it (&quot;%2&quot;, &quot;%3&quot;): move away whatever of them is no plain file; then start the station again.</source>
+        <translation>Дозвольте користувачеві, від імені якого працює станція, читати й записувати &quot;%1&quot; і файли поруч із ним (&quot;%2&quot;, &quot;%3&quot;): перенесіть те з них, що не є звичайним файлом; потім запустіть станцію знову.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; does not belong to &quot;%2&quot;: %3</source>
         <translation>&quot;%1&quot; не належить до &quot;%2&quot;: %3</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; is open in another program: %2</source>
-        <translation>&quot;%1&quot; відкрито в іншій програмі: %2</translation>
-    </message>
-    <message>
-        <source>it was opened while it was checked</source>
-        <translation>його відкрили під час перевірки</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is damaged: %2</source>
@@ -3370,10 +3426,6 @@ threshold:</source>
     <message>
         <source>Nothing proves that the write-ahead log beside the file belongs to it: the file is read whole with it before anything is written into it.</source>
         <translation>Ніщо не доводить, що журнал попереднього запису поруч із файлом належить йому: перш ніж щось записати у файл, його повністю читають разом із журналом.</translation>
-    </message>
-    <message>
-        <source>Another program holds the file open: while it does, the whole file is checked at every start.</source>
-        <translation>Інша програма тримає файл відкритим: доки вона це робить, увесь файл перевіряється під час кожного запуску.</translation>
     </message>
     <message>
         <source>The last run found the file damaged: it is checked whole before it is used, and put aside for repair if it is damaged.</source>
@@ -3418,40 +3470,41 @@ threshold:</source>
         <source>the file is damaged once the log is read, and sound without it: %1</source>
         <translation>файл пошкоджений, щойно прочитано журнал, і цілий без нього: %1</translation>
     </message>
-    <message>
-        <source>the index of the write-ahead log that another program keeps counts %1 frames of a log that is not the one beside the file</source>
-        <translation>індекс журналу попереднього запису, який тримає інша програма, лічить %1 кадрів журналу, що не є журналом поруч із файлом</translation>
-    </message>
-    <message>
-        <source>the index of the write-ahead log that another program keeps is of pages of %1 bytes, the log of %2</source>
-        <translation>індекс журналу попереднього запису, який тримає інша програма, має сторінки по %1 байт, а журнал — по %2</translation>
-    </message>
-    <message>
-        <source>another program keeps the index of the write-ahead log, which takes page %1 as copied into the file from the log, and the file does not hold it as the log does (a file put in place while that program had it open)</source>
-        <translation>інша програма тримає індекс журналу попереднього запису, за яким сторінку %1 уже скопійовано з журналу у файл, але у файлі вона не така, як у журналі (файл поставлено на місце, поки ця програма тримала його відкритим)</translation>
-    </message>
-    <message>
-        <source>another program opened the file each time it was checked (%1 times)</source>
-        <translation>інша програма відкривала файл щоразу, коли його перевіряли (%1 разів)</translation>
-    </message>
-</context>
-<context>
-    <name>FileHold</name>
-    <message>
-        <source>another program kept %1 locked for %2 s</source>
-        <translation>інша програма %2 с тримала заблокованим %1</translation>
-    </message>
-    <message>
-        <source>the file</source>
-        <translation>файл</translation>
-    </message>
-    <message>
-        <source>the log&apos;s index</source>
-        <translation>індекс журналу</translation>
-    </message>
 </context>
 <context>
     <name>StoreSchema</name>
+    <message>
+        <source>Put a copy of the database in its place (the station&apos;s copies lie in the folders listed under &quot;Back up to:&quot; in its settings), or move &quot;%1&quot; out of the folder so that the station makes a new one; then start the station again.</source>
+        <translation>Покладіть на його місце копію бази даних (копії станції лежать у теках, перелічених у &quot;Резервні копії в:&quot; у її налаштуваннях) або перенесіть &quot;%1&quot; з теки, щоб станція створила нову; потім запустіть станцію знову.</translation>
+    </message>
+    <message>
+        <source>Let the user who runs the station read and write &quot;%1&quot;; then start the station again.</source>
+        <translation>Дозвольте користувачеві, від імені якого працює станція, читати й записувати &quot;%1&quot;; потім запустіть станцію знову.</translation>
+    </message>
+    <message>
+        <source>Move &quot;%1&quot; out of the database&apos;s folder (the engine makes it anew); then start the station again.</source>
+        <translation>Перенесіть &quot;%1&quot; з теки бази даних (рушій створить його знову); потім запустіть станцію знову.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a link: the engine does not follow it, and would open the database only for reading</source>
+        <translation>&quot;%1&quot; є посиланням: рушій не переходить за ним і відкрив би базу даних лише для читання</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a file: the engine would open the database only for reading</source>
+        <translation>&quot;%1&quot; не є файлом: рушій відкрив би базу даних лише для читання</translation>
+    </message>
+    <message>
+        <source>Let the user who runs the station write in the folder &quot;%1&quot;; then start the station again.</source>
+        <translation>Дозвольте користувачеві, від імені якого працює станція, записувати в теку &quot;%1&quot;; потім запустіть станцію знову.</translation>
+    </message>
+    <message>
+        <source>Move &quot;%1&quot; out of the folder: the station then makes a new database in its place; then start the station again.</source>
+        <translation>Перенесіть &quot;%1&quot; з теки: станція тоді створить на його місці нову базу даних; потім запустіть станцію знову.</translation>
+    </message>
+    <message>
+        <source>Open &quot;%1&quot; with the program that wrote it, or put a copy of the station&apos;s database in its place (the copies lie in the folders listed under &quot;Back up to:&quot; in the settings); then start the station again.</source>
+        <translation>Відкрийте &quot;%1&quot; програмою, яка його записала, або покладіть на його місце копію бази даних станції (копії лежать у теках, перелічених у &quot;Резервні копії в:&quot; у налаштуваннях); потім запустіть станцію знову.</translation>
+    </message>
     <message>
         <source>the folder &quot;%1&quot; cannot be written: %2</source>
         <translation>до теки &quot;%1&quot; не можна записувати: %2</translation>
@@ -3565,6 +3618,14 @@ threshold:</source>
 </context>
 <context>
     <name>StoreEngine</name>
+    <message>
+        <source>the connection is not open</source>
+        <translation>з&apos;єднання не відкрито</translation>
+    </message>
+    <message>
+        <source>the engine opened the file read-only</source>
+        <translation>рушій відкрив файл лише для читання</translation>
+    </message>
     <message>
         <source>The database engine beneath the SQL module is not the station&apos;s own: %1</source>
         <translation>Рушій бази даних під модулем SQL не є власним рушієм станції: %1</translation>

@@ -75,6 +75,8 @@
 #include "store/eventlog.h"
 #include "history/logviewdelegate.h"
 #include "history/startcheckbox.h"
+#include "history/startwaitbox.h"
+#include "fileguard/otherprograms.h"
 #include "store/storecontroller.h"
 #include "peerprocess.h"
 #include "stationports_test.h"
@@ -1386,6 +1388,14 @@ void checkFormsAndDialogs(MainWindow *window, QStringList *faults)
             box->showProgress(100, reason);
             return box;
         });
+    // The box of the wait for another program that has the file open, with
+    // the longest name the system gives a process (15 characters).
+    makers.push_back([] {
+        auto *box = new StartWaitBox;
+        box->showHolder(OtherPrograms::Holder{true, 4194304, QStringLiteral("report-generato")}.describe(),
+                        QStringLiteral("database.db3"));
+        return box;
+    });
     for (const auto &make : makers) {
         std::unique_ptr<QWidget> w(make());
         checkWindow(w.get(), faults);
@@ -1628,17 +1638,30 @@ private slots:
                  + QStringLiteral("\r\n") + tr("EventStore", "the disk that holds \"%1\" is full: %2")
                                                .arg(QStringLiteral("/home/operator/XEL Dozidez/run/database.db3"),
                                                     QStringLiteral("No space left on device"))},
+            // The longest refusal with its step: a log or index the engine
+            // could open only for reading.
             {tr("MainWindow", "Error"),
              tr("MainWindow", "Error open the database") + QStringLiteral("\r\n")
-                 + tr("MainWindow", "Another program has the database \"%1\" open, and the station cannot take it as "
-                                    "that program reads it. Nothing has been changed. Its write-ahead log \"%2\" is "
-                                    "in that program's use: leave it where it is. Close the other program and start "
-                                    "the station again.")
-                       .arg(QStringLiteral("database.db3"), QStringLiteral("database.db3-wal"))
-                 + QStringLiteral("\r\n")
-                 + tr("EventStore", "\"%1\" is open in another program: %2")
+                 + tr("EventStore", "the engine can open \"%1\" only for reading: %2")
                        .arg(QStringLiteral("/home/operator/XEL Dozidez/run/database.db3"),
-                            tr("EventStore", "it was opened while it was checked"))},
+                            tr("StoreEngine", "the engine opened the file read-only"))
+                 + QStringLiteral("\r\n")
+                 + tr("EventStore", "Let the user who runs the station read and write \"%1\" and the files beside "
+                                    "it (\"%2\", \"%3\"): move away whatever of them is no plain file; then start "
+                                    "the station again.")
+                       .arg(QStringLiteral("/home/operator/XEL Dozidez/run/database.db3"),
+                            QStringLiteral("/home/operator/XEL Dozidez/run/database.db3-wal"),
+                            QStringLiteral("/home/operator/XEL Dozidez/run/database.db3-shm"))},
+            {tr("MainWindow", "Error"),
+             tr("MainWindow", "Error open the database") + QStringLiteral("\r\n")
+                 + tr("StoreSchema", "\"%1\" is of a newer file format (read version %2) and cannot be read")
+                       .arg(QStringLiteral("/home/operator/XEL Dozidez/run/database.db3"))
+                       .arg(3)
+                 + QStringLiteral("\r\n")
+                 + tr("StoreSchema", "Open \"%1\" with the program that wrote it, or put a copy of the station's "
+                                     "database in its place (the copies lie in the folders listed under \"Back up "
+                                     "to:\" in the settings); then start the station again.")
+                       .arg(QStringLiteral("/home/operator/XEL Dozidez/run/database.db3"))},
         };
         // The screen the boxes size themselves to (the toolkit stops a box at
         // its width less 480 pixels, 1000 at most).
