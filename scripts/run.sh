@@ -8,6 +8,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
+# The compiler cache, as scripts/test.sh uses it: a later build compiles only
+# what changed, also in another clone of the same sources.
+. "$top/scripts/compiler-cache.sh"
 # Each file compiled on its own (scripts/build.sh); scripts/test.sh builds the
 # program the same way, with the tests beside it.
 "$top/scripts/build.sh" -DDOZ_TESTS=OFF -DDOZ_BENCH=OFF

@@ -50,16 +50,8 @@ e2e_stop() {
 }
 trap 'bg_stop; e2e_stop; stage_report; rm -f "$summary" "${bg_log:-}" "${e2e_log:-}"' EXIT
 # A compiler cache, where there is one, makes the three builds below cheap when
-# the sources did not change (scripts/packages.txt installs it).
-if command -v ccache >/dev/null 2>&1; then
-    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
-    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
-    # Object files from another checkout of the same sources are reused too.
-    export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
-    # The precompiled headers (DOZ_PCH) are cached too: their files carry no
-    # macro or time stamp the objects depend on.
-    export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros
-fi
+# the sources did not change (as for scripts/run.sh).
+. "$top/scripts/compiler-cache.sh"
 debug_info=${DEBUG_INFO:-lines}
 
 stage "packages"

@@ -124,7 +124,7 @@ Run startOnce(const QString &prepared, bool cold, int settleSeconds)
     Run run;
     StationHarness h;
     if (!h.startDisplay(true)) {
-        std::fprintf(stderr, "the display or the tray host did not start\n");
+        std::fprintf(stderr, "%s\n", qPrintable(h.displayError()));
         return run;
     }
     const QString file = QDir(h.workDir()).filePath(QStringLiteral("database.db3"));

@@ -107,7 +107,7 @@ Run startOnce(int gateways, int objects, int settleSeconds)
     Run run;
     StationHarness h;
     if (!h.startDisplay(true)) {
-        std::fprintf(stderr, "the display or the tray host did not start\n");
+        std::fprintf(stderr, "%s\n", qPrintable(h.displayError()));
         return run;
     }
     if (!prepareDatabase(QDir(h.workDir()).filePath(QStringLiteral("database.db3")), gateways, objects)) {

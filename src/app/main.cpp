@@ -2,7 +2,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QSettings>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -15,6 +14,7 @@
 #include "app/quitsignals.h"
 #include "app/sessionbus.h"
 #include "app/settingsstore.h"
+#include "app/startrefusal.h"
 #include "app/stationexit.h"
 #include "app/stationtranslations.h"
 #include "forms/messageboxes.h"
@@ -139,11 +139,7 @@ int main(int argc, char *argv[])
     StationTranslations::install(language, qtTranslator, appTranslator);
 
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        const QString why = QStringLiteral("main no system tray: the station does not start without one");
-        setStartEnding(why);
-        QMessageBox::critical(nullptr, QObject::tr("Systray"),
-                              QObject::tr("I couldn't detect any system tray on this system."));
-        qCritical().noquote() << why;
+        StartRefusal::noSystemTray();
         return 1;
     }
 

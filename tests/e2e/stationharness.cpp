@@ -17,11 +17,19 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
 // Every start-up wait: a display server or a bus may be slow on a loaded machine.
 constexpr int kStartupMs = 30000;
+// Each step of a display's start (the server answers, the window manager
+// announces itself, the tray host takes the tray): on two cores that other
+// work keeps busy a step took a few seconds at most, once its server was no
+// other's; the bound is far above it. A display that did not come up is
+// started anew, up to this many times in all.
+constexpr int kDisplayStepMs = 90000;
+constexpr int kDisplayAttempts = 3;
 
 const char kA11yLauncher[] = "/usr/libexec/at-spi-bus-launcher";
 const char kDebianPython[] = "/usr/bin/python3";
@@ -85,9 +93,7 @@ StationHarness::~StationHarness()
     }
     keepLogFiles();
     stopAccessibility();
-    m_tray.stop(3000);
-    m_wm.stop(3000);
-    m_xvfb.stop(3000);
+    stopDisplay();
 }
 
 QString StationHarness::keptLogDir()
@@ -413,88 +419,212 @@ bool StationHarness::runPress(const QString &name, const QString &role, const QS
 }
 
 // The display, its window manager and its tray host are the test's own
-// set-up, not the program: one that does not come up (seen on a machine busy
-// with builds) is taken down by its processes' ids and started once more,
-// with a line that says which part failed.
+// set-up, not the program: one that does not come up is taken down by its
+// processes' ids, what its server left in /tmp removed, and started again on
+// another number, with a line that says which part failed and why.
 bool StationHarness::startDisplay(bool withTray)
 {
-    for (int attempt = 1;; ++attempt) {
+    QStringList reasons;
+    for (int attempt = 1; attempt <= kDisplayAttempts; ++attempt) {
         QString failed;
-        if (startDisplayOnce(withTray, &failed))
+        if (startDisplayOnce(withTray, &failed)) {
+            m_displayError.clear();
             return true;
-        qWarning().noquote() << "StationHarness: the display did not come up (" + failed + "), attempt" << attempt;
-        m_tray.stop(3000);
-        m_wm.stop(3000);
-        m_xvfb.stop(3000);
+        }
+        reasons << QStringLiteral("attempt %1: %2").arg(attempt).arg(failed);
+        qWarning().noquote() << "StationHarness: the display did not come up:" << reasons.last();
+        stopDisplay();
         m_display.clear();
-        if (attempt == 2)
-            return false;
     }
+    m_displayError = QStringLiteral("the display did not come up in %1 attempts: ").arg(kDisplayAttempts)
+        + reasons.join(QStringLiteral("; "));
+    return false;
+}
+
+namespace {
+
+// What a process that ended said, on one line, for a reason given.
+QString lastWords(const PeerProcess &process)
+{
+    const QByteArray output = process.output().trimmed();
+    return output.isEmpty() ? QStringLiteral("nothing")
+                            : QString::fromLocal8Bit(output.right(600)).simplified();
+}
+
+// The inode of a file, 0 when it is not there.
+quint64 inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+QString socketPath(int number)
+{
+    return QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+}
+
+QString lockPath(int number)
+{
+    return QStringLiteral("/tmp/.X%1-lock").arg(number);
+}
+
+} // namespace
+
+// The X server on a number of its own. Servers in other network namespaces do
+// not see each other's sockets (the abstract one is per namespace) and, left
+// to pick the lowest free number, take the same one: they share its socket in
+// the file system, remove it for each other when they end, and then keep
+// accepting connections that they never serve. The server takes a number with
+// neither a socket nor a lock in /tmp, and its lock (made at once, or refused
+// when another server took the number meanwhile) keeps the others off it.
+// -noreset: a server whose last client leaves (a probe of the harness, before
+// the window manager connects) would start anew, closing the connections
+// being set up at that moment (the window manager's) and compiling its
+// keymap once more each time.
+bool StationHarness::startServer(QString *failed)
+{
+    if (m_nextDisplayNumber < 0)
+        m_nextDisplayNumber = 200 + int(QCoreApplication::applicationPid() % 700);
+    QStringList refused;
+    for (int tries = 0; tries < 100; ++tries) {
+        const int number = m_nextDisplayNumber++;
+        if (m_nextDisplayNumber > 999)
+            m_nextDisplayNumber = 200;
+        if (QFile::exists(socketPath(number)) || QFile::exists(lockPath(number)))
+            continue;
+        if (!m_xvfb.start(PeerProcess::findProgram(QStringLiteral("Xvfb")),
+                          {QStringLiteral(":%1").arg(number), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                           QStringLiteral("0"),
+                           QStringLiteral("%1x%2x24").arg(m_screenSize.width()).arg(m_screenSize.height()),
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-fbdir"),
+                           m_frameBuffer.path()})) {
+            *failed = QStringLiteral("Xvfb does not start: ") + m_xvfb.errorString();
+            return false;
+        }
+        m_display = QStringLiteral(":%1").arg(number);
+        m_displayNumber = number;
+        m_serverPid = m_xvfb.pid();
+        m_socketInode = 0;
+        // Ready once it answers a client; a server that ends has lost the
+        // number to another one (its lock or its abstract socket): the next.
+        QDeadlineTimer deadline(kDisplayStepMs);
+        bool answers = false;
+        while (!answers && m_xvfb.isRunning() && !deadline.hasExpired()) {
+            if (QFile::exists(socketPath(number))) {
+                bool ok = false;
+                x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-len"), QStringLiteral("0"),
+                                            QStringLiteral("WM_NAME")},
+                  &ok);
+                answers = ok && m_xvfb.isRunning();
+            }
+            if (!answers)
+                pause(100);
+        }
+        if (answers) {
+            m_socketInode = inodeOf(socketPath(number));
+            return true;
+        }
+        if (m_xvfb.isRunning()) {
+            *failed = QStringLiteral("Xvfb on %1 answered no client within %2 s (it said: %3)")
+                          .arg(m_display)
+                          .arg(kDisplayStepMs / 1000)
+                          .arg(lastWords(m_xvfb));
+            return false;
+        }
+        refused << QStringLiteral("%1 (%2)").arg(m_display, lastWords(m_xvfb));
+        m_xvfb.stop(3000);
+        releaseDisplayFiles();
+        m_display.clear();
+        if (refused.size() >= 5)
+            break;
+    }
+    *failed = QStringLiteral("no display number was free for Xvfb: ") + refused.join(QStringLiteral(", "));
+    return false;
+}
+
+void StationHarness::releaseDisplayFiles()
+{
+    if (m_displayNumber < 0)
+        return;
+    // Only what this display's server made: its lock names its process, its
+    // socket is the file it made (another server may have put its own there).
+    QFile lock(lockPath(m_displayNumber));
+    if (m_serverPid > 0 && lock.open(QIODevice::ReadOnly)) {
+        const qint64 holder = lock.readAll().trimmed().toLongLong();
+        lock.close();
+        if (holder == m_serverPid)
+            QFile::remove(lock.fileName());
+    }
+    if (m_socketInode != 0 && inodeOf(socketPath(m_displayNumber)) == m_socketInode)
+        QFile::remove(socketPath(m_displayNumber));
+    m_displayNumber = -1;
+    m_serverPid = 0;
+    m_socketInode = 0;
 }
 
 bool StationHarness::startDisplayOnce(bool withTray, QString *failed)
 {
-    *failed = QStringLiteral("Xvfb");
-    QStringList display;
-    if (m_ownDisplayNumber) {
-        // The display's socket in the file system (/tmp/.X11-unix) is what a
-        // program in another network namespace reaches. The servers of other
-        // namespaces take the lowest numbers and, not seeing each other, may
-        // take the same one and remove each other's socket: a number away
-        // from them, free on this machine.
-        const int base = 200 + int(QCoreApplication::applicationPid() % 700);
-        for (int n = base; n < base + 50 && display.isEmpty(); ++n)
-            if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-                && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                display << QStringLiteral(":%1").arg(n);
+    if (!startServer(failed))
+        return false;
+    if (!m_wm.start(PeerProcess::findProgram(QStringLiteral("openbox")), {}, environment())) {
+        *failed = QStringLiteral("openbox does not start: ") + m_wm.errorString();
+        return false;
     }
-    if (!m_xvfb.start(PeerProcess::findProgram(QStringLiteral("Xvfb")),
-                      display + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("%1x%2x24").arg(m_screenSize.width()).arg(m_screenSize.height()), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                       QStringLiteral("-fbdir"), m_frameBuffer.path()}))
-        return false;
-    if (!m_xvfb.waitForOutput("\n", kStartupMs))
-        return false;
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^(\\d+)\\s*$"), QRegularExpression::MultilineOption)
-            .match(QString::fromLatin1(m_xvfb.output()));
-    if (!m.hasMatch())
-        return false;
-    m_display = QLatin1Char(':') + m.captured(1);
-    *failed = QStringLiteral("openbox");
-    if (!m_wm.start(PeerProcess::findProgram(QStringLiteral("openbox")), {}, environment()))
-        return false;
     // A window mapped while the window manager is still starting may stay
     // unmapped: wait until openbox announces itself on the root window.
-    bool managed = false;
-    for (int i = 0; i < kStartupMs / 100 && !managed; ++i) {
-        managed = x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                      .contains("window id");
-        if (!managed)
-            pause(100);
+    QDeadlineTimer deadline(kDisplayStepMs);
+    QByteArray said;
+    while (true) {
+        said = x(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (said.contains("window id"))
+            break;
+        if (!m_wm.isRunning()) {
+            *failed = QStringLiteral("openbox on %1 ended before it announced itself (it said: %2)")
+                          .arg(m_display, lastWords(m_wm));
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            *failed = QStringLiteral("openbox on %1 did not announce itself within %2 s (the root window: %3; "
+                                     "openbox said: %4)")
+                          .arg(m_display)
+                          .arg(kDisplayStepMs / 1000)
+                          .arg(QString::fromLocal8Bit(said).simplified(), lastWords(m_wm));
+            return false;
+        }
+        pause(100);
     }
-    if (!managed)
-        return false;
     if (!withTray)
         return true;
-    *failed = QStringLiteral("trayer");
     if (!m_tray.start(PeerProcess::findProgram(QStringLiteral("trayer")),
                       {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
                        QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
                        QStringLiteral("32"), QStringLiteral("--SetDockType"), QStringLiteral("true")},
-                      environment()))
+                      environment())) {
+        *failed = QStringLiteral("trayer does not start: ") + m_tray.errorString();
         return false;
+    }
     // The program looks for the tray once, at start: wait until trayer owns
     // the tray's selection (its window comes a moment before it).
     const QString owned = qEnvironmentVariable("DOZ_SOURCE_DIR") + QStringLiteral("/tests/e2e/trayowned.py");
-    for (int i = 0; i < kStartupMs / 100; ++i) {
+    for (QDeadlineTimer trayDeadline(kDisplayStepMs);;) {
         bool ok = false;
         x(QStringLiteral("python3"), {owned}, &ok);
         if (ok)
             return true;
+        if (!m_tray.isRunning()) {
+            *failed = QStringLiteral("trayer on %1 ended before it took the tray (it said: %2)")
+                          .arg(m_display, lastWords(m_tray));
+            return false;
+        }
+        if (trayDeadline.hasExpired()) {
+            *failed = QStringLiteral("trayer on %1 did not take the tray within %2 s (it said: %3)")
+                          .arg(m_display)
+                          .arg(kDisplayStepMs / 1000)
+                          .arg(lastWords(m_tray));
+            return false;
+        }
         pause(100);
     }
-    return false;
 }
 
 bool StationHarness::startStation(const QStringList &args)
@@ -527,23 +657,41 @@ QStringList StationHarness::unsetForStation() const
     return unset;
 }
 
-bool StationHarness::pinStation(int cpu, int niceness)
+namespace {
+
+// Every thread of process `pid` on the CPUs of `cpus` at nice value `niceness`.
+bool placeThreads(qint64 pid, const cpu_set_t &cpus, int niceness)
 {
-    const qint64 pid = stationPid();
-    if (pid <= 0 || cpu < 0 || cpu >= CPU_SETSIZE)
+    if (pid <= 0)
         return false;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
     const QStringList threads =
         QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     bool all = !threads.isEmpty();
     for (const QString &thread : threads) {
         const pid_t id = pid_t(thread.toLongLong());
-        all = ::sched_setaffinity(id, sizeof one, &one) == 0 && ::setpriority(PRIO_PROCESS, id_t(id), niceness) == 0
+        all = ::sched_setaffinity(id, sizeof cpus, &cpus) == 0 && ::setpriority(PRIO_PROCESS, id_t(id), niceness) == 0
             && all;
     }
     return all;
+}
+
+} // namespace
+
+bool StationHarness::pinStation(int cpu, int niceness)
+{
+    if (cpu < 0 || cpu >= CPU_SETSIZE)
+        return false;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return placeThreads(stationPid(), one, niceness);
+}
+
+bool StationHarness::unpinStation()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && placeThreads(stationPid(), allowed, 0);
 }
 
 QList<qint64> StationHarness::sessionBusesStarted() const
@@ -654,6 +802,7 @@ void StationHarness::stopDisplay()
     m_tray.stop(3000);
     m_wm.stop(3000);
     m_xvfb.stop(3000);
+    releaseDisplayFiles();
 }
 
 bool StationHarness::killDisplayServer(int signalNumber)

@@ -51,14 +51,18 @@ public:
     static QString missingAccessibilityTools();
 
     // Starts the display and the window manager, and the tray host when asked;
-    // returns only once the tray window exists.
-    // A display that does not come up is started once more.
+    // returns only once the window manager has announced itself and the tray
+    // host owns the tray. The display has a number that no other X server on
+    // the machine uses, in any network namespace (a station in another one
+    // reaches it through its socket in the file system: startSecondStation
+    // with ownNetwork), and never resets. A display that does not come up is
+    // taken down and started again, clean, on another number; false when it
+    // never came up, with the reason in displayError().
     bool startDisplay(bool withTray);
+    // Why the last startDisplay failed, each attempt's reason; empty after one that worked.
+    QString displayError() const { return m_displayError; }
     // The screen startDisplay makes (1600 x 1000 unless set before it).
     void setScreenSize(const QSize &size) { m_screenSize = size; }
-    // Before startDisplay: a display that a station in another network
-    // namespace reaches too (startSecondStation with ownNetwork).
-    void setDisplayForOtherNetworks(bool on) { m_ownDisplayNumber = on; }
     // After startDisplay and before startStation: a private session bus with
     // the accessibility bus launcher in it, so that the program publishes its
     // widgets and press() can reach them. Returns once the bus is there.
@@ -120,6 +124,10 @@ public:
     // `niceness` (those it makes later too); false when it is not running or
     // a thread cannot be moved.
     bool pinStation(int cpu, int niceness = 0);
+    // Undoes pinStation: every thread of the running program on all the CPUs
+    // the test may use, at nice value 0; false when it is not running or a
+    // thread cannot be moved.
+    bool unpinStation();
     // Before startStation: the program gets no DBUS_SESSION_BUS_ADDRESS at all
     // (and no bus socket in its runtime folder), as on a desktop without a
     // session bus; the display's own helpers keep theirs.
@@ -232,6 +240,8 @@ private:
     QSize m_screenSize{1600, 1000};
     PeerProcess m_wm;
     bool startDisplayOnce(bool withTray, QString *failed);
+    bool startServer(QString *failed);
+    void releaseDisplayFiles();
     PeerProcess m_tray;
     PeerProcess m_sessionBus;
     PeerProcess m_a11yLauncher;
@@ -240,5 +250,11 @@ private:
     std::unique_ptr<QProcess> m_station;
     std::unique_ptr<QProcess> m_secondStation;
     bool m_noSessionBusAddress = false;
-    bool m_ownDisplayNumber = false;
+    // The display's number and what its X server leaves in /tmp, which the
+    // harness removes once that server has ended (a killed server leaves them).
+    int m_displayNumber = -1;
+    int m_nextDisplayNumber = -1;
+    qint64 m_serverPid = 0;
+    quint64 m_socketInode = 0;
+    QString m_displayError;
 };

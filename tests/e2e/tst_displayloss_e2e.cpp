@@ -9,13 +9,16 @@
 // trap not stored told, a call it made hung up, the settings written; and a
 // new station starts on the same folder. Each state is run several times:
 // the ends it guards against came in some runs only.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -71,6 +74,26 @@ quint64 toldNotStored(const QByteArray &log)
                 sum += m.captured(QStringLiteral("traps")).toULongLong();
         }
     return sum;
+}
+
+// The datagrams the system dropped at the trap socket (UDP port 162) of
+// process `pid`, as its network's table counts them.
+quint64 trapSocketDrops(qint64 pid)
+{
+    quint64 drops = 0;
+    for (const char *table : {"udp", "udp6"}) {
+        QFile f(QStringLiteral("/proc/%1/net/%2").arg(pid).arg(QString::fromLatin1(table)));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // "sl local_address rem_address st ... drops": the port after the
+        // local address's colon, in hex; the count last.
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 12 && fields.at(1).endsWith(":00A2"))
+                drops += fields.last().toULongLong();
+        }
+    }
+    return drops;
 }
 
 // Threads that keep CPU `cpu` busy until they go (at most three minutes).
@@ -204,7 +227,7 @@ void tst_DisplayLossE2E::startWithModem(StationHarness &h, ScriptedModem &modem,
         s.setValue(QStringLiteral("e1_port_not"), 1);
         s.endGroup();
     }
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startAccessibility());
     QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c")}));
     QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
@@ -269,7 +292,7 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm()
         QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), NodeRow{1, gatewayName(0), 1, kAddresses.first()}}, {},
                                         &error),
                  qPrintable(error));
-        QVERIFY(h.startDisplay(true));
+        QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
         QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c")}));
         QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
         if (state == QLatin1String("lock") || state == QLatin1String("held")) {
@@ -286,13 +309,28 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm()
             sentBeforeTheEnd = flow.sent();
         } else {
             // Every thread of the station on one CPU at the lowest priority,
-            // which a busy thread of the test shares: the station falls behind
-            // the storm until the system drops traps, and its quit begins as
-            // short of CPU, while the storm goes on.
+            // which a busy thread of the test shares: its quit begins short
+            // of CPU, while the storm goes on. The system drops traps however
+            // fast the machine is: the station is held still while the storm
+            // fills its trap socket, until the socket counts datagrams dropped.
             const int cpu = lastAllowedCpu();
             QVERIFY(h.pinStation(cpu, 19));
             hog = std::make_unique<CpuHog>(cpu, 1);
             QVERIFY(flow.start(kAddresses.first(), kStormRate, 180 * kStormRate, true));
+            const quint64 droppedBefore = trapSocketDrops(h.stationPid());
+            QVERIFY(h.signalStation(SIGSTOP));
+            auto letGo = qScopeGuard([&h] { h.signalStation(SIGCONT); });
+            // 10,000 traps a second fill the 8 MB buffer in a few seconds.
+            QDeadlineTimer full(90000);
+            while (trapSocketDrops(h.stationPid()) <= droppedBefore && !full.hasExpired() && !flow.failed())
+                QThread::msleep(50);
+            QVERIFY2(trapSocketDrops(h.stationPid()) > droppedBefore,
+                     qPrintable(QStringLiteral("the trap socket dropped nothing in 90 s of the storm (%1 traps sent, "
+                                               "the send failed: %2)")
+                                    .arg(flow.sent())
+                                    .arg(flow.failed())));
+            letGo.dismiss();
+            h.signalStation(SIGCONT);
             QVERIFY2(logSays(h, "traps dropped", 90000), h.logText().right(3000).constData());
         }
     }
@@ -303,19 +341,24 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm()
     else
         QVERIFY(h.signalStation(SIGTERM));
     if (hog) {
-        // The quit's first seconds short of CPU, then the rest of it at speed
-        // (a station that reads the storm at a trickle would take minutes).
+        // The quit's first seconds short of CPU, then the rest of it with the
+        // CPUs and the priority of the test (a station that reads the storm
+        // at a trickle would take minutes).
         QTest::qWait(3000);
         hog.reset();
+        h.unpinStation();
     }
+    // As long as a quit that stores what it read takes on a busy machine.
     int exitCode = -1;
-    const bool ended = h.waitForExit(30000, &exitCode);
+    const bool ended = h.waitForExit(120000, &exitCode);
     const quint64 sent = flow.stop();
     hog.reset();
     lock.release();
     const QByteArray output = h.stationOutput();
     const QByteArray log = h.logText();
-    QVERIFY2(ended, "the station hangs after the display went away");
+    QVERIFY2(ended, qPrintable(QStringLiteral("the station did not end within 120 s after the display went away "
+                                              "(or its SIGTERM)\n")
+                               + QString::fromUtf8(log.right(3000))));
     QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1 (-1: a crash)\n").arg(exitCode)
                                        + QString::fromUtf8(output.right(2000))));
     for (const char *fault : {"invalid QRegularExpression", "corrupted", "free():", "malloc():", "double free", "syntax error"}) {
@@ -408,7 +451,7 @@ void tst_DisplayLossE2E::theStationEndsAsOnSigterm()
 
     // The folder, the ports and the database are free: a new station starts
     // on them (and quits).
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation({QStringLiteral("-w")}));
     const QStringList again = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
     QVERIFY2(again.size() == 1, (h.stationOutput().right(3000) + "\n--- log ---\n" + h.logText().right(3000)).constData());

@@ -66,7 +66,7 @@ private slots:
     {
         StationHarness h;
         h.setScreenSize(QSize(1920, 1080));
-        QVERIFY(h.startDisplay(true));
+        QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
         const bool reader = StationHarness::missingAccessibilityTools().isEmpty();
         if (reader)
             QVERIFY(h.startAccessibility());

@@ -118,7 +118,7 @@ private slots:
         QVERIFY2(sim.start({kDevice}, 161, simDir.path()), qPrintable(sim.errorString()));
 
         StationHarness h;
-        QVERIFY(h.startDisplay(true));
+        QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
         QVERIFY(h.startAccessibility());
         QString error;
         QVERIFY2(prepareStationDatabase(h.workDir() + QStringLiteral("/database.db3"),

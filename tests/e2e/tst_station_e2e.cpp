@@ -214,7 +214,7 @@ void startOnQuietGateway(StationHarness &h, const QString &db)
 {
     QString error;
     QVERIFY2(prepareStationDatabase(db, {rootObjectRow(), quietGateway()}, {}, &error), qPrintable(error));
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c")}));
     QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
 }
@@ -297,7 +297,7 @@ void tst_StationE2E::initTestCase()
 void tst_StationE2E::startsAndQuitsFromTheTray()
 {
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation());
     const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
     QCOMPARE(windows.size(), 1);
@@ -360,7 +360,7 @@ void tst_StationE2E::startsAndQuitsFromTheTray()
 void tst_StationE2E::toolBarQuitEndsTheStation()
 {
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     for (int round = 0; round < 5; ++round) {
         QVERIFY(h.startStation());
         const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
@@ -390,7 +390,7 @@ void tst_StationE2E::toolBarQuitEndsTheStation()
 void tst_StationE2E::trayQuitWithADialogOpen()
 {
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation());
     const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
     QCOMPARE(windows.size(), 1);
@@ -406,7 +406,7 @@ void tst_StationE2E::trayQuitWithADialogOpen()
 void tst_StationE2E::aBusyStationQuitsFromTheTray()
 {
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation());
     const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
     QCOMPARE(windows.size(), 1);
@@ -482,7 +482,7 @@ void tst_StationE2E::unusableDatabaseEndsTheStart()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(log);
     }
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation({QStringLiteral("-f"), QStringLiteral("-c")}));
     int boxes = 0;
     for (int i = 0; i < 3 && h.stationRunning(); ++i) {
@@ -535,7 +535,7 @@ void tst_StationE2E::damagedHistoryIsToldOnceRunning()
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(content), qint64(content.size()));
     f.close();
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation({QStringLiteral("-f"), QStringLiteral("-c")}));
     const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
     QCOMPARE(windows.size(), 1);
@@ -585,7 +585,7 @@ void tst_StationE2E::aFullDiskEndsTheStartAndSaysSo()
     QVERIFY(fillFileSystem(h.workDir() + QStringLiteral("/filler")));
     const QStringList before = QDir(h.workDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     writeLanguage(h, language);
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation({QStringLiteral("-f"), QStringLiteral("-c")}));
     const QStringList boxes = h.waitForWindows(language == 0 ? QStringLiteral("Error")
                                                              : QString::fromUtf8(language == 1 ? "Помилка" : "Ошибка"),
@@ -616,7 +616,7 @@ void tst_StationE2E::aCheckpointCutShortIsTaken()
     StationHarness h;
     const QString file = h.workDir() + QStringLiteral("/database.db3");
     QVERIFY(writeStationFiles(file, left));
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation());
     const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
     QCOMPARE(windows.size(), 1);
@@ -677,7 +677,7 @@ void tst_StationE2E::refusesToStartWithoutTray()
         QVERIFY(!QFile::exists(h.workDir() + QStringLiteral("/database.db3")));
         return;
     }
-    QVERIFY(h.startDisplay(false));
+    QVERIFY2(h.startDisplay(false), qPrintable(h.displayError()));
     QVERIFY(h.startStation({QStringLiteral("-c")}));
     const QStringList boxes = h.waitForWindows(title, 30000);
     QVERIFY2(boxes.size() == 1,
@@ -708,7 +708,7 @@ void tst_StationE2E::takenSnmpPortStopsTheStart()
     QUdpSocket holder;
     QVERIFY(holder.bind(QHostAddress::Any, quint16(port)));
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation());
     const QStringList boxes = h.waitForWindows(title, 20000);
     QCOMPARE(boxes.size(), 1);
@@ -724,7 +724,7 @@ void tst_StationE2E::takenSnmpPortStopsTheStart()
 void tst_StationE2E::secondCopyShowsItsBoxInFront()
 {
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation());
     const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
     QCOMPARE(windows.size(), 1);
@@ -781,8 +781,7 @@ void tst_StationE2E::aSecondStationOnTheFolderIsRefused()
     if (!StationHarness::ownNetworkAvailable())
         QSKIP("no network namespace can be made here (needs the privilege)");
     StationHarness h;
-    h.setDisplayForOtherNetworks(true);
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation({QStringLiteral("-f")}));
     QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
     QTest::qWait(1000);
@@ -848,7 +847,6 @@ void tst_StationE2E::aStationOnALinkToAnotherStationsFileIsRefused()
     if (!StationHarness::ownNetworkAvailable())
         QSKIP("no network namespace can be made here (needs the privilege)");
     StationHarness h;
-    h.setDisplayForOtherNetworks(true);
     QTemporaryDir linked;
     const QString file = h.workDir() + QStringLiteral("/database.db3");
     QVERIFY(QFile::link(file, linked.filePath(QStringLiteral("database.db3"))));
@@ -948,7 +946,7 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     QMap<QString, QByteArray> before = filesButTheIndex();
     QVERIFY(before.contains(QStringLiteral("database.db3-wal")));
 
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startAccessibility());
     QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-f")}));
     QStringList box = h.read(title, QStringLiteral("dialog"), QString(), 30000, &error);
@@ -1000,7 +998,7 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     QCOMPARE(filesButTheIndex(), before);
     QCOMPARE(QDir(h.workDir()).entryList({QStringLiteral(".doz-check-*")}, QDir::Dirs | QDir::Hidden), QStringList());
     // The next start, on a display again, goes through the check to the window.
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation({QStringLiteral("-w")}));
     // The box of the check first (as wide as its text), then the window.
     QCOMPARE(waitForTheWindow().size(), 1);
@@ -1060,7 +1058,7 @@ void tst_StationE2E::aCopyPutBackWhileAnotherProgramHasTheFileOpen()
     QCOMPARE(before.keys(), QStringList({QStringLiteral("database.db3"), QStringLiteral("database.db3-shm"),
                                          QStringLiteral("database.db3-wal")}));
 
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation({QStringLiteral("-f"), QStringLiteral("-c")}));
     const QStringList box = h.waitForWindows(QStringLiteral("Error"), 30000);
     QVERIFY2(!box.isEmpty(), h.logText().constData());
@@ -1167,7 +1165,7 @@ void tst_StationE2E::aSignalAtAStartBoxEndsTheStart()
         l.write(log);
     }
     const QMap<QString, QByteArray> before = databaseFiles(h.workDir());
-    QVERIFY(h.startDisplay(cause != QLatin1String("no tray")));
+    QVERIFY2(h.startDisplay(cause != QLatin1String("no tray")), qPrintable(h.displayError()));
     QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-c"), QStringLiteral("-f")}));
     const QStringList boxes = h.waitForWindows(title, 30000);
     QCOMPARE(boxes.size(), 1);
@@ -1218,7 +1216,7 @@ void tst_StationE2E::logSwitches()
     QTcpServer holder;
     QVERIFY(holder.listen(QHostAddress::AnyIPv4, 7500));
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation(args));
     QCOMPARE(h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000).size(), 1);
     QVERIFY(h.stationRunning());
@@ -1248,7 +1246,7 @@ void tst_StationE2E::withoutSessionBusNoneIsStarted()
     if (PeerProcess::findProgram(QStringLiteral("dbus-launch")).isEmpty())
         QSKIP("dbus-launch is not installed: nothing could be autolaunched");
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     h.setNoSessionBusAddress(true);
     QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-d")}));
     const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
@@ -1347,7 +1345,7 @@ void tst_StationE2E::aSignalOnAFullDiskTellsWhatIsLost()
 void tst_StationE2E::aSignalWhileTheQuitQuestionIsOpen()
 {
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startStation({QStringLiteral("-w")}));
     const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
     QCOMPARE(windows.size(), 1);
@@ -1372,7 +1370,7 @@ void tst_StationE2E::confirmedSettingsOutliveAKill()
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("missing tools: ") + missing));
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startAccessibility());
     QVERIFY(h.startStation());
     const QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);

@@ -62,7 +62,7 @@ private slots:
     void treeSurvivesRestart()
     {
         StationHarness h;
-        QVERIFY(h.startDisplay(true));
+        QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
         QVERIFY(h.startStation({QStringLiteral("-D")}));
         QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
         QCOMPARE(windows.size(), 1);

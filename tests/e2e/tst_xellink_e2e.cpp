@@ -41,7 +41,7 @@ private slots:
     void controllerIsPlacedStoredAndFoundAgain()
     {
         StationHarness h;
-        QVERIFY(h.startDisplay(true));
+        QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
         QVERIFY(h.startAccessibility());
         QVERIFY(h.startStation({QStringLiteral("-D")}));
         QStringList windows = h.waitForWindows(QStringLiteral("XEL Dozidez"), 20000);
@@ -99,7 +99,7 @@ private slots:
     void saveCutShortIsTold()
     {
         StationHarness h;
-        QVERIFY(h.startDisplay(true));
+        QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
         QVERIFY(h.startAccessibility());
         // Warnings reach the log file too.
         QVERIFY(h.startStation({QStringLiteral("-D"), QStringLiteral("-W")}));

@@ -35,7 +35,7 @@ void TestGatewayE2E::lostRestoredAndTraps()
         QSKIP("the station's fixed ports (162, 7754, 127.0.0.2:161) are not free here");
 
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     const QString db = h.workDir() + QStringLiteral("/database.db3");
     QString error;
     const NodeRow gateway{1, QStringLiteral("east"), 1, kDevice};

@@ -88,7 +88,7 @@ void TestNotifyE2E::startStation(Rig &rig, int phoneMask, int lostMask, int e1Ma
     list.close();
     qputenv("DOZ_PORT_LIST", list.fileName().toLocal8Bit());
 
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startAccessibility());
     rig.db = h.workDir() + QStringLiteral("/database.db3");
     QString error;

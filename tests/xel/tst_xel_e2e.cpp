@@ -125,7 +125,7 @@ void TestXelE2E::addedThroughTheWizardPolledAndAlarmed()
     // Without the checksum object: the settings question is not this case's.
     QVERIFY2(sim.start({kDevice}, 161, simDir.path(), false), qPrintable(sim.errorString()));
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startAccessibility());
     // A sound server with a null output in the program's runtime folder: the
     // alarm's sound shows there as a playing stream.
@@ -189,7 +189,7 @@ void TestXelE2E::nothingAddedWhereNoControllerAnswers()
     if (!ready())
         return;
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startAccessibility());
     // The answer time as short as the settings allow: one second, asked once.
     const QString config = h.homeDir() + QStringLiteral("/.config/Orvantis");
@@ -231,7 +231,7 @@ void TestXelE2E::trayQuitsWhileTheSyncDialogIsOpen()
     // station's once the wizard has taken them.
     QVERIFY(sim.setInteger(QStringLiteral(".5.2.2.0"), 1));
     StationHarness h;
-    QVERIFY(h.startDisplay(true));
+    QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
     QVERIFY(h.startAccessibility());
     QVERIFY(h.startStation({QStringLiteral("-D")}));
     const QStringList main = h.waitForWindows(kMain, 20000);

@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     if (missing.isEmpty()) {
         display = std::make_unique<StationHarness>();
         if (!display->startDisplay(false)) {
-            qCritical("the X display did not start");
+            qCritical("%s", qPrintable(display->displayError()));
             return 1;
         }
         qputenv("QT_QPA_PLATFORM", "xcb");
