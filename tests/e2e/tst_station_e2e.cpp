@@ -268,7 +268,8 @@ private slots:
     void aSecondStationOnTheFolderIsRefused();
     void aStationOnALinkToAnotherStationsFileIsRefused();
     void aCheckOfTheWholeFileShowsItsBox();
-    void aCopyPutBackWhileAnotherProgramHasTheFileOpen();
+    void aStartWaitsWhileAnotherProgramHasTheFileOpen_data();
+    void aStartWaitsWhileAnotherProgramHasTheFileOpen();
     void aSignalAtAStartBoxEndsTheStart_data();
     void aSignalAtAStartBoxEndsTheStart();
     void logSwitches_data();
@@ -1008,14 +1009,23 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     QCOMPARE(exitCode, 0);
 }
 
-// The operator puts a copy back over the file while a report still has the
-// file open, beside the log and its index that a killed writer left, whose
-// checkpoint had copied part of the log into the file. The start refuses it: a box says that another program has the file open and
-// asks for no file to be moved, the station ends with exit code 1 and the
-// files stay as they were. Once the report has let go, the next start takes
-// the copy with the whole log over it.
-void tst_StationE2E::aCopyPutBackWhileAnotherProgramHasTheFileOpen()
+void tst_StationE2E::aStartWaitsWhileAnotherProgramHasTheFileOpen_data()
 {
+    QTest::addColumn<QString>("end"); // how the wait ends
+    QTest::newRow("Quit pressed at the box") << QStringLiteral("quit");
+    QTest::newRow("SIGTERM at the box") << QStringLiteral("signal");
+    QTest::newRow("the other program lets go") << QStringLiteral("let go");
+}
+
+// A copy put back while a report had the file open, beside the log and the
+// index that report keeps: while it has the file open the start reads and
+// writes nothing of the pair, and its box names the report. Quit there, or a
+// signal, ends the start with the folder byte for byte as it was; once the
+// report has let go, the station starts by itself and takes the copy with
+// every commit of the log.
+void tst_StationE2E::aStartWaitsWhileAnotherProgramHasTheFileOpen()
+{
+    QFETCH(QString, end);
     StationHarness h;
     const QString file = h.workDir() + QStringLiteral("/database.db3");
     QString error;
@@ -1059,27 +1069,42 @@ void tst_StationE2E::aCopyPutBackWhileAnotherProgramHasTheFileOpen()
                                          QStringLiteral("database.db3-wal")}));
 
     QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
-    QVERIFY(h.startStation({QStringLiteral("-f"), QStringLiteral("-c")}));
-    const QStringList box = h.waitForWindows(QStringLiteral("Error"), 30000);
-    QVERIFY2(!box.isEmpty(), h.logText().constData());
-    h.keyIn(box.first(), QStringLiteral("Return"));
-    int exitCode = -1;
-    QVERIFY(h.waitForExit(15000, &exitCode));
-    QCOMPARE(exitCode, 1);
-    QVERIFY2(h.logText().contains("Another program has the database \\\"database.db3\\\" open")
-                 && h.logText().contains("the file does not hold it as the log does")
-                 && !h.logText().contains("out of the folder"),
-             h.logText().constData());
+    if (end == QLatin1String("quit"))
+        QVERIFY(h.startAccessibility());
+    QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-f")}));
+    // The box, before any main window: it names the report by its name and
+    // process, and the log file says the start waits.
+    const QByteArray named = "sqlite3 (process " + QByteArray::number(report.processId()) + ")";
+    QDeadlineTimer told(60000);
+    while (!h.logText().contains(named) && !told.hasExpired())
+        QThread::msleep(100);
+    QVERIFY2(h.logText().contains(named) && h.logText().contains("waits until it has closed it"), h.logText().constData());
+    const QStringList box = h.waitForWindows(QStringLiteral("XEL Dozidez"), 30000);
+    QCOMPARE(box.size(), 1);
+    QVERIFY2(h.windowSize(box.first()).width() < 800, "the main window showed while the start waited");
     QCOMPARE(databaseFiles(h.workDir()), before);
-
-    // The report lets go: the copy is taken with every commit of the log.
+    int exitCode = -1;
+    if (end != QLatin1String("let go")) {
+        if (end == QLatin1String("quit")) {
+            QVERIFY2(h.press(QStringLiteral("Quit"), QStringLiteral("push button"), QStringLiteral("XEL Dozidez"), 30000,
+                             &error),
+                     qPrintable(error));
+        } else {
+            QVERIFY(h.signalStation(SIGTERM));
+        }
+        QVERIFY(h.waitForExit(30000, &exitCode));
+        QCOMPARE(exitCode, 1);
+        QVERIFY2(h.logText().contains("the start was ended while it waited"), h.logText().constData());
+        QCOMPARE(databaseFiles(h.workDir()), before);
+        return;
+    }
+    // The report lets go: the station starts by itself, and the copy is
+    // taken with every commit of the log.
     report.write(".quit\n");
     report.closeWriteChannel();
     QVERIFY(report.waitForFinished(10000));
-    QCOMPARE(databaseFiles(h.workDir()), before);
-    QVERIFY(h.startStation({QStringLiteral("-w")}));
     QStringList windows;
-    for (QDeadlineTimer deadline(60000); windows.isEmpty() && !deadline.hasExpired();) {
+    for (QDeadlineTimer deadline(90000); windows.isEmpty() && !deadline.hasExpired();) {
         for (const QString &w : h.waitForWindows(QStringLiteral("XEL Dozidez"), 5000))
             if (h.windowSize(w).width() >= 800)
                 windows << w;
