@@ -300,7 +300,13 @@ bool insertDatabaseThread::openAgain(QSqlDatabase &db, const QStringList &settin
 void insertDatabaseThread::reopenIfReadOnly(QSqlDatabase &db)
 {
     int code = 0;
-    const QString refused = StoreEngine::writeRefused(db, &code);
+    QString refused;
+    {
+        // A look, not a try: another program's lock is no refusal, and is
+        // not waited for here.
+        const BusyWait::NoWait noWait(m_busy);
+        refused = StoreEngine::writeRefused(db, &code);
+    }
     if (refused.isEmpty() || code == SQLITE_READONLY_DBMOVED)
         return;
     const QStringList settings = connectionSettings(db);
@@ -314,6 +320,7 @@ void insertDatabaseThread::reopenIfReadOnly(QSqlDatabase &db)
         return;
     }
     m_wal.newFile(); // its log hook goes on the new connection at the next commit
+    const BusyWait::NoWait noWait(m_busy);
     if (StoreEngine::writeRefused(db).isEmpty())
         qWarning() << "insertDatabaseThread" << "the connection could not write (" << refused
                    << "): opened anew, it writes again";
