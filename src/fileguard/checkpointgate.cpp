@@ -1,5 +1,6 @@
 #include "fileguard/checkpointgate.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -64,21 +65,11 @@ bool CheckpointGate::drainChanges()
     if (m_watch < 0)
         return false;
     bool changed = false;
-    alignas(inotify_event) char buffer[4096];
-    for (int reads = 0; reads < 1000; ++reads) {
-        const ssize_t n = ::read(m_watch, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // nothing more (EAGAIN)
-        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
-            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            // A full queue lost changes: any of them may be another's.
-            if (event->mask & (IN_MODIFY | IN_Q_OVERFLOW))
-                changed = true;
-            at += ssize_t(sizeof(inotify_event)) + event->len;
-        }
-    }
+    OtherPrograms::drainWatch(m_watch, [&changed](quint32 mask, const QByteArray &) {
+        // A full queue lost changes: any of them may be another's.
+        if (mask & (IN_MODIFY | IN_Q_OVERFLOW))
+            changed = true;
+    });
     return changed;
 }
 

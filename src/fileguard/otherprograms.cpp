@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <functional>
+
 #include <cerrno>
 #include <cstring>
 
@@ -131,15 +133,11 @@ OtherPrograms::Watch::~Watch()
         ::close(m_fd);
 }
 
-void OtherPrograms::Watch::read()
+void OtherPrograms::drainWatch(int fd, const std::function<void(quint32 mask, const QByteArray &name)> &each)
 {
-    if (m_fd < 0)
-        return;
-    const QStringList companions{m_name, EngineFormat::logName(m_name), EngineFormat::sharedMemoryName(m_name),
-                                 EngineFormat::journalName(m_name)};
     alignas(inotify_event) char buffer[4096];
     for (int reads = 0; reads < 1000; ++reads) {
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -147,33 +145,44 @@ void OtherPrograms::Watch::read()
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
             at += ssize_t(sizeof(inotify_event)) + event->len;
-            if (event->mask & IN_Q_OVERFLOW) {
-                m_overflow = true;
-                continue;
-            }
-            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
-                note(QStringLiteral("the folder was removed or renamed"));
-                continue;
-            }
-            const QString name = event->len ? QFile::decodeName(event->name) : QString();
-            if (!companions.contains(name))
-                continue;
-            // What the station's own engine may make as it takes the file
-            // for itself: a log, a journal that it writes and keeps.
-            const bool journal = name == EngineFormat::journalName(m_name);
-            const bool log = name == EngineFormat::logName(m_name);
-            if (event->mask & IN_MODIFY)
-                note(QStringLiteral("\"%1\" written").arg(name), journal);
-            else if (event->mask & IN_ATTRIB)
-                note(QStringLiteral("\"%1\" changed its mode or owner").arg(name), journal || log);
-            else if (event->mask & IN_CREATE)
-                note(QStringLiteral("\"%1\" made").arg(name), journal || log);
-            else if (event->mask & IN_DELETE)
-                note(QStringLiteral("\"%1\" removed").arg(name));
-            else
-                note(QStringLiteral("\"%1\" renamed").arg(name));
+            each(event->mask, event->len ? QByteArray(event->name) : QByteArray());
         }
     }
+}
+
+void OtherPrograms::Watch::read()
+{
+    if (m_fd < 0)
+        return;
+    const QStringList companions{m_name, EngineFormat::logName(m_name), EngineFormat::sharedMemoryName(m_name),
+                                 EngineFormat::journalName(m_name)};
+    drainWatch(m_fd, [&](quint32 mask, const QByteArray &encoded) {
+        if (mask & IN_Q_OVERFLOW) {
+            m_overflow = true;
+            return;
+        }
+        if (mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+            note(QStringLiteral("the folder was removed or renamed"));
+            return;
+        }
+        const QString name = QFile::decodeName(encoded);
+        if (!companions.contains(name))
+            return;
+        // What the station's own engine may make as it takes the file
+        // for itself: a log, a journal that it writes and keeps.
+        const bool journal = name == EngineFormat::journalName(m_name);
+        const bool log = name == EngineFormat::logName(m_name);
+        if (mask & IN_MODIFY)
+            note(QStringLiteral("\"%1\" written").arg(name), journal);
+        else if (mask & IN_ATTRIB)
+            note(QStringLiteral("\"%1\" changed its mode or owner").arg(name), journal || log);
+        else if (mask & IN_CREATE)
+            note(QStringLiteral("\"%1\" made").arg(name), journal || log);
+        else if (mask & IN_DELETE)
+            note(QStringLiteral("\"%1\" removed").arg(name));
+        else
+            note(QStringLiteral("\"%1\" renamed").arg(name));
+    });
 }
 
 void OtherPrograms::Watch::note(const QString &change, bool engineOwn)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Other programs on the station's database file (a report, a database shell),
 // as the system tells them: who has it open through the engine now, and
@@ -46,6 +49,11 @@ public:
     // opened, so the station's own connections keep theirs. For the running
     // station, which asks only when the file changed outside its checkpoints.
     static bool engineElsewhere(const QString &fileName);
+
+    // Reads every change the system queued on the watch `fd` (an inotify
+    // descriptor, not blocking) and hands each on: its mask and the name of
+    // the file in the watched folder (empty for the folder itself).
+    static void drainWatch(int fd, const std::function<void(quint32 mask, const QByteArray &name)> &each);
 
     // The watch of the folder that holds `fileName` (its real name), for the
     // file and its companions, from construction on: every change of their

@@ -381,14 +381,7 @@ void TestStoreAlone::aProgramThatComesDuringTheChecksVoidsThem()
     if (markedDamaged) {
         QVERIFY(DamagedFileSwitch::noteDamage(file, QStringLiteral("a page of the events overwritten")));
     } else {
-        // Another program's commits into a file without the station's marks,
-        // that program killed: nothing proves its log.
-        QVERIFY(sqliteScript(file, QStringLiteral("PRAGMA application_id=0;PRAGMA user_version=0;")));
-        QProcess killed;
-        const auto endKilled = qScopeGuard([&killed] { killShell(killed); });
-        QVERIFY(startShell(killed, file, "PRAGMA wal_autocheckpoint=0;\n" + eventsOfAnotherProgram(1, 50)));
-        killShell(killed);
-        QVERIFY(EngineFormat::readLog(EngineFormat::logName(file)).commits > 0);
+        QVERIFY(unprovenLog(file, 1, 1));
     }
     const int before = readThroughLog(file, QStringLiteral("SELECT count(*) FROM logdata;")).toInt();
     const QString script = writeScript(other, QStringLiteral("writer.py"), steadyWriterScript);

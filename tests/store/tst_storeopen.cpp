@@ -554,13 +554,7 @@ void TestStoreOpen::aCheckOfTheWholeFileIsTold()
         QCOMPARE(sqliteShell(file, insert, 120000), QString());
         QCOMPARE(sqliteShell(file, QStringLiteral("SELECT count(*) FROM logdata;")), QString::number(events));
     }
-    QVERIFY(sqliteScript(file, QStringLiteral("PRAGMA application_id=0;PRAGMA user_version=0;")));
-    QProcess writer;
-    const auto endWriter = qScopeGuard([&writer] { killShell(writer); });
-    QVERIFY(startShell(writer, file, "PRAGMA wal_autocheckpoint=0;\n" + eventsOfAnotherProgram(1, 50) + '\n'
-                                         + eventsOfAnotherProgram(51, 50)));
-    killShell(writer);
-    QCOMPARE(EngineFormat::readLog(EngineFormat::logName(file)).commits, 2);
+    QVERIFY(unprovenLog(file, 1, 2));
     const QMap<QString, QByteArray> before = folderState(dir.path());
 
     EventStore store;

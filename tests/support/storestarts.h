@@ -130,3 +130,20 @@ inline bool putBackWhileOpen(const QString &file, QProcess &reader)
     return readThroughLog(file, QStringLiteral("PRAGMA integrity_check;")) == QStringLiteral("ok");
 }
 
+// A log that nothing proves beside `file`: the station's marks cleared from
+// the file, then `commits` commits of another program's events (numbered from
+// `first` on) left in the log by that program, killed before it checkpointed.
+inline bool unprovenLog(const QString &file, int first, int commits)
+{
+    if (!sqliteScript(file, QStringLiteral("PRAGMA application_id=0;PRAGMA user_version=0;")))
+        return false;
+    QByteArray script = "PRAGMA wal_autocheckpoint=0;";
+    for (int i = 0; i < commits; ++i)
+        script += '\n' + eventsOfAnotherProgram(first + i * 50, 50);
+    QProcess writer;
+    const auto endWriter = qScopeGuard([&writer] { killShell(writer); });
+    if (!startShell(writer, file, script))
+        return false;
+    killShell(writer);
+    return EngineFormat::readLog(EngineFormat::logName(file)).commits == commits;
+}
