@@ -157,7 +157,7 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
         if (verdict.kind == Verdict::Refused)
             return verdict.refusal;
         if (verdict.kind == Verdict::Damaged) {
-            if (!putAside(fileName, verdict.findings, &result))
+            if (!putAside(fileName, real, verdict.findings, &result))
                 return result;
             putAsideBefore = true; // the new file in its place is checked next
             continue;
@@ -458,9 +458,8 @@ void EventStore::settleDamageMarks(const QString &name, const Verdict &verdict)
 
 // The file found damaged at the start: put aside as a switch of the last run
 // would have put it; the new file in its place is checked and opened next.
-bool EventStore::putAside(const QString &name, const QString &findings, OpenResult *result)
+bool EventStore::putAside(const QString &name, const QString &real, const QString &findings, OpenResult *result)
 {
-    const QString real = realName(name);
     DamagedFileSwitch change(name);
     if (!change.prepare(m_busyTimeoutMs) || !change.moveAside()) {
         result->status = Unusable;

@@ -222,7 +222,7 @@ private:
     void checkOnItsOwnThread(const QString &name, const QString &real, bool putAsideBefore, Verdict *verdict);
     void checkBeforeOpen(const QString &name, const QString &real, bool putAsideBefore, Verdict *verdict);
     static bool othersCameMeanwhile(const QString &real, OtherPrograms::Watch &watch, int round, bool engineOwn = false);
-    bool putAside(const QString &name, const QString &findings, OpenResult *result);
+    bool putAside(const QString &name, const QString &real, const QString &findings, OpenResult *result);
     static void settleDamageMarks(const QString &name, const Verdict &verdict);
     Opening openAlone(const QString &fileName, const QString &real, bool fresh, OtherPrograms::Watch &watch,
                       int round, OpenResult *result);
