@@ -33,14 +33,12 @@ class CheckProgress;
 // or writes the file otherwise: a checkpoint of another program under a view
 // would mix the log's older state with the file's newer one. Commits that
 // another program appends to the log meanwhile do no harm (the copy ends
-// before them). So the checks at start read their views under a hold of the
-// file (FileHold), which keeps checkpoints and the log's new beginning back;
-// the switch from a damaged file reads its view while the station's own
-// checkpoints are stopped (another program's are not held there). And where
-// another program keeps the log's index, the engine reads the frames that the
-// index counts as copied from the file, not from the log: a view reads the
-// pair as the engine will only where the file holds them as the log does,
-// which LogBelonging sees to first.
+// before them). So the checks at start read their views only while no other
+// program has the file open, and take nothing they read while one came and
+// went (OtherPrograms::Watch); with nobody else on the file, the engine builds
+// the log's index anew from every frame, as the view does. The switch from a
+// damaged file reads its view while the station's own checkpoints are stopped
+// (another program's are not held there).
 class FileView
 {
 public:

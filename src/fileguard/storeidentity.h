@@ -10,14 +10,14 @@ class QSqlDatabase;
 // through it: a log left by another database, or by this one before a copy
 // was put back over it, makes the file look empty or damaged, and the first
 // connection to close writes the log into it. So the station marks its files
-// and reads the marks itself, from the file and from the log, before the
-// engine opens either.
+// and reads the marks itself, from the file and from the log (EngineFormat),
+// before the engine opens either.
 //
 // Two fields of the file's header carry the marks; no table or column changes,
 // and older readers ignore them:
 // - the application id (bytes 68 to 71) is the identity of the file's line of
 //   states: a random number given when the file is made and again at each
-//   start that holds the file alone (once the log found beside it is taken),
+//   start (once the log found beside it is taken; the start holds the file alone),
 //   and a number of its own in each copy the station makes. It is written into
 //   the file itself, never through the log, so a log that carries it never
 //   lies legitimately beside a file without it: not beside a copy made before
@@ -30,7 +30,7 @@ class QSqlDatabase;
 //   were written on: a file holds a number from one below the log's first to
 //   its last (the log's frames were copied into the file up to some commit),
 //   and any other number is a copy of another state. A run that could not give
-//   the file its identity (another program had it open) counts nothing: its
+//   the file its identity (the disk ran full as it tried) counts nothing: its
 //   log proves nothing by its marks.
 namespace StoreIdentity {
 
