@@ -155,7 +155,10 @@ class Station:
 
     def start_display(self, window_manager=True):
         r, w = os.pipe()
-        self.procs.start([tool("Xvfb"), "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+        # -noreset: the server does not start over when its last client leaves (the
+        # checks below come and go before the window manager stays), which would
+        # drop a client that connects meanwhile.
+        self.procs.start([tool("Xvfb"), "-displayfd", str(w), "-noreset", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
                          pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         number = b""
