@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Another program that writes steadily into the station's database beside the
 running station: how large its write-ahead log grows, and how many of its
-checkpoints copy nothing, because a reader of the station holds them back.
+checkpoints a reader of the station holds back.
 
 The station (build/dozidez, or --program, on a private Xvfb with a tray host)
 runs on a database of --events events (5,000,000 by default, about 520 MB;
@@ -11,14 +11,15 @@ uses) opens the file and commits --rate times a second (5 events a commit),
 and after every third commit asks for a checkpoint of its own (PASSIVE), for
 --minutes minutes. Every second the size of the log ("-wal") is sampled; each
 of the writer's checkpoints tells how many frames the log held and how many of
-them it copied into the file. The station's own lines say how many full checks
+them are in the file (all of them, unless a reader still reads the older
+state of those left behind). The station's own lines say how many full checks
 it made meanwhile, and why.
 
-Reported: the log's size over time (each minute's largest, and the largest,
-median and 95th percentile of the samples), the share of the writer's
-checkpoints that copied nothing, the commits it made against those asked, and
-the station's full checks begun because the file changed outside its
-checkpoints.
+Reported: the log's size over time (the file's size, which stays at the
+largest the log has been, and each minute's most frames the log held), the
+share of the writer's checkpoints held back (frames left in the log) and the
+time they span, the commits it made against those asked, and the station's
+full checks begun because the file changed outside its checkpoints.
 
 Figures of one run on one machine, the file in the page cache. It uses the
 station's fixed ports: run it as root, in a network namespace of its own:
@@ -126,25 +127,27 @@ def main():
         lines = open(report).read().split("\n")
         checkpoints = [tuple(float(x) for x in l.split()) for l in lines if l and not l.startswith("commits")]
         commits = int([l for l in lines if l.startswith("commits")][0].split()[1])
-        nothing = sum(1 for c in checkpoints if c[3] == 0 and c[2] > 0)
+        # A checkpoint copies the log's frames up to what the readers still
+        # read; it is held back where it leaves frames behind.
+        held = [c for c in checkpoints if c[3] < c[2]]
         sizes = [s for _, s in samples]
         mb = 1024 * 1024
         print("station %s, %d events, a writer at %d commits/s for %d min" %
               (args.program or os.path.join(args.build, "dozidez"), args.events, args.rate, args.minutes))
         print("commits made %d of %d asked" % (commits, int(args.rate * seconds)))
-        print("the writer's checkpoints: %d, of which copied nothing %d (%.1f %%)" %
-              (len(checkpoints), nothing, 100.0 * nothing / max(1, len(checkpoints))))
+        print("the writer's checkpoints: %d, of which held back (frames left behind) %d (%.1f %%), over %.0f s" %
+              (len(checkpoints), len(held), 100.0 * len(held) / max(1, len(checkpoints)),
+               (held[-1][0] - held[0][0]) if held else 0))
         print("its log: largest %.1f MB, median %.2f MB, 95th percentile %.2f MB, at the end %.2f MB" %
               (max(sizes) / mb, statistics.median(sizes) / mb,
                sorted(sizes)[int(0.95 * (len(sizes) - 1))] / mb, sizes[-1] / mb))
         for minute in range(0, args.minutes + 1):
             in_minute = [s for t, s in samples if minute * 60 <= t < (minute + 1) * 60]
             frames = [int(c[2]) for c in checkpoints if minute * 60 <= c[0] < (minute + 1) * 60]
-            copied_nothing = [c for c in checkpoints if minute * 60 <= c[0] < (minute + 1) * 60 and c[3] == 0 and c[2] > 0]
+            held_back = [c for c in held if minute * 60 <= c[0] < (minute + 1) * 60]
             if in_minute:
                 print("  minute %2d: the file largest %.2f MB; the log held up to %d frames; %d of %d checkpoints "
-                      "copied nothing" % (minute + 1, max(in_minute) / mb, max(frames or [0]), len(copied_nothing),
-                                          len(frames)))
+                      "held back" % (minute + 1, max(in_minute) / mb, max(frames or [0]), len(held_back), len(frames)))
         print("the station's full checks begun for a change by another program: %d; its lines that count another "
               "program's checkpoints as its own: see the log" % out.count(b"was changed by another program"))
     finally:
