@@ -112,10 +112,15 @@ bool validPageSize(qint64 size)
     return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
 }
 
+bool isDatabaseHeader(const QByteArray &firstBytes)
+{
+    return firstBytes.startsWith(QByteArrayLiteral("SQLite format 3\0"));
+}
+
 Header headerOf(const QByteArray &firstBytes)
 {
     Header h;
-    if (firstBytes.size() < HeaderBytes || !firstBytes.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    if (firstBytes.size() < HeaderBytes || !isDatabaseHeader(firstBytes))
         return h;
     const auto *p = reinterpret_cast<const uchar *>(firstBytes.constData());
     const quint32 rawPageSize = quint32(p[16]) << 8 | p[17];

@@ -43,6 +43,8 @@ struct Header
     QByteArray bytes;     // the 100 bytes themselves
 };
 inline constexpr int HeaderBytes = 100;
+// Whether the bytes begin as a database file's header does.
+bool isDatabaseHeader(const QByteArray &firstBytes);
 Header headerOf(const QByteArray &firstBytes);
 Header fileHeader(const QString &fileName);
 // Whether `size` is a page size the engine writes.

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "fileguard/checkprogress.h"
+#include "fileguard/engineformat.h"
 
 namespace {
 
@@ -83,12 +84,12 @@ int viewRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
     ViewFile *view = viewOf(file);
     const int rc = view->inner->pMethods->xRead(view->inner, buffer, amount, offset);
     // A whole page: its first byte (after the file's header on page 1) says
-    // what it holds; 0x0d a leaf of a table.
+    // what it holds.
     if (rc == SQLITE_OK && view->progress && amount >= 512 && (amount & (amount - 1)) == 0
         && offset % amount == 0) {
         const sqlite3_int64 page = offset / amount + 1;
-        const unsigned char kind = static_cast<const unsigned char *>(buffer)[page == 1 ? 100 : 0];
-        view->progress->pageRead(kind == 0x0d);
+        const unsigned char kind = static_cast<const unsigned char *>(buffer)[EngineFormat::pageKindOffset(page)];
+        view->progress->pageRead(kind == EngineFormat::TableLeaf);
     }
     return rc;
 }

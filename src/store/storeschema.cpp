@@ -334,7 +334,7 @@ Problem fileProblem(const QString &fileName)
     if (bytes.size() < EngineFormat::HeaderBytes)
         return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is too short to be a database (%2 bytes)").arg(fileName).arg(size),
                        copyOrNewStep(fileName)};
-    if (!bytes.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    if (!EngineFormat::isDatabaseHeader(bytes))
         return Problem{QCoreApplication::translate("StoreSchema", "\"%1\" is not a database").arg(fileName), copyOrNewStep(fileName)};
     const EngineFormat::Header header = EngineFormat::headerOf(bytes);
     const QString newerStep = QCoreApplication::translate("StoreSchema", "Open \"%1\" with the program that wrote it, or put a copy of the station's "
