@@ -169,9 +169,11 @@ class Ptys:
         self.thread = threading.Thread(target=self.run, daemon=True)
         self.thread.start()
 
+    poll_seconds = 0.05
+
     def run(self):
         while not self.stopping.is_set():
-            ready = select.select(list(self.ports), [], [], 0.05)[0]
+            ready = select.select(list(self.ports), [], [], self.poll_seconds)[0]
             now = time.time()
             for fd in ready:
                 try:
@@ -185,6 +187,11 @@ class Ptys:
                     port["chunks"].append((now, data))
                 if port["answering"]:
                     self.answer(fd, port, data, now)
+            self.tick()
+
+    def tick(self):
+        """Called after every look at the ports: a modem that answers later
+        writes what has come due here."""
 
     def answer(self, fd, port, data, now):
         for c in data:

@@ -31,7 +31,6 @@ Run it as root, with a built tree (Debian's python3 with pyatspi for the presses
 import heapq
 import os
 import re
-import select
 import signal
 import sqlite3
 import subprocess
@@ -76,31 +75,18 @@ class SlowModem(ne.Ptys):
         self.sequence += 1
         heapq.heappush(self.due, (time.time() + seconds, self.sequence, fd, data))
 
-    def run(self):
-        while not self.stopping.is_set():
-            ready = select.select(list(self.ports), [], [], 0.01)[0]
-            now = time.time()
-            for fd in ready:
-                try:
-                    data = os.read(fd, 4096)
-                except OSError:
-                    data = b""
-                if not data:
-                    continue
-                port = self.ports[fd]
+    poll_seconds = 0.01
+
+    def tick(self):
+        while self.due and self.due[0][0] <= time.time():
+            _, _, fd, data = heapq.heappop(self.due)
+            try:
+                os.write(fd, data)
+            except OSError:
+                pass
+            if data.startswith(b"\r\n+CMGS:"):
                 with self.lock:
-                    port["chunks"].append((now, data))
-                if port["answering"]:
-                    self.answer(fd, port, data, now)
-            while self.due and self.due[0][0] <= time.time():
-                _, _, fd, data = heapq.heappop(self.due)
-                try:
-                    os.write(fd, data)
-                except OSError:
-                    pass
-                if data.startswith(b"\r\n+CMGS:"):
-                    with self.lock:
-                        self.texts[-1] = (time.time(),) + self.texts[-1][1:]
+                    self.texts[-1] = (time.time(),) + self.texts[-1][1:]
 
     def command(self, fd, port, command, now):
         with self.lock:

@@ -890,8 +890,8 @@ void tst_StationE2E::aStationOnALinkToAnotherStationsFileIsRefused()
     QVERIFY(!QFileInfo::exists(linked.filePath(QStringLiteral("database.db3-wal"))));
 }
 
-// Where nothing proves the log beside the file and another program holds it
-// open, the start checks the whole file before the window: a box titled "XEL
+// Where nothing proves the log beside the file (another program wrote it and
+// was killed), the start checks the whole file before the window: a box titled "XEL
 // Dozidez" says so, why and how far the check is (where the station showed
 // nothing before). A signal at that box ends the start as at the other boxes
 // of the start, the files as they were and no view left; let be, the check
@@ -913,25 +913,24 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
                                        "strftime('%Y-%m-%dT%H:%M:%S', 1704067200 + x * 4, 'unixepoch'), 6, x FROM n;")});
     QVERIFY(filler.waitForFinished(300000));
     QCOMPARE(filler.exitCode(), 0);
-    // Another program writes, and holds the file open: its log proves nothing.
-    QProcess holder;
-    const auto endHolder = qScopeGuard([&holder] {
-        holder.kill(); // by its PID
-        holder.waitForFinished(10000);
-    });
-    holder.start(QStringLiteral("sqlite3"), {file});
-    QVERIFY(holder.waitForStarted(10000));
-    holder.write("PRAGMA wal_autocheckpoint=0;\nINSERT INTO logdata(id, date, type, channel) "
-                 "VALUES(1, '2024-06-01T00:00:00', 6, 7);\n.print held\n");
-    QVERIFY(readOutputUntil(holder, "held").contains("held"));
-    const QString title = QStringLiteral("XEL Dozidez");
-    // The files as they stand, but the index of the log, which is the other
-    // program's.
-    const auto filesButTheIndex = [&h] {
-        QMap<QString, QByteArray> files = databaseFiles(h.workDir());
-        files.remove(QStringLiteral("database.db3-shm"));
-        return files;
+    // Another program writes and is killed: its log proves nothing.
+    const auto anotherProgramWritesAndIsKilled = [&file](const QByteArray &date, int channel) {
+        QProcess writer;
+        writer.start(QStringLiteral("sqlite3"), {file});
+        if (!writer.waitForStarted(10000))
+            return false;
+        writer.write("PRAGMA wal_autocheckpoint=0;\nINSERT INTO logdata(id, date, type, channel) VALUES(1, '" + date
+                     + "', 6, " + QByteArray::number(channel) + ");\n.print held\n");
+        const bool wrote = readOutputUntil(writer, "held").contains("held");
+        writer.kill(); // by its PID: its log stays as it wrote it
+        writer.waitForFinished(10000);
+        return wrote;
     };
+    QVERIFY(anotherProgramWritesAndIsKilled("2024-06-01T00:00:00", 7));
+    const QString title = QStringLiteral("XEL Dozidez");
+    // The files as they stand, the log's index too: the checks read the log
+    // through a view of their own.
+    const auto databaseFilesNow = [&h] { return databaseFiles(h.workDir()); };
     // The station's window once it shows (the box of the check is narrower).
     const auto waitForTheWindow = [&h, &title] {
         QStringList windows;
@@ -944,7 +943,7 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
         }
         return windows;
     };
-    QMap<QString, QByteArray> before = filesButTheIndex();
+    QMap<QString, QByteArray> before = databaseFilesNow();
     QVERIFY(before.contains(QStringLiteral("database.db3-wal")));
 
     QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
@@ -954,7 +953,7 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     QVERIFY2(!box.isEmpty(), qPrintable(error));
     const QString read = box.join(QLatin1Char('\n'));
     QVERIFY2(read.contains(QLatin1String("XEL Dozidez is checking its database file before it starts."))
-                 && read.contains(QLatin1String("Another program holds the file open")),
+                 && read.contains(QLatin1String("Nothing proves that the write-ahead log beside the file belongs")),
              qPrintable(read));
     QVERIFY2(read.contains(QLatin1String("progress bar")), qPrintable(read));
     QVERIFY(h.signalStation(SIGTERM));
@@ -964,7 +963,7 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     QVERIFY2(h.logText().contains("while the station starts")
                  && h.logText().contains("the start was ended while the database file was checked"),
              h.logText().constData());
-    QCOMPARE(filesButTheIndex(), before);
+    QCOMPARE(databaseFilesNow(), before);
     QCOMPARE(QDir(h.workDir()).entryList({QStringLiteral(".doz-check-*")}, QDir::Dirs | QDir::Hidden), QStringList());
 
     // Let be: the box while the check runs, then the window.
@@ -980,15 +979,13 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     // The display's loss at the box ends the start as the signal does, while
     // the check still reads the file. The other program writes again: the
     // quit above left no log to check.
-    holder.write("INSERT INTO logdata(id, date, type, channel) VALUES(1, '2024-06-02T00:00:00', 6, 8);\n"
-                 ".print again\n");
-    QVERIFY(readOutputUntil(holder, "again").contains("again"));
+    QVERIFY(anotherProgramWritesAndIsKilled("2024-06-02T00:00:00", 8));
     const QByteArray checking("the whole file is checked before the window");
     const int checks = h.logText().count(checking);
     QVERIFY(h.startStation({QStringLiteral("-w"), QStringLiteral("-f")}));
     QVERIFY2(QTest::qWaitFor([&h, &checking, checks] { return h.logText().count(checking) > checks; }, 30000),
              h.logText().constData());
-    before = filesButTheIndex();
+    before = databaseFilesNow();
     QVERIFY(h.killDisplayServer(SIGKILL));
     QVERIFY2(h.waitForExit(15000, &exitCode), "the station outlived its display");
     QVERIFY2(exitCode == 1, qPrintable(QStringLiteral("exit code %1\n").arg(exitCode) + QString::fromLocal8Bit(h.logText())));
@@ -996,7 +993,7 @@ void tst_StationE2E::aCheckOfTheWholeFileShowsItsBox()
     // The check was stopped at once, and its view went with it.
     QVERIFY2(h.logText().contains("the checks of the database file under way were stopped; the folder is as it was"),
              h.logText().constData());
-    QCOMPARE(filesButTheIndex(), before);
+    QCOMPARE(databaseFilesNow(), before);
     QCOMPARE(QDir(h.workDir()).entryList({QStringLiteral(".doz-check-*")}, QDir::Dirs | QDir::Hidden), QStringList());
     // The next start, on a display again, goes through the check to the window.
     QVERIFY2(h.startDisplay(true), qPrintable(h.displayError()));
