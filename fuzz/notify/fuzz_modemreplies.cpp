@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 ports[0]->feed(bytes);
         }
         QCoreApplication::processEvents(); // the steps the dialogue queues for itself
-        if (station.queuedSms() > GsmModem::MaxQueuedSms)
+        if (station.waitingBytes() > GsmModem::DefaultMaxWaitingBytes)
             std::abort();
     }
     return 0;
