@@ -32,7 +32,6 @@ import heapq
 import os
 import re
 import signal
-import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -137,14 +136,6 @@ def write_settings(path, phones):
             f.write("ModemWork\\%s=%s\n" % (k, v))
 
 
-def lost_rows(st):
-    db = sqlite3.connect("file:%s?mode=ro" % st.database, uri=True, timeout=5)
-    try:
-        return db.execute("SELECT count(*) FROM logdata WHERE type = ?", (LOST,)).fetchone()[0]
-    finally:
-        db.close()
-
-
 def run(args, procs, work):
     st = ne.NotifyStation(args.build, procs, args.program)
     st.start_display()
@@ -154,14 +145,7 @@ def run(args, procs, work):
     st.start()  # creates the database
     time.sleep(2)
     st.stop()
-    db = sqlite3.connect(st.database)
-    root = db.execute("SELECT id FROM initdata WHERE type = 0 ORDER BY id LIMIT 1").fetchone()[0]
-    top = db.execute("SELECT max(id) FROM initdata").fetchone()[0]
-    for i, a in enumerate(addrs):
-        db.execute("INSERT INTO initdata(id, name, type, ipaddr, parent, descrpt, macID, stopComm)"
-                   " VALUES(?, ?, 1, ?, ?, '', 0, 1)", (top + 1 + i, "gw%d" % i, a, root))
-    db.commit()
-    db.close()
+    st.register_gateways(addrs)
 
     modem = SlowModem(procs, work, args.text_seconds)
     ports = [modem.add(n, answering=(n == "at")) for n in ("at", "audio", "status")]
@@ -188,7 +172,7 @@ def run(args, procs, work):
     t0 = time.time()
     os.kill(gateways.pid, signal.SIGSTOP)
     expected = args.alarms * args.phones
-    rows, rows_seen = bs.settle(lambda: lost_rows(st), 120, 30, args.alarms)
+    rows, rows_seen = bs.settle(lambda: st.count_events(LOST), 120, 30, args.alarms)
     print("lost rows: %d of %d, the last %.1f s after SIGSTOP" % (rows, args.alarms, rows_seen - t0), flush=True)
     # The texts: each takes its seconds; the wait ends when all came, or
     # nothing came for a while.
