@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -266,6 +267,17 @@ void tst_SettingsStore::valuesOutsideTheDialogsRangesAreClamped()
     QFETCH(int, read);
     QSettings s(iniPath(), QSettings::IniFormat);
     s.setValue(QStringLiteral("MainWindow/") + key, stored);
+    // A value read otherwise than stored leaves one diagnostic; one read as
+    // stored none.
+    const QString diagnostic = QStringLiteral("loadSettings %1 %2 is outside the dialog's range; read as %3 "
+                                              "(the store keeps it until it is changed)")
+                                   .arg(key)
+                                   .arg(stored)
+                                   .arg(read);
+    if (stored != read)
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(diagnostic));
+    else
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^loadSettings ")));
     Globals g;
     SettingsStore::readGlobals(s, g);
     const QMap<QString, int> values{{QStringLiteral("fontSize"), g.fontSize},
