@@ -34,7 +34,8 @@ QDateTime readLastBackup(QSettings &s)
 
 namespace {
 
-// clampGlobal without its diagnostic.
+// The range the settings dialog gives an integer value of group "MainWindow":
+// `value` as its nearest value within it (a key with no range: `value`).
 int boundGlobal(const char *key, int value)
 {
     struct Range
@@ -60,13 +61,12 @@ int boundGlobal(const char *key, int value)
 
 } // namespace
 
-int clampGlobal(const char *key, int value)
+void noteOutOfRange(const char *key, const QVariant &stored, int read)
 {
-    const int clamped = boundGlobal(key, value);
-    if (clamped != value)
-        qWarning() << "loadSettings" << key << value << "is outside the dialog's range; read as" << clamped
+    const int value = stored.toInt();
+    if (read != value)
+        qWarning() << "loadSettings" << key << value << "is outside the dialog's range; read as" << read
                    << "(the store keeps it until it is changed)";
-    return clamped;
 }
 
 int readInteger(const char *key, const QVariant &stored, bool *exact)

@@ -35,20 +35,20 @@ using KeptValues = QHash<QString, QVariant>;
 // store holds it.
 template<class Holder>
 void readGlobals(QSettings &s, Holder &h, KeptValues *kept = nullptr);
-// The range the settings dialog gives an integer value of group "MainWindow";
-// a value read from the store is clamped to it (with a diagnostic), so that a
-// hand-edited store cannot make texts unreadable or stop polling.
-int clampGlobal(const char *key, int value);
 // Writes the values of `h`. A value of `kept` goes back to the store as it was
 // read while the holder's value is still what it was read as (the operator
 // left it as it was); one the operator changed is written as changed and
 // leaves `kept`.
 template<class Holder>
 void writeGlobals(QSettings &s, const Holder &h, KeptValues *kept = nullptr);
-// What a value of the store reads as for an integer `key` (clamped) or for
-// the weekdays ("storeWeek", the seven bits); `exact` tells whether the store
-// holds just that.
+// What a value of the store reads as for an integer `key` (clamped to the
+// range the settings dialog gives it, so that a hand-edited store cannot make
+// texts unreadable or stop polling) or for the weekdays ("storeWeek", the
+// seven bits); `exact` tells whether the store holds just that.
 int readInteger(const char *key, const QVariant &stored, bool *exact = nullptr);
+// The diagnostic of a value of the store that `readInteger` read as `read`,
+// outside its range (nothing for one read as it is stored).
+void noteOutOfRange(const char *key, const QVariant &stored, int read);
 
 // Subgroup "ModemWork" (readNotification, writeNotification): notify/notificationstore.h.
 
@@ -127,9 +127,10 @@ void SettingsStore::readGlobals(QSettings &s, Holder &h, KeptValues *kept)
             field = v.toTime();
         } else {
             bool exact = true;
-            field = T(readInteger(key, v, &exact));
+            const int read = readInteger(key, v, &exact);
+            field = T(read);
             if (!exact && !std::is_same_v<T, quint8>)
-                clampGlobal(key, v.toInt()); // its diagnostic
+                noteOutOfRange(key, v, read);
             if (kept && !exact)
                 kept->insert(QLatin1String(key), v);
             else if (kept)
