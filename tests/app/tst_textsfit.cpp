@@ -287,15 +287,11 @@ QString widestDateTimeText(const QString &format, const QLocale &locale, const Q
     return widest;
 }
 
-// A date or time field shows the widest date and time it can be given whole,
-// with its cursor's pixel after it (a line edit whose text and cursor do not
-// fit shows the text cut).
-void checkDateTimeEdit(QDateTimeEdit *field, QStringList *faults)
+// `widest`, the widest text the value field `field` can show, fits whole in
+// its line edit `edit` with the cursor's pixel after it (a line edit whose
+// text and cursor do not fit shows the text cut).
+void checkWidestWithCursor(const QWidget *field, const QLineEdit *edit, const QString &widest, QStringList *faults)
 {
-    auto *edit = field->findChild<QLineEdit *>();
-    if (!edit)
-        return;
-    const QString widest = widestDateTimeText(field->displayFormat(), field->locale(), edit->font());
     const int needed = edit->fontMetrics().horizontalAdvance(widest) + 1;
     const int available = textRoom(edit);
     if (needed > available)
@@ -303,6 +299,17 @@ void checkDateTimeEdit(QDateTimeEdit *field, QStringList *faults)
                        .arg(where(field), widest)
                        .arg(needed)
                        .arg(available);
+}
+
+// A date or time field shows the widest date and time it can be given whole,
+// with its cursor's pixel after it.
+void checkDateTimeEdit(QDateTimeEdit *field, QStringList *faults)
+{
+    auto *edit = field->findChild<QLineEdit *>();
+    if (!edit)
+        return;
+    checkWidestWithCursor(field, edit, widestDateTimeText(field->displayFormat(), field->locale(), edit->font()),
+                          faults);
 }
 
 // The widest text a spin box can show: its least and its greatest value
@@ -339,13 +346,7 @@ void checkSpinBox(QAbstractSpinBox *field, QStringList *faults)
     const QString widest = widestSpinBoxText(field);
     if (!edit || widest.isEmpty())
         return;
-    const int needed = edit->fontMetrics().horizontalAdvance(widest) + 1;
-    const int available = textRoom(edit);
-    if (needed > available)
-        *faults << QStringLiteral("%1 \"%2\": %3 px with the cursor in %4 px")
-                       .arg(where(field), widest)
-                       .arg(needed)
-                       .arg(available);
+    checkWidestWithCursor(field, edit, widest, faults);
 }
 
 bool managedBy(const QLayout *layout, const QWidget *w)
