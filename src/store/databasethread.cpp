@@ -278,6 +278,21 @@ QStringList insertDatabaseThread::connectionSettings(QSqlDatabase &db)
     return settings;
 }
 
+// Closes the connection for a reopening: what it has not committed is rolled
+// back, and the log is not copied into the file as it closes. What the
+// station set on it, for openAgain.
+QStringList insertDatabaseThread::closeForReopen(QSqlDatabase &db)
+{
+    const QStringList settings = connectionSettings(db);
+    m_prepared.clear();
+    if (db.isOpen()) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK;"));
+        StoreEngine::setCheckpointOnClose(db, false);
+        db.close();
+    }
+    return settings;
+}
+
 // Opens the connection again, closed before, with `settings`, and begins its
 // transaction.
 bool insertDatabaseThread::openAgain(QSqlDatabase &db, const QStringList &settings)
@@ -309,11 +324,7 @@ void insertDatabaseThread::reopenIfReadOnly(QSqlDatabase &db)
     }
     if (refused.isEmpty() || code == SQLITE_READONLY_DBMOVED)
         return;
-    const QStringList settings = connectionSettings(db);
-    m_prepared.clear();
-    QSqlQuery(db).exec(QStringLiteral("ROLLBACK;"));
-    StoreEngine::setCheckpointOnClose(db, false);
-    db.close();
+    const QStringList settings = closeForReopen(db);
     if (!openAgain(db, settings)) {
         qWarning() << "insertDatabaseThread" << "the connection that could not write does not open again:"
                    << db.lastError().text();
@@ -354,22 +365,15 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, const QString &f
         m_switchLasting = change.lasting();
         return false;
     }
-    const QStringList settings = connectionSettings(db);
-    m_prepared.clear();
-    if (db.isOpen()) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK;"));
-        StoreEngine::setCheckpointOnClose(db, false);
-        db.close();
-    }
+    const QStringList settings = closeForReopen(db);
     m_writesNoMore = false;
-    const auto reopen = [this, &db, &settings] { return openAgain(db, settings); };
     if (!change.moveAside()) {
         if (!sameSwitchFailure(change.error(), m_switchError))
             qWarning() << "insertDatabaseThread" << "the damaged file was not put aside:" << change.error();
         m_switchError = change.error();
         if (change.damagedInPlace()) {
             change.discard();
-            if (reopen())
+            if (openAgain(db, settings))
                 writeNoMore(db); // the damaged file again, kept from writing
         } else {
             // Half moved: the next start finishes the switch; until then
@@ -378,7 +382,7 @@ bool insertDatabaseThread::replaceDamagedFile(QSqlDatabase &db, const QString &f
         }
         return false;
     }
-    if (!reopen()) {
+    if (!openAgain(db, settings)) {
         // The next start opens the new file; the events stay in memory.
         m_switchError = db.lastError().text();
         m_switchLasting = true;

@@ -180,6 +180,7 @@ private:
     int insertEvents(QSqlDatabase &db, const QList<DbTask> &tasks);
     void storingStopped(QSqlDatabase &db, const QString &error, bool damaged);
     static QStringList connectionSettings(QSqlDatabase &db);
+    QStringList closeForReopen(QSqlDatabase &db);
     bool openAgain(QSqlDatabase &db, const QStringList &settings);
     void reopenIfReadOnly(QSqlDatabase &db);
     void tellStopped(const QString &error, bool damaged);

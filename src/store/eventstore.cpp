@@ -115,6 +115,15 @@ struct EventStore::Verdict
     bool foundSound = false; // the last run found it damaged, the check did not: the marks go
     QString findings;        // Damaged: what the check found
     OpenResult refusal;
+
+    void refuse(OpenStatus status, const QString &error, const QString &step, const QString &log = QString())
+    {
+        kind = Refused;
+        refusal.status = status;
+        refusal.error = error;
+        refusal.step = step;
+        refusal.log = log;
+    }
 };
 
 EventStore::OpenResult EventStore::open(const QString &fileName)
@@ -256,10 +265,7 @@ EventStore::Verdict EventStore::judgeAlone(const QString &name, const QString &r
 {
     Verdict verdict;
     const auto refuse = [&verdict](OpenStatus status, const QString &error, const QString &step) {
-        verdict.kind = Verdict::Refused;
-        verdict.refusal.status = status;
-        verdict.refusal.error = error;
-        verdict.refusal.step = step;
+        verdict.refuse(status, error, step);
         return verdict;
     };
     // A file the station cannot use is found before anything in it is changed.
@@ -330,16 +336,8 @@ EventStore::ChecksStop EventStore::stopChecksUnderWay(int waitMs)
 // damaged file just now.
 void EventStore::checkBeforeOpen(const QString &name, const QString &real, bool putAsideBefore, Verdict *verdict)
 {
-    const auto refuse = [verdict](OpenStatus status, const QString &error, const QString &step,
-                                  const QString &log = QString()) {
-        verdict->kind = Verdict::Refused;
-        verdict->refusal.status = status;
-        verdict->refusal.error = error;
-        verdict->refusal.step = step;
-        verdict->refusal.log = log;
-    };
     const auto damaged = [&](const QString &findings) {
-        refuse(Unusable, QCoreApplication::translate("EventStore", "\"%1\" is damaged: %2").arg(real, findings),
+        verdict->refuse(Unusable, QCoreApplication::translate("EventStore", "\"%1\" is damaged: %2").arg(real, findings),
                QCoreApplication::translate("EventStore", "Put a copy of the database in its place (the station's "
                                                          "copies lie in the folders listed under \"Back up to:\" in "
                                                          "its settings), or move \"%1\" out of the folder for repair, "
@@ -354,7 +352,7 @@ void EventStore::checkBeforeOpen(const QString &name, const QString &real, bool 
         = LogBelonging::judge(real, m_connection + QStringLiteral("-log"), m_busyTimeoutMs, &m_startCheck);
     switch (log.verdict) {
     case LogBelonging::Judgement::NotTheFiles:
-        refuse(ForeignLog,
+        verdict->refuse(ForeignLog,
                QCoreApplication::translate("EventStore", "\"%1\" does not belong to \"%2\": %3")
                    .arg(EngineFormat::logName(real), real, log.why),
                QString(), EngineFormat::logName(real));
@@ -368,7 +366,7 @@ void EventStore::checkBeforeOpen(const QString &name, const QString &real, bool 
         }
         return;
     case LogBelonging::Judgement::NotChecked:
-        refuse(OpenFailed, log.why, notCheckedStep());
+        verdict->refuse(OpenFailed, log.why, notCheckedStep());
         return;
     case LogBelonging::Judgement::Checked: // the whole file, through the log
         verdict->foundSound = foundDamaged;
@@ -389,7 +387,7 @@ void EventStore::checkBeforeOpen(const QString &name, const QString &real, bool 
             verdict->findings = checked.findings;
             return;
         case StoreCheck::Result::NotChecked:
-            refuse(OpenFailed, checked.findings, notCheckedStep());
+            verdict->refuse(OpenFailed, checked.findings, notCheckedStep());
             return;
         case StoreCheck::Result::Sound:
             verdict->foundSound = true;
@@ -405,7 +403,7 @@ void EventStore::checkBeforeOpen(const QString &name, const QString &real, bool 
     // the background once the station runs.
     const FileView view(real, true);
     if (view.uri().isEmpty()) {
-        refuse(OpenFailed, view.error(), notCheckedStep());
+        verdict->refuse(OpenFailed, view.error(), notCheckedStep());
         return;
     }
     const QString damage = StoreCheck::nodeTablesDamage(view.uri(), m_connection + QStringLiteral("-check"), m_busyTimeoutMs);
