@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -110,21 +111,27 @@ bool OtherPrograms::engineElsewhere(const QString &fileName)
     return false;
 }
 
-OtherPrograms::Watch::Watch(const QString &fileName) : m_name(QFileInfo(fileName).fileName())
+OtherPrograms::Watch::Watch(const QString &fileName, Way way)
+    : m_folder(QFileInfo(fileName).absolutePath()), m_name(QFileInfo(fileName).fileName())
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_fd >= 0
-        && ::inotify_add_watch(m_fd, folder.constData(),
-                               IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
-                                   | IN_DELETE_SELF | IN_MOVE_SELF)
-            < 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(m_fd);
-        m_fd = -1;
-    } else if (m_fd < 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+    if (way == BySystem) {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0
+            && ::inotify_add_watch(m_fd, QFile::encodeName(m_folder).constData(),
+                                   IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                       | IN_DELETE_SELF | IN_MOVE_SELF)
+                < 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(m_fd);
+            m_fd = -1;
+        } else if (m_fd < 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+        }
+    } else {
+        m_error = QStringLiteral("the files' state is compared");
     }
+    if (m_fd < 0)
+        m_states = statesNow();
 }
 
 OtherPrograms::Watch::~Watch()
@@ -150,12 +157,83 @@ void OtherPrograms::drainWatch(int fd, const std::function<void(quint32 mask, co
     }
 }
 
+namespace {
+
+// The file and its companions, in the order of the watch's states (after the
+// folder's).
+QStringList companionsOf(const QString &name)
+{
+    return {name, EngineFormat::logName(name), EngineFormat::sharedMemoryName(name), EngineFormat::journalName(name)};
+}
+
+} // namespace
+
+bool OtherPrograms::Watch::State::operator==(const State &other) const
+{
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size
+        && writtenNs == other.writtenNs && changedNs == other.changedNs;
+}
+
+QList<OtherPrograms::Watch::State> OtherPrograms::Watch::statesNow() const
+{
+    QList<State> states;
+    const QDir folder(m_folder);
+    for (const QString &path : QStringList{m_folder} + companionsOf(m_name)) {
+        State state;
+        struct stat st {};
+        const QString full = path == m_folder ? path : folder.filePath(path);
+        if (::lstat(QFile::encodeName(full).constData(), &st) == 0) {
+            state.exists = true;
+            state.device = quint64(st.st_dev);
+            state.inode = quint64(st.st_ino);
+            state.size = qint64(st.st_size);
+            state.writtenNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            state.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        }
+        states << state;
+    }
+    return states;
+}
+
+// The files' state now against the state taken: what changed, told as the
+// system's watch tells it.
+void OtherPrograms::Watch::compareStates()
+{
+    const QList<State> now = statesNow();
+    const QStringList names = companionsOf(m_name);
+    const State &folderBefore = m_states.at(0);
+    const State &folderNow = now.at(0);
+    if (folderNow.exists != folderBefore.exists || folderNow.device != folderBefore.device
+        || folderNow.inode != folderBefore.inode)
+        note(QStringLiteral("the folder was removed or renamed"));
+    for (int i = 0; i < names.size(); ++i) {
+        const State &before = m_states.at(i + 1);
+        const State &after = now.at(i + 1);
+        if (after == before)
+            continue;
+        const QString &name = names.at(i);
+        const bool journal = name == EngineFormat::journalName(m_name);
+        const bool log = name == EngineFormat::logName(m_name);
+        if (before.exists && !after.exists)
+            note(QStringLiteral("\"%1\" removed").arg(name));
+        else if (!before.exists)
+            note(QStringLiteral("\"%1\" made").arg(name), journal || log);
+        else if (after.device != before.device || after.inode != before.inode)
+            note(QStringLiteral("\"%1\" renamed").arg(name));
+        else if (after.size != before.size || after.writtenNs != before.writtenNs)
+            note(QStringLiteral("\"%1\" written").arg(name), journal);
+        else
+            note(QStringLiteral("\"%1\" changed its mode or owner").arg(name), journal || log);
+    }
+}
+
 void OtherPrograms::Watch::read()
 {
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        compareStates();
         return;
-    const QStringList companions{m_name, EngineFormat::logName(m_name), EngineFormat::sharedMemoryName(m_name),
-                                 EngineFormat::journalName(m_name)};
+    }
+    const QStringList companions = companionsOf(m_name);
     drainWatch(m_fd, [&](quint32 mask, const QByteArray &encoded) {
         if (mask & IN_Q_OVERFLOW) {
             m_overflow = true;
@@ -200,8 +278,6 @@ QStringList OtherPrograms::Watch::changes(bool engineOwn)
         seen << m_engineOwn;
     if (m_overflow)
         seen << QStringLiteral("more changes than the system could tell");
-    if (m_fd < 0)
-        seen << QStringLiteral("the folder cannot be watched (%1)").arg(m_error);
     return seen;
 }
 
@@ -211,4 +287,6 @@ void OtherPrograms::Watch::forget()
     m_changes.clear();
     m_engineOwn.clear();
     m_overflow = false;
+    if (m_fd < 0)
+        m_states = statesNow();
 }

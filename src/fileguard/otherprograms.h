@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -60,16 +61,23 @@ public:
     // content, their mode, their names (made, removed, renamed). Nothing else
     // of the folder counts (the station's own views and probes have names of
     // their own).
+    //
+    // Where the system gives no watch (none left for the user), the files'
+    // state as the system tells it is taken instead, at construction and at
+    // each forget(): which file has the name, its size, the times of its last
+    // write and its last change. A change the system dates within the same
+    // tick of its clock as the state taken, and that keeps the size, is not
+    // seen then; the start still asks who holds the file after its checks.
     class Watch
     {
     public:
-        explicit Watch(const QString &fileName);
+        enum Way { BySystem, ByState };
+        explicit Watch(const QString &fileName, Way way = BySystem);
         ~Watch();
         Watch(const Watch &) = delete;
         Watch &operator=(const Watch &) = delete;
 
-        // False where the system gives no watch (none left for the user):
-        // then every look finds a change, since none can be ruled out.
+        // False where the system gives no watch: the files' state stands in.
         bool watching() const { return m_fd >= 0; }
         QString error() const { return m_error; }
 
@@ -83,12 +91,27 @@ public:
         void forget();
 
     private:
+        // A file as the system tells it (lstat): none where `exists` is false.
+        struct State
+        {
+            bool exists = false;
+            quint64 device = 0;
+            quint64 inode = 0;
+            qint64 size = 0;
+            qint64 writtenNs = 0;
+            qint64 changedNs = 0;
+            bool operator==(const State &other) const;
+        };
         void read();
+        void compareStates();
+        QList<State> statesNow() const;
         void note(const QString &change, bool engineOwn = false);
 
+        QString m_folder;
         QString m_name;
         int m_fd = -1;
         QString m_error;
+        QList<State> m_states; // ByState: the folder, then the file and its companions
         QStringList m_changes;
         QStringList m_engineOwn; // what the station's own engine may have done
         bool m_overflow = false;

@@ -160,6 +160,12 @@ EventStore::OpenResult EventStore::open(const QString &fileName)
         // Whatever another program does from here to the moment the file is
         // held for writing voids what the checks found.
         OtherPrograms::Watch watch(real);
+        if (!watch.watching() && round == 1)
+            qWarning().noquote() << "openDataBase"
+                                 << QStringLiteral("the system gives no watch of the folder of \"%1\" (%2): the "
+                                                   "start compares the state of the file and the files beside it "
+                                                   "before and after its checks instead")
+                                        .arg(real, watch.error());
         const Verdict verdict = judgeAlone(fileName, real, putAsideBefore);
         if (othersCameMeanwhile(real, watch, round))
             continue;

@@ -115,6 +115,7 @@ private slots:
     void theWaitEndsWithTheFolderAsItWas();
     void aProgramThatComesDuringTheChecksVoidsThem_data();
     void aProgramThatComesDuringTheChecksVoidsThem();
+    void aStartWithoutTheSystemsWatch();
 };
 
 void TestStoreAlone::nothingIsReadUntilTheOtherProgramLetsGo_data()
@@ -431,6 +432,40 @@ void TestStoreAlone::aProgramThatComesDuringTheChecksVoidsThem()
     QVERIFY(store.finish());
     QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;"), 120000), QStringLiteral("ok"));
     QCOMPARE(count(file), before + written * 20 + 1);
+}
+
+// Where the system gives the station no watch of the folder (every watch of
+// the user taken), the start still takes the file, checked whole where
+// nothing proves its log, with every event: the state of the files before
+// and after the checks stands in for the watch. The station runs here in a
+// user namespace of its own that allows no watch.
+void TestStoreAlone::aStartWithoutTheSystemsWatch()
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-U"), QStringLiteral("-r"), QStringLiteral("sh"),
+                                                      QStringLiteral("-c"),
+                                                      QStringLiteral("echo 0 > /proc/sys/user/max_inotify_instances")})
+        != 0)
+        QSKIP("no user namespace whose watches can be limited here");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("database.db3"));
+    QVERIFY(makeStation(file, 40, 200));
+    QVERIFY(unprovenLog(file, 1, 3));
+    const int before = readThroughLog(file, QStringLiteral("SELECT count(*) FROM logdata;")).toInt();
+    PeerProcess station;
+    QVERIFY(station.start(QStringLiteral("unshare"),
+                          {QStringLiteral("-U"), QStringLiteral("-r"), QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("echo 0 > /proc/sys/user/max_inotify_instances && exec \"$0\" \"$1\" "
+                                          "--existing"),
+                           qEnvironmentVariable("DOZ_CRASH_WRITER"), file}));
+    const bool opened = station.waitForOutput("queued 500", 300000);
+    station.stop();
+    QVERIFY2(opened, station.output().right(2000).constData());
+    QVERIFY2(station.output().contains("gives no watch of the folder"), station.output().right(2000).constData());
+    QVERIFY2(!station.output().contains("made again"), station.output().right(2000).constData());
+    QVERIFY2(station.output().contains("integrity_check"), station.output().right(2000).constData());
+    QCOMPARE(sqliteShell(file, QStringLiteral("PRAGMA integrity_check;"), 120000), QStringLiteral("ok"));
+    QVERIFY(count(file) >= before);
+    QCOMPARE(count(file, QStringLiteral(" WHERE date = '2024-02-01T00:00:00'")), 150); // the killed program's
 }
 
 QTEST_GUILESS_MAIN(TestStoreAlone)
