@@ -1011,15 +1011,16 @@ void tst_StationE2E::aStartWaitsWhileAnotherProgramHasTheFileOpen_data()
     QTest::addColumn<QString>("end"); // how the wait ends
     QTest::newRow("Quit pressed at the box") << QStringLiteral("quit");
     QTest::newRow("SIGTERM at the box") << QStringLiteral("signal");
+    QTest::newRow("the display lost at the box") << QStringLiteral("display");
     QTest::newRow("the other program lets go") << QStringLiteral("let go");
 }
 
 // A copy put back while a report had the file open, beside the log and the
 // index that report keeps: while it has the file open the start reads and
-// writes nothing of the pair, and its box names the report. Quit there, or a
-// signal, ends the start with the folder byte for byte as it was; once the
-// report has let go, the station starts by itself and takes the copy with
-// every commit of the log.
+// writes nothing of the pair, and its box names the report. Quit there, a
+// signal or the display's loss ends the start with the folder byte for byte
+// as it was; once the report has let go, the station starts by itself and
+// takes the copy with every commit of the log.
 void tst_StationE2E::aStartWaitsWhileAnotherProgramHasTheFileOpen()
 {
     QFETCH(QString, end);
@@ -1086,12 +1087,17 @@ void tst_StationE2E::aStartWaitsWhileAnotherProgramHasTheFileOpen()
             QVERIFY2(h.press(QStringLiteral("Quit"), QStringLiteral("push button"), QStringLiteral("XEL Dozidez"), 30000,
                              &error),
                      qPrintable(error));
-        } else {
+        } else if (end == QLatin1String("signal")) {
             QVERIFY(h.signalStation(SIGTERM));
+        } else {
+            QVERIFY(h.killDisplayServer(SIGKILL));
         }
         QVERIFY(h.waitForExit(30000, &exitCode));
         QCOMPARE(exitCode, 1);
-        QVERIFY2(h.logText().contains("the start was ended while it waited"), h.logText().constData());
+        if (end == QLatin1String("display"))
+            QVERIFY2(h.logText().contains("while the station starts (the display went away)"), h.logText().constData());
+        else
+            QVERIFY2(h.logText().contains("the start was ended while it waited"), h.logText().constData());
         QCOMPARE(databaseFiles(h.workDir()), before);
         return;
     }
